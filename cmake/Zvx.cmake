@@ -1,0 +1,55 @@
+# Build helpers shared by every folder.
+
+set(ZVX_WARNINGS -Wall -Wextra -Wno-unused-parameter)
+
+# Precompiled headers: one core header set and one widget header set, each
+# built once and reused by every target of its kind.
+set(ZVX_PCH_CORE <QtCore/QtCore>)
+set(ZVX_PCH_GUI <QtCore/QtCore> <QtGui/QtGui> <QtWidgets/QtWidgets>)
+
+add_library(zvx_pch_core OBJECT ${CMAKE_CURRENT_LIST_DIR}/pch_dummy.cpp)
+target_link_libraries(zvx_pch_core PRIVATE Qt5::Core)
+target_compile_options(zvx_pch_core PRIVATE ${ZVX_WARNINGS})
+target_precompile_headers(zvx_pch_core PRIVATE ${ZVX_PCH_CORE})
+
+add_library(zvx_pch_gui OBJECT ${CMAKE_CURRENT_LIST_DIR}/pch_dummy.cpp)
+target_link_libraries(zvx_pch_gui PRIVATE Qt5::Widgets)
+target_compile_options(zvx_pch_gui PRIVATE ${ZVX_WARNINGS})
+target_precompile_headers(zvx_pch_gui PRIVATE ${ZVX_PCH_GUI})
+
+# zvx_setup_target(<target> [GUI])
+# Warnings and the precompiled header of the target's kind.
+function(zvx_setup_target target)
+  cmake_parse_arguments(ARG "GUI" "" "" ${ARGN})
+  target_compile_options(${target} PRIVATE ${ZVX_WARNINGS})
+  if(ARG_GUI)
+    target_precompile_headers(${target} REUSE_FROM zvx_pch_gui)
+  else()
+    target_precompile_headers(${target} REUSE_FROM zvx_pch_core)
+  endif()
+endfunction()
+
+# zvx_add_test(<name> SOURCES <files...> LIBS <targets...> [GUI])
+# A Qt Test executable registered with CTest. Every test runs with its own
+# home and XDG folders so user settings never leak between tests or into the
+# developer's account, and with the offscreen platform for widgets.
+function(zvx_add_test name)
+  cmake_parse_arguments(ARG "GUI" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE Qt5::Test ${ARG_LIBS})
+  target_compile_definitions(${name} PRIVATE
+    ZVX_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+    ZVX_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/data")
+  if(ARG_GUI)
+    zvx_setup_target(${name} GUI)
+  else()
+    zvx_setup_target(${name})
+  endif()
+  set(home ${CMAKE_BINARY_DIR}/testhome/${name})
+  add_test(NAME ${name} COMMAND ${name})
+  set_tests_properties(${name} PROPERTIES
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;HOME=${home};XDG_CONFIG_HOME=${home}/config;XDG_DATA_HOME=${home}/data;XDG_CACHE_HOME=${home}/cache;XDG_RUNTIME_DIR=${home}/run"
+    TIMEOUT 300)
+  file(MAKE_DIRECTORY ${home}/config ${home}/data ${home}/cache ${home}/run)
+  file(CHMOD ${home}/run DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
+endfunction()

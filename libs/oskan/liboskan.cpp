@@ -1,0 +1,3 @@
+#include "liboskan.h"
+
+LibOskan::LibOskan() = default;

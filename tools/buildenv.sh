@@ -1,0 +1,8 @@
+# Shared build settings of the project's scripts (sourced, not run).
+ZVX_BUILD_DIR=${ZVX_BUILD_DIR:-build}
+ZVX_JOBS=${ZVX_JOBS:-$(nproc)}
+# ccache: one cache for every clone of the project, with the settings that
+# let it cache compiles that use precompiled headers.
+export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$PWD}
+export CCACHE_SLOPPINESS=${CCACHE_SLOPPINESS:-pch_defines,time_macros,include_file_mtime,include_file_ctime}
+export CCACHE_MAXSIZE=${CCACHE_MAXSIZE:-5G}
