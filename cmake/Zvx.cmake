@@ -53,3 +53,26 @@ function(zvx_add_test name)
   file(MAKE_DIRECTORY ${home}/config ${home}/data ${home}/cache ${home}/run)
   file(CHMOD ${home}/run DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
 endfunction()
+
+# zvx_add_folder_tests(LIBS <targets...> [GUI])
+# One test per tst_*.cpp file of the calling folder.
+function(zvx_add_folder_tests)
+  cmake_parse_arguments(ARG "GUI" "" "LIBS" ${ARGN})
+  file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tst_*.cpp)
+  foreach(src ${tests})
+    get_filename_component(name ${src} NAME_WE)
+    if(ARG_GUI)
+      zvx_add_test(${name} SOURCES ${src} LIBS ${ARG_LIBS} GUI)
+    else()
+      zvx_add_test(${name} SOURCES ${src} LIBS ${ARG_LIBS})
+    endif()
+  endforeach()
+endfunction()
+
+# zvx_folder_sources(<var>): the .cpp and .h files of the calling folder.
+function(zvx_folder_sources var)
+  file(GLOB srcs CONFIGURE_DEPENDS
+    ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h
+    ${CMAKE_CURRENT_SOURCE_DIR}/*.ui ${CMAKE_CURRENT_SOURCE_DIR}/*.qrc)
+  set(${var} ${srcs} PARENT_SCOPE)
+endfunction()
