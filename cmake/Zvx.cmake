@@ -1,6 +1,6 @@
 # Build helpers shared by every folder.
 
-set(ZVX_WARNINGS -Wall -Wextra -Wno-unused-parameter)
+set(ZVX_WARNINGS -Wall -Wextra -Wno-unused-parameter -Winvalid-pch)
 
 # Precompiled headers: one core header set and one widget header set, each
 # built once and reused by every target of its kind.
