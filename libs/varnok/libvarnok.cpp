@@ -1,0 +1,3 @@
+#include "libvarnok.h"
+
+LibVarnok::LibVarnok() = default;
