@@ -1,0 +1,333 @@
+#include "cohelper.h"
+
+#include <QHash>
+
+#include <limits>
+
+namespace {
+
+// How the value range of a data type is formed.
+enum class Range { None, Boolean, Unsigned, Signed, Real32, Real64 };
+
+struct DataTypeInfo
+{
+    quint16 code;
+    const char* longName;
+    const char* shortName;
+    quint8 bits;
+    Range range;
+};
+
+// One row per data type code, in ascending code order. The short names are
+// the family names of the typed value arrays; the bit-field codes carry the
+// width of their own field.
+constexpr DataTypeInfo dataTypes[] = {
+    {CAN::BOOLEAN, "BOOLEAN", "b", 1, Range::Boolean},
+    {CAN::INTEGER8, "INTEGER8", "i8", 8, Range::Signed},
+    {CAN::INTEGER16, "INTEGER16", "i16", 16, Range::Signed},
+    {CAN::INTEGER32, "INTEGER32", "i32", 32, Range::Signed},
+    {CAN::UNSIGNED8, "UNSIGNED8", "u8", 8, Range::Unsigned},
+    {CAN::UNSIGNED16, "UNSIGNED16", "u16", 16, Range::Unsigned},
+    {CAN::UNSIGNED32, "UNSIGNED32", "u32", 32, Range::Unsigned},
+    {CAN::REAL32, "REAL32", "r32", 32, Range::Real32},
+    {CAN::VISIBLE_STRING, "VISIBLE_STRING", "vs", 0, Range::None},
+    {CAN::OCTET_STRING, "OCTET_STRING", "os", 0, Range::None},
+    {CAN::UNICODE_STRING, "UNICODE_STRING", "us", 0, Range::None},
+    // The time types are 48-bit structures; the generators hold them in the
+    // 48-bit unsigned arrays, so they share that short name and range.
+    {CAN::TIME_OF_DAY, "TIME_OF_DAY", "u48", 48, Range::Unsigned},
+    {CAN::TIME_DIFFERENCE, "TIME_DIFFERENCE", "u48", 48, Range::Unsigned},
+    {CAN::DOMAIN, "DOMAIN", "d", 0, Range::None},
+    {CAN::INTEGER24, "INTEGER24", "i24", 24, Range::Signed},
+    {CAN::REAL64, "REAL64", "r64", 64, Range::Real64},
+    {CAN::INTEGER40, "INTEGER40", "i40", 40, Range::Signed},
+    {CAN::INTEGER48, "INTEGER48", "i48", 48, Range::Signed},
+    {CAN::INTEGER56, "INTEGER56", "i56", 56, Range::Signed},
+    {CAN::INTEGER64, "INTEGER64", "i64", 64, Range::Signed},
+    {CAN::UNSIGNED24, "UNSIGNED24", "u24", 24, Range::Unsigned},
+    {CAN::UNSIGNED40, "UNSIGNED40", "u40", 40, Range::Unsigned},
+    {CAN::UNSIGNED48, "UNSIGNED48", "u48", 48, Range::Unsigned},
+    {CAN::UNSIGNED56, "UNSIGNED56", "u56", 56, Range::Unsigned},
+    {CAN::UNSIGNED64, "UNSIGNED64", "u64", 64, Range::Unsigned},
+    {CAN::UNSIGNED2, "UNSIGNED2", "u2", 2, Range::Unsigned},
+    {CAN::UNSIGNED3, "UNSIGNED3", "u3", 3, Range::Unsigned},
+    {CAN::UNSIGNED4, "UNSIGNED4", "u4", 4, Range::Unsigned},
+    {CAN::UNSIGNED5, "UNSIGNED5", "u5", 5, Range::Unsigned},
+    {CAN::UNSIGNED6, "UNSIGNED6", "u6", 6, Range::Unsigned},
+    {CAN::UNSIGNED7, "UNSIGNED7", "u7", 7, Range::Unsigned},
+    {CAN::UNSIGNED9, "UNSIGNED9", "u9", 9, Range::Unsigned},
+    {CAN::UNSIGNED10, "UNSIGNED10", "u10", 10, Range::Unsigned},
+    {CAN::UNSIGNED11, "UNSIGNED11", "u11", 11, Range::Unsigned},
+    {CAN::UNSIGNED12, "UNSIGNED12", "u12", 12, Range::Unsigned},
+    {CAN::UNSIGNED13, "UNSIGNED13", "u13", 13, Range::Unsigned},
+    {CAN::UNSIGNED14, "UNSIGNED14", "u14", 14, Range::Unsigned},
+    {CAN::UNSIGNED15, "UNSIGNED15", "u15", 15, Range::Unsigned},
+    {CAN::UNSIGNED19, "UNSIGNED19", "u19", 19, Range::Unsigned},
+    {CAN::UNSIGNED18, "UNSIGNED18", "u18", 18, Range::Unsigned},
+    {CAN::UNSIGNED21, "UNSIGNED21", "u21", 21, Range::Unsigned},
+    // J1939 texts of variable length, held like visible strings.
+    {CAN::VIS_STRING_NULL, "VIS_STRING_NULL", "vs", 0, Range::None},
+    {CAN::VIS_STRING_ASTERIKS, "VIS_STRING_ASTERIKS", "vs", 0, Range::None},
+    {CAN::UTF8_STRING, "UTF8_STRING", "utf8", 0, Range::None},
+    {CAN::UNSIGNED29, "UNSIGNED29", "u29", 29, Range::Unsigned},
+};
+
+const DataTypeInfo* findDataType(quint16 code)
+{
+    for (const DataTypeInfo& info : dataTypes) {
+        if (info.code == code)
+            return &info;
+    }
+    return nullptr;
+}
+
+// Built on first use rather than at load time, so callers from other
+// files' static initialisers see complete tables.
+QString noDataTypeName()
+{
+    return QStringLiteral("NO_DATATYPE");
+}
+
+QString unnamedPrefix()
+{
+    return QStringLiteral("DATATYPE_");
+}
+
+// Lower-case long and short names to their codes. A short name that several
+// codes share ("u48", "vs") belongs to the plain type that carries it in its
+// long name: UNSIGNED48 and VISIBLE_STRING.
+QHash<QString, quint16> buildNameCodes()
+{
+    QHash<QString, quint16> names;
+    names.insert(noDataTypeName().toLower(), CAN::NO_DATATYPE);
+    for (const DataTypeInfo& info : dataTypes)
+        names.insert(QString::fromLatin1(info.longName).toLower(), info.code);
+    for (const DataTypeInfo& info : dataTypes) {
+        const QString shortName = QString::fromLatin1(info.shortName);
+        if (!names.contains(shortName))
+            names.insert(shortName, info.code);
+    }
+    names.insert(QStringLiteral("u48"), CAN::UNSIGNED48);
+    names.insert(QStringLiteral("vs"), CAN::VISIBLE_STRING);
+    return names;
+}
+
+const QHash<QString, quint16>& nameCodes()
+{
+    static const QHash<QString, quint16> names = buildNameCodes();
+    return names;
+}
+
+QString numberedText(const char* prefix, quint32 number)
+{
+    return QStringLiteral("%1 (%2)").arg(QLatin1String(prefix)).arg(number);
+}
+
+} // namespace
+
+const QMap<quint16, QString> COHelper::stringDataTypeIndexMap = [] {
+    QMap<quint16, QString> map;
+    for (const DataTypeInfo& info : dataTypes)
+        map.insert(info.code, QString::fromLatin1(info.longName));
+    return map;
+}();
+
+QString COHelper::index2DataTypeString(quint16 dataType)
+{
+    if (dataType == CAN::NO_DATATYPE)
+        return noDataTypeName();
+    if (const DataTypeInfo* info = findDataType(dataType))
+        return QString::fromLatin1(info->longName);
+    return unnamedPrefix() + QStringLiteral("%1").arg(dataType, 4, 16, QLatin1Char('0'));
+}
+
+QString COHelper::index2DataTypeShortString(quint16 dataType)
+{
+    if (const DataTypeInfo* info = findDataType(dataType))
+        return QString::fromLatin1(info->shortName);
+    return QString();
+}
+
+quint16 COHelper::mapDataTypeString(const QString& text)
+{
+    const QString name = text.trimmed().toLower();
+    if (name.isEmpty())
+        return CAN::NO_DATATYPE;
+
+    const auto it = nameCodes().constFind(name);
+    if (it != nameCodes().constEnd())
+        return it.value();
+
+    // The name index2DataTypeString gives a code without a name of its own.
+    const QString prefix = unnamedPrefix().toLower();
+    if (name.startsWith(prefix) && name.size() == prefix.size() + 4) {
+        bool ok = false;
+        const uint code = name.mid(prefix.size()).toUInt(&ok, 16);
+        if (ok)
+            return static_cast<quint16>(code);
+    }
+
+    // EDS files give the data type as a number ("0x0007").
+    bool ok = false;
+    const uint code = name.toUInt(&ok, 0);
+    if (ok && code <= 0xFFFF && findDataType(static_cast<quint16>(code)))
+        return static_cast<quint16>(code);
+
+    return CAN::NO_DATATYPE;
+}
+
+quint32 COHelper::getDataLengthBits(CAN::CANopenDataType dataType)
+{
+    if (const DataTypeInfo* info = findDataType(dataType))
+        return info->bits;
+    return 0;
+}
+
+bool COHelper::getDefaultLimits(CAN::CANopenDataType dataType, QString& low, QString& high)
+{
+    const DataTypeInfo* info = findDataType(dataType);
+    const Range range = info ? info->range : Range::None;
+
+    switch (range) {
+    case Range::Boolean:
+        low = QStringLiteral("0");
+        high = QStringLiteral("1");
+        return true;
+    case Range::Unsigned:
+        low = QStringLiteral("0");
+        high = info->bits >= 64 ? QString::number(std::numeric_limits<quint64>::max())
+                                : QString::number((quint64(1) << info->bits) - 1);
+        return true;
+    case Range::Signed:
+        if (info->bits >= 64) {
+            low = QString::number(std::numeric_limits<qint64>::min());
+            high = QString::number(std::numeric_limits<qint64>::max());
+        } else {
+            low = QString::number(-(qint64(1) << (info->bits - 1)));
+            high = QString::number((qint64(1) << (info->bits - 1)) - 1);
+        }
+        return true;
+    case Range::Real32:
+        // The largest finite single-precision value, with enough digits to
+        // read back as exactly that value.
+        low = QStringLiteral("-3.4028235e+38");
+        high = QStringLiteral("3.4028235e+38");
+        return true;
+    case Range::Real64:
+        low = QStringLiteral("-1.7976931348623157e+308");
+        high = QStringLiteral("1.7976931348623157e+308");
+        return true;
+    case Range::None:
+        break;
+    }
+    low = QStringLiteral("0");
+    high = QStringLiteral("0");
+    return false;
+}
+
+QString COHelper::objectCode2String(CANopen::ObjectCode code)
+{
+    switch (code) {
+    case CANopen::VAR:
+        return QStringLiteral("VAR");
+    case CANopen::ARRAY:
+        return QStringLiteral("ARRAY");
+    case CANopen::RECORD:
+        return QStringLiteral("RECORD");
+    }
+    return QStringLiteral("UNKNOWN");
+}
+
+CANopen::ObjectCode COHelper::string2objectCode(const QString& text)
+{
+    const QString name = text.trimmed().toLower();
+    if (name == QLatin1String("array"))
+        return CANopen::ARRAY;
+    if (name == QLatin1String("record"))
+        return CANopen::RECORD;
+
+    bool ok = false;
+    const uint code = name.toUInt(&ok, 0);
+    if (ok && (code == CANopen::ARRAY || code == CANopen::RECORD))
+        return static_cast<CANopen::ObjectCode>(code);
+
+    return CANopen::VAR;
+}
+
+QString COHelper::normalizeAccessType(const QString& text)
+{
+    const QString access = text.trimmed().toLower();
+    static const QStringList known = {QStringLiteral("ro"),  QStringLiteral("rw"),
+                                      QStringLiteral("wo"),  QStringLiteral("rww"),
+                                      QStringLiteral("rwr"), QStringLiteral("const")};
+    return known.contains(access) ? access : QStringLiteral("ro");
+}
+
+QString COHelper::pdoMapping2String(PDOMapping mapping)
+{
+    switch (mapping.toUInt()) {
+    case PDOMapping::NOT_MAPPABLE:
+        return QStringLiteral("Forbidden");
+    case PDOMapping::MAPPABLE:
+        return QStringLiteral("Allowed");
+    case PDOMapping::DEFAULT_MAPPED:
+        return QStringLiteral("Default");
+    case PDOMapping::RPDO_ONLY:
+        return QStringLiteral("RPDO");
+    case PDOMapping::TPDO_ONLY:
+        return QStringLiteral("TPDO");
+    default:
+        return numberedText("Unknown", mapping.toUInt());
+    }
+}
+
+QString COHelper::implementation2String(quint8 implementation)
+{
+    switch (implementation) {
+    case 0:
+        return QStringLiteral("Managed Variable");
+    case 1:
+        return QStringLiteral("Managed Const");
+    case 2:
+        return QStringLiteral("Variable");
+    case 3:
+        return QStringLiteral("Virtual Object");
+    default:
+        return numberedText("Unknown", implementation);
+    }
+}
+
+qint32 COHelper::convertCategory(const QString& text)
+{
+    const QString category = text.trimmed().toLower();
+    if (category == QLatin1String("mandatory"))
+        return 0;
+    if (category == QLatin1String("conditional"))
+        return 2;
+    return 1;
+}
+
+QString COHelper::convertDbNames(const QString& key)
+{
+    QString text = key;
+    text.replace(QLatin1Char('_'), QLatin1Char(' '));
+    if (!text.isEmpty())
+        text[0] = text.at(0).toUpper();
+    return text;
+}
+
+QString COHelper::convertEBType(const QString& kindName)
+{
+    static const QHash<QString, QString> kinds = {
+        {QStringLiteral("Battery"), QStringLiteral("bat")},
+        {QStringLiteral("EnergyBus Controller"), QStringLiteral("ebc")},
+        {QStringLiteral("Voltage Converter"), QStringLiteral("vc")},
+        {QStringLiteral("Motor Controller Unit"), QStringLiteral("mcu")},
+        {QStringLiteral("Load Monitoring Device"), QStringLiteral("lmd")},
+        {QStringLiteral("Display"), QStringLiteral("hmi")},
+        {QStringLiteral("Security Device/Extension"), QStringLiteral("sec")},
+        {QStringLiteral("Manufacturer specific device (passive)"), QStringLiteral("manup")},
+        {QStringLiteral("Manufacturer specific device (active)"), QStringLiteral("manua")},
+    };
+    return kinds.value(kindName);
+}

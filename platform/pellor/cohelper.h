@@ -1,0 +1,110 @@
+#ifndef COHELPER_H
+#define COHELPER_H
+
+// Conversions between the CANopen codes that the project stores (data types,
+// object codes, access types, PDO-mapping kinds, implementation kinds,
+// categories) and their texts, plus the bit widths and value ranges of the
+// data types. Everything is static and reentrant; the tables are built when
+// the program loads and never change.
+
+#include "cantypes.h"
+#include "pdomapping.h"
+
+#include <QMap>
+#include <QString>
+#include <QtGlobal>
+
+class COHelper
+{
+public:
+    // Nothing to set up; the console program keeps one for its lifetime.
+    COHelper() = default;
+
+    // Display names of the data types, by code, in ascending code order:
+    // every code of CAN::CANopenDataType except 0 (no data type), under its
+    // long name (see index2DataTypeString).
+    static const QMap<quint16, QString> stringDataTypeIndexMap;
+
+    // Long name of a data type: the CiA 301 name ("UNSIGNED8",
+    // "VISIBLE_STRING", ...), "UNSIGNED<width>" for the bit-field codes,
+    // "VIS_STRING_NULL" (120), "VIS_STRING_ASTERIKS" (121), "UTF8_STRING"
+    // (124) and "NO_DATATYPE" for 0. A code without a name gives
+    // "DATATYPE_<4 hex digits>". Every result is a C identifier and maps
+    // back to its code through mapDataTypeString.
+    static QString index2DataTypeString(quint16 dataType);
+
+    // Short lower-case name of a data type, the family name of the typed
+    // value arrays of the generated object dictionary: "b", "i8", "i16",
+    // "i24", "i32", "i40" ... "i64", "u2" ... "u64" (every unsigned width,
+    // the odd bit-field widths included), "u48" also for TIME_OF_DAY and
+    // TIME_DIFFERENCE, "r32", "r64", "vs" (VISIBLE_STRING and the two J1939
+    // texts), "os", "us" (UNICODE_STRING), "utf8", "d" (DOMAIN). A code
+    // without a name gives an empty text.
+    static QString index2DataTypeShortString(quint16 dataType);
+
+    // Code of a data-type text as EDS, CSV, CODB and documentation files
+    // write it: a long name or a short name in any letter case, with blanks
+    // around it ignored, or a number in C notation ("0x0007") that is a known
+    // code. 0 for a text it does not know.
+    static quint16 mapDataTypeString(const QString& text);
+
+    // Width of a data type in bits: the CiA 301 widths (1 for BOOLEAN, 48 for
+    // the time types), the own width of each bit-field code, and 0 for the
+    // types without a fixed width (strings, DOMAIN, the J1939 texts) and for
+    // unknown codes.
+    static quint32 getDataLengthBits(CAN::CANopenDataType dataType);
+    static quint32 getDataLengthBits(quint16 dataType)
+    {
+        return getDataLengthBits(static_cast<CAN::CANopenDataType>(dataType));
+    }
+
+    // Value range of a data type as decimal texts ("-128" and "127" for
+    // INTEGER8, "0" and "4294967295" for UNSIGNED32; REAL32 and REAL64 in
+    // exponent notation). A type without a numeric range (strings, DOMAIN,
+    // unknown codes) gives "0" and "0", the limits of a new sub-object
+    // record, and the result false; otherwise the result is true.
+    static bool getDefaultLimits(CAN::CANopenDataType dataType, QString& low, QString& high);
+    static bool getDefaultLimits(quint16 dataType, QString& low, QString& high)
+    {
+        return getDefaultLimits(static_cast<CAN::CANopenDataType>(dataType), low, high);
+    }
+
+    // "VAR", "ARRAY", "RECORD"; "UNKNOWN" for any other code.
+    static QString objectCode2String(CANopen::ObjectCode code);
+    // Object code of a text, any letter case, blanks ignored: "VAR" and
+    // "Variable" give 7, "ARRAY" and "Array" 8, "RECORD" and "Record" 9; the
+    // numbers 7, 8 and 9 in C notation ("0x7", "0x0009") give themselves.
+    // Any other text gives VAR, the kind of a plain entry.
+    static CANopen::ObjectCode string2objectCode(const QString& text);
+
+    // Access type in the lower-case form that the project stores: "ro",
+    // "rw", "wo", "rww", "rwr" or "const" in any letter case, blanks around
+    // ignored. Any other text gives "ro", the access of a new sub-object,
+    // which never lets a device accept writes it was not meant to take.
+    static QString normalizeAccessType(const QString& text);
+
+    // Display text of a PDO-mapping value: "Forbidden", "Allowed", "Default",
+    // "RPDO", "TPDO" for kinds 0 to 4, "Unknown (<number>)" otherwise.
+    static QString pdoMapping2String(PDOMapping mapping);
+
+    // Display text of an implementation kind: "Managed Variable",
+    // "Managed Const", "Variable", "Virtual Object" for 0 to 3,
+    // "Unknown (<number>)" otherwise.
+    static QString implementation2String(quint8 implementation);
+
+    // Category number of a profile object's category text: "mandatory" 0,
+    // "optional" 1, "conditional" 2, any letter case, blanks ignored; any
+    // other text gives 1 (optional), the category of a new object.
+    static qint32 convertCategory(const QString& text);
+
+    // Display text of a settings key: underscores become blanks and the
+    // first letter is upper case ("canfd_supported" gives "Canfd supported").
+    static QString convertDbNames(const QString& key);
+
+    // Kind key of an EnergyBus device kind name ("Battery" gives "bat",
+    // "EnergyBus Controller" "ebc", ...); an empty text for a name that is
+    // not a device kind.
+    static QString convertEBType(const QString& kindName);
+};
+
+#endif // COHELPER_H
