@@ -208,10 +208,10 @@ bool COHelper::getDefaultLimits(CAN::CANopenDataType dataType, QString& low, QSt
         }
         return true;
     case Range::Real32:
-        // The largest finite single-precision value, with enough digits to
-        // read back as exactly that value.
-        low = QStringLiteral("-3.4028235e+38");
-        high = QStringLiteral("3.4028235e+38");
+        // The largest finite single-precision value: the shortest text that
+        // reads back as exactly that float without exceeding it as a double.
+        low = QStringLiteral("-3.4028234e+38");
+        high = QStringLiteral("3.4028234e+38");
         return true;
     case Range::Real64:
         low = QStringLiteral("-1.7976931348623157e+308");
