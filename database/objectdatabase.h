@@ -1,0 +1,804 @@
+#ifndef OBJECTDATABASE_H
+#define OBJECTDATABASE_H
+
+// The project model: one ObjectDataBase stands for one open project kept in
+// a private SQLite working copy. Every other part of the system reads and
+// writes the project only through the operations of this class.
+//
+// The class is implemented in several files, one per area:
+//   objectdatabase.cpp           object, statement gate, block, working files
+//   objectdatabase_schema.cpp    tables of the project file
+//   objectdatabase_settings.cpp  settings tables
+//   objectdatabase_uds.cpp       UDS service settings
+//   objectdatabase_pdo.cpp       PDO links and locks
+//   objectdatabase_lines.cpp     project and line creation
+//   objectdatabase_strings.cpp, _metadata.cpp, _objects.cpp, _cache.cpp,
+//   _queries.cpp                 string pool, metadata, objects, caches, queries
+
+#include <atomic>
+
+#include <QHash>
+#include <QList>
+#include <QMap>
+#include <QMetaType>
+#include <QMutex>
+#include <QObject>
+#include <QRecursiveMutex>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QWaitCondition>
+
+#include "cantypes.h"
+#include "cohelper.h"
+#include "pdomapping.h"
+#include "udssiddefinitions.h"
+
+class QEventLoop;
+
+class ObjectDataBase : public QObject
+{
+    Q_OBJECT
+
+public:
+    // ---------------------------------------------------------------------
+    // Change notification
+    // ---------------------------------------------------------------------
+
+    // One change of the model, sent with updateNotify. Fields not named by
+    // the kind are 0; receivers compare whole ChangeSets to fold repeats.
+    struct ChangeSet
+    {
+        enum Kind : qint32 {
+            IndexChanged = 1,            // line, index
+            SubIndexChanged = 2,         // line, index, subIndex
+            IndexDeleted = 3,            // line, index
+            SubIndexDeleted = 4,         // line, index, subIndex
+            AllSignalsDeleted = 5,       // line
+            NodeChanged = 6,             // line
+            NodeDeleted = 7,             // line
+            GroupsChanged = 8,           // -
+            GeneralSettingsChanged = 9,  // -
+            DescriptionSettingsChanged = 10, // line: the description line
+            EnergyBusSettingsChanged = 11, // -
+            MiscSettingsChanged = 12,    // -
+            J1939SettingsChanged = 13,   // -
+            ProjectChanged = 14,         // -
+            PGNChanged = 15,             // line, pgn, direction
+            PGNDeleted = 16,             // line, pgn, direction
+            CANIDChanged = 17,           // line, canId, direction
+            CANIDDeleted = 18,           // line, canId, direction
+            SPNChanged = 19,             // line, pgn, spn, direction
+            SPNDeleted = 20,             // line, pgn, spn, direction
+            DataElementDeleted = 20,     // line, canId, dataElement, direction
+            DataElementChanged = 21      // line, canId, dataElement, direction
+        };
+
+        ChangeSet() = default;
+        explicit ChangeSet(qint32 k, quint8 l = 0, quint16 idx = 0, quint8 sub = 0)
+            : kind(k), index(idx), subIndex(sub), line(l) {}
+
+        qint32 kind = 0;
+        quint16 index = 0;
+        quint8 subIndex = 0;
+        quint8 line = 0;
+        quint32 pgn = 0;
+        quint32 spn = 0;
+        quint32 canId = 0;
+        quint32 dataElement = 0;
+        quint8 direction = 0;
+
+        bool operator==(const ChangeSet &o) const
+        {
+            return kind == o.kind && index == o.index && subIndex == o.subIndex && line == o.line
+                && pgn == o.pgn && spn == o.spn && canId == o.canId
+                && dataElement == o.dataElement && direction == o.direction;
+        }
+        bool operator!=(const ChangeSet &o) const { return !(*this == o); }
+    };
+
+    // ---------------------------------------------------------------------
+    // Row records. Plain values: default-constructed with the defaults of
+    // their columns, copied member by member. Fields whose column holds a
+    // string id carry the text itself.
+    // ---------------------------------------------------------------------
+
+    // One line of the project (a row of Nodes; the key nodeId is the line).
+    struct NODE_DATA_T
+    {
+        QString name = QStringLiteral("");
+        QString iconpath = QStringLiteral("");
+        QString edspath = QStringLiteral("");
+        QString dcfpath = QStringLiteral("");
+        QString xddpath = QStringLiteral("");
+        quint16 tpdocnt = 0;
+        quint16 rpdocnt = 0;
+        QString prefix = QStringLiteral("_");
+        QString outputpath = QStringLiteral("C:/");
+        bool ismaster = false;
+        bool issyncproducer = false;
+        bool issyncconsumer = false;
+        bool ishbconsumer = false;
+        bool isemergencyproducer = false;
+        bool isemergencyconsumer = false;
+        bool ismpdosupported = false;
+        bool iscanopengateway = false;
+        bool allpdosstatic = false;
+        bool excludegeneration = false;
+        bool generatedcf = true;
+        bool isbootupmanager = false;
+        bool isconfigmanager = false;
+        bool excludepdolinking = false;
+        quint32 multilinedata = 0;
+        bool lssslave = false;
+    };
+
+    // One object of a line's object dictionary (a row of Objects<N>).
+    struct INDEX_DATA_T
+    {
+        QString name = QStringLiteral("unnamed object");
+        quint16 datatype = CAN::UNSIGNED8;
+        qint32 objecttype = 7; // CANopen object code VAR
+        QString description = QStringLiteral("");
+        qint32 category = 1;
+        QString device_class = QStringLiteral("");
+        bool fwsupported = false;
+        QMap<QString, QString> metadata;
+    };
+
+    // One sub-index (a row of SubObjects<N>).
+    struct SUBINDEX_DATA_T
+    {
+        SUBINDEX_DATA_T() { pdomapping = PDOMapping(static_cast<PDOMapping::PDOMappingType>(0)); }
+
+        QString name = QStringLiteral("unnamed subindex");
+        quint16 datatype = CAN::UNSIGNED8;
+        QString accesstype = QStringLiteral("ro");
+        QString defaultvalue = QStringLiteral("");
+        QString currentvalue = QStringLiteral("");
+        PDOMapping pdomapping;
+        QString lowlimit = QStringLiteral("0");
+        QString uplimit = QStringLiteral("0");
+        quint32 size = 0;
+        bool defaultineds = true;
+        bool limitineds = false;
+        bool refuseread = false;
+        bool refusewrite = false;
+        bool dcfcomponent = false;
+        bool cyclicread = false;
+        QString allowedaccesstypes = QStringLiteral("const,ro,rw,wo,rww,rwr");
+        quint8 implementation = 0;
+        QString description = QStringLiteral("");
+        QString varname = QStringLiteral("");
+        qint32 category = 1;
+        // 0, 1 or 2: whether and how the default value is written to the EDS.
+        quint8 writedefaulttoeds = 1;
+        bool changedbyuser = false;
+        quint16 wizardsource = 0;
+        bool sharedlines = false;
+        QString denotation = QStringLiteral("");
+        bool managedbyqzt = false;
+        quint32 signalid = 0;
+        quint8 nvstorage = 0;
+        QMap<QString, QString> metadata;
+
+        // Equal in every stored field except allowedaccesstypes, denotation,
+        // managedbyqzt and signalid; varname compared after simplifying.
+        bool operator==(const SUBINDEX_DATA_T &o) const;
+        bool operator!=(const SUBINDEX_DATA_T &o) const { return !(*this == o); }
+        // Equal in the fields that make up the content of an entry (name,
+        // type, access, mapping, limits, size, EDS flags, implementation,
+        // varname, nvstorage, default value, writedefaulttoeds).
+        bool contentCompare(const SUBINDEX_DATA_T &o) const;
+    };
+
+    // One J1939 parameter group (a row of PGNs<N>).
+    struct PGN
+    {
+        QString name = QStringLiteral("");
+        QString desc = QStringLiteral("");
+        quint32 number = 0;
+        quint8 edp_dp_key = 0;
+        quint8 priority = 0;
+        quint16 cycletime_ms = 0;
+        quint16 inhibittime_ms = 0;
+        quint16 mappingcount = 0;
+        quint8 direction = 0;
+        quint16 srvt_ms = 0;
+        bool issafe = false;
+        quint8 FD_TrailerFormat = 0;
+        quint8 FD_AssuranceType = 0;
+        quint8 FD_AssuranceDataSize = 0;
+    };
+
+    // One signal of a parameter group (a row of SPNs<N>).
+    struct SPN
+    {
+        quint8 pos = 0;
+        QString name = QStringLiteral("");
+        QString desc = QStringLiteral("");
+        QString defaultvalue = QStringLiteral("0");
+        quint16 datatype = 0;
+        quint32 pgnnumber = 0;
+        quint8 direction = 0;
+        quint32 spnnumber = 0;
+        quint8 implementation = 2;
+        QString varname = QStringLiteral("");
+        quint16 bitsize = 0;
+        quint16 slot_df = 0;
+    };
+
+    // One raw CAN message (a row of CANIDs<N>).
+    struct CANID
+    {
+        quint32 id = 0;
+        QString name = QStringLiteral("");
+        QString desc = QStringLiteral("");
+        quint16 cycletime_ms = 0;
+        quint16 inhibittime_ms = 0;
+        quint16 mappingcount = 0;
+        quint8 direction = 0;
+    };
+
+    // One signal of a raw CAN message (a row of DataElements<N>).
+    struct DataElement
+    {
+        quint8 pos = 0;
+        QString name = QStringLiteral("");
+        QString desc = QStringLiteral("");
+        QString defaultvalue = QStringLiteral("0");
+        quint16 datatype = 0;
+        quint32 canid = 0;
+        quint8 direction = 0;
+        quint32 number = 0;
+        quint8 implementation = 2;
+        QString varname = QStringLiteral("");
+        quint16 bitsize = 0;
+    };
+
+    // One row of Signals (project-wide).
+    struct SIGNAL_T
+    {
+        quint32 sigid = 0;
+        quint8 nodeid = 0;
+        QString name = QStringLiteral("");
+        quint32 datatype = 0;
+        QString accesstype = QStringLiteral("");
+        QString defaultvalue = QStringLiteral("");
+        quint32 signalgroup = 0;
+        quint32 ref = 0;
+        quint8 transmittype = 1;
+        quint8 transmittrigger = 0;
+        quint16 eventtimer = 0;
+        quint16 syncvalue = 0;
+        quint8 syncstartvalue = 0;
+        quint8 routing = 0;
+    };
+
+    // The address of one sub-index.
+    struct SubAddress
+    {
+        SubAddress() = default;
+        SubAddress(quint16 idx, quint8 sub) : index(idx), subIndex(sub) {}
+        quint16 index = 0;
+        quint8 subIndex = 0;
+        bool operator==(const SubAddress &o) const { return index == o.index && subIndex == o.subIndex; }
+        bool operator!=(const SubAddress &o) const { return !(*this == o); }
+    };
+
+    // One PDO link: a producer sub-index on one line, a consumer on another.
+    struct Connection
+    {
+        quint8 prodnode = 0;
+        quint16 prodindex = 0;
+        quint8 prodsub = 0;
+        quint8 connode = 0;
+        quint16 conindex = 0;
+        quint8 consub = 0;
+        quint8 priority = 0;
+        bool operator==(const Connection &o) const
+        {
+            return prodnode == o.prodnode && prodindex == o.prodindex && prodsub == o.prodsub
+                && connode == o.connode && conindex == o.conindex && consub == o.consub
+                && priority == o.priority;
+        }
+    };
+
+    // One element of the sub-index batch insert.
+    struct SubEntry
+    {
+        quint8 line = 0;
+        quint16 index = 0;
+        quint8 subIndex = 0;
+        SUBINDEX_DATA_T data;
+    };
+
+    // One sub-index with its metadata map.
+    struct INDEX_SUB_METADATA_T
+    {
+        quint16 objectindex = 0;
+        quint8 subindex = 0;
+        QMap<QString, QString> metadata;
+    };
+
+    // Key of the SPN record cache.
+    struct SPN_Identifier
+    {
+        quint8 line = 0;
+        quint32 pgn = 0;
+        quint8 direction = 0;
+        quint32 spn = 0;
+        bool operator==(const SPN_Identifier &o) const
+        {
+            return line == o.line && pgn == o.pgn && direction == o.direction && spn == o.spn;
+        }
+        bool operator<(const SPN_Identifier &o) const
+        {
+            if (line != o.line) return line < o.line;
+            if (pgn != o.pgn) return pgn < o.pgn;
+            if (direction != o.direction) return direction < o.direction;
+            return spn < o.spn;
+        }
+    };
+
+    // ---------------------------------------------------------------------
+    // Object, statement gate, block and write lock
+    // ---------------------------------------------------------------------
+
+    explicit ObjectDataBase(QObject *parent = nullptr);
+    ~ObjectDataBase() override;
+
+    // Runs a statement on a query made on this database's connection,
+    // through the statement gate and under the statement lock.
+    bool queryExec(QSqlQuery *query, const QString &statement) const;
+
+    // Block: while set, statements of threads other than the ones that set
+    // it wait in the gate until it is released.
+    void setBlockUpdates(bool block);
+    // Write lock plus block: generators hold it for the length of their job.
+    void setLockWriteAccess(bool lock);
+    bool blockUpdates() const;
+
+    QString getLastErrorString() const;
+
+    // Runs one statement (values bound in order) and keeps its result lines
+    // (up to ten columns, each followed by "|") in mSqlResult.
+    bool executeSql(const QString &statement, const QVariantList &values = QVariantList());
+
+    // Creates a new, empty working file "vrndatatemp_<r1>_<r2>" in the
+    // per-user application data folder and returns its path. The file is
+    // created exclusively, so no other object, thread or process gets the
+    // same one; it is listed in mTempFiles and removed when this object is
+    // destroyed. Callers overwrite it (they cannot copy onto it).
+    QString createTempFile();
+
+    // ---------------------------------------------------------------------
+    // Schema
+    // ---------------------------------------------------------------------
+
+    bool createSubObjectsTable(int line, QSqlQuery &query);
+    bool createUDSSettingsTable(int line, QSqlQuery &query);
+    // Rebuild the table with its uniqueness constraint, keeping every row.
+    bool addUniqueColumnsToSubDatabase(int line, QSqlQuery &query);
+    bool addUniqueColumnsToUDSSettings(int line, QSqlQuery &query);
+    void setNodeSqlValue(const QString &nodeId, const QString &column, const QString &value);
+
+    // ---------------------------------------------------------------------
+    // Settings tables
+    // ---------------------------------------------------------------------
+
+    bool existGeneralSettingsValue(const QString &item) const;
+    QString getGeneralSettingsValue(const QString &item) const;
+    bool setGeneralSettingsValue(const QString &item, const QString &value);
+    QStringList getGeneralSettingsKeys() const;
+
+    bool existDescriptionSettingsValue(const QString &item) const;
+    QString getDescriptionSettingsValue(const QString &item) const;
+    bool setDescriptionSettingsValue(const QString &item, const QString &value);
+    bool addDescriptionSettingsValue(const QString &item, const QString &value);
+    QStringList getDescriptionSettingsKeys() const;
+    void setDescriptionSettingsLine(quint8 line);
+
+    bool existEnergyBusSettingsValue(const QString &item) const;
+    QString getEnergyBusSettingsValue(const QString &item) const;
+    bool setEnergyBusSettingsValue(const QString &item, const QString &value);
+    bool removeEnergyBusSettingsValue(const QString &item);
+    QStringList getEnergyBusKeys();
+
+    bool existJ1939SettingsValue(const QString &item) const;
+    QString getJ1939SettingsValue(const QString &item) const;
+    bool setJ1939SettingsValue(const QString &item, const QString &value);
+    QStringList getJ1939SettingsKeys() const;
+
+    bool existMiscSettingsValue(const QString &item) const;
+    QString getMiscSettingsValue(const QString &item) const;
+    bool setMiscSettingsValue(const QString &item, const QString &value);
+
+    // Per-line values: comma lists with element i for line i.
+    QString getGeneralSettingsValueLine(const QString &item, quint8 line) const;
+    bool setGeneralSettingsValueLine(const QString &item, const QString &value, quint8 line);
+    void fixGeneralSettingsValueLine(const QString &item, quint8 line);
+    QString getJ1939SettingsValueLine(const QString &item, quint8 line) const;
+    bool setJ1939SettingsValueLine(const QString &item, const QString &value, quint8 line);
+    static QStringList getGeneralLineDependentSettings();
+
+    void addDefaultDescriptionSettings(quint8 line);
+    void removeNodeInGeneralSettings(quint8 line);
+    void removeNodeInDescriptionSettings(quint8 line);
+
+    bool copyGeneralSettingsFromDatabase(ObjectDataBase *source);
+    bool copyGeneralSettingsToNode(ObjectDataBase *source, quint8 line);
+    bool copyGeneralSettingsFromNode(ObjectDataBase *source, quint8 line);
+
+    // ---------------------------------------------------------------------
+    // UDS service settings (no notifications)
+    // ---------------------------------------------------------------------
+
+    bool isUDSServiceActive(quint8 line, UDS::SID sid);
+    quint8 getUDSServiceActiveCnt(quint8 line);
+    void setUDSServiceActive(quint8 line, UDS::SID sid, bool active);
+    QString getUDSServiceSessions(quint8 line, UDS::SID sid);
+    QString getUDSServiceUserLevels(quint8 line, UDS::SID sid);
+    void setUDSServiceSessions(quint8 line, UDS::SID sid, QString sessions);
+    void setUDSServiceUserLevels(quint8 line, UDS::SID sid, QString userlevels);
+
+    // ---------------------------------------------------------------------
+    // PDO links and locks
+    // ---------------------------------------------------------------------
+
+    bool addConnection(quint8 prodnode, quint16 prodindex, quint8 prodsub,
+                       quint8 connode, quint16 conindex, quint8 consub, quint8 priority);
+    bool removeConnnection(quint8 prodnode, quint16 prodindex, quint8 prodsub,
+                           quint8 connode, quint16 conindex, quint8 consub);
+    bool removeConnnection(quint8 line);
+    bool removeConnnection(quint8 line, quint16 index);
+    bool removeConnnection(quint8 line, quint16 index, quint8 sub);
+    bool removeProducerConnections(quint8 line, quint16 index, quint8 sub);
+    bool removeConsumerConnection(quint8 line, quint16 index, quint8 sub);
+    void clearConnections(quint8 prodLine, quint8 conLine);
+    bool updateConnectionPriority(ObjectDataBase::Connection connection);
+    void updateConnections(quint16 oldIndex, quint16 newIndex);
+    bool moveConnections(quint8 fromLine, quint8 toLine);
+    bool isConnected(quint8 prodnode, quint16 prodindex, quint8 prodsub,
+                     quint8 connode, quint16 conindex, quint8 consub);
+    bool isProducerConnected(quint8 line, quint16 index, quint8 sub);
+    bool isConsumerConnected(quint8 line, quint16 index, quint8 sub);
+    quint8 getProducerNode(quint8 conLine, quint16 conIndex, quint8 conSub);
+    ObjectDataBase::SubAddress getProducer(quint8 conLine, quint16 conIndex, quint8 conSub);
+    ObjectDataBase::SubAddress getConsumer(quint8 prodLine, quint16 prodIndex, quint8 prodSub);
+    int getConnectionCount() const;
+    void dumpConnections() const;
+
+    bool isConnectionPossible(quint8 prodLine, quint16 prodIndex, quint8 prodSub,
+                              quint8 conLine, quint16 conIndex, quint8 conSub);
+    void initPossibleConnectionQuery(quint8 prodLine, quint8 conLine);
+    bool isConnectionPossible(quint8 prodLine, quint16 prodIndex, quint8 prodSub,
+                              quint8 conLine, quint16 conIndex, quint8 conSub,
+                              quint16 &dataType);
+
+    bool clearLockedPDOs();
+    bool clearLockedPDOs(quint8 line);
+    bool isPdoLocked(quint8 line, quint16 index) const;
+    void setLockedPdo(quint8 line, quint16 index, bool locked);
+    QList<unsigned short> getLockedPDOs(quint8 line) const;
+    bool clearLockedMappings();
+    bool clearLockedMappings(quint8 line);
+    bool isMappingLocked(quint8 line, quint16 index) const;
+    void setLockedMapping(quint8 line, quint16 index, bool locked);
+    QList<unsigned short> getLockedMappings(quint8 line) const;
+
+    // ---------------------------------------------------------------------
+    // Project and line creation
+    // ---------------------------------------------------------------------
+
+    // A new project in a fresh working file: global tables, line 0 and the
+    // creation items of MiscSettings. True when the working file opened.
+    bool createNewDataBase();
+    // Adds a line (or rewrites its Nodes row) with its per-line tables.
+    bool addNode(quint8 line, ObjectDataBase::NODE_DATA_T node);
+    bool existNode(quint8 line) const;
+    // Every line of the project in ascending order (scratch lines included).
+    QList<quint8> getNodes() const;
+    bool getNodeData(quint8 line, ObjectDataBase::NODE_DATA_T &data) const;
+    bool delNode(quint8 line);
+
+    // ==== BEGIN objects block (string pool, metadata, objects, sub-index caches, queries) ====
+    // ---------------------------------------------------------------------
+    // String pool: the texts of name, description and denotation columns
+    // are stored once in Strings and referenced by their id.
+    // ---------------------------------------------------------------------
+
+    // Text of a string id; an empty text for an id that is not in the pool.
+    QString getString(int id) const;
+    // Id of a text, added to the pool when it is not known; -1 on failure.
+    int getStringId(QString text);
+    // Loads the whole pool into memory.
+    void cacheStrings();
+    // Deletes every text that no string-id column of any line refers to.
+    void cleanUpStrings();
+    bool createTableStrings(QSqlQuery &query);
+
+    // ---------------------------------------------------------------------
+    // Object metadata: the key/value map of an object or sub-index, stored
+    // as one blob. Stored also while the write lock is set.
+    // ---------------------------------------------------------------------
+
+    bool saveIndexMetaData(quint8 line, quint16 index, QMap<QString, QString> metadata);
+    bool saveSubIndexMetaData(quint8 line, quint16 index, quint8 sub,
+                              QMap<QString, QString> metadata);
+
+    // ---------------------------------------------------------------------
+    // Objects and sub-indices of a line's object dictionary
+    // ---------------------------------------------------------------------
+
+    bool existIndex(quint8 line, quint16 index) const;
+    bool existSubIndex(quint8 line, quint16 index, quint8 sub) const;
+    bool addIndex(quint8 line, quint16 index, ObjectDataBase::INDEX_DATA_T data);
+    bool getIndexData(quint8 line, quint16 index, ObjectDataBase::INDEX_DATA_T &data) const;
+    // The object on the clipboard (line 254, index 0xF000).
+    bool getSavedIndex(ObjectDataBase::INDEX_DATA_T &data) const;
+    bool addSubIndex(quint8 line, quint16 index, quint8 sub, ObjectDataBase::SUBINDEX_DATA_T data);
+    // Batch insert in one transaction, without notifications; false when
+    // any entry failed (the others are still stored).
+    bool addSubIndices(QList<ObjectDataBase::SubEntry> entries);
+    bool getSubIndexData(quint8 line, quint16 index, quint8 sub,
+                         ObjectDataBase::SUBINDEX_DATA_T &data) const;
+    bool setSubIndexValue(quint8 line, quint16 index, quint8 sub, const QString &value);
+    bool setSubIndexCurrentValue(quint8 line, quint16 index, quint8 sub, const QString &value);
+    QString getSubIndexValue(quint8 line, quint16 index, quint8 sub) const;
+    QString getSubIndexCurrentValue(quint8 line, quint16 index, quint8 sub) const;
+    quint32 getSubIndexPdoMapping(quint8 line, quint16 index, quint8 sub) const;
+    quint16 getSubIndexDatatype(quint8 line, quint16 index, quint8 sub) const;
+    quint32 getSubIndexBitSize(quint8 line, quint16 index, quint8 sub) const;
+    QString getIndexName(quint8 line, quint16 index) const;
+    QString getSubIndexName(quint8 line, quint16 index, quint8 sub, bool preferDenotation) const;
+    // The object's name, then the sub-index's denotation or name.
+    QStringList getIndexSubIndexName(quint8 line, quint16 index, quint8 sub) const;
+    void setIndexName(quint8 line, quint16 index, const QString &name);
+    // Sets the sub-index's name.
+    void setSubIndexParameterName(quint8 line, quint16 index, quint8 sub, QString name);
+    // Sets the sub-index's denotation.
+    void setSubIndexName(quint8 line, quint16 index, quint8 sub, QString name);
+    bool delIndex(quint8 line, quint16 index, bool keepLinks);
+    bool delSubIndex(quint8 line, quint16 index, quint8 sub, bool keepLinks);
+    void resetChangedByUserFlag(quint8 line);
+
+    // ---------------------------------------------------------------------
+    // Sub-index caches: filled for a line or one object (index 0: all
+    // objects) so that getSubIndexData and getSubIndexName answer without
+    // statements. The setters of this class keep cached entries current.
+    // ---------------------------------------------------------------------
+
+    void cacheAllSubs(quint8 line, quint16 index);
+    void cacheAllSubNames(quint8 line, quint16 index);
+    void clearCachedSubs(quint8 line);
+    void clearAllCachedSubs();
+    void clearCachedSubNames();
+
+    // ---------------------------------------------------------------------
+    // Object dictionary queries (read only)
+    // ---------------------------------------------------------------------
+
+    QList<quint16> getIndices(quint8 line, quint16 first, quint16 last) const;
+    QList<quint16> getIndicesByProperty(quint8 line, QString column, QString value) const;
+    QList<quint8> getSubIndices(quint8 line, quint16 index, quint8 first) const;
+    QList<quint8> getSubIndicesMappable(quint8 line, quint16 index, quint8 first) const;
+    QList<ObjectDataBase::SubAddress> getMappableSubs(quint8 line, quint16 first) const;
+    QList<ObjectDataBase::SubAddress> getMappableSubs(quint8 line, quint16 datatype,
+                                                      bool variant) const;
+    QList<ObjectDataBase::SubAddress> getSubsByProperty(quint8 line, QString column,
+                                                        QString value) const;
+    // 0 when no index at or above first is free.
+    quint16 getNextFreeIndex(quint8 line, quint16 first) const;
+    // 0xFF when no free sub-index follows first.
+    quint8 getNextFreeSubIndex(quint8 line, quint16 index, quint8 first) const;
+    bool existSubIndexName(quint8 line, QString name) const;
+
+    // Number of statements run by the string pool, metadata, object, cache
+    // and query operations since construction (for measurements).
+    quint64 objectStatementCount() const;
+    // ==== END objects block ====
+
+    // Result lines of the last executeSql, read by the debug console.
+    QStringList mSqlResult;
+
+signals:
+    void updateNotify(ObjectDataBase::ChangeSet change);
+    void wrongTool();
+    void blockStateChanged(bool blocked);
+
+private:
+    // ---------------------------------------------------------------------
+    // Statement helpers, for every .cpp file of this class.
+    //
+    // Every statement runs through the statement gate and under mMutex, on
+    // a QSqlQuery built from mDatabase. The normal way is a Query object:
+    //
+    //     Query q(this);
+    //     if (!q.run(QStringLiteral("SELECT value FROM %1 WHERE item = ?").arg(table),
+    //                {item}, Q_FUNC_INFO))
+    //         return false;
+    //     while (q->next()) ...
+    //
+    // A Query passes the gate when it is made (waiting while another thread
+    // holds the block) and holds the statement lock until it is destroyed,
+    // so its preparation, binding, execution, result reading and clean-up
+    // are all guarded. The lock is recursive: an operation may make further
+    // Query objects (or call other operations) while one is alive, and a
+    // thread that already holds the lock never waits at the gate again, so
+    // it cannot deadlock against the thread that holds the block.
+    // To guard in-memory state together with statements, hold a
+    // StatementLock for the length of the work.
+    // ---------------------------------------------------------------------
+
+    class StatementLock
+    {
+    public:
+        explicit StatementLock(const ObjectDataBase *db);
+        ~StatementLock();
+        StatementLock(const StatementLock &) = delete;
+        StatementLock &operator=(const StatementLock &) = delete;
+
+    private:
+        const ObjectDataBase *mDb;
+    };
+
+    class Query
+    {
+    public:
+        explicit Query(const ObjectDataBase *db);
+        Query(const Query &) = delete;
+        Query &operator=(const Query &) = delete;
+
+        QSqlQuery &query() { return mQuery; }
+        QSqlQuery *operator->() { return &mQuery; }
+        QSqlQuery &operator*() { return mQuery; }
+
+        // Prepares the statement, binds the values in order and runs it.
+        // On failure writes the debug line: signature, statement, error.
+        bool run(const QString &statement, const QVariantList &values, const char *signature);
+        // Runs a statement without values.
+        bool run(const QString &statement, const char *signature);
+        // Runs the statement already prepared and bound on query().
+        bool exec(const char *signature);
+        // Runs the statement and returns column 0 of its first row; an
+        // invalid QVariant when it fails or gives no row.
+        QVariant value(const QString &statement, const QVariantList &values, const char *signature);
+
+    private:
+        StatementLock mLock; // first: taken before the query exists, released after it is gone
+        QSqlQuery mQuery;
+    };
+
+    // Name of a per-line table: base name followed by the line number.
+    static QString lineTable(const char *base, int line);
+    // Debug line for a failed statement.
+    static void logFailure(const char *signature, const QSqlQuery &query);
+    // Waits while another thread holds the block (QEventLoop where the
+    // thread can run one, else a wait condition; never a busy spin).
+    void passGate() const;
+    static quint64 currentThreadKey();
+
+    // Settings tables share one implementation; table is a fixed name.
+    bool existSetting(const char *table, const QString &item) const;
+    QString getSetting(const char *table, const QString &item) const;
+    bool setSetting(const char *table, const QString &item, const QString &value,
+                    const ChangeSet &change, const char *signature);
+    QStringList settingKeys(const char *table) const;
+    // Stored description item name of the description line.
+    QString descriptionItemName(const QString &item) const;
+    static bool isPerLineGeneralItem(const QString &item);
+    static QStringList splitLineList(const QString &value);
+    static QString setLineElement(const QString &stored, const QString &value, quint8 line);
+    bool copySettingsTable(ObjectDataBase *source, const char *sourceTable,
+                           const QString &targetTable, bool &ok);
+
+    // UDS: reads one column set of a service row in one statement.
+    bool readUDSRow(quint8 line, UDS::SID sid, bool &active, QString &sessions,
+                    QString &userlevels);
+    void writeUDSRow(quint8 line, UDS::SID sid, bool active, const QString &sessions,
+                     const QString &userlevels, const char *signature);
+
+    // PDO helpers.
+    bool runConnectionStatement(const QString &statement, const QVariantList &values,
+                                const char *signature, bool refuseWhileLocked);
+    bool existRow(const QString &statement, const QVariantList &values, const char *signature) const;
+    bool clearLocked(const char *table, int line);
+    bool isLocked(const char *table, quint8 line, quint16 index) const;
+    void setLocked(const char *table, quint8 line, quint16 index, bool locked);
+    QList<unsigned short> getLocked(const char *table, quint8 line) const;
+    quint16 subIndexDataType(quint8 line, quint16 index, quint8 sub) const;
+    void readDataTypes(quint8 line, QMap<unsigned int, unsigned short> &map);
+
+    // Schema.
+    bool createGlobalTables();
+    // CREATE TABLE IF NOT EXISTS statement of a per-line table by base name.
+    static QString createLineTableStatement(const char *base, int line);
+    static QStringList nodeColumns();
+    // Copies rows between tables, column by column of the same name.
+    bool copyTableByColumns(const QString &from, const QString &to, const QStringList &columns,
+                            QSqlQuery &query);
+
+    // Lines.
+    static QVariantList nodeValues(const NODE_DATA_T &node);
+
+    QString mLastError;
+    QList<quint64> mAllowedThreadIds;
+    QSqlDatabase mDatabase;
+    std::atomic<bool> mWriteLocked{false};
+    std::atomic<bool> mBlocked{false};
+    QString mProjectPath;
+    quint8 mDescriptionLine = 0;
+    QStringList mTempFiles;
+    QMap<unsigned int, unsigned short> connectionProducerTypes;
+    QMap<unsigned int, unsigned short> connectionConsumerTypes;
+
+    // Statement lock: recursive, with the owning thread tracked so that a
+    // thread inside a statement does not wait at the gate again.
+    mutable QRecursiveMutex mMutex;
+    mutable QAtomicPointer<void> mLockOwner;
+    mutable int mLockDepth = 0;
+    // Gate state: guards mBlocked and mAllowedThreadIds and wakes waiters.
+    mutable QMutex mGateMutex;
+    mutable QWaitCondition mGateCondition;
+    mutable QList<QEventLoop *> mGateLoops;
+
+    static quint16 msDatabaseCounter;
+
+    // ==== BEGIN objects block (string pool, metadata, objects, sub-index caches, queries) ====
+    // Sub-index record cache: per line, key (index << 8) | sub.
+    QMap<quint8, QMap<quint32, SUBINDEX_DATA_T>> mSubCache;
+    // Sub-index display names, key (index << 16) | (line << 8) | sub.
+    QMap<quint32, QString> mSubNameCache;
+    // String pool caches: text to id and id to text.
+    mutable QHash<QString, quint32> mStringIds;
+    mutable QHash<quint32, QString> mStrings;
+    // Guards the four caches above. Held only around map accesses, never
+    // across a statement, so a cache read never waits at the gate.
+    mutable QMutex mCacheMutex;
+    mutable std::atomic<quint64> mObjectStatements{0};
+
+    static quint32 subCacheKey(quint16 index, quint8 sub) { return (quint32(index) << 8) | sub; }
+    static quint32 subNameCacheKey(quint8 line, quint16 index, quint8 sub)
+    {
+        return (quint32(index) << 16) | (quint32(line) << 8) | sub;
+    }
+    // Counted statement runs of the objects block.
+    bool runCounted(Query &q, const QString &statement, const QVariantList &values,
+                    const char *signature) const;
+    bool execCounted(Query &q, const char *signature) const;
+
+    static QByteArray encodeMetaData(const QMap<QString, QString> &map);
+    // Leaves the map as it is for an empty or NULL blob; a blob that does
+    // not decode gives an empty map.
+    static void decodeMetaData(const QVariant &blob, QMap<QString, QString> &map);
+    bool saveMetaData(const QString &statement, QVariantList values,
+                      const QMap<QString, QString> &metadata, const char *signature);
+
+    // Statement text of the 29 data columns of SubObjects<N>, and the record
+    // built from them starting at column 0 of the query's current row.
+    static QString subIndexDataColumns();
+    void readSubIndexRecord(const QSqlQuery &query, SUBINDEX_DATA_T &data) const;
+    // The record as it reads back after it was stored (stored widths).
+    static SUBINDEX_DATA_T storedForm(const SUBINDEX_DATA_T &data);
+    bool insertSubIndexRow(Query &q, quint8 line, quint16 index, quint8 sub,
+                           const SUBINDEX_DATA_T &data, const char *signature);
+    // Keeps the caches current after a write of a sub-index.
+    void refreshCachedSub(quint8 line, quint16 index, quint8 sub, const SUBINDEX_DATA_T &data);
+    void refreshCachedSubName(quint8 line, quint16 index, quint8 sub);
+    void forgetCachedSubs(quint8 line, quint16 index, int sub);
+    // Empties both string pool caches (a new project starts with none).
+    void clearStringCaches();
+    QList<ObjectDataBase::SubAddress> subAddresses(const QString &statement,
+                                                   const QVariantList &values,
+                                                   const char *signature) const;
+    static bool isObjectsColumn(const QString &column);
+    static bool isSubObjectsColumn(const QString &column);
+    // ==== END objects block ====
+};
+
+Q_DECLARE_METATYPE(ObjectDataBase::ChangeSet)
+
+#endif // OBJECTDATABASE_H

@@ -1,0 +1,264 @@
+// Tables of the project file: the global tables of a new project, the
+// per-line tables, the rebuilds that add uniqueness constraints, and the
+// column setter of Nodes used by the text form.
+
+#include "objectdatabase.h"
+
+#include <QDebug>
+#include <QSqlError>
+#include <QTime>
+
+namespace {
+
+// Columns of Nodes after the key, in the order of the table.
+const char *const kNodeColumns[] = {
+    "name", "edspath", "xddpath", "dcfpath", "tpdocnt", "rpdocnt", "ismaster",
+    "issyncproducer", "issyncconsumer", "ishbconsumer", "isemergencyproducer",
+    "isemergencyconsumer", "ismpdosupported", "iscanopengateway", "allpdosstatic",
+    "excludegeneration", "generatedcf", "prefix", "outputpath", "iconpath",
+    "isbootupmanager", "isconfigmanager", "excludepdolinking", "multilinedata", "lssslave"};
+
+// Columns of SubObjects<N>, in the order of the table.
+const char *const kSubObjectColumns[] = {
+    "objectindex", "subindex", "name", "datatype", "accesstype", "defaultvalue",
+    "currentvalue", "pdomapping", "lowlimit", "uplimit", "size", "defaultineds",
+    "limitineds", "refuseread", "refusewrite", "allowedaccesstypes", "implementation",
+    "varname", "description", "category", "writedefaulttoeds", "cyclicread",
+    "dcfcomponent", "changedbyuser", "wizardsource", "denotation", "sharedlines",
+    "managedbyqzt", "signalid", "nvstorage", "metadata"};
+
+const char *const kUDSColumns[] = {"sid", "active", "sessions", "userlevels"};
+
+QString settingsTable(const QString &name)
+{
+    return QStringLiteral("CREATE TABLE %1 (item text unique, value text)").arg(name);
+}
+
+template <size_t N>
+QStringList columnList(const char *const (&columns)[N])
+{
+    QStringList list;
+    for (const char *c : columns)
+        list << QLatin1String(c);
+    return list;
+}
+
+} // namespace
+
+QStringList ObjectDataBase::nodeColumns()
+{
+    return columnList(kNodeColumns);
+}
+
+QString ObjectDataBase::createLineTableStatement(const char *base, int line)
+{
+    const QString table = lineTable(base, line);
+    const QLatin1String b(base);
+    if (b == QLatin1String("Objects"))
+        return QStringLiteral(
+                   "CREATE TABLE IF NOT EXISTS %1 (objectindex integer primary key, name integer, "
+                   "datatype integer not null, objecttype integer not null, description integer, "
+                   "category integer, device_class integer, fwsupported integer, metadata blob)")
+            .arg(table);
+    if (b == QLatin1String("SubObjects"))
+        return QStringLiteral(
+                   "CREATE TABLE IF NOT EXISTS %1 (objectindex integer not null, "
+                   "subindex integer not null, name integer, datatype integer not null, "
+                   "accesstype text not null, defaultvalue text, currentvalue text, "
+                   "pdomapping integer, lowlimit text, uplimit text, size integer, "
+                   "defaultineds integer, limitineds integer, refuseread integer, "
+                   "refusewrite integer, allowedaccesstypes text, implementation integer not null, "
+                   "varname text, description integer, category integer, "
+                   "writedefaulttoeds integer, cyclicread integer, dcfcomponent integer, "
+                   "changedbyuser integer, wizardsource integer, denotation integer, "
+                   "sharedlines integer, managedbyqzt integer, signalid integer, "
+                   "nvstorage integer, metadata blob, UNIQUE(objectindex, subindex))")
+            .arg(table);
+    if (b == QLatin1String("PGNs"))
+        return QStringLiteral(
+                   "CREATE TABLE IF NOT EXISTS %1 (number integer not null, edp_dp_key integer, "
+                   "priority integer, cycletime_ms integer, inhibittime_ms integer, "
+                   "mappingcount integer, direction integer, name integer, desc integer, "
+                   "issafe integer, srvt_ms integer, FD_TrailerFormat integer, "
+                   "FD_AssuranceType integer, FD_AssuranceDataSize integer)")
+            .arg(table);
+    if (b == QLatin1String("SPNs"))
+        return QStringLiteral(
+                   "CREATE TABLE IF NOT EXISTS %1 (pgnnumber integer not null, "
+                   "spnnumber integer not null, datatype integer, implementation integer, "
+                   "varname text, defaultvalue text, name integer, desc integer, pos integer, "
+                   "bitsize integer, direction integer, slot_df integer)")
+            .arg(table);
+    if (b == QLatin1String("CANIDs"))
+        return QStringLiteral(
+                   "CREATE TABLE IF NOT EXISTS %1 (id integer not null, cycletime_ms integer, "
+                   "inhibittime_ms integer, mappingcount integer, direction integer, "
+                   "name integer, desc integer)")
+            .arg(table);
+    if (b == QLatin1String("DataElements"))
+        return QStringLiteral(
+                   "CREATE TABLE IF NOT EXISTS %1 (canid integer not null, number integer not null, "
+                   "datatype integer, implementation integer, varname text, defaultvalue text, "
+                   "name integer, desc integer, pos integer, bitsize integer, direction integer)")
+            .arg(table);
+    if (b == QLatin1String("UDSSettings"))
+        return QStringLiteral(
+                   "CREATE TABLE IF NOT EXISTS %1 (sid integer not null, active integer, "
+                   "sessions text, userlevels text, UNIQUE(sid))")
+            .arg(table);
+    return QString();
+}
+
+bool ObjectDataBase::createGlobalTables()
+{
+    struct Table {
+        const char *debugText; // written when this step did not succeed
+        QString statement;
+    };
+    const Table tables[] = {
+        {nullptr, QStringLiteral("CREATE TABLE Strings (id integer primary key, string text)")},
+        {nullptr, QStringLiteral(
+             "CREATE TABLE Nodes (nodeId integer primary key, name text, edspath text, "
+             "xddpath text, dcfpath text, tpdocnt integer, rpdocnt integer, ismaster integer, "
+             "issyncproducer integer, issyncconsumer integer, ishbconsumer integer, "
+             "isemergencyproducer integer, isemergencyconsumer integer, ismpdosupported integer, "
+             "iscanopengateway integer, allpdosstatic integer, excludegeneration integer, "
+             "generatedcf integer, prefix text, outputpath text, iconpath text, "
+             "isbootupmanager integer, isconfigmanager integer, excludepdolinking integer, "
+             "multilinedata integer, lssslave)")},
+        {nullptr, settingsTable(QStringLiteral("GeneralSettings"))},
+        {nullptr, settingsTable(QStringLiteral("DescriptionSettings"))},
+        {nullptr, settingsTable(QStringLiteral("EnergyBusSettings"))},
+        {nullptr, settingsTable(QStringLiteral("J1939Settings"))},
+        {nullptr, settingsTable(QStringLiteral("MiscSettings"))},
+        {nullptr, QStringLiteral(
+             "CREATE TABLE Connections (prodnode integer, prodindex integer, prodsub integer, "
+             "connode integer, conindex integer, consub integer, priority integer)")},
+        {nullptr, QStringLiteral("CREATE TABLE LockedMappings (node integer, pdoindex integer)")},
+        {nullptr, QStringLiteral("CREATE TABLE LockedPDOs (node integer, pdoindex integer)")},
+        {"Create VirtualNodes", QStringLiteral(
+             "CREATE TABLE VirtualNodes (virtualnodeid integer primary key, line integer, "
+             "dbnodeid integer, name text)")},
+        {"Create SignalGroups", QStringLiteral(
+             "CREATE TABLE SignalGroups (sigid integer primary key, name text)")},
+        {"Create Signals", QStringLiteral(
+             "CREATE TABLE Signals (sigid integer primary key, nodeid integer, name integer, "
+             "datatype integer not null, accesstype text not null, defaultvalue text, "
+             "signalgroup integer, ref integer, transmittype integer, transmittrigger integer, "
+             "eventtimer integer, syncvalue integer, syncstartvalue integer, routing integer)")},
+        {"Create Groups", QStringLiteral("CREATE TABLE Groups (name text, nodeidlist text)")},
+    };
+
+    bool ok = true;
+    for (const Table &t : tables) {
+        if (ok) {
+            Query q(this);
+            ok = q.run(t.statement, Q_FUNC_INFO);
+        }
+        if (!ok && t.debugText)
+            qDebug() << t.debugText << false;
+    }
+    return ok;
+}
+
+bool ObjectDataBase::createSubObjectsTable(int line, QSqlQuery &query)
+{
+    StatementLock lock(this);
+    if (query.exec(createLineTableStatement("SubObjects", line)))
+        return true;
+    qDebug() << Q_FUNC_INFO << query.lastError().text();
+    return false;
+}
+
+bool ObjectDataBase::createUDSSettingsTable(int line, QSqlQuery &query)
+{
+    StatementLock lock(this);
+    if (query.exec(createLineTableStatement("UDSSettings", line)))
+        return true;
+    qDebug() << Q_FUNC_INFO << query.lastError().text();
+    return false;
+}
+
+bool ObjectDataBase::copyTableByColumns(const QString &from, const QString &to,
+                                        const QStringList &columns, QSqlQuery &query)
+{
+    // Columns of the old table come from the file; only the names of the new
+    // table's own columns are taken, each quoted.
+    QStringList common;
+    if (query.exec(QStringLiteral("PRAGMA table_info(%1)").arg(from))) {
+        while (query.next()) {
+            const QString name = query.value(1).toString();
+            if (columns.contains(name))
+                common << QLatin1Char('"') + name + QLatin1Char('"');
+        }
+    }
+    if (common.isEmpty())
+        return false;
+    const QString list = common.join(QLatin1Char(','));
+    return query.exec(QStringLiteral("INSERT INTO %1 (%2) SELECT %2 FROM %3").arg(to, list, from));
+}
+
+bool ObjectDataBase::addUniqueColumnsToSubDatabase(int line, QSqlQuery &query)
+{
+    StatementLock lock(this);
+    const QString table = lineTable("SubObjects", line);
+    const QString old = table + QStringLiteral("_old");
+
+    query.exec(QStringLiteral("DROP TABLE %1").arg(old));
+
+    if (!query.exec(QStringLiteral("ALTER TABLE %1 RENAME TO %2").arg(table, old))) {
+        qDebug() << Q_FUNC_INFO << QTime::currentTime().toString() << query.lastError().text();
+        return false;
+    }
+    if (!createSubObjectsTable(line, query))
+        return false;
+    if (!copyTableByColumns(old, table, columnList(kSubObjectColumns), query)) {
+        qDebug() << Q_FUNC_INFO << query.lastError().text();
+        return false;
+    }
+    if (!query.exec(QStringLiteral("DROP TABLE %1").arg(old))) {
+        qDebug() << Q_FUNC_INFO << query.lastError().text();
+        return false;
+    }
+    return true;
+}
+
+bool ObjectDataBase::addUniqueColumnsToUDSSettings(int line, QSqlQuery &query)
+{
+    StatementLock lock(this);
+    const QString table = lineTable("UDSSettings", line);
+    const QString old = table + QStringLiteral("_old");
+
+    query.exec(QStringLiteral("DROP TABLE %1").arg(old));
+
+    if (!query.exec(QStringLiteral("ALTER TABLE %1 RENAME TO %2").arg(table, old)))
+        qDebug() << Q_FUNC_INFO << QTime::currentTime().toString() << query.lastError().text();
+    createUDSSettingsTable(line, query);
+    // The old rows are dropped only once they are in the new table.
+    if (!copyTableByColumns(old, table, columnList(kUDSColumns), query)) {
+        qDebug() << Q_FUNC_INFO << query.lastError().text();
+        return false;
+    }
+    if (!query.exec(QStringLiteral("DROP TABLE %1").arg(old))) {
+        qDebug() << Q_FUNC_INFO << query.lastError().text();
+        return false;
+    }
+    return true;
+}
+
+void ObjectDataBase::setNodeSqlValue(const QString &nodeId, const QString &column,
+                                     const QString &value)
+{
+    const QString simplified = value.simplified();
+    if (simplified.isEmpty())
+        return;
+    if (!nodeColumns().contains(column))
+        return;
+    bool ok = false;
+    const uint line = nodeId.trimmed().toUInt(&ok);
+    if (!ok)
+        return;
+    Query q(this);
+    q.run(QStringLiteral("UPDATE Nodes SET \"%1\" = ? WHERE nodeId = ?").arg(column),
+          {simplified, line}, Q_FUNC_INFO);
+}
