@@ -69,6 +69,8 @@ private slots:
     void checkCountTimeout();
 
 private:
+    friend class tst_CyclicOccurrenceTester;
+
     static constexpr int checkPeriodMs = 2000;
     static constexpr int timerMarginMs = 100;
 
