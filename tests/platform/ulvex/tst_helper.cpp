@@ -188,9 +188,13 @@ void tst_Helper::modifyLineEnding()
     QVERIFY(dir.isValid());
     const QString path = dir.filePath(QStringLiteral("gen_define.h"));
     QVERIFY(writeFile(path, content));
+    const QFile::Permissions permissions = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup
+                                           | QFile::ReadUser | QFile::WriteUser;
+    QVERIFY(QFile::setPermissions(path, permissions));
 
     QVERIFY(Helper::modifyLineEnding(path, ending));
     QCOMPARE(readFile(path), expected);
+    QCOMPARE(QFile::permissions(path), permissions);
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"gen_define.h"});
 }
 
