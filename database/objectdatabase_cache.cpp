@@ -1,0 +1,149 @@
+// Sub-index caches: the record cache answers getSubIndexData and the name
+// cache getSubIndexName without a statement while a page or a generation run
+// reads many sub-indices. The writers of this class keep cached entries
+// current, so a reader never gets a value older than the project.
+
+#include "objectdatabase.h"
+
+#include <QMutexLocker>
+
+void ObjectDataBase::cacheAllSubs(quint8 line, quint16 index)
+{
+    {
+        QMutexLocker cacheLock(&mCacheMutex);
+        mSubCache.remove(line);
+    }
+
+    QMap<quint32, SUBINDEX_DATA_T> records;
+    {
+        Query q(this);
+        q->setForwardOnly(true);
+        QString statement = QStringLiteral("SELECT %1, objectindex, subindex FROM %2")
+                                .arg(subIndexDataColumns(), lineTable("SubObjects", line));
+        QVariantList values;
+        if (index != 0) {
+            statement += QStringLiteral(" WHERE objectindex = ?");
+            values.append(int(index));
+        }
+        if (!runCounted(q, statement, values, Q_FUNC_INFO))
+            return; // the line stays uncached, so reads go to the file
+        while (q->next()) {
+            SUBINDEX_DATA_T data;
+            readSubIndexRecord(q.query(), data);
+            records.insert(subCacheKey(quint16(q->value(29).toUInt()), quint8(q->value(30).toUInt())), data);
+        }
+    }
+
+    QMutexLocker cacheLock(&mCacheMutex);
+    mSubCache.insert(line, records);
+}
+
+void ObjectDataBase::cacheAllSubNames(quint8 line, quint16 index)
+{
+    QMap<quint32, QString> names;
+    {
+        Query q(this);
+        q->setForwardOnly(true);
+        QString statement = QStringLiteral("SELECT denotation, name, objectindex, subindex FROM %1")
+                                .arg(lineTable("SubObjects", line));
+        QVariantList values;
+        if (index != 0) {
+            statement += QStringLiteral(" WHERE objectindex = ?");
+            values.append(int(index));
+        }
+        if (!runCounted(q, statement, values, Q_FUNC_INFO))
+            return;
+        while (q->next()) {
+            const QString denotation = getString(q->value(0).toInt());
+            const QString name = denotation.isEmpty() ? getString(q->value(1).toInt()) : denotation;
+            names.insert(subNameCacheKey(line, quint16(q->value(2).toUInt()), quint8(q->value(3).toUInt())), name);
+        }
+    }
+
+    // Entries of other lines and objects stay.
+    QMutexLocker cacheLock(&mCacheMutex);
+    for (auto it = names.constBegin(); it != names.constEnd(); ++it)
+        mSubNameCache.insert(it.key(), it.value());
+}
+
+void ObjectDataBase::clearCachedSubs(quint8 line)
+{
+    QMutexLocker cacheLock(&mCacheMutex);
+    mSubCache.remove(line);
+}
+
+void ObjectDataBase::clearAllCachedSubs()
+{
+    QMutexLocker cacheLock(&mCacheMutex);
+    mSubCache.clear();
+}
+
+void ObjectDataBase::clearCachedSubNames()
+{
+    QMutexLocker cacheLock(&mCacheMutex);
+    mSubNameCache.clear();
+}
+
+void ObjectDataBase::refreshCachedSub(quint8 line, quint16 index, quint8 sub, const SUBINDEX_DATA_T &data)
+{
+    QMutexLocker cacheLock(&mCacheMutex);
+    // Only an entry that is already cached is replaced: a sub-index or line
+    // that is not cached stays so.
+    auto lineIt = mSubCache.find(line);
+    if (lineIt != mSubCache.end()) {
+        auto it = lineIt->find(subCacheKey(index, sub));
+        if (it != lineIt->end())
+            it.value() = storedForm(data);
+    }
+    auto nameIt = mSubNameCache.find(subNameCacheKey(line, index, sub));
+    if (nameIt != mSubNameCache.end())
+        nameIt.value() = data.denotation.isEmpty() ? data.name : data.denotation;
+}
+
+void ObjectDataBase::refreshCachedSubName(quint8 line, quint16 index, quint8 sub)
+{
+    const quint32 key = subNameCacheKey(line, index, sub);
+    {
+        QMutexLocker cacheLock(&mCacheMutex);
+        if (!mSubNameCache.contains(key))
+            return;
+    }
+    // The display name depends on both name and denotation: read them back.
+    QString name;
+    {
+        Query q(this);
+        if (!runCounted(q,
+                        QStringLiteral("SELECT denotation, name FROM %1 WHERE objectindex = ? AND subindex = ?")
+                            .arg(lineTable("SubObjects", line)),
+                        {int(index), int(sub)}, Q_FUNC_INFO)
+            || !q->next()) {
+            QMutexLocker cacheLock(&mCacheMutex);
+            mSubNameCache.remove(key);
+            return;
+        }
+        const QString denotation = getString(q->value(0).toInt());
+        name = denotation.isEmpty() ? getString(q->value(1).toInt()) : denotation;
+    }
+    QMutexLocker cacheLock(&mCacheMutex);
+    auto it = mSubNameCache.find(key);
+    if (it != mSubNameCache.end())
+        it.value() = name;
+}
+
+void ObjectDataBase::forgetCachedSubs(quint8 line, quint16 index, int sub)
+{
+    // sub < 0: every sub-index of the object. Both keys keep the sub-index
+    // in their low byte, so one object's entries form one key range.
+    const quint32 firstSub = sub < 0 ? 0 : quint32(sub);
+    const quint32 lastSub = sub < 0 ? 0xFF : quint32(sub);
+    QMutexLocker cacheLock(&mCacheMutex);
+    auto lineIt = mSubCache.find(line);
+    if (lineIt != mSubCache.end()) {
+        auto it = lineIt->lowerBound(subCacheKey(index, quint8(firstSub)));
+        while (it != lineIt->end() && it.key() <= subCacheKey(index, quint8(lastSub)))
+            it = lineIt->erase(it);
+    }
+    auto it = mSubNameCache.lowerBound(subNameCacheKey(line, index, quint8(firstSub)));
+    while (it != mSubNameCache.end() && it.key() <= subNameCacheKey(line, index, quint8(lastSub)))
+        it = mSubNameCache.erase(it);
+}

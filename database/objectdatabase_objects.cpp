@@ -1,0 +1,623 @@
+// Objects and sub-indices of a line's object dictionary: the rows of
+// Objects<N> and SubObjects<N> as INDEX_DATA_T and SUBINDEX_DATA_T records,
+// single columns, names and deletion.
+
+#include "objectdatabase.h"
+
+#include <QDebug>
+#include <QMutexLocker>
+#include <QSqlDriver>
+
+namespace {
+
+// Line and index of the object on the clipboard.
+constexpr quint8 kClipboardLine = 254;
+constexpr quint16 kClipboardIndex = 0xF000;
+
+const char kAddIndexSignature[] = "bool ObjectDataBase::addIndex(quint8, quint16, ObjectDataBase::INDEX_DATA_T)";
+const char kAddSubIndexSignature[] =
+    "bool ObjectDataBase::addSubIndex(quint8, quint16, quint8, ObjectDataBase::SUBINDEX_DATA_T)";
+const char kAddSubIndicesSignature[] = "bool ObjectDataBase::addSubIndices(QList<ObjectDataBase::SubEntry>)";
+
+bool flag(const QVariant &v)
+{
+    return v.toLongLong() != 0;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Row layout of SubObjects<N>
+// ---------------------------------------------------------------------------
+
+QString ObjectDataBase::subIndexDataColumns()
+{
+    return QStringLiteral(
+        "name, datatype, accesstype, allowedaccesstypes, currentvalue, defaultineds, defaultvalue, "
+        "description, implementation, limitineds, lowlimit, pdomapping, refuseread, refusewrite, size, "
+        "uplimit, varname, category, writedefaulttoeds, cyclicread, dcfcomponent, changedbyuser, "
+        "wizardsource, denotation, sharedlines, managedbyqzt, signalid, nvstorage, metadata");
+}
+
+void ObjectDataBase::readSubIndexRecord(const QSqlQuery &q, SUBINDEX_DATA_T &d) const
+{
+    d.name = getString(q.value(0).toInt());
+    d.datatype = quint16(q.value(1).toUInt());
+    d.accesstype = q.value(2).toString();
+    d.allowedaccesstypes = q.value(3).toString();
+    d.currentvalue = q.value(4).toString();
+    d.defaultineds = flag(q.value(5));
+    d.defaultvalue = q.value(6).toString();
+    d.description = getString(q.value(7).toInt());
+    d.implementation = quint8(q.value(8).toUInt());
+    d.limitineds = flag(q.value(9));
+    d.lowlimit = q.value(10).toString();
+    d.pdomapping = PDOMapping(static_cast<PDOMapping::PDOMappingType>(q.value(11).toUInt()));
+    d.refuseread = flag(q.value(12));
+    d.refusewrite = flag(q.value(13));
+    d.size = q.value(14).toUInt();
+    d.uplimit = q.value(15).toString();
+    d.varname = q.value(16).toString();
+    d.category = q.value(17).toInt();
+    d.writedefaulttoeds = quint8(q.value(18).toUInt());
+    d.cyclicread = flag(q.value(19));
+    d.dcfcomponent = flag(q.value(20));
+    d.changedbyuser = flag(q.value(21));
+    d.wizardsource = quint16(q.value(22).toUInt());
+    d.denotation = getString(q.value(23).toInt());
+    d.sharedlines = flag(q.value(24));
+    d.managedbyqzt = flag(q.value(25));
+    d.signalid = q.value(26).toUInt();
+    d.nvstorage = flag(q.value(27)) ? 1 : 0;
+    decodeMetaData(q.value(28), d.metadata);
+}
+
+ObjectDataBase::SUBINDEX_DATA_T ObjectDataBase::storedForm(const SUBINDEX_DATA_T &data)
+{
+    SUBINDEX_DATA_T d = data;
+    d.category = quint8(data.category);
+    d.pdomapping = PDOMapping(static_cast<PDOMapping::PDOMappingType>(data.pdomapping.toUInt() & 0xFF));
+    d.nvstorage = data.nvstorage != 0 ? 1 : 0;
+    return d;
+}
+
+bool ObjectDataBase::insertSubIndexRow(Query &q, quint8 line, quint16 index, quint8 sub,
+                                       const SUBINDEX_DATA_T &d, const char *signature)
+{
+    const int descriptionId = getStringId(d.description);
+    const int nameId = getStringId(d.name);
+    const int denotationId = getStringId(d.denotation);
+
+    // Every value goes into its named column, so files whose later columns
+    // were appended in another order are written correctly.
+    const QString statement = QStringLiteral(
+        "INSERT OR REPLACE INTO %1 (objectindex, subindex, name, datatype, accesstype, defaultvalue, "
+        "currentvalue, pdomapping, lowlimit, uplimit, size, defaultineds, limitineds, refuseread, "
+        "refusewrite, allowedaccesstypes, implementation, varname, description, category, "
+        "writedefaulttoeds, cyclicread, dcfcomponent, changedbyuser, wizardsource, denotation, "
+        "sharedlines, managedbyqzt, signalid, nvstorage, metadata) "
+        "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
+                                  .arg(lineTable("SubObjects", line));
+    const QVariantList values = {int(index),
+                                 int(sub),
+                                 nameId,
+                                 int(d.datatype),
+                                 d.accesstype,
+                                 d.defaultvalue,
+                                 d.currentvalue,
+                                 int(d.pdomapping.toUInt() & 0xFF),
+                                 d.lowlimit,
+                                 d.uplimit,
+                                 d.size,
+                                 int(d.defaultineds),
+                                 int(d.limitineds),
+                                 int(d.refuseread),
+                                 int(d.refusewrite),
+                                 d.allowedaccesstypes,
+                                 int(d.implementation),
+                                 d.varname,
+                                 descriptionId,
+                                 int(quint8(d.category)),
+                                 int(d.writedefaulttoeds),
+                                 int(d.cyclicread),
+                                 int(d.dcfcomponent),
+                                 int(d.changedbyuser),
+                                 int(d.wizardsource),
+                                 denotationId,
+                                 int(d.sharedlines),
+                                 int(d.managedbyqzt),
+                                 d.signalid,
+                                 int(d.nvstorage),
+                                 0};
+    // The batch insert reuses one prepared statement while the line stays.
+    if (q->lastQuery() != statement && !q->prepare(statement)) {
+        logFailure(signature, q.query());
+        return false;
+    }
+    for (int i = 0; i < values.size(); ++i)
+        q->bindValue(i, values.at(i));
+    return execCounted(q, signature);
+}
+
+// ---------------------------------------------------------------------------
+// Existence
+// ---------------------------------------------------------------------------
+
+bool ObjectDataBase::existIndex(quint8 line, quint16 index) const
+{
+    Query q(this);
+    return runCounted(q, QStringLiteral("SELECT 1 FROM %1 WHERE objectindex = ?").arg(lineTable("Objects", line)),
+                      {int(index)}, Q_FUNC_INFO)
+        && q->next();
+}
+
+bool ObjectDataBase::existSubIndex(quint8 line, quint16 index, quint8 sub) const
+{
+    Query q(this);
+    return runCounted(q,
+                      QStringLiteral("SELECT 1 FROM %1 WHERE objectindex = ? AND subindex = ?")
+                          .arg(lineTable("SubObjects", line)),
+                      {int(index), int(sub)}, Q_FUNC_INFO)
+        && q->next();
+}
+
+// ---------------------------------------------------------------------------
+// Objects
+// ---------------------------------------------------------------------------
+
+bool ObjectDataBase::addIndex(quint8 line, quint16 index, ObjectDataBase::INDEX_DATA_T data)
+{
+    if (mWriteLocked)
+        return false;
+
+    const int descriptionId = getStringId(data.description);
+    const int nameId = getStringId(data.name);
+    const int deviceClassId = getStringId(data.device_class);
+    const QString table = lineTable("Objects", line);
+
+    bool result = false;
+    {
+        Query q(this);
+        if (runCounted(q, QStringLiteral("SELECT 1 FROM %1 WHERE objectindex = ?").arg(table), {int(index)},
+                       kAddIndexSignature)) {
+            if (q->next()) {
+                // The stored metadata stays unless the record brings a map.
+                result = runCounted(q,
+                                    QStringLiteral("UPDATE %1 SET name = ?, datatype = ?, objecttype = ?, "
+                                                   "description = ?, category = ?, device_class = ?, "
+                                                   "fwsupported = ? WHERE objectindex = ?")
+                                        .arg(table),
+                                    {nameId, int(data.datatype), data.objecttype, descriptionId,
+                                     int(quint8(data.category)), deviceClassId, int(data.fwsupported), int(index)},
+                                    kAddIndexSignature);
+            } else {
+                result = runCounted(q,
+                                    QStringLiteral("INSERT INTO %1 (objectindex, name, datatype, objecttype, "
+                                                   "description, category, device_class, fwsupported, metadata) "
+                                                   "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)")
+                                        .arg(table),
+                                    {int(index), nameId, int(data.datatype), data.objecttype, descriptionId,
+                                     int(quint8(data.category)), deviceClassId, int(data.fwsupported), 0},
+                                    kAddIndexSignature);
+            }
+        }
+    }
+
+    if (!data.metadata.isEmpty())
+        saveIndexMetaData(line, index, data.metadata);
+
+    emit updateNotify(ChangeSet(ChangeSet::IndexChanged, line, index));
+    return result;
+}
+
+bool ObjectDataBase::getIndexData(quint8 line, quint16 index, ObjectDataBase::INDEX_DATA_T &data) const
+{
+    Query q(this);
+    if (!runCounted(q,
+                    QStringLiteral("SELECT name, datatype, objecttype, description, category, device_class, "
+                                   "fwsupported, metadata FROM %1 WHERE objectindex = ?")
+                        .arg(lineTable("Objects", line)),
+                    {int(index)}, Q_FUNC_INFO)
+        || !q->next())
+        return false;
+    data.name = getString(q->value(0).toInt());
+    data.datatype = quint16(q->value(1).toUInt());
+    data.objecttype = q->value(2).toInt();
+    data.description = getString(q->value(3).toInt());
+    data.category = q->value(4).toInt();
+    data.device_class = getString(q->value(5).toInt());
+    data.fwsupported = flag(q->value(6));
+    decodeMetaData(q->value(7), data.metadata);
+    return true;
+}
+
+bool ObjectDataBase::getSavedIndex(ObjectDataBase::INDEX_DATA_T &data) const
+{
+    return getIndexData(kClipboardLine, kClipboardIndex, data);
+}
+
+QString ObjectDataBase::getIndexName(quint8 line, quint16 index) const
+{
+    Query q(this);
+    if (runCounted(q, QStringLiteral("SELECT name FROM %1 WHERE objectindex = ?").arg(lineTable("Objects", line)),
+                   {int(index)}, Q_FUNC_INFO)
+        && q->next())
+        return getString(q->value(0).toInt());
+    return QString();
+}
+
+void ObjectDataBase::setIndexName(quint8 line, quint16 index, const QString &name)
+{
+    if (mWriteLocked || !existIndex(line, index))
+        return;
+    const int id = getStringId(name);
+    Query q(this);
+    runCounted(q, QStringLiteral("UPDATE %1 SET name = ? WHERE objectindex = ?").arg(lineTable("Objects", line)),
+               {id, int(index)}, Q_FUNC_INFO);
+}
+
+// ---------------------------------------------------------------------------
+// Sub-indices
+// ---------------------------------------------------------------------------
+
+bool ObjectDataBase::addSubIndex(quint8 line, quint16 index, quint8 sub, ObjectDataBase::SUBINDEX_DATA_T data)
+{
+    if (mWriteLocked)
+        return false;
+
+    if (index == 0x1000 && sub == 1)
+        qDebug() << "ODB:aSI 0x1000:1 = " << data.defaultvalue;
+
+    bool result;
+    {
+        Query q(this);
+        result = insertSubIndexRow(q, line, index, sub, data, kAddSubIndexSignature);
+    }
+    if (!data.metadata.isEmpty())
+        saveSubIndexMetaData(line, index, sub, data.metadata);
+    // A failed insert leaves the row, and so its cached record, as it was.
+    if (result)
+        refreshCachedSub(line, index, sub, data);
+
+    emit updateNotify(ChangeSet(ChangeSet::SubIndexChanged, line, index, sub));
+    return result;
+}
+
+bool ObjectDataBase::addSubIndices(QList<ObjectDataBase::SubEntry> entries)
+{
+    if (mWriteLocked)
+        return false;
+
+    const bool transactions = mDatabase.driver() && mDatabase.driver()->hasFeature(QSqlDriver::Transactions);
+    qDebug() << Q_FUNC_INFO << "transactions supported:" << transactions;
+
+    // The whole batch holds the statement lock, so no other thread's
+    // statement lands inside the transaction.
+    StatementLock lock(this);
+    mObjectStatements.fetch_add(1, std::memory_order_relaxed);
+    mDatabase.transaction();
+
+    bool allStored = true;
+    {
+        Query q(this);
+        for (const SubEntry &e : qAsConst(entries)) {
+            const bool ok = insertSubIndexRow(q, e.line, e.index, e.subIndex, e.data, kAddSubIndicesSignature);
+            if (!ok)
+                allStored = false;
+            if (!e.data.metadata.isEmpty())
+                saveSubIndexMetaData(e.line, e.index, e.subIndex, e.data.metadata);
+            if (ok)
+                refreshCachedSub(e.line, e.index, e.subIndex, e.data);
+        }
+    }
+
+    mObjectStatements.fetch_add(1, std::memory_order_relaxed);
+    mDatabase.commit();
+    return allStored;
+}
+
+bool ObjectDataBase::getSubIndexData(quint8 line, quint16 index, quint8 sub,
+                                     ObjectDataBase::SUBINDEX_DATA_T &data) const
+{
+    {
+        QMutexLocker cacheLock(&mCacheMutex);
+        const auto lineIt = mSubCache.constFind(line);
+        if (lineIt != mSubCache.constEnd()) {
+            const auto it = lineIt->constFind(subCacheKey(index, sub));
+            if (it != lineIt->constEnd()) {
+                data = it.value();
+                return true;
+            }
+        }
+    }
+    Query q(this);
+    if (!runCounted(q,
+                    QStringLiteral("SELECT %1 FROM %2 WHERE objectindex = ? AND subindex = ?")
+                        .arg(subIndexDataColumns(), lineTable("SubObjects", line)),
+                    {int(index), int(sub)}, Q_FUNC_INFO)
+        || !q->next())
+        return false;
+    readSubIndexRecord(q.query(), data);
+    return true;
+}
+
+bool ObjectDataBase::setSubIndexValue(quint8 line, quint16 index, quint8 sub, const QString &value)
+{
+    if (mWriteLocked)
+        return false;
+    bool ok;
+    {
+        Query q(this);
+        ok = runCounted(q,
+                        QStringLiteral("UPDATE %1 SET defaultvalue = ? WHERE objectindex = ? AND subindex = ?")
+                            .arg(lineTable("SubObjects", line)),
+                        {value, int(index), int(sub)}, Q_FUNC_INFO);
+    }
+    if (ok) {
+        QMutexLocker cacheLock(&mCacheMutex);
+        auto lineIt = mSubCache.find(line);
+        if (lineIt != mSubCache.end()) {
+            auto it = lineIt->find(subCacheKey(index, sub));
+            if (it != lineIt->end())
+                it->defaultvalue = value;
+        }
+    }
+    return ok;
+}
+
+bool ObjectDataBase::setSubIndexCurrentValue(quint8 line, quint16 index, quint8 sub, const QString &value)
+{
+    if (mWriteLocked)
+        return false;
+    bool ok;
+    {
+        Query q(this);
+        ok = runCounted(q,
+                        QStringLiteral("UPDATE %1 SET currentvalue = ? WHERE objectindex = ? AND subindex = ?")
+                            .arg(lineTable("SubObjects", line)),
+                        {value, int(index), int(sub)}, Q_FUNC_INFO);
+    }
+    if (ok) {
+        {
+            QMutexLocker cacheLock(&mCacheMutex);
+            auto lineIt = mSubCache.find(line);
+            if (lineIt != mSubCache.end()) {
+                auto it = lineIt->find(subCacheKey(index, sub));
+                if (it != lineIt->end())
+                    it->currentvalue = value;
+            }
+        }
+        emit updateNotify(ChangeSet(ChangeSet::SubIndexChanged, line, index, sub));
+    }
+    return ok;
+}
+
+QString ObjectDataBase::getSubIndexValue(quint8 line, quint16 index, quint8 sub) const
+{
+    Query q(this);
+    if (runCounted(q,
+                   QStringLiteral("SELECT defaultvalue FROM %1 WHERE objectindex = ? AND subindex = ?")
+                       .arg(lineTable("SubObjects", line)),
+                   {int(index), int(sub)}, Q_FUNC_INFO)
+        && q->next())
+        return q->value(0).toString();
+    return QString();
+}
+
+QString ObjectDataBase::getSubIndexCurrentValue(quint8 line, quint16 index, quint8 sub) const
+{
+    Query q(this);
+    if (runCounted(q,
+                   QStringLiteral("SELECT currentvalue FROM %1 WHERE objectindex = ? AND subindex = ?")
+                       .arg(lineTable("SubObjects", line)),
+                   {int(index), int(sub)}, Q_FUNC_INFO)
+        && q->next())
+        return q->value(0).toString();
+    return QString();
+}
+
+quint32 ObjectDataBase::getSubIndexPdoMapping(quint8 line, quint16 index, quint8 sub) const
+{
+    Query q(this);
+    if (runCounted(q,
+                   QStringLiteral("SELECT pdomapping FROM %1 WHERE objectindex = ? AND subindex = ?")
+                       .arg(lineTable("SubObjects", line)),
+                   {int(index), int(sub)}, Q_FUNC_INFO)
+        && q->next())
+        return q->value(0).toUInt();
+    return 0;
+}
+
+quint16 ObjectDataBase::getSubIndexDatatype(quint8 line, quint16 index, quint8 sub) const
+{
+    Query q(this);
+    if (runCounted(q,
+                   QStringLiteral("SELECT datatype FROM %1 WHERE objectindex = ? AND subindex = ?")
+                       .arg(lineTable("SubObjects", line)),
+                   {int(index), int(sub)}, Q_FUNC_INFO)
+        && q->next())
+        return quint16(q->value(0).toUInt());
+    return 0;
+}
+
+quint32 ObjectDataBase::getSubIndexBitSize(quint8 line, quint16 index, quint8 sub) const
+{
+    Query q(this);
+    if (!runCounted(q,
+                    QStringLiteral("SELECT datatype, size FROM %1 WHERE objectindex = ? AND subindex = ?")
+                        .arg(lineTable("SubObjects", line)),
+                    {int(index), int(sub)}, Q_FUNC_INFO)
+        || !q->next())
+        return 0;
+    const quint16 datatype = quint16(q->value(0).toUInt());
+    const quint32 size = q->value(1).toUInt();
+    switch (datatype) {
+    case CAN::VISIBLE_STRING:
+    case CAN::OCTET_STRING:
+    case CAN::DOMAIN:
+    case CAN::UTF8_STRING:
+        // The size of these types is a byte count.
+        return size * 8;
+    default:
+        return quint8(COHelper::getDataLengthBits(static_cast<CAN::CANopenDataType>(datatype)));
+    }
+}
+
+QString ObjectDataBase::getSubIndexName(quint8 line, quint16 index, quint8 sub, bool preferDenotation) const
+{
+    {
+        QMutexLocker cacheLock(&mCacheMutex);
+        const auto it = mSubNameCache.constFind(subNameCacheKey(line, index, sub));
+        if (it != mSubNameCache.constEnd())
+            return it.value();
+    }
+    Query q(this);
+    if (!runCounted(q,
+                    QStringLiteral("SELECT denotation, name FROM %1 WHERE objectindex = ? AND subindex = ?")
+                        .arg(lineTable("SubObjects", line)),
+                    {int(index), int(sub)}, Q_FUNC_INFO)
+        || !q->next())
+        return QString();
+    if (preferDenotation) {
+        const QString denotation = getString(q->value(0).toInt());
+        if (!denotation.isEmpty())
+            return denotation;
+    }
+    return getString(q->value(1).toInt());
+}
+
+QStringList ObjectDataBase::getIndexSubIndexName(quint8 line, quint16 index, quint8 sub) const
+{
+    QStringList names;
+    {
+        Query q(this);
+        if (runCounted(q,
+                       QStringLiteral("SELECT name FROM %1 WHERE objectindex = ?").arg(lineTable("Objects", line)),
+                       {int(index)}, Q_FUNC_INFO)
+            && q->next())
+            names.append(getString(q->value(0).toInt()));
+    }
+    Query q(this);
+    if (runCounted(q,
+                   QStringLiteral("SELECT denotation, name FROM %1 WHERE objectindex = ? AND subindex = ?")
+                       .arg(lineTable("SubObjects", line)),
+                   {int(index), int(sub)}, Q_FUNC_INFO)
+        && q->next()) {
+        const QString denotation = getString(q->value(0).toInt());
+        names.append(denotation.isEmpty() ? getString(q->value(1).toInt()) : denotation);
+    }
+    return names;
+}
+
+void ObjectDataBase::setSubIndexParameterName(quint8 line, quint16 index, quint8 sub, QString name)
+{
+    if (mWriteLocked || !existSubIndex(line, index, sub))
+        return;
+    const int id = getStringId(name);
+    bool ok;
+    {
+        Query q(this);
+        ok = runCounted(q,
+                        QStringLiteral("UPDATE %1 SET name = ? WHERE objectindex = ? AND subindex = ?")
+                            .arg(lineTable("SubObjects", line)),
+                        {id, int(index), int(sub)}, Q_FUNC_INFO);
+    }
+    if (!ok)
+        return;
+    {
+        QMutexLocker cacheLock(&mCacheMutex);
+        auto lineIt = mSubCache.find(line);
+        if (lineIt != mSubCache.end()) {
+            auto it = lineIt->find(subCacheKey(index, sub));
+            if (it != lineIt->end())
+                it->name = name;
+        }
+    }
+    refreshCachedSubName(line, index, sub);
+}
+
+void ObjectDataBase::setSubIndexName(quint8 line, quint16 index, quint8 sub, QString name)
+{
+    if (mWriteLocked || !existSubIndex(line, index, sub))
+        return;
+    const int id = getStringId(name);
+    bool ok;
+    {
+        Query q(this);
+        ok = runCounted(q,
+                        QStringLiteral("UPDATE %1 SET denotation = ? WHERE objectindex = ? AND subindex = ?")
+                            .arg(lineTable("SubObjects", line)),
+                        {id, int(index), int(sub)}, Q_FUNC_INFO);
+    }
+    if (!ok)
+        return;
+    {
+        QMutexLocker cacheLock(&mCacheMutex);
+        auto lineIt = mSubCache.find(line);
+        if (lineIt != mSubCache.end()) {
+            auto it = lineIt->find(subCacheKey(index, sub));
+            if (it != lineIt->end())
+                it->denotation = name;
+        }
+    }
+    refreshCachedSubName(line, index, sub);
+}
+
+// ---------------------------------------------------------------------------
+// Deletion
+// ---------------------------------------------------------------------------
+
+bool ObjectDataBase::delIndex(quint8 line, quint16 index, bool keepLinks)
+{
+    if (mWriteLocked)
+        return false;
+    bool ok;
+    {
+        Query q(this);
+        runCounted(q, QStringLiteral("DELETE FROM %1 WHERE objectindex = ?").arg(lineTable("SubObjects", line)),
+                   {int(index)}, Q_FUNC_INFO);
+        ok = runCounted(q, QStringLiteral("DELETE FROM %1 WHERE objectindex = ?").arg(lineTable("Objects", line)),
+                        {int(index)}, Q_FUNC_INFO);
+    }
+    // Cached entries of a deleted object would be read back as if it still
+    // existed.
+    forgetCachedSubs(line, index, -1);
+    if (!keepLinks)
+        removeConnnection(line, index);
+    if (ok)
+        emit updateNotify(ChangeSet(ChangeSet::IndexDeleted, line, index));
+    return ok;
+}
+
+bool ObjectDataBase::delSubIndex(quint8 line, quint16 index, quint8 sub, bool keepLinks)
+{
+    if (mWriteLocked)
+        return false;
+    const bool existed = existSubIndex(line, index, sub);
+    bool ok;
+    {
+        Query q(this);
+        ok = runCounted(q,
+                        QStringLiteral("DELETE FROM %1 WHERE objectindex = ? AND subindex = ?")
+                            .arg(lineTable("SubObjects", line)),
+                        {int(index), int(sub)}, Q_FUNC_INFO);
+    }
+    forgetCachedSubs(line, index, sub);
+    if (!keepLinks) {
+        removeProducerConnections(line, index, sub);
+        removeConsumerConnection(line, index, sub);
+    }
+    if (existed)
+        emit updateNotify(ChangeSet(ChangeSet::SubIndexDeleted, line, index, sub));
+    return ok;
+}
+
+void ObjectDataBase::resetChangedByUserFlag(quint8 line)
+{
+    const QString table = lineTable("SubObjects", line);
+    Query q(this);
+    runCounted(q, QStringLiteral("UPDATE %1 SET changedbyuser = 0 WHERE changedbyuser = 1").arg(table), {},
+               Q_FUNC_INFO);
+    runCounted(q, QStringLiteral("UPDATE %1 SET wizardsource = 454 WHERE changedbyuser = 0").arg(table), {},
+               Q_FUNC_INFO);
+}

@@ -1,0 +1,202 @@
+// String pool: names, descriptions and denotations are stored once in the
+// table Strings and referenced by id from the rows that own them. Two hashes
+// keep the texts read or written so far, so repeated texts cost no statement.
+
+#include "objectdatabase.h"
+
+#include <QDebug>
+#include <QMutexLocker>
+#include <QSet>
+#include <QSqlError>
+
+namespace {
+
+// Every column that holds a string id, per line, in the order the clean-up
+// reads them. Signals is a table of the whole project.
+struct StringColumn
+{
+    const char *table; // base name of a per-line table, or a global table
+    const char *column;
+    bool perLine;
+};
+
+const StringColumn kStringColumns[] = {
+    {"Objects", "name", true},       {"Objects", "description", true},
+    {"Objects", "device_class", true}, {"SubObjects", "name", true},
+    {"SubObjects", "denotation", true}, {"SubObjects", "description", true},
+    {"Signals", "name", false},      {"PGNs", "name", true},
+    {"PGNs", "desc", true},          {"CANIDs", "name", true},
+    {"CANIDs", "desc", true},        {"SPNs", "name", true},
+    {"SPNs", "desc", true},          {"DataElements", "name", true},
+    {"DataElements", "desc", true},
+};
+
+// A text stored in the pool is never NULL: a null string is stored as the
+// empty text, so that it can be found again by its value.
+QString poolText(const QString &text)
+{
+    return text.isNull() ? QString::fromLatin1("") : text;
+}
+
+// A read that failed only because an older or partial file lacks the table
+// or column refers to nothing; any other failure leaves the references
+// unknown.
+bool isMissingTableOrColumn(const QSqlError &error)
+{
+    const QString text = error.databaseText();
+    return text.contains(QLatin1String("no such table")) || text.contains(QLatin1String("no such column"));
+}
+
+} // namespace
+
+bool ObjectDataBase::runCounted(Query &q, const QString &statement, const QVariantList &values,
+                                const char *signature) const
+{
+    mObjectStatements.fetch_add(1, std::memory_order_relaxed);
+    return q.run(statement, values, signature);
+}
+
+bool ObjectDataBase::execCounted(Query &q, const char *signature) const
+{
+    mObjectStatements.fetch_add(1, std::memory_order_relaxed);
+    return q.exec(signature);
+}
+
+quint64 ObjectDataBase::objectStatementCount() const
+{
+    return mObjectStatements.load(std::memory_order_relaxed);
+}
+
+QString ObjectDataBase::getString(int id) const
+{
+    {
+        QMutexLocker lock(&mCacheMutex);
+        const auto it = mStrings.constFind(quint32(id));
+        if (it != mStrings.constEnd())
+            return it.value();
+    }
+    Query q(this);
+    if (runCounted(q, QStringLiteral("SELECT string FROM Strings WHERE id = ?"), {id}, Q_FUNC_INFO)
+        && q->next()) {
+        const QString text = q->value(0).toString();
+        QMutexLocker lock(&mCacheMutex);
+        mStrings.insert(quint32(id), text);
+        return text;
+    }
+    return QString::fromLatin1("");
+}
+
+int ObjectDataBase::getStringId(QString text)
+{
+    text = poolText(text);
+    {
+        QMutexLocker lock(&mCacheMutex);
+        const auto it = mStringIds.constFind(text);
+        if (it != mStringIds.constEnd())
+            return int(it.value());
+    }
+    Query q(this);
+    // The text may already be in the table without being cached; it then
+    // gets a second row, the older id is returned and the clean-up removes
+    // the unreferenced duplicate.
+    runCounted(q, QStringLiteral("INSERT INTO Strings (id, string) VALUES (NULL, ?)"), {text}, Q_FUNC_INFO);
+    if (!runCounted(q, QStringLiteral("SELECT id FROM Strings WHERE string = ? ORDER BY id LIMIT 1"),
+                    {text}, Q_FUNC_INFO)
+        || !q->next())
+        return -1;
+    const int id = q->value(0).toInt();
+    QMutexLocker lock(&mCacheMutex);
+    mStringIds.insert(text, quint32(id));
+    return id;
+}
+
+void ObjectDataBase::clearStringCaches()
+{
+    QMutexLocker lock(&mCacheMutex);
+    mStrings.clear();
+    mStringIds.clear();
+}
+
+void ObjectDataBase::cacheStrings()
+{
+    QHash<quint32, QString> strings;
+    QHash<QString, quint32> ids;
+    {
+        Query q(this);
+        q->setForwardOnly(true);
+        if (runCounted(q, QStringLiteral("SELECT id, string FROM Strings"), {}, Q_FUNC_INFO)) {
+            while (q->next()) {
+                const quint32 id = q->value(0).toUInt();
+                const QString text = q->value(1).toString();
+                strings.insert(id, text);
+                // A text stored more than once keeps the id of its last row.
+                ids.insert(text, id);
+            }
+        }
+    }
+    QMutexLocker lock(&mCacheMutex);
+    mStrings.swap(strings);
+    mStringIds.swap(ids);
+}
+
+void ObjectDataBase::cleanUpStrings()
+{
+    QList<quint32> allIds;
+    {
+        Query q(this);
+        q->setForwardOnly(true);
+        if (!runCounted(q, QStringLiteral("SELECT id FROM Strings"), {}, Q_FUNC_INFO)) {
+            cacheStrings();
+            return;
+        }
+        while (q->next())
+            allIds.append(q->value(0).toUInt());
+    }
+
+    QSet<quint32> referenced;
+    bool referencesKnown = true;
+    const QList<quint8> lines = getNodes();
+    for (const quint8 line : lines) {
+        for (const StringColumn &c : kStringColumns) {
+            const QString table = c.perLine ? lineTable(c.table, line) : QString::fromLatin1(c.table);
+            Query q(this);
+            q->setForwardOnly(true);
+            if (!runCounted(q, QStringLiteral("SELECT %1 FROM %2").arg(QLatin1String(c.column), table), {},
+                            Q_FUNC_INFO)) {
+                if (!isMissingTableOrColumn(q->lastError()))
+                    referencesKnown = false;
+                continue;
+            }
+            while (q->next())
+                referenced.insert(q->value(0).toUInt());
+        }
+    }
+
+    // Deleting while a read failed for another reason would drop texts that
+    // are still in use.
+    if (referencesKnown) {
+        Query del(this);
+        del->prepare(QStringLiteral("DELETE FROM Strings WHERE id = ?"));
+        for (const quint32 id : qAsConst(allIds)) {
+            if (referenced.contains(id))
+                continue;
+            del->bindValue(0, id);
+            execCounted(del, Q_FUNC_INFO);
+        }
+    } else {
+        qDebug() << Q_FUNC_INFO << "a string reference could not be read; no string removed";
+    }
+
+    cacheStrings();
+}
+
+bool ObjectDataBase::createTableStrings(QSqlQuery &query)
+{
+    mObjectStatements.fetch_add(1, std::memory_order_relaxed);
+    const QString statement =
+        QStringLiteral("CREATE TABLE IF NOT EXISTS Strings (id integer primary key, string text)");
+    const bool ok = queryExec(&query, statement);
+    if (!ok)
+        logFailure(Q_FUNC_INFO, query);
+    return ok;
+}
