@@ -1,0 +1,11 @@
+#include "outputhandlerbase.h"
+
+OutputHandlerBase::OutputHandlerBase(QObject *parent)
+    : QObject(parent)
+{
+}
+
+void OutputHandlerBase::printLinePassTime(QVariant line)
+{
+    printLine(line);
+}

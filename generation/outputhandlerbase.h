@@ -1,0 +1,27 @@
+#ifndef OUTPUTHANDLERBASE_H
+#define OUTPUTHANDLERBASE_H
+
+#include <QObject>
+#include <QString>
+#include <QVariant>
+
+// Message sink of a generation run. The desktop program writes the lines
+// into its output page, the console program onto standard output.
+class OutputHandlerBase : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit OutputHandlerBase(QObject *parent = nullptr);
+
+    // One message line; it may carry HTML markup.
+    virtual void printLine(QVariant line) = 0;
+    // One line to be shown unchanged (no time prefix). By default the same
+    // as printLine, so a sink that does not tell the two apart overrides
+    // printLine alone.
+    virtual void printLinePassTime(QVariant line);
+    // Everything printed so far.
+    virtual QString getLogging() = 0;
+};
+
+#endif // OUTPUTHANDLERBASE_H
