@@ -67,6 +67,8 @@ public:
                             unsigned int &count) const;
 
 private:
+    friend class tst_GenericSignalImpl;
+
     QVector<T> values;
     CAN::CANopenDataType datatype = CAN::NO_DATATYPE;
     bool averageDirty = false;
