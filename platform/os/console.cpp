@@ -1,0 +1,10 @@
+#include "zvxos.h"
+
+namespace zvxos {
+
+bool attachParentConsole()
+{
+    return false;
+}
+
+} // namespace zvxos
