@@ -1,0 +1,222 @@
+// File viewer: title, highlighter by suffix, plain-text loading, reload
+// after the file changes on disk (also when replaced by rename), font steps,
+// search bar and search, deletion on close.
+#include "fileviewerdialog.h"
+
+#include <QFile>
+#include <QFrame>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSyntaxHighlighter>
+#include <QTemporaryDir>
+#include <QTextEdit>
+#include <QtTest>
+
+namespace {
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(bytes);
+}
+
+} // namespace
+
+class TestFileViewerDialog : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init() { dir = std::make_unique<QTemporaryDir>(); }
+    void cleanup()
+    {
+        for (const QPointer<FileViewerDialog> &dialog : qAsConst(dialogs))
+            delete dialog.data();
+        dialogs.clear();
+    }
+    void titleAndHighlighter_data();
+    void titleAndHighlighter();
+    void unreadableFile();
+    void showsPlainText();
+    void reloadsAfterWrite();
+    void reloadsAfterReplaceByRename();
+    void reloadKeepsTextAfterNul();
+    void fontSteps();
+    void setTextSize();
+    void searchBarAndSearch();
+    void deletedWhenClosed();
+
+private:
+    FileViewerDialog *open(const QString &path)
+    {
+        auto *dialog = new FileViewerDialog(path);
+        dialogs << dialog;
+        return dialog;
+    }
+    QTextEdit *viewer(FileViewerDialog *dialog) { return dialog->findChild<QTextEdit *>("txtViewer"); }
+
+    std::unique_ptr<QTemporaryDir> dir;
+    QList<QPointer<FileViewerDialog>> dialogs;
+};
+
+void TestFileViewerDialog::titleAndHighlighter_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("highlighter");
+    QTest::newRow("c") << "objdict.c" << "AnsiCHighlighter";
+    QTest::newRow("h") << "objdict.h" << "AnsiCHighlighter";
+    QTest::newRow("upper C") << "objdict.C" << "";
+    QTest::newRow("tar.c") << "archive.tar.c" << "";
+    QTest::newRow("eds") << "device.eds" << "EdsHighlighter";
+    QTest::newRow("dcf") << "device.dcf" << "EdsHighlighter";
+    QTest::newRow("txt") << "list.txt" << "PlcHighlighter";
+    QTest::newRow("xml") << "data.xml" << "XMLHighlighter";
+    QTest::newRow("dbc") << "net.dbc" << "DBCHighlighter";
+    QTest::newRow("other") << "notes.md" << "";
+}
+
+void TestFileViewerDialog::titleAndHighlighter()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, highlighter);
+    const QString path = dir->filePath(name);
+    writeFile(path, "int main(void);\n");
+    FileViewerDialog *dialog = open(path);
+    QCOMPARE(dialog->windowTitle(), QStringLiteral("File Viewer - ") + path);
+    QCOMPARE(viewer(dialog)->toPlainText(), QStringLiteral("int main(void);\n"));
+    auto *attached = viewer(dialog)->document()->findChild<QSyntaxHighlighter *>();
+    QCOMPARE(attached ? QString::fromLatin1(attached->metaObject()->className()) : QString(), highlighter);
+}
+
+void TestFileViewerDialog::unreadableFile()
+{
+    const QString path = dir->filePath("missing.c");
+    FileViewerDialog *dialog = open(path);
+    QCOMPARE(dialog->windowTitle(), QStringLiteral("File Viewer - ") + path);
+    QCOMPARE(viewer(dialog)->toPlainText(), QStringLiteral("Error %1 is not readable.").arg(path));
+    QVERIFY(viewer(dialog)->document()->findChild<QSyntaxHighlighter *>());
+
+    // Resource paths are named by their base name.
+    QCOMPARE(open(":/txt/ChangeLog.txt")->windowTitle(), QStringLiteral("File Viewer - ChangeLog"));
+    QCOMPARE(open(":/doc/a.b.html")->windowTitle(), QStringLiteral("File Viewer - a"));
+}
+
+void TestFileViewerDialog::showsPlainText()
+{
+    const QString path = dir->filePath("page.txt");
+    writeFile(path, "<b>bold</b> &amp; \xc3\xa4\n");
+    FileViewerDialog *dialog = open(path);
+    QCOMPARE(viewer(dialog)->toPlainText(), QStringLiteral("<b>bold</b> &amp; \u00e4\n"));
+}
+
+void TestFileViewerDialog::reloadsAfterWrite()
+{
+    const QString path = dir->filePath("gen.c");
+    writeFile(path, "first\n");
+    FileViewerDialog *dialog = open(path);
+    writeFile(path, "second\n");
+    QTRY_COMPARE_WITH_TIMEOUT(viewer(dialog)->toPlainText(), QStringLiteral("second\n"), 10000);
+    QVERIFY(viewer(dialog)->document()->findChild<QSyntaxHighlighter *>());
+}
+
+void TestFileViewerDialog::reloadsAfterReplaceByRename()
+{
+    const QString path = dir->filePath("gen.h");
+    writeFile(path, "one\n");
+    FileViewerDialog *dialog = open(path);
+    for (const QByteArray &content : {QByteArray("two\n"), QByteArray("three\n")}) {
+        const QString temporary = dir->filePath("gen.h.tmp");
+        writeFile(temporary, content);
+        QVERIFY(::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(path).constData()) == 0);
+        QTRY_COMPARE_WITH_TIMEOUT(viewer(dialog)->toPlainText(), QString::fromLatin1(content), 10000);
+    }
+}
+
+void TestFileViewerDialog::reloadKeepsTextAfterNul()
+{
+    const QString path = dir->filePath("bin.txt");
+    writeFile(path, QByteArray("ab\0cd\n", 6));
+    FileViewerDialog *dialog = open(path);
+    QCOMPARE(viewer(dialog)->toPlainText().size(), 6);
+    dialog->timerElapsed();
+    QCOMPARE(viewer(dialog)->toPlainText(), QString::fromLatin1("ab\0cd\n", 6));
+}
+
+void TestFileViewerDialog::fontSteps()
+{
+    const QString path = dir->filePath("a.c");
+    writeFile(path, "x\n");
+    FileViewerDialog *dialog = open(path);
+    QTextEdit *text = viewer(dialog);
+    QCOMPARE(text->font().pointSize(), 16);
+    QCOMPARE(text->font().family(), QStringLiteral("Courier New"));
+    for (int i = 0; i < 3; ++i)
+        QVERIFY(QMetaObject::invokeMethod(dialog, "on_actionIncreaseFontSize_triggered"));
+    QCOMPARE(text->font().pointSize(), 22);
+    QVERIFY(QMetaObject::invokeMethod(dialog, "on_actionDescreaseFontSize_triggered"));
+    QCOMPARE(text->font().pointSize(), 21);
+
+    QFont one = text->font();
+    one.setPointSize(1);
+    text->setFont(one);
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("QFont::setPointSize: Point size <= 0"));
+    QVERIFY(QMetaObject::invokeMethod(dialog, "on_actionDescreaseFontSize_triggered"));
+    QCOMPARE(text->font().pointSize(), 1);
+}
+
+void TestFileViewerDialog::setTextSize()
+{
+    const QString path = dir->filePath("a.txt");
+    writeFile(path, "abc\ndef\n");
+    FileViewerDialog *dialog = open(path);
+    dialog->setTextSize(10);
+    QTextCursor cursor(viewer(dialog)->document());
+    cursor.movePosition(QTextCursor::End);
+    cursor.movePosition(QTextCursor::Left);
+    QCOMPARE(cursor.charFormat().fontPointSize(), 10.0);
+    QCOMPARE(viewer(dialog)->toPlainText(), QStringLiteral("abc\ndef\n"));
+}
+
+void TestFileViewerDialog::searchBarAndSearch()
+{
+    const QString path = dir->filePath("s.txt");
+    writeFile(path, "alpha beta\nALPHA gamma\n");
+    FileViewerDialog *dialog = open(path);
+    dialog->show();
+    auto *bar = dialog->findChild<QFrame *>("frSearchAndButton");
+    auto *line = dialog->findChild<QLineEdit *>("edtSearchLine");
+    QVERIFY(bar->isHidden());
+
+    QVERIFY(QMetaObject::invokeMethod(dialog, "on_actionOpenSearchDialog_triggered"));
+    QVERIFY(!bar->isHidden());
+    QTRY_VERIFY(line->hasFocus());
+
+    QTextEdit *text = viewer(dialog);
+    line->setText("a");
+    QCOMPARE(text->textCursor().selectionStart(), 0);
+    line->setText("al"); // continues after the selected "a": the next "al" is in line 2
+    QCOMPARE(text->textCursor().selectionStart(), 11);
+    QCOMPARE(text->textCursor().selectedText(), QStringLiteral("AL"));
+    QVERIFY(QMetaObject::invokeMethod(dialog, "findNext")); // no wrap-around
+    QCOMPARE(text->textCursor().selectionStart(), 11);
+    QVERIFY(QMetaObject::invokeMethod(dialog, "findBackwards"));
+    QCOMPARE(text->textCursor().selectionStart(), 0);
+
+    QTest::keyClick(line, Qt::Key_Return);
+    QVERIFY(bar->isHidden());
+    QVERIFY(!dialog->findChild<QPushButton *>("pushButton")->isVisible());
+}
+
+void TestFileViewerDialog::deletedWhenClosed()
+{
+    const QString path = dir->filePath("d.c");
+    writeFile(path, "x\n");
+    QPointer<FileViewerDialog> dialog = open(path);
+    dialog->show();
+    dialog->close();
+    QTRY_VERIFY(dialog.isNull());
+}
+
+QTEST_MAIN(TestFileViewerDialog)
+#include "tst_fileviewerdialog.moc"
