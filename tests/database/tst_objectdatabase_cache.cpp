@@ -1,0 +1,234 @@
+// Sub-index caches: what a fill covers, what reads are answered from
+// memory, clearing, failed fills, and that every writer leaves cached
+// entries equal to the file.
+
+#include <QtTest>
+
+#include "objectdatabase.h"
+
+using Sub = ObjectDataBase::SUBINDEX_DATA_T;
+
+namespace {
+
+Sub named(const QString &name, const QString &denotation = QString())
+{
+    Sub d;
+    d.name = name;
+    d.denotation = denotation;
+    d.defaultvalue = name + QStringLiteral("-default");
+    return d;
+}
+
+QString text(const Sub &d)
+{
+    return QStringList{d.name, d.denotation, d.defaultvalue, d.currentvalue, QString::number(d.datatype),
+                       d.accesstype, d.varname}
+        .join('|');
+}
+
+} // namespace
+
+class TestObjectDataBaseCache : public QObject
+{
+    Q_OBJECT
+
+private:
+    // Line 0: 0x2000 with subs 0 (denotation "D0") and 1, 0x2001 with sub 0;
+    // line 1: 0x2000 with sub 0.
+    static void makeProject(ObjectDataBase &db)
+    {
+        QVERIFY(db.createNewDataBase());
+        QVERIFY(db.addNode(1, ObjectDataBase::NODE_DATA_T()));
+        for (quint8 line : {0, 1})
+            QVERIFY(db.addIndex(line, 0x2000, ObjectDataBase::INDEX_DATA_T()));
+        QVERIFY(db.addIndex(0, 0x2001, ObjectDataBase::INDEX_DATA_T()));
+        QVERIFY(db.addSubIndex(0, 0x2000, 0, named("N0", "D0")));
+        QVERIFY(db.addSubIndex(0, 0x2000, 1, named("N1")));
+        QVERIFY(db.addSubIndex(0, 0x2001, 0, named("M0")));
+        QVERIFY(db.addSubIndex(1, 0x2000, 0, named("L1")));
+    }
+    // Reads a sub-index and tells whether a statement ran.
+    static bool readRanStatement(ObjectDataBase &db, quint8 line, quint16 index, quint8 sub, Sub &out)
+    {
+        const quint64 before = db.objectStatementCount();
+        db.getSubIndexData(line, index, sub, out);
+        return db.objectStatementCount() != before;
+    }
+
+private slots:
+    void fillCoversLineOrObject_data();
+    void fillCoversLineOrObject();
+    void cachedLineWithoutEntry();
+    void clearing();
+    void failedFill();
+    void writersKeepCacheCurrent_data();
+    void writersKeepCacheCurrent();
+    void nameCache();
+};
+
+void TestObjectDataBaseCache::fillCoversLineOrObject_data()
+{
+    QTest::addColumn<int>("cacheIndex");
+    QTest::addColumn<int>("line");
+    QTest::addColumn<int>("index");
+    QTest::addColumn<int>("sub");
+    QTest::addColumn<bool>("fromCache");
+
+    QTest::newRow("whole line, first object") << 0 << 0 << 0x2000 << 1 << true;
+    QTest::newRow("whole line, second object") << 0 << 0 << 0x2001 << 0 << true;
+    QTest::newRow("whole line, other line") << 0 << 1 << 0x2000 << 0 << false;
+    QTest::newRow("one object, its sub-index") << 0x2000 << 0 << 0x2000 << 0 << true;
+    QTest::newRow("one object, other object") << 0x2000 << 0 << 0x2001 << 0 << false;
+}
+
+void TestObjectDataBaseCache::fillCoversLineOrObject()
+{
+    QFETCH(int, cacheIndex);
+    QFETCH(int, line);
+    QFETCH(int, index);
+    QFETCH(int, sub);
+    QFETCH(bool, fromCache);
+
+    ObjectDataBase db;
+    makeProject(db);
+    Sub fromFile;
+    QVERIFY(db.getSubIndexData(quint8(line), quint16(index), quint8(sub), fromFile));
+
+    db.cacheAllSubs(0, quint16(cacheIndex));
+    Sub read;
+    QCOMPARE(!readRanStatement(db, quint8(line), quint16(index), quint8(sub), read), fromCache);
+    QCOMPARE(text(read), text(fromFile));
+}
+
+void TestObjectDataBaseCache::cachedLineWithoutEntry()
+{
+    ObjectDataBase db;
+    makeProject(db);
+    QVERIFY(db.addNode(2, ObjectDataBase::NODE_DATA_T()));
+    db.cacheAllSubs(2, 0); // a line without sub-indices gets an empty map
+
+    // A new sub-index of a cached line is not added to the cache: reads go
+    // to the file and see it.
+    QVERIFY(db.addSubIndex(2, 0x2000, 0, named("new")));
+    Sub read;
+    QVERIFY(readRanStatement(db, 2, 0x2000, 0, read));
+    QCOMPARE(read.name, QStringLiteral("new"));
+
+    // A cached sub-index rewritten by addSubIndex is read from memory.
+    db.cacheAllSubs(2, 0);
+    QVERIFY(db.addSubIndex(2, 0x2000, 0, named("newer")));
+    QVERIFY(!readRanStatement(db, 2, 0x2000, 0, read));
+    QCOMPARE(read.name, QStringLiteral("newer"));
+}
+
+void TestObjectDataBaseCache::clearing()
+{
+    ObjectDataBase db;
+    makeProject(db);
+    db.cacheAllSubs(0, 0);
+    db.cacheAllSubs(1, 0);
+    Sub read;
+
+    db.clearCachedSubs(0);
+    QVERIFY(readRanStatement(db, 0, 0x2000, 0, read));
+    QVERIFY(!readRanStatement(db, 1, 0x2000, 0, read));
+
+    db.clearAllCachedSubs();
+    QVERIFY(readRanStatement(db, 1, 0x2000, 0, read));
+}
+
+void TestObjectDataBaseCache::failedFill()
+{
+    ObjectDataBase db;
+    makeProject(db);
+    db.cacheAllSubs(0, 0);
+    db.cacheAllSubNames(0, 0);
+    QVERIFY(db.executeSql(QStringLiteral("DROP TABLE SubObjects0")));
+
+    // A failed record fill removes the line's map, so reads go to the file.
+    db.cacheAllSubs(0, 0);
+    Sub read;
+    QVERIFY(!db.getSubIndexData(0, 0x2000, 1, read));
+    // A failed name fill keeps what was cached.
+    db.cacheAllSubNames(0, 0);
+    QCOMPARE(db.getSubIndexName(0, 0x2000, 0, true), QStringLiteral("D0"));
+}
+
+void TestObjectDataBaseCache::writersKeepCacheCurrent_data()
+{
+    QTest::addColumn<QString>("op");
+    for (const char *op : {"setSubIndexValue", "setSubIndexCurrentValue", "setSubIndexParameterName",
+                           "setSubIndexParameterName with denotation", "setSubIndexName", "clear denotation",
+                           "addSubIndex", "addSubIndices", "delSubIndex", "delIndex"})
+        QTest::newRow(op) << QString::fromLatin1(op);
+}
+
+void TestObjectDataBaseCache::writersKeepCacheCurrent()
+{
+    QFETCH(QString, op);
+
+    ObjectDataBase db;
+    makeProject(db);
+    db.cacheAllSubs(0, 0);
+    db.cacheAllSubNames(0, 0);
+
+    // Sub-index 1 has no denotation, sub-index 0 has "D0".
+    quint8 sub = 1;
+    if (op == "setSubIndexValue") {
+        QVERIFY(db.setSubIndexValue(0, 0x2000, 1, QStringLiteral("42")));
+    } else if (op == "setSubIndexCurrentValue") {
+        QVERIFY(db.setSubIndexCurrentValue(0, 0x2000, 1, QStringLiteral("43")));
+    } else if (op == "setSubIndexParameterName") {
+        db.setSubIndexParameterName(0, 0x2000, 1, QStringLiteral("renamed"));
+    } else if (op == "setSubIndexParameterName with denotation") {
+        sub = 0;
+        db.setSubIndexParameterName(0, 0x2000, 0, QStringLiteral("renamed"));
+    } else if (op == "setSubIndexName") {
+        db.setSubIndexName(0, 0x2000, 1, QStringLiteral("denoted"));
+    } else if (op == "clear denotation") {
+        sub = 0;
+        db.setSubIndexName(0, 0x2000, 0, QString());
+    } else if (op == "addSubIndex") {
+        QVERIFY(db.addSubIndex(0, 0x2000, 1, named("rewritten", "R")));
+    } else if (op == "addSubIndices") {
+        QVERIFY(db.addSubIndices({{0, 0x2000, 1, named("batch", "B")}}));
+    } else if (op == "delSubIndex") {
+        QVERIFY(db.delSubIndex(0, 0x2000, 1, false));
+    } else if (op == "delIndex") {
+        QVERIFY(db.delIndex(0, 0x2000, false));
+    }
+
+    Sub cached;
+    const bool cachedFound = db.getSubIndexData(0, 0x2000, sub, cached);
+    const QString cachedName = db.getSubIndexName(0, 0x2000, sub, true);
+
+    db.clearAllCachedSubs();
+    db.clearCachedSubNames();
+    Sub file;
+    const bool fileFound = db.getSubIndexData(0, 0x2000, sub, file);
+    QCOMPARE(cachedFound, fileFound);
+    QCOMPARE(text(cached), text(file));
+    QCOMPARE(cachedName, db.getSubIndexName(0, 0x2000, sub, true));
+}
+
+void TestObjectDataBaseCache::nameCache()
+{
+    ObjectDataBase db;
+    makeProject(db);
+    db.cacheAllSubNames(0, 0x2000);
+    db.cacheAllSubNames(1, 0); // not emptied first: line 0's entries stay
+
+    const quint64 before = db.objectStatementCount();
+    QCOMPARE(db.getSubIndexName(0, 0x2000, 0, false), QStringLiteral("D0")); // cached denotation wins
+    QCOMPARE(db.getSubIndexName(0, 0x2000, 1, true), QStringLiteral("N1"));  // no denotation: the name
+    QCOMPARE(db.getSubIndexName(1, 0x2000, 0, true), QStringLiteral("L1"));
+    QCOMPARE(db.objectStatementCount(), before);
+    QCOMPARE(db.getSubIndexName(0, 0x2001, 0, true), QStringLiteral("M0")); // other object: from the file
+    QVERIFY(db.objectStatementCount() > before);
+
+    db.clearCachedSubNames();
+    QCOMPARE(db.getSubIndexName(0, 0x2000, 0, false), QStringLiteral("N0"));
+}
+
+QTEST_MAIN(TestObjectDataBaseCache)
+#include "tst_objectdatabase_cache.moc"
