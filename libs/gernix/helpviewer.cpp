@@ -114,10 +114,9 @@ void HelpViewer::setHelpFile(QString collectionFile)
     qDebug() << "Help collection set up:" << (ready ? "true" : "false");
     qDebug() << "Registered documentations (" << mHelpEngine->registeredDocumentations() << ")";
 
-    // The search index is built now, in the search engine's own thread, so a
-    // search works as soon as the viewer is open.
-    if (ready)
-        search->reindexDocumentation();
+    // The search engine exists before the set-up, so the set-up schedules the
+    // building of its index (in the engine's own thread): a search works as
+    // soon as the viewer is open.
 }
 
 void HelpViewer::searchRequest()
