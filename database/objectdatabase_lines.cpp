@@ -55,6 +55,7 @@ bool ObjectDataBase::createNewDataBase()
     }
 
     createGlobalTables();
+    clearStringCaches();
 
     addNode(0, NODE_DATA_T());
 

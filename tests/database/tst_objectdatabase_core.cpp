@@ -65,6 +65,15 @@ private slots:
     void changeKinds();
     void writeLock_data();
     void writeLock();
+
+    void newProject();
+    void nodeRoundTrip();
+    void linesInAscendingOrder();
+    void addExistingLineKeepsRows();
+    void scratchLines_data();
+    void scratchLines();
+    void deleteLine();
+    void newProjectAgain();
 };
 
 void tst_ObjectDataBaseCore::initTestCase()
@@ -436,6 +445,187 @@ void tst_ObjectDataBaseCore::writeLock()
     } else {
         QVERIFY(dumpAll(db) != before);
     }
+}
+
+void tst_ObjectDataBaseCore::newProject()
+{
+    ObjectDataBase db;
+    QVERIFY(db.createNewDataBase());
+    QCOMPARE(db.getNodes(), QList<quint8>{0});
+
+    ObjectDataBase::NODE_DATA_T node;
+    node.name = QStringLiteral("untouched");
+    QVERIFY(db.getNodeData(0, node));
+    QCOMPARE(node.name, QString(""));
+    QCOMPARE(node.prefix, QStringLiteral("_"));
+    QCOMPARE(node.outputpath, QStringLiteral("C:/"));
+    QVERIFY(node.generatedcf);
+    QVERIFY(!node.ismaster);
+
+    QCOMPARE(db.getMiscSettingsValue(QStringLiteral("DatabaseVersion")), QStringLiteral("104"));
+    QCOMPARE(db.getMiscSettingsValue(QStringLiteral("CreateToolName")), QStringLiteral("J1939 Corvane"));
+    QCOMPARE(db.getMiscSettingsValue(QStringLiteral("CreateToolVersion")), QStringLiteral("3.11.1"));
+    for (const QString &item : ObjectDataBase::getGeneralLineDependentSettings())
+        QVERIFY2(db.existGeneralSettingsValue(item), qPrintable(item));
+    QCOMPARE(db.getDescriptionSettingsKeys().size(), 27);
+    QCOMPARE(db.getDescriptionSettingsValue(QStringLiteral("OrderCode")), QStringLiteral("0815-BUY-ME"));
+
+    ObjectDataBase::NODE_DATA_T missing;
+    missing.name = QStringLiteral("untouched");
+    QVERIFY(!db.getNodeData(7, missing));
+    QCOMPARE(missing.name, QStringLiteral("untouched"));
+    QVERIFY(!db.existNode(7));
+}
+
+void tst_ObjectDataBaseCore::nodeRoundTrip()
+{
+    ObjectDataBase db;
+    QVERIFY(db.createNewDataBase());
+    ObjectDataBase::NODE_DATA_T n;
+    n.name = QStringLiteral("Line 'one'");
+    n.iconpath = QStringLiteral("i.png");
+    n.edspath = QStringLiteral("a.eds");
+    n.dcfpath = QStringLiteral("a.dcf");
+    n.xddpath = QStringLiteral("a.xdd");
+    n.tpdocnt = 512;
+    n.rpdocnt = 65535;
+    n.prefix = QStringLiteral("L1_");
+    n.outputpath = QStringLiteral("/out");
+    n.ismaster = n.issyncproducer = n.issyncconsumer = n.ishbconsumer = true;
+    n.isemergencyproducer = n.isemergencyconsumer = n.ismpdosupported = true;
+    n.iscanopengateway = n.allpdosstatic = n.excludegeneration = true;
+    n.generatedcf = false;
+    n.isbootupmanager = n.isconfigmanager = n.excludepdolinking = n.lssslave = true;
+    n.multilinedata = 0xFFFFFFFFu;
+    QVERIFY(db.addNode(1, n));
+
+    ObjectDataBase::NODE_DATA_T r;
+    QVERIFY(db.getNodeData(1, r));
+    QCOMPARE(r.name, n.name);
+    QCOMPARE(r.iconpath, n.iconpath);
+    QCOMPARE(r.edspath, n.edspath);
+    QCOMPARE(r.dcfpath, n.dcfpath);
+    QCOMPARE(r.xddpath, n.xddpath);
+    QCOMPARE(r.tpdocnt, n.tpdocnt);
+    QCOMPARE(r.rpdocnt, n.rpdocnt);
+    QCOMPARE(r.prefix, n.prefix);
+    QCOMPARE(r.outputpath, n.outputpath);
+    QVERIFY(r.ismaster && r.issyncproducer && r.issyncconsumer && r.ishbconsumer);
+    QVERIFY(r.isemergencyproducer && r.isemergencyconsumer && r.ismpdosupported);
+    QVERIFY(r.iscanopengateway && r.allpdosstatic && r.excludegeneration);
+    QVERIFY(!r.generatedcf);
+    QVERIFY(r.isbootupmanager && r.isconfigmanager && r.excludepdolinking && r.lssslave);
+    QCOMPARE(r.multilinedata, n.multilinedata);
+
+    // Rewriting the row of an existing line.
+    QVERIFY(db.addNode(1, ObjectDataBase::NODE_DATA_T()));
+    QVERIFY(db.getNodeData(1, r));
+    QCOMPARE(r.name, QString(""));
+    QVERIFY(!r.ismaster && r.generatedcf);
+
+    // Any stored number other than 0 is a set flag.
+    QVERIFY(db.executeSql(QStringLiteral("UPDATE Nodes SET lssslave = 5, ismaster = -1 WHERE nodeId = 1")));
+    QVERIFY(db.getNodeData(1, r));
+    QVERIFY(r.lssslave && r.ismaster);
+}
+
+void tst_ObjectDataBaseCore::linesInAscendingOrder()
+{
+    ObjectDataBase db;
+    QVERIFY(db.createNewDataBase());
+    for (quint8 line : {quint8(5), quint8(254), quint8(2), quint8(1)})
+        QVERIFY(db.addNode(line, ObjectDataBase::NODE_DATA_T()));
+    QCOMPARE(db.getNodes(), QList<quint8>({0, 1, 2, 5, 254}));
+    QVERIFY(db.existNode(5));
+    QVERIFY(!db.existNode(3));
+}
+
+void tst_ObjectDataBaseCore::addExistingLineKeepsRows()
+{
+    ObjectDataBase db;
+    QVERIFY(db.createNewDataBase());
+    QVERIFY(db.executeSql(QStringLiteral("INSERT INTO SubObjects0 (objectindex, subindex, datatype, "
+                                         "accesstype, implementation) VALUES (4096, 0, 7, 'ro', 0)")));
+    QVERIFY(db.executeSql(QStringLiteral("INSERT INTO PGNs0 (number) VALUES (65280)")));
+    db.setGeneralSettingsValue(QStringLiteral("co_node_id"), QStringLiteral("5"));
+    QVERIFY(db.addNode(0, ObjectDataBase::NODE_DATA_T()));
+    QCOMPARE(dump(db, QStringLiteral("PGNs0")).left(6), QStringLiteral("65280|"));
+    QVERIFY(!dump(db, QStringLiteral("SubObjects0")).isEmpty());
+    QCOMPARE(db.getGeneralSettingsValue(QStringLiteral("co_node_id")), QStringLiteral("5"));
+
+    // A new line takes the last line's value into its element of each list.
+    QVERIFY(db.addNode(1, ObjectDataBase::NODE_DATA_T()));
+    QCOMPARE(db.getGeneralSettingsValue(QStringLiteral("co_node_id")), QStringLiteral("5,5"));
+    QCOMPARE(db.getDescriptionSettingsKeys().size(), 54);
+}
+
+void tst_ObjectDataBaseCore::scratchLines_data()
+{
+    QTest::addColumn<int>("line");
+    QTest::newRow("clipboard") << 254;
+    QTest::newRow("import staging") << 255;
+}
+
+void tst_ObjectDataBaseCore::scratchLines()
+{
+    QFETCH(int, line);
+    ObjectDataBase db;
+    QVERIFY(db.createNewDataBase());
+    const QString generalBefore = dump(db, QStringLiteral("GeneralSettings"));
+    const QString descriptionBefore = dump(db, QStringLiteral("DescriptionSettings"));
+
+    QVERIFY(db.addNode(quint8(line), ObjectDataBase::NODE_DATA_T()));
+    QVERIFY(db.existNode(quint8(line)));
+    QCOMPARE(db.getUDSServiceActiveCnt(quint8(line)), quint8(5));
+    QVERIFY(db.executeSql(QStringLiteral("SELECT count(*) FROM Objects%1").arg(line)));
+    // Scratch lines are no device lines: no list element, no description.
+    QCOMPARE(dump(db, QStringLiteral("GeneralSettings")), generalBefore);
+    QCOMPARE(dump(db, QStringLiteral("DescriptionSettings")), descriptionBefore);
+}
+
+void tst_ObjectDataBaseCore::deleteLine()
+{
+    ObjectDataBase db;
+    QVERIFY(db.createNewDataBase());
+    for (quint8 line = 1; line <= 3; ++line)
+        QVERIFY(db.addNode(line, ObjectDataBase::NODE_DATA_T()));
+    db.setGeneralSettingsValue(QStringLiteral("co_node_id"), QStringLiteral("1,2,3,4"));
+    db.setGeneralSettingsValue(QStringLiteral("line3type"), QStringLiteral("J1939"));
+    QVERIFY(db.addConnection(3, 0x2000, 1, 0, 0x6000, 1, 0));
+    QVERIFY(db.addConnection(1, 0x2000, 1, 0, 0x6000, 1, 0));
+    QCOMPARE(db.getDescriptionSettingsKeys().size(), 4 * 27);
+
+    QVERIFY(db.delNode(3));
+    QCOMPARE(db.getNodes(), QList<quint8>({0, 1, 2}));
+    QCOMPARE(db.getGeneralSettingsValue(QStringLiteral("co_node_id")), QStringLiteral("1,2,3"));
+    QVERIFY(!db.existGeneralSettingsValue(QStringLiteral("line3type")));
+    for (const QString &item : ObjectDataBase::getGeneralLineDependentSettings())
+        QCOMPARE(db.getGeneralSettingsValue(item).split(',').size(), 3);
+    QCOMPARE(db.getDescriptionSettingsKeys().size(), 3 * 27);
+    QCOMPARE(db.getConnectionCount(), 1);
+    for (const char *t : {"Objects3", "SubObjects3", "PGNs3", "SPNs3", "CANIDs3", "DataElements3",
+                          "UDSSettings3"})
+        QVERIFY2(!db.executeSql(QStringLiteral("SELECT * FROM %1").arg(QLatin1String(t))), t);
+
+    // Deleting a line that does not exist runs every step and succeeds.
+    QList<CS> sent;
+    connect(&db, &ObjectDataBase::updateNotify, this, [&sent](const CS &c) { sent << c; });
+    QVERIFY(db.delNode(9));
+    QCOMPARE(sent, QList<CS>{change(7, 9)});
+}
+
+void tst_ObjectDataBaseCore::newProjectAgain()
+{
+    ObjectDataBase db;
+    QVERIFY(db.createNewDataBase());
+    QVERIFY(db.addNode(1, ObjectDataBase::NODE_DATA_T()));
+    db.getStringId(QStringLiteral("pooled text"));
+
+    // A second new project on the same object starts empty, string pool too.
+    QVERIFY(db.createNewDataBase());
+    QCOMPARE(db.getNodes(), QList<quint8>{0});
+    const int id = db.getStringId(QStringLiteral("pooled text"));
+    QCOMPARE(db.getString(id), QStringLiteral("pooled text"));
 }
 
 QTEST_MAIN(tst_ObjectDataBaseCore)
