@@ -1,0 +1,162 @@
+// Builds the benchmark project (4 lines x 1,000 objects x 8 sub-objects)
+// through the project database's operations and reads every sub-object back
+// with getSubIndexData, without and with the sub-index cache. Prints the
+// time and the number of statements of each step.
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTextStream>
+
+#include "objectdatabase.h"
+
+namespace {
+
+constexpr int kLines = 4;
+constexpr int kObjects = 1000;
+constexpr int kSubs = 8;
+constexpr quint16 kFirstIndex = 0x2000;
+
+ObjectDataBase::INDEX_DATA_T objectRecord(int line, int object)
+{
+    ObjectDataBase::INDEX_DATA_T d;
+    d.name = QStringLiteral("Object %1 of line %2").arg(object).arg(line);
+    d.description = QStringLiteral("Benchmark object");
+    d.objecttype = 9; // RECORD
+    return d;
+}
+
+ObjectDataBase::SUBINDEX_DATA_T subRecord(int sub)
+{
+    ObjectDataBase::SUBINDEX_DATA_T d;
+    d.name = sub == 0 ? QStringLiteral("Highest sub-index supported") : QStringLiteral("Value %1").arg(sub);
+    d.datatype = sub == 0 ? CAN::UNSIGNED8 : CAN::UNSIGNED32;
+    d.accesstype = sub == 0 ? QStringLiteral("const") : QStringLiteral("rw");
+    d.defaultvalue = QString::number(sub == 0 ? kSubs - 1 : sub * 100);
+    d.varname = QStringLiteral("value_%1").arg(sub);
+    d.pdomapping = PDOMapping(sub == 0 ? PDOMapping::NOT_MAPPABLE : PDOMapping::MAPPABLE);
+    return d;
+}
+
+struct Step
+{
+    QElapsedTimer timer;
+    quint64 statements = 0;
+    const ObjectDataBase *db = nullptr;
+
+    void start(const ObjectDataBase &d)
+    {
+        db = &d;
+        statements = d.objectStatementCount();
+        timer.start();
+    }
+    void report(QTextStream &out, const QString &what, int operations)
+    {
+        const qint64 ms = timer.elapsed();
+        const quint64 count = db->objectStatementCount() - statements;
+        out << what.leftJustified(52) << QStringLiteral("%1 ms").arg(ms, 7) << "  "
+            << QStringLiteral("%1 statements").arg(count, 8) << "  "
+            << QStringLiteral("(%1 per operation)").arg(double(count) / operations, 0, 'f', 2) << '\n';
+        out.flush();
+    }
+};
+
+void createLines(ObjectDataBase &db)
+{
+    db.createNewDataBase();
+    for (int line = 1; line < kLines; ++line)
+        db.addNode(quint8(line), ObjectDataBase::NODE_DATA_T());
+}
+
+int readAll(ObjectDataBase &db)
+{
+    int found = 0;
+    ObjectDataBase::SUBINDEX_DATA_T d;
+    for (int line = 0; line < kLines; ++line)
+        for (int object = 0; object < kObjects; ++object)
+            for (int sub = 0; sub < kSubs; ++sub)
+                found += db.getSubIndexData(quint8(line), quint16(kFirstIndex + object), quint8(sub), d) ? 1 : 0;
+    return found;
+}
+
+// The database's diagnostic lines would drown the figures.
+void quietHandler(QtMsgType type, const QMessageLogContext &, const QString &message)
+{
+    if (type != QtDebugMsg && type != QtInfoMsg)
+        QTextStream(stderr) << message << '\n';
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qInstallMessageHandler(quietHandler);
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("J1939 Corvane"));
+    QCoreApplication::setApplicationVersion(QStringLiteral("3.11.1"));
+    QCoreApplication::setOrganizationName(QStringLiteral("Tavrin"));
+
+    QTextStream out(stdout);
+    const int subObjects = kLines * kObjects * kSubs;
+    out << QStringLiteral("Benchmark project: %1 lines x %2 objects x %3 sub-objects = %4 sub-objects\n")
+               .arg(kLines).arg(kObjects).arg(kSubs).arg(subObjects);
+    out << "Statements counted: those of the string pool, object, cache and query operations\n\n";
+
+    Step step;
+
+    // Build one sub-object at a time, as the editor does.
+    ObjectDataBase single;
+    createLines(single);
+    step.start(single);
+    for (int line = 0; line < kLines; ++line) {
+        for (int object = 0; object < kObjects; ++object) {
+            const quint16 index = quint16(kFirstIndex + object);
+            single.addIndex(quint8(line), index, objectRecord(line, object));
+            for (int sub = 0; sub < kSubs; ++sub)
+                single.addSubIndex(quint8(line), index, quint8(sub), subRecord(sub));
+        }
+    }
+    step.report(out, QStringLiteral("build: addIndex + addSubIndex"), kLines * kObjects * (kSubs + 1));
+
+    // Build with the batch insert, as the importers do.
+    {
+        ObjectDataBase batch;
+        createLines(batch);
+        step.start(batch);
+        for (int line = 0; line < kLines; ++line) {
+            QList<ObjectDataBase::SubEntry> entries;
+            for (int object = 0; object < kObjects; ++object) {
+                const quint16 index = quint16(kFirstIndex + object);
+                batch.addIndex(quint8(line), index, objectRecord(line, object));
+                for (int sub = 0; sub < kSubs; ++sub)
+                    entries.append({quint8(line), index, quint8(sub), subRecord(sub)});
+            }
+            batch.addSubIndices(entries);
+        }
+        step.report(out, QStringLiteral("build: addIndex + addSubIndices (one batch per line)"),
+                    kLines * kObjects * (kSubs + 1));
+    }
+
+    // Read back without the cache: one statement per sub-object (texts come
+    // from the string pool cache once read).
+    single.clearAllCachedSubs();
+    step.start(single);
+    int found = readAll(single);
+    step.report(out, QStringLiteral("read: getSubIndexData without cache"), subObjects);
+    if (found != subObjects)
+        out << "  missing sub-objects: " << subObjects - found << '\n';
+
+    // Read back with the cache, as a generation run does: load the string
+    // pool and the record cache of every line, then read from memory.
+    step.start(single);
+    single.cacheStrings();
+    for (int line = 0; line < kLines; ++line)
+        single.cacheAllSubs(quint8(line), 0);
+    step.report(out, QStringLiteral("fill: cacheStrings + cacheAllSubs per line"), kLines);
+    step.start(single);
+    found = readAll(single);
+    step.report(out, QStringLiteral("read: getSubIndexData with cache"), subObjects);
+    if (found != subObjects)
+        out << "  missing sub-objects: " << subObjects - found << '\n';
+    single.clearAllCachedSubs();
+    return 0;
+}
