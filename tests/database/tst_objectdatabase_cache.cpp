@@ -64,6 +64,7 @@ private slots:
     void writersKeepCacheCurrent_data();
     void writersKeepCacheCurrent();
     void nameCache();
+    void cacheReadsDoNotWaitForTheBlock();
 };
 
 void TestObjectDataBaseCache::fillCoversLineOrObject_data()
@@ -228,6 +229,41 @@ void TestObjectDataBaseCache::nameCache()
 
     db.clearCachedSubNames();
     QCOMPARE(db.getSubIndexName(0, 0x2000, 0, false), QStringLiteral("N0"));
+}
+
+void TestObjectDataBaseCache::cacheReadsDoNotWaitForTheBlock()
+{
+    ObjectDataBase db;
+    makeProject(db);
+    db.cacheAllSubs(0, 0);
+    db.cacheAllSubNames(0, 0);
+
+    // A generator-like worker holds the block until the main thread lets it
+    // go (or, should a read wrongly wait at the gate, until its own limit).
+    QSemaphore blocked;
+    QSemaphore release;
+    std::unique_ptr<QThread> worker(QThread::create([&] {
+        db.setBlockUpdates(true);
+        blocked.release();
+        release.tryAcquire(1, 10000);
+        db.setBlockUpdates(false);
+    }));
+    worker->start();
+    QVERIFY(blocked.tryAcquire(1, 10000));
+
+    Sub read;
+    QVERIFY(db.getSubIndexData(0, 0x2000, 1, read));
+    const QString name = db.getSubIndexName(0, 0x2000, 0, true);
+    const bool stillBlocked = db.blockUpdates();
+    release.release();
+    QVERIFY(worker->wait(10000));
+
+    QVERIFY2(stillBlocked, "a cached read waited for the block");
+    QCOMPARE(read.name, QStringLiteral("N1"));
+    QCOMPARE(name, QStringLiteral("D0"));
+    // After the release statements run again.
+    QVERIFY(db.getSubIndexData(1, 0x2000, 0, read));
+    QCOMPARE(read.name, QStringLiteral("L1"));
 }
 
 QTEST_MAIN(TestObjectDataBaseCache)
