@@ -256,6 +256,10 @@ void tst_ObjectDataBaseSettings::defaultDescriptionSettings()
     const QString suffix = QStringLiteral("_%1").arg(line);
     const int before = db->getDescriptionSettingsKeys().size();
     QCOMPARE(before, 27); // line 0's defaults
+    // Line 0's BaudRate_10 is not an item of line 10.
+    db->setDescriptionSettingsLine(quint8(line));
+    QVERIFY(!db->existDescriptionSettingsValue("BaudRate_10"));
+    QVERIFY(!db->existDescriptionSettingsValue("BaudRate_125"));
 
     int sent = countChanges(*db, [&] { db->addDefaultDescriptionSettings(quint8(line)); });
     QCOMPARE(sent, 0);
