@@ -1,6 +1,7 @@
 #include "tavrinbaseapplication.h"
 
 #include "debugcrashhandler.h"
+#include "helper.h"
 #include "zvxos.h"
 
 #include <QDebug>
@@ -56,7 +57,7 @@ TavrinBaseApplication::~TavrinBaseApplication()
 
 void TavrinBaseApplication::initSettings()
 {
-    // HELPER_PENDING
+    Helper::initSettings(3);
 }
 
 void TavrinBaseApplication::setProcessingTime(bool on)
