@@ -789,6 +789,8 @@ private:
     void refreshCachedSub(quint8 line, quint16 index, quint8 sub, const SUBINDEX_DATA_T &data);
     void refreshCachedSubName(quint8 line, quint16 index, quint8 sub);
     void forgetCachedSubs(quint8 line, quint16 index, int sub);
+    // Drops every cached record and name of a line (for a deleted line).
+    void forgetCachedLine(quint8 line);
     // Empties both string pool caches (a new project starts with none).
     void clearStringCaches();
     QList<ObjectDataBase::SubAddress> subAddresses(const QString &statement,

@@ -147,3 +147,15 @@ void ObjectDataBase::forgetCachedSubs(quint8 line, quint16 index, int sub)
     while (it != mSubNameCache.end() && it.key() <= subNameCacheKey(line, index, quint8(lastSub)))
         it = mSubNameCache.erase(it);
 }
+
+void ObjectDataBase::forgetCachedLine(quint8 line)
+{
+    QMutexLocker cacheLock(&mCacheMutex);
+    mSubCache.remove(line);
+    for (auto it = mSubNameCache.begin(); it != mSubNameCache.end();) {
+        if (((it.key() >> 8) & 0xFF) == line)
+            it = mSubNameCache.erase(it);
+        else
+            ++it;
+    }
+}
