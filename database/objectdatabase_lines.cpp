@@ -218,6 +218,9 @@ bool ObjectDataBase::delNode(quint8 line)
     removeNodeInDescriptionSettings(line);
     removeNodeInGeneralSettings(line);
     removeConnnection(line);
+    // A line added again under the same number must not answer from the
+    // cached rows of the deleted one.
+    forgetCachedLine(line);
 
     emit updateNotify(ChangeSet(ChangeSet::NodeDeleted, line));
     return ok;

@@ -60,6 +60,7 @@ private slots:
     void fillCoversLineOrObject();
     void cachedLineWithoutEntry();
     void clearing();
+    void deletedLineLeavesNoCache();
     void failedFill();
     void writersKeepCacheCurrent_data();
     void writersKeepCacheCurrent();
@@ -136,6 +137,19 @@ void TestObjectDataBaseCache::clearing()
 
     db.clearAllCachedSubs();
     QVERIFY(readRanStatement(db, 1, 0x2000, 0, read));
+}
+
+void TestObjectDataBaseCache::deletedLineLeavesNoCache()
+{
+    ObjectDataBase db;
+    makeProject(db);
+    db.cacheAllSubs(1, 0);
+    db.cacheAllSubNames(1, 0);
+    QVERIFY(db.delNode(1));
+    QVERIFY(db.addNode(1, ObjectDataBase::NODE_DATA_T()));
+    Sub read;
+    QVERIFY(!db.getSubIndexData(1, 0x2000, 0, read));
+    QCOMPARE(db.getSubIndexName(1, 0x2000, 0, true), QString());
 }
 
 void TestObjectDataBaseCache::failedFill()
