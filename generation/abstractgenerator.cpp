@@ -1,0 +1,202 @@
+#include "abstractgenerator.h"
+
+#include "objectdatabase.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QEventLoop>
+#include <QFileInfo>
+#include <QThread>
+
+AbstractGenerator::AbstractGenerator()
+    : QObject(nullptr)
+    , toolVersion(QCoreApplication::applicationVersion())
+{
+}
+
+AbstractGenerator::~AbstractGenerator()
+{
+    // The thread is a child of this object; it must not be destroyed while
+    // it still runs.
+    if (mWorkerThread && mWorkerThread->isRunning()) {
+        mWorkerThread->quit();
+        mWorkerThread->wait();
+    }
+}
+
+quint8 AbstractGenerator::setOutputDirectory(const QString &folder)
+{
+    if (mRunning.load())
+        return Busy;
+    outputDirectory = folder;
+    const QFileInfo info(folder);
+    if (!info.exists())
+        return FolderMissing;
+    if (!info.isReadable())
+        return FolderUnreadable;
+    return Done;
+}
+
+quint8 AbstractGenerator::setProjectName(const QString &name)
+{
+    if (mRunning.load())
+        return Busy;
+    projectName = name;
+    return Done;
+}
+
+quint8 AbstractGenerator::setDataBase(ObjectDataBase *db)
+{
+    if (mRunning.load())
+        return Busy;
+    if (!db)
+        return NoDatabase;
+    database = db;
+    return db->getNodes().isEmpty() ? NoDatabase : Done;
+}
+
+quint8 AbstractGenerator::setActiveLine(quint8 line)
+{
+    if (mRunning.load())
+        return Busy;
+    activeLine = line;
+    if (database && !database->existNode(line))
+        return LineMissing;
+    return Done;
+}
+
+bool AbstractGenerator::getWasError() const
+{
+    return mWasError;
+}
+
+QString AbstractGenerator::getLastErrorString() const
+{
+    return mLastError;
+}
+
+QStringList AbstractGenerator::getGeneratedFiles() const
+{
+    return mGeneratedFiles;
+}
+
+void AbstractGenerator::wait()
+{
+    if (!mWorkerThread)
+        return;
+    // The loop ends with the thread or with the job's last progress report,
+    // whichever comes first; both are queued to this thread. The connections
+    // are made before the state is tested, so no end can be missed.
+    QEventLoop loop;
+    connect(mWorkerThread.data(), &QThread::finished, &loop, &QEventLoop::quit);
+    connect(this, &AbstractGenerator::progress, &loop, [&loop](quint8 value) {
+        if (value == 100)
+            loop.quit();
+    });
+    if (mWorkerThread && mWorkerThread->isRunning() && mRunning.load())
+        loop.exec();
+}
+
+void AbstractGenerator::checkForceMLFlag()
+{
+    if (database && database->getMiscSettingsValue(QStringLiteral("generateML")) == QLatin1String("true"))
+        forcedMultiLine = true;
+}
+
+QString AbstractGenerator::convertValue(CAN::CANopenDataType type, quint64 unsignedValue,
+                                        qint64 signedValue)
+{
+    const char *format = nullptr;
+    int bytes = 0;
+    quint64 value = unsignedValue;
+    switch (type) {
+    case CAN::INTEGER24:
+        format = "I24_SET(";
+        bytes = 3;
+        value = quint64(signedValue);
+        break;
+    case CAN::UNSIGNED24:
+        format = "U24_SET(";
+        bytes = 3;
+        break;
+    case CAN::UNSIGNED40:
+        format = "U40_SET(";
+        bytes = 5;
+        break;
+    case CAN::TIME_OF_DAY:
+    case CAN::UNSIGNED48:
+        format = "U48_SET(";
+        bytes = 6;
+        break;
+    case CAN::UNSIGNED64:
+        format = "U64_SET(";
+        bytes = 8;
+        break;
+    default:
+        return QStringLiteral("0");
+    }
+    QString text = QLatin1String(format);
+    for (int i = bytes - 1; i >= 0; --i) {
+        text += QStringLiteral("0x%1").arg(uint((value >> (8 * i)) & 0xFF), 2, 16, QLatin1Char('0'));
+        if (i > 0)
+            text += QLatin1Char(',');
+    }
+    return text + QLatin1Char(')');
+}
+
+quint8 AbstractGenerator::launchThread()
+{
+    auto *thread = new QThread(this);
+    mWorkerThread = thread;
+    moveToThread(thread);
+    // Running is set before the job can start, so a quick job's end can
+    // never be overwritten by it.
+    mRunning.store(true);
+    thread->start(QThread::InheritPriority);
+    QMetaObject::invokeMethod(this, "doJob", Qt::QueuedConnection);
+    return Done;
+}
+
+quint8 AbstractGenerator::requestAbort()
+{
+    if (!mRunning.load())
+        return NotRunning;
+    abortRequested.store(true);
+    return Done;
+}
+
+bool AbstractGenerator::isTargetWritable(const QString &filePath) const
+{
+    const QFileInfo info(filePath);
+    return !info.exists() || info.isWritable();
+}
+
+void AbstractGenerator::setError(const QString &text)
+{
+    mWasError = true;
+    mLastError = text;
+}
+
+void AbstractGenerator::addGeneratedFile(const QString &filePath)
+{
+    if (!mGeneratedFiles.contains(filePath))
+        mGeneratedFiles << filePath;
+}
+
+AbstractGenerator::JobScope::JobScope(AbstractGenerator *generator)
+    : mGenerator(generator)
+{
+    mGenerator->mRunning.store(true);
+    if (mGenerator->database)
+        mGenerator->database->setLockWriteAccess(true);
+}
+
+AbstractGenerator::JobScope::~JobScope()
+{
+    if (mGenerator->database)
+        mGenerator->database->setLockWriteAccess(false);
+    mGenerator->mRunning.store(false);
+    if (QThread *thread = mGenerator->mWorkerThread.data())
+        thread->quit();
+    emit mGenerator->progress(100);
+}

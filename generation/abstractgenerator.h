@@ -1,0 +1,157 @@
+#ifndef ABSTRACTGENERATOR_H
+#define ABSTRACTGENERATOR_H
+
+#include <atomic>
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+
+#include "cantypes.h"
+
+class ObjectDataBase;
+class QThread;
+
+// Base of every output generator. One object writes one output file (or a
+// fixed pair) of one generation run: it is configured through the setters,
+// tested with checkWritability, started once in a worker thread of its own,
+// awaited with wait() and then destroyed by its owner.
+//
+// Contract of startGeneration, kept by every generator class (the helper
+// startJobThread does steps 4 to 6):
+//  1. while running, return Busy and change nothing;
+//  2. set the object name to the class's fixed label;
+//  3. prepare further where the class needs it;
+//  4. create a QThread child, move the generator to it and start it;
+//  5. queue doJob on the generator;
+//  6. set running and return Done.
+//
+// Contract of doJob: hold a JobScope for the whole job. It sets running and
+// the database's write protection, and on every way out of the job (also
+// an early return when the output file cannot be opened) releases the
+// protection, clears running, ends the thread's event loop and emits
+// progress(100) last. Declare the output file after the JobScope so that it
+// is closed before the scope ends. A job that cannot open or write its file
+// calls setError and records every file it wrote with addGeneratedFile.
+class AbstractGenerator : public QObject
+{
+    Q_OBJECT
+
+public:
+    // Results of the setters, startGeneration and abortGeneration.
+    enum ResultCode : quint8 {
+        Done = 0,
+        FolderMissing = 1,
+        FolderUnreadable = 2,
+        NoDatabase = 3,
+        LineMissing = 4,
+        Busy = 5,
+        NotRunning = 6
+    };
+
+    AbstractGenerator();
+    ~AbstractGenerator() override;
+
+    quint8 setOutputDirectory(const QString &folder);
+    quint8 setProjectName(const QString &name);
+    quint8 setDataBase(ObjectDataBase *database);
+    quint8 setActiveLine(quint8 line);
+
+    bool getWasError() const;
+    QString getLastErrorString() const;
+    bool isRunning() const { return mRunning.load(); }
+
+    // Returns when the job has ended (running cleared or the worker thread
+    // stopped). The caller's event loop keeps running meanwhile, so queued
+    // signals are delivered; it sleeps in the event loop instead of spinning.
+    void wait();
+
+    // Sets forced multi-line when the misc setting "generateML" is exactly
+    // "true".
+    void checkForceMLFlag();
+
+    // The stack's value macro of a 24-, 40-, 48- or 64-bit value ("0" for
+    // every other type), bytes most significant first.
+    static QString convertValue(CAN::CANopenDataType type, quint64 unsignedValue,
+                                qint64 signedValue);
+
+    // The thread created by startGeneration; null before.
+    QThread *getWorkerThread() const { return mWorkerThread.data(); }
+    // Every file the job wrote, as full paths.
+    QStringList getGeneratedFiles() const;
+
+    virtual bool checkWritability() = 0;
+    virtual quint8 startGeneration() = 0;
+    virtual quint8 abortGeneration() = 0;
+
+    // Set by the run before the start (see the generator sequence).
+    bool multiLine = false;
+    bool j1939Present = false;
+    bool multiProtocol = false;
+
+public slots:
+    virtual void doJob() = 0;
+
+signals:
+    void progress(quint8 percentage);
+
+protected:
+    // Keeps the doJob contract for the scope of a job.
+    class JobScope
+    {
+    public:
+        explicit JobScope(AbstractGenerator *generator);
+        ~JobScope();
+        JobScope(const JobScope &) = delete;
+        JobScope &operator=(const JobScope &) = delete;
+
+    private:
+        AbstractGenerator *mGenerator;
+    };
+
+    // Steps 1, 2 and 4 to 6 of the startGeneration contract; prepare is run
+    // between the label and the thread (step 3) when given.
+    template <typename Prepare>
+    quint8 startJobThread(const QString &label, Prepare prepare)
+    {
+        if (mRunning.load())
+            return Busy;
+        setObjectName(label);
+        prepare();
+        return launchThread();
+    }
+    quint8 startJobThread(const QString &label)
+    {
+        return startJobThread(label, [] {});
+    }
+
+    // abortGeneration for every generator class: NotRunning when idle, else
+    // the abort request is set.
+    quint8 requestAbort();
+
+    // True when the target file does not exist or can be written.
+    bool isTargetWritable(const QString &filePath) const;
+
+    void setError(const QString &text);
+    void addGeneratedFile(const QString &filePath);
+
+    quint8 activeLine = 0;
+    std::atomic<bool> abortRequested{false};
+    QString projectName;
+    QString outputDirectory;
+    QPointer<ObjectDataBase> database;
+    QString toolVersion;
+    bool forcedMultiLine = false;
+
+private:
+    quint8 launchThread();
+
+    std::atomic<bool> mRunning{false};
+    QPointer<QThread> mWorkerThread;
+    bool mWasError = false;
+    QString mLastError;
+    QStringList mGeneratedFiles;
+};
+
+#endif // ABSTRACTGENERATOR_H
