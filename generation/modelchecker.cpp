@@ -1,0 +1,170 @@
+#include "modelchecker.h"
+
+#include "objectdatabase.h"
+
+#include <QDebug>
+#include <QRegularExpression>
+
+const QString ModelChecker::ErrorPrefix = QStringLiteral("<strong>Error: </strong>");
+const QString ModelChecker::ProjectErrorPrefix =
+    QStringLiteral("<strong><font color='red'>Error: </font></strong>");
+const QString ModelChecker::WarningPrefix = QStringLiteral("Warning: ");
+const QString ModelChecker::StrongWarningPrefix = QStringLiteral("<strong>Warning: </strong>");
+const QString ModelChecker::HintPrefix = QStringLiteral("<strong>Hint: </strong>");
+const QString ModelChecker::InfoPrefix = QStringLiteral("Info: ");
+const QString ModelChecker::CorrectedPrefix = QStringLiteral("<i>Corrected: Object 0x%1</i>: ");
+
+ModelChecker::ModelChecker(QObject *parent)
+    : QObject(parent)
+{
+}
+
+ModelChecker::~ModelChecker() = default;
+
+ModelChecker::FindingKind ModelChecker::findingKind(const QString &finding)
+{
+    // A few stack errors keep their first sentence inside the red span or
+    // begin with a line break.
+    const QString text = finding.startsWith(QLatin1Char('\n')) ? finding.mid(1) : finding;
+    if (text.startsWith(ErrorPrefix) || text.startsWith(QLatin1String("<strong><font color='red'>Error")))
+        return Error;
+    if (text.startsWith(WarningPrefix) || text.startsWith(QLatin1String("<strong>Warning")))
+        return Warning;
+    if (text.startsWith(HintPrefix))
+        return Hint;
+    if (text.startsWith(InfoPrefix))
+        return Info;
+    if (text.startsWith(QLatin1String("<i>Corrected: Object 0x")))
+        return Corrected;
+    return Continuation;
+}
+
+QString ModelChecker::objectIndexText(quint16 index)
+{
+    return QStringLiteral("%1").arg(index, 4, 16, QLatin1Char('0'));
+}
+
+QString ModelChecker::subIndexText(quint8 subIndex)
+{
+    return QStringLiteral("%1").arg(subIndex, 2, 16, QLatin1Char('0'));
+}
+
+void ModelChecker::report(const QString &finding)
+{
+    emit newError(finding);
+}
+
+void ModelChecker::reportError(const QString &finding)
+{
+    reportError(finding, errorCount);
+}
+
+void ModelChecker::reportError(const QString &finding, quint32 &count)
+{
+    ++count;
+    emit newError(finding);
+}
+
+bool ModelChecker::getLimitsByBits(quint8 bits, bool isUnsigned, qint64 &minimum, qint64 &maximum)
+{
+    // Widths outside 1..63 are clamped so the shifts stay defined.
+    const int width = qBound(1, int(bits), 63);
+    // Unsigned arithmetic: 2^63 does not fit a signed 64-bit number.
+    const quint64 range = quint64(1) << width;
+    if (isUnsigned) {
+        minimum = 0;
+        maximum = qint64(range - 1);
+    } else {
+        minimum = -qint64(range / 2);
+        maximum = qint64(range / 2 - 1);
+    }
+    return true;
+}
+
+namespace {
+
+// A value of a default or limit as a signed 64-bit number: decimal first,
+// then C notation, else 0.
+qint64 valueAsNumber(const QVariant &value)
+{
+    const QString text = value.toString();
+    bool ok = false;
+    qint64 number = text.toLongLong(&ok, 10);
+    if (ok)
+        return number;
+    number = text.toLongLong(&ok, 0);
+    return ok ? number : 0;
+}
+
+} // namespace
+
+bool ModelChecker::checkValues(CAN::CANopenDataType type, const QList<QVariant> &values)
+{
+    qint64 minimum = 0;
+    qint64 maximum = std::numeric_limits<qint64>::max();
+    switch (type) {
+    case CAN::BOOLEAN: minimum = 0; maximum = 1; break;
+    case CAN::INTEGER8: minimum = -128; maximum = 127; break;
+    case CAN::INTEGER16: minimum = -32768; maximum = 32767; break;
+    case CAN::INTEGER32: minimum = -2147483648LL; maximum = 2147483647LL; break;
+    case CAN::UNSIGNED8: maximum = 255; break;
+    case CAN::UNSIGNED16: maximum = 65535; break;
+    case CAN::UNSIGNED32: maximum = 4294967295LL; break;
+    case CAN::REAL32: minimum = -2147483648LL; break;
+    case CAN::INTEGER64: minimum = std::numeric_limits<qint64>::min(); break;
+    case CAN::UNSIGNED24: maximum = 16777215LL; break;
+    case CAN::UNSIGNED40: maximum = 1099511627775LL; break;
+    case CAN::UNSIGNED48: maximum = 281474976710655LL; break;
+    default: break; // 0 .. the largest signed 64-bit number
+    }
+    for (const QVariant &value : values) {
+        const qint64 number = valueAsNumber(value);
+        if (number < minimum || number > maximum)
+            return false;
+    }
+    return true;
+}
+
+QString ModelChecker::disableCob(QString cobId)
+{
+    static const QRegularExpression pattern(QStringLiteral("(\\$nodeid\\+)*(0x[0-9A-Fa-f]+)"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch match = pattern.match(cobId);
+    if (!match.hasMatch())
+        return cobId;
+    const QString whole = match.captured(0);
+    const QString prefix = match.captured(1);
+    const QString number = match.captured(2);
+    qDebug() << whole << prefix << number;
+
+    bool ok = false;
+    const quint32 value = number.toUInt(&ok, 0); // too large for 32 bits: 0
+    const QString disabled = (value & 0x80000000u)
+        ? number
+        : QStringLiteral("0x%1").arg(value | 0x80000000u, 8, 16, QLatin1Char('0'));
+    return whole == number ? disabled : prefix + disabled;
+}
+
+bool ModelChecker::isDynamicMapping(quint8 line, quint16 index)
+{
+    if (!db)
+        return false;
+    ObjectDataBase::SUBINDEX_DATA_T sub0;
+    return db->getSubIndexData(line, index, 0, sub0) && sub0.accesstype == QLatin1String("rw");
+}
+
+bool ModelChecker::checkSub0Required(quint8 line, quint16 index)
+{
+    if (index == 0x1003)
+        return false;
+    const bool mapping = (index >= 0x1600 && index <= 0x17FF) || (index >= 0x1A00 && index <= 0x1BFF);
+    if (!mapping)
+        return true;
+    if (isDynamicMapping(line, index))
+        return false;
+    if (!db)
+        return true;
+    // 254 and 255 in sub-index 0 of a mapping mark an MPDO.
+    const quint8 sub0 = quint8(db->getSubIndexValue(line, index, 0).toULongLong(nullptr, 0) & 0xFF);
+    return sub0 < 254;
+}

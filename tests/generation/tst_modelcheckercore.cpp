@@ -1,0 +1,256 @@
+#include "modelchecker.h"
+#include "objectdatabase.h"
+
+#include <QtTest>
+
+namespace {
+
+// Opens the reporting helpers and fields for the assertions.
+class OpenChecker : public ModelChecker
+{
+public:
+    using ModelChecker::report;
+    using ModelChecker::reportError;
+    quint32 count() const { return errorCount; }
+    quint8 checkedLine() const { return line; }
+    ObjectDataBase *checkedDataBase() const { return db.data(); }
+};
+
+} // namespace
+
+class TestModelCheckerCore : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void limitsByBits_data();
+    void limitsByBits();
+    void checkValues_data();
+    void checkValues();
+    void disableCob_data();
+    void disableCob();
+    void mappingRules_data();
+    void mappingRules();
+    void findingKinds_data();
+    void findingKinds();
+    void onlyErrorsAreCounted();
+    void entriesStartFresh();
+
+private:
+    void addObject(quint16 index, const QString &sub0Access, const QString &sub0Value);
+    ObjectDataBase mDb;
+};
+
+void TestModelCheckerCore::addObject(quint16 index, const QString &sub0Access,
+                                     const QString &sub0Value)
+{
+    ObjectDataBase::INDEX_DATA_T object;
+    object.objecttype = CANopen::RECORD;
+    QVERIFY(mDb.addIndex(0, index, object));
+    ObjectDataBase::SUBINDEX_DATA_T sub0;
+    sub0.accesstype = sub0Access;
+    sub0.defaultvalue = sub0Value;
+    QVERIFY(mDb.addSubIndex(0, index, 0, sub0));
+}
+
+void TestModelCheckerCore::initTestCase()
+{
+    QVERIFY(mDb.createNewDataBase());
+    addObject(0x1003, "rw", "0");
+    addObject(0x1A00, "rw", "3");
+    addObject(0x1A01, "const", "3");
+    addObject(0x1A02, "ro", "254");
+    addObject(0x1600, "ro", "0xFF");
+    addObject(0x1601, "ro", "0x1FD"); // low 8 bits: 253
+    addObject(0x1800, "const", "5");
+    addObject(0x1A03, "RW", "254");   // access type compared exactly
+}
+
+void TestModelCheckerCore::limitsByBits_data()
+{
+    QTest::addColumn<int>("bits");
+    QTest::addColumn<bool>("isUnsigned");
+    QTest::addColumn<qint64>("minimum");
+    QTest::addColumn<qint64>("maximum");
+    QTest::newRow("8 signed") << 8 << false << qint64(-128) << qint64(127);
+    QTest::newRow("8 unsigned") << 8 << true << qint64(0) << qint64(255);
+    QTest::newRow("32 unsigned") << 32 << true << qint64(0) << qint64(4294967295LL);
+    QTest::newRow("1 signed") << 1 << false << qint64(-1) << qint64(0);
+    QTest::newRow("63 unsigned") << 63 << true << qint64(0) << std::numeric_limits<qint64>::max();
+    QTest::newRow("63 signed") << 63 << false << qint64(-(1LL << 62)) << qint64((1LL << 62) - 1);
+}
+
+void TestModelCheckerCore::limitsByBits()
+{
+    QFETCH(int, bits);
+    QFETCH(bool, isUnsigned);
+    QFETCH(qint64, minimum);
+    QFETCH(qint64, maximum);
+    qint64 min = 1;
+    qint64 max = -1;
+    QVERIFY(ModelChecker::getLimitsByBits(quint8(bits), isUnsigned, min, max));
+    QCOMPARE(min, minimum);
+    QCOMPARE(max, maximum);
+}
+
+void TestModelCheckerCore::checkValues_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QVariantList>("values");
+    QTest::addColumn<bool>("fits");
+    QTest::newRow("empty list") << int(CAN::UNSIGNED8) << QVariantList{} << true;
+    QTest::newRow("UNSIGNED8 255") << int(CAN::UNSIGNED8) << QVariantList{"255"} << true;
+    QTest::newRow("UNSIGNED8 255, 0x100") << int(CAN::UNSIGNED8) << QVariantList{"255", "0x100"} << false;
+    QTest::newRow("UNSIGNED8 -1") << int(CAN::UNSIGNED8) << QVariantList{-1} << false;
+    QTest::newRow("INTEGER8 0x7F") << int(CAN::INTEGER8) << QVariantList{"0x7F"} << true;
+    QTest::newRow("INTEGER8 0x80") << int(CAN::INTEGER8) << QVariantList{"0x80"} << false;
+    QTest::newRow("INTEGER16 -32768") << int(CAN::INTEGER16) << QVariantList{"-32768"} << true;
+    QTest::newRow("INTEGER16 -32769") << int(CAN::INTEGER16) << QVariantList{"-32769"} << false;
+    QTest::newRow("INTEGER24 -1") << int(CAN::INTEGER24) << QVariantList{"-1"} << false;
+    QTest::newRow("INTEGER24 0x7FFFFF") << int(CAN::INTEGER24) << QVariantList{"0x7FFFFF"} << true;
+    QTest::newRow("UNSIGNED32 2^32") << int(CAN::UNSIGNED32) << QVariantList{"4294967296"} << false;
+    QTest::newRow("UNSIGNED32 max") << int(CAN::UNSIGNED32) << QVariantList{"0xFFFFFFFF"} << true;
+    QTest::newRow("UNSIGNED64 sixteen F") << int(CAN::UNSIGNED64)
+                                          << QVariantList{"0xFFFFFFFFFFFFFFFF"} << true;
+    QTest::newRow("BOOLEAN 2") << int(CAN::BOOLEAN) << QVariantList{"2"} << false;
+    QTest::newRow("BOOLEAN 1.5 reads as 0") << int(CAN::BOOLEAN) << QVariantList{"1.5"} << true;
+    QTest::newRow("formula reads as 0") << int(CAN::UNSIGNED8) << QVariantList{"$NODEID+0x180"} << true;
+    QTest::newRow("leading zero is decimal first") << int(CAN::UNSIGNED8) << QVariantList{"0377"} << false;
+    QTest::newRow("REAL32 below") << int(CAN::REAL32) << QVariantList{"-2147483649"} << false;
+    QTest::newRow("REAL32 large") << int(CAN::REAL32) << QVariantList{"9223372036854775807"} << true;
+    QTest::newRow("UNSIGNED48 above") << int(CAN::UNSIGNED48) << QVariantList{"0x1000000000000"} << false;
+    QTest::newRow("INTEGER64 min") << int(CAN::INTEGER64)
+                                   << QVariantList{"-9223372036854775808"} << true;
+}
+
+void TestModelCheckerCore::checkValues()
+{
+    QFETCH(int, type);
+    QFETCH(QVariantList, values);
+    QFETCH(bool, fits);
+    QCOMPARE(ModelChecker::checkValues(CAN::CANopenDataType(type), values), fits);
+}
+
+void TestModelCheckerCore::disableCob_data()
+{
+    QTest::addColumn<QString>("cobId");
+    QTest::addColumn<QString>("disabled");
+    QTest::newRow("number") << "0x180" << "0x80000180";
+    QTest::newRow("formula") << "$NODEID+0x180" << "$NODEID+0x80000180";
+    QTest::newRow("lower-case formula") << "$nodeid+0x181" << "$nodeid+0x80000181";
+    QTest::newRow("text around a number") << "abc 0x181 def" << "0x80000181";
+    QTest::newRow("already disabled") << "0x80000181" << "0x80000181";
+    QTest::newRow("already disabled, capitals") << "0X800001AB" << "0X800001AB";
+    QTest::newRow("decimal") << "385" << "385";
+    QTest::newRow("too large for 32 bits") << "0x1FFFFFFFF" << "0x80000000";
+    QTest::newRow("repeated prefix") << "$NODEID+$NODEID+0x180" << "$NODEID+0x80000180";
+}
+
+void TestModelCheckerCore::disableCob()
+{
+    QFETCH(QString, cobId);
+    QFETCH(QString, disabled);
+    QCOMPARE(ModelChecker::disableCob(cobId), disabled);
+}
+
+void TestModelCheckerCore::mappingRules_data()
+{
+    QTest::addColumn<int>("index");
+    QTest::addColumn<bool>("dynamic");
+    QTest::addColumn<bool>("sub0Required");
+    QTest::newRow("0x1003 error field") << 0x1003 << true << false;
+    QTest::newRow("0x1800 communication") << 0x1800 << false << true;
+    QTest::newRow("0x2000 missing object") << 0x2000 << false << true;
+    QTest::newRow("0x1A00 rw") << 0x1A00 << true << false;
+    QTest::newRow("0x1A01 const 3") << 0x1A01 << false << true;
+    QTest::newRow("0x1A02 MPDO 254") << 0x1A02 << false << false;
+    QTest::newRow("0x1600 MPDO 0xFF") << 0x1600 << false << false;
+    QTest::newRow("0x1601 low byte 253") << 0x1601 << false << true;
+    QTest::newRow("0x1A03 RW is not rw") << 0x1A03 << false << false;
+    QTest::newRow("0x1BFF missing mapping") << 0x1BFF << false << true;
+}
+
+void TestModelCheckerCore::mappingRules()
+{
+    QFETCH(int, index);
+    QFETCH(bool, dynamic);
+    QFETCH(bool, sub0Required);
+    ModelChecker checker;
+    checker.startGlobalCheck(&mDb);
+    QCOMPARE(checker.isDynamicMapping(0, quint16(index)), dynamic);
+    QCOMPARE(checker.checkSub0Required(0, quint16(index)), sub0Required);
+}
+
+void TestModelCheckerCore::findingKinds_data()
+{
+    QTest::addColumn<QString>("finding");
+    QTest::addColumn<int>("kind");
+    QTest::newRow("error") << "<strong>Error: </strong>Object 0x1000" << int(ModelChecker::Error);
+    QTest::newRow("project error") << "<strong><font color='red'>Error: </font></strong>x"
+                                   << int(ModelChecker::Error);
+    QTest::newRow("stack error, sentence in span")
+        << "<strong><font color='red'>Error: too many SDO servers.</font></strong>" << int(ModelChecker::Error);
+    QTest::newRow("stack error after line break")
+        << "\n<strong><font color='red'>Error: </font></strong>x" << int(ModelChecker::Error);
+    QTest::newRow("plain warning") << "Warning: x" << int(ModelChecker::Warning);
+    QTest::newRow("strong warning") << "<strong>Warning: </strong>x" << int(ModelChecker::Warning);
+    QTest::newRow("warning, colon outside") << "<strong>Warning</strong>: x" << int(ModelChecker::Warning);
+    QTest::newRow("bold warning") << "<strong>Warning: all bold</strong>" << int(ModelChecker::Warning);
+    QTest::newRow("hint") << "<strong>Hint: </strong>x" << int(ModelChecker::Hint);
+    QTest::newRow("info") << "Info: x" << int(ModelChecker::Info);
+    QTest::newRow("corrected")
+        << ModelChecker::CorrectedPrefix.arg(ModelChecker::objectIndexText(0x1a00)) + "x"
+        << int(ModelChecker::Corrected);
+    QTest::newRow("corrected sub 0") << "<i>Corrected: Object 0x1a00-0</i>:x" << int(ModelChecker::Corrected);
+    QTest::newRow("continuation") << "the limit is 4." << int(ModelChecker::Continuation);
+}
+
+void TestModelCheckerCore::findingKinds()
+{
+    QFETCH(QString, finding);
+    QFETCH(int, kind);
+    QCOMPARE(int(ModelChecker::findingKind(finding)), kind);
+}
+
+void TestModelCheckerCore::onlyErrorsAreCounted()
+{
+    OpenChecker checker;
+    QSignalSpy spy(&checker, &ModelChecker::newError);
+    quint32 projectCount = 0;
+    checker.reportError(ModelChecker::ErrorPrefix + "one");
+    checker.report(ModelChecker::WarningPrefix + "two");
+    checker.report(ModelChecker::InfoPrefix + "three");
+    checker.reportError(ModelChecker::ProjectErrorPrefix + "four", projectCount);
+    checker.reportError(ModelChecker::ErrorPrefix + "five");
+    QCOMPARE(checker.count(), quint32(2));
+    QCOMPARE(projectCount, quint32(1));
+    QCOMPARE(spy.count(), 5);
+    QCOMPARE(spy.at(1).at(0).toString(), QString("Warning: two"));
+    QCOMPARE(spy.at(3).at(0).toString(),
+             QString("<strong><font color='red'>Error: </font></strong>four"));
+    QCOMPARE(ModelChecker::objectIndexText(0x1a), QString("001a"));
+    QCOMPARE(ModelChecker::subIndexText(1), QString("01"));
+}
+
+void TestModelCheckerCore::entriesStartFresh()
+{
+    OpenChecker checker;
+    QSignalSpy spy(&checker, &ModelChecker::newError);
+    checker.reportError(ModelChecker::ErrorPrefix + "left over");
+    bool corrected = false;
+    QCOMPARE(checker.startGlobalCheck(&mDb), quint32(0));
+    QCOMPARE(checker.count(), quint32(1)); // the project-wide check keeps its own count
+    QCOMPARE(checker.startCANopenCheck(3, &mDb, corrected), quint32(0));
+    QCOMPARE(checker.count(), quint32(0));
+    QCOMPARE(checker.checkedLine(), quint8(3));
+    QCOMPARE(checker.startJ1939Check(2, 1, &mDb, {0xEE00}), quint32(0));
+    QCOMPARE(checker.checkedLine(), quint8(1));
+    QCOMPARE(checker.startCANopenFeatureCheck(0, &mDb), quint32(0));
+    QCOMPARE(checker.checkedDataBase(), &mDb);
+    QVERIFY(!corrected);
+    QCOMPARE(spy.count(), 1);
+}
+
+QTEST_MAIN(TestModelCheckerCore)
+#include "tst_modelcheckercore.moc"
