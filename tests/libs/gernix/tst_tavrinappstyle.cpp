@@ -47,6 +47,8 @@ private slots:
     void headerUsesWindowGradient();
     void itemViewRectangles_data();
     void itemViewRectangles();
+    void toolButtonMenuIndicators_data();
+    void toolButtonMenuIndicators();
 
 private:
     std::unique_ptr<TavrinAppStyle> style;
@@ -223,6 +225,68 @@ void TestTavrinAppStyle::itemViewRectangles()
     QCOMPARE(focus.left(), 0);
     QCOMPARE(focus.right(), baseFocus.right());
     QCOMPARE(focus.top(), baseFocus.top());
+}
+
+void TestTavrinAppStyle::toolButtonMenuIndicators_data()
+{
+    QTest::addColumn<int>("features");
+    QTest::newRow("menu arrow in the corner") << int(QStyleOptionToolButton::HasMenu);
+    QTest::newRow("menu button part") << int(QStyleOptionToolButton::HasMenu | QStyleOptionToolButton::MenuButtonPopup);
+}
+
+// Draws a raised tool button with and without its menu and compares: the
+// menu adds its indicator inside the expected area and changes nothing else.
+void TestTavrinAppStyle::toolButtonMenuIndicators()
+{
+    QFETCH(int, features);
+    const QRect rect(0, 0, 60, 40);
+    auto render = [&](bool withMenu) {
+        QStyleOptionToolButton option;
+        option.rect = rect;
+        option.state = QStyle::State_Enabled | QStyle::State_Raised;
+        option.subControls = QStyle::SC_ToolButton;
+        option.text = "Go";
+        option.toolButtonStyle = Qt::ToolButtonTextOnly;
+        if (withMenu) {
+            option.features = QStyleOptionToolButton::ToolButtonFeatures(features);
+            if (features & QStyleOptionToolButton::MenuButtonPopup)
+                option.subControls |= QStyle::SC_ToolButtonMenu;
+        }
+        QImage image = canvas(rect.width(), rect.height());
+        QPainter painter(&image);
+        style->drawComplexControl(QStyle::CC_ToolButton, &option, &painter);
+        painter.end();
+        return std::make_pair(image, option);
+    };
+    const auto [plainImage, plainOption] = render(false);
+    const auto [menuImage, menuOption] = render(true);
+
+    QRect allowed;
+    if (features & QStyleOptionToolButton::MenuButtonPopup) {
+        const QRect menuArea = style->subControlRect(QStyle::CC_ToolButton, &menuOption, QStyle::SC_ToolButtonMenu, nullptr);
+        // The button part shrinks to make room, so its label moves: only the
+        // menu part's own area is checked for the indicator.
+        allowed = QRect(QPoint(rect.width() - 1 - menuArea.width(), menuArea.top()),
+                        QPoint(rect.width() - 1, menuArea.bottom()));
+        bool drawn = false;
+        for (int y = allowed.top(); y <= allowed.bottom(); ++y)
+            for (int x = allowed.left(); x <= allowed.right(); ++x)
+                drawn = drawn || menuImage.pixelColor(x, y) != untouched;
+        QVERIFY(drawn);
+        return;
+    }
+    const int mbi = style->pixelMetric(QStyle::PM_MenuButtonIndicator, &menuOption);
+    allowed = QRect(QPoint(rect.right() + 5 - mbi, rect.bottom() + 5 - mbi), QPoint(rect.right() - 2, rect.bottom() - 2));
+    int changed = 0;
+    for (int y = 0; y < rect.height(); ++y) {
+        for (int x = 0; x < rect.width(); ++x) {
+            if (plainImage.pixelColor(x, y) == menuImage.pixelColor(x, y))
+                continue;
+            ++changed;
+            QVERIFY2(allowed.contains(x, y), qPrintable(QStringLiteral("changed pixel %1,%2").arg(x).arg(y)));
+        }
+    }
+    QVERIFY(changed > 0);
 }
 
 QTEST_MAIN(TestTavrinAppStyle)
