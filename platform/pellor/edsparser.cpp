@@ -6,7 +6,6 @@
 #include <QVector>
 
 #include <map>
-#include <set>
 #include <vector>
 
 namespace {
@@ -94,6 +93,29 @@ QString decodeText(const QByteArray &bytes)
     return QString::fromLatin1(bytes);
 }
 
+// The value of an ASCII digit or letter as a hexadecimal digit; 99 for any
+// other character.
+int digitValue(QChar c)
+{
+    const ushort u = c.toLower().unicode();
+    if (u >= '0' && u <= '9')
+        return u - '0';
+    if (u >= 'a' && u <= 'f')
+        return u - 'a' + 10;
+    return 99;
+}
+
+bool isHex(const QString &text)
+{
+    if (text.isEmpty())
+        return false;
+    for (const QChar c : text) {
+        if (digitValue(c) >= 16)
+            return false;
+    }
+    return true;
+}
+
 // An unsigned number in the notation of CiA 306 (the C notation): "0x" for
 // hexadecimal, a leading 0 for octal, else decimal. A trailing ";" comment
 // is ignored.
@@ -114,26 +136,12 @@ bool parseNumber(QString text, quint64 &value)
     if (text.isEmpty())
         return false;
     for (const QChar c : qAsConst(text)) {
-        const int digit = c.isDigit() ? c.digitValue()
-            : (c.toLower() >= QLatin1Char('a') && c.toLower() <= QLatin1Char('f')) ? c.toLower().unicode() - 'a' + 10
-            : 99;
-        if (digit >= base)
+        if (digitValue(c) >= base)
             return false;
     }
     bool ok = false;
     value = text.toULongLong(&ok, base);
     return ok;
-}
-
-bool isHex(const QString &text)
-{
-    if (text.isEmpty())
-        return false;
-    for (const QChar c : text) {
-        if (!c.isDigit() && !(c >= QLatin1Char('a') && c <= QLatin1Char('f')))
-            return false;
-    }
-    return true;
 }
 
 // Parses the raw text into sections. Object and sub-object section names
@@ -167,8 +175,6 @@ public:
             if (eq <= 0 || !current)
                 continue;
             const QString key = line.left(eq).trimmed().toString().toLower();
-            if (key.isEmpty())
-                continue;
             current->entries[key] = Entry{line.mid(eq + 1).trimmed().toString(), lineNo};
         }
         return sections;
@@ -294,7 +300,7 @@ private:
         if (key.isEmpty())
             return false;
         for (const QChar c : key) {
-            if (!c.isDigit())
+            if (digitValue(c) >= 10)
                 return false;
         }
         return true;
@@ -302,9 +308,8 @@ private:
 
     [[noreturn]] void fail(const Section &section, const Entry *entry, const QString &what) const
     {
-        if (entry)
-            throw EdsError{EdsParser::tr("%1, line %2: section %3: %4").arg(file).arg(entry->line).arg(sectionText(section), what)};
-        throw EdsError{EdsParser::tr("%1, line %2: section %3: %4").arg(file).arg(section.line).arg(sectionText(section), what)};
+        const int line = entry ? entry->line : section.line;
+        throw EdsError{EdsParser::tr("%1, line %2: section %3: %4").arg(file).arg(line).arg(sectionText(section), what)};
     }
 
     const Entry &required(const Section &section, const QString &key) const
