@@ -51,8 +51,8 @@ struct CANopenSubindex
     QString highLimit;
     // A DefaultValue entry is present.
     bool defaultValueGiven = false;
-    // A LowLimit or a HighLimit entry is present; the other text stays empty
-    // when the file gives only one of them.
+    // A LowLimit or a HighLimit entry is present; when the file gives only
+    // one of them, the other is the range limit of the data type.
     bool limitsGiven = false;
     // ObjFlags bit 1 ("refuse read on scan") and bit 0 ("refuse write on
     // download").

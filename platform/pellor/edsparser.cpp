@@ -1,5 +1,7 @@
 #include "edsparser.h"
 
+#include "cohelper.h"
+
 #include <QDir>
 #include <QFile>
 #include <QTextCodec>
@@ -399,11 +401,15 @@ private:
             sub.denotation = value->value;
         const Entry *low = section.find(QStringLiteral("LowLimit"));
         const Entry *high = section.find(QStringLiteral("HighLimit"));
+        // A file may bound one side only; the other side is then the range
+        // limit of the data type.
+        sub.limitsGiven = low || high;
+        if (sub.limitsGiven && !(low && high))
+            COHelper::getDefaultLimits(sub.dataType, sub.lowLimit, sub.highLimit);
         if (low)
             sub.lowLimit = low->value;
         if (high)
             sub.highLimit = high->value;
-        sub.limitsGiven = low || high;
         const quint64 objFlags = flags(section, QStringLiteral("ObjFlags"));
         sub.refuseWrite = objFlags & 0x1;
         sub.refuseRead = objFlags & 0x2;

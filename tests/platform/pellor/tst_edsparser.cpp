@@ -124,7 +124,7 @@ void tst_EdsParser::wellFormed_data()
         "S 2000/0 t=6 a=rww f=DLRWM def=100 val= den= lim=10/0x2710 n=Speed",
         "I 2001 o=9 t=0 c=0 a= m=0 n=Setpoints",
         "S 2001/0 t=5 a=const f=D---- def=2 val= den= lim=/ n=Number of entries",
-        "S 2001/1 t=3 a=rw f=-L-WM def= val= den= lim=/100 n=Low",
+        "S 2001/1 t=3 a=rw f=-L-WM def= val= den= lim=-32768/100 n=Low",
         "S 2001/2 t=3 a=ro f=D---- def=-5 val= den= lim=/ n=High",
     };
     QTest::newRow("VAR, ARRAY, RECORD in shuffled sections") << "basic.eds" << AsIs << basic;
@@ -159,7 +159,7 @@ void tst_EdsParser::wellFormed_data()
         "S 2000/0 t=5 a=ro f=D---- def=010 val= den= lim=/ n=Count",
         "S 2000/1 t=15 a=rw f=----M def= val= den= lim=/ n=Element",
         "I 2001 o=9 t=0 c=0 a= m=0 n=Hexadecimal numbers",
-        "S 2001/0 t=7 a=rw f=--R-M def= val= den= lim=/ n=Only entry",
+        "S 2001/0 t=7 a=rw f=-LR-M def= val= den= lim=0x10/4294967295 n=Only entry",
     };
 
     const QStringList caseAndBlanks = {
