@@ -1,0 +1,624 @@
+#include "generatormainhandler.h"
+
+#include "abstractgenerator.h"
+#include "modelchecker.h"
+#include "objectdatabase.h"
+#include "outputhandlerbase.h"
+#include "postgenprocessor.h"
+#include "postgenprogresshandler.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QFile>
+#include <QFileInfo>
+#include <QThread>
+#include <QTime>
+#include <QVariant>
+
+namespace {
+
+// The stack's own parameter groups, which the J1939 line check accepts
+// without a definition in the project.
+const QList<unsigned int> stackPGNs = {0xEA00, 0xEE00, 0xEC00, 0xEB00,
+                                       0xE800, 0x0E00, 0xFED8, 0x2500};
+
+const quint32 addressClaimPGN = 0xEE00;
+const quint8 transmitDirection = 0x55;
+
+// Deletes the line's transmitted Address Claiming group, which the J1939
+// source generators add again from the NAME settings, so that each run
+// starts without it. A database without parameter-group operations holds
+// no such group.
+template <typename DataBase>
+auto removeAddressClaim(DataBase *db, quint8 line, int)
+    -> decltype(db->delPGN(line, addressClaimPGN, transmitDirection), void())
+{
+    db->delPGN(line, addressClaimPGN, transmitDirection);
+}
+
+template <typename DataBase>
+void removeAddressClaim(DataBase *, quint8, long)
+{
+}
+
+} // namespace
+
+GeneratorMainHandler::GeneratorMainHandler(OutputHandlerBase *output,
+                                           PostGenProgressHandler *progress, QObject *parent)
+    : QObject(parent)
+    , mOutput(output)
+{
+    auto *own = new ObjectDataBase(this);
+    mDataBase = own;
+    own->createNewDataBase();
+    own->addNode(0, ObjectDataBase::NODE_DATA_T());
+    mProgress = progress;
+}
+
+GeneratorMainHandler::~GeneratorMainHandler() = default;
+
+void GeneratorMainHandler::setStartedHidden(bool hidden)
+{
+    mStartedHidden = hidden;
+}
+
+void GeneratorMainHandler::setIsJ9139Supported(bool supported)
+{
+    mJ1939Supported = supported;
+}
+
+void GeneratorMainHandler::openProject(QPointer<ObjectDataBase> database, QString outputDirectory,
+                                       QString projectName)
+{
+    mDataBase = database;
+    mOutputDirectory = outputDirectory;
+    mProjectName = projectName;
+}
+
+void GeneratorMainHandler::print(const QString &line)
+{
+    mOutput->printLine(QVariant(line));
+}
+
+void GeneratorMainHandler::handleCheckError(const QString &finding)
+{
+    print(finding);
+}
+
+int GeneratorMainHandler::lineType(quint8 line) const
+{
+    return mDataBase->getGeneralSettingsValue(QStringLiteral("line%1type").arg(line)).toInt();
+}
+
+bool GeneratorMainHandler::isCanopenLine(quint8 line) const
+{
+    const int type = lineType(line);
+    return type == 1 || type == 5;
+}
+
+bool GeneratorMainHandler::isJ1939Line(quint8 line) const
+{
+    const int type = lineType(line);
+    return type == 2 || type == 5;
+}
+
+bool GeneratorMainHandler::useV4() const
+{
+    return mDataBase->getGeneralSettingsValue(QStringLiteral("use_core_headers")) == QLatin1String("V4");
+}
+
+// ---------------------------------------------------------------------------
+// The run
+// ---------------------------------------------------------------------------
+
+void GeneratorMainHandler::generateOutput(bool ignoreCheckErrors)
+{
+    if (!mDataBase) {
+        print(tr("ABORT - No project is open."));
+        emit finished(CheckFailed);
+        return;
+    }
+
+    mCanopenPresent = mJ1939Present = mRawCanPresent = false;
+    mGeneratorFailed = false;
+    mLines.clear();
+    mGenerators.clear();
+    mStartedGenerators.clear();
+    mGeneratedFiles.clear();
+
+    classifyLines();
+
+    for (unsigned char line : qAsConst(mLines)) {
+        mDataBase->cacheAllSubs(line, 0);
+        mDataBase->cacheAllSubNames(line, 0);
+    }
+    mDataBase->cacheStrings();
+
+    const quint32 errors = checkModel();
+    if (!handleCheckLog(errors, ignoreCheckErrors)) {
+        mDataBase->clearAllCachedSubs();
+        emit finished(CheckFailed);
+        return;
+    }
+
+    const QFileInfo folder(mOutputDirectory);
+    if (!folder.isDir() || !folder.isWritable()) {
+        print(tr("ABORT - The output folder %1 is not writeable.").arg(mOutputDirectory));
+        mDataBase->clearAllCachedSubs();
+        emit finished(OutputNotWritable);
+        return;
+    }
+
+    runGeneratorSequence();
+
+    mGeneratedFiles = endGenerators();
+    mDataBase->clearAllCachedSubs();
+    print(tr("Generation finished."));
+    runPostGenProcess();
+    emit finished(mGeneratorFailed ? GeneratorFailed : Success);
+}
+
+void GeneratorMainHandler::classifyLines()
+{
+    const QList<quint8> nodes = mDataBase->getNodes();
+    for (quint8 n : nodes) {
+        if (n > 239)
+            continue;
+        switch (lineType(n)) {
+        case 1:
+            mCanopenPresent = true;
+            break;
+        case 2:
+            mJ1939Present = true;
+            removeAddressClaim(mDataBase.data(), n, 0);
+            break;
+        case 5:
+            mCanopenPresent = true;
+            mJ1939Present = true;
+            removeAddressClaim(mDataBase.data(), n, 0);
+            break;
+        case 4:
+            mRawCanPresent = true;
+            break;
+        default:
+            break;
+        }
+    }
+    // The object clipboard (254) and the import staging node (255) are no
+    // lines.
+    for (quint8 n : nodes) {
+        if (n <= 253)
+            mLines << n;
+    }
+    mMultiLine = mLines.size() >= 2;
+}
+
+quint32 GeneratorMainHandler::checkModel()
+{
+    ModelChecker checker;
+    print(tr("\nCheck of model consistency started"));
+    connect(&checker, &ModelChecker::newError, this, &GeneratorMainHandler::handleCheckError);
+
+    bool corrected = false;
+    quint32 errors = checker.startGlobalCheck(mDataBase.data());
+    for (unsigned char line : qAsConst(mLines)) {
+        if (mLines.size() >= 2) {
+            mOutput->printLinePassTime(QVariant());
+            mOutput->printLinePassTime(
+                QStringLiteral("<strong>________________________________________ Checking line %1 "
+                               "________________________________________</strong>")
+                    .arg(line));
+        }
+        const int type = lineType(line);
+        if (type == 1 || type == 5)
+            errors += checker.startCANopenCheck(line, mDataBase.data(), corrected);
+        if (type == 2 || type == 5)
+            errors += checker.startJ1939Check(quint8(mLines.size()), line, mDataBase.data(), stackPGNs);
+        if (type != 1 && type != 2 && type != 4 && type != 5)
+            print(tr("Warning line type not set for line %1.").arg(line));
+    }
+    if (corrected)
+        emit doneCorrection();
+    return errors;
+}
+
+bool GeneratorMainHandler::handleCheckLog(quint32 errors, bool ignoreCheckErrors)
+{
+    // The log is written before the verdict, so it holds every finding; it
+    // stays in the output folder only after a failed check.
+    const QString logPath = mOutputDirectory + QStringLiteral("/__qvxerrorlog.txt");
+    QFile log(logPath);
+    if (log.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text)) {
+        log.write(mOutput->getLogging().toUtf8());
+        log.close();
+    }
+
+    if (errors > 0 && !ignoreCheckErrors) {
+        print(tr("ABORT - Check of model consistency finished: failed (%1 errors)").arg(errors));
+        return false;
+    }
+    // QFile::copy never replaces an existing file, so an older copy stays.
+    QFile::copy(logPath, logPath + QStringLiteral(".bak"));
+    QFile::remove(logPath);
+    print(tr("\nCheck of model consistency finished.\n"));
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// The generator step
+// ---------------------------------------------------------------------------
+
+AbstractGenerator *GeneratorMainHandler::createGenerator(const QString &className,
+                                                         const GeneratorOptions &options, int line,
+                                                         bool setMultiLine)
+{
+    const GeneratorEntry entry = GeneratorRegistry::entry(className);
+    AbstractGenerator *generator = entry.create ? entry.create(options) : nullptr;
+    if (!generator) {
+        qDebug() << "GeneratorMainHandler: no generator class" << className;
+        return nullptr;
+    }
+    mGenerators.emplace_back(generator);
+    if (setMultiLine)
+        generator->multiLine = mMultiLine;
+    generator->setOutputDirectory(mOutputDirectory);
+    generator->setDataBase(mDataBase.data());
+    generator->setProjectName(mProjectName);
+    if (line >= 0)
+        generator->setActiveLine(quint8(line));
+    return generator;
+}
+
+bool GeneratorMainHandler::runGenerator(AbstractGenerator *generator, const QString &startedLine,
+                                        const QString &notWritableLine)
+{
+    if (!generator)
+        return false;
+    if (!generator->checkWritability()) {
+        print(notWritableLine);
+        mGeneratorFailed = true;
+        return false;
+    }
+    connect(generator, &AbstractGenerator::progress, this, &GeneratorMainHandler::generatorProgress);
+    const quint8 code = generator->startGeneration();
+    if (code != AbstractGenerator::Done) {
+        print(tr("<b>ERROR - Generation of %1 failed.").arg(generator->objectName())
+              + QLatin1Char(' ') + tr("The generator could not be started (%1).").arg(code)
+              + QStringLiteral("</b>"));
+        mGeneratorFailed = true;
+        return false;
+    }
+    mStartedGenerators << generator;
+    if (!startedLine.isEmpty())
+        print(startedLine);
+    generator->wait();
+    QCoreApplication::processEvents();
+    return true;
+}
+
+AbstractGenerator *GeneratorMainHandler::runStep(const QString &className,
+                                                 const GeneratorOptions &options, int line,
+                                                 bool setMultiLine, const QString &startedLine,
+                                                 const QString &notWritableLine)
+{
+    AbstractGenerator *generator = createGenerator(className, options, line, setMultiLine);
+    return runGenerator(generator, startedLine, notWritableLine) ? generator : nullptr;
+}
+
+void GeneratorMainHandler::generatorProgress(quint8 percentage)
+{
+    if (percentage != 100)
+        return;
+    QString name = QStringLiteral("output");
+    if (sender())
+        name = sender()->objectName();
+    auto *generator = qobject_cast<AbstractGenerator *>(sender());
+    if (generator && generator->getWasError()) {
+        mGeneratorFailed = true;
+        print(tr("<b>ERROR - Generation of %1 failed.").arg(name) + QLatin1Char(' ')
+              + generator->getLastErrorString().toHtmlEscaped() + QStringLiteral("</b>"));
+    } else {
+        print(tr("Generation of %1 completed.").arg(name));
+    }
+}
+
+QStringList GeneratorMainHandler::endGenerators()
+{
+    for (AbstractGenerator *generator : qAsConst(mStartedGenerators)) {
+        if (QThread *thread = generator->getWorkerThread())
+            thread->wait();
+    }
+    QCoreApplication::processEvents();
+    QStringList files;
+    for (const auto &generator : mGenerators)
+        files << generator->getGeneratedFiles();
+    mStartedGenerators.clear();
+    mGenerators.clear();
+    return files;
+}
+
+void GeneratorMainHandler::removeOutputFile(const QString &fileName)
+{
+    const QString path = mOutputDirectory + QLatin1Char('/') + fileName;
+    if (QFile::exists(path))
+        QFile::remove(path);
+}
+
+// ---------------------------------------------------------------------------
+// The generator sequence
+// ---------------------------------------------------------------------------
+
+void GeneratorMainHandler::runGeneratorSequence()
+{
+    const QString dir = mOutputDirectory;
+    const bool canopen = mCanopenPresent;
+    const bool j1939 = mJ1939Present;
+    const bool raw = mRawCanPresent;
+    const bool v4 = useV4();
+    const GeneratorOptions plain;
+
+    QList<unsigned char> canopenLines;
+    QList<unsigned char> j1939Lines;
+    for (unsigned char line : qAsConst(mLines)) {
+        if (isCanopenLine(line))
+            canopenLines << line;
+        if (isJ1939Line(line))
+            j1939Lines << line;
+    }
+
+    // One per-line document kind for every line of a list.
+    auto perLine = [&](const QList<unsigned char> &lines, const QString &className,
+                       const GeneratorOptions &options, const QString &started,
+                       const QString &notWritable) {
+        for (unsigned char line : lines) {
+            runStep(className, options, line, true, started.arg(dir),
+                    QString(notWritable).arg(dir, mProjectName));
+            QCoreApplication::processEvents();
+        }
+    };
+    auto j1939Documents = [&](const QList<unsigned char> &documentLines) {
+        perLine(documentLines, QStringLiteral("J1939TextDocGenerator"), plain,
+                tr("Generation of textual PGN documentation in %1 started"),
+                tr("The file in %2_doc.txt in %1 is not writable"));
+        perLine(documentLines, QStringLiteral("J1939HTMLGenerator"), plain,
+                tr("Generation of HTML pgn documentation in %1 started"),
+                tr("The file in %2.html in %1 is not writable"));
+    };
+    auto dbcFiles = [&] {
+        perLine(j1939Lines, QStringLiteral("DBCGenerator"), plain,
+                tr("Generation of DBC_file in %1 started"),
+                tr("The file %2.dbc in %1 is not writable"));
+    };
+
+    // 1. Indices header.
+    if (canopen || j1939 || raw) {
+        GeneratorOptions options;
+        options.lines = mLines;
+        runStep(QStringLiteral("IndicesGenerator"), options, -1, true,
+                tr("Generation of gen_indices.h in %1 started").arg(dir),
+                tr("The file in gen_indices.h in %1 is not writable").arg(dir));
+        QCoreApplication::processEvents();
+    }
+
+    // 2. Object dictionary documentation per CANopen line.
+    if (canopen) {
+        perLine(canopenLines, QStringLiteral("TextDocGenerator"), plain,
+                tr("Generation of textual object dictionary documentation in %1 started"),
+                tr("The file in %2_doc.txt in %1 is not writable"));
+        perLine(canopenLines, QStringLiteral("HTMLGenerator"), plain,
+                tr("Generation of HTML object dictionary documentation in %1 started"),
+                tr("The file in %2.html in %1 is not writable"));
+    }
+
+    // 3. A pure CANopen project: object dictionary and virtual objects.
+    if (canopen && !j1939 && !raw) {
+        GeneratorOptions options;
+        options.compactArrayDescription =
+            mDataBase->getGeneralSettingsValue(QStringLiteral("compact_array_description")).toInt() == 1;
+        runStep(v4 ? QStringLiteral("ObjDictGeneratorV4") : QStringLiteral("ObjDictGenerator"),
+                options, 0, false, tr("Generation of gen_objdict.c in %1 started").arg(dir),
+                tr("The file gen_objdict.c in %1 is not writable").arg(dir));
+        QCoreApplication::processEvents();
+
+        const QString vobjClass = QStringLiteral("VobjDictGenerator");
+        if (AbstractGenerator *vobj = createGenerator(vobjClass, plain, 0, false)) {
+            const GeneratorEntry entry = GeneratorRegistry::entry(vobjClass);
+            if (entry.hasContent && !entry.hasContent(vobj))
+                removeOutputFile(QStringLiteral("gen_vobjdict.c"));
+            else
+                runGenerator(vobj, tr("Generation of gen_vobjdict.c in %1 started").arg(dir),
+                             tr("The file gen_vobjdict.c in %1 is not writable").arg(dir));
+        }
+        QCoreApplication::processEvents();
+    }
+
+    // 4. A multi-protocol project.
+    if (raw || (canopen && j1939)) {
+        runStep(v4 ? QStringLiteral("MultiProGeneratorV4") : QStringLiteral("MultiProGenerator"),
+                plain, 0, false, tr("Generation of gen_mp.c in %1 started").arg(dir),
+                tr("The file gen_mp.c in %1 is not writable").arg(dir));
+        QCoreApplication::processEvents();
+        j1939Documents(j1939Lines);
+        dbcFiles();
+    }
+
+    // 5. SRDO source, whatever the line types.
+    bool srdo = false;
+    for (unsigned char line : qAsConst(mLines)) {
+        if (!mDataBase->getIndices(line, 0x1301, 0x137F).isEmpty()) {
+            srdo = true;
+            break;
+        }
+    }
+    if (srdo) {
+        runStep(QStringLiteral("SrdoGenerator"), plain, 0, false, QString(),
+                tr("The file gen_srdo.c in %1 is not writable").arg(dir));
+        QCoreApplication::processEvents();
+    }
+
+    // 6. Configuration header, always.
+    {
+        const QString defineClass = v4 ? QStringLiteral("GenDefineGenerator")
+                                       : QStringLiteral("CoDefineGenerator");
+        if (AbstractGenerator *define = createGenerator(defineClass, plain, 0, false)) {
+            define->j1939Present = j1939;
+            define->multiProtocol = (j1939 && canopen) || raw;
+            if (runGenerator(define, tr("Generation of gen_define.h in %1 started").arg(dir),
+                             tr("The file gen_define.h in %1 is not writable").arg(dir))) {
+                const GeneratorEntry entry = GeneratorRegistry::entry(defineClass);
+                const QString section =
+                    entry.keptUserSection ? entry.keptUserSection(define).trimmed() : QString();
+                if (!section.isEmpty())
+                    print(tr("gen_define.h contains user section:\n%1").arg(section));
+            }
+        }
+        QCoreApplication::processEvents();
+    }
+
+    // 7. A pure J1939 project.
+    if (j1939 && !canopen && !raw) {
+        runStep(v4 ? QStringLiteral("PGNGeneratorV4") : QStringLiteral("PGNGenerator"), plain, 0,
+                false, tr("Generation of gen_pgn.c in %1 started").arg(dir),
+                tr("The file gen_pgn.c in %1 is not writable").arg(dir));
+        QCoreApplication::processEvents();
+
+        if (mDataBase->getJ1939SettingsValue(QStringLiteral("cia510serversupport")).toUInt(nullptr, 0) == 1) {
+            // The CAM11/CAM21 SDO server always comes from the classic class.
+            GeneratorOptions options;
+            options.camMode = true;
+            runStep(QStringLiteral("ObjDictGenerator"), options, 0, false,
+                    tr("Generation of gen_objdict.c for CAM11/CAM21 SDO server in %1 started").arg(dir),
+                    tr("The file gen_objdict.c in %1 is not writable").arg(dir));
+            QCoreApplication::processEvents();
+        }
+
+        j1939Documents(mLines);
+        dbcFiles();
+
+        if (mDataBase->getJ1939SettingsValue(QStringLiteral("j1939adapter")).toUInt(nullptr, 10) != 1) {
+            removeOutputFile(QStringLiteral("gen_j1939_adapter.c"));
+            removeOutputFile(QStringLiteral("gen_j1939_adapter.cs"));
+            removeOutputFile(QStringLiteral("j1939_adapter.cs"));
+            removeOutputFile(QStringLiteral("j1939_adapter.c"));
+        }
+        removeOutputFile(QStringLiteral("gen_indication.h"));
+    }
+
+    // 8. J1939 or raw CAN: extern declarations and safety data.
+    if (j1939 || raw) {
+        runStep(v4 ? QStringLiteral("ExtDeclGeneratorV4") : QStringLiteral("ExtDeclGenerator"),
+                plain, 0, false, tr("Generation of gen_extern_decl.h in %1 started").arg(dir),
+                tr("The file gen_extern_decl.h in %1 is not writable").arg(dir));
+        QCoreApplication::processEvents();
+        generateJ1939Safety();
+        QCoreApplication::processEvents();
+    }
+
+    // 9. CANopen: indication header and the description files per line.
+    if (canopen) {
+        runStep(QStringLiteral("indicationgenerator"), plain, 0, false,
+                tr("Generation of gen_indication in %1 started").arg(dir),
+                tr("The file gen_indication.h in %1 is not writable").arg(dir));
+        QCoreApplication::processEvents();
+
+        perLine(canopenLines, QStringLiteral("CSVGenerator"), plain,
+                tr("Generation of CSV file (deprecated) in %1 started"),
+                tr("The file %2.csv in %1 is not writable"));
+
+        GeneratorOptions icsv;
+        icsv.includeDescription =
+            mDataBase->getMiscSettingsValue(QStringLiteral("disableDocu")) != QLatin1String("true");
+        perLine(canopenLines, QStringLiteral("ICSVGenerator"), icsv,
+                tr("Generation of ICSV file in %1 started"),
+                tr("The file %2.icsv in %1 is not writable"));
+
+        for (unsigned char line : qAsConst(canopenLines)) {
+            QList<QString> defines = getEdsDefines(line);
+            bool multiLine = mMultiLine;
+            handleEdsGeneration(multiLine, line, defines);
+            if (defines.size() > 1)
+                print(tr("Warning: multiple different EDS files to be generated.\n"));
+            QCoreApplication::processEvents();
+        }
+
+        if (mDataBase->getGeneralSettingsValue(QStringLiteral("canfd_supported")).toInt() >= 1)
+            perLine(canopenLines, QStringLiteral("XDDGenerator"), plain,
+                    tr("Generation of XDD file in %1 started"),
+                    tr("The XDD file %2.xdd in %1 is not writable"));
+    }
+}
+
+void GeneratorMainHandler::generateJ1939Safety()
+{
+    if (mDataBase->getJ1939SettingsValue(QStringLiteral("safetysupport")).toInt() < 1)
+        return;
+    runStep(QStringLiteral("SDMGenerator"), GeneratorOptions(), 0, false,
+            tr("Generation of file in %1 started").arg(mOutputDirectory),
+            tr("The file in %1 is not writable").arg(mOutputDirectory));
+}
+
+void GeneratorMainHandler::handleEdsGeneration(bool &multiLine, unsigned char &line,
+                                               QList<QString> &edsDefines)
+{
+    const QString dir = mOutputDirectory;
+    for (const QString &define : qAsConst(edsDefines)) {
+        const auto canFd = [this] {
+            return mDataBase->getGeneralSettingsValue(QStringLiteral("canfd_supported")).toInt() >= 1;
+        };
+        GeneratorOptions options;
+        options.edsDefine = define;
+        options.canFd = canFd();
+        if (AbstractGenerator *eds = createGenerator(QStringLiteral("EDSGenerator"), options, line, false)) {
+            eds->multiLine = multiLine;
+            runGenerator(eds, tr("Generation of %2 EDS file in %1 started").arg(dir, define),
+                         tr("The EDS file %2.eds in %1 is not writable").arg(dir, mProjectName));
+        }
+        if (canFd()) {
+            GeneratorOptions classical;
+            classical.edsDefine = define;
+            classical.classical = true;
+            if (AbstractGenerator *eds =
+                    createGenerator(QStringLiteral("EDSGenerator"), classical, line, false)) {
+                eds->multiLine = multiLine;
+                runGenerator(eds, tr("Generation of %2 classical EDS file in %1 started").arg(dir, define),
+                             tr("The EDS file %2_classical.eds in %1 is not writable")
+                                 .arg(dir, mProjectName));
+            }
+        }
+    }
+}
+
+QList<QString> GeneratorMainHandler::getEdsDefines(quint8 line)
+{
+    const QString key = QStringLiteral("eds_define");
+    QList<QString> defines{QString()};
+    auto take = [&defines, &key](const QMap<QString, QString> &metadata) {
+        if (metadata.contains(key) && !defines.contains(metadata.value(key)))
+            defines << metadata.value(key);
+    };
+    for (quint16 index : mDataBase->getIndices(line, 0x1000, 0xFFFF)) {
+        ObjectDataBase::INDEX_DATA_T object;
+        if (!mDataBase->getIndexData(line, index, object))
+            continue;
+        take(object.metadata);
+        for (quint8 sub : mDataBase->getSubIndices(line, index, 0)) {
+            ObjectDataBase::SUBINDEX_DATA_T subData;
+            if (mDataBase->getSubIndexData(line, index, sub, subData))
+                take(subData.metadata);
+        }
+    }
+    return defines;
+}
+
+void GeneratorMainHandler::runPostGenProcess()
+{
+    if (!mPostGenProcessor)
+        mPostGenProcessor = new PostGenProcessor(mOutput, mProgress.data(), this);
+    mPostGenProcessor->setProjectValues(mDataBase, mOutputDirectory, mProjectName);
+    mPostGenProcessor->setIsJ9139Supported(mJ1939Supported);
+    mPostGenProcessor->setStartedHidden(mStartedHidden);
+    mPostGenProcessor->setGeneratedFiles(mGeneratedFiles);
+    qDebug() << "GeneratorMainHandler::runPostGenProcess start" << QTime::currentTime().toString();
+    mPostGenProcessor->start();
+    qDebug() << "GeneratorMainHandler::runPostGenProcess done" << QTime::currentTime().toString();
+}

@@ -1,0 +1,123 @@
+#ifndef GENERATORMAINHANDLER_H
+#define GENERATORMAINHANDLER_H
+
+#include <memory>
+#include <vector>
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+
+#include "generatorregistry.h"
+
+class AbstractGenerator;
+class ObjectDataBase;
+class OutputHandlerBase;
+class PostGenProcessor;
+class PostGenProgressHandler;
+
+// One generation run over an open project: line classification, caches,
+// model check with its log file, output folder test, the generators that
+// the project's lines call for (one after another, each in its own worker
+// thread), then the post-generation step. Every message goes to the
+// message sink given at construction; the result comes with finished().
+class GeneratorMainHandler : public QObject
+{
+    Q_OBJECT
+
+public:
+    enum GeneratorResult {
+        Success = 0,           // every step ran and every generator wrote its files
+        CheckFailed = 2,       // the model check found errors that were not to be ignored
+        OutputNotWritable = 3, // the output folder cannot be written
+        GeneratorFailed = 4    // every step ran, but a generator failed or was not writable
+    };
+    Q_ENUM(GeneratorResult)
+
+    GeneratorMainHandler(OutputHandlerBase *output, PostGenProgressHandler *progress,
+                         QObject *parent = nullptr);
+    ~GeneratorMainHandler() override;
+
+    void setStartedHidden(bool hidden);
+    void setIsJ9139Supported(bool supported);
+    // Points the run at a project database of the caller; the handler's own
+    // database stays its child but is no longer used.
+    void openProject(QPointer<ObjectDataBase> database, QString outputDirectory,
+                     QString projectName);
+
+    // One whole run; emits finished before it returns. Not re-entrant.
+    void generateOutput(bool ignoreCheckErrors);
+
+    // The steps of the generator sequence that have operations of their own.
+    void generateJ1939Safety();
+    void handleEdsGeneration(bool &multiLine, unsigned char &line, QList<QString> &edsDefines);
+    // The EDS variants of a line: the empty define first, then every
+    // distinct "eds_define" of its objects and sub-objects in order of first
+    // appearance.
+    QList<QString> getEdsDefines(quint8 line);
+
+    void runPostGenProcess();
+
+signals:
+    void finished(GeneratorMainHandler::GeneratorResult result);
+    void doneCorrection();
+
+public slots:
+    void handleCheckError(const QString &finding);
+    void generatorProgress(quint8 percentage);
+
+private:
+    int lineType(quint8 line) const;
+    bool useV4() const;
+    bool isCanopenLine(quint8 line) const;
+    bool isJ1939Line(quint8 line) const;
+
+    void classifyLines();
+    quint32 checkModel();
+    // Writes the check log; true when the run may go on.
+    bool handleCheckLog(quint32 errors, bool ignoreCheckErrors);
+    void runGeneratorSequence();
+
+    // The generator step: creates the registered class (null when it is not
+    // registered), sets multi-line where asked, the folder, database, project
+    // name and the line (none when line is negative).
+    AbstractGenerator *createGenerator(const QString &className, const GeneratorOptions &options,
+                                       int line, bool setMultiLine);
+    // Starts the generator when its target is writable and waits for it;
+    // prints the started line (when not empty) or the not-writable line.
+    bool runGenerator(AbstractGenerator *generator, const QString &startedLine,
+                      const QString &notWritableLine);
+    // Both of the above.
+    AbstractGenerator *runStep(const QString &className, const GeneratorOptions &options, int line,
+                               bool setMultiLine, const QString &startedLine,
+                               const QString &notWritableLine);
+    void removeOutputFile(const QString &fileName);
+    // Waits for every started generator's thread, lets their last reports
+    // through, collects the files they wrote and destroys them all.
+    QStringList endGenerators();
+    void print(const QString &line);
+
+    bool mJ1939Supported = false;
+    bool mStartedHidden = false;
+    QPointer<ObjectDataBase> mDataBase;
+    QString mOutputDirectory;
+    QString mProjectName;
+    OutputHandlerBase *mOutput;
+    QPointer<PostGenProcessor> mPostGenProcessor;
+    QPointer<PostGenProgressHandler> mProgress;
+
+    // Run-local state.
+    bool mCanopenPresent = false;
+    bool mJ1939Present = false;
+    bool mRawCanPresent = false;
+    QList<unsigned char> mLines;
+    bool mMultiLine = false;
+    bool mGeneratorFailed = false;
+    std::vector<std::unique_ptr<AbstractGenerator>> mGenerators;
+    QList<AbstractGenerator *> mStartedGenerators;
+    QStringList mGeneratedFiles;
+};
+
+#endif // GENERATORMAINHANDLER_H
