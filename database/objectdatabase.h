@@ -601,6 +601,18 @@ public:
     quint64 objectStatementCount() const;
     // ==== END objects block ====
 
+    // ==== BEGIN J1939 block (parameter groups, SPNs, J1939 copy and repairs, raw CAN, signals) ====
+    // ==== END J1939 block ====
+
+    // ==== BEGIN setters block (generic column setters) ====
+    // ==== END setters block ====
+
+    // ==== BEGIN copy block (PDO link lists, object copy and comparison, clipboard, lines and groups, network variables) ====
+    // ==== END copy block ====
+
+    // ==== BEGIN open block (open, upgrade, save, export) ====
+    // ==== END open block ====
+
     // Result lines of the last executeSql, read by the debug console.
     QStringList mSqlResult;
 
@@ -799,6 +811,18 @@ private:
     static bool isObjectsColumn(const QString &column);
     static bool isSubObjectsColumn(const QString &column);
     // ==== END objects block ====
+
+    // ==== BEGIN J1939 block (parameter groups, SPNs, J1939 copy and repairs, raw CAN, signals) ====
+    // ==== END J1939 block ====
+
+    // ==== BEGIN setters block (generic column setters) ====
+    // ==== END setters block ====
+
+    // ==== BEGIN copy block (PDO link lists, object copy and comparison, clipboard, lines and groups, network variables) ====
+    // ==== END copy block ====
+
+    // ==== BEGIN open block (open, upgrade, save, export) ====
+    // ==== END open block ====
 };
 
 Q_DECLARE_METATYPE(ObjectDataBase::ChangeSet)
