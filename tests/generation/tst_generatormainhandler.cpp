@@ -232,6 +232,7 @@ private slots:
     void cleanup();
     void projectKinds_data();
     void projectKinds();
+    void srdoOnUntypedLine();
     void coreHeaderVariants_data();
     void coreHeaderVariants();
     void checkOfEachLine();
@@ -331,7 +332,7 @@ QStringList TestGeneratorMainHandler::generationLines() const
 void TestGeneratorMainHandler::projectKinds_data()
 {
     QTest::addColumn<QStringList>("lines"); // line=type
-    QTest::addColumn<QStringList>("j1939Settings"); // item=value pairs
+    QTest::addColumn<QStringList>("settings"); // table:item=value
     QTest::addColumn<QStringList>("messages");
     QTest::addColumn<QStringList>("jobs");
 
@@ -360,6 +361,15 @@ void TestGeneratorMainHandler::projectKinds_data()
         << QStringList{"IndicesGenerator line 0 lines 0", "TextDocGenerator line 0", "HTMLGenerator line 0",
                        "ObjDictGenerator line 0", "CoDefineGenerator line 0", "indicationgenerator line 0",
                        "CSVGenerator line 0", "ICSVGenerator line 0", "EDSGenerator line 0 define ''"};
+
+    QTest::newRow("CANopen only, compact arrays, no descriptions")
+        << QStringList{"0=1"}
+        << QStringList{"general:compact_array_description=1", "misc:disableDocu=true"}
+        << indices + docs + started("Generation of gen_objdict.c in <D> started", "gen_objdict.c") + define
+               + descriptions + end
+        << QStringList{"IndicesGenerator line 0 lines 0", "TextDocGenerator line 0", "HTMLGenerator line 0",
+                       "ObjDictGenerator line 0 compact", "CoDefineGenerator line 0", "indicationgenerator line 0",
+                       "CSVGenerator line 0", "ICSVGenerator line 0 nodesc", "EDSGenerator line 0 define ''"};
 
     QTest::newRow("CANopen with J1939")
         << QStringList{"0=1", "1=2"} << QStringList{}
@@ -400,7 +410,7 @@ void TestGeneratorMainHandler::projectKinds_data()
                        "J1939HTMLGenerator line 1 ml", "DBCGenerator line 0 ml", "ExtDeclGenerator line 0"};
 
     QTest::newRow("J1939 only, CAM server and safety")
-        << QStringList{"0=2"} << QStringList{"cia510serversupport=0x1", "safetysupport=1"}
+        << QStringList{"0=2"} << QStringList{"j1939:cia510serversupport=0x1", "j1939:safetysupport=1"}
         << indices + define + started("Generation of gen_pgn.c in <D> started", "gen_pgn.c")
                + started("Generation of gen_objdict.c for CAM11/CAM21 SDO server in <D> started", "gen_objdict.c")
                + pgnText + pgnHtml + dbc + extDecl
@@ -417,7 +427,7 @@ void TestGeneratorMainHandler::projectKinds_data()
                        "CoDefineGenerator line 0 mp", "ExtDeclGenerator line 0"};
 
     QTest::newRow("raw CAN with J1939")
-        << QStringList{"0=4", "1=2"} << QStringList{"safetysupport=0"}
+        << QStringList{"0=4", "1=2"} << QStringList{"j1939:safetysupport=0"}
         << indices + multiPro + pgnText + pgnHtml + dbc + define + extDecl + end
         << QStringList{"IndicesGenerator line 0 ml lines 0,1", "MultiProGenerator line 0",
                        "J1939TextDocGenerator line 1 ml", "J1939HTMLGenerator line 1 ml",
@@ -431,14 +441,28 @@ void TestGeneratorMainHandler::projectKinds_data()
 void TestGeneratorMainHandler::projectKinds()
 {
     QFETCH(QStringList, lines);
-    QFETCH(QStringList, j1939Settings);
+    QFETCH(QStringList, settings);
     QFETCH(QStringList, messages);
     QFETCH(QStringList, jobs);
     makeProject(lines);
-    for (const QString &s : j1939Settings)
-        QVERIFY(mDb->setJ1939SettingsValue(s.section('=', 0, 0), s.section('=', 1)));
+    for (const QString &s : settings) {
+        const QString table = s.section(':', 0, 0);
+        const QString item = s.section(':', 1).section('=', 0, 0);
+        const QString value = s.section('=', 1);
+        if (table == "j1939")
+            QVERIFY(mDb->setJ1939SettingsValue(item, value));
+        else if (table == "misc")
+            QVERIFY(mDb->setMiscSettingsValue(item, value));
+        else
+            QVERIFY(mDb->setGeneralSettingsValue(item, value));
+    }
 
     QCOMPARE(run(), int(GeneratorMainHandler::Success));
+    // The check opens each line with a banner when there are two or more.
+    int banners = 0;
+    for (const QString &l : qAsConst(mOut.lines))
+        banners += l.startsWith("[pass] <strong>____") ? 1 : 0;
+    QCOMPARE(banners, lines.size() >= 2 ? lines.size() : 0);
     QCOMPARE(generationLines(), messages);
     QCOMPARE(fakes::journal, jobs);
     // Every job read the project from its worker thread and wrote its file.
@@ -448,6 +472,18 @@ void TestGeneratorMainHandler::projectKinds()
             QCOMPARE(file.readAll(), QByteArray("first\nsecond from the project\n"));
     }
     QVERIFY(!mDb->blockUpdates());
+}
+
+void TestGeneratorMainHandler::srdoOnUntypedLine()
+{
+    makeProject(QStringList{"0="});
+    QVERIFY(mDb->addIndex(0, 0x1301, ObjectDataBase::INDEX_DATA_T()));
+    QCOMPARE(run(), int(GeneratorMainHandler::Success));
+    QCOMPARE(generationLines(),
+             (QStringList{"Generation of gen_srdo.c completed.", "Generation of gen_define.h in <D> started",
+                          "Generation of gen_define.h completed.", "Generation finished.",
+                          "Generation completed."}));
+    QVERIFY(mOut.lines.contains("Warning line type not set for line 0."));
 }
 
 void TestGeneratorMainHandler::coreHeaderVariants_data()
