@@ -282,7 +282,9 @@ bool GeneratorMainHandler::runGenerator(AbstractGenerator *generator, const QStr
     connect(generator, &AbstractGenerator::progress, this, &GeneratorMainHandler::generatorProgress);
     const quint8 code = generator->startGeneration();
     if (code != AbstractGenerator::Done) {
-        print(tr("<b>ERROR - Generation of %1 failed.").arg(generator->objectName())
+        const QString name = generator->objectName().isEmpty() ? QStringLiteral("output")
+                                                                : generator->objectName();
+        print(tr("<b>ERROR - Generation of %1 failed.").arg(name)
               + QLatin1Char(' ') + tr("The generator could not be started (%1).").arg(code)
               + QStringLiteral("</b>"));
         mGeneratorFailed = true;
@@ -561,10 +563,10 @@ void GeneratorMainHandler::handleEdsGeneration(bool &multiLine, unsigned char &l
                                                QList<QString> &edsDefines)
 {
     const QString dir = mOutputDirectory;
+    const auto canFd = [this] {
+        return mDataBase->getGeneralSettingsValue(QStringLiteral("canfd_supported")).toInt() >= 1;
+    };
     for (const QString &define : qAsConst(edsDefines)) {
-        const auto canFd = [this] {
-            return mDataBase->getGeneralSettingsValue(QStringLiteral("canfd_supported")).toInt() >= 1;
-        };
         GeneratorOptions options;
         options.edsDefine = define;
         options.canFd = canFd();

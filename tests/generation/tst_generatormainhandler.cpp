@@ -77,6 +77,7 @@ QMutex mutex;
 QStringList journal;          // one entry per job, in job order, plus its end
 QSet<QString> failing;        // classes whose job reports an error
 QSet<QString> notWritable;    // classes whose target is not writable
+QSet<QString> refuseStart;    // classes whose start is refused
 bool virtualObjects = false;  // what VobjDictGenerator reports
 QString userSection;          // what the gen_define.h generators kept
 int serial = 0;
@@ -105,7 +106,10 @@ public:
     {
         return !fakes::notWritable.contains(mClass) && isTargetWritable(target());
     }
-    quint8 startGeneration() override { return startJobThread(mLabel); }
+    quint8 startGeneration() override
+    {
+        return fakes::refuseStart.contains(mClass) ? quint8(Busy) : startJobThread(mLabel);
+    }
     quint8 abortGeneration() override { return requestAbort(); }
 
     void doJob() override
@@ -279,6 +283,7 @@ void TestGeneratorMainHandler::init()
     fakes::journal.clear();
     fakes::failing.clear();
     fakes::notWritable.clear();
+    fakes::refuseStart.clear();
     fakes::virtualObjects = false;
     fakes::userSection.clear();
     fakes::overlaps = 0;
@@ -622,18 +627,21 @@ void TestGeneratorMainHandler::folderNotWritable()
 
 void TestGeneratorMainHandler::failedGenerators_data()
 {
-    QTest::addColumn<bool>("fails");
+    QTest::addColumn<QString>("how");
     QTest::addColumn<QString>("line");
-    QTest::newRow("job failed") << true << "<b>ERROR - Generation of gen_objdict.c failed. disk &lt;full&gt;</b>";
-    QTest::newRow("not writable") << false << "The file gen_objdict.c in <D> is not writable";
+    QTest::newRow("job failed") << "fail" << "<b>ERROR - Generation of gen_objdict.c failed. disk &lt;full&gt;</b>";
+    QTest::newRow("not writable") << "not writable" << "The file gen_objdict.c in <D> is not writable";
+    QTest::newRow("start refused") << "refuse"
+                                   << "<b>ERROR - Generation of output failed. The generator could not be started (5).</b>";
 }
 
 void TestGeneratorMainHandler::failedGenerators()
 {
-    QFETCH(bool, fails);
+    QFETCH(QString, how);
     QFETCH(QString, line);
     makeProject(QStringList{"0=1"});
-    (fails ? fakes::failing : fakes::notWritable).insert("ObjDictGenerator");
+    (how == "fail" ? fakes::failing : how == "refuse" ? fakes::refuseStart : fakes::notWritable)
+        .insert("ObjDictGenerator");
     QCOMPARE(run(), int(GeneratorMainHandler::GeneratorFailed));
     const QStringList lines = generationLines();
     QVERIFY2(lines.contains(line), qPrintable(lines.join('\n')));
