@@ -172,6 +172,7 @@ private slots:
 
     void requestBytesAndEndToEnd();
     void htmlErrorPageIsNoInformation();
+    void oversizedReplyIsNoInformation();
     void nothingSentWithoutServer();
 
     void legacyQuery_data();
@@ -351,6 +352,25 @@ void TestUpdateCheck::htmlErrorPageIsNoInformation()
     QCOMPARE(errors.at(0).at(0).value<QNetworkReply::NetworkError>(),
              QNetworkReply::ContentNotFoundError);
     QTest::qWait(100);
+    QCOMPARE(versions.count(), 0);
+}
+
+void TestUpdateCheck::oversizedReplyIsNoInformation()
+{
+    LoopbackHttpServer server;
+    // A well-formed reply that announces a newer version, but longer than 1 MiB.
+    const QString padding(600 * 1024, QLatin1Char('x'));
+    server.replyBody = versionReply(8202, 1, {{"AB-10", number(9, 0, 0)}, {padding, "1"}});
+    QVERIFY(server.replyBody.size() > UpdateServer::MaxReplyBytes);
+    setServer(server.baseUrl());
+
+    newUpdateChecker checker;
+    QSignalSpy versions(&checker, &newUpdateChecker::versionAvailable);
+    checker.checkForUpdates("AB", "3.11.1", -1, false);
+    // Depending on how much has arrived, the transfer is aborted or the
+    // finished body is dropped; either way nothing is reported.
+    QTRY_COMPARE_WITH_TIMEOUT(server.requests.size(), 1, 10000);
+    QTest::qWait(500);
     QCOMPARE(versions.count(), 0);
 }
 
