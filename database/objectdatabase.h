@@ -602,6 +602,133 @@ public:
     // ==== END objects block ====
 
     // ==== BEGIN J1939 block (parameter groups, SPNs, J1939 copy and repairs, raw CAN, signals) ====
+    // ---------------------------------------------------------------------
+    // J1939 parameter groups (PGNs<N>) and their SPNs (SPNs<N>). A PGN is
+    // keyed by (number, direction), an SPN by (PGN number, SPN number,
+    // direction); direction 0x55 transmit, 0x77 receive. Writers refuse
+    // while the write lock is set.
+    // ---------------------------------------------------------------------
+
+    bool addPGN(quint8 line, quint32 number, ObjectDataBase::PGN data);
+    bool addSPN(quint8 line, quint32 pgn, quint8 direction, quint32 spn, ObjectDataBase::SPN data);
+    // Deletes the PGN with its SPNs of the same direction.
+    bool delPGN(quint8 line, quint32 number, quint8 direction);
+    bool delSPN(quint8 line, quint32 pgn, quint8 direction, quint32 spn);
+    bool existsPGN(quint8 line, quint32 number, quint8 direction) const;
+    bool existsSPN(quint8 line, quint32 pgn, quint32 spn, quint8 direction) const;
+    quint8 getPGNMappingCount(quint8 line, quint32 number, quint8 direction) const;
+    quint16 getSPNDataType(quint8 line, quint32 pgn, quint32 spn, quint8 direction) const;
+    // "-" when there is no such PGN, "--" when the statement fails.
+    QString getPGNName(quint8 line, quint32 number, quint8 direction) const;
+    bool getSPNName(quint8 line, quint32 pgn, quint8 direction, quint32 spn, QString &name);
+    bool getPGNData(quint8 line, quint32 number, quint8 direction, ObjectDataBase::PGN &data) const;
+    bool getSPNData(quint8 line, quint32 pgn, quint8 direction, quint32 spn,
+                    ObjectDataBase::SPN &data) const;
+    // PGN numbers ascending; direction 0: every direction (a number present
+    // in both is listed twice); withoutSafe leaves out PGNs marked safe.
+    QList<quint32> getPGNs(quint8 line, quint8 direction, bool withoutSafe) const;
+    // SPN numbers of a PGN in position order.
+    QList<quint32> getSPNs(quint8 line, quint32 pgn, quint8 direction) const;
+
+    // SPN caches for bulk readers: load one line, read, then clear. The
+    // writers addSPN, delSPN and delPGN drop the cached entries of their
+    // line, so the readers then answer from the tables.
+    bool cacheAllSpnDataForLine(quint8 line);
+    bool cacheAllSpnDataTypes(quint8 line);
+    bool getSPNDataFromCache(quint8 line, quint32 pgn, quint8 direction, quint32 spn,
+                             ObjectDataBase::SPN &data) const;
+    bool getSPNsFromCache(quint8 line, quint32 pgn, quint8 direction, QList<quint32> &spns) const;
+    // Appends the cached type of each SPN of spns (0 for one not cached).
+    bool getSPNDataTypesFromCache(quint8 line, quint32 pgn, QList<quint32> spns,
+                                  QList<CAN::CANopenDataType> &types) const;
+    // Appends the types of the SPNs of spns in table order, both directions.
+    bool getSPNDataTypes(quint8 line, quint32 pgn, QList<quint32> spns,
+                         QList<CAN::CANopenDataType> &types) const;
+    // Empties the SPN record and list caches (the type cache stays).
+    void clearAllCachedSpnData();
+
+    // ---------------------------------------------------------------------
+    // J1939 copy between databases, comparison and repairs
+    // ---------------------------------------------------------------------
+
+    // Copies the source's PGNs of one direction with first <= number <= last.
+    bool copyPGNsFromDatabase(ObjectDataBase *source, quint8 sourceLine, quint8 targetLine,
+                              quint32 first, quint32 last, quint8 direction);
+    // implementation 0 or 2 sets every copied SPN's implementation, any
+    // other value keeps the source's.
+    bool copyPGNFromDatabase(ObjectDataBase *source, quint8 sourceLine, quint8 targetLine,
+                             quint32 pgn, quint8 sourceDirection, quint8 targetDirection,
+                             quint8 implementation);
+    bool pgnEqual(ObjectDataBase *other, quint8 line, quint8 otherLine, quint32 pgn,
+                  quint32 otherPgn, quint8 direction);
+    // Sets every PGN's mappingcount to its number of SPNs.
+    void fixFaultyPGNSPNCount();
+    // Moves PGNs whose edp_dp_key is set to the number that carries the bits.
+    void fixEDP_DP_PGNs();
+    // Gives the SPN rows of a PGN the PGN's direction.
+    bool updatePGNdirectionAttributes(quint8 line);
+
+    // ---------------------------------------------------------------------
+    // Raw CAN messages (CANIDs<N>) and their data elements (DataElements<N>).
+    // A message is keyed by (identifier, direction), an element by
+    // (identifier, number, direction). Writers refuse while write-locked.
+    // ---------------------------------------------------------------------
+
+    bool addCANID(quint8 line, quint32 id, ObjectDataBase::CANID data);
+    bool addDataElement(quint8 line, quint32 id, quint8 direction, quint32 number,
+                        ObjectDataBase::DataElement data);
+    // Deletes the message with its elements of the same direction.
+    bool delCANID(quint8 line, quint32 id, quint8 direction);
+    bool delDataElement(quint8 line, quint32 id, quint8 direction, quint32 number);
+    bool existsCANID(quint8 line, quint32 id, quint8 direction) const;
+    // "-" when there is no such message, "--" when the statement fails.
+    QString getCANIDName(quint8 line, quint32 id, quint8 direction) const;
+    bool getCANIDData(quint8 line, quint32 id, quint8 direction, ObjectDataBase::CANID &data) const;
+    bool getDataElementName(quint8 line, quint32 id, quint8 direction, quint32 number,
+                            QString &name);
+    bool getDataElementData(quint8 line, quint32 id, quint8 direction, quint32 number,
+                            ObjectDataBase::DataElement &data) const;
+    // Identifiers ascending; direction 0: every direction.
+    QList<quint32> getCANIDs(quint8 line, quint8 direction) const;
+    // Element numbers ascending; the direction always takes part.
+    QList<quint32> getDataElements(quint8 line, quint32 id, quint8 direction) const;
+    // Replaces the destination message by the source's; implementation 0 or
+    // 2 sets every element's implementation, any other value keeps it.
+    bool copyCANIDFromDatabase(ObjectDataBase *source, quint8 sourceLine, quint8 destLine,
+                               quint32 id, quint8 sourceDirection, quint8 destDirection,
+                               quint8 implementation);
+    bool CANIDEqual(ObjectDataBase *other, quint8 line, quint8 otherLine, quint32 id,
+                    quint32 otherId, quint8 direction);
+
+    // ---------------------------------------------------------------------
+    // Signals (Signals) and signal groups (SignalGroups), project-wide
+    // tables; no notifications except delAllSignals.
+    // ---------------------------------------------------------------------
+
+    struct SignalGroupData
+    {
+        quint32 sigid = 0;
+        QString name;
+    };
+
+    // Stores the signal (replacing the one with the record's sigid) and
+    // returns its sigid; 0 when refused or not found.
+    quint32 addSignal(quint8 line, ObjectDataBase::SIGNAL_T &data);
+    // True when the statement ran; the record is untouched without a row.
+    bool getSignalData(quint8 line, quint32 sigid, ObjectDataBase::SIGNAL_T &data) const;
+    bool getSignalSortDataByIndex(quint8 line, quint16 index, quint8 sub,
+                                  ObjectDataBase::SIGNAL_T &data) const;
+    QList<quint32> getSignals(quint8 line) const;
+    bool delSignal(quint8 line, quint32 sigid);
+    bool delAllSignals(quint8 line);
+    void updateSignalRef(quint8 line, quint32 sigid, quint32 ref);
+    // Finds or creates the group of that name; 0 when refused or failed.
+    quint32 addSignalGroup(QString name);
+    bool delSignalGroup(quint32 sigid);
+    QList<ObjectDataBase::SignalGroupData> getSignalGroups() const;
+    // Keeps the listed groups of known sigid (renamed), drops the others and
+    // creates the rest by name.
+    bool updateSignalGroups(QList<ObjectDataBase::SignalGroupData> groups);
     // ==== END J1939 block ====
 
     // ==== BEGIN setters block (generic column setters) ====
@@ -813,6 +940,19 @@ private:
     // ==== END objects block ====
 
     // ==== BEGIN J1939 block (parameter groups, SPNs, J1939 copy and repairs, raw CAN, signals) ====
+    // SPN caches (see cacheAllSpnDataForLine); they hold one line at a time.
+    QMap<SPN_Identifier, SPN> mSpnCache;
+    QMap<quint8, QMap<QPair<quint32, quint8>, QList<quint32>>> mSpnListCache;
+    QMap<QPair<quint32, quint32>, CAN::CANopenDataType> mSpnDataTypeCache;
+    // Line whose types mSpnDataTypeCache holds; -1 for none.
+    int mSpnDataTypeCacheLine = -1;
+    // Guards the three SPN caches; held only around map accesses.
+    mutable QMutex mSpnCacheMutex;
+
+    // Drops the cached SPN records and lists of a line after a write.
+    void forgetCachedSpns(quint8 line);
+    void readSPNRecord(const QSqlQuery &query, ObjectDataBase::SPN &data) const;
+    void readDataElementRecord(const QSqlQuery &query, ObjectDataBase::DataElement &data) const;
     // ==== END J1939 block ====
 
     // ==== BEGIN setters block (generic column setters) ====
