@@ -1,0 +1,101 @@
+#ifndef DATABASETEXTCONVERTER_H
+#define DATABASETEXTCONVERTER_H
+
+// The text form of a project (.qvxt): an INI file with one group per table
+// that is carried (the three settings tables, the lines and the object
+// dictionary of every line). J1939, raw CAN, links, signals, groups, UDS and
+// EnergyBus data are deliberately not part of the text form.
+//
+// Writing: setSqlDatabaseFile with the project's connection, setTextOutputFile
+// with the path, convertSqlToText. Reading: setObjectDatabase with a newly
+// created project, setTextInputfile with the path, convertTextToSql.
+// A converter serves one conversion and is then destroyed.
+
+#include <QObject>
+#include <QPointer>
+#include <QSettings>
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+
+class ObjectDataBase;
+
+class DatabaseTextConverter : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit DatabaseTextConverter(QObject *parent = nullptr);
+    ~DatabaseTextConverter() override;
+
+    // Source connection of the writer (a copy of the handle).
+    void setSqlDatabaseFile(QSqlDatabase database);
+    // Target project of the reader.
+    void setObjectDatabase(ObjectDataBase *database);
+    // New store for writing. The file at path is replaced by the written
+    // text as a whole when convertSqlToText succeeds; until then an earlier
+    // file there stays untouched.
+    void setTextOutputFile(QString path);
+    // Store for reading the file at path.
+    void setTextInputfile(QString path);
+
+    // Normalises the source and writes the text form. False when there is no
+    // store or the file could not be written (lastError tells why).
+    bool convertSqlToText();
+    // NULL or empty integer cells become 0, NULL or blank text cells the
+    // empty text, in every table of the source.
+    void fixAllDefaultValues();
+    // Fills the target project from the text form. False when there is no
+    // store or no target, or when the input file is missing or unreadable
+    // (lastError tells why); nothing is imported then.
+    bool convertTextToSql();
+
+    // Writers of one table each.
+    void handleDescriptionSettings(const QString &table);
+    void handleGeneralSettings(const QString &table);
+    void handleMiscSettings(const QString &table);
+    void handleNodes(const QString &table);
+    void handleObjects(const QString &table);
+    void handleSubObjects(const QString &table);
+    // Fallback: the table's last row as keys of a group named after it.
+    void printTable(const QString &table);
+
+    // Text of a string id in the source's pool; empty when there is none.
+    QString getString(int id) const;
+
+    // Readers of the groups.
+    bool importNodes();
+    void importDescriptionSettings();
+    void importGeneralSettings();
+    void importMiscSettings();
+    void importObjects(QString group);
+    void importSubObjects(QString group);
+
+    // Why the last conversion returned false; empty after a success.
+    QString lastError() const;
+
+private:
+    void writeSettingsTable(const QString &table);
+    void importSettingsGroup(const QString &group, bool (ObjectDataBase::*setter)(const QString &, const QString &));
+    // Column names of a source table in table order (empty when unreadable).
+    QStringList columnNames(const QString &table) const;
+    // Replaces the output file with the completed temporary store.
+    bool commitOutputFile();
+    void removeTemporaryFiles();
+
+    QSqlDatabase mSqlDatabase;
+    QPointer<ObjectDataBase> mObjectDataBase;
+    QPointer<QSettings> mSettings;
+
+    // Writing goes to a temporary file beside the target, which replaces the
+    // target only once it is complete.
+    QString mOutputPath;
+    QString mOutputTempPath;
+    QStringList mTemporaryFiles;
+    // Input file checked when the input store was made.
+    QString mInputPath;
+    bool mInputReadable = false;
+    QString mLastError;
+};
+
+#endif // DATABASETEXTCONVERTER_H
