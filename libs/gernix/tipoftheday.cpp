@@ -250,6 +250,10 @@ void TipOfTheDay::on_btnClose_clicked()
 void TipOfTheDay::changeEvent(QEvent* event)
 {
     QDialog::changeEvent(event);
-    if (event->type() == QEvent::LanguageChange)
+    if (event->type() == QEvent::LanguageChange) {
         ui->retranslateUi(this);
+        // The picture label's text replaced the picture: show the tip again.
+        if (mCurrentTip < mTips.size())
+            showNewTip(mCurrentTip);
+    }
 }

@@ -3,6 +3,7 @@
 
 #include "tipoftheday.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QImage>
 #include <QLabel>
@@ -33,6 +34,7 @@ private slots:
     void pictures();
     void closeReportsValues();
     void unreadableFileClosesOnStep();
+    void languageChangeKeepsTip();
 
 private:
     QString writeTips(const QByteArray& content);
@@ -197,6 +199,18 @@ void TestTipOfTheDay::unreadableFileClosesOnStep()
     dialog.show();
     QTest::mouseClick(dialog.findChild<QPushButton*>("btnPrev"), Qt::LeftButton);
     QVERIFY(!dialog.isVisible());
+}
+
+void TestTipOfTheDay::languageChangeKeepsTip()
+{
+    TipOfTheDay dialog(writeTips("Tip A;small.png\nTip B;small.png\n"), true, 1);
+    QEvent change(QEvent::LanguageChange);
+    QApplication::sendEvent(&dialog, &change);
+    QCOMPARE(dialog.findChild<QLabel*>("label")->text(), QStringLiteral("Did you know ...?"));
+    QCOMPARE(text(dialog), QStringLiteral("Tip A"));
+    auto* image = dialog.findChild<QLabel*>("imgLabel");
+    QVERIFY(!image->isHidden());
+    QCOMPARE(image->pixmap(Qt::ReturnByValue).height(), 50);
 }
 
 QTEST_MAIN(TestTipOfTheDay)
