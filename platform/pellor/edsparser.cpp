@@ -474,36 +474,56 @@ EdsParser::EdsParser(QObject *parent) : QObject(parent)
     qRegisterMetaType<CANopenSubindex>();
 }
 
+bool EdsParser::readTextFile(const QString &fileName, QString &text, QString &error)
+{
+    text.clear();
+    error.clear();
+    const QString file = QDir::toNativeSeparators(fileName);
+    QFile in(fileName);
+    if (fileName.isEmpty() || !in.open(QIODevice::ReadOnly)) {
+        error = tr("Cannot open the file \"%1\": %2").arg(file, fileName.isEmpty() ? tr("no file name given") : in.errorString());
+        return false;
+    }
+    if (in.size() > MaxFileSize) {
+        error = tr("%1: the file is too large (%2 bytes, at most %3).").arg(file).arg(in.size()).arg(MaxFileSize);
+        return false;
+    }
+    QByteArray bytes = in.read(MaxFileSize + 1);
+    if (bytes.size() > MaxFileSize) {
+        error = tr("%1: the file is too large (at most %2 bytes).").arg(file).arg(MaxFileSize);
+        return false;
+    }
+    in.close();
+
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        bytes.remove(0, 3);
+    // NUL padding and a DOS end-of-file mark after the text are left by
+    // some device file systems and old editors; anywhere else a NUL byte
+    // means the file is not text at all.
+    int end = bytes.size();
+    while (end > 0 && (bytes.at(end - 1) == '\0' || bytes.at(end - 1) == '\x1A'))
+        --end;
+    bytes.truncate(end);
+    const int nul = bytes.indexOf('\0');
+    if (nul >= 0) {
+        error = tr("%1: not a text file (NUL byte at offset %2).").arg(file).arg(nul);
+        return false;
+    }
+    text = decodeText(bytes);
+    return true;
+}
+
 bool EdsParser::LoadEds(const QString &fileName)
 {
     lastError.clear();
     const QString file = QDir::toNativeSeparators(fileName);
     std::vector<ParsedObject> objects;
     try {
-        QFile in(fileName);
-        if (fileName.isEmpty() || !in.open(QIODevice::ReadOnly))
-            throw EdsError{tr("Cannot open the EDS file \"%1\": %2").arg(file, fileName.isEmpty() ? tr("no file name given") : in.errorString())};
-        if (in.size() > MaxFileSize)
-            throw EdsError{tr("%1: the file is too large for an EDS or DCF file (%2 bytes, at most %3).").arg(file).arg(in.size()).arg(MaxFileSize)};
-        QByteArray bytes = in.read(MaxFileSize + 1);
-        if (bytes.size() > MaxFileSize)
-            throw EdsError{tr("%1: the file is too large for an EDS or DCF file (at most %2 bytes).").arg(file).arg(MaxFileSize)};
-        in.close();
-
-        if (bytes.startsWith("\xEF\xBB\xBF"))
-            bytes.remove(0, 3);
-        // NUL padding and a DOS end-of-file mark after the text are left by
-        // some device file systems and old editors; anywhere else a NUL byte
-        // means the file is not text at all.
-        int end = bytes.size();
-        while (end > 0 && (bytes.at(end - 1) == '\0' || bytes.at(end - 1) == '\x1A'))
-            --end;
-        bytes.truncate(end);
-        const int nul = bytes.indexOf('\0');
-        if (nul >= 0)
-            throw EdsError{tr("%1: not a text file (NUL byte at offset %2); an EDS or DCF file is plain text.").arg(file).arg(nul)};
-
-        const SectionMap sections = IniReader(file).read(decodeText(bytes));
+        QString text;
+        QString error;
+        if (!readTextFile(fileName, text, error))
+            throw EdsError{error};
+        const SectionMap sections = IniReader(file).read(text);
         objects = RecordBuilder(file, sections).build();
     } catch (const EdsError &error) {
         lastError = error.text;

@@ -34,6 +34,14 @@ public:
     // The reason of the last failure of LoadEds; empty after a success.
     QString getLastError() const;
 
+    // The text of a device description or object list file, as LoadEds
+    // reads it: UTF-8 when the bytes are valid UTF-8, else Windows-1252; a
+    // byte-order mark and NUL or DOS end-of-file padding after the text are
+    // dropped. False, with a readable reason in error, when the file cannot
+    // be opened, is larger than MaxFileSize or holds a NUL byte inside the
+    // text (a binary file).
+    static bool readTextFile(const QString &fileName, QString &text, QString &error);
+
     // Files above this size are refused before they are read.
     static constexpr qint64 MaxFileSize = 64 * 1024 * 1024;
 
