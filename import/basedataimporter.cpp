@@ -1,0 +1,191 @@
+#include "basedataimporter.h"
+
+#include "objectdatabase.h"
+
+#include <QFileInfo>
+#include <QMetaObject>
+#include <QThread>
+
+BaseDataImporter::BaseDataImporter() : QObject(nullptr)
+{
+}
+
+BaseDataImporter::~BaseDataImporter()
+{
+    // The thread is not a child of the importer (the importer lives in it),
+    // so it is ended and released here.
+    if (mThread) {
+        mThread->quit();
+        mThread->wait();
+        delete mThread.data();
+    }
+}
+
+bool BaseDataImporter::setDatabase(ObjectDataBase *database)
+{
+    if (!database)
+        return false;
+    mDatabase = database;
+    return true;
+}
+
+bool BaseDataImporter::setActiveLine(quint8 line)
+{
+    mActiveLine = line;
+    return true;
+}
+
+bool BaseDataImporter::setImportFileName(const QString &path)
+{
+    const QFileInfo info(path);
+    if (path.isEmpty() || !info.exists() || !info.isFile() || !info.isReadable()) {
+        mImportFile.clear();
+        return false;
+    }
+    mImportFile = path;
+    return true;
+}
+
+bool BaseDataImporter::setIndexRange(quint32 start, quint32 end)
+{
+    mIndexRangeStart = start;
+    mIndexRangeEnd = end;
+    return true;
+}
+
+bool BaseDataImporter::startImport()
+{
+    if (mRunning)
+        return false;
+    if (!mThread)
+        mThread = new QThread;
+    moveToThread(mThread);
+    mThread->start(QThread::InheritPriority);
+    QMetaObject::invokeMethod(this, "doImport", Qt::QueuedConnection);
+    return true;
+}
+
+bool BaseDataImporter::abortImport()
+{
+    if (mRunning)
+        mAbortRequested = true;
+    return mRunning;
+}
+
+bool BaseDataImporter::isFinished() const
+{
+    return !mThread || mThread->isFinished();
+}
+
+bool BaseDataImporter::wait()
+{
+    if (!mThread)
+        return true;
+    return mThread->wait();
+}
+
+void BaseDataImporter::beginRun()
+{
+    mRunning = true;
+    if (mDatabase)
+        mDatabase->setLockWriteAccess(false);
+}
+
+void BaseDataImporter::endRun()
+{
+    mRunning = false;
+    if (QThread *thread = QThread::currentThread(); thread == mThread.data())
+        thread->quit();
+    emit progress(100);
+}
+
+void BaseDataImporter::reportError(const QString &text)
+{
+    emit importError(text);
+}
+
+CAN::CANopenDataType BaseDataImporter::getDataTypeFromBitLength(quint16 bitLength, bool isSigned)
+{
+    using namespace CAN;
+    if (bitLength > 64)
+        return OCTET_STRING;
+    switch (bitLength) {
+    case 0: return VIS_STRING_ASTERIKS;
+    case 1: return BOOLEAN;
+    case 2: return UNSIGNED2;
+    case 3: return UNSIGNED3;
+    case 4: return UNSIGNED4;
+    case 5: return UNSIGNED5;
+    case 6: return UNSIGNED6;
+    case 7: return UNSIGNED7;
+    case 8: return isSigned ? INTEGER8 : UNSIGNED8;
+    case 10: return UNSIGNED10;
+    case 11: return UNSIGNED11;
+    case 12: return UNSIGNED12;
+    case 13: return UNSIGNED13;
+    case 14: return UNSIGNED14;
+    case 16: return isSigned ? INTEGER16 : UNSIGNED16;
+    case 18: return UNSIGNED18;
+    case 19: return UNSIGNED19;
+    case 21: return UNSIGNED21;
+    case 24: return UNSIGNED24;
+    case 29: return UNSIGNED29;
+    case 32: return isSigned ? INTEGER32 : UNSIGNED32;
+    case 40: return UNSIGNED40;
+    case 48: return UNSIGNED48;
+    case 64: return UNSIGNED64;
+    default: return NO_DATATYPE;
+    }
+}
+
+QString BaseDataImporter::proposeVarname(quint32 number, const QString &name)
+{
+    static const QString dropped = QStringLiteral(" -#().,/");
+    QString result;
+    result.reserve(name.size());
+    for (const QChar c : name) {
+        if (!dropped.contains(c))
+            result += c.toLower();
+    }
+    if (mProposedNames.contains(result))
+        result += QLatin1Char('_') + QString::number(number, 16);
+    mProposedNames.insert(result);
+    return result;
+}
+
+qint64 BaseDataImporter::parseCNumber(const QString &text, bool *ok)
+{
+    if (ok)
+        *ok = false;
+    QString digits = text.trimmed();
+    bool negative = false;
+    if (digits.startsWith(QLatin1Char('-')) || digits.startsWith(QLatin1Char('+'))) {
+        negative = digits.startsWith(QLatin1Char('-'));
+        digits.remove(0, 1);
+    }
+    int base = 10;
+    if (digits.startsWith(QLatin1String("0x"), Qt::CaseInsensitive)) {
+        base = 16;
+        digits.remove(0, 2);
+    } else if (digits.size() > 1 && digits.startsWith(QLatin1Char('0'))) {
+        base = 8;
+        digits.remove(0, 1);
+    }
+    if (digits.isEmpty())
+        return 0;
+    // Only plain digits: toLongLong alone would also take blanks and signs
+    // inside the text.
+    for (const QChar c : qAsConst(digits)) {
+        const ushort u = c.toLower().unicode();
+        const int value = (u >= '0' && u <= '9') ? u - '0' : (u >= 'a' && u <= 'z') ? u - 'a' + 10 : 99;
+        if (value >= base)
+            return 0;
+    }
+    bool converted = false;
+    const qint64 value = digits.toLongLong(&converted, base);
+    if (!converted)
+        return 0;
+    if (ok)
+        *ok = true;
+    return negative ? -value : value;
+}

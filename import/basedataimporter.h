@@ -1,0 +1,115 @@
+#ifndef BASEDATAIMPORTER_H
+#define BASEDATAIMPORTER_H
+
+// Base of every importer: one importer reads one file into one line of a
+// project database, on a worker thread of its own.
+//
+// Run protocol: create the importer, set database, line, index range and
+// file, connect progress (and importError), call startImport, then either
+// wait or go back to the event loop and act on progress(100). progress is
+// emitted exactly once per run, always with 100, also after a failure; a
+// readable failure is emitted through importError(QString) just before it.
+// Both signals come from the worker thread: a caller that blocks in wait
+// and wants the error text connects importError with Qt::DirectConnection.
+
+#include "cantypes.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QSet>
+#include <QString>
+#include <QtGlobal>
+
+class ObjectDataBase;
+class QThread;
+
+class BaseDataImporter : public QObject
+{
+    Q_OBJECT
+
+public:
+    // One entry of the copy and delete lists of an object list.
+    struct SubAddress
+    {
+        quint16 index = 0;
+        quint8 subIndex = 0;   // 0 when the entry means the whole object
+        bool wholeObject = false;
+
+        bool operator==(const SubAddress &o) const
+        {
+            return index == o.index && subIndex == o.subIndex && wholeObject == o.wholeObject;
+        }
+    };
+
+    BaseDataImporter();
+    ~BaseDataImporter() override;
+
+    bool setDatabase(ObjectDataBase *database);
+    bool setActiveLine(quint8 line);
+    // False, with the stored path cleared, when the file is missing or
+    // cannot be read.
+    bool setImportFileName(const QString &path);
+    bool setIndexRange(quint32 start, quint32 end);
+
+    // Starts doImport on the worker thread; false while a run is going on.
+    bool startImport();
+    // Records an abort request while running; returns the running flag.
+    bool abortImport();
+    // True when no run is going on on the worker thread (also before the
+    // first start).
+    bool isFinished() const;
+    // Blocks until the worker thread has ended; true at once before the
+    // first start.
+    bool wait();
+
+    // Data type of a signal of the given bit length.
+    static CAN::CANopenDataType getDataTypeFromBitLength(quint16 bitLength, bool isSigned);
+
+    // A variable name made from the name; a name that this importer already
+    // proposed gets "_" and the number in hexadecimal appended.
+    QString proposeVarname(quint32 number, const QString &name);
+
+    virtual QString getLastError() = 0;
+
+    // An integer in C notation: optional sign, "0x" hexadecimal, a leading
+    // 0 octal, else decimal; blanks around it are ignored. ok tells whether
+    // the text was such a number (the value is then 0 when it was not).
+    static qint64 parseCNumber(const QString &text, bool *ok = nullptr);
+
+    // Line of the source project (project-file import) and direction of the
+    // groups or identifiers to take (0x55 transmit, 0x77 receive, 0 all).
+    quint8 sourceLine = 0;
+    quint8 directionFilter = 0;
+
+signals:
+    void progress(quint8 progress);
+    void importError(uint line, ushort index, uchar sub);
+    void importError(QString errorString);
+
+public slots:
+    virtual void doImport() = 0;
+
+protected:
+    // Steps every run shares: start (running flag, write protection off)
+    // and end (running flag off, thread quit, progress 100).
+    void beginRun();
+    void endRun();
+    // Emits the readable failure of a run.
+    void reportError(const QString &text);
+
+    QPointer<ObjectDataBase> mDatabase;
+    quint8 mActiveLine = 0;
+    bool mRunning = false;
+    bool mAbortRequested = false;
+    QString mImportFile;
+    quint32 mIndexRangeStart = 0x1000;
+    quint32 mIndexRangeEnd = 0xBFFF;
+
+private:
+    QPointer<QThread> mThread;
+    QSet<QString> mProposedNames;
+};
+
+Q_DECLARE_METATYPE(BaseDataImporter::SubAddress)
+
+#endif // BASEDATAIMPORTER_H

@@ -1,0 +1,328 @@
+#include "csvimporter.h"
+
+#include "cohelper.h"
+#include "edsparser.h"
+#include "objectdatabase.h"
+
+namespace {
+
+// The columns the importer reads; the others (refuseread, refusewrite of
+// the older list form, ...) are ignored.
+const QStringList &knownKeys()
+{
+    static const QStringList keys = {
+        QStringLiteral("index"), QStringLiteral("sub"), QStringLiteral("datatype"), QStringLiteral("access"),
+        QStringLiteral("varname"), QStringLiteral("nvstorage"), QStringLiteral("edsname"), QStringLiteral("value"),
+        QStringLiteral("description"), QStringLiteral("objectcode"), QStringLiteral("size"),
+        QStringLiteral("mapable"), QStringLiteral("implementation"), QStringLiteral("hasdefault"),
+        QStringLiteral("defaultineds"), QStringLiteral("line"), QStringLiteral("lowlimit"),
+        QStringLiteral("uplimit"), QStringLiteral("haslimit")};
+    return keys;
+}
+
+bool isPdoMappingObject(quint16 index)
+{
+    return (index >= 0x1600 && index <= 0x17FF) || (index >= 0x1A00 && index <= 0x1BFF);
+}
+
+// The code of the "U8S" type text; 0 (no data type) when the helper layer
+// does not know it, and then no data type counts as U8S.
+quint16 u8sDataType()
+{
+    static const quint16 code = COHelper::mapDataTypeString(QStringLiteral("U8S"));
+    return code;
+}
+
+} // namespace
+
+CsvImporter::CsvImporter(QObject *parent) : BaseDataImporter()
+{
+    Q_UNUSED(parent)
+}
+
+QString CsvImporter::getLastError()
+{
+    return QString();
+}
+
+bool CsvImporter::getDeleteList(QList<BaseDataImporter::SubAddress> &deleteListRef)
+{
+    deleteListRef = mDeleteList;
+    return !deleteListRef.isEmpty();
+}
+
+bool CsvImporter::getCopyList(QList<BaseDataImporter::SubAddress> &copyListRef)
+{
+    copyListRef = mCopyList;
+    return !copyListRef.isEmpty();
+}
+
+void CsvImporter::doImport()
+{
+    beginRun();
+    mDeleteList.clear();
+    mCopyList.clear();
+
+    QString text;
+    QString error;
+    if (!mDatabase) {
+        reportError(tr("No project database is set for the import of \"%1\".").arg(mImportFile));
+    } else if (!EdsParser::readTextFile(mImportFile, text, error)) {
+        reportError(error);
+    } else {
+        text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+        text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+        const QStringList lines = text.split(QLatin1Char('\n'));
+        int counted = 0;
+        for (const QString &line : lines) {
+            if (line.isEmpty() || line.startsWith(QLatin1Char('#')))
+                continue;
+            if (counted == 0)
+                readHeader(line);
+            else if (line.startsWith(QLatin1Char('d')))
+                handleDeleteLine(line);
+            else if (line.startsWith(QLatin1Char('c')))
+                handleCopyLine(line);
+            else
+                handleImportLine(line);
+            ++counted;
+        }
+        if (counted == 0 || column(QStringLiteral("index")) < 0)
+            reportError(tr("\"%1\" is not an object list: it has no header line with an \"index\" column.")
+                            .arg(mImportFile));
+    }
+
+    endRun();
+}
+
+void CsvImporter::readHeader(const QString &line)
+{
+    if (line.contains(QLatin1Char(',')))
+        mSeparator = QLatin1Char(',');
+    else if (line.contains(QLatin1Char(';')))
+        mSeparator = QLatin1Char(';');
+    mHeaderKeys = line.toLower().split(mSeparator);
+}
+
+int CsvImporter::column(const QString &key) const
+{
+    return mHeaderKeys.indexOf(key);
+}
+
+bool CsvImporter::handleDeleteLine(const QString &line)
+{
+    const QStringList fields = line.split(mSeparator);
+    if (fields.size() == 2) {
+        const quint16 index = quint16(parseCNumber(fields.at(1)));
+        if (index == 0)
+            return false;
+        mDeleteList.append(SubAddress{index, 0, true});
+        return true;
+    }
+    if (fields.size() == 3) {
+        const quint16 index = quint16(parseCNumber(fields.at(1)));
+        bool ok = false;
+        const quint8 sub = quint8(parseCNumber(fields.at(2), &ok));
+        if (index == 0 || !ok)
+            return false;
+        mDeleteList.append(SubAddress{index, sub, false});
+        return true;
+    }
+    return false;
+}
+
+bool CsvImporter::handleCopyLine(const QString &line)
+{
+    const QStringList fields = line.split(mSeparator);
+    if (fields.size() == 3) {
+        const quint16 first = quint16(parseCNumber(fields.at(1)));
+        const quint16 second = quint16(parseCNumber(fields.at(2)));
+        if (first == 0 || second == 0)
+            return false;
+        mCopyList.append(SubAddress{first, 0, true});
+        mCopyList.append(SubAddress{second, 0, true});
+        return true;
+    }
+    if (fields.size() == 4) {
+        const quint16 index = quint16(parseCNumber(fields.at(1)));
+        const quint8 firstSub = quint8(parseCNumber(fields.at(2)));
+        const quint8 secondSub = quint8(parseCNumber(fields.at(3)));
+        if (index == 0 || firstSub == secondSub)
+            return false;
+        mCopyList.append(SubAddress{index, firstSub, false});
+        mCopyList.append(SubAddress{index, secondSub, false});
+        return true;
+    }
+    return false;
+}
+
+bool CsvImporter::handleImportLine(const QString &text)
+{
+    const QStringList fields = text.split(mSeparator);
+    const int indexColumn = column(QStringLiteral("index"));
+    if (fields.size() < 5 || indexColumn < 0)
+        return false;
+    // A line too short for one of the header's columns is skipped whole.
+    for (const QString &key : knownKeys()) {
+        if (column(key) >= fields.size())
+            return false;
+    }
+    bool ok = false;
+    const quint16 index = quint16(parseCNumber(fields.at(indexColumn), &ok));
+    if (!ok)
+        return false;
+
+    auto has = [this](const char *key) { return column(QLatin1String(key)) >= 0; };
+    // Columns that are only read when they are not the first header column.
+    auto hasLater = [this](const char *key) { return column(QLatin1String(key)) > 0; };
+    auto field = [this, &fields](const char *key) {
+        const int c = column(QLatin1String(key));
+        return c < 0 ? QString() : fields.at(c);
+    };
+
+    const quint8 sub = quint8(parseCNumber(field("sub")));
+    quint16 dataType = has("datatype") ? COHelper::mapDataTypeString(field("datatype").toLower().trimmed()) : 0;
+    const QString access = has("access") ? COHelper::normalizeAccessType(field("access").toLower().trimmed())
+                                         : QStringLiteral("ro");
+    const QString varname = field("varname");
+    const QString nvstorage = field("nvstorage");
+    const QString edsname = field("edsname");
+    const QString value = field("value");
+    const QString description = field("description");
+    const QString objectCode = has("objectcode") ? field("objectcode") : QStringLiteral("VARIABLE");
+    const quint16 size = quint16(parseCNumber(field("size")));
+    const PDOMapping mapping = hasLater("mapable") ? PDOMapping::fromCSVString(field("mapable").toLower().trimmed())
+                                                   : PDOMapping();
+    const bool virtualObject = field("implementation").toLower() == QLatin1String("virtualobject");
+    const bool hasDefault = hasLater("hasdefault") ? parseCNumber(field("hasdefault")) != 0 : true;
+    quint8 defaultInEds = hasLater("defaultineds") ? quint8(parseCNumber(field("defaultineds"))) : 1;
+    const quint8 line = has("line") ? quint8(field("line").toUInt(nullptr, 10)) : mActiveLine;
+    const QString lowLimit = field("lowlimit");
+    const QString upLimit = field("uplimit");
+    bool limitFlag = has("lowlimit") || has("uplimit");
+    if (hasLater("haslimit"))
+        limitFlag = field("haslimit") == QLatin1String("yes");
+
+    QString name = edsname;
+    if (name.isEmpty())
+        name = varname;
+    if (name.isEmpty())
+        name = QStringLiteral("Object_%1").arg(index, 4, 16, QLatin1Char('0'));
+    if (objectCode == QLatin1String("ARRAY"))
+        mArrayDataType = dataType;
+
+    const auto applyLimits = [&](ObjectDataBase::SUBINDEX_DATA_T &record) {
+        QString defaultLow;
+        QString defaultHigh;
+        COHelper::getDefaultLimits(record.datatype, defaultLow, defaultHigh);
+        record.lowlimit = lowLimit.isEmpty() ? defaultLow : lowLimit;
+        record.uplimit = upLimit.isEmpty() ? defaultHigh : upLimit;
+        if (size != 0)
+            record.size = size;
+    };
+    const auto isConstant = [&](quint16 type) {
+        return (u8sDataType() != 0 && type == u8sDataType()) || access == QLatin1String("const");
+    };
+
+    ObjectDataBase *db = mDatabase.data();
+    ObjectDataBase::SUBINDEX_DATA_T record;
+
+    if (sub == 0) {
+        if (!db->existIndex(line, index)) {
+            ObjectDataBase::INDEX_DATA_T object;
+            object.name = name;
+            object.datatype = dataType;
+            object.objecttype = COHelper::string2objectCode(objectCode);
+            object.description = description;
+            db->addIndex(line, index, object);
+        }
+        record.name = name;
+        if (!varname.isEmpty()) {
+            record.implementation = 2;
+            record.varname = varname;
+        }
+        // The stored object decides, so an existing object keeps its kind.
+        ObjectDataBase::INDEX_DATA_T stored;
+        db->getIndexData(line, index, stored);
+        if (stored.objecttype == CANopen::ARRAY || stored.objecttype == CANopen::RECORD) {
+            record.defaultineds = true;
+            record.writedefaulttoeds = 1;
+            dataType = CAN::UNSIGNED8;
+            defaultInEds = 1;
+            if (isPdoMappingObject(index) && access == QLatin1String("rw"))
+                record.implementation = 0;
+        } else {
+            record.defaultineds = hasDefault;
+            if (dataType == 0)
+                dataType = CAN::UNSIGNED8;
+        }
+        record.datatype = dataType;
+        record.accesstype = access;
+        record.pdomapping = mapping;
+        applyLimits(record);
+        record.limitineds = limitFlag;
+        record.defaultvalue = value;
+        if (isConstant(dataType))
+            record.implementation = 1;
+        if (virtualObject) {
+            record.implementation = 3;
+        } else if (dataType == CAN::DOMAIN) {
+            record.implementation = 2;
+            record.varname = QStringLiteral("v_%1%2").arg(index).arg(0);
+        }
+        if (nvstorage == QLatin1String("yes"))
+            record.nvstorage = 1;
+        record.writedefaulttoeds = defaultInEds;
+        db->addSubIndex(line, index, 0, record);
+        return true;
+    }
+
+    if (!db->existSubIndex(line, index, 0)) {
+        ObjectDataBase::SUBINDEX_DATA_T highest;
+        highest.name = QStringLiteral("Highest Subindex supported");
+        highest.datatype = CAN::UNSIGNED8;
+        highest.accesstype = QStringLiteral("ro");
+        highest.implementation = 1;
+        db->addSubIndex(line, index, 0, highest);
+    }
+    // A sub-object never stays without its object: a missing object row is
+    // created as a record (or an array, when the line says so).
+    if (!db->existIndex(line, index)) {
+        ObjectDataBase::INDEX_DATA_T object;
+        object.name = QStringLiteral("Object_%1").arg(index, 4, 16, QLatin1Char('0'));
+        const CANopen::ObjectCode code = COHelper::string2objectCode(objectCode);
+        object.objecttype = code == CANopen::ARRAY ? CANopen::ARRAY : CANopen::RECORD;
+        if (code == CANopen::ARRAY && dataType != 0)
+            object.datatype = dataType;
+        db->addIndex(line, index, object);
+    }
+
+    record.name = name;
+    record.description = description;
+    if (!varname.isEmpty()) {
+        record.implementation = 2;
+        record.varname = varname;
+    }
+    if (dataType == 0)
+        dataType = mArrayDataType;
+    record.datatype = dataType;
+    record.accesstype = access;
+    record.pdomapping = mapping;
+    record.defaultvalue = value;
+    record.defaultineds = hasDefault;
+    record.writedefaulttoeds = defaultInEds;
+    record.limitineds = limitFlag;
+    applyLimits(record);
+    if (isConstant(dataType))
+        record.implementation = 1;
+    if (dataType == CAN::DOMAIN) {
+        record.implementation = 2;
+        record.varname = QStringLiteral("v_%1%2").arg(index).arg(sub);
+    }
+    if (virtualObject)
+        record.implementation = 3;
+    if (nvstorage == QLatin1String("yes"))
+        record.nvstorage = 1;
+    db->addSubIndex(line, index, sub, record);
+    return true;
+}

@@ -1,0 +1,47 @@
+#ifndef CSVIMPORTER_H
+#define CSVIMPORTER_H
+
+// Importer of CSV and ICSV object lists: a header line naming the columns,
+// then one data line per object or sub-object, plus copy lines ("c", ...)
+// and delete lines ("d", ...) that are collected for the caller, who
+// carries them out after the import.
+
+#include "basedataimporter.h"
+
+#include <QChar>
+#include <QList>
+#include <QStringList>
+
+class CsvImporter : public BaseDataImporter
+{
+    Q_OBJECT
+
+public:
+    explicit CsvImporter(QObject *parent = nullptr);
+
+    QString getLastError() override;
+
+public slots:
+    void doImport() override;
+    // Replace the caller's list by a copy of the importer's list; true when
+    // it holds at least one entry.
+    bool getDeleteList(QList<BaseDataImporter::SubAddress> &deleteListRef);
+    bool getCopyList(QList<BaseDataImporter::SubAddress> &copyListRef);
+
+private:
+    bool handleImportLine(const QString &text);
+    bool handleCopyLine(const QString &line);
+    bool handleDeleteLine(const QString &line);
+
+    void readHeader(const QString &line);
+    // Column of a header key (its first occurrence), -1 when absent.
+    int column(const QString &key) const;
+
+    QStringList mHeaderKeys;
+    QChar mSeparator = QLatin1Char(',');
+    quint16 mArrayDataType = 0;
+    QList<SubAddress> mDeleteList;
+    QList<SubAddress> mCopyList;
+};
+
+#endif // CSVIMPORTER_H

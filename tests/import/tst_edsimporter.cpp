@@ -1,0 +1,346 @@
+// EDS and DCF import into a project line: objects and sub-objects from the
+// parser, compact arrays, device information, default PDO objects, ";;"
+// comment blocks, DCF mode, and refusal of broken files.
+
+#include "edsimporter.h"
+#include "importrunner.h"
+#include "objectdatabase.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using Sub = ObjectDataBase::SUBINDEX_DATA_T;
+using Index = ObjectDataBase::INDEX_DATA_T;
+
+class tst_EDSImporter : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void defaultPdoObjects();
+    void pdoCountsAreClamped();
+    void deviceInformation();
+    void subObjectRules();
+    void compactArrays();
+    void commentBlocks();
+    void dcfMode_data();
+    void dcfMode();
+    void indexRange();
+    void withoutDeviceInfo();
+    void brokenFileChangesNothing_data();
+    void brokenFileChangesNothing();
+
+private:
+    ImportRun import(const QString &path, bool dcf = false, quint32 first = 0x1000, quint32 last = 0xBFFF)
+    {
+        EDSImporter importer;
+        importer.setDatabase(db);
+        importer.setActiveLine(0);
+        importer.setIndexRange(first, last);
+        importer.setImportFileName(path);
+        importer.dcfMode = dcf;
+        ImportRun run = runImport(importer);
+        if (!run.started)
+            qWarning("start refused");
+        return run;
+    }
+    static QString data(const char *name) { return QStringLiteral(ZVX_TEST_DATA_DIR "/") + QLatin1String(name); }
+    Sub sub(quint16 index, quint8 subIndex)
+    {
+        Sub record;
+        if (!db->getSubIndexData(0, index, subIndex, record))
+            qWarning("no sub-object %04x/%d", index, subIndex);
+        return record;
+    }
+    Index object(quint16 index)
+    {
+        Index record;
+        if (!db->getIndexData(0, index, record))
+            qWarning("no object %04x", index);
+        return record;
+    }
+    QList<quint8> subs(quint16 index) { return db->getSubIndices(0, index, 0); }
+
+    ObjectDataBase *db = nullptr;
+    QTemporaryDir tmp;
+};
+
+void tst_EDSImporter::init()
+{
+    db = new ObjectDataBase;
+    QVERIFY(db->createNewDataBase());
+    db->setDescriptionSettingsLine(0);
+}
+
+void tst_EDSImporter::cleanup()
+{
+    delete db;
+    db = nullptr;
+}
+
+// NrOfRXPDO=4 with only [1400] and [1402]: the missing communication and
+// mapping objects are made; NrOfTXPDO=0x2 makes two of each.
+void tst_EDSImporter::defaultPdoObjects()
+{
+    const ImportRun run = import(data("pdo.eds"));
+    QCOMPARE(run.errors, QStringList());
+    QCOMPARE(run.progressValues, QList<int>{100});
+    QCOMPARE(db->getIndices(0, 0x1000, 0x1FFF),
+             (QList<quint16>{0x1000, 0x1400, 0x1401, 0x1402, 0x1403, 0x1600, 0x1601, 0x1602, 0x1603, 0x1800, 0x1801,
+                             0x1A00, 0x1A01}));
+    QVERIFY(!db->blockUpdates());
+
+    // The file's objects stay as written, $NODEID formulas included.
+    QCOMPARE(object(0x1400).name, QStringLiteral("RPDO 1 communication"));
+    QCOMPARE(sub(0x1400, 1).defaultvalue, QStringLiteral("$NODEID+0x200"));
+    QCOMPARE(sub(0x1402, 1).defaultvalue, QStringLiteral("$NODEID+0x400"));
+    QCOMPARE(subs(0x1402), (QList<quint8>{0, 1}));
+
+    const Index rpdo = object(0x1401);
+    QCOMPARE(rpdo.name, QStringLiteral("Receive PDO parameter 2"));
+    QCOMPARE(rpdo.objecttype, 9);
+    QCOMPARE(object(0x1403).name, QStringLiteral("Receive PDO parameter 4"));
+    QCOMPARE(subs(0x1401), (QList<quint8>{0, 1, 2}));
+    QCOMPARE(sub(0x1401, 0).name, QStringLiteral("Number of Entries"));
+    QCOMPARE(sub(0x1401, 0).defaultvalue, QStringLiteral("2"));
+    QCOMPARE(sub(0x1401, 0).uplimit, QStringLiteral("2"));
+    QCOMPARE(sub(0x1401, 1).name, QStringLiteral("COB-ID"));
+    QCOMPARE(sub(0x1401, 1).datatype, quint16(7));
+    QCOMPARE(sub(0x1401, 1).defaultvalue, QStringLiteral("0x80000000"));
+    QCOMPARE(sub(0x1401, 1).uplimit, QStringLiteral("4294967295"));
+    QCOMPARE(sub(0x1401, 1).writedefaulttoeds, quint8(0));
+    QCOMPARE(sub(0x1401, 2).defaultvalue, QStringLiteral("0xFF"));
+
+    QCOMPARE(object(0x1800).name, QStringLiteral("Transmit PDO parameter 1"));
+    QCOMPARE(subs(0x1801), (QList<quint8>{0, 1, 2, 3, 5}));
+    QCOMPARE(sub(0x1801, 0).defaultvalue, QStringLiteral("5"));
+    QCOMPARE(sub(0x1801, 5).name, QStringLiteral("Event Timer"));
+    QCOMPARE(sub(0x1801, 3).datatype, quint16(6));
+
+    const Index mapping = object(0x1601);
+    QCOMPARE(mapping.name, QStringLiteral("Mapping Parameter"));
+    QCOMPARE(subs(0x1601), (QList<quint8>{0, 1, 2, 3, 4, 5, 6, 7, 8}));
+    QCOMPARE(sub(0x1601, 0).accesstype, QStringLiteral("rw"));
+    QCOMPARE(sub(0x1601, 0).defaultvalue, QStringLiteral("8"));
+    QVERIFY(sub(0x1601, 0).limitineds);
+    QVERIFY(!sub(0x1601, 1).limitineds);
+    QCOMPARE(sub(0x1601, 1).name, QStringLiteral("Mappping Entry 1"));
+    QCOMPARE(sub(0x1601, 8).defaultvalue, QStringLiteral("0x00000000"));
+}
+
+// Counts beyond the 512 indices of a PDO kind stop at its last index and
+// never spill into the next kind's range.
+void tst_EDSImporter::pdoCountsAreClamped()
+{
+    QByteArray bytes = "[DeviceInfo]\nNrOfRXPDO=600\nNrOfTXPDO=0\n"
+                       "[1000]\nParameterName=Device type\nDataType=7\nAccessType=ro\n";
+    const QString path = tmp.filePath(QStringLiteral("many.eds"));
+    QFile out(path);
+    QVERIFY(out.open(QIODevice::WriteOnly) && out.write(bytes) == bytes.size());
+    out.close();
+    QCOMPARE(import(path).errors, QStringList());
+    QCOMPARE(db->getIndices(0, 0x1400, 0x15FF).size(), 512);
+    QCOMPARE(db->getIndices(0, 0x1600, 0x17FF).size(), 512);
+    QCOMPARE(db->getIndices(0, 0x1800, 0x1BFF).size(), 0);
+}
+
+void tst_EDSImporter::deviceInformation()
+{
+    db->setDescriptionSettingsValue(QStringLiteral("OrderCode"), QStringLiteral("old"));
+    db->setDescriptionSettingsValue(QStringLiteral("Dummy0001"), QStringLiteral("1"));
+    QCOMPARE(import(data("pdo.eds")).errors, QStringList());
+
+    // Values as written, commas included; mixed-case keys are found; a key
+    // the group lacks is cleared, a group the file lacks is left alone.
+    QCOMPARE(db->getDescriptionSettingsValue(QStringLiteral("VendorName")), QStringLiteral("Acme, Inc."));
+    QCOMPARE(db->getDescriptionSettingsValue(QStringLiteral("CreatedBy")), QStringLiteral("Jane Doe, Acme"));
+    QCOMPARE(db->getDescriptionSettingsValue(QStringLiteral("FileRevision")), QStringLiteral("2"));
+    QCOMPARE(db->getDescriptionSettingsValue(QStringLiteral("NrOfRXPDO")), QStringLiteral("4"));
+    QCOMPARE(db->getDescriptionSettingsValue(QStringLiteral("NrOfTXPDO")), QStringLiteral("0x2"));
+    QCOMPARE(db->getDescriptionSettingsValue(QStringLiteral("BaudRate_250")), QStringLiteral("1"));
+    QCOMPARE(db->getDescriptionSettingsValue(QStringLiteral("OrderCode")), QString());
+    QCOMPARE(db->getDescriptionSettingsValue(QStringLiteral("Dummy0001")), QStringLiteral("1"));
+    QCOMPARE(db->getDescriptionSettingsValue(QStringLiteral("Comment")),
+             QStringLiteral("First line, with a comma\nSecond line\n"));
+
+    // Into another line: the keys carry that line's suffix.
+    ObjectDataBase::NODE_DATA_T node;
+    QVERIFY(db->addNode(2, node));
+    EDSImporter importer;
+    importer.setDatabase(db);
+    importer.setActiveLine(2);
+    importer.setImportFileName(data("device.dcf"));
+    QCOMPARE(runImport(importer).errors, QStringList());
+    db->setDescriptionSettingsLine(0);
+    QCOMPARE(db->getDescriptionSettingsValue(QStringLiteral("VendorName")), QStringLiteral("Acme, Inc."));
+    QCOMPARE(db->getDescriptionSettingsValue(QStringLiteral("VendorName_2")), QStringLiteral("Acme"));
+    QVERIFY(db->existIndex(2, 0x1017));
+    QVERIFY(!db->existIndex(0, 0x1017));
+}
+
+void tst_EDSImporter::subObjectRules()
+{
+    QCOMPARE(import(data("objects.eds"), false, 0x1000, 0x21FF).errors, QStringList());
+
+    // A variable: access texts normalised, so "RO" maps into TPDOs only; an
+    // empty LowLimit leaves the type's low end.
+    const Sub speed = sub(0x2000, 0);
+    QCOMPARE(object(0x2000).name, QStringLiteral("Speed"));
+    QCOMPARE(speed.name, QStringLiteral("Speed"));
+    QCOMPARE(speed.accesstype, QStringLiteral("ro"));
+    QCOMPARE(speed.pdomapping.toUInt(), 4u);
+    QCOMPARE(speed.defaultvalue, QStringLiteral("$NODEID+5"));
+    QCOMPARE(speed.writedefaulttoeds, quint8(1));
+    QVERIFY(speed.limitineds);
+    QCOMPARE(speed.lowlimit, QStringLiteral("0"));
+    QCOMPARE(speed.uplimit, QStringLiteral("1000"));
+
+    QCOMPARE(sub(0x2001, 1).pdomapping.toUInt(), 3u); // rww
+    QCOMPARE(sub(0x2001, 1).lowlimit, QStringLiteral("1"));
+    QCOMPARE(sub(0x2001, 2).pdomapping.toUInt(), 4u); // rwr
+    QCOMPARE(sub(0x2001, 3).pdomapping.toUInt(), 1u); // rw
+    QVERIFY(sub(0x2001, 3).refuseread && sub(0x2001, 3).refusewrite);
+    // Without limits: the data type's range, not marked as given.
+    QCOMPARE(sub(0x2001, 2).uplimit, QStringLiteral("4294967295"));
+    QVERIFY(!sub(0x2001, 2).limitineds);
+    QCOMPARE(sub(0x2001, 2).writedefaulttoeds, quint8(0));
+    QCOMPARE(object(0x2001).objecttype, 9);
+
+    // DOMAIN: application variable named after index and sub-index; an
+    // array takes the data type of its sub-index 1.
+    QCOMPARE(sub(0x1F50, 1).implementation, quint8(2));
+    QCOMPARE(sub(0x1F50, 1).varname, QStringLiteral("v_80161"));
+    QCOMPARE(object(0x1F50).datatype, quint16(0x0F));
+    QCOMPARE(object(0x1F50).objecttype, 8);
+}
+
+void tst_EDSImporter::compactArrays()
+{
+    QCOMPARE(import(data("objects.eds"), false, 0x1000, 0x21FF).errors, QStringList());
+    QCOMPARE(subs(0x2100), (QList<quint8>{0, 1, 2, 3}));
+    QCOMPARE(sub(0x2100, 0).name, QStringLiteral("Highest subindex supported"));
+    QCOMPARE(sub(0x2100, 0).defaultvalue, QStringLiteral("3"));
+    QCOMPARE(sub(0x2100, 0).datatype, quint16(5));
+    QCOMPARE(sub(0x2100, 0).pdomapping.toUInt(), 0u);
+    QStringList names;
+    for (quint8 i = 1; i <= 3; ++i) {
+        const Sub element = sub(0x2100, i);
+        names << element.name;
+        QCOMPARE(element.datatype, quint16(6));
+        QCOMPARE(element.accesstype, QStringLiteral("rw"));
+        QCOMPARE(element.pdomapping.toUInt(), 1u);
+    }
+    QCOMPARE(names, (QStringList{"Out 1", "Out 2", "Out 3"}));
+    // A count of 255 uses up the sub-indices and ends.
+    QCOMPARE(subs(0x2101).size(), 256);
+    QCOMPARE(sub(0x2101, 255).name, QStringLiteral("Full 255"));
+}
+
+void tst_EDSImporter::commentBlocks()
+{
+    QCOMPARE(import(data("objects.eds"), false, 0x1000, 0x21FF).errors, QStringList());
+    // In a sub-object's section: that sub-object; "Sub" in any letter case.
+    QCOMPARE(sub(0x1F50, 1).description, QStringLiteral(" Program download area\n second line\n"));
+    QCOMPARE(object(0x1F50).description, QString());
+    QCOMPARE(sub(0x2001, 1).description, QStringLiteral("Input value\n"));
+    QCOMPARE(sub(0x2001, 0).description, QStringLiteral("Count of the setpoints\n"));
+    QCOMPARE(object(0x2001).description, QString());
+    // In an object's section: the object and its sub-index 0.
+    QCOMPARE(object(0x2000).description, QStringLiteral("Speed of the motor\n"));
+    QCOMPARE(sub(0x2000, 0).description, QStringLiteral("Speed of the motor\n"));
+    // The last section, whose last line has no line end.
+    QCOMPARE(object(0x2101).description, QStringLiteral("Full table"));
+    QCOMPARE(sub(0x2101, 1).description, QString());
+}
+
+void tst_EDSImporter::dcfMode_data()
+{
+    QTest::addColumn<bool>("dcf");
+    QTest::addColumn<QString>("deviceTypeDefault");
+    QTest::addColumn<QString>("heartbeatDefault");
+    QTest::newRow("EDS reading") << false << "0x191" << "0";
+    QTest::newRow("DCF mode") << true << "0x20191" << "";
+}
+
+void tst_EDSImporter::dcfMode()
+{
+    QFETCH(bool, dcf);
+    QFETCH(QString, deviceTypeDefault);
+    QFETCH(QString, heartbeatDefault);
+    QCOMPARE(import(data("device.dcf"), dcf).errors, QStringList());
+    const Sub deviceType = sub(0x1000, 0);
+    QCOMPARE(deviceType.defaultvalue, deviceTypeDefault);
+    QCOMPARE(deviceType.currentvalue, QStringLiteral("0x20191"));
+    QVERIFY(deviceType.dcfcomponent);
+    QCOMPARE(deviceType.denotation, QStringLiteral("Drive"));
+    const Sub heartbeat = sub(0x1017, 0);
+    QCOMPARE(heartbeat.defaultvalue, heartbeatDefault);
+    QCOMPARE(heartbeat.currentvalue, QString());
+    QVERIFY(!heartbeat.dcfcomponent);
+}
+
+// Objects outside the range are dropped; device information and default
+// PDO objects are still made.
+void tst_EDSImporter::indexRange()
+{
+    QCOMPARE(import(data("pdo.eds"), false, 0x2000, 0x2FFF).errors, QStringList());
+    QVERIFY(!db->existIndex(0, 0x1000));
+    QCOMPARE(db->getIndices(0, 0x1400, 0x15FF), (QList<quint16>{0x1400, 0x1401, 0x1402, 0x1403}));
+    QCOMPARE(object(0x1400).name, QStringLiteral("Receive PDO parameter 1"));
+    QCOMPARE(db->getDescriptionSettingsValue(QStringLiteral("ProductName")), QStringLiteral("IO Module"));
+}
+
+void tst_EDSImporter::withoutDeviceInfo()
+{
+    db->setDescriptionSettingsValue(QStringLiteral("VendorName"), QStringLiteral("Keep me"));
+    db->setDescriptionSettingsValue(QStringLiteral("NrOfRXPDO"), QStringLiteral("2"));
+    QCOMPARE(import(data("nodeviceinfo.eds")).errors, QStringList());
+    QCOMPARE(db->getDescriptionSettingsValue(QStringLiteral("VendorName")), QStringLiteral("Keep me"));
+    QCOMPARE(db->getDescriptionSettingsValue(QStringLiteral("FileVersion")), QStringLiteral("3"));
+    QCOMPARE(db->getIndices(0, 0x1000, 0xFFFF), QList<quint16>{0x2000});
+}
+
+void tst_EDSImporter::brokenFileChangesNothing_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("message");
+    QFile in(data("pdo.eds"));
+    QVERIFY(in.open(QIODevice::ReadOnly));
+    const QByteArray good = in.readAll();
+    QByteArray binary;
+    quint32 seed = 99;
+    for (int i = 0; i < 2048; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        binary += char(seed >> 24);
+    }
+    QTest::newRow("truncated") << good.left(good.indexOf("[1402sub1]") + 5) << "closing bracket";
+    QTest::newRow("truncated between sections") << good.left(good.indexOf("[1402sub1]")) << "SubNumber";
+    QTest::newRow("binary") << binary << "not a text file";
+    QTest::newRow("missing file") << QByteArray() << "Cannot open";
+}
+
+void tst_EDSImporter::brokenFileChangesNothing()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QString, message);
+    db->setDescriptionSettingsValue(QStringLiteral("VendorName"), QStringLiteral("Before"));
+    QString path = tmp.filePath(QStringLiteral("broken.eds"));
+    QFile::remove(path);
+    if (!content.isEmpty()) {
+        QFile out(path);
+        QVERIFY(out.open(QIODevice::WriteOnly) && out.write(content) == content.size());
+    }
+    const ImportRun run = import(path);
+    QCOMPARE(run.errors.size(), 1);
+    QVERIFY2(run.errors.first().contains(message), qPrintable(run.errors.first()));
+    QCOMPARE(run.progressValues, QList<int>{100});
+    QCOMPARE(db->getIndices(0, 0, 0xFFFF), QList<quint16>());
+    QCOMPARE(db->getDescriptionSettingsValue(QStringLiteral("VendorName")), QStringLiteral("Before"));
+    QVERIFY(!db->blockUpdates());
+}
+
+QTEST_MAIN(tst_EDSImporter)
+#include "tst_edsimporter.moc"
