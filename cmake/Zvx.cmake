@@ -76,3 +76,27 @@ function(zvx_folder_sources var)
     ${CMAKE_CURRENT_SOURCE_DIR}/*.ui ${CMAKE_CURRENT_SOURCE_DIR}/*.qrc)
   set(${var} ${srcs} PARENT_SCOPE)
 endfunction()
+
+# zvx_add_generator_library(<name>)
+# A static library of generator classes from the calling folder. Generator
+# classes register themselves with the generation run through static
+# objects, so the programs link these libraries whole (ZVX_GENERATOR_LINKS).
+function(zvx_add_generator_library name)
+  zvx_folder_sources(srcs)
+  if(NOT srcs)
+    return()
+  endif()
+  add_library(${name} STATIC ${srcs})
+  target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+  target_link_libraries(${name} PUBLIC Qt5::Core zvx_generation zvx_database zvx_pellor zvx_ulvex)
+  zvx_setup_target(${name})
+  set_property(GLOBAL APPEND PROPERTY ZVX_GENERATOR_LIBRARIES ${name})
+endfunction()
+
+# zvx_link_generators(<target>): links every generator library whole.
+function(zvx_link_generators target)
+  get_property(libs GLOBAL PROPERTY ZVX_GENERATOR_LIBRARIES)
+  foreach(lib ${libs})
+    target_link_libraries(${target} PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,${lib}>")
+  endforeach()
+endfunction()
