@@ -11,6 +11,7 @@
 // created project, setTextInputfile with the path, convertTextToSql.
 // A converter serves one conversion and is then destroyed.
 
+#include <QHash>
 #include <QObject>
 #include <QPointer>
 #include <QSettings>
@@ -82,6 +83,8 @@ private:
     // Replaces the output file with the completed temporary store.
     bool commitOutputFile();
     void removeTemporaryFiles();
+    // Reads the whole string pool of the source once for the writer.
+    void loadStrings();
 
     QSqlDatabase mSqlDatabase;
     QPointer<ObjectDataBase> mObjectDataBase;
@@ -96,6 +99,9 @@ private:
     QString mInputPath;
     bool mInputReadable = false;
     QString mLastError;
+    // The source's string pool while a conversion writes.
+    QHash<int, QString> mStrings;
+    bool mStringsLoaded = false;
 };
 
 #endif // DATABASETEXTCONVERTER_H

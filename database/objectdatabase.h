@@ -732,6 +732,16 @@ public:
     // ==== END J1939 block ====
 
     // ==== BEGIN setters block (generic column setters) ====
+    // ---------------------------------------------------------------------
+    // Single columns of objects and sub-indices set from texts (used by the
+    // text form reader). The table (Objects<N> / SubObjects<N>) and column
+    // are checked against the schema; index texts are hexadecimal with
+    // "0x", else decimal. A missing row is created first. Refused while
+    // write-locked; no notifications.
+    // ---------------------------------------------------------------------
+
+    void setObjectIndexSqlValue(QString table, QString index, QString column, QVariant value);
+    void setSubindexSqlValue(QString table, QString index, QString sub, QString column, QVariant value);
     // ==== END setters block ====
 
     // ==== BEGIN copy block (PDO link lists, object copy and comparison, clipboard, lines and groups, network variables) ====
@@ -956,6 +966,10 @@ private:
     // ==== END J1939 block ====
 
     // ==== BEGIN setters block (generic column setters) ====
+    // Shared path of the two generic setters: row lookup, insert of a
+    // missing row and the column update. keyValues are the row's key.
+    void setGenericColumn(const QString &table, quint8 line, const QVariantList &keyValues,
+                          const QString &column, const QVariant &value, bool isSubIndex);
     // ==== END setters block ====
 
     // ==== BEGIN copy block (PDO link lists, object copy and comparison, clipboard, lines and groups, network variables) ====

@@ -1,0 +1,83 @@
+// Settings modifier files: each "table:item:value" line sets one general or
+// J1939 setting of the project through the settings setters.
+
+#include "databasemodifier.h"
+
+#include "objectdatabase.h"
+
+#include <QDebug>
+#include <QFile>
+#include <QFileInfo>
+#include <QTextStream>
+
+namespace {
+// A file of this size or less holds no setting worth applying.
+constexpr qint64 kMaximumRefusedSize = 10;
+} // namespace
+
+DatabaseModifier::DatabaseModifier(ObjectDataBase *database)
+    : QObject(nullptr)
+    , mObjectDataBase(database)
+{
+}
+
+DatabaseModifier::~DatabaseModifier() = default;
+
+bool DatabaseModifier::setModifierFile(QString path)
+{
+    const QFileInfo info(path);
+    if (!info.isFile() || info.size() <= kMaximumRefusedSize)
+        return false;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    mModifierFile = path;
+    return true;
+}
+
+bool DatabaseModifier::applyModifierFile()
+{
+    if (!mObjectDataBase)
+        return false;
+    // The modifier writes from the caller's thread: a lock or block left by
+    // a generator or importer must not stop it.
+    mObjectDataBase->setLockWriteAccess(false);
+    qDebug().noquote() << "bool DatabaseModifier::applyModifierFile()" << "Applying " << mModifierFile;
+
+    QFile file(mModifierFile);
+    if (!mObjectDataBase || !file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return false;
+
+    QTextStream in(&file);
+    bool written = false;
+    while (!in.atEnd()) {
+        const QString line = in.readLine();
+        qDebug().noquote() << line;
+        if (line.isEmpty() || line.startsWith(QLatin1Char('#')))
+            continue;
+        const QStringList parts = line.split(QLatin1Char(':'), Qt::KeepEmptyParts);
+        if (parts.size() != 3)
+            continue;
+        const QString &table = parts.at(0);
+        bool ok;
+        if (table == QLatin1String("GeneralSettings"))
+            ok = mObjectDataBase->setGeneralSettingsValue(parts.at(1), parts.at(2));
+        else if (table == QLatin1String("J1939Settings"))
+            ok = mObjectDataBase->setJ1939SettingsValue(parts.at(1), parts.at(2));
+        else
+            continue;
+        if (!mObjectDataBase)
+            return false;
+        if (!ok) {
+            mLastError = line;
+            return false;
+        }
+        written = true;
+    }
+    return written;
+}
+
+QString DatabaseModifier::getLastError() const
+{
+    return mLastError;
+}
