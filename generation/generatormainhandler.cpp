@@ -57,6 +57,23 @@ GeneratorMainHandler::GeneratorMainHandler(OutputHandlerBase *output,
 
 GeneratorMainHandler::~GeneratorMainHandler() = default;
 
+GeneratorMainHandler::CheckEntries GeneratorMainHandler::defaultCheckEntries()
+{
+    CheckEntries entries;
+    entries.global = [](ModelChecker &checker, ObjectDataBase *db) { return checker.startGlobalCheck(db); };
+    entries.canopen = [](ModelChecker &checker, quint8 line, ObjectDataBase *db, bool &corrected) {
+        return checker.startCANopenCheck(line, db, corrected);
+    };
+    entries.j1939 = [](ModelChecker &checker, quint8 lineCount, quint8 line, ObjectDataBase *db,
+                       QList<unsigned int> pgns) { return checker.startJ1939Check(lineCount, line, db, pgns); };
+    return entries;
+}
+
+void GeneratorMainHandler::setCheckEntries(const CheckEntries &entries)
+{
+    mCheckEntries = entries;
+}
+
 void GeneratorMainHandler::setStartedHidden(bool hidden)
 {
     mStartedHidden = hidden;
@@ -200,7 +217,7 @@ quint32 GeneratorMainHandler::checkModel()
     connect(&checker, &ModelChecker::newError, this, &GeneratorMainHandler::handleCheckError);
 
     bool corrected = false;
-    quint32 errors = checker.startGlobalCheck(mDataBase.data());
+    quint32 errors = mCheckEntries.global(checker, mDataBase.data());
     for (unsigned char line : qAsConst(mLines)) {
         if (mLines.size() >= 2) {
             mOutput->printLinePassTime(QVariant());
@@ -211,9 +228,9 @@ quint32 GeneratorMainHandler::checkModel()
         }
         const int type = lineType(line);
         if (type == 1 || type == 5)
-            errors += checker.startCANopenCheck(line, mDataBase.data(), corrected);
+            errors += mCheckEntries.canopen(checker, line, mDataBase.data(), corrected);
         if (type == 2 || type == 5)
-            errors += checker.startJ1939Check(quint8(mLines.size()), line, mDataBase.data(), stackPGNs);
+            errors += mCheckEntries.j1939(checker, quint8(mLines.size()), line, mDataBase.data(), stackPGNs);
         if (type != 1 && type != 2 && type != 4 && type != 5)
             print(tr("Warning line type not set for line %1.").arg(line));
     }

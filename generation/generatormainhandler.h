@@ -1,6 +1,7 @@
 #ifndef GENERATORMAINHANDLER_H
 #define GENERATORMAINHANDLER_H
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "generatorregistry.h"
 
 class AbstractGenerator;
+class ModelChecker;
 class ObjectDataBase;
 class OutputHandlerBase;
 class PostGenProcessor;
@@ -59,6 +61,18 @@ public:
     QList<QString> getEdsDefines(quint8 line);
 
     void runPostGenProcess();
+
+    // The entry operations of the model check that a run calls, each given
+    // the run's checker (whose newError reaches the message sink). They are
+    // the checker's own unless a test replaces them to script the verdicts.
+    struct CheckEntries
+    {
+        std::function<quint32(ModelChecker &, ObjectDataBase *)> global;
+        std::function<quint32(ModelChecker &, quint8, ObjectDataBase *, bool &)> canopen;
+        std::function<quint32(ModelChecker &, quint8, quint8, ObjectDataBase *, QList<unsigned int>)> j1939;
+    };
+    static CheckEntries defaultCheckEntries();
+    void setCheckEntries(const CheckEntries &entries);
 
 signals:
     void finished(GeneratorMainHandler::GeneratorResult result);
@@ -107,6 +121,7 @@ private:
     OutputHandlerBase *mOutput;
     QPointer<PostGenProcessor> mPostGenProcessor;
     QPointer<PostGenProgressHandler> mProgress;
+    CheckEntries mCheckEntries = defaultCheckEntries();
 
     // Run-local state.
     bool mCanopenPresent = false;

@@ -7,54 +7,41 @@
 
 #include <QtTest>
 
-// The test gives ModelChecker its own entry operations, so the run can be
-// driven through every verdict of the check with findings chosen here; the
-// linker then takes these instead of the library's.
+// The run's check entries are replaced by scripted ones, so the run can be
+// driven through every verdict of the check with findings chosen here.
 namespace checkscript {
 QStringList calls;
 QStringList globalFindings;
 quint32 globalErrors = 0;
 QMap<int, quint32> lineErrors;
 bool correct = false;
+
+GeneratorMainHandler::CheckEntries entries()
+{
+    GeneratorMainHandler::CheckEntries scripted;
+    scripted.global = [](ModelChecker &checker, ObjectDataBase *) {
+        calls << "global";
+        for (const QString &finding : qAsConst(globalFindings))
+            emit checker.newError(finding);
+        return globalErrors;
+    };
+    scripted.canopen = [](ModelChecker &, quint8 line, ObjectDataBase *, bool &corrected) {
+        calls << QStringLiteral("canopen %1").arg(line);
+        if (correct)
+            corrected = true;
+        return lineErrors.value(line);
+    };
+    scripted.j1939 = [](ModelChecker &, quint8 lineCount, quint8 line, ObjectDataBase *,
+                        QList<unsigned int> stackPGNs) {
+        QStringList pgns;
+        for (unsigned int pgn : stackPGNs)
+            pgns << QString::number(pgn, 16);
+        calls << QStringLiteral("j1939 %1 of %2 [%3]").arg(line).arg(lineCount).arg(pgns.join(','));
+        return lineErrors.value(line);
+    };
+    return scripted;
+}
 } // namespace checkscript
-
-quint32 ModelChecker::startGlobalCheck(ObjectDataBase *database)
-{
-    db = database;
-    checkscript::calls << "global";
-    for (const QString &finding : qAsConst(checkscript::globalFindings))
-        emit newError(finding);
-    return checkscript::globalErrors;
-}
-
-quint32 ModelChecker::startCANopenCheck(quint8 checkedLine, ObjectDataBase *database, bool &corrected)
-{
-    line = checkedLine;
-    db = database;
-    checkscript::calls << QStringLiteral("canopen %1").arg(checkedLine);
-    if (checkscript::correct)
-        corrected = true;
-    return checkscript::lineErrors.value(checkedLine);
-}
-
-quint32 ModelChecker::startJ1939Check(quint8 lineCount, quint8 checkedLine, ObjectDataBase *database,
-                                      QList<unsigned int> stackPGNs)
-{
-    line = checkedLine;
-    db = database;
-    QStringList pgns;
-    for (unsigned int pgn : stackPGNs)
-        pgns << QString::number(pgn, 16);
-    checkscript::calls << QStringLiteral("j1939 %1 of %2 [%3]").arg(checkedLine).arg(lineCount).arg(pgns.join(','));
-    return checkscript::lineErrors.value(checkedLine);
-}
-
-quint32 ModelChecker::startCANopenFeatureCheck(quint8 checkedLine, ObjectDataBase *database)
-{
-    line = checkedLine;
-    db = database;
-    return 0;
-}
 
 namespace {
 
@@ -317,6 +304,7 @@ void TestGeneratorMainHandler::makeProject(const QStringList &lines)
 int TestGeneratorMainHandler::run(bool ignoreCheckErrors)
 {
     GeneratorMainHandler handler(&mOut, nullptr);
+    handler.setCheckEntries(checkscript::entries());
     handler.openProject(mDb.get(), mFolder, "pump");
     QSignalSpy finished(&handler, &GeneratorMainHandler::finished);
     handler.generateOutput(ignoreCheckErrors);
@@ -532,6 +520,7 @@ void TestGeneratorMainHandler::checkOfEachLine()
     QVERIFY(mDb->addNode(254, ObjectDataBase::NODE_DATA_T())); // clipboard: never a line
     checkscript::correct = true;
     GeneratorMainHandler handler(&mOut, nullptr);
+    handler.setCheckEntries(checkscript::entries());
     handler.openProject(mDb.get(), mFolder, "pump");
     QSignalSpy corrections(&handler, &GeneratorMainHandler::doneCorrection);
     handler.generateOutput(false);
@@ -732,6 +721,7 @@ void TestGeneratorMainHandler::edsDefines()
     QVERIFY(mDb->saveSubIndexMetaData(0, 0x2002, 0, {{"eds_define", "B"}}));
 
     GeneratorMainHandler handler(&mOut, nullptr);
+    handler.setCheckEntries(checkscript::entries());
     handler.openProject(mDb.get(), mFolder, "pump");
     QCOMPARE(handler.getEdsDefines(0), (QList<QString>{"", "B", "A"}));
 
@@ -802,6 +792,7 @@ void TestGeneratorMainHandler::generatedFilesReachPostGeneration()
 void TestGeneratorMainHandler::runWithoutDatabase()
 {
     GeneratorMainHandler handler(&mOut, nullptr);
+    handler.setCheckEntries(checkscript::entries());
     QPointer<ObjectDataBase> gone;
     handler.openProject(gone, mFolder, "pump");
     QSignalSpy finished(&handler, &GeneratorMainHandler::finished);
