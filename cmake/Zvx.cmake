@@ -22,6 +22,20 @@ target_precompile_headers(zvx_pch_gui PRIVATE ${ZVX_PCH_GUI})
 function(zvx_setup_target target)
   cmake_parse_arguments(ARG "GUI" "" "" ${ARGN})
   target_compile_options(${target} PRIVATE ${ZVX_WARNINGS})
+  # The moc step of a target re-runs only when one of the headers it
+  # already knows changes; a header newly picked up by a folder glob is not
+  # one of them. When the source list changed since the last configure, drop
+  # the step's time stamp so the next build runs it again.
+  get_target_property(target_sources ${target} SOURCES)
+  set(list_file ${CMAKE_CURRENT_BINARY_DIR}/${target}_sources.txt)
+  set(old_list "")
+  if(EXISTS ${list_file})
+    file(READ ${list_file} old_list)
+  endif()
+  if(NOT old_list STREQUAL "${target_sources}")
+    file(WRITE ${list_file} "${target_sources}")
+    file(REMOVE ${CMAKE_CURRENT_BINARY_DIR}/${target}_autogen/timestamp)
+  endif()
   if(ARG_GUI)
     target_precompile_headers(${target} REUSE_FROM zvx_pch_gui)
   else()
