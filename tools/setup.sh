@@ -8,6 +8,7 @@ PACKAGES=(
   qtbase5-dev qtbase5-dev-tools qttools5-dev qttools5-dev-tools
   libqt5sql5-sqlite libquazip1-qt5-dev
   xvfb xauth
+  clang
 )
 
 missing=()
