@@ -14,6 +14,11 @@
 
 namespace {
 
+// Signatures of the debug lines, with the class-qualified record types.
+const char kAddPGNSignature[] = "bool ObjectDataBase::addPGN(quint8, quint32, ObjectDataBase::PGN)";
+const char kAddSPNSignature[] =
+    "bool ObjectDataBase::addSPN(quint8, quint32, quint8, quint32, ObjectDataBase::SPN)";
+
 ObjectDataBase::ChangeSet j1939Change(qint32 kind, quint8 line, quint32 pgn, quint32 spn,
                                       quint8 direction)
 {
@@ -49,7 +54,7 @@ bool ObjectDataBase::addPGN(quint8 line, quint32 number, ObjectDataBase::PGN dat
         Query lookup(this);
         if (!lookup.run(QStringLiteral("SELECT number FROM %1 WHERE number = ? AND direction = ?")
                             .arg(table),
-                        {number, data.direction}, Q_FUNC_INFO))
+                        {number, data.direction}, kAddPGNSignature))
             return false;
         exists = lookup->next();
     }
@@ -67,7 +72,7 @@ bool ObjectDataBase::addPGN(quint8 line, quint32 number, ObjectDataBase::PGN dat
                                       "FD_AssuranceType = ?, FD_AssuranceDataSize = ? "
                                       "WHERE number = ? AND direction = ?")
                            .arg(table),
-                       fields + QVariantList{number, data.direction}, Q_FUNC_INFO);
+                       fields + QVariantList{number, data.direction}, kAddPGNSignature);
     } else {
         ok = write.run(QStringLiteral("INSERT INTO %1 (name, desc, edp_dp_key, priority, cycletime_ms, "
                                       "inhibittime_ms, mappingcount, issafe, srvt_ms, "
@@ -75,7 +80,7 @@ bool ObjectDataBase::addPGN(quint8 line, quint32 number, ObjectDataBase::PGN dat
                                       "number, direction) "
                                       "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
                            .arg(table),
-                       fields + QVariantList{number, data.direction}, Q_FUNC_INFO);
+                       fields + QVariantList{number, data.direction}, kAddPGNSignature);
     }
     if (!ok)
         return false;
@@ -101,7 +106,7 @@ bool ObjectDataBase::addSPN(quint8 line, quint32 pgn, quint8 direction, quint32 
         if (lookup.run(QStringLiteral("SELECT spnnumber FROM %1 "
                                       "WHERE pgnnumber = ? AND spnnumber = ? AND direction = ?")
                            .arg(table),
-                       {pgn, spn, direction}, Q_FUNC_INFO)) {
+                       {pgn, spn, direction}, kAddSPNSignature)) {
             const bool exists = lookup->next();
             const QVariantList fields = {nameId, descId, data.defaultvalue, data.datatype,
                                          data.implementation, data.varname, data.pos,
@@ -113,14 +118,14 @@ bool ObjectDataBase::addSPN(quint8 line, quint32 pgn, quint8 direction, quint32 
                                               "pos = ?, bitsize = ?, slot_df = ? "
                                               "WHERE pgnnumber = ? AND spnnumber = ? AND direction = ?")
                                    .arg(table),
-                               fields, Q_FUNC_INFO);
+                               fields, kAddSPNSignature);
             else
                 ok = write.run(QStringLiteral("INSERT INTO %1 (name, desc, defaultvalue, datatype, "
                                               "implementation, varname, pos, bitsize, slot_df, "
                                               "pgnnumber, spnnumber, direction) "
                                               "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
                                    .arg(table),
-                               fields, Q_FUNC_INFO);
+                               fields, kAddSPNSignature);
         }
     }
 

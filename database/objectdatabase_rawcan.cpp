@@ -10,6 +10,11 @@
 
 namespace {
 
+// Signatures of the debug lines, with the class-qualified record types.
+const char kAddCANIDSignature[] = "bool ObjectDataBase::addCANID(quint8, quint32, ObjectDataBase::CANID)";
+const char kAddDataElementSignature[] =
+    "bool ObjectDataBase::addDataElement(quint8, quint32, quint8, quint32, ObjectDataBase::DataElement)";
+
 ObjectDataBase::ChangeSet rawCanChange(qint32 kind, quint8 line, quint32 canId,
                                        quint32 dataElement, quint8 direction)
 {
@@ -51,7 +56,7 @@ bool ObjectDataBase::addCANID(quint8 line, quint32 id, ObjectDataBase::CANID dat
     {
         Query lookup(this);
         if (!lookup.run(QStringLiteral("SELECT id FROM %1 WHERE id = ? AND direction = ?").arg(table),
-                        {id, data.direction}, Q_FUNC_INFO))
+                        {id, data.direction}, kAddCANIDSignature))
             return false;
         exists = lookup->next();
     }
@@ -63,11 +68,11 @@ bool ObjectDataBase::addCANID(quint8 line, quint32 id, ObjectDataBase::CANID dat
         ? write.run(QStringLiteral("UPDATE %1 SET name = ?, desc = ?, cycletime_ms = ?, "
                                    "inhibittime_ms = ?, mappingcount = ? WHERE id = ? AND direction = ?")
                         .arg(table),
-                    values, Q_FUNC_INFO)
+                    values, kAddCANIDSignature)
         : write.run(QStringLiteral("INSERT INTO %1 (name, desc, cycletime_ms, inhibittime_ms, "
                                    "mappingcount, id, direction) VALUES (?, ?, ?, ?, ?, ?, ?)")
                         .arg(table),
-                    values, Q_FUNC_INFO);
+                    values, kAddCANIDSignature);
     if (!ok)
         return false;
 
@@ -91,8 +96,8 @@ bool ObjectDataBase::addDataElement(quint8 line, quint32 id, quint8 direction, q
         Query lookup(this);
         const QString statement =
             QStringLiteral("SELECT number FROM %1 WHERE canid = ? AND number = ? AND direction = ?").arg(table);
-        qDebug().noquote() << Q_FUNC_INFO << statement;
-        ok = lookup.run(statement, {id, number, direction}, Q_FUNC_INFO);
+        qDebug().noquote() << kAddDataElementSignature << statement;
+        ok = lookup.run(statement, {id, number, direction}, kAddDataElementSignature);
         if (ok) {
             Query write(this);
             QString writeStatement;
@@ -113,8 +118,8 @@ bool ObjectDataBase::addDataElement(quint8 line, quint32 id, quint8 direction, q
                 values << data.pos << data.bitsize;
             }
             values << id << number << direction;
-            qDebug().noquote() << Q_FUNC_INFO << writeStatement;
-            ok = write.run(writeStatement, values, Q_FUNC_INFO);
+            qDebug().noquote() << kAddDataElementSignature << writeStatement;
+            ok = write.run(writeStatement, values, kAddDataElementSignature);
         }
     }
 

@@ -10,6 +10,11 @@
 
 namespace {
 
+// Signatures of the debug lines, with the class-qualified record types.
+const char kAddSignalSignature[] = "quint32 ObjectDataBase::addSignal(quint8, ObjectDataBase::SIGNAL_T&)";
+const char kUpdateSignalGroupsSignature[] =
+    "bool ObjectDataBase::updateSignalGroups(QList<ObjectDataBase::SignalGroupData>)";
+
 QString notNull(const QString &text)
 {
     return text.isNull() ? QStringLiteral("") : text;
@@ -19,7 +24,7 @@ QString notNull(const QString &text)
 
 quint32 ObjectDataBase::addSignal(quint8 line, ObjectDataBase::SIGNAL_T &data)
 {
-    qDebug() << Q_FUNC_INFO << line << data.sigid << data.name;
+    qDebug() << kAddSignalSignature << line << data.sigid << data.name;
     if (mWriteLocked)
         return 0;
 
@@ -41,7 +46,7 @@ quint32 ObjectDataBase::addSignal(quint8 line, ObjectDataBase::SIGNAL_T &data)
            nameId, data.datatype, notNull(data.accesstype), notNull(data.defaultvalue),
            data.signalgroup, data.ref, data.transmittype, data.transmittrigger,
            data.eventtimer, data.syncvalue, data.syncstartvalue, data.routing},
-          Q_FUNC_INFO);
+          kAddSignalSignature);
 
     // The stored row is found again by its content (first match by sigid).
     const QVariant sigid = q.value(
@@ -51,7 +56,7 @@ quint32 ObjectDataBase::addSignal(quint8 line, ObjectDataBase::SIGNAL_T &data)
                        "ORDER BY sigid LIMIT 1"),
         {data.nodeid, nameId, data.datatype, data.signalgroup, data.ref, data.transmittype,
          data.transmittrigger, data.eventtimer, data.syncvalue, data.syncstartvalue, data.routing},
-        Q_FUNC_INFO);
+        kAddSignalSignature);
     return sigid.isValid() ? quint32(sigid.toLongLong()) : 0;
 }
 
@@ -204,7 +209,7 @@ bool ObjectDataBase::updateSignalGroups(QList<ObjectDataBase::SignalGroupData> g
 {
     if (mWriteLocked)
         return false;
-    qDebug() << Q_FUNC_INFO;
+    qDebug() << kUpdateSignalGroupsSignature;
 
     // Current groups named in the list are kept under their sigid with the
     // list's name; the others are dropped.
@@ -230,13 +235,13 @@ bool ObjectDataBase::updateSignalGroups(QList<ObjectDataBase::SignalGroupData> g
         bool ok = false;
         {
             Query q(this);
-            ok = q.run(QStringLiteral("DELETE FROM SignalGroups"), Q_FUNC_INFO);
+            ok = q.run(QStringLiteral("DELETE FROM SignalGroups"), kUpdateSignalGroupsSignature);
             for (const SignalGroupData &k : qAsConst(kept)) {
                 if (ok)
                     ok = q.run(QStringLiteral("INSERT INTO SignalGroups (sigid, name) VALUES (?, ?)"),
-                               {k.sigid, notNull(k.name)}, Q_FUNC_INFO);
+                               {k.sigid, notNull(k.name)}, kUpdateSignalGroupsSignature);
                 if (!ok)
-                    qDebug() << Q_FUNC_INFO << q->lastError().text() << q->lastQuery();
+                    qDebug() << kUpdateSignalGroupsSignature << q->lastError().text() << q->lastQuery();
             }
         }
         if (ok)
