@@ -745,9 +745,129 @@ public:
     // ==== END setters block ====
 
     // ==== BEGIN copy block (PDO link lists, object copy and comparison, clipboard, lines and groups, network variables) ====
+    // ---------------------------------------------------------------------
+    // PDO link lists and mapping objects (CiA 301 layout: communication
+    // objects 0x1400/0x1800, mapping objects 0x200 above them)
+    // ---------------------------------------------------------------------
+
+    // Links ordered by producer line; without all, links whose producer
+    // belongs to a signal of access type "txmpdo" are left out.
+    QList<ObjectDataBase::Connection> getPDOConnections(bool all) const;
+    QList<ObjectDataBase::Connection> getPDOConnections(quint8 prodLine, quint8 conLine, bool all) const;
+    // Dynamic only when sub-indices 0 and 1 of the mapping object are "rw".
+    bool isMappingStatic(quint8 line, quint16 pdoIndex) const;
+    // Whether a mapping entry of the line maps (index, sub); false below 0x2000.
+    bool isObjectMapped(quint8 line, quint16 index, quint8 sub) const;
+    // Every mapping entry (mapping object, entry sub-index) that maps (index, sub).
+    QList<ObjectDataBase::SubAddress> getMappingObjectsForObject(quint8 line, quint16 index, quint8 sub) const;
+    // Deletes the PDOs without entries or with an unused COB-ID and makes the
+    // mapping of the others static; false when a write was refused or failed.
+    bool removeUnusedPDOsAndMakeOtherPDOsstatic(quint8 line);
+
+    // ---------------------------------------------------------------------
+    // Object copy, comparison, clipboard and metadata lists
+    // ---------------------------------------------------------------------
+
+    bool copySubIndex(quint8 line, quint16 index, quint8 fromSub, quint8 toSub);
+    bool copySubIndexFromDatabase(ObjectDataBase *source, quint8 srcLine, quint16 srcIndex, quint8 srcSub,
+                                  quint8 dstLine, quint16 dstIndex, quint8 dstSub);
+    // Replaces the destination object by a copy of the source object; false
+    // for an object without sub-indices (the object itself is copied).
+    bool copyIndex(quint8 srcLine, quint16 srcIndex, quint8 dstLine, quint16 dstIndex);
+    // The object clipboard: one object on line 254 at index 0xF000.
+    bool saveIndex(quint8 line, quint16 index);
+    bool pasteSavedIndex(quint8 line, quint16 index);
+    bool copyIndexFromDatabase(ObjectDataBase *source, quint8 srcLine, quint16 srcIndex, quint8 dstLine,
+                               quint16 dstIndex, bool withSubIndices);
+    // Takes the source object but keeps the destination's object description
+    // and, on sub-indices changed by the user, their default value and description.
+    bool copyIndexFromDatabaseWithoutDefaultandDescription(ObjectDataBase *source, quint8 srcLine,
+                                                           quint16 srcIndex, quint8 dstLine, quint16 dstIndex);
+    // Comparisons with an object of another project (other must not be null).
+    bool objectEqual(ObjectDataBase *other, quint8 thisLine, quint8 otherLine, quint16 thisIndex,
+                     quint16 otherIndex) const;
+    bool objectEqualIgnoreDescription(ObjectDataBase *other, quint8 thisLine, quint8 otherLine,
+                                      quint16 thisIndex, quint16 otherIndex) const;
+    bool objectEqualIgnoreDefaultDescription(ObjectDataBase *other, quint8 thisLine, quint8 otherLine,
+                                             quint16 thisIndex, quint16 otherIndex) const;
+    bool copyDefaultToCurrentValues(quint8 line, quint16 index, bool onlyEmpty);
+    // Appends the distinct non-empty metadata maps of the objects 0x1000 and up.
+    bool getAllIndexMetaData(quint8 line, QList<QMap<QString, QString>> &list) const;
+    // Appends every sub-index whose metadata is not NULL.
+    bool getAllSubIndicesWithMetaData(quint8 line, QList<ObjectDataBase::INDEX_SUB_METADATA_T> &list) const;
+    // One metadata pair held in memory for copy and paste between editors.
+    void saveTempMetadata(QString key, QString value);
+    QPair<QString, QString> getTempMetadata() const;
+
+    // ---------------------------------------------------------------------
+    // Lines and groups
+    // ---------------------------------------------------------------------
+
+    bool getNodeName(quint8 line, QString &name) const;
+    // The first line whose object 0x1F80 sub-index 0 has bit 0 set; 0 when none.
+    quint8 getNetworkMaster() const;
+    // Copies the objects first..last and all parameter groups of a source line.
+    bool copyLineFromDatabase(ObjectDataBase *source, quint8 sourceLine, quint8 line, quint16 first,
+                              quint16 last);
+    bool moveNode(quint8 from, quint8 to);
+    // Brings a line in step with the same line of the source (EnergyBus assistant).
+    bool specialEBCopy(ObjectDataBase *source, quint8 line);
+    QStringList getGroups() const;
+    bool addGroup(QString name);
+    bool delGroup(QString name);
+    bool renameGroup(QString oldName, QString newName);
+    bool addNodeToGroup(QString name, quint8 line);
+    // An empty name stands for the first group that holds the line.
+    bool delNodeFromGroup(QString name, quint8 line);
+    QList<quint8> getNodesInGroup(QString name) const;
+    QString findGroup(quint8 line) const;
+
+    // ---------------------------------------------------------------------
+    // Network variables (objects 0xA000-0xAFFF) and the process image
+    // ---------------------------------------------------------------------
+
+    // Byte position of a network variable sub-index in the process image.
+    static int startPosInProcessImage(quint16 index, quint8 sub);
+    // Where a new variable of the type can go; (0xFFFF, 0xFF) when nowhere.
+    ObjectDataBase::SubAddress findFreeNVVariable(quint8 line, quint16 dataType, bool flag) const;
+    // Creates the variable at the place findFreeNVVariable gives; (0xFFFF,
+    // 0xFF) when there is none or the variable could not be written.
+    ObjectDataBase::SubAddress addNVObj(quint8 line, quint16 dataType, bool flag, QString name);
+    // One text line per occupied position, overlaps marked " ERROR".
+    QString getProcessImage(quint8 line) const;
+    // Deletes the network variables of every line that no PDO link uses.
+    bool removeUnusedNV();
+    // Deletes all network variables of a line; line 0 stands for lines 1 to 127.
+    bool deleteAllNV(quint8 line, bool ignored);
     // ==== END copy block ====
 
     // ==== BEGIN open block (open, upgrade, save, export) ====
+    // ---------------------------------------------------------------------
+    // Open, upgrade and save of project files. A path ending in "qvxt" is
+    // the text form; any other path is an SQLite project file, opened
+    // through a private working copy and brought up to schema 104.
+    // ---------------------------------------------------------------------
+
+    // The bool argument is not read. False (with getLastErrorString) when
+    // the file cannot be copied or opened, is no project, or belongs to
+    // another edition (wrongTool is emitted then).
+    bool openDataBase(QString path, bool);
+    // An empty path saves to the project file that was opened or saved last.
+    bool saveDataBase(QString path);
+    // Writes the working copy beside the target and then replaces the
+    // target; the previous target becomes "<path>.bak". A failed write
+    // leaves the previous file and reports false with the last-error text.
+    bool saveDatabaseAsSql(QString path);
+    bool saveDatabaseAsText(QString path);
+    // A copy with EDS paths relative to its folder; the project file of
+    // this object stays the one opened or saved before.
+    bool exportDatabase(QString path);
+    // Whether the working copy differs from the project file.
+    bool isDifferent() const;
+    bool fromText(QString path);
+    bool toText(QString path);
+    void morphRelativeEdsToAbsolute();
+    void fixGeneralsettingsLineCount();
     // ==== END open block ====
 
     // Result lines of the last executeSql, read by the debug console.
@@ -973,9 +1093,68 @@ private:
     // ==== END setters block ====
 
     // ==== BEGIN copy block (PDO link lists, object copy and comparison, clipboard, lines and groups, network variables) ====
+    // The pending metadata pair of saveTempMetadata (memory only).
+    QString mTempMetadataKey;
+    QString mTempMetadataValue;
+
+    // Records a failed or refused write of a copy or clean-up in the
+    // last-error text; returns false for use as a result.
+    bool noteWriteFailure(const char *operation);
+    // Default value of a sub-index as an unsigned number in C notation; 0
+    // for an absent sub-index or a text that is no number.
+    quint32 subIndexNumber(quint8 line, quint16 index, quint8 sub) const;
+    QList<ObjectDataBase::Connection> readConnections(const QString &statement, const QVariantList &values,
+                                                      bool all, const char *signature) const;
+    // Visits the mapping entries of a line that map (index, sub); stops at
+    // the first one when firstOnly is set.
+    QList<ObjectDataBase::SubAddress> mappingEntriesFor(quint8 line, quint16 index, quint8 sub,
+                                                        bool firstOnly) const;
+    // How much of two objects a comparison looks at.
+    enum class ObjectCompare { Full, IgnoreDescription, IgnoreDefaultDescription };
+    bool compareObjects(ObjectDataBase *other, quint8 thisLine, quint8 otherLine, quint16 thisIndex,
+                        quint16 otherIndex, ObjectCompare mode) const;
+    // copyIndex without its own refusal; reports whether every write was
+    // done and how many sub-indices the source had.
+    bool copyIndexWrites(quint8 srcLine, quint16 srcIndex, quint8 dstLine, quint16 dstIndex, int &subCount);
+    // Member list of a group split at blanks, empty parts kept; false when
+    // the group's row cannot be read.
+    bool groupMembers(const QString &name, QStringList &members) const;
+    bool storeGroupMembers(const QString &name, const QStringList &members);
+    // One occupied position of a line's process image.
+    struct NVEntry
+    {
+        SubAddress address;
+        quint8 size = 0; // bytes
+    };
+    // Occupied positions of the line's process image; of two variables at
+    // one position the one visited last holds it.
+    QMap<quint16, ObjectDataBase::NVEntry> processImageMap(quint8 line) const;
     // ==== END copy block ====
 
     // ==== BEGIN open block (open, upgrade, save, export) ====
+    // CREATE TABLE IF NOT EXISTS statement of a global table of a new project.
+    static QString globalTableStatement(const char *name);
+    // DatabaseVersion of the open file; 0 when absent or not a number.
+    int storedDatabaseVersion() const;
+    bool existTable(const QString &name) const;
+    // Tables and columns that older files lack; rebuilds of the tables
+    // that gained a key constraint.
+    void upgradeTables(const QList<quint8> &lines);
+    // Runs a table rebuild as one transaction: on failure the old table
+    // stays as it was.
+    bool rebuildInTransaction(bool (ObjectDataBase::*rebuild)(int, QSqlQuery &), int line,
+                              QSqlQuery &query);
+    // Whether the running edition opens this project.
+    bool projectFitsEdition();
+    // Line type of a line that has none.
+    QString guessLineType(quint8 line);
+    // The default UDS services of an upgraded line with their sessions.
+    void addUpgradeDefaultUDSServices(quint8 line);
+    // Empties every cache that holds rows of the previous project.
+    void clearProjectCaches();
+    // Writes the working copy to path without touching the previous file
+    // until the new one is complete.
+    bool writeWorkingCopy(const QString &workingPath, const QString &path);
     // ==== END open block ====
 };
 
