@@ -444,11 +444,19 @@ void tst_ObjectDataBaseJ1939::dataTypeCaches()
     QVERIFY(db->getSPNDataTypesFromCache(2, 100, {1}, types));
     QCOMPARE(types, QList<CAN::CANopenDataType>{CAN::UNSIGNED16});
 
+    // An SPN rewritten on the cached line carries its new type into the
+    // type cache; one on another line does not.
+    QVERIFY(db->addSPN(2, 100, TX, 1, spnRecord(QStringLiteral("a"), 0, CAN::UNSIGNED32)));
+    QVERIFY(db->addSPN(3, 100, TX, 2, spnRecord(QStringLiteral("b"), 0, CAN::REAL64)));
+    types.clear();
+    QVERIFY(db->getSPNDataTypesFromCache(2, 100, {1, 2}, types));
+    QCOMPARE(types, (QList<CAN::CANopenDataType>{CAN::UNSIGNED32, CAN::INTEGER8}));
+
     // The statement form reads both directions.
     types.clear();
     QVERIFY(db->getSPNDataTypes(2, 100, {3, 1}, types));
     QCOMPARE(types.size(), 2);
-    QVERIFY(types.contains(CAN::UNSIGNED16) && types.contains(CAN::REAL32));
+    QVERIFY(types.contains(CAN::UNSIGNED32) && types.contains(CAN::REAL32));
     QVERIFY(!db->getSPNDataTypes(7, 100, {1}, types));
     QVERIFY(!db->cacheAllSpnDataTypes(7));
 }
