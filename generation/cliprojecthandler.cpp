@@ -1,0 +1,170 @@
+#include "cliprojecthandler.h"
+
+#include "databasemodifier.h"
+#include "generatormainhandler.h"
+#include "objectdatabase.h"
+#include "projectconverter.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QDir>
+#include <QFileInfo>
+
+#include <memory>
+
+// The importers come from the import library; a build of this library
+// without it refuses every import with an error.
+#if __has_include("csvimporter.h") && __has_include("edsimporter.h")
+#include "csvimporter.h"
+#include "edsimporter.h"
+#define ZVX_CLI_HAS_IMPORTERS 1
+#endif
+
+CliProjectHandler::CliProjectHandler(ObjectDataBase *database, GeneratorMainHandler *handler,
+                                     QObject *parent)
+    : QObject(parent)
+    , mDataBase(database)
+    , mHandler(handler)
+{
+}
+
+CliProjectHandler::~CliProjectHandler() = default;
+
+bool CliProjectHandler::fail(const char *operation, const QString &error)
+{
+    mLastError = error;
+    qDebug() << operation << error;
+    return false;
+}
+
+bool CliProjectHandler::openProject(QString filePath)
+{
+    qDebug() << Q_FUNC_INFO << filePath;
+
+    const QFileInfo given(filePath);
+    if (filePath.isEmpty() || !given.exists())
+        return fail(Q_FUNC_INFO, tr("The project file \"%1\" does not exist.").arg(filePath));
+    if (!mDataBase)
+        return fail(Q_FUNC_INFO, tr("No project database to open \"%1\" in.").arg(filePath));
+
+    const QString path = QDir::cleanPath(given.absoluteFilePath());
+
+    if (path.endsWith(QLatin1String("qvxt"))) {
+        if (!openTextBasedProject(path))
+            return fail(Q_FUNC_INFO, tr("The project text file \"%1\" could not be read: %2")
+                                         .arg(path, mDataBase->getLastErrorString()));
+    } else if (!openSqlBasedProject(path)) {
+        return fail(Q_FUNC_INFO, tr("The project file \"%1\" could not be opened: %2")
+                                     .arg(path, mDataBase->getLastErrorString()));
+    }
+
+    ProjectConverter::correctOpenedProject(mDataBase.data(), QCoreApplication::applicationName());
+
+    const QFileInfo opened(path);
+    mOutputDirectory = opened.absolutePath();
+    mProjectName = opened.completeBaseName();
+    mProjectFilePath = path;
+    if (mHandler)
+        mHandler->openProject(mDataBase, mOutputDirectory, mProjectName);
+
+    mDataBase->setGeneralSettingsValue(QStringLiteral("new_init_structure"), QStringLiteral("1"));
+    mLastError.clear();
+    return true;
+}
+
+bool CliProjectHandler::openTextBasedProject(QString path)
+{
+    return mDataBase && mDataBase->fromText(path);
+}
+
+bool CliProjectHandler::openSqlBasedProject(QString path)
+{
+    return mDataBase && mDataBase->openDataBase(path, true);
+}
+
+bool CliProjectHandler::setImportFile(QString path)
+{
+    const QFileInfo file(path);
+    if (path.isEmpty() || !file.exists())
+        return fail(Q_FUNC_INFO, tr("The import file \"%1\" does not exist.").arg(path));
+
+    const QString suffix = file.suffix().toLower();
+    if (suffix != QLatin1String("csv") && suffix != QLatin1String("eds") && suffix != QLatin1String("dcf"))
+        return fail(Q_FUNC_INFO, tr("\"%1\" cannot be imported: only csv, eds and dcf files are.").arg(path));
+    if (!mDataBase)
+        return fail(Q_FUNC_INFO, tr("No project database to import \"%1\" into.").arg(path));
+
+#ifdef ZVX_CLI_HAS_IMPORTERS
+    std::unique_ptr<BaseDataImporter> importer;
+    if (suffix == QLatin1String("csv"))
+        importer = std::make_unique<CsvImporter>();
+    else
+        importer = std::make_unique<EDSImporter>();
+
+    importer->setActiveLine(0);
+    importer->setDatabase(mDataBase.data());
+    importer->setIndexRange(0x1000, 0xBFFF);
+    if (!importer->setImportFileName(path))
+        return fail(Q_FUNC_INFO, tr("The import file \"%1\" cannot be read.").arg(path));
+
+    // The error comes from the import thread while this thread waits.
+    QString importError;
+    connect(importer.get(), qOverload<QString>(&BaseDataImporter::importError), importer.get(),
+            [&importError](const QString &error) { importError = error; }, Qt::DirectConnection);
+
+    if (!importer->startImport())
+        return fail(Q_FUNC_INFO, tr("The import of \"%1\" could not be started.").arg(path));
+    importer->wait();
+
+    if (!importError.isEmpty())
+        return fail(Q_FUNC_INFO, importError);
+    mLastError.clear();
+    return true;
+#else
+    return fail(Q_FUNC_INFO, tr("\"%1\" cannot be imported: this program has no importers.").arg(path));
+#endif
+}
+
+bool CliProjectHandler::applyDbModifier(QString path)
+{
+    DatabaseModifier modifier(mDataBase.data());
+    if (modifier.setModifierFile(path) && modifier.applyModifierFile()) {
+        mLastError.clear();
+        return true;
+    }
+    const QString lineError = modifier.getLastError();
+    return fail(Q_FUNC_INFO, lineError.isEmpty()
+                                 ? tr("The modifier file \"%1\" was not applied.").arg(path)
+                                 : tr("The modifier file \"%1\" was not applied at the line \"%2\".")
+                                       .arg(path, lineError));
+}
+
+bool CliProjectHandler::saveProject()
+{
+    if (!mDataBase)
+        return fail(Q_FUNC_INFO, tr("No project to save."));
+    if (!mDataBase->saveDataBase(QString()))
+        return fail(Q_FUNC_INFO, tr("The project could not be saved: %1").arg(mDataBase->getLastErrorString()));
+    mLastError.clear();
+    return true;
+}
+
+QString CliProjectHandler::outputDirectory() const
+{
+    return mOutputDirectory;
+}
+
+QString CliProjectHandler::projectName() const
+{
+    return mProjectName;
+}
+
+QString CliProjectHandler::projectFilePath() const
+{
+    return mProjectFilePath;
+}
+
+QString CliProjectHandler::lastError() const
+{
+    return mLastError;
+}

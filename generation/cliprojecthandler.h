@@ -1,0 +1,66 @@
+#ifndef CLIPROJECTHANDLER_H
+#define CLIPROJECTHANDLER_H
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+class GeneratorMainHandler;
+class ObjectDataBase;
+
+// The project operations of a console run: open a project file, import one
+// object file into it, apply a settings modifier file and save it. They
+// work on one project database (the generation handler's own); a
+// successful open points the generation handler at that database with the
+// project's folder as output directory and the project's name.
+//
+// Every operation returns whether it succeeded; lastError() tells why one
+// failed. Nothing is shown to the user: the console front end turns the
+// results into its messages and exit codes.
+class CliProjectHandler : public QObject
+{
+    Q_OBJECT
+
+public:
+    CliProjectHandler(ObjectDataBase *database, GeneratorMainHandler *handler,
+                      QObject *parent = nullptr);
+    ~CliProjectHandler() override;
+
+    // Reads the project text form file into the database.
+    bool openTextBasedProject(QString path);
+    // Opens an SQLite project file (the database's own open).
+    bool openSqlBasedProject(QString path);
+    // Imports an object list (csv) or a device description (eds, dcf; any
+    // letter case) into line 0, objects 0x1000 to 0xBFFF, and returns when
+    // the import has ended; false when nothing could be imported or the
+    // importer reported an error.
+    bool setImportFile(QString path);
+    // Applies a settings modifier file; settings written before a failing
+    // line stay written.
+    bool applyDbModifier(QString path);
+    // Writes the project back to the file it was opened from.
+    bool saveProject();
+
+    QString outputDirectory() const;
+    QString projectName() const;
+    QString projectFilePath() const;
+    QString lastError() const;
+
+public slots:
+    // Opens the project file (a relative path counts from the current
+    // folder), applies the project corrections and marks the project for
+    // the new init structures.
+    bool openProject(QString filePath);
+
+private:
+    bool fail(const char *operation, const QString &error);
+
+    QPointer<ObjectDataBase> mDataBase;
+    QPointer<GeneratorMainHandler> mHandler;
+    QString mOutputDirectory;
+    QString mProjectName;
+    QString mProjectFilePath;
+    QString mLastError;
+};
+
+#endif // CLIPROJECTHANDLER_H
