@@ -8,6 +8,7 @@
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTextCodec>
 #include <QtTest>
 
 using SubAddress = BaseDataImporter::SubAddress;
@@ -30,6 +31,8 @@ private slots:
     void headerForms_data();
     void headerForms();
     void lineRules();
+    void encodings_data();
+    void encodings();
     void copyAndDeleteLists_data();
     void copyAndDeleteLists();
     void skippedLines_data();
@@ -188,6 +191,23 @@ void tst_CsvImporter::lineRules()
     QCOMPARE(object(0x2300).name, QStringLiteral("Object_2300"));
     QCOMPARE(object(0x2300).objecttype, 9);
     QCOMPARE(object(0x2400).datatype, quint16(2));
+}
+
+void tst_CsvImporter::encodings_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    const QString text = QString::fromUtf8("index,sub,edsname,value,datatype\n0x2000,0,Temperatur \u00b0C \u20ac,1,UNSIGNED8\n");
+    QTest::newRow("UTF-8") << text.toUtf8();
+    QTest::newRow("UTF-8 with byte-order mark") << QByteArray("\xEF\xBB\xBF") + text.toUtf8();
+    QTest::newRow("Windows-1252") << QTextCodec::codecForName("windows-1252")->fromUnicode(text);
+}
+
+// Lists are read as UTF-8 when they are valid UTF-8, else as Windows-1252.
+void tst_CsvImporter::encodings()
+{
+    QFETCH(QByteArray, content);
+    QCOMPARE(import(content).errors, QStringList());
+    QCOMPARE(db->getIndexName(0, 0x2000), QString::fromUtf8("Temperatur \u00b0C \u20ac"));
 }
 
 void tst_CsvImporter::copyAndDeleteLists_data()

@@ -8,6 +8,7 @@
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTextCodec>
 #include <QtTest>
 
 using Sub = ObjectDataBase::SUBINDEX_DATA_T;
@@ -30,6 +31,7 @@ private slots:
     void dcfMode();
     void indexRange();
     void withoutDeviceInfo();
+    void windows1252();
     void brokenFileChangesNothing_data();
     void brokenFileChangesNothing();
 
@@ -301,6 +303,22 @@ void tst_EDSImporter::withoutDeviceInfo()
     QCOMPARE(db->getDescriptionSettingsValue(QStringLiteral("VendorName")), QStringLiteral("Keep me"));
     QCOMPARE(db->getDescriptionSettingsValue(QStringLiteral("FileVersion")), QStringLiteral("3"));
     QCOMPARE(db->getIndices(0, 0x1000, 0xFFFF), QList<quint16>{0x2000});
+}
+
+// A file that is not valid UTF-8 is Windows-1252, in the object sections
+// and in the device information alike.
+void tst_EDSImporter::windows1252()
+{
+    const QString text = QString::fromUtf8("[DeviceInfo]\nVendorName=M\u00fcller \u20ac\n"
+                                           "[2000]\nParameterName=Temperatur \u00b0C\nDataType=5\nAccessType=ro\n");
+    const QByteArray bytes = QTextCodec::codecForName("windows-1252")->fromUnicode(text);
+    const QString path = tmp.filePath(QStringLiteral("latin.eds"));
+    QFile out(path);
+    QVERIFY(out.open(QIODevice::WriteOnly) && out.write(bytes) == bytes.size());
+    out.close();
+    QCOMPARE(import(path).errors, QStringList());
+    QCOMPARE(db->getDescriptionSettingsValue(QStringLiteral("VendorName")), QString::fromUtf8("M\u00fcller \u20ac"));
+    QCOMPARE(object(0x2000).name, QString::fromUtf8("Temperatur \u00b0C"));
 }
 
 void tst_EDSImporter::brokenFileChangesNothing_data()
