@@ -7,6 +7,7 @@
 #include <QTextCodec>
 #include <QVector>
 
+#include <algorithm>
 #include <map>
 #include <vector>
 
@@ -447,13 +448,16 @@ private:
             object.accessType = accessType(section, *access);
 
         const quint64 subNumber = optionalNumber(section, QStringLiteral("SubNumber"), 0x100, 0);
-        if (!compact && quint64(subs.size()) < subNumber)
+        // Fewer sub-objects than announced, or none at all: at the end of
+        // the file this is a file cut off, and the file is refused; inside
+        // the file it is a sloppy SubNumber of a complete file, which other
+        // readers accept too, so the sub-objects present are taken.
+        const bool atEnd = holdsLastSection(section, subs);
+        if (!compact && atEnd && quint64(subs.size()) < subNumber)
             fail(section, section.find(QStringLiteral("SubNumber")),
                  EdsParser::tr("SubNumber announces %1 sub-objects, but the file has %2 (the file may be truncated).")
                      .arg(subNumber).arg(subs.size()));
-        // Sub-index 0 of an array or record always exists; one without any
-        // sub-object is the head of a section cut off.
-        if (!compact && subs.empty())
+        if (!compact && atEnd && subs.empty())
             fail(section, nullptr, EdsParser::tr("the %1 object has no sub-objects (the file may be truncated).")
                                        .arg(object.objectCode == CANopen::ARRAY ? QStringLiteral("ARRAY") : QStringLiteral("RECORD")));
         for (const auto &item : subs)
@@ -461,9 +465,28 @@ private:
         return parsed;
     }
 
+    // The object's section or one of its sub-object sections is the last
+    // section of the file.
+    bool holdsLastSection(const Section &section, const std::map<quint8, const Section *> &subs) const
+    {
+        if (lastSectionLine < 0) {
+            lastSectionLine = 0;
+            for (const auto &item : sections)
+                lastSectionLine = std::max(lastSectionLine, item.second.line);
+        }
+        if (section.line == lastSectionLine)
+            return true;
+        for (const auto &item : subs) {
+            if (item.second->line == lastSectionLine)
+                return true;
+        }
+        return false;
+    }
+
     QString file;
     const SectionMap &sections;
     const std::map<quint8, const Section *> noSubs;
+    mutable int lastSectionLine = -1;
 };
 
 } // namespace

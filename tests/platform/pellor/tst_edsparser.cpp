@@ -57,6 +57,7 @@ private slots:
     void broken_data();
     void broken();
     void truncatedAnywhere();
+    void sloppySubNumberInsideTheFile();
     void reportsInsideLoadEdsThroughNamedSignals();
 
 private:
@@ -319,6 +320,27 @@ void tst_EdsParser::truncatedAnywhere()
     QVERIFY(!load(tmp.filePath(QStringLiteral("no such file.eds")), missing, &error));
     QVERIFY2(error.contains(QStringLiteral("Cannot open")) && error.contains(QStringLiteral("no such file.eds")),
              qPrintable(error));
+}
+
+// A SubNumber larger than the sub-objects present, or a record without
+// sub-objects, is a sloppy but complete file when other sections follow;
+// only at the end of the file does it mean the file was cut off.
+void tst_EdsParser::sloppySubNumberInsideTheFile()
+{
+    const QByteArray content = "[2000]\nParameterName=A\nObjectType=0x9\nSubNumber=3\n"
+                               "[2000sub0]\nParameterName=N\nDataType=5\nAccessType=ro\n"
+                               "[2001]\nParameterName=Empty\nObjectType=0x9\n"
+                               "[2002]\nParameterName=B\nDataType=5\nAccessType=ro\n";
+    RecordLog log;
+    QString error;
+    QVERIFY2(load(writeFile(QStringLiteral("sloppy.eds"), content), log, &error), qPrintable(error));
+    QCOMPARE(log.lines, (QStringList{
+        "I 2000 o=9 t=0 c=0 a= m=0 n=A",
+        "S 2000/0 t=5 a=ro f=----- def= val= den= lim=/ n=N",
+        "I 2001 o=9 t=0 c=0 a= m=0 n=Empty",
+        "I 2002 o=7 t=5 c=0 a=ro m=0 n=B",
+        "S 2002/0 t=5 a=ro f=----- def= val= den= lim=/ n=B",
+    }));
 }
 
 // The importer connects by signature text and relies on the records
