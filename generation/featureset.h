@@ -26,6 +26,30 @@ struct FeatureSet
     bool led = false;
     bool lssSlave = false;
     bool lssMaster = false;
+
+    // Takes the larger count and any true flag of another file's set, so
+    // the limits are the largest over all feature files read.
+    void merge(const FeatureSet &other)
+    {
+        sdoServer = qMax(sdoServer, other.sdoServer);
+        sdoClient = qMax(sdoClient, other.sdoClient);
+        pdoProducer = qMax(pdoProducer, other.pdoProducer);
+        pdoConsumer = qMax(pdoConsumer, other.pdoConsumer);
+        emcyConsumer = qMax(emcyConsumer, other.emcyConsumer);
+        heartbeatConsumer = qMax(heartbeatConsumer, other.heartbeatConsumer);
+        srdoSupported = srdoSupported || other.srdoSupported;
+        mpdoSupported = mpdoSupported || other.mpdoSupported;
+        dynamicMapping = dynamicMapping || other.dynamicMapping;
+        syncProducer = syncProducer || other.syncProducer;
+        syncConsumer = syncConsumer || other.syncConsumer;
+        nmtMaster = nmtMaster || other.nmtMaster;
+        nmtSlave = nmtSlave || other.nmtSlave;
+        bootupManager = bootupManager || other.bootupManager;
+        configManager = configManager || other.configManager;
+        led = led || other.led;
+        lssSlave = lssSlave || other.lssSlave;
+        lssMaster = lssMaster || other.lssMaster;
+    }
 };
 
 #endif // FEATURESET_H

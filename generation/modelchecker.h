@@ -67,10 +67,55 @@ public:
     // sub-index.
     bool checkSub0Required(quint8 line, quint16 index);
 
+    // The object of that index on the checked line as a whole, then each of
+    // its sub-objects; sets corrected when it changed the project.
+    void checkIndex(quint16 index, bool &corrected);
+    // One sub-object of the checked line; objectCode is its object's.
+    void checkSub(quint16 index, quint8 subIndex, CANopen::ObjectCode objectCode);
+    // Whether the SPN sequence of a safety parameter group has a layout that
+    // the stack's safety code supports.
+    bool checkSafePGNStructure(quint8 line, quint32 pgn, quint8 direction);
+
+    // The tool version cut to major.minor, as the stack's feature files
+    // state the version they require (3.11.1 and 3.11.1.0 give 3.11).
+    static QString cutToolVersion(const QString &version);
+
 signals:
     void newError(const QString &finding);
 
 protected:
+    // Values one CANopen line check reads at its start or collects over the
+    // PDO mapping objects of the line.
+    struct CANopenLineState
+    {
+        quint16 pdoLengthLimit = 64; // bits
+        bool bitwiseEnabled = false;
+        QString stackFolder;
+        QString referenceAccess;
+        bool dynamicInUse = false;
+        bool bitwiseInUse = false;
+    };
+
+    // The steps of the CANopen line check, in the order it runs them.
+    void checkStackVersion(const QString &stackFolder);
+    void checkStackSettings();
+    void checkCommunicationObjects();
+    void checkPdoMappings(CANopenLineState &state, bool &corrected);
+    void checkPdoCommunication();
+    void checkSrdos();
+    void checkMappingVerdicts(const CANopenLineState &state);
+
+    // The protocol stack folder: the user's "costackpath", else the same key
+    // of the sibling network tool's settings of each version in the order
+    // given, while it is still empty. Also refreshes noAutoCorrection.
+    QString readStackSettings(const QStringList &siblingVersions);
+    // The feature files of the folder, by name without regard to case.
+    static QStringList featureFiles(const QString &stackFolder);
+    // Compares the required tool version of each file with this tool's;
+    // reports and counts one error for the first file that does not fit.
+    // True when every file fits.
+    bool checkFeatureFileVersions(const QString &stackFolder, const QStringList &files);
+
     // Reports a finding that is not counted.
     void report(const QString &finding);
     // Reports an error of the current line check and counts it.

@@ -1,0 +1,147 @@
+#include "modelchecker.h"
+#include "modelchecker_numbers.h"
+
+#include "objectdatabase.h"
+
+// Checks of one object and its sub-objects on the checked line.
+
+namespace {
+
+const QStringList validAccessTypes = {QStringLiteral("ro"),  QStringLiteral("const"),
+                                      QStringLiteral("rw"),  QStringLiteral("rwr"),
+                                      QStringLiteral("rww"), QStringLiteral("wo")};
+
+// The default value goes into the EDS/XDD file when it is always written or
+// written because the sub-object has one.
+bool defaultReachesEds(const ObjectDataBase::SUBINDEX_DATA_T &sub)
+{
+    return sub.writedefaulttoeds == 2 || (sub.writedefaulttoeds == 1 && sub.defaultineds);
+}
+
+} // namespace
+
+void ModelChecker::checkIndex(quint16 index, bool &corrected)
+{
+    ObjectDataBase::INDEX_DATA_T object;
+    if (!db->getIndexData(line, index, object))
+        return; // a missing object has a name and no sub-index: nothing to find
+    const QList<quint8> subs = db->getSubIndices(line, index, 0);
+    const QString idx = objectIndexText(index);
+
+    if (object.objecttype == CANopen::VAR) {
+        if (object.name.isEmpty())
+            reportError(ErrorPrefix
+                        + tr("Object 0x%1: The object does not have a name. (Required for EDS)").arg(idx));
+        if (subs.size() >= 2)
+            reportError(ErrorPrefix
+                        + tr("Object 0x%1: The object is a VARIABLE but has multiple subindices.").arg(idx));
+    } else if (subs.isEmpty()) {
+        // Nothing else of the object as a whole is checked then.
+        reportError(ErrorPrefix + tr("Object 0x%1: This array does not contain any sub-indices").arg(idx));
+    } else {
+        const quint8 highest = subs.last();
+        const quint8 sub0Value = quint8(checknumbers::cUnsigned(db->getSubIndexValue(line, index, 0)));
+        if (highest != sub0Value && !noAutoCorrection && checkSub0Required(line, index)) {
+            report(CorrectedPrefix.arg(idx)
+                   + tr("The value of subindex 0 does not fit to the highest subindex."));
+            corrected = true;
+            db->setSubIndexValue(line, index, 0, QString::number(highest));
+        }
+
+        ObjectDataBase::SUBINDEX_DATA_T sub0;
+        if (db->getSubIndexData(line, index, 0, sub0)) {
+            if (!sub0.defaultineds && checkSub0Required(line, index))
+                reportError(ErrorPrefix
+                            + tr("Object 0x%1-0:The 'default value' flag must be set for this subindex.")
+                                  .arg(idx));
+            if (sub0.implementation != 1 && sub0.implementation != 3 && checkSub0Required(line, index)
+                && !noAutoCorrection && sub0.accesstype == QLatin1String("const")) {
+                report(QStringLiteral("<i>Corrected: Object 0x%1-0</i>:").arg(idx)
+                       + tr("'Managed Const' is used as implementation type for this subindex."));
+                ObjectDataBase::SUBINDEX_DATA_T fresh;
+                if (db->getSubIndexData(line, index, 0, fresh)) {
+                    fresh.implementation = 1;
+                    db->addSubIndex(line, index, 0, fresh);
+                }
+                corrected = true;
+            }
+        }
+        // A missing sub-index 0 counts with its record defaults, which pass.
+        if (!defaultReachesEds(sub0))
+            report(WarningPrefix
+                   + tr("Object 0x%1-0:The defaultvalue of this subindex should be written into the "
+                        "EDS/XDD file.")
+                         .arg(idx));
+        if (object.name.isEmpty())
+            reportError(ErrorPrefix
+                        + tr("Object 0x%1: The object does not have a name. (Required for EDS)").arg(idx));
+    }
+
+    for (quint8 sub : subs)
+        checkSub(index, sub, CANopen::ObjectCode(object.objecttype));
+}
+
+void ModelChecker::checkSub(quint16 index, quint8 subIndex, CANopen::ObjectCode objectCode)
+{
+    ObjectDataBase::SUBINDEX_DATA_T sub;
+    db->getSubIndexData(line, index, subIndex, sub); // a missing one keeps the defaults
+    const QString where = QStringLiteral("Object 0x%1-0x%2: ").arg(objectIndexText(index), subIndexText(subIndex));
+    const quint16 type = sub.datatype;
+    const bool isString = type == CAN::VISIBLE_STRING || type == CAN::OCTET_STRING || type == CAN::DOMAIN;
+
+    if (!limitCheck && sub.limitineds && index > 0x0FFF)
+        report(WarningPrefix + where
+               + tr("Limit Check is activated, but it is deactivated in the global settings."));
+    if ((objectCode == CANopen::ARRAY || objectCode == CANopen::RECORD) && sub.name.isEmpty())
+        reportError(ErrorPrefix + where + tr("The object does not have a name. (Required for EDS)"));
+    if (sub.implementation == 2) {
+        if (sub.varname.isEmpty())
+            reportError(ErrorPrefix + where + tr("The variable name is missing."));
+        if (sub.varname.contains(QLatin1Char(' ')) || sub.varname.contains(QLatin1Char(','))
+            || sub.varname.contains(QLatin1Char(';')))
+            reportError(ErrorPrefix + where
+                        + tr("The variable name contains invalid characters like spaces or commas."));
+    }
+    if (!validAccessTypes.contains(sub.accesstype))
+        reportError(ErrorPrefix + where
+                    + tr("The access type '%1' is invalid. Use ro, rw, const, wo, rww or rwr instead.")
+                          .arg(sub.accesstype));
+    if (sub.implementation == 1 && sub.accesstype.contains(QLatin1Char('w')))
+        reportError(ErrorPrefix + where
+                    + tr("The implementation type is Managed Const, but the access type allows write "
+                         "access."));
+    if (sub.implementation == 0) {
+        if (type == CAN::OCTET_STRING)
+            reportError(ErrorPrefix + where
+                        + tr("The implementation type 'Managed Variable' is not possible for octet "
+                             "strings."));
+        else if (type == CAN::VISIBLE_STRING)
+            reportError(ErrorPrefix + where
+                        + tr("The implementation type 'Managed Variable' is not possible for visible "
+                             "strings. Use 'Managed Const' or 'Variable' instead."));
+        else if (type == CAN::UTF8_STRING)
+            reportError(ErrorPrefix + where
+                        + tr("The implementation type 'Managed Variable' is not possible for UTF8 "
+                             "strings. Use 'Managed Const' or 'Variable' instead."));
+    }
+    if (!isString && type != CAN::UTF8_STRING) {
+        QList<QVariant> values{sub.defaultvalue};
+        if (sub.limitineds)
+            values << sub.lowlimit << sub.uplimit;
+        if (!checkValues(CAN::CANopenDataType(type), values))
+            reportError(ErrorPrefix + where
+                        + tr("The values of the limits or defaultvalue does to fit to the datatype."));
+    }
+    if (type == CAN::NO_DATATYPE)
+        reportError(ErrorPrefix + where + tr("Unknown or unsupported datatype."));
+    if (!isString && sub.limitineds) {
+        bool isNumber = false;
+        const qint64 value = sub.defaultvalue.toLongLong(&isNumber, 0);
+        if (isNumber) {
+            const qint64 low = checknumbers::cSigned(sub.lowlimit);
+            const qint64 up = checknumbers::cSigned(sub.uplimit);
+            if (value < low || value > up)
+                reportError(ErrorPrefix + where + tr("The defaultvalue is not in the range of the limits."));
+        }
+    }
+}
