@@ -29,11 +29,6 @@ const char *const kSubObjectColumns[] = {
 
 const char *const kUDSColumns[] = {"sid", "active", "sessions", "userlevels"};
 
-QString settingsTable(const QString &name)
-{
-    return QStringLiteral("CREATE TABLE %1 (item text unique, value text)").arg(name);
-}
-
 template <size_t N>
 QStringList columnList(const char *const (&columns)[N])
 {
@@ -109,51 +104,69 @@ QString ObjectDataBase::createLineTableStatement(const char *base, int line)
     return QString();
 }
 
+namespace {
+
+// Global tables of a new project, in the order of their creation.
+struct GlobalTable
+{
+    const char *name;
+    const char *debugText; // written when this step did not succeed
+    const char *columns;
+};
+
+const GlobalTable kGlobalTables[] = {
+    {"Strings", nullptr, "id integer primary key, string text"},
+    {"Nodes", nullptr,
+     "nodeId integer primary key, name text, edspath text, "
+     "xddpath text, dcfpath text, tpdocnt integer, rpdocnt integer, ismaster integer, "
+     "issyncproducer integer, issyncconsumer integer, ishbconsumer integer, "
+     "isemergencyproducer integer, isemergencyconsumer integer, ismpdosupported integer, "
+     "iscanopengateway integer, allpdosstatic integer, excludegeneration integer, "
+     "generatedcf integer, prefix text, outputpath text, iconpath text, "
+     "isbootupmanager integer, isconfigmanager integer, excludepdolinking integer, "
+     "multilinedata integer, lssslave"},
+    {"GeneralSettings", nullptr, "item text unique, value text"},
+    {"DescriptionSettings", nullptr, "item text unique, value text"},
+    {"EnergyBusSettings", nullptr, "item text unique, value text"},
+    {"J1939Settings", nullptr, "item text unique, value text"},
+    {"MiscSettings", nullptr, "item text unique, value text"},
+    {"Connections", nullptr,
+     "prodnode integer, prodindex integer, prodsub integer, "
+     "connode integer, conindex integer, consub integer, priority integer"},
+    {"LockedMappings", nullptr, "node integer, pdoindex integer"},
+    {"LockedPDOs", nullptr, "node integer, pdoindex integer"},
+    {"VirtualNodes", "Create VirtualNodes",
+     "virtualnodeid integer primary key, line integer, dbnodeid integer, name text"},
+    {"SignalGroups", "Create SignalGroups", "sigid integer primary key, name text"},
+    {"Signals", "Create Signals",
+     "sigid integer primary key, nodeid integer, name integer, "
+     "datatype integer not null, accesstype text not null, defaultvalue text, "
+     "signalgroup integer, ref integer, transmittype integer, transmittrigger integer, "
+     "eventtimer integer, syncvalue integer, syncstartvalue integer, routing integer"},
+    {"Groups", "Create Groups", "name text, nodeidlist text"},
+};
+
+} // namespace
+
+QString ObjectDataBase::globalTableStatement(const char *name)
+{
+    for (const GlobalTable &t : kGlobalTables) {
+        if (qstrcmp(t.name, name) == 0)
+            return QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (%2)")
+                .arg(QLatin1String(t.name), QLatin1String(t.columns));
+    }
+    return QString();
+}
+
 bool ObjectDataBase::createGlobalTables()
 {
-    struct Table {
-        const char *debugText; // written when this step did not succeed
-        QString statement;
-    };
-    const Table tables[] = {
-        {nullptr, QStringLiteral("CREATE TABLE Strings (id integer primary key, string text)")},
-        {nullptr, QStringLiteral(
-             "CREATE TABLE Nodes (nodeId integer primary key, name text, edspath text, "
-             "xddpath text, dcfpath text, tpdocnt integer, rpdocnt integer, ismaster integer, "
-             "issyncproducer integer, issyncconsumer integer, ishbconsumer integer, "
-             "isemergencyproducer integer, isemergencyconsumer integer, ismpdosupported integer, "
-             "iscanopengateway integer, allpdosstatic integer, excludegeneration integer, "
-             "generatedcf integer, prefix text, outputpath text, iconpath text, "
-             "isbootupmanager integer, isconfigmanager integer, excludepdolinking integer, "
-             "multilinedata integer, lssslave)")},
-        {nullptr, settingsTable(QStringLiteral("GeneralSettings"))},
-        {nullptr, settingsTable(QStringLiteral("DescriptionSettings"))},
-        {nullptr, settingsTable(QStringLiteral("EnergyBusSettings"))},
-        {nullptr, settingsTable(QStringLiteral("J1939Settings"))},
-        {nullptr, settingsTable(QStringLiteral("MiscSettings"))},
-        {nullptr, QStringLiteral(
-             "CREATE TABLE Connections (prodnode integer, prodindex integer, prodsub integer, "
-             "connode integer, conindex integer, consub integer, priority integer)")},
-        {nullptr, QStringLiteral("CREATE TABLE LockedMappings (node integer, pdoindex integer)")},
-        {nullptr, QStringLiteral("CREATE TABLE LockedPDOs (node integer, pdoindex integer)")},
-        {"Create VirtualNodes", QStringLiteral(
-             "CREATE TABLE VirtualNodes (virtualnodeid integer primary key, line integer, "
-             "dbnodeid integer, name text)")},
-        {"Create SignalGroups", QStringLiteral(
-             "CREATE TABLE SignalGroups (sigid integer primary key, name text)")},
-        {"Create Signals", QStringLiteral(
-             "CREATE TABLE Signals (sigid integer primary key, nodeid integer, name integer, "
-             "datatype integer not null, accesstype text not null, defaultvalue text, "
-             "signalgroup integer, ref integer, transmittype integer, transmittrigger integer, "
-             "eventtimer integer, syncvalue integer, syncstartvalue integer, routing integer)")},
-        {"Create Groups", QStringLiteral("CREATE TABLE Groups (name text, nodeidlist text)")},
-    };
-
     bool ok = true;
-    for (const Table &t : tables) {
+    for (const GlobalTable &t : kGlobalTables) {
         if (ok) {
             Query q(this);
-            ok = q.run(t.statement, Q_FUNC_INFO);
+            ok = q.run(QStringLiteral("CREATE TABLE %1 (%2)")
+                           .arg(QLatin1String(t.name), QLatin1String(t.columns)),
+                       Q_FUNC_INFO);
         }
         if (!ok && t.debugText)
             qDebug() << t.debugText << false;
@@ -195,7 +208,11 @@ bool ObjectDataBase::copyTableByColumns(const QString &from, const QString &to,
     if (common.isEmpty())
         return false;
     const QString list = common.join(QLatin1Char(','));
-    return query.exec(QStringLiteral("INSERT INTO %1 (%2) SELECT %2 FROM %3").arg(to, list, from));
+    // Rows of an older table without the key constraint may repeat a key:
+    // copied in their stored order, the last row of a key wins, as it does
+    // for the writers of the table.
+    return query.exec(QStringLiteral("INSERT OR REPLACE INTO %1 (%2) SELECT %2 FROM %3 ORDER BY rowid")
+                          .arg(to, list, from));
 }
 
 bool ObjectDataBase::addUniqueColumnsToSubDatabase(int line, QSqlQuery &query)

@@ -1,0 +1,207 @@
+// Opening a project: an SQLite project file is copied into a private working
+// copy, which alone is worked on; it is brought up to the current schema,
+// repaired and announced as a whole. A text form file fills a new project.
+
+#include "objectdatabase.h"
+
+#include "databasetextconverter.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlError>
+
+namespace {
+
+bool isScratchLine(quint8 line)
+{
+    return line == 254 || line == 255;
+}
+
+// Copies the file at from over the existing file at to (which is truncated).
+// A path into the embedded resources (":/...") is read the same way.
+bool copyOver(QFile &from, QFile &to)
+{
+    if (!from.open(QIODevice::ReadOnly))
+        return false;
+    if (!to.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    char buffer[64 * 1024];
+    for (;;) {
+        const qint64 n = from.read(buffer, sizeof buffer);
+        if (n < 0)
+            return false;
+        if (n == 0)
+            break;
+        if (to.write(buffer, n) != n)
+            return false;
+    }
+    to.close();
+    return to.error() == QFileDevice::NoError;
+}
+
+} // namespace
+
+bool ObjectDataBase::openDataBase(QString path, bool)
+{
+    mLastError.clear();
+
+    if (path.endsWith(QLatin1String("qvxt")))
+        return fromText(path);
+    if (path.isEmpty())
+        return false;
+
+    // createTempFile has made the file and listed it in mTempFiles.
+    const QString workingPath = createTempFile();
+    {
+        QFile from(path);
+        QFile to(workingPath);
+        if (!copyOver(from, to)) {
+            const QString error =
+                from.error() != QFileDevice::NoError ? from.errorString() : to.errorString();
+            mLastError = QStringLiteral("Error detected: ") + QStringLiteral("\nCopy ") + path
+                + QStringLiteral(" to ") + workingPath + QStringLiteral(": ") + error;
+            return false;
+        }
+        to.setPermissions(to.permissions() | QFileDevice::WriteOwner | QFileDevice::WriteUser);
+    }
+
+    if (mDatabase.isOpen())
+        mDatabase.close();
+    clearProjectCaches();
+    mDatabase.setDatabaseName(QDir::toNativeSeparators(workingPath));
+    mProjectPath = path;
+    if (!mDatabase.open()) {
+        mLastError = path + mDatabase.lastError().text();
+        return false;
+    }
+
+    const QList<quint8> lines = getNodes();
+    if (lines.isEmpty())
+        return false;
+
+    {
+        Query q(this);
+        q->exec(QStringLiteral("PRAGMA page_size = 4096"));
+        q->exec(QStringLiteral("PRAGMA cache_size = 64000"));
+        q->exec(QStringLiteral("PRAGMA temp_store = MEMORY"));
+        q->exec(QStringLiteral("PRAGMA journal_mode = OFF"));
+        q->exec(QStringLiteral("PRAGMA locking_mode = EXCLUSIVE"));
+        q->exec(QStringLiteral("PRAGMA synchronous  = OFF"));
+    }
+
+    // Lines whose UDS table this open creates (by the rebuild or below).
+    QList<quint8> withoutUDSTable;
+    for (quint8 line : lines) {
+        if (!existTable(lineTable("UDSSettings", line)))
+            withoutUDSTable.append(line);
+    }
+
+    upgradeTables(lines);
+
+    if (!projectFitsEdition()) {
+        emit wrongTool();
+        mLastError = tr("File was not created with this tool.");
+        return false;
+    }
+
+    const int version = storedDatabaseVersion();
+    for (quint8 line : lines) {
+        if (isScratchLine(line))
+            continue;
+        const QString typeItem = QStringLiteral("line%1type").arg(line);
+        if (getGeneralSettingsValue(typeItem).isEmpty())
+            setGeneralSettingsValue(typeItem, guessLineType(line));
+        {
+            Query q(this);
+            createUDSSettingsTable(line, q.query());
+        }
+        // A line that had services and had them all switched off keeps that;
+        // only a table that is new, or one from before the services were
+        // configurable, gets the defaults.
+        if ((version < 103 || withoutUDSTable.contains(line)) && getUDSServiceActiveCnt(line) == 0)
+            addUpgradeDefaultUDSServices(line);
+    }
+
+    if (version <= 99) {
+        for (quint8 line : lines) {
+            if (getGeneralSettingsValue(QStringLiteral("line%1type").arg(line)) == QLatin1String("2"))
+                updatePGNdirectionAttributes(line);
+        }
+    }
+
+    // Projects of this form name their EDS files relative to their folder.
+    if (mProjectPath.endsWith(QLatin1String("vrnp"))) {
+        QDir::setCurrent(QFileInfo(mProjectPath).absolutePath());
+        morphRelativeEdsToAbsolute();
+    }
+
+    for (quint8 line : lines) {
+        if (!isScratchLine(line))
+            addDefaultDescriptionSettings(line);
+    }
+
+    fixFaultyPGNSPNCount();
+    fixGeneralsettingsLineCount();
+    cacheStrings();
+
+    {
+        Query q(this);
+        if (!q->exec(QStringLiteral("VACUUM")))
+            qDebug() << Q_FUNC_INFO << q->lastQuery() << q->lastError().text();
+    }
+
+    emit updateNotify(ChangeSet(ChangeSet::ProjectChanged));
+    return true;
+}
+
+bool ObjectDataBase::fromText(QString path)
+{
+    // A file that cannot be read leaves the open project as it is.
+    const QFileInfo info(path);
+    if (!info.isFile() || !info.isReadable()) {
+        mLastError = tr("The text file %1 does not exist or cannot be read.").arg(path);
+        return false;
+    }
+
+    mProjectPath = path;
+    createNewDataBase();
+    DatabaseTextConverter converter;
+    converter.setObjectDatabase(this);
+    converter.setTextInputfile(path);
+    const bool ok = converter.convertTextToSql();
+    if (!ok)
+        mLastError = converter.lastError();
+    emit updateNotify(ChangeSet(ChangeSet::ProjectChanged));
+    return ok;
+}
+
+void ObjectDataBase::morphRelativeEdsToAbsolute()
+{
+    for (quint8 line : getNodes()) {
+        NODE_DATA_T node;
+        if (!getNodeData(line, node))
+            continue;
+        const QFileInfo eds(node.edspath);
+        qDebug() << Q_FUNC_INFO << line << eds.filePath() << eds.canonicalFilePath();
+        if (node.edspath.isEmpty() || !eds.isRelative())
+            continue;
+        node.edspath = eds.absoluteFilePath();
+        addNode(line, node);
+    }
+}
+
+void ObjectDataBase::fixGeneralsettingsLineCount()
+{
+    int highest = -1;
+    for (quint8 line : getNodes()) {
+        if (!isScratchLine(line))
+            highest = qMax(highest, int(line));
+    }
+    if (highest < 0)
+        return;
+    for (const QString &item : getGeneralLineDependentSettings())
+        fixGeneralSettingsValueLine(item, quint8(highest));
+}

@@ -1,0 +1,260 @@
+// Saving a project: the working copy is written over the project file with
+// the previous file kept as "<name>.bak", or the text form is written.
+// Export with relative EDS paths and the test whether the working copy
+// differs from the saved file.
+
+#include "objectdatabase.h"
+
+#include "databasetextconverter.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QScopedPointer>
+#include <QSqlError>
+
+namespace {
+
+// Every field of a line except iconpath, which is local to a computer.
+bool sameLine(const ObjectDataBase::NODE_DATA_T &a, const ObjectDataBase::NODE_DATA_T &b)
+{
+    return a.name == b.name && a.edspath == b.edspath && a.dcfpath == b.dcfpath
+        && a.xddpath == b.xddpath && a.tpdocnt == b.tpdocnt && a.rpdocnt == b.rpdocnt
+        && a.prefix == b.prefix && a.outputpath == b.outputpath && a.ismaster == b.ismaster
+        && a.issyncproducer == b.issyncproducer && a.issyncconsumer == b.issyncconsumer
+        && a.ishbconsumer == b.ishbconsumer && a.isemergencyproducer == b.isemergencyproducer
+        && a.isemergencyconsumer == b.isemergencyconsumer
+        && a.ismpdosupported == b.ismpdosupported && a.iscanopengateway == b.iscanopengateway
+        && a.allpdosstatic == b.allpdosstatic && a.excludegeneration == b.excludegeneration
+        && a.generatedcf == b.generatedcf && a.isbootupmanager == b.isbootupmanager
+        && a.isconfigmanager == b.isconfigmanager && a.excludepdolinking == b.excludepdolinking
+        && a.multilinedata == b.multilinedata && a.lssslave == b.lssslave;
+}
+
+bool sameSignal(const ObjectDataBase::SIGNAL_T &a, const ObjectDataBase::SIGNAL_T &b)
+{
+    return a.sigid == b.sigid && a.nodeid == b.nodeid && a.name == b.name
+        && a.datatype == b.datatype && a.accesstype == b.accesstype
+        && a.defaultvalue == b.defaultvalue && a.signalgroup == b.signalgroup && a.ref == b.ref
+        && a.transmittype == b.transmittype && a.transmittrigger == b.transmittrigger
+        && a.eventtimer == b.eventtimer && a.syncvalue == b.syncvalue
+        && a.syncstartvalue == b.syncstartvalue && a.routing == b.routing;
+}
+
+bool sameObject(const ObjectDataBase::INDEX_DATA_T &a, const ObjectDataBase::INDEX_DATA_T &b)
+{
+    return a.name == b.name && a.datatype == b.datatype && a.objecttype == b.objecttype
+        && a.description == b.description && a.category == b.category
+        && a.device_class == b.device_class && a.fwsupported == b.fwsupported
+        && a.metadata == b.metadata;
+}
+
+} // namespace
+
+bool ObjectDataBase::saveDataBase(QString path)
+{
+    if (path.isEmpty())
+        path = mProjectPath;
+    if (path.endsWith(QLatin1String("qvxt")))
+        return saveDatabaseAsText(path);
+    return saveDatabaseAsSql(path);
+}
+
+bool ObjectDataBase::writeWorkingCopy(const QString &workingPath, const QString &path)
+{
+    QFile working(workingPath);
+    if (!working.open(QIODevice::ReadOnly)) {
+        mLastError = tr("The project could not be saved to %1: %2").arg(path, working.errorString());
+        return false;
+    }
+    const QByteArray content = working.readAll();
+    if (working.error() != QFileDevice::NoError) {
+        mLastError = tr("The project could not be saved to %1: %2").arg(path, working.errorString());
+        return false;
+    }
+    working.close();
+
+    // The new file is written beside the target and replaces it only when
+    // it is complete, so a failed write leaves the previous file.
+    QSaveFile target(path);
+    if (!target.open(QIODevice::WriteOnly) || target.write(content) != content.size()) {
+        mLastError = tr("The project could not be saved to %1: %2").arg(path, target.errorString());
+        target.cancelWriting();
+        return false;
+    }
+
+    // The previous file becomes the backup just before the new one takes
+    // its place.
+    const QString backup = path + QStringLiteral(".bak");
+    const bool hadTarget = QFileInfo::exists(path);
+    if (hadTarget) {
+        QFile::remove(backup);
+        QFile::rename(path, backup);
+    }
+    if (!target.commit()) {
+        mLastError = tr("The project could not be saved to %1: %2").arg(path, target.errorString());
+        if (hadTarget && !QFileInfo::exists(path))
+            QFile::rename(backup, path);
+        return false;
+    }
+    return true;
+}
+
+bool ObjectDataBase::saveDatabaseAsSql(QString path)
+{
+    delNode(254);
+    delNode(255);
+    cleanUpStrings();
+
+    const QString workingPath = mDatabase.databaseName();
+    if (path.isEmpty())
+        path = mProjectPath;
+
+    // A template database keeps no user-change marks.
+    if (QFileInfo(path).completeSuffix().toLower() == QLatin1String("data"))
+        resetChangedByUserFlag(0);
+
+    setMiscSettingsValue(QStringLiteral("SaveToolType"), QCoreApplication::applicationName());
+    setMiscSettingsValue(QStringLiteral("SaveToolVersion"), QCoreApplication::applicationVersion());
+    setMiscSettingsValue(QStringLiteral("DatabaseVersion"), QStringLiteral("104"));
+
+    if (path.isEmpty()) {
+        mLastError = tr("The project could not be saved: no file name.");
+        return false;
+    }
+    if (!writeWorkingCopy(workingPath, path)) {
+        qDebug() << "ERROR copy " << workingPath << "to " << path << mLastError;
+        return false;
+    }
+    mProjectPath = path;
+    return true;
+}
+
+bool ObjectDataBase::saveDatabaseAsText(QString path)
+{
+    setMiscSettingsValue(QStringLiteral("SaveToolType"), QCoreApplication::applicationName());
+    setMiscSettingsValue(QStringLiteral("SaveToolVersion"), QCoreApplication::applicationVersion());
+    setMiscSettingsValue(QStringLiteral("DatabaseVersion"), QStringLiteral("104"));
+    if (!toText(path))
+        return false;
+    mProjectPath = path;
+    return true;
+}
+
+bool ObjectDataBase::toText(QString path)
+{
+    DatabaseTextConverter converter;
+    converter.setSqlDatabaseFile(mDatabase);
+    converter.setTextOutputFile(path);
+    if (converter.convertSqlToText())
+        return true;
+    mLastError = converter.lastError();
+    return false;
+}
+
+bool ObjectDataBase::exportDatabase(QString path)
+{
+    const QString workingPath = mDatabase.databaseName();
+    const QString projectPath = mProjectPath;
+    const bool saved = saveDatabaseAsSql(path);
+    // The export is a copy: this object's project file stays the same.
+    mProjectPath = projectPath;
+    if (!saved)
+        return false;
+
+    mDatabase.close();
+    mDatabase.setDatabaseName(path);
+    bool ok = mDatabase.open();
+    if (ok) {
+        for (quint8 line : getNodes()) {
+            NODE_DATA_T node;
+            if (getNodeData(line, node) && !node.edspath.isEmpty()
+                && !node.edspath.endsWith(QLatin1String("empty.eds"))) {
+                node.edspath = QStringLiteral("./") + QFileInfo(node.edspath).fileName();
+                addNode(line, node);
+            }
+            QCoreApplication::processEvents();
+        }
+    } else {
+        mLastError = path + mDatabase.lastError().text();
+    }
+
+    mDatabase.close();
+    mDatabase.setDatabaseName(workingPath);
+    if (!mDatabase.open()) {
+        mLastError = workingPath + mDatabase.lastError().text();
+        return false;
+    }
+    return ok;
+}
+
+bool ObjectDataBase::isDifferent() const
+{
+    if (mProjectPath.isEmpty())
+        return true;
+    if (QFileInfo(mProjectPath).size() != QFileInfo(mDatabase.databaseName()).size())
+        return true;
+
+    QScopedPointer<ObjectDataBase> saved(new ObjectDataBase);
+    saved->openDataBase(mProjectPath, true);
+
+    auto strings = [](const ObjectDataBase &db) {
+        QStringList list;
+        Query q(&db);
+        if (q.run(QStringLiteral("SELECT string FROM Strings"), Q_FUNC_INFO)) {
+            while (q->next())
+                list.append(q->value(0).toString());
+        }
+        return list;
+    };
+    if (strings(*this) != strings(*saved))
+        return true;
+
+    const QList<quint8> lines = getNodes();
+    if (lines != saved->getNodes())
+        return true;
+
+    for (quint8 line : lines) {
+        NODE_DATA_T mine, theirs;
+        getNodeData(line, mine);
+        saved->getNodeData(line, theirs);
+        if (!sameLine(mine, theirs))
+            return true;
+        for (quint32 sigid : getSignals(line)) {
+            SIGNAL_T a, b;
+            getSignalData(line, sigid, a);
+            saved->getSignalData(line, sigid, b);
+            if (!sameSignal(a, b))
+                return true;
+        }
+    }
+
+    for (quint8 line : lines) {
+        const QList<quint16> indices = getIndices(line, 0x1000, 0xFFFF);
+        if (indices != saved->getIndices(line, 0x1000, 0xFFFF))
+            return true;
+        for (quint16 index : indices) {
+            INDEX_DATA_T a, b;
+            getIndexData(line, index, a);
+            saved->getIndexData(line, index, b);
+            if (!sameObject(a, b))
+                return true;
+            const QList<quint8> subs = getSubIndices(line, index, 0);
+            if (subs != saved->getSubIndices(line, index, 0))
+                return true;
+            for (quint8 sub : subs) {
+                SUBINDEX_DATA_T x, y;
+                getSubIndexData(line, index, sub, x);
+                saved->getSubIndexData(line, index, sub, y);
+                if (x != y) {
+                    qDebug() << "differences at " << line << QString::number(index, 16) << sub
+                             << x.defaultvalue << y.defaultvalue;
+                    return true;
+                }
+            }
+        }
+    }
+    return false;
+}
