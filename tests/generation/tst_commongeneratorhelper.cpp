@@ -158,6 +158,7 @@ private slots:
     void generatedTextCompiles_data();
     void generatedTextCompiles();
 
+    void workerThreadGivesSameText();
     void guardedDatabase();
 
 private:
@@ -620,6 +621,21 @@ void tst_CommonGeneratorHelper::generatedTextCompiles()
             compileErrors(source, multi ? QStringList{QStringLiteral("UDS_STUB_MULTI_LINE")} : QStringList());
         QVERIFY2(errors.isEmpty(), qPrintable(errors));
     }
+}
+
+void tst_CommonGeneratorHelper::workerThreadGivesSameText()
+{
+    // Generators build their helpers in their worker threads.
+    auto db = udsTwoLineProject();
+    QString inWorker;
+    std::unique_ptr<QThread> worker(QThread::create([&db, &inWorker] {
+        CommonGeneratorHelperV4 helper(db.get());
+        inWorker = helper.getCommonInitVars() + helper.getUDSInitStructures();
+    }));
+    worker->start();
+    QVERIFY(worker->wait(60000));
+    CommonGeneratorHelperV4 helper(db.get());
+    QCOMPARE(inWorker, helper.getCommonInitVars() + helper.getUDSInitStructures());
 }
 
 // ---------------------------------------------------------------------------
