@@ -1,0 +1,382 @@
+// Saving projects: round trip of every record type, the backup file, failed
+// saves, template databases, export with relative EDS paths, the change test
+// and the text form through open and save.
+
+#include "objectdatabase.h"
+
+#include <QtTest>
+#include <QTemporaryDir>
+
+namespace {
+
+const quint8 kTx = 0x55;
+const quint8 kRx = 0x77;
+
+QByteArray fileContent(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// A project with two lines holding every kind of record.
+void fillProject(ObjectDataBase &db)
+{
+    QVERIFY(db.createNewDataBase());
+    ObjectDataBase::NODE_DATA_T node;
+    node.name = QStringLiteral("Gateway");
+    node.edspath = QStringLiteral("/devices/gateway.eds");
+    node.tpdocnt = 4;
+    node.ismaster = true;
+    node.multilinedata = 7;
+    QVERIFY(db.addNode(1, node));
+
+    for (quint8 line : {quint8(0), quint8(1)}) {
+        ObjectDataBase::INDEX_DATA_T object;
+        object.name = QStringLiteral("Record %1").arg(line);
+        object.objecttype = 9;
+        object.description = QStringLiteral("Described");
+        object.metadata.insert(QStringLiteral("origin"), QStringLiteral("test"));
+        QVERIFY(db.addIndex(line, 0x2000, object));
+        for (quint8 sub = 0; sub < 3; ++sub) {
+            ObjectDataBase::SUBINDEX_DATA_T d;
+            d.name = QStringLiteral("Entry %1").arg(sub);
+            d.datatype = sub == 0 ? CAN::UNSIGNED8 : CAN::UNSIGNED32;
+            d.accesstype = QStringLiteral("rw");
+            d.defaultvalue = QString::number(sub * 10);
+            d.varname = QStringLiteral("entry_%1").arg(sub);
+            d.writedefaulttoeds = 2;
+            d.changedbyuser = sub == 1;
+            d.metadata.insert(QStringLiteral("unit"), QStringLiteral("mV"));
+            QVERIFY(db.addSubIndex(line, 0x2000, sub, d));
+        }
+
+        ObjectDataBase::PGN pgn;
+        pgn.name = QStringLiteral("Engine %1").arg(line);
+        pgn.priority = 3;
+        pgn.cycletime_ms = 100;
+        pgn.direction = kTx;
+        pgn.issafe = true;
+        pgn.mappingcount = 1; // its one SPN, as the open's repair counts
+        QVERIFY(db.addPGN(line, 0xFEF1, pgn));
+        ObjectDataBase::SPN spn;
+        spn.name = QStringLiteral("Speed");
+        spn.bitsize = 16;
+        spn.pos = 1;
+        QVERIFY(db.addSPN(line, 0xFEF1, kTx, 84, spn));
+
+        ObjectDataBase::CANID id;
+        id.name = QStringLiteral("Status %1").arg(line);
+        id.direction = kRx;
+        id.cycletime_ms = 50;
+        QVERIFY(db.addCANID(line, 0x181, id));
+        ObjectDataBase::DataElement element;
+        element.name = QStringLiteral("Voltage");
+        element.bitsize = 12;
+        QVERIFY(db.addDataElement(line, 0x181, kRx, 1, element));
+    }
+
+    QVERIFY(db.addConnection(0, 0x2000, 1, 1, 0x2000, 1, 2));
+    ObjectDataBase::SIGNAL_T signal;
+    signal.nodeid = 1;
+    signal.name = QStringLiteral("Temperature");
+    signal.accesstype = QStringLiteral("ro");
+    signal.datatype = CAN::UNSIGNED16;
+    signal.eventtimer = 250;
+    QVERIFY(db.addSignal(1, signal) != 0);
+    QVERIFY(db.addGroup(QStringLiteral("Drive")));
+    QVERIFY(db.addNodeToGroup(QStringLiteral("Drive"), 1));
+    QVERIFY(db.setGeneralSettingsValue(QStringLiteral("line1type"), QStringLiteral("5")));
+    QVERIFY(db.setDescriptionSettingsValue(QStringLiteral("VendorName"), QStringLiteral("Tavrin")));
+    QVERIFY(db.setJ1939SettingsValue(QStringLiteral("j1939_address"), QStringLiteral("0x80")));
+    QVERIFY(db.setEnergyBusSettingsValue(QStringLiteral("eb_role"), QStringLiteral("2")));
+    db.setUDSServiceActive(1, UDS::RoutineControl, true);
+    db.setUDSServiceSessions(1, UDS::RoutineControl, QStringLiteral("0x2,0x3"));
+}
+
+} // namespace
+
+class tst_ObjectDataBaseSave : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void roundTripOfEveryRecord();
+    void backupOfPreviousFile();
+    void failedSaveKeepsFiles_data();
+    void failedSaveKeepsFiles();
+    void templateDatabaseSuffix_data();
+    void templateDatabaseSuffix();
+    void exportWithRelativeEdsPaths();
+    void changeTest();
+    void textFormThroughOpenAndSave();
+
+private:
+    QTemporaryDir mDir;
+};
+
+void tst_ObjectDataBaseSave::initTestCase()
+{
+    QCoreApplication::setApplicationName(QStringLiteral("J1939 Corvane"));
+    QCoreApplication::setApplicationVersion(QStringLiteral("3.11.1"));
+    QVERIFY(mDir.isValid());
+}
+
+void tst_ObjectDataBaseSave::roundTripOfEveryRecord()
+{
+    ObjectDataBase source;
+    fillProject(source);
+    if (QTest::currentTestFailed())
+        return;
+    QVERIFY(source.saveIndex(0, 0x2000)); // the clipboard line is not saved
+    const QString path = mDir.filePath(QStringLiteral("full.qvxp"));
+    QVERIFY(source.saveDataBase(path));
+    QVERIFY(source.getLastErrorString().isEmpty());
+
+    ObjectDataBase copy;
+    QVERIFY(copy.openDataBase(path, false));
+    QCOMPARE(copy.getNodes(), QList<quint8>({0, 1}));
+    for (quint8 line : {quint8(0), quint8(1)}) {
+        QVERIFY(copy.objectEqual(&source, line, line, 0x2000, 0x2000));
+        QVERIFY(copy.pgnEqual(&source, line, line, 0xFEF1, 0xFEF1, kTx));
+        QVERIFY(copy.CANIDEqual(&source, line, line, 0x181, 0x181, kRx));
+        ObjectDataBase::INDEX_DATA_T a, b;
+        QVERIFY(copy.getIndexData(line, 0x2000, a));
+        QVERIFY(source.getIndexData(line, 0x2000, b));
+        QCOMPARE(a.metadata, b.metadata);
+        QCOMPARE(copy.getUDSServiceActiveCnt(line), source.getUDSServiceActiveCnt(line));
+    }
+    ObjectDataBase::NODE_DATA_T node;
+    QVERIFY(copy.getNodeData(1, node));
+    QCOMPARE(node.name, QString("Gateway"));
+    QCOMPARE(node.multilinedata, quint32(7));
+    QCOMPARE(copy.getPDOConnections(true), source.getPDOConnections(true));
+    QCOMPARE(copy.getSignals(1), source.getSignals(1));
+    QCOMPARE(copy.getSignals(1).size(), 1);
+    ObjectDataBase::SIGNAL_T signal;
+    QVERIFY(copy.getSignalData(1, copy.getSignals(1).first(), signal));
+    QCOMPARE(signal.name, QString("Temperature"));
+    QCOMPARE(signal.eventtimer, quint16(250));
+    QCOMPARE(copy.getNodesInGroup(QStringLiteral("Drive")), QList<quint8>({1}));
+    QCOMPARE(copy.getUDSServiceSessions(1, UDS::RoutineControl), QString("0x2,0x3"));
+
+    for (const QString &key : source.getGeneralSettingsKeys())
+        QCOMPARE(copy.getGeneralSettingsValue(key), source.getGeneralSettingsValue(key));
+    for (const QString &key : source.getDescriptionSettingsKeys())
+        QCOMPARE(copy.getDescriptionSettingsValue(key), source.getDescriptionSettingsValue(key));
+    for (const QString &key : source.getJ1939SettingsKeys())
+        QCOMPARE(copy.getJ1939SettingsValue(key), source.getJ1939SettingsValue(key));
+    QCOMPARE(copy.getEnergyBusSettingsValue("eb_role"), QString("2"));
+    QCOMPARE(copy.getMiscSettingsValue("DatabaseVersion"), QString("104"));
+    QCOMPARE(copy.getMiscSettingsValue("SaveToolType"), QString("J1939 Corvane"));
+    QCOMPARE(copy.getMiscSettingsValue("SaveToolVersion"), QString("3.11.1"));
+    QVERIFY(!copy.existNode(254));
+}
+
+void tst_ObjectDataBaseSave::backupOfPreviousFile()
+{
+    const QString path = mDir.filePath(QStringLiteral("backup.qvxp"));
+    const QString backup = path + QStringLiteral(".bak");
+    ObjectDataBase db;
+    QVERIFY(db.createNewDataBase());
+    QVERIFY(db.saveDataBase(path));
+    QVERIFY(!QFile::exists(backup));
+    const QByteArray first = fileContent(path);
+
+    QVERIFY(db.addIndex(0, 0x2000, ObjectDataBase::INDEX_DATA_T()));
+    QVERIFY(db.saveDataBase(QString()));
+    QCOMPARE(fileContent(backup), first);
+    const QByteArray second = fileContent(path);
+
+    // The next save replaces the older backup.
+    QVERIFY(db.addIndex(0, 0x2001, ObjectDataBase::INDEX_DATA_T()));
+    QVERIFY(db.saveDataBase(QString()));
+    QCOMPARE(fileContent(backup), second);
+    ObjectDataBase check;
+    QVERIFY(check.openDataBase(path, false));
+    QCOMPARE(check.getIndices(0, 0x2000, 0x2FFF), QList<quint16>({0x2000, 0x2001}));
+}
+
+void tst_ObjectDataBaseSave::failedSaveKeepsFiles_data()
+{
+    // The tests run as root, who may write into read-only folders: the
+    // failures are made with a target that is a folder and with a target in
+    // a folder that does not exist.
+    QTest::addColumn<QString>("target");
+    QTest::newRow("target is a folder") << "folder.qvxp";
+    QTest::newRow("missing folder") << "missing/project.qvxp";
+}
+
+void tst_ObjectDataBaseSave::failedSaveKeepsFiles()
+{
+    QFETCH(QString, target);
+    const QString path = mDir.filePath(QStringLiteral("kept.qvxp"));
+    const QString bad = mDir.filePath(target);
+    QVERIFY(QDir().mkpath(mDir.filePath(QStringLiteral("folder.qvxp"))));
+    QFile marker(mDir.filePath(QStringLiteral("folder.qvxp/inside.txt")));
+    QVERIFY(marker.open(QIODevice::WriteOnly));
+    marker.close();
+
+    ObjectDataBase db;
+    QVERIFY(db.createNewDataBase());
+    QVERIFY(db.saveDataBase(path));
+    QFile::remove(path + QStringLiteral(".bak"));
+    const QByteArray saved = fileContent(path);
+
+    QVERIFY(db.addIndex(0, 0x2000, ObjectDataBase::INDEX_DATA_T()));
+    QVERIFY(!db.saveDataBase(bad));
+    QVERIFY(db.getLastErrorString().contains(bad));
+    QVERIFY(QFileInfo(mDir.filePath(QStringLiteral("folder.qvxp"))).isDir());
+    QVERIFY(marker.exists());
+    QVERIFY(!QFile::exists(bad + QStringLiteral(".bak")));
+    QCOMPARE(fileContent(path), saved);
+
+    // The project file is still the one saved before.
+    QVERIFY(db.saveDataBase(QString()));
+    ObjectDataBase check;
+    QVERIFY(check.openDataBase(path, false));
+    QVERIFY(check.existIndex(0, 0x2000));
+}
+
+void tst_ObjectDataBaseSave::templateDatabaseSuffix_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("reset");
+    QTest::newRow("data") << "objects.data" << true;
+    QTest::newRow("DATA") << "objects.DATA" << true;
+    QTest::newRow("two suffixes") << "objects.x.data" << false;
+    QTest::newRow("project") << "objects.qvxp" << false;
+}
+
+void tst_ObjectDataBaseSave::templateDatabaseSuffix()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, reset);
+    ObjectDataBase db;
+    QVERIFY(db.createNewDataBase());
+    QVERIFY(db.addNode(1, ObjectDataBase::NODE_DATA_T()));
+    ObjectDataBase::SUBINDEX_DATA_T d;
+    d.changedbyuser = true;
+    for (quint8 line : {quint8(0), quint8(1)}) {
+        QVERIFY(db.addIndex(line, 0x2000, ObjectDataBase::INDEX_DATA_T()));
+        QVERIFY(db.addSubIndex(line, 0x2000, 0, d));
+    }
+    QVERIFY(db.saveDataBase(mDir.filePath(name)));
+
+    ObjectDataBase check;
+    QVERIFY(check.openDataBase(mDir.filePath(name), false));
+    QVERIFY(check.getSubIndexData(0, 0x2000, 0, d));
+    QCOMPARE(d.changedbyuser, !reset);
+    QVERIFY(check.getSubIndexData(1, 0x2000, 0, d));
+    QVERIFY(d.changedbyuser);
+}
+
+void tst_ObjectDataBaseSave::exportWithRelativeEdsPaths()
+{
+    const QString path = mDir.filePath(QStringLiteral("exported_source.qvxp"));
+    const QString exported = mDir.filePath(QStringLiteral("exported.qvxp"));
+    ObjectDataBase db;
+    QVERIFY(db.createNewDataBase());
+    ObjectDataBase::NODE_DATA_T node;
+    node.edspath = QStringLiteral("/devices/eds/drive.eds");
+    QVERIFY(db.addNode(0, node));
+    node.edspath = QStringLiteral("/templates/empty.eds");
+    QVERIFY(db.addNode(1, node));
+    QVERIFY(db.saveDataBase(path));
+    const QByteArray saved = fileContent(path);
+
+    QVERIFY(db.exportDatabase(exported));
+    ObjectDataBase check;
+    QVERIFY(check.openDataBase(exported, false));
+    QVERIFY(check.getNodeData(0, node));
+    QCOMPARE(node.edspath, QString("./drive.eds"));
+    QVERIFY(check.getNodeData(1, node));
+    QCOMPARE(node.edspath, QString("/templates/empty.eds"));
+
+    // The working copy keeps its paths and its project file.
+    QVERIFY(db.getNodeData(0, node));
+    QCOMPARE(node.edspath, QString("/devices/eds/drive.eds"));
+    QVERIFY(db.addIndex(0, 0x2000, ObjectDataBase::INDEX_DATA_T()));
+    QVERIFY(db.saveDataBase(QString()));
+    QVERIFY(fileContent(path) != saved);
+    ObjectDataBase reread;
+    QVERIFY(reread.openDataBase(exported, false));
+    QVERIFY(!reread.existIndex(0, 0x2000));
+
+    // An export that cannot be written says so and leaves the project usable.
+    QVERIFY(!db.exportDatabase(mDir.filePath(QStringLiteral("nowhere/x.qvxp"))));
+    QVERIFY(db.existIndex(0, 0x2000));
+}
+
+void tst_ObjectDataBaseSave::changeTest()
+{
+    ObjectDataBase db;
+    QVERIFY(db.createNewDataBase());
+    QVERIFY(db.isDifferent()); // never saved
+
+    ObjectDataBase::SUBINDEX_DATA_T d;
+    d.defaultvalue = QStringLiteral("1");
+    QVERIFY(db.addIndex(0, 0x2000, ObjectDataBase::INDEX_DATA_T()));
+    QVERIFY(db.addSubIndex(0, 0x2000, 0, d));
+    const QString path = mDir.filePath(QStringLiteral("changes.qvxp"));
+    QVERIFY(db.saveDataBase(path));
+    QVERIFY(!db.isDifferent());
+
+    // Same size, other content: found by comparing the records.
+    d.defaultvalue = QStringLiteral("2");
+    QVERIFY(db.addSubIndex(0, 0x2000, 0, d));
+    QVERIFY(db.isDifferent());
+    QVERIFY(db.saveDataBase(QString()));
+    QVERIFY(!db.isDifferent());
+
+    // The icon path alone is no difference.
+    ObjectDataBase::NODE_DATA_T node;
+    QVERIFY(db.getNodeData(0, node));
+    node.iconpath = QStringLiteral("/x.png");
+    QVERIFY(db.addNode(0, node));
+    QVERIFY(!db.isDifferent());
+    node.name = QStringLiteral("Renamed");
+    QVERIFY(db.addNode(0, node));
+    QVERIFY(db.isDifferent());
+}
+
+void tst_ObjectDataBaseSave::textFormThroughOpenAndSave()
+{
+    ObjectDataBase db;
+    QVERIFY(db.createNewDataBase());
+    ObjectDataBase::SUBINDEX_DATA_T d;
+    d.name = QStringLiteral("Counter");
+    d.defaultvalue = QStringLiteral("0x10");
+    QVERIFY(db.addIndex(0, 0x2000, ObjectDataBase::INDEX_DATA_T()));
+    QVERIFY(db.addSubIndex(0, 0x2000, 0, d));
+    QVERIFY(db.setGeneralSettingsValue(QStringLiteral("co_node_id"), QStringLiteral("5")));
+    const QString path = mDir.filePath(QStringLiteral("project.qvxt"));
+    QVERIFY(db.saveDataBase(path));
+    QVERIFY(!QFile::exists(path + QStringLiteral(".bak")));
+
+    ObjectDataBase back;
+    QSignalSpy changes(&back, &ObjectDataBase::updateNotify);
+    QVERIFY(back.openDataBase(path, false));
+    QVERIFY(back.getSubIndexData(0, 0x2000, 0, d));
+    QCOMPARE(d.name, QString("Counter"));
+    QCOMPARE(d.defaultvalue, QString("0x10"));
+    QCOMPARE(back.getGeneralSettingsValue(QStringLiteral("co_node_id")), QString("5"));
+    QCOMPARE(changes.last().at(0).value<ObjectDataBase::ChangeSet>(),
+             ObjectDataBase::ChangeSet(ObjectDataBase::ChangeSet::ProjectChanged));
+
+    // A text file that cannot be written (its name is taken by a folder) is
+    // a failed save; the project file stays the text file saved before.
+    const QString folder = mDir.filePath(QStringLiteral("taken.qvxt"));
+    QVERIFY(QDir().mkpath(folder));
+    QVERIFY(!back.saveDataBase(folder));
+    QVERIFY(!back.getLastErrorString().isEmpty());
+    QVERIFY(back.setGeneralSettingsValue(QStringLiteral("co_node_id"), QStringLiteral("6")));
+    QVERIFY(back.saveDataBase(QString()));
+    ObjectDataBase again;
+    QVERIFY(again.openDataBase(path, false));
+    QCOMPARE(again.getGeneralSettingsValue(QStringLiteral("co_node_id")), QString("6"));
+}
+
+QTEST_MAIN(tst_ObjectDataBaseSave)
+
+#include "tst_objectdatabase_save.moc"
