@@ -312,20 +312,15 @@ void DatabaseTextConverter::fixAllDefaultValues()
 
     const QString whiteSpace = whiteSpaceCharacters();
     for (const QString &table : qAsConst(tables)) {
-        QList<QPair<QString, QString>> columns;
-        {
-            QSqlQuery q(mSqlDatabase);
-            if (!q.exec(QStringLiteral("PRAGMA table_info(%1)").arg(quoted(table))))
-                continue;
-            while (q.next())
-                columns.append({q.value(1).toString(), q.value(2).toString()});
-        }
+        const QList<QPair<QString, QString>> columns = tableColumns(table);
         for (const auto &column : qAsConst(columns)) {
             const QString name = quoted(column.first);
             QSqlQuery q(mSqlDatabase);
-            if (column.second.contains(QLatin1String("integer"))) {
+            // SQLite reports the declared types of the schema in upper case
+            // ("INTEGER", "TEXT"), whatever case created them.
+            if (column.second.contains(QLatin1String("integer"), Qt::CaseInsensitive)) {
                 q.exec(QStringLiteral("UPDATE %1 SET %2 = 0 WHERE %2 IS NULL OR %2 = ''").arg(quoted(table), name));
-            } else if (column.second.contains(QLatin1String("text"))) {
+            } else if (column.second.contains(QLatin1String("text"), Qt::CaseInsensitive)) {
                 q.prepare(QStringLiteral("UPDATE %1 SET %2 = '' WHERE %2 IS NULL "
                                          "OR (%2 <> '' AND typeof(%2) = 'text' AND trim(%2, ?) = '')")
                               .arg(quoted(table), name));
@@ -364,15 +359,18 @@ QString DatabaseTextConverter::getString(int id) const
     return QStringLiteral("");
 }
 
-QStringList DatabaseTextConverter::columnNames(const QString &table) const
+QList<QPair<QString, QString>> DatabaseTextConverter::tableColumns(const QString &table) const
 {
-    QStringList names;
+    QList<QPair<QString, QString>> columns;
     QSqlQuery q(mSqlDatabase);
-    if (!q.exec(QStringLiteral("PRAGMA table_info(%1)").arg(quoted(table))))
-        return names;
+    q.setForwardOnly(true);
+    q.prepare(QStringLiteral("SELECT name, type FROM pragma_table_info(?)"));
+    q.addBindValue(table);
+    if (!q.exec())
+        return columns;
     while (q.next())
-        names << q.value(1).toString();
-    return names;
+        columns.append({q.value(0).toString(), q.value(1).toString()});
+    return columns;
 }
 
 void DatabaseTextConverter::writeSettingsTable(const QString &table)

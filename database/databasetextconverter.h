@@ -12,6 +12,8 @@
 // A converter serves one conversion and is then destroyed.
 
 #include <QHash>
+#include <QList>
+#include <QPair>
 #include <QObject>
 #include <QPointer>
 #include <QSettings>
@@ -78,8 +80,9 @@ public:
 private:
     void writeSettingsTable(const QString &table);
     void importSettingsGroup(const QString &group, bool (ObjectDataBase::*setter)(const QString &, const QString &));
-    // Column names of a source table in table order (empty when unreadable).
-    QStringList columnNames(const QString &table) const;
+    // Names and declared types of a source table's columns, in table order
+    // (empty when unreadable).
+    QList<QPair<QString, QString>> tableColumns(const QString &table) const;
     // Replaces the output file with the completed temporary store.
     bool commitOutputFile();
     void removeTemporaryFiles();

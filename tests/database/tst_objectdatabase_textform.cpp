@@ -1,0 +1,472 @@
+// Text form of a project: the golden text of a small project, text to
+// project to text, what the text form leaves out, the normalisation of the
+// written project, replacing and failing writes, and names from the file
+// that are not accepted.
+
+#include "databasetextconverter.h"
+#include "objectdatabase.h"
+
+#include <QDataStream>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+const QString kGolden = QStringLiteral(ZVX_TEST_DATA_DIR "/textform_small.qvxt");
+
+// Two lines: line 0 with the identity object, line 2 with a mapping object;
+// settings with a comma list, a line-2 description item and INI special
+// characters; and records of the areas that the text form leaves out.
+void buildSmallProject(ObjectDataBase &db)
+{
+    QVERIFY(db.createNewDataBase());
+
+    ObjectDataBase::NODE_DATA_T line0;
+    line0.name = QStringLiteral("Main line");
+    line0.edspath = QStringLiteral("device.eds");
+    line0.tpdocnt = 4;
+    QVERIFY(db.addNode(0, line0));
+    ObjectDataBase::NODE_DATA_T line2;
+    line2.name = QStringLiteral("Second line");
+    line2.ismaster = true;
+    QVERIFY(db.addNode(2, line2));
+
+    ObjectDataBase::INDEX_DATA_T identity;
+    identity.name = QStringLiteral("Identity object");
+    identity.datatype = 0x23;
+    identity.objecttype = 9;
+    identity.description = QStringLiteral("Vendor and product");
+    identity.device_class = QStringLiteral("Generic I/O");
+    QVERIFY(db.addIndex(0, 0x1018, identity));
+
+    ObjectDataBase::SUBINDEX_DATA_T count;
+    count.name = QStringLiteral("Highest sub-index supported");
+    count.accesstype = QStringLiteral("const");
+    count.defaultvalue = QStringLiteral("1");
+    QVERIFY(db.addSubIndex(0, 0x1018, 0, count));
+    ObjectDataBase::SUBINDEX_DATA_T vendor;
+    vendor.name = QStringLiteral("Vendor-ID");
+    vendor.datatype = CAN::UNSIGNED32;
+    vendor.defaultvalue = QStringLiteral("0x0000012C");
+    vendor.description = QString::fromUtf8("Hersteller-Kennung \xc3\xbc");
+    vendor.varname = QStringLiteral("vendor_id");
+    vendor.metadata = {{QStringLiteral("origin"), QStringLiteral("EDS import")}};
+    QVERIFY(db.addSubIndex(0, 0x1018, 1, vendor));
+
+    ObjectDataBase::INDEX_DATA_T mapping;
+    mapping.name = QStringLiteral("TPDO mapping 1");
+    mapping.objecttype = 9;
+    mapping.metadata = {{QStringLiteral("group"), QStringLiteral("pdo")}};
+    QVERIFY(db.addIndex(2, 0x1A00, mapping));
+    ObjectDataBase::SUBINDEX_DATA_T entry;
+    entry.name = QStringLiteral("Mapping entry 10");
+    entry.datatype = CAN::UNSIGNED32;
+    entry.accesstype = QStringLiteral("rw");
+    entry.defaultvalue = QStringLiteral("0x60000108");
+    QVERIFY(db.addSubIndex(2, 0x1A00, 0x0A, entry));
+
+    QVERIFY(db.setGeneralSettingsValue(QStringLiteral("selected_baudrates"), QStringLiteral("125,250,500,1000")));
+    QVERIFY(db.setMiscSettingsValue(QStringLiteral("Comment"), QStringLiteral("first; second = third")));
+    db.setDescriptionSettingsLine(2);
+    QVERIFY(db.setDescriptionSettingsValue(QStringLiteral("VendorName"), QStringLiteral("ACME")));
+    db.setDescriptionSettingsLine(0);
+
+    // Not part of the text form.
+    QVERIFY(db.setJ1939SettingsValue(QStringLiteral("j1939_address"), QStringLiteral("128")));
+    QVERIFY(db.executeSql(QStringLiteral("INSERT INTO PGNs0 (number, edp_dp_key, name) VALUES (?, NULL, NULL)"),
+                          {61444}));
+    QVERIFY(db.addConnection(0, 0x1018, 1, 2, 0x1A00, 0x0A, 0));
+}
+
+QByteArray readAll(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QByteArray();
+    return file.readAll();
+}
+
+// The connection of a project database: the one that its construction
+// added (the text writer reads the project through it).
+QSqlDatabase connectionOf(const QStringList &before)
+{
+    const QStringList after = QSqlDatabase::connectionNames();
+    for (const QString &name : after) {
+        if (!before.contains(name))
+            return QSqlDatabase::database(name, false);
+    }
+    return QSqlDatabase();
+}
+
+struct Project
+{
+    Project()
+    {
+        const QStringList before = QSqlDatabase::connectionNames();
+        db = new ObjectDataBase;
+        connection = connectionOf(before);
+    }
+    ~Project()
+    {
+        connection = QSqlDatabase();
+        delete db;
+    }
+    ObjectDataBase *db;
+    QSqlDatabase connection;
+};
+
+} // namespace
+
+class tst_ObjectDataBaseTextForm : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+
+    void goldenText();
+    void textToProjectToText();
+    void leftOutAreas();
+    void writingNormalisesTheProject();
+    void replacesEarlierFile();
+    void failingWrites();
+    void failingReads();
+    void namesFromTheFile();
+    void fileWithoutNodes();
+
+private:
+    bool write(Project &project, const QString &path, QString *error = nullptr);
+    bool read(ObjectDataBase &db, const QString &path, QString *error = nullptr);
+};
+
+void tst_ObjectDataBaseTextForm::initTestCase()
+{
+    // The creation items of MiscSettings carry these into the golden text.
+    QCoreApplication::setApplicationName(QStringLiteral("J1939 Corvane"));
+    QCoreApplication::setApplicationVersion(QStringLiteral("3.11.1"));
+}
+
+bool tst_ObjectDataBaseTextForm::write(Project &project, const QString &path, QString *error)
+{
+    DatabaseTextConverter converter;
+    converter.setSqlDatabaseFile(project.connection);
+    converter.setTextOutputFile(path);
+    const bool ok = converter.convertSqlToText();
+    if (error)
+        *error = converter.lastError();
+    return ok;
+}
+
+bool tst_ObjectDataBaseTextForm::read(ObjectDataBase &db, const QString &path, QString *error)
+{
+    if (!db.createNewDataBase())
+        return false;
+    DatabaseTextConverter converter;
+    converter.setObjectDatabase(&db);
+    converter.setTextInputfile(path);
+    const bool ok = converter.convertTextToSql();
+    if (error)
+        *error = converter.lastError();
+    return ok;
+}
+
+namespace {
+
+// One cell as "type:value", "<absent>" without a row.
+QString cell(ObjectDataBase &db, const QString &table, const QString &column, const QString &where,
+             const QVariantList &key = {})
+{
+    if (!db.executeSql(QStringLiteral("SELECT typeof(%2) || ':' || ifnull(%2, '') FROM %1 WHERE %3")
+                           .arg(table, column, where),
+                       key)
+        || db.mSqlResult.isEmpty())
+        return QStringLiteral("<absent>");
+    return db.mSqlResult.first().chopped(1);
+}
+
+int rowCount(ObjectDataBase &db, const QString &table)
+{
+    db.executeSql(QStringLiteral("SELECT count(*) FROM %1").arg(table));
+    return db.mSqlResult.isEmpty() ? -1 : db.mSqlResult.first().chopped(1).toInt();
+}
+
+QStringList lines(const QByteArray &text)
+{
+    return QString::fromUtf8(text).split(QLatin1Char('\n'));
+}
+
+QStringList folderEntries(const QString &path)
+{
+    return QDir(path).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+void expectUnhandledGroups(const QStringList &groups)
+{
+    for (const QString &group : groups)
+        QTest::ignoreMessage(QtDebugMsg,
+                             qPrintable(QStringLiteral("bool DatabaseTextConverter::convertTextToSql() unhandled group ")
+                                        + group));
+}
+
+} // namespace
+
+void tst_ObjectDataBaseTextForm::goldenText()
+{
+    Project project;
+    buildSmallProject(*project.db);
+    if (QTest::currentTestFailed())
+        return;
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("small.qvxt"));
+    QVERIFY(write(project, path));
+
+    const QByteArray text = readAll(path);
+    if (qEnvironmentVariableIsSet("ZVX_WRITE_GOLDEN")) {
+        QFile golden(kGolden);
+        QVERIFY(golden.open(QIODevice::WriteOnly));
+        golden.write(text);
+    }
+    QVERIFY(!text.isEmpty());
+    QCOMPARE(lines(text), lines(readAll(kGolden)));
+}
+
+void tst_ObjectDataBaseTextForm::textToProjectToText()
+{
+    Project back;
+    expectUnhandledGroups({QStringLiteral("Nodes"), QStringLiteral("UDSSettings0"), QStringLiteral("UDSSettings2")});
+    QVERIFY(read(*back.db, kGolden));
+
+    Project source;
+    buildSmallProject(*source.db);
+    if (QTest::currentTestFailed())
+        return;
+
+    QCOMPARE(back.db->getNodes(), source.db->getNodes());
+    for (quint8 line : source.db->getNodes()) {
+        ObjectDataBase::NODE_DATA_T a, b;
+        QVERIFY(source.db->getNodeData(line, a));
+        QVERIFY(back.db->getNodeData(line, b));
+        QCOMPARE(b.name, a.name);
+        QCOMPARE(b.edspath, a.edspath);
+        QCOMPARE(b.tpdocnt, a.tpdocnt);
+        QCOMPARE(b.ismaster, a.ismaster);
+        QCOMPARE(b.prefix, a.prefix);
+    }
+
+    const QList<QPair<quint8, quint16>> objects{{0, 0x1018}, {2, 0x1A00}};
+    for (const auto &o : objects) {
+        ObjectDataBase::INDEX_DATA_T a, b;
+        QVERIFY(source.db->getIndexData(o.first, o.second, a));
+        QVERIFY(back.db->getIndexData(o.first, o.second, b));
+        QCOMPARE(b.name, a.name);
+        QCOMPARE(b.datatype, a.datatype);
+        QCOMPARE(b.objecttype, a.objecttype);
+        QCOMPARE(b.description, a.description);
+        QCOMPARE(b.category, a.category);
+        QCOMPARE(b.device_class, a.device_class);
+        QCOMPARE(b.metadata, a.metadata);
+        QCOMPARE(back.db->getSubIndices(o.first, o.second, 0), source.db->getSubIndices(o.first, o.second, 0));
+        for (quint8 sub : source.db->getSubIndices(o.first, o.second, 0)) {
+            ObjectDataBase::SUBINDEX_DATA_T sa, sb;
+            QVERIFY(source.db->getSubIndexData(o.first, o.second, sub, sa));
+            QVERIFY(back.db->getSubIndexData(o.first, o.second, sub, sb));
+            QCOMPARE(sb.name, sa.name);
+            QCOMPARE(sb.description, sa.description);
+            QCOMPARE(sb.metadata, sa.metadata);
+            QVERIFY(sb == sa);
+        }
+    }
+    QCOMPARE(back.db->getGeneralSettingsValue(QStringLiteral("selected_baudrates")),
+             QStringLiteral("125,250,500,1000"));
+    QCOMPARE(back.db->getMiscSettingsValue(QStringLiteral("Comment")), QStringLiteral("first; second = third"));
+    // Stored under its name as written, and the description line is 0 again.
+    QCOMPARE(back.db->getDescriptionSettingsValue(QStringLiteral("VendorName_2")), QStringLiteral("ACME"));
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("again.qvxt"));
+    QVERIFY(write(back, path));
+    QCOMPARE(lines(readAll(path)), lines(readAll(kGolden)));
+}
+
+void tst_ObjectDataBaseTextForm::leftOutAreas()
+{
+    QSettings text(kGolden, QSettings::IniFormat);
+    QStringList groups = text.childGroups();
+    groups.sort();
+    QCOMPARE(groups, (QStringList{"DescriptionSettings", "GeneralSettings", "MiscSettings", "Nodes", "Objects0",
+                                  "Objects2", "SubObjects0", "SubObjects2", "UDSSettings0", "UDSSettings2"}));
+    // A fallback group holds the four columns of the table's last row.
+    text.beginGroup(QStringLiteral("UDSSettings0"));
+    QCOMPARE(text.childKeys().size(), 4);
+    text.endGroup();
+    // Sub-indices carry 23 keys: not the keys and six columns of the table.
+    text.beginGroup(QStringLiteral("SubObjects0/0x1018/0x1"));
+    QCOMPARE(text.childKeys().size(), 23);
+    for (const char *key : {"denotation", "signalid", "cyclicread", "changedbyuser", "dcfcomponent", "wizardsource"})
+        QVERIFY(!text.contains(QLatin1String(key)));
+    text.endGroup();
+
+    Project back;
+    QVERIFY(read(*back.db, kGolden));
+    QCOMPARE(rowCount(*back.db, QStringLiteral("PGNs0")), 0);
+    QCOMPARE(rowCount(*back.db, QStringLiteral("Connections")), 0);
+    QVERIFY(!back.db->existJ1939SettingsValue(QStringLiteral("j1939_address")));
+}
+
+void tst_ObjectDataBaseTextForm::writingNormalisesTheProject()
+{
+    Project project;
+    buildSmallProject(*project.db);
+    if (QTest::currentTestFailed())
+        return;
+    ObjectDataBase &db = *project.db;
+    QVERIFY(db.executeSql(QStringLiteral("UPDATE Nodes SET iconpath = ?, prefix = ?, xddpath = ? WHERE nodeId = 0"),
+                          {QStringLiteral(" \t "), QString(QChar(0x00A0)), QStringLiteral(" a ")}));
+    QVERIFY(db.executeSql(QStringLiteral("UPDATE SubObjects0 SET varname = NULL, pdomapping = NULL, size = '' "
+                                         "WHERE subindex = 0")));
+
+    QTemporaryDir dir;
+    QVERIFY(write(project, dir.filePath(QStringLiteral("small.qvxt"))));
+
+    // Also tables that are not written are normalised.
+    QCOMPARE(cell(db, "PGNs0", "name", "number = 61444"), QStringLiteral("integer:0"));
+    QCOMPARE(cell(db, "PGNs0", "edp_dp_key", "number = 61444"), QStringLiteral("integer:0"));
+    QCOMPARE(cell(db, "Nodes", "iconpath", "nodeId = 0"), QStringLiteral("text:"));
+    QCOMPARE(cell(db, "Nodes", "prefix", "nodeId = 0"), QStringLiteral("text:"));
+    QCOMPARE(cell(db, "Nodes", "xddpath", "nodeId = 0"), QStringLiteral("text: a "));
+    QCOMPARE(cell(db, "SubObjects0", "varname", "subindex = 0"), QStringLiteral("text:"));
+    QCOMPARE(cell(db, "SubObjects0", "pdomapping", "subindex = 0"), QStringLiteral("integer:0"));
+    QCOMPARE(cell(db, "SubObjects0", "size", "subindex = 0"), QStringLiteral("integer:0"));
+}
+
+void tst_ObjectDataBaseTextForm::replacesEarlierFile()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("small.qvxt"));
+    {
+        QFile earlier(path);
+        QVERIFY(earlier.open(QIODevice::WriteOnly));
+        earlier.write("[Old]\nkey=1\n[Objects9]\n0x1\\name=stale\n");
+    }
+    Project project;
+    buildSmallProject(*project.db);
+    if (QTest::currentTestFailed())
+        return;
+    QVERIFY(write(project, path));
+
+    QCOMPARE(lines(readAll(path)), lines(readAll(kGolden)));
+    // No temporary file stays beside it.
+    QCOMPARE(folderEntries(dir.path()), QStringList{QStringLiteral("small.qvxt")});
+}
+
+void tst_ObjectDataBaseTextForm::failingWrites()
+{
+    QTemporaryDir dir;
+    {
+        QFile plain(dir.filePath(QStringLiteral("plain")));
+        QVERIFY(plain.open(QIODevice::WriteOnly));
+    }
+    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("taken.qvxt")));
+
+    Project project;
+    buildSmallProject(*project.db);
+    if (QTest::currentTestFailed())
+        return;
+
+    // No store: nothing is written and the project is not touched.
+    DatabaseTextConverter noStore;
+    noStore.setSqlDatabaseFile(project.connection);
+    QVERIFY(!noStore.convertSqlToText());
+    QCOMPARE(cell(*project.db, "PGNs0", "name", "number = 61444"), QStringLiteral("null:"));
+
+    const QStringList targets{dir.filePath(QStringLiteral("plain/small.qvxt")),
+                              dir.filePath(QStringLiteral("taken.qvxt"))};
+    for (const QString &target : targets) {
+        QString error;
+        QVERIFY2(!write(project, target, &error), qPrintable(target));
+        QVERIFY(error.contains(target));
+    }
+    QVERIFY(QFileInfo(dir.filePath(QStringLiteral("taken.qvxt"))).isDir());
+    QCOMPARE(folderEntries(dir.path()), (QStringList{QStringLiteral("plain"), QStringLiteral("taken.qvxt")}));
+}
+
+void tst_ObjectDataBaseTextForm::failingReads()
+{
+    QTemporaryDir dir;
+    const QString missing = dir.filePath(QStringLiteral("missing.qvxt"));
+    for (const QString &path : {missing, dir.path()}) {
+        Project back;
+        QString error;
+        QVERIFY(!read(*back.db, path, &error));
+        QVERIFY(error.contains(path));
+        QCOMPARE(back.db->getNodes(), QList<quint8>{0});
+    }
+    QVERIFY(!QFile::exists(missing));
+
+    Project back;
+    QVERIFY(back.db->createNewDataBase());
+    DatabaseTextConverter noTarget;
+    noTarget.setTextInputfile(kGolden);
+    QVERIFY(!noTarget.convertTextToSql());
+    DatabaseTextConverter noStore;
+    noStore.setObjectDatabase(back.db);
+    QVERIFY(!noStore.convertTextToSql());
+    QCOMPARE(back.db->getNodes(), QList<quint8>{0});
+}
+
+void tst_ObjectDataBaseTextForm::namesFromTheFile()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("hostile.qvxt"));
+    {
+        QSettings text(path, QSettings::IniFormat);
+        text.setValue(QStringLiteral("Nodes/0/name"), QStringLiteral("Renamed"));
+        text.setValue(QStringLiteral("Nodes/0/nodeId"), QStringLiteral("5"));
+        text.setValue(QStringLiteral("Nodes/0/name\" = 'x'; DROP TABLE Strings; --"), QStringLiteral("1"));
+        text.setValue(QStringLiteral("Nodes/abc/name"), QStringLiteral("not a line"));
+        text.setValue(QStringLiteral("Nodes/300/name"), QStringLiteral("no such line"));
+        text.setValue(QStringLiteral("Objects0/0x2000/name"), QStringLiteral("Good"));
+        text.setValue(QStringLiteral("Objects0/0x2000/objectindex"), QStringLiteral("5"));
+        text.setValue(QStringLiteral("Objects0/0x2000/name\" = 1; --"), QStringLiteral("bad"));
+        text.setValue(QStringLiteral("Objects0; DROP TABLE Strings/0x2000/name"), QStringLiteral("x"));
+        text.setValue(QStringLiteral("Objects7/0x2000/name"), QStringLiteral("no line 7"));
+        text.setValue(QStringLiteral("SubObjects0/0x2000/0x1/defaultvalue"), QStringLiteral("3"));
+        text.setValue(QStringLiteral("SubObjects0/0x2000/0x1/subindex"), QStringLiteral("9"));
+        text.setValue(QStringLiteral("SubObjects0/0x2000/0x1/nosuchcolumn"), QStringLiteral("1"));
+        text.setValue(QStringLiteral("SubObjects0/0x2000/0x1/metadata"), QByteArray("0"));
+    }
+
+    Project back;
+    QVERIFY(read(*back.db, path));
+    QCOMPARE(back.db->getNodes(), QList<quint8>{0});
+    ObjectDataBase::NODE_DATA_T node;
+    QVERIFY(back.db->getNodeData(0, node));
+    QCOMPARE(node.name, QStringLiteral("Renamed"));
+    QCOMPARE(back.db->getIndices(0, 0, 0xFFFF), QList<quint16>{0x2000});
+    QCOMPARE(back.db->getIndexName(0, 0x2000), QStringLiteral("Good"));
+    QCOMPARE(back.db->getSubIndices(0, 0x2000, 0), QList<quint8>{1});
+    QCOMPARE(back.db->getSubIndexValue(0, 0x2000, 1), QStringLiteral("3"));
+    QCOMPARE(cell(*back.db, "SubObjects0", "metadata", "subindex = 1"), QStringLiteral("null:"));
+    QVERIFY(rowCount(*back.db, QStringLiteral("Strings")) > 0);
+}
+
+void tst_ObjectDataBaseTextForm::fileWithoutNodes()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("settings.qvxt"));
+    {
+        QSettings text(path, QSettings::IniFormat);
+        text.setValue(QStringLiteral("GeneralSettings/co_node_id"), QStringLiteral("7"));
+        text.setValue(QStringLiteral("Objects0/0x2000/name"), QStringLiteral("A"));
+        text.setValue(QStringLiteral("Objects5/0x2000/name"), QStringLiteral("B"));
+    }
+    Project back;
+    QVERIFY(read(*back.db, path));
+    QCOMPARE(back.db->getNodes(), QList<quint8>{0});
+    QCOMPARE(back.db->getGeneralSettingsValue(QStringLiteral("co_node_id")), QStringLiteral("7"));
+    QCOMPARE(back.db->getIndexName(0, 0x2000), QStringLiteral("A"));
+    QVERIFY(!back.db->existIndex(5, 0x2000));
+}
+
+QTEST_MAIN(tst_ObjectDataBaseTextForm)
+#include "tst_objectdatabase_textform.moc"
