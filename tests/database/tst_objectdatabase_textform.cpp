@@ -128,6 +128,7 @@ private slots:
     void textToProjectToText();
     void leftOutAreas();
     void writingNormalisesTheProject();
+    void writtenTexts();
     void replacesEarlierFile();
     void failingWrites();
     void failingReads();
@@ -337,6 +338,34 @@ void tst_ObjectDataBaseTextForm::writingNormalisesTheProject()
     QCOMPARE(cell(db, "SubObjects0", "varname", "subindex = 0"), QStringLiteral("text:"));
     QCOMPARE(cell(db, "SubObjects0", "pdomapping", "subindex = 0"), QStringLiteral("integer:0"));
     QCOMPARE(cell(db, "SubObjects0", "size", "subindex = 0"), QStringLiteral("integer:0"));
+}
+
+void tst_ObjectDataBaseTextForm::writtenTexts()
+{
+    Project project;
+    buildSmallProject(*project.db);
+    if (QTest::currentTestFailed())
+        return;
+    // A name id without a pool row, and the clipboard line.
+    QVERIFY(project.db->executeSql(QStringLiteral("UPDATE SubObjects0 SET name = 99999 WHERE subindex = 0")));
+    ObjectDataBase::NODE_DATA_T clipboard;
+    clipboard.name = QStringLiteral("Clipboard");
+    QVERIFY(project.db->addNode(254, clipboard));
+    ObjectDataBase::INDEX_DATA_T saved;
+    saved.name = QStringLiteral("Saved object");
+    QVERIFY(project.db->addIndex(254, 0xF000, saved));
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("small.qvxt"));
+    QVERIFY(write(project, path));
+
+    QSettings text(path, QSettings::IniFormat);
+    text.setIniCodec("UTF-8");
+    QCOMPARE(text.value(QStringLiteral("SubObjects0/0x1018/0x0/name")).toString(), QString());
+    QCOMPARE(text.value(QStringLiteral("SubObjects0/0x1018/0x1/description")).toString(),
+             QString::fromUtf8("Hersteller-Kennung \xc3\xbc"));
+    QCOMPARE(text.value(QStringLiteral("Nodes/254/name")).toString(), QStringLiteral("Clipboard"));
+    QCOMPARE(text.value(QStringLiteral("Objects254/0xf000/name")).toString(), QStringLiteral("Saved object"));
 }
 
 void tst_ObjectDataBaseTextForm::replacesEarlierFile()
