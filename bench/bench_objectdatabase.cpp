@@ -1,10 +1,15 @@
 // Builds the benchmark project (4 lines x 1,000 objects x 8 sub-objects)
 // through the project database's operations and reads every sub-object back
-// with getSubIndexData, without and with the sub-index cache. Prints the
-// time and the number of statements of each step.
+// with getSubIndexData, without and with the sub-index cache. Then adds
+// 400 PGNs x 10 SPNs on a J1939 line and 200 CAN-IDs x 4 data elements on a
+// raw CAN line, and saves, opens (with its upgrade checks) and writes and
+// reads the text form. Prints the time and the number of statements of each
+// step.
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFileInfo>
+#include <QTemporaryDir>
 #include <QTextStream>
 
 #include "objectdatabase.h"
@@ -15,6 +20,13 @@ constexpr int kLines = 4;
 constexpr int kObjects = 1000;
 constexpr int kSubs = 8;
 constexpr quint16 kFirstIndex = 0x2000;
+constexpr int kPgns = 400;
+constexpr int kSpnsPerPgn = 10;
+constexpr int kCanIds = 200;
+constexpr int kElementsPerCanId = 4;
+constexpr quint8 kJ1939Line = 2;
+constexpr quint8 kRawLine = 3;
+constexpr quint8 kTransmit = 0x55;
 
 ObjectDataBase::INDEX_DATA_T objectRecord(int line, int object)
 {
@@ -76,6 +88,42 @@ int readAll(ObjectDataBase &db)
             for (int sub = 0; sub < kSubs; ++sub)
                 found += db.getSubIndexData(quint8(line), quint16(kFirstIndex + object), quint8(sub), d) ? 1 : 0;
     return found;
+}
+
+void addSignals(ObjectDataBase &db)
+{
+    db.setGeneralSettingsValue(QStringLiteral("line%1type").arg(kJ1939Line), QStringLiteral("2"));
+    db.setGeneralSettingsValue(QStringLiteral("line%1type").arg(kRawLine), QStringLiteral("4"));
+    for (int p = 0; p < kPgns; ++p) {
+        const quint32 number = 0xFF00 + quint32(p) % 0x100 + (quint32(p) / 0x100) * 0x10000;
+        ObjectDataBase::PGN pgn;
+        pgn.name = QStringLiteral("PGN %1").arg(p);
+        pgn.direction = kTransmit;
+        pgn.cycletime_ms = 100;
+        pgn.mappingcount = kSpnsPerPgn;
+        db.addPGN(kJ1939Line, number, pgn);
+        for (int i = 0; i < kSpnsPerPgn; ++i) {
+            ObjectDataBase::SPN spn;
+            spn.name = QStringLiteral("SPN %1.%2").arg(p).arg(i);
+            spn.pos = quint8(i);
+            spn.bitsize = 8;
+            db.addSPN(kJ1939Line, number, kTransmit, quint32(p * kSpnsPerPgn + i + 1), spn);
+        }
+    }
+    for (int c = 0; c < kCanIds; ++c) {
+        ObjectDataBase::CANID id;
+        id.name = QStringLiteral("Message %1").arg(c);
+        id.direction = kTransmit;
+        id.mappingcount = kElementsPerCanId;
+        db.addCANID(kRawLine, quint32(0x100 + c), id);
+        for (int e = 0; e < kElementsPerCanId; ++e) {
+            ObjectDataBase::DataElement element;
+            element.name = QStringLiteral("Element %1.%2").arg(c).arg(e);
+            element.pos = quint8(e);
+            element.bitsize = 16;
+            db.addDataElement(kRawLine, quint32(0x100 + c), kTransmit, quint32(e + 1), element);
+        }
+    }
 }
 
 // The database's diagnostic lines would drown the figures.
@@ -158,5 +206,43 @@ int main(int argc, char **argv)
     if (found != subObjects)
         out << "  missing sub-objects: " << subObjects - found << '\n';
     single.clearAllCachedSubs();
+
+    // Parameter groups and raw CAN messages, then the project file and the
+    // text form.
+    step.start(single);
+    addSignals(single);
+    step.report(out, QStringLiteral("build: %1 PGNs x %2 SPNs, %3 CAN-IDs x %4 elements")
+                         .arg(kPgns).arg(kSpnsPerPgn).arg(kCanIds).arg(kElementsPerCanId),
+                kPgns * (kSpnsPerPgn + 1) + kCanIds * (kElementsPerCanId + 1));
+
+    QTemporaryDir dir;
+    const QString projectFile = dir.filePath(QStringLiteral("bench.qvxp"));
+    const QString textFile = dir.filePath(QStringLiteral("bench.qvxt"));
+    step.start(single);
+    const bool saved = single.saveDataBase(projectFile);
+    step.report(out, QStringLiteral("save: project file"), 1);
+
+    ObjectDataBase opened;
+    step.start(opened);
+    const bool open = opened.openDataBase(projectFile, false);
+    step.report(out, QStringLiteral("open: project file with upgrade checks"), 1);
+
+    step.start(opened);
+    const bool textSaved = opened.saveDataBase(textFile);
+    step.report(out, QStringLiteral("write: text form"), 1);
+
+    ObjectDataBase fromText;
+    step.start(fromText);
+    const bool textOpened = fromText.openDataBase(textFile, false);
+    step.report(out, QStringLiteral("read: text form"), 1);
+
+    out << "  project file " << QFileInfo(projectFile).size() << " bytes, text form "
+        << QFileInfo(textFile).size() << " bytes\n";
+    if (!saved || !open || !textSaved || !textOpened)
+        out << "  failed: save " << saved << ", open " << open << ", text write " << textSaved
+            << ", text read " << textOpened << '\n';
+    if (opened.getPGNs(kJ1939Line, 0, false).size() != kPgns
+        || opened.getCANIDs(kRawLine, 0).size() != kCanIds)
+        out << "  the opened project lacks parameter groups or CAN-IDs\n";
     return 0;
 }
