@@ -12,13 +12,8 @@
 
 #include <memory>
 
-// The importers come from the import library; a build of this library
-// without it refuses every import with an error.
-#if __has_include("csvimporter.h") && __has_include("edsimporter.h")
 #include "csvimporter.h"
 #include "edsimporter.h"
-#define ZVX_CLI_HAS_IMPORTERS 1
-#endif
 
 CliProjectHandler::CliProjectHandler(ObjectDataBase *database, GeneratorMainHandler *handler,
                                      QObject *parent)
@@ -94,7 +89,6 @@ bool CliProjectHandler::setImportFile(QString path)
     if (!mDataBase)
         return fail(Q_FUNC_INFO, tr("No project database to import \"%1\" into.").arg(path));
 
-#ifdef ZVX_CLI_HAS_IMPORTERS
     std::unique_ptr<BaseDataImporter> importer;
     if (suffix == QLatin1String("csv"))
         importer = std::make_unique<CsvImporter>();
@@ -120,9 +114,6 @@ bool CliProjectHandler::setImportFile(QString path)
         return fail(Q_FUNC_INFO, importError);
     mLastError.clear();
     return true;
-#else
-    return fail(Q_FUNC_INFO, tr("\"%1\" cannot be imported: this program has no importers.").arg(path));
-#endif
 }
 
 bool CliProjectHandler::applyDbModifier(QString path)

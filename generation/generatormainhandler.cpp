@@ -1,5 +1,7 @@
 #include "generatormainhandler.h"
 
+#include "cliprojecthandler.h"
+
 #include "abstractgenerator.h"
 #include "modelchecker.h"
 #include "objectdatabase.h"
@@ -53,6 +55,32 @@ GeneratorMainHandler::GeneratorMainHandler(OutputHandlerBase *output,
     own->createNewDataBase();
     own->addNode(0, ObjectDataBase::NODE_DATA_T());
     mProgress = progress;
+    mCliProject = new CliProjectHandler(own, this, this);
+}
+
+bool GeneratorMainHandler::openProject(QString filePath)
+{
+    return mCliProject->openProject(filePath);
+}
+
+bool GeneratorMainHandler::setImportFile(QString path)
+{
+    return mCliProject->setImportFile(path);
+}
+
+bool GeneratorMainHandler::applyDbModifier(QString path)
+{
+    return mCliProject->applyDbModifier(path);
+}
+
+bool GeneratorMainHandler::saveProject()
+{
+    return mCliProject->saveProject();
+}
+
+QString GeneratorMainHandler::projectError() const
+{
+    return mCliProject->lastError();
 }
 
 GeneratorMainHandler::~GeneratorMainHandler() = default;

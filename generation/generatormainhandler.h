@@ -14,6 +14,7 @@
 #include "generatorregistry.h"
 
 class AbstractGenerator;
+class CliProjectHandler;
 class ModelChecker;
 class ObjectDataBase;
 class OutputHandlerBase;
@@ -49,6 +50,13 @@ public:
     void openProject(QPointer<ObjectDataBase> database, QString outputDirectory,
                      QString projectName);
 
+    // The console program's way into a project (see CliProjectHandler): each
+    // returns whether it succeeded; projectError() tells why one failed.
+    bool setImportFile(QString path);
+    bool applyDbModifier(QString path);
+    bool saveProject();
+    QString projectError() const;
+
     // One whole run; emits finished before it returns. Not re-entrant.
     void generateOutput(bool ignoreCheckErrors);
 
@@ -79,6 +87,9 @@ signals:
     void doneCorrection();
 
 public slots:
+    // Opens a project file into the handler's own database and points the
+    // run at it.
+    bool openProject(QString filePath);
     void handleCheckError(const QString &finding);
     void generatorProgress(quint8 percentage);
 
@@ -116,6 +127,7 @@ private:
     bool mJ1939Supported = false;
     bool mStartedHidden = false;
     QPointer<ObjectDataBase> mDataBase;
+    CliProjectHandler *mCliProject = nullptr;
     QString mOutputDirectory;
     QString mProjectName;
     OutputHandlerBase *mOutput;

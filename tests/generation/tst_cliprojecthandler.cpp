@@ -5,9 +5,6 @@
 #include "cliprojecthandler.h"
 #include "objectdatabase.h"
 
-#if __has_include("csvimporter.h") && __has_include("edsimporter.h")
-#define IMPORTERS_LINKED 1
-#endif
 
 namespace {
 
@@ -178,11 +175,7 @@ void tst_CliProjectHandler::importSuffixes_data()
                            "PDOMapping=0\n";
     const QByteArray csv = "index;subindex;name;datatype;accesstype;defaultvalue\n"
                            "0x2000;0;Counter;UNSIGNED32;rw;5\n";
-#ifdef IMPORTERS_LINKED
     const bool importers = true;
-#else
-    const bool importers = false;
-#endif
     QTest::newRow("eds in upper case") << "objects.EDS" << eds << importers;
     QTest::newRow("dcf in mixed case") << "objects.Dcf" << eds << importers;
     QTest::newRow("csv") << "objects.csv" << csv << importers;
