@@ -1,0 +1,137 @@
+#ifndef DEFINESECTIONWRITER_H
+#define DEFINESECTIONWRITER_H
+
+#include <QList>
+#include <QPointer>
+#include <QString>
+
+#include "abstractgenerator.h"
+#include "cantypes.h"
+
+class QSaveFile;
+
+// The writer of gen_define.h, the compile-time configuration of the
+// embedded stacks. CoDefineGenerator (classic stack) and GenDefineGenerator
+// (version 4 stack) are this one implementation with different name tables:
+// the stack versions differ only in a few define names and in small details
+// of the job, all of which are listed in DefineNames.
+//
+// The job writes the file head, the sections in a fixed order, the
+// application defines, the generation counter and the user section. The
+// user section and the counter of the previous file are carried over. The
+// new file is written to a temporary file beside the target and renamed
+// over it only when complete, so a failed run leaves the old file as it was.
+class DefineSectionWriter : public AbstractGenerator
+{
+    Q_OBJECT
+
+public:
+    // What differs between the classic and the version 4 header.
+    struct DefineNames
+    {
+        const char *bannerSuffix;         // after the version in the banner
+        const char *multiLine;            // CO_MULTI_LINE
+        const char *multiLineCnt;         // CO_MULTI_LINE_CNT
+        const char *recBufferCounts;      // CO_REC_BUFFER_COUNTS
+        const char *trBufferCounts;       // CO_TR_BUFFER_COUNTS
+        const char *cobCounts;            // CO_COB_COUNTS
+        const char *inhibitSupported;     // CO_INHIBIT_SUPPORTED
+        const char *cobCnt;               // CO_COB_CNT
+        const char *eventDynamicCan;      // CO_EVENT_DYNAMIC_CAN
+        const char *configRecBufferCnt;   // CO_CONFIG_REC_BUFFER_CNT
+        const char *configTransBufferCnt; // CO_CONFIG_TRANS_BUFFER_CNT
+        const char *timerInterval;        // CO_TIMER_INTERVAL
+        const char *bigEndian;            // CO_BIG_ENDIAN
+        const char *drvFilter;            // CO_DRV_FILTER
+        const char *drvGroupFilter;       // CO_DRV_GROUP_FILTER
+        bool j1939TimerLine;              // J1939_TIMER_INTERVAL after the application defines
+        bool virtualObjectsLine0Only;     // virtual object counts cover line 0 only
+    };
+
+    ~DefineSectionWriter() override;
+
+    static const DefineNames ClassicNames;
+    static const DefineNames V4Names;
+
+    bool checkWritability() override;
+    quint8 startGeneration() override;
+    quint8 abortGeneration() override;
+
+    // The user section kept from the previous file: its lines, each ending
+    // in "\n". Filled by the job, read by the run after the job.
+    QString getUserSection() const { return userSection; }
+
+    // The previous file's user section and generation counter.
+    QString extractUserSection() const;
+    quint32 extractGenerationCounter() const;
+
+    // Counting operations shared by the sections.
+    static QString combineCobBufferCounts(QString &counts);
+    quint8 getSameStartSub(quint8 line, quint16 index) const;
+    QString getNVSDefine() const;
+    quint16 countVirtualIndices() const;
+    quint16 countVirtualSubs(CAN::CANopenDataType type) const;
+    QString getLineValue(const QString &key, quint8 line) const;
+    quint16 getCobCount(quint8 line) const;
+
+public slots:
+    void doJob() override;
+
+protected:
+    explicit DefineSectionWriter(const DefineNames &names);
+
+    // Frame of the file.
+    bool prepareOutputFile();
+    bool writeApplicationDefines();
+    bool writeUserSection(const QString &section);
+
+    // Sections, in the order of the job.
+    bool generateServiceDefines();
+    bool generateEnergyBusDefines();
+    bool generateEventDefines();
+    bool generateBufferDefines();
+    bool generateJ1939Defines();
+    bool generateCANRAWDefines();
+    bool generateISOTP_UDS_Defines();
+    bool generateVODDefines();
+    bool generateHardwareDefines();
+    bool generateMultiCOBs();
+
+    QPointer<QSaveFile> outputFile;
+    QString userSection;
+    quint32 generationCounter = 0;
+    // File-wide markers: a define that several sections can write is
+    // written by the first of them only.
+    bool multiLineDefined = false;
+    bool bufferCountsDefined = false;
+    bool inhibitDefined = false;
+    bool sdoServerCountDefined = false;
+    bool sdoClientCountDefined = false;
+    bool dynamicCanEventDefined = false;
+    bool canFdSupported = false;
+
+private:
+    QString targetPath() const;
+    void write(const QString &text);
+    void writeLineSettings(const QList<quint8> &lines);
+    void writeServiceCounts(const QList<quint8> &lines);
+
+    QString setting(const QString &key) const;
+    int settingDecimal(const QString &key) const;
+    qint64 settingC(const QString &key) const;
+    quint64 settingUnsigned(const QString &key) const;
+    int lineType(quint8 line) const;
+    // A buffer size setting; the default when the project holds no size.
+    QString bufferSize(const QString &key, const QString &fallback) const;
+    // Lines 0 to 239 of the project, ascending (never the scratch lines).
+    QList<quint8> realLines() const;
+    // The lines 0 to 31: the lines of the CANopen per-line lists.
+    QList<quint8> canopenLines() const;
+    bool anyLineHas(const QList<quint8> &lines, quint16 index) const;
+    int objectCount(quint8 line, quint16 first, quint16 last) const;
+    int subCount(quint8 line, quint16 index) const;
+
+    const DefineNames &mNames;
+};
+
+#endif // DEFINESECTIONWRITER_H

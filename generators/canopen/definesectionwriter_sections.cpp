@@ -1,0 +1,974 @@
+#include "definesectionwriter.h"
+
+#include "objectdatabase.h"
+
+#include <QCoreApplication>
+
+// The CANopen service, EnergyBus, event, buffer and hardware sections of
+// gen_define.h, and the sections that have no content yet.
+
+namespace {
+
+QString define(const QString &name, const QString &separator, const QString &value)
+{
+    return QStringLiteral("#define ") + name + separator + value + QLatin1Char('\n');
+}
+
+QString switchLine(const QString &name, const QString &separator = QStringLiteral("\t"))
+{
+    return define(name, separator, QStringLiteral("1u"));
+}
+
+QString countLine(const QString &name, quint64 count, const QString &separator = QStringLiteral("\t"))
+{
+    return define(name, separator, QStringLiteral("%1u").arg(count));
+}
+
+QString perLineList(const QList<quint32> &values)
+{
+    QStringList items;
+    for (quint32 value : values)
+        items << QStringLiteral("%1u").arg(value);
+    return items.join(QLatin1String(", "));
+}
+
+QString commentSafe(QString text)
+{
+    return text.replace(QLatin1String("*/"), QLatin1String("* /"));
+}
+
+int toDecimal(const QString &text)
+{
+    bool ok = false;
+    const int value = text.toInt(&ok, 10);
+    return ok ? value : 0;
+}
+
+qint64 toC(const QString &text)
+{
+    bool ok = false;
+    const qint64 value = text.toLongLong(&ok, 0);
+    return ok ? value : 0;
+}
+
+quint64 toUnsignedC(const QString &text)
+{
+    bool ok = false;
+    const quint64 value = text.toULongLong(&ok, 0);
+    return ok ? value : 0;
+}
+
+const QString Tab = QStringLiteral("\t");
+const QString TwoTabs = QStringLiteral("\t\t");
+const QString Space = QStringLiteral(" ");
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// CANopen services
+// ---------------------------------------------------------------------------
+
+bool DefineSectionWriter::generateServiceDefines()
+{
+    const QList<quint8> lines = canopenLines();
+    if (QCoreApplication::applicationName() == QLatin1String("CAN Corvane")) {
+        bool canopen = false;
+        for (quint8 line : lines)
+            canopen = canopen || lineType(line) == 1 || lineType(line) == 5;
+        if (!canopen)
+            return true;
+    }
+    if (!lines.isEmpty())
+        writeLineSettings(lines);
+    writeServiceCounts(lines);
+    return true;
+}
+
+void DefineSectionWriter::writeLineSettings(const QList<quint8> &lines)
+{
+    QString receive = bufferSize(QStringLiteral("receivebuffersize"), QStringLiteral("10"));
+    QString transmit = bufferSize(QStringLiteral("transmitbuffersize"), QStringLiteral("5"));
+
+    QString text = QStringLiteral("/* Line Settings */\n");
+    // Several real lines, or the user's force flag, make the device multi-line.
+    if ((realLines().size() > 1 || forcedMultiLine) && !multiLineDefined) {
+        text += switchLine(QLatin1String(mNames.multiLine));
+        text += countLine(QLatin1String(mNames.multiLineCnt), quint64(lines.size()));
+        multiLineDefined = true;
+    }
+    text += switchLine(QStringLiteral("CANOPEN_SUPPORTED"));
+    text += QLatin1String("/* Number of receive/transmit buffer entries per line */\n");
+    if (!receive.endsWith(QLatin1Char('u')))
+        receive += QLatin1Char('u');
+    if (!transmit.endsWith(QLatin1Char('u')))
+        transmit += QLatin1Char('u');
+    text += define(QLatin1String(mNames.recBufferCounts), Tab, receive);
+    text += define(QLatin1String(mNames.trBufferCounts), Tab, transmit);
+    bufferCountsDefined = true;
+
+    text += QLatin1String("/* Number of objects per line */\n");
+    for (quint8 line : lines)
+        text += countLine(QStringLiteral("CO_OBJECTS_LINE_%1_CNT").arg(line), quint64(objectCount(line, 0x1000, 0xFFFF)));
+
+    auto perLine = [&](auto item) {
+        QList<quint32> values;
+        for (quint8 line : lines)
+            values << quint32(item(line));
+        return perLineList(values);
+    };
+
+    const quint64 cia510Server = toUnsignedC(database->getJ1939SettingsValue(QStringLiteral("cia510serversupport")));
+    const quint64 cia510Client = toUnsignedC(database->getJ1939SettingsValue(QStringLiteral("cia510clientsupport")));
+    const QString maxSlavesText = setting(QStringLiteral("max_slave_assignment")).trimmed();
+    const quint16 maxSlaves = quint16(maxSlavesText.toUInt());
+
+    text += define(QStringLiteral("CO_OBJECT_COUNTS"), Tab, perLine([&](quint8 l) { return objectCount(l, 0x1000, 0xFFFF); }));
+    if (!multiProtocol)
+        text += define(QLatin1String(mNames.cobCounts), Tab, perLine([&](quint8 l) { return getCobCount(l); }));
+    text += define(QStringLiteral("CO_TXPDO_COUNTS"), Tab, perLine([&](quint8 l) { return objectCount(l, 0x1800, 0x19FF); }));
+    text += define(QStringLiteral("CO_RXPDO_COUNTS"), Tab, perLine([&](quint8 l) { return objectCount(l, 0x1400, 0x15FF); }));
+    text += define(QStringLiteral("CO_SSDO_COUNTS"), Tab, perLine([&](quint8 l) {
+        const quint8 c = quint8(objectCount(l, 0x1200, 0x127F));
+        if (c)
+            return int(c);
+        const int type = lineType(l);
+        if (type == 1)
+            return canFdSupported ? 0 : 1;
+        if (type == 2)
+            return cia510Server == 1 ? 1 : 0;
+        return 0;
+    }));
+    text += define(QStringLiteral("CO_CSDO_COUNTS"), Tab, perLine([&](quint8 l) {
+        const quint8 c = quint8(objectCount(l, 0x1280, 0x12FF));
+        if (c)
+            return int(c);
+        return lineType(l) == 2 && cia510Client == 1 ? 1 : 0;
+    }));
+    text += define(QStringLiteral("CO_ASSIGN_COUNTS"), Tab, perLine([&](quint8 l) { return subCount(l, 0x1F81); }));
+    text += define(QStringLiteral("CO_MAX_ASSIGN_COUNTS"), Tab, perLine([&](quint8 l) {
+        return (maxSlavesText.isEmpty() || maxSlaves == 0) ? subCount(l, 0x1F81) : int(maxSlaves);
+    }));
+    text += QLatin1String("#define CO_GUARDING_COUNTS\tCO_MAX_ASSIGN_COUNTS\n");
+    text += define(QStringLiteral("CO_ERR_CTRL_COUNTS"), Tab, perLine([&](quint8 l) { return subCount(l, 0x1016); }));
+    int storeMax = 0;
+    for (quint8 line : lines)
+        storeMax = qMax(storeMax, subCount(line, 0x1010));
+    if (storeMax)
+        text += countLine(QStringLiteral("CO_STORE_CNT_MAX"), quint64(storeMax));
+    text += define(QStringLiteral("CO_ERR_HIST_COUNTS"), Tab, perLine([&](quint8 l) { return subCount(l, 0x1003); }));
+    text += define(QStringLiteral("CO_ACT_ERR_HIST_COUNTS"), Tab, perLine([&](quint8 l) { return subCount(l, 0x1032); }));
+    text += define(QStringLiteral("CO_EMCY_CONS_COUNTS"), Tab, perLine([&](quint8 l) { return subCount(l, 0x1028); }));
+
+    QString nodeIds = setting(QStringLiteral("co_node_id")).trimmed();
+    if (nodeIds.isEmpty() || nodeIds == QLatin1String(",") || nodeIds == QLatin1String(",,")
+        || nodeIds == QLatin1String(",,,"))
+        nodeIds = QStringLiteral("0u");
+    text += define(QStringLiteral("CO_NODE_IDS"), Tab, nodeIds);
+
+    const QString nodeIdFunctions = setting(QStringLiteral("co_node_id_fct"));
+    if (nodeIdFunctions.trimmed().size() > lines.size()) {
+        text += define(QStringLiteral("CO_NODE_ID_FUNCTIONS"), Tab, nodeIdFunctions) + QLatin1Char('\n');
+    } else {
+        QStringList nulls;
+        for (int i = 0; i < lines.size(); ++i)
+            nulls << QStringLiteral("NULL");
+        text += define(QStringLiteral("CO_NODE_ID_FUNCTIONS"), Space, nulls.join(QLatin1String(", ")));
+    }
+    const QString networkId = setting(QStringLiteral("co_network_id"));
+    if (!networkId.isEmpty())
+        text += define(QStringLiteral("CO_NETWORK_ID"), Tab, networkId);
+    text += QLatin1Char('\n');
+    write(text);
+}
+
+void DefineSectionWriter::writeServiceCounts(const QList<quint8> &lines)
+{
+    const QList<quint8> nodes = realLines();
+
+    // Scans over every sub-object of every line.
+    bool extendedTypes = false;
+    bool utf8Strings = false;
+    for (quint8 node : nodes) {
+        const QList<quint16> indices = database->getIndices(node, 0x1000, 0xFFFF);
+        for (quint16 index : indices) {
+            const QList<quint8> subs = database->getSubIndices(node, index, 0);
+            for (quint8 sub : subs) {
+                ObjectDataBase::SUBINDEX_DATA_T data;
+                if (!database->getSubIndexData(node, index, sub, data))
+                    continue;
+                switch (data.datatype) {
+                case CAN::TIME_OF_DAY:
+                case CAN::UNSIGNED24:
+                case CAN::UNSIGNED40:
+                case CAN::UNSIGNED48:
+                case CAN::UNSIGNED64:
+                    extendedTypes = true;
+                    break;
+                case CAN::UTF8_STRING:
+                    utf8Strings = utf8Strings || index >= 0x2000;
+                    break;
+                default:
+                    break;
+                }
+            }
+        }
+    }
+
+    auto total = [&](auto item) {
+        quint64 sum = 0;
+        for (quint8 line : lines)
+            sum += item(line);
+        return sum;
+    };
+    auto any = [&](quint16 index) { return anyLineHas(lines, index); };
+    auto value = [&](quint8 line, quint16 index, quint8 sub) { return database->getSubIndexValue(line, index, sub); };
+
+    QString text = QStringLiteral("/* Definition of numbers of CANopen services */\n");
+
+    // 2. Device profile of the active line.
+    ObjectDataBase::INDEX_DATA_T deviceType;
+    database->getIndexData(activeLine, 0x1000, deviceType);
+    const quint16 profile =
+        quint16(qint32(toC(value(activeLine, 0x1000, deviceType.objecttype == 7 ? 0 : 1))));
+    if (profile != 0) {
+        text += switchLine(QStringLiteral("CO_PROFILE_%1").arg(profile));
+        if (profile == 454)
+            text += QLatin1String("#define CO_EVENT_PROFILE_STORE\t1u\n");
+        if (profile == 447) {
+            const quint32 groups1 = quint32(toUnsignedC(value(activeLine, 0x6000, 1)));
+            const quint32 groups2 = quint32(toUnsignedC(value(activeLine, 0x6000, 2)));
+            for (int bit = 0; bit < 32; ++bit) {
+                if (groups1 & (1u << bit))
+                    text += switchLine(QStringLiteral("CO_P447_VDFG_%1").arg(bit + 1), QStringLiteral(" \t"));
+            }
+            for (int bit = 0; bit < 32; ++bit) {
+                if (groups2 & (1u << bit))
+                    text += switchLine(QStringLiteral("CO_P447_VDFG_%1").arg(bit + 33), QStringLiteral(" \t"));
+            }
+        }
+    }
+
+    // 3. NMT master.
+    bool master = false;
+    bool slave = false;
+    for (quint8 node : nodes) {
+        const quint8 role = quint8(toDecimal(database->getGeneralSettingsValueLine(QStringLiteral("nmtmaster"), node)));
+        if (role == 1 || role == 2)
+            master = true;
+        if (role != 1)
+            slave = true;
+    }
+    if (master) {
+        text += switchLine(QStringLiteral("CO_NMT_MASTER"));
+        for (quint8 line : lines) {
+            if (toUnsignedC(value(line, 0x1F80, 0)) & 0x20) {
+                text += switchLine(QStringLiteral("CO_FLYING_MASTER_SUPPORTED"));
+                break;
+            }
+        }
+    }
+
+    // 4. LSS.
+    if (settingDecimal(QStringLiteral("lss_supported")) > 0) {
+        if (!master) {
+            text += switchLine(QStringLiteral("CO_LSS_SUPPORTED"));
+        } else {
+            text += switchLine(QStringLiteral("CO_LSS_MASTER_SUPPORTED"));
+            if (lines.size() > 1 && slave)
+                text += switchLine(QStringLiteral("CO_LSS_SUPPORTED"));
+        }
+        if (settingDecimal(QStringLiteral("lss_inquiry_supported")) > 0)
+            text += switchLine(QStringLiteral("CO_LSS_INQUIRY_SERVICES"));
+    }
+
+    // 5. Switches from settings.
+    if (settingDecimal(QStringLiteral("idnego_supported")) > 0)
+        text += switchLine(QStringLiteral("CO_IDNEGO_SUPPORTED"));
+    if (any(0x1300))
+        text += switchLine(QStringLiteral("CO_GFC_SUPPORTED"));
+    static const char *const settingSwitches[][2] = {
+        {"dynod", "CO_DYNAMIC_OBJDIC"},
+        {"csdo_write_special", "CO_EVENT_CSDO_DOMAIN_WRITE"},
+        {"emcy_routing", "CO_EMCY_NETWORKING"},
+        {"sdo_routing", "CO_SDO_NETWORKING"},
+    };
+    for (const auto &row : settingSwitches) {
+        if (settingDecimal(QLatin1String(row[0])) > 0)
+            text += switchLine(QLatin1String(row[1]));
+    }
+
+    // 6. Network routing.
+    QList<quint32> routing;
+    quint64 routingTotal = 0;
+    for (quint8 line : lines) {
+        const quint8 c = quint8(subCount(line, 0x1F2C));
+        routing << c;
+        routingTotal += c;
+    }
+    if (routingTotal) {
+        text += define(QStringLiteral("CO_NETWORK_ROUTING_COUNTS"), Tab, perLineList(routing));
+        text += countLine(QStringLiteral("CO_NETWORK_ROUTING_CNT"), routingTotal);
+    }
+
+    // 7. and 8. SDO servers and clients.
+    const quint64 cia510Server = toUnsignedC(database->getJ1939SettingsValue(QStringLiteral("cia510serversupport")));
+    const quint64 cia510Client = toUnsignedC(database->getJ1939SettingsValue(QStringLiteral("cia510clientsupport")));
+    auto j1939Lines = [&]() {
+        quint64 count = 0;
+        for (quint8 line : lines)
+            count += lineType(line) == 2 ? 1 : 0;
+        return count;
+    };
+    quint64 servers = total([&](quint8 l) -> quint64 {
+        const quint8 c = quint8(objectCount(l, 0x1200, 0x127F));
+        const int type = lineType(l);
+        return (c == 0 && (type == 1 || type == 5) && !canFdSupported) ? 1 : c;
+    });
+    if (servers) {
+        if (cia510Server == 1)
+            servers += j1939Lines();
+        text += countLine(QStringLiteral("CO_SDO_SERVER_CNT"), servers);
+        sdoServerCountDefined = true;
+    }
+    quint64 clients = total([&](quint8 l) -> quint64 { return quint64(objectCount(l, 0x1280, 0x12FF)); });
+    if (clients) {
+        if (cia510Client == 1)
+            clients += j1939Lines();
+        text += countLine(QStringLiteral("CO_SDO_CLIENT_CNT"), clients);
+        sdoClientCountDefined = true;
+    }
+
+    // 9. USDO.
+    if (canFdSupported) {
+        text += switchLine(QStringLiteral("CO_USDO_SUPPORTED"));
+        static const char *const serverSwitches[][2] = {
+            {"usdo_server_read_ind_function", "CO_EVENT_STATIC_USDO_SERVER_READ"},
+            {"usdo_server_read_finished_ind_function", "CO_EVENT_STATIC_SUSDO_READ_FINISHED"},
+            {"usdo_server_write_ind_function", "CO_EVENT_STATIC_USDO_SERVER_WRITE"},
+            {"usdo_server_ind_check_write_function", "CO_EVENT_STATIC_USDO_CHECK_WRITE"},
+            {"usdo_server_domain_write_ind_function", "CO_EVENT_STATIC_SUSDO_DOMAIN_WRITE"},
+            {"usdo_server_domain_read_ind_function", "CO_EVENT_STATIC_SUSDO_DOMAIN_READ"},
+        };
+        static const char *const clientSwitches[][2] = {
+            {"usdo_client_read_ind_function", "CO_EVENT_STATIC_CUSDO_CLIENT_READ"},
+            {"usdo_client_write_ind_function", "CO_EVENT_STATIC_CUSDO_CLIENT_WRITE"},
+            {"usdo_client_domain_write_ind_function", "CO_EVENT_STATIC_CUSDO_DOMAIN_WRITE"},
+            {"usdo_client_domain_read_ind_function", "CO_EVENT_STATIC_CUSDO_DOMAIN_READ"},
+        };
+        if (setting(QStringLiteral("usdo_server_enabled")).toUInt() != 0) {
+            text += countLine(QStringLiteral("CO_USDO_SERVER_MAX_CON"), quint16(settingUnsigned(QStringLiteral("usdo_server_cnt"))));
+            const quint64 domain = settingUnsigned(QStringLiteral("usdo_server_domain_write_ind_size"));
+            if (domain)
+                text += countLine(QStringLiteral("CO_SUSDO_DOMAIN_CNT"), domain);
+            for (const auto &row : serverSwitches) {
+                if (!setting(QLatin1String(row[0])).trimmed().isEmpty())
+                    text += switchLine(QLatin1String(row[1]), Space);
+            }
+        }
+        if (setting(QStringLiteral("usdo_client_enabled")).toUInt() != 0) {
+            text += switchLine(QStringLiteral("CO_USDO_CLIENT_SUPPORTED"));
+            text += countLine(QStringLiteral("CO_USDO_CLIENT_MAX_CON"), quint16(settingUnsigned(QStringLiteral("usdo_client_cnt"))));
+            for (const auto &row : clientSwitches) {
+                if (!setting(QLatin1String(row[0])).trimmed().isEmpty())
+                    text += switchLine(QLatin1String(row[1]), Space);
+            }
+        }
+    }
+
+    // 10. PDOs.
+    const quint64 tpdoMappings = total([&](quint8 l) -> quint64 { return quint64(objectCount(l, 0x1A00, 0x1BFF)); });
+    if (tpdoMappings)
+        text += countLine(QStringLiteral("CO_PDO_TRANSMIT_CNT"), tpdoMappings);
+    const quint64 rpdoMappings = total([&](quint8 l) -> quint64 { return quint64(objectCount(l, 0x1600, 0x17FF)); });
+    if (rpdoMappings) {
+        text += countLine(QStringLiteral("CO_PDO_RECEIVE_CNT"), rpdoMappings);
+        bool timer = false;
+        for (quint8 line : lines) {
+            for (quint16 index : database->getIndices(line, 0x1400, 0x15FF))
+                timer = timer || database->existSubIndex(line, index, 5);
+        }
+        if (timer)
+            text += switchLine(QStringLiteral("CO_PDO_REC_TIMER_SUPPORTED"));
+    }
+
+    // 11. SRDOs.
+    QList<quint32> srdos;
+    quint64 srdoTotal = 0;
+    for (quint8 line : lines) {
+        const int c = objectCount(line, 0x1301, 0x137F);
+        srdos << quint32(c);
+        srdoTotal += quint64(c);
+    }
+    if (srdoTotal) {
+        text += switchLine(QStringLiteral("CO_SRDO_SUPPORTED"));
+        text += define(QStringLiteral("CO_SRDO_COUNTS"), Tab, perLineList(srdos));
+        text += countLine(QStringLiteral("CO_SRDO_CNT"), srdoTotal);
+    }
+
+    // 12. MPDOs.
+    bool producer = false, consumer = false, sam = false, dam = false;
+    for (quint8 line : lines) {
+        for (quint16 index : database->getIndices(line, 0x1600, 0x1BFF)) {
+            if (index >= 0x1800 && index < 0x1A00)
+                continue;
+            const quint8 kind = quint8(toC(value(line, index, 0)));
+            if (kind != 0xFE && kind != 0xFF)
+                continue;
+            (index >= 0x1A00 ? producer : consumer) = true;
+            (kind == 0xFE ? sam : dam) = true;
+        }
+    }
+    if (producer)
+        text += switchLine(QStringLiteral("CO_MPDO_PRODUCER"));
+    if (consumer)
+        text += switchLine(QStringLiteral("CO_MPDO_CONSUMER"));
+    if (sam)
+        text += switchLine(QStringLiteral("CO_MPDO_SAM"));
+    if (dam)
+        text += switchLine(QStringLiteral("CO_MPDO_DAM"));
+
+    // 13. Mapping entries.
+    int largest = 0;
+    quint64 dynamicTx = 0, dynamicRx = 0;
+    for (quint8 line : lines) {
+        const QList<quint16> mappings = database->getIndices(line, 0x1600, 0x17FF)
+                                        + database->getIndices(line, 0x1A00, 0x1BFF);
+        for (quint16 index : mappings) {
+            const int subs = database->getSubIndices(line, index, 0).size();
+            largest = qMax(largest, subs > 0 ? subs - 1 : 0);
+            ObjectDataBase::SUBINDEX_DATA_T data;
+            if (database->getSubIndexData(line, index, 0, data) && data.accesstype == QLatin1String("rw"))
+                ++(index >= 0x1A00 ? dynamicTx : dynamicRx);
+        }
+    }
+    if (largest)
+        text += countLine(QStringLiteral("CO_MAX_MAP_ENTRIES"), quint64(largest));
+    if (dynamicTx)
+        text += countLine(QStringLiteral("CO_TR_PDO_DYN_MAP_ENTRIES"), dynamicTx);
+    if (dynamicRx)
+        text += countLine(QStringLiteral("CO_REC_PDO_DYN_MAP_ENTRIES"), dynamicRx);
+    if (quint8(settingDecimal(QStringLiteral("bitwise_mapping"))) == 1 && largest)
+        text += switchLine(QStringLiteral("CO_PDO_BIT_MAPPING"));
+
+    // Entries of a list object (sub-index 0 excluded), where it has any.
+    auto entries = [&](quint16 index) {
+        return total([&](quint8 l) -> quint64 {
+            const int all = database->getSubIndices(l, index, 0).size();
+            return all > 1 ? quint64(all - 1) : 0;
+        });
+    };
+
+    // 14. and 15.
+    if (const quint64 hb = entries(0x1016))
+        text += countLine(QStringLiteral("CO_HB_CONSUMER_CNT"), hb, Space);
+    if (any(0x1005))
+        text += switchLine(QStringLiteral("CO_SYNC_SUPPORTED"));
+
+    // 16. Boot-up manager.
+    if (settingDecimal(QStringLiteral("bootup_manager")) > 0) {
+        text += switchLine(QStringLiteral("CO_BOOTUP_MANAGER"));
+        const quint16 assigned = quint16(total([&](quint8 l) -> quint64 { return quint64(subCount(l, 0x1F81)); }));
+        const quint16 perLine = quint16(setting(QStringLiteral("max_slave_assignment")).trimmed().toUInt());
+        quint16 maximum = 0;
+        for (quint8 line : lines) {
+            if (database->existIndex(line, 0x1F81))
+                maximum = quint16(maximum + perLine);
+        }
+        if (maximum == 0)
+            maximum = assigned;
+        text += countLine(QStringLiteral("CO_SLAVE_ASSIGNMENT_CNT"), assigned);
+        text += countLine(QStringLiteral("CO_MAX_SLAVE_ASSIGNMENT_CNT"), maximum);
+        if (maximum)
+            text += QLatin1String("#define CO_GUARDING_CNT CO_MAX_SLAVE_ASSIGNMENT_CNT\n");
+    }
+
+    // 17. to 20.
+    if (settingDecimal(QStringLiteral("config_manager")) > 0)
+        text += switchLine(QStringLiteral("CO_CFG_MANAGER"));
+    if (any(0x1014))
+        text += switchLine(QStringLiteral("CO_EMCY_PRODUCER"));
+    if (any(0x1F10))
+        text += switchLine(QStringLiteral("CO_SRD_SUPPORTED"));
+    if (any(0x100C))
+        text += switchLine(QStringLiteral("CO_GUARDING_SLAVE"));
+    if (settingDecimal(QStringLiteral("1010autostore_by_application")) == 1)
+        text += switchLine(QStringLiteral("CO_AUTO_STORE_HANDLED_BY_APPLICATION"));
+    if (any(0x1010) || any(0x1011)) {
+        text += switchLine(QStringLiteral("CO_STORE_SUPPORTED"));
+        text += getNVSDefine();
+    }
+
+    // 21. to 24.
+    if (const quint64 emcy = entries(0x1028))
+        text += countLine(QStringLiteral("CO_EMCY_CONSUMER_CNT"), emcy, Space);
+    if (const quint64 history = entries(0x1003))
+        text += countLine(QStringLiteral("CO_EMCY_ERROR_HISTORY"), history, Space);
+    if (canFdSupported) {
+        if (const quint64 active = total([&](quint8 l) -> quint64 { return quint64(subCount(l, 0x1032)); }))
+            text += countLine(QStringLiteral("CO_EMCY_ACTIVE_ERROR_LIST"), active);
+    }
+    if (any(0x1012))
+        text += switchLine(QStringLiteral("CO_TIME_SUPPORTED"));
+
+    // 25. SDO block transfer.
+    if (settingDecimal(QStringLiteral("sdo_blocktransfer_supported")) == 1) {
+        text += switchLine(QStringLiteral("CO_SDO_BLOCK"), TwoTabs);
+        quint8 blockSize = quint8(settingDecimal(QStringLiteral("sdo_blocktransfer_block_size")));
+        if (blockSize == 0)
+            blockSize = 32;
+        quint16 minSize = quint16(settingDecimal(QStringLiteral("sdo_blocktransfer_min_data")));
+        if (minSize == 0)
+            minSize = 64;
+        text += countLine(QStringLiteral("CO_SDO_BLOCK_SIZE"), blockSize);
+        text += countLine(QStringLiteral("CO_SDO_BLOCK_MIN_SIZE"), minSize);
+        if (settingDecimal(QStringLiteral("sdo_blocktransfer_crc_supported")) == 1)
+            text += switchLine(QStringLiteral("CO_SDO_BLOCK_CRC"));
+    }
+
+    // 26. SDO client queue.
+    if (settingDecimal(QStringLiteral("sdo_client_queue_supported")) == 1) {
+        text += switchLine(QStringLiteral("CO_SDO_QUEUE"), TwoTabs);
+        text += define(QStringLiteral("CO_SDO_QUEUE_LEN"), Tab,
+                       QStringLiteral("%1u").arg(settingDecimal(QStringLiteral("sdo_client_queue_size"))));
+        if (settingDecimal(QStringLiteral("sdo_client_queue_internal_access_supported")) == 1)
+            text += switchLine(QStringLiteral("CO_SDOQUEUE_INTERNAL_ACCESS"), TwoTabs);
+    }
+
+    // 27. to 33.
+    if (settingC(QStringLiteral("limit_check")) > 0)
+        text += switchLine(QStringLiteral("CO_CONFIG_LIMIT_CHECK"), TwoTabs);
+    if (const quint16 domain = quint16(settingUnsigned(QStringLiteral("event_ssdo_domain_counter"))))
+        text += countLine(QStringLiteral("CO_SSDO_DOMAIN_CNT"), domain);
+    if (settingC(QStringLiteral("sdo_split")) > 0)
+        text += switchLine(QStringLiteral("CO_SDO_SPLIT_INDICATION"), TwoTabs);
+    if (any(0x1F20) || any(0x1F22))
+        text += switchLine(QStringLiteral("CO_CFG_MANAGER"));
+    if (database->getDescriptionSettingsValue(QStringLiteral("SelfStarting")) == QLatin1String("1"))
+        text += switchLine(QStringLiteral("CO_SELF_STARTING_DEVICE"));
+    if (extendedTypes)
+        text += switchLine(QStringLiteral("CO_EXTENDED_DATA_TYPES"), TwoTabs);
+    if (utf8Strings)
+        text += switchLine(QStringLiteral("CO_UTF8_DATA_TYPE"), TwoTabs);
+
+    // 34. Inhibit times.
+    for (quint8 line : lines) {
+        bool inhibit = database->existIndex(line, 0x1015) || database->existIndex(line, 0x102A);
+        for (quint16 index : database->getIndices(line, 0x1800, 0x19FF))
+            inhibit = inhibit || database->existSubIndex(line, index, 3);
+        if (inhibit) {
+            text += switchLine(QLatin1String(mNames.inhibitSupported));
+            inhibitDefined = true;
+            break;
+        }
+    }
+
+    // 35. COB count over all lines.
+    if (!multiProtocol) {
+        text += QLatin1String("/* number of used COB objects */\n");
+        text += countLine(QLatin1String(mNames.cobCnt), getCobCount(255));
+    }
+    text += QLatin1String("\n\n");
+    write(text);
+}
+
+// ---------------------------------------------------------------------------
+// EnergyBus
+// ---------------------------------------------------------------------------
+
+bool DefineSectionWriter::generateEnergyBusDefines()
+{
+    auto eb = [this](const QString &key) { return database->getEnergyBusSettingsValue(key); };
+
+    enum Kind { Ebc, Lmd, Security, Battery, Hmi, ManuP, ManuA, Mcu, VoltConv, KindCount };
+    struct LocalRow
+    {
+        Kind kind;
+        const char *name;
+        const char *countLine;
+        const char *offsetKey;
+        const char *offsetLine;
+    };
+    static const LocalRow localRows[] = {
+        {Ebc, "EnergyBus Controller", "#define EB_EBC_CNT\t", nullptr, nullptr},
+        {Lmd, "Load Monitoring Device", "#define EB_LMD_CNT\t", "int_offset_lmd", "#define EB_LOCAL_LMD_SUBIDX_OFFS\t"},
+        {Security, "Security Device/Extension", "#define EB_SECURITY_CNT\t", "int_offset_sec", "#define EB_LOCAL_SECURITY_SUBIDX_OFFS\t"},
+        {Battery, "Battery", "#define EB_BATTERY_CNT\t", "int_offset_bat", "#define EB_LOCAL_BATTERY_SUBIDX_OFFS\t"},
+        {Hmi, "Display", "#define EB_HMI_CNT\t", "int_offset_hmi", "#define EB_LOCAL_HMI_SUBIDX_OFFS\t"},
+        {ManuP, "Manufacturer specific device (passive)", "#define EB_MANU_P_CNT\t", "int_offset_manup", "#define EB_LOCAL_MANU_P_SUBIDX_OFFS\t"},
+        {ManuA, "Manufacturer specific device (active)", "#define EB_MANU_A_CNT\t", "int_offset_manua", "#define EB_LOCAL_MANU_A_SUBIDX_OFFS\t"},
+        {Mcu, "Motor Controller Unit", "#define EB_MCU_CNT\t", "int_offset_mcu", "#define EB_LOCAL_MCU_SUBIDX_OFFS\t"},
+        {VoltConv, "Voltage Converter", "#define EB_VOLT_CONV_CNT\t", "int_offset_vc", "#define EB_LOCAL_VOLT_CONV_SUBIDX_OFFS\t"},
+    };
+
+    const QStringList keys = database->getEnergyBusKeys();
+    bool integratedSecurity = false;
+    for (const QString &key : keys) {
+        if (key.startsWith(QLatin1String("sec_")) && key.endsWith(QLatin1String("_kind")) && toDecimal(eb(key)) == 0)
+            integratedSecurity = true;
+    }
+    quint8 counters[KindCount] = {};
+    for (const QString &key : keys) {
+        if (!key.startsWith(QLatin1String("device_")))
+            continue;
+        const QString kind = eb(key).mid(2);
+        for (const LocalRow &row : localRows) {
+            if (kind != QLatin1String(row.name))
+                continue;
+            if (row.kind != Security || !integratedSecurity)
+                ++counters[row.kind];
+        }
+    }
+
+    QString text = QStringLiteral("/* EnergyBus Defines */\n");
+    const int devices = toDecimal(eb(QStringLiteral("device_cnt"))) - (integratedSecurity ? 1 : 0);
+    text += QStringLiteral("#define EB_VIRTUAL_DEV_CNT\t%1u\n").arg(quint8(devices));
+    for (const LocalRow &row : localRows) {
+        if (!counters[row.kind])
+            continue;
+        text += QLatin1String(row.countLine) + QStringLiteral("%1u\n").arg(counters[row.kind]);
+        if (row.offsetKey && !eb(QLatin1String(row.offsetKey)).isEmpty())
+            text += QLatin1String(row.offsetLine) + eb(QLatin1String(row.offsetKey)) + QLatin1String("u\n");
+    }
+
+    static const char *const networkRows[][2] = {
+        {"ebc_max_bat_number", "#define EB_NETWORK_BATTERY_CNT\t"},
+        {"ebc_max_mcu_number", "#define EB_NETWORK_MCU_CNT\t"},
+        {"ebc_max_hmi_number", "#define EB_NETWORK_HMI_CNT\t"},
+        {"ebc_max_manup_number", "#define EB_NETWORK_MANU_P_CNT\t"},
+        {"ebc_max_manua_number", "#define EB_NETWORK_MANU_A_CNT\t"},
+        {"ebc_max_sec_number", "#define EB_NETWORK_SECURITY_CNT\t"},
+        {"ebc_max_vc_number", "#define EB_NETWORK_VOLT_CONV_CNT\t"},
+        {"ebc_max_lmd_number", "#define EB_NETWORK_LOAD_MONITORING_CNT\t"},
+    };
+    const quint8 networkDevices = quint8(toC(eb(QStringLiteral("ebc_max_dev_number"))));
+    bool networkSecurity = false;
+    if (networkDevices) {
+        text += QStringLiteral("#define EB_NETWORK_VIRTUAL_DEV_CNT\t%1u\n").arg(networkDevices);
+        for (const auto &row : networkRows) {
+            const QString value = eb(QLatin1String(row[0]));
+            if (toDecimal(value) > 0) {
+                text += QLatin1String(row[1]) + value + QLatin1String("u\n");
+                networkSecurity = networkSecurity || qstrcmp(row[0], "ebc_max_sec_number") == 0;
+            }
+        }
+        if (toDecimal(eb(QStringLiteral("ebc_tool_supported"))) > 0)
+            text += QLatin1String("#define EB_NETWORK_PC_TOOL_CNT\t1u\n");
+    }
+    if (!networkSecurity && (integratedSecurity || counters[Security]))
+        text += QLatin1String("#define EB_NETWORK_SECURITY_CNT\t1u\n");
+
+    if (counters[Ebc]) {
+        static const char *const offsetRows[][3] = {
+            {"ebc_max_bat_number", "ext_start_pos_bat", "#define EB_NETWORK_BATTERY_SUBIDX_OFFS\t"},
+            {"ebc_max_sec_number", "ext_start_pos_sec", "#define EB_NETWORK_SECURITY_SUBIDX_OFFS\t"},
+            {"ebc_max_vc_number", "ext_start_pos_vc", "#define EB_NETWORK_VOLT_CONV_SUBIDX_OFFS\t"},
+            {"ebc_max_hmi_number", "ext_start_pos_hmi", "#define EB_NETWORK_HMI_SUBIDX_OFFS\t"},
+            {"ebc_max_manup_number", "ext_start_pos_manup", "#define EB_NETWORK_MANU_P_SUBIDX_OFFS\t"},
+            {"ebc_max_manua_number", "ext_start_pos_manua", "#define EB_NETWORK_MANU_A_SUBIDX_OFFS\t"},
+            {"ebc_max_lmd_number", "ext_start_pos_lmd", "#define EB_NETWORK_LMD_SUBIDX_OFFS\t"},
+            {"ebc_max_mcu_number", "ext_start_pos_mcu", "#define EB_NETWORK_MCU_SUBIDX_OFFS\t"},
+        };
+        for (const auto &row : offsetRows) {
+            if (toDecimal(eb(QLatin1String(row[0]))) > 0)
+                text += QLatin1String(row[2]) + QStringLiteral("%1u\n").arg(toDecimal(eb(QLatin1String(row[1]))));
+        }
+    }
+    text += QLatin1Char('\n');
+    write(text);
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// Events
+// ---------------------------------------------------------------------------
+
+bool DefineSectionWriter::generateEventDefines()
+{
+    struct StaticRow
+    {
+        const char *keys[3];
+        const char *name;
+    };
+    static const StaticRow staticRows[] = {
+        {{"fct_sdo_server_read"}, "CO_EVENT_STATIC_SDO_SERVER_READ"},
+        {{"fct_sdo_server_write"}, "CO_EVENT_STATIC_SDO_SERVER_WRITE"},
+        {{"fct_sdo_server_check_write"}, "CO_EVENT_STATIC_SDO_SERVER_CHECK_WRITE"},
+        {{"fct_pdo", "fct_pdo_receive", "fct_pdo_sync"}, "CO_EVENT_STATIC_PDO"},
+        {{"fct_nmt"}, "CO_EVENT_STATIC_NMT"},
+        {{"fct_errctrl"}, "CO_EVENT_STATIC_ERRCTRL"},
+        {{"fct_sync"}, "CO_EVENT_STATIC_SYNC"},
+        {{"fct_finished"}, "CO_EVENT_STATIC_FINISHED"},
+        {{"fct_led_green", "fct_led_red"}, "CO_EVENT_STATIC_LED"},
+        {{"fct_can"}, "CO_EVENT_STATIC_CAN"},
+        {{"fct_cfgman"}, "CO_EVENT_STATIC_CFG_MAN"},
+        {{"fct_sdo_client_read"}, "CO_EVENT_STATIC_SDO_CLIENT_READ"},
+        {{"fct_sdo_client_write"}, "CO_EVENT_STATIC_SDO_CLIENT_WRITE"},
+        {{"fct_emcy"}, "CO_EVENT_STATIC_EMCY"},
+        {{"fct_emcy_consumer"}, "CO_EVENT_STATIC_EMCY_CONSUMER"},
+        {{"fct_time"}, "CO_EVENT_STATIC_TIME"},
+        {{"fct_store"}, "CO_EVENT_STATIC_STORE"},
+        {{"fct_srd"}, "CO_EVENT_STATIC_SRD"},
+        {{"fct_sync_finished"}, "CO_EVENT_STATIC_SYNC_FINISHED"},
+        {{"fct_lss", "fct_lss_master"}, "CO_EVENT_STATIC_LSS"},
+        {{"fct_flyma"}, "CO_EVENT_STATIC_FLYMA"},
+        {{"fct_manager"}, "CO_EVENT_STATIC_MANAGER"},
+        {{"fct_mpdo"}, "CO_EVENT_STATIC_MPDO"},
+    };
+    static const char *const usdoRows[][2] = {
+        {"usdo_server_ind_read_cnt", "CO_EVENT_DYNAMIC_USDO_SERVER_READ"},
+        {"usdo_server_ind_read_finished_cnt", "CO_EVENT_DYNAMIC_SUSDO_READ_FINISHED"},
+        {"usdo_server_ind_write_cnt", "CO_EVENT_DYNAMIC_USDO_SERVER_WRITE"},
+        {"usdo_server_ind_check_write_cnt", "CO_EVENT_DYNAMIC_USDO_SERVER_CHECK_WRITE"},
+        {"usdo_server_ind_domain_write_cnt", "CO_EVENT_DYNAMIC_SUSDO_DOMAIN_WRITE"},
+        {"usdo_server_ind_domain_read_cnt", "CO_EVENT_DYNAMIC_SUSDO_DOMAIN_READ"},
+        {"usdo_client_ind_read_cnt", "CO_EVENT_DYNAMIC_USDO_CLIENT_READ"},
+        {"usdo_client_ind_write_cnt", "CO_EVENT_DYNAMIC_USDO_CLIENT_WRITE"},
+        {"usdo_client_ind_domain_read_cnt", "CO_EVENT_DYNAMIC_CUSDO_DOMAIN_READ"},
+        {"usdo_client_ind_domain_write_cnt", "CO_EVENT_DYNAMIC_CUSDO_DOMAIN_WRITE"},
+    };
+    // A null name is the dynamic CAN event, whose name depends on the stack.
+    static const char *const dynamicRows[][2] = {
+        {"event_sdo_server_read", "CO_EVENT_DYNAMIC_SDO_SERVER_READ"},
+        {"event_sdo_server_write", "CO_EVENT_DYNAMIC_SDO_SERVER_WRITE"},
+        {"event_sdo_server_check_write", "CO_EVENT_DYNAMIC_SDO_SERVER_CHECK_WRITE"},
+        {"event_pdo", "CO_EVENT_DYNAMIC_PDO"},
+        {"event_pdo_update", "CO_EVENT_DYNAMIC_PDO_UPDATE"},
+        {"event_nmt", "CO_EVENT_DYNAMIC_NMT"},
+        {"event_errctrl", "CO_EVENT_DYNAMIC_ERRCTRL"},
+        {"event_sync", "CO_EVENT_DYNAMIC_SYNC"},
+        {"event_sync_finished", "CO_EVENT_DYNAMIC_SYNC_FINISHED"},
+        {"event_finished", "CO_EVENT_DYNAMIC_FINISHED"},
+        {"event_led", "CO_EVENT_DYNAMIC_LED"},
+        {"event_cfg", "CO_EVENT_DYNAMIC_CFG_MAN"},
+        {"event_flyma", "CO_EVENT_DYNAMIC_FLYMA"},
+        {"event_sdorouter", "CO_EVENT_DYNAMIC_NETWORK_SDOCLIENT_USER"},
+        {"event_can", nullptr},
+        {"event_sdo_client_read", "CO_EVENT_DYNAMIC_SDO_CLIENT_READ"},
+        {"event_sdo_client_write", "CO_EVENT_DYNAMIC_SDO_CLIENT_WRITE"},
+        {"event_emcy", "CO_EVENT_DYNAMIC_EMCY"},
+        {"event_emcy_consumer", "CO_EVENT_DYNAMIC_EMCY_CONSUMER"},
+        {"event_time", "CO_EVENT_DYNAMIC_TIME"},
+        {"event_store", "CO_EVENT_DYNAMIC_STORE"},
+        {"event_srd", "CO_EVENT_DYNAMIC_SRD"},
+        {"event_lss", "CO_EVENT_DYNAMIC_LSS"},
+        {"event_idnego", "CO_EVENT_DYNAMIC_IDNEGO"},
+        {"event_manager", "CO_EVENT_DYNAMIC_MANAGER"},
+        {"event_mpdo", "CO_EVENT_DYNAMIC_MPDO"},
+        {"event_gfc", "CO_EVENT_DYNAMIC_GFC"},
+        {"object_changed_event", "CO_EVENT_DYNAMIC_OBJECT_CHANGED"},
+    };
+
+    QString text;
+    for (const StaticRow &row : staticRows) {
+        bool set = false;
+        for (const char *key : row.keys)
+            set = set || (key && !setting(QLatin1String(key)).trimmed().isEmpty());
+        if (set)
+            text += switchLine(QLatin1String(row.name));
+    }
+
+    const int sleepMode = settingDecimal(QStringLiteral("sleep_mode_selection"));
+    if (sleepMode > 0) {
+        text += switchLine(QStringLiteral("CO_EVENT_DYNAMIC_SLEEP"));
+        if (sleepMode == 1)
+            text += switchLine(QStringLiteral("CO_SLEEP_447"));
+        else if (sleepMode == 2)
+            text += switchLine(QStringLiteral("CO_SLEEP_454"));
+        text += define(QStringLiteral("CO_SLEEP_WAITTIME"), Tab,
+                       QStringLiteral("%1u").arg(settingDecimal(QStringLiteral("sleep_wait_time"))));
+    }
+
+    bool ok = false;
+    const int enableDynamic = setting(QStringLiteral("enable_dynamic")).toInt(&ok, 10);
+    if (ok && enableDynamic == 0) {
+        write(text);
+        return false;
+    }
+
+    text += QLatin1String("/* Definition of number of call-back functions for each service*/\n");
+    if (canFdSupported) {
+        for (const auto &row : usdoRows) {
+            const int count = settingDecimal(QLatin1String(row[0]));
+            if (count > 0)
+                text += countLine(QLatin1String(row[1]), quint64(count));
+        }
+    }
+    for (const auto &row : dynamicRows) {
+        const int count = settingDecimal(QLatin1String(row[0]));
+        if (count <= 0)
+            continue;
+        if (!row[1]) {
+            if (dynamicCanEventDefined)
+                continue;
+            dynamicCanEventDefined = true;
+        }
+        text += countLine(QLatin1String(row[1] ? row[1] : mNames.eventDynamicCan), quint64(count));
+    }
+    static const char *const domainRows[][2] = {
+        {"event_ssdo_domain_write", "CO_EVENT_DYNAMIC_SSDO_DOMAIN_WRITE"},
+        {"event_ssdo_domain_read", "CO_EVENT_DYNAMIC_SSDO_DOMAIN_READ"},
+    };
+    for (const auto &row : domainRows) {
+        if (settingDecimal(QLatin1String(row[0])) > 0)
+            text += countLine(QLatin1String(row[1]), quint16(settingUnsigned(QLatin1String(row[0]))));
+    }
+    static const char *const isotpRows[][2] = {
+        {"isotp_server_event", "ISOTP_EVENT_DYNAMIC_SERVER"},
+        {"isotp_client_event", "ISOTP_EVENT_DYNAMIC_CLIENT"},
+    };
+    for (const auto &row : isotpRows) {
+        if (const quint8 count = quint8(settingUnsigned(QLatin1String(row[0]))))
+            text += countLine(QLatin1String(row[1]), count);
+    }
+    text += QLatin1Char('\n');
+    write(text);
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// Buffers
+// ---------------------------------------------------------------------------
+
+bool DefineSectionWriter::generateBufferDefines()
+{
+    QString text;
+    const int tx = settingDecimal(QStringLiteral("user_tx_cob"));
+    const int rx = settingDecimal(QStringLiteral("user_rx_cob"));
+    if (tx > 0)
+        text += countLine(QStringLiteral("USER_TRANSMIT_MSG_CNT"), quint64(tx));
+    if (rx > 0)
+        text += countLine(QStringLiteral("USER_RECEIVE_MSG_CNT"), quint64(rx));
+    if (tx > 0 || rx > 0)
+        text += switchLine(QStringLiteral("CO_USER_EXTENSION_SUPPORTED"));
+    if (settingDecimal(QStringLiteral("sorted_coblist")) > 0)
+        text += QLatin1String("/* Use of sorted COB list*/\n#define CO_COB_SORTED_LIST\t1u\n\n");
+    if (settingDecimal(QStringLiteral("only_one_hb_buffer")) > 0)
+        text += switchLine(QStringLiteral("CO_ONE_HB_CONSUMER_COB"));
+
+    QString receive = bufferSize(QStringLiteral("receivebuffersize"), QStringLiteral("10"));
+    QString transmit = bufferSize(QStringLiteral("transmitbuffersize"), QStringLiteral("5"));
+    text += QLatin1String("/* Definition of CAN queue sizes */\n");
+    text += define(QLatin1String(mNames.configRecBufferCnt), Tab, combineCobBufferCounts(receive) + QLatin1Char('u'));
+    text += define(QLatin1String(mNames.configTransBufferCnt), Tab, combineCobBufferCounts(transmit) + QLatin1Char('u'));
+    if (canFdSupported)
+        text += switchLine(QStringLiteral("CO_CANFD_SUPPORTED"));
+    text += QLatin1Char('\n');
+    write(text);
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// Hardware targets
+// ---------------------------------------------------------------------------
+
+bool DefineSectionWriter::generateHardwareDefines()
+{
+    QString text = QStringLiteral("/* Hardware settings */\n");
+    const quint8 count = quint8(settingUnsigned(QStringLiteral("targetsettings_cnt")));
+    qint64 active = settingC(QStringLiteral("targetsettings_active"));
+    const bool allTargets = settingC(QStringLiteral("all_targets")) != 0;
+
+    // Free texts taken from the settings, with optional "u" for a number.
+    auto timerLine = [](const QString &name, const QString &value) {
+        return define(name, Tab, value + (toC(value) != 0 ? QStringLiteral("u") : QString()));
+    };
+    auto openGuard = [&](QString &id, int number) {
+        if (!allTargets)
+            return;
+        if (id.trimmed().isEmpty())
+            id = QStringLiteral("TARGET_%1").arg(number);
+        if (active == number)
+            text += QLatin1String("#define ") + id + QLatin1String(" 1u\n");
+        text += QLatin1String("#ifdef ") + id + QLatin1Char('\n');
+    };
+    auto closeGuard = [&](const QString &id) {
+        if (allTargets)
+            text += QLatin1String("#endif /* ") + commentSafe(id) + QLatin1String("*/ \n\n");
+    };
+    auto switches = [&](bool bigEndian, bool filter, bool groupFilter, const QString &defines) {
+        if (bigEndian)
+            text += switchLine(QLatin1String(mNames.bigEndian));
+        if (filter)
+            text += switchLine(QLatin1String(mNames.drvFilter));
+        if (groupFilter)
+            text += switchLine(QLatin1String(mNames.drvGroupFilter));
+        if (!defines.isEmpty())
+            text += QLatin1String("\n/* target-specific defines */\n") + defines + QLatin1Char('\n');
+    };
+    auto baseTarget = [&]() {
+        QString id = setting(QStringLiteral("target_id"));
+        openGuard(id, 0);
+        text += QLatin1String("/* ") + commentSafe(setting(QStringLiteral("targetsettings_0_name")) + id)
+                + QLatin1String(" */\n");
+        const QString timer = setting(QStringLiteral("co_timer_interval"));
+        if (!timer.isEmpty())
+            text += timerLine(QLatin1String(mNames.timerInterval), timer);
+        switches(settingC(QStringLiteral("endian")) == 1, settingC(QStringLiteral("drv_filter")) == 1,
+                 settingC(QStringLiteral("drv_group_filter")) == 1, setting(QStringLiteral("hw_defines")));
+        closeGuard(id);
+    };
+    auto furtherTarget = [&](int number) {
+        auto key = [number](const char *pattern) { return QString::fromLatin1(pattern).arg(number); };
+        QString id = setting(key("targetsettings_%1_targetid"));
+        openGuard(id, number);
+        text += QLatin1String("/* ") + commentSafe(setting(key("targetsettings_%1_name")) + QLatin1Char(' ') + id)
+                + QLatin1String(" */\n");
+        text += countLine(QLatin1String(mNames.timerInterval), quint32(settingUnsigned(key("targetsettings_%1_timer"))));
+        switches(quint8(settingUnsigned(key("targetsettings_%1_endianess"))) == 1,
+                 quint8(settingUnsigned(key("targetsettings_%1_fullcan"))) == 1,
+                 quint8(settingUnsigned(key("targetsettings_%1_groupfilter"))) == 1,
+                 setting(key("targetsettings_%1_defines")));
+        closeGuard(id);
+    };
+
+    if (!allTargets) {
+        // No selection (-1) selects the base target.
+        if (active < 0)
+            active = 0;
+        if (active != 0 && count > 1)
+            furtherTarget(int(active));
+        else
+            baseTarget();
+    } else {
+        baseTarget();
+        for (int number = 1; number < count; ++number)
+            furtherTarget(number);
+    }
+
+    const QString srdoTimer = setting(QStringLiteral("co_srdo_interval"));
+    if (!srdoTimer.isEmpty())
+        text += timerLine(QStringLiteral("CO_SRDO_TIMER_INTERVAL"), srdoTimer);
+    text += QLatin1Char('\n');
+    write(text);
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// Sections that write nothing yet: J1939, raw CAN, ISO-TP and UDS, virtual
+// object dictionary and multi-line COBs. The job calls them in their places.
+// ---------------------------------------------------------------------------
+
+bool DefineSectionWriter::generateJ1939Defines()
+{
+    return true;
+}
+
+bool DefineSectionWriter::generateCANRAWDefines()
+{
+    return true;
+}
+
+bool DefineSectionWriter::generateISOTP_UDS_Defines()
+{
+    return true;
+}
+
+bool DefineSectionWriter::generateVODDefines()
+{
+    return true;
+}
+
+bool DefineSectionWriter::generateMultiCOBs()
+{
+    return true;
+}
