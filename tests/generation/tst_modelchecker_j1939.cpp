@@ -1,0 +1,206 @@
+#include "modelchecker.h"
+#include "objectdatabase.h"
+
+#include "data/checker/checkerfixture.h"
+
+#include <QtTest>
+
+using namespace checkerfixture;
+
+namespace {
+
+// A J1939 line 0 whose configuration is complete.
+const QStringList cleanLine = {
+    "gen line0type=2",
+    "j1939 identitynumber=1 manufacturercode=100 ecuinstance=0 functioninstance=0 function=0",
+    "j1939 vehiclesystem=0 vehicleinstance=0 industrygroup=0 startaddress=0x80",
+};
+
+const QList<unsigned int> stackPGNs = {0xEA00, 0xEE00, 0xEC00, 0xEB00, 0xE800, 0x0E00, 0xFED8, 0x2500};
+
+QString E(const QString &text) { return ModelChecker::ErrorPrefix + text; }
+QString SW(const QString &text) { return ModelChecker::StrongWarningPrefix + text; }
+
+// SPN lines of a group, one per data type, at ascending positions.
+QStringList spns(const QString &pgn, const QString &direction, const QList<int> &types, int first = 1)
+{
+    QStringList lines;
+    for (int i = 0; i < types.size(); ++i)
+        lines << QStringLiteral("spn 0 %1 %2 %3 type=%4 pos=%5").arg(pgn, direction).arg(first + i).arg(types.at(i)).arg(i);
+    return lines;
+}
+
+} // namespace
+
+class TestModelCheckerJ1939 : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void group();
+    void rules_data();
+    void rules();
+    void safeStructure_data();
+    void safeStructure();
+
+private:
+    CheckRun check(const QStringList &fixture, quint8 lineCount = 1);
+    std::unique_ptr<ObjectDataBase> mDb;
+};
+
+void TestModelCheckerJ1939::init()
+{
+    mDb.reset(new ObjectDataBase);
+    QVERIFY(mDb->createNewDataBase());
+}
+
+CheckRun TestModelCheckerJ1939::check(const QStringList &fixture, quint8 lineCount)
+{
+    build(*mDb, fixture);
+    ModelChecker checker;
+    return run(checker, [&](ModelChecker &c) { return c.startJ1939Check(lineCount, 0, mDb.get(), stackPGNs); });
+}
+
+void TestModelCheckerJ1939::group()
+{
+    const QStringList fixture = readLines(dataDir() + "/j1939.fixture");
+    QVERIFY(!fixture.isEmpty());
+    compareGolden(check(fixture, 2), "j1939");
+}
+
+void TestModelCheckerJ1939::rules_data()
+{
+    QTest::addColumn<int>("lineCount");
+    QTest::addColumn<QStringList>("fixture"); // added to the clean line, unless it starts with "empty"
+    QTest::addColumn<QStringList>("findings");
+    QTest::addColumn<int>("errors");
+
+    const QStringList configuration = {
+        E("Identity number not defined in J1939 configuration tab."),
+        E("Manufacturer code not defined in J1939 configuration tab."),
+        E("ECU instance not defined in J1939 configuration tab."),
+        E("Function instance not defined in J1939 configuration tab."),
+        E("Function not defined in J1939 configuration tab."),
+        E("Vehicle system not defined in J1939 configuration tab."),
+        E("Vehicle instance not defined in J1939 configuration tab."),
+        E("Industry Group not defined in J1939 configuration tab."),
+        E("An address needs to defined in the J1939 configuration.")};
+    QTest::newRow("clean line") << 1 << QStringList() << QStringList() << 0;
+    QTest::newRow("empty configuration")
+        << 1 << QStringList{"empty", "j1939 identitynumber=\" \""} << configuration << 9;
+    QTest::newRow("general settings")
+        << 1 << QStringList{"gen sorted_coblist=1 drv_group_filter=0x1", "j1939 dynsupport=1", "gen additional_cob_count=\" \""}
+        << QStringList{E("Sorted COB list may not used with J1939 projects."),
+                       SW("Group filter is only useful for CANopen or mixed projects."),
+                       E("Additional COBs need to be specific with dynamic PGN support.")}
+        << 2;
+    QTest::newRow("two lines, one identity number and manufacturer code")
+        << 2 << QStringList{"j1939 identitynumber=5 manufacturercode=1187"}
+        << QStringList{E("Identity number not specified correctly for each line in J1939 configuration tab."),
+                       "<strong>Warning: The manufacturer ID 1187 (Tavrin Systems GmbH) may not be used for production. "
+                       "</strong>",
+                       E("Manufacturer code not specified correctly for each line in J1939 configuration tab.")}
+        << 2;
+    QTest::newRow("two lines, empty identity number")
+        << 2 << QStringList{"j1939 identitynumber=\"\" manufacturercode=100,101"}
+        << QStringList{E("Identity number not defined in J1939 configuration tab."),
+                       E("Identity number not specified correctly for each line in J1939 configuration tab.")}
+        << 2;
+    QTest::newRow("maker's code in a list: no warning")
+        << 2 << QStringList{"j1939 identitynumber=1,2 manufacturercode=1187,1187"} << QStringList() << 0;
+    QTest::newRow("special PGNs")
+        << 1 << QStringList{"pgn 0 fed8 55", "pgn 0 e00 77", "pgn 0 ea00 77"}
+        << QStringList{E("Special PGN 59904/0xea00 is handled by the J1939 stack directly and may not be included in "
+                         "the signal definitions.\n"),
+                       E("Special PGN 3584/0x0e00 is handled by the J1939 stack directly and may not be included in the "
+                         "signal definitions.\n"),
+                       E("Special PGN 65240/0xfed8 is handled by the J1939 stack directly and may not be included in "
+                         "the signal definitions.\n")}
+        << 3;
+    QTest::newRow("safety group of 72 bits with an UNSIGNED64")
+        << 1 << QStringList{"j1939 safetysupport=1 bamsupport=1", "pgn 0 ff00 55 safe=1"}
+                    + spns("ff00", "55", {5, 5, 5, 5, 5, 5, 5, 5, 5, 0x1B})
+        << QStringList{E("PG (65280/0xff00) contains unsuppported data types."),
+                       E("PG (65280/0xff00) transmitted as SDM may not exceed 64 bit.")}
+        << 2;
+    QTest::newRow("safety group of nine bytes")
+        << 1 << QStringList{"j1939 safetysupport=1 bamsupport=1", "pgn 0 ff00 55 safe=1"}
+                    + spns("ff00", "55", {5, 5, 5, 5, 5, 5, 5, 5, 5})
+        << QStringList{E("PG (65280/0xff00) transmitted as SDM may not exceed 64 bit.")} << 1;
+    QTest::newRow("managed variable in a safety group")
+        << 1 << QStringList{"j1939 safetysupport=1", "pgn 0 ff00 77 safe=1", "spn 0 ff00 77 1 type=5 impl=0 pos=0",
+                            "spn 0 ff00 77 2 type=0 impl=0 pos=1"}
+        << QStringList{E("PG (65280/0xff00) transmitted as SDM may not contain managed variables."),
+                       E("PG (65280/0xff00) transmitted as SDM may not contain managed variables."),
+                       E("PG (65280/0xff00) contains unsuppported data types.")}
+        << 3;
+    QTest::newRow("no SHM support: one warning, structure still checked")
+        << 1 << QStringList{"pgn 0 ff00 55 safe=1"} + spns("ff00", "55", {100, 5, 5})
+        << QStringList{SW("PG (65280/0xff00) shall be transmitted as SDM but SHM support is not activated."),
+                       E("Structure of PG (65280/0xff00) not supported.")}
+        << 1;
+    QTest::newRow("no SHM support, safety group without SPNs")
+        << 1 << QStringList{"pgn 0 ff00 55 safe=1"} << QStringList() << 0;
+    QTest::newRow("structure not checked after any error")
+        << 1 << QStringList{"j1939 startaddress=\"\"", "pgn 0 ff00 55 safe=1"} + spns("ff00", "55", {100, 5})
+        << QStringList{E("An address needs to defined in the J1939 configuration."),
+                       SW("PG (65280/0xff00) shall be transmitted as SDM but SHM support is not activated.")}
+        << 1;
+    QTest::newRow("long group without transport protocol")
+        << 1 << QStringList{"pgn 0 ff00 55", "pgn 0 ff01 55"} + spns("ff00", "55", {7, 7, 5})
+                    + spns("ff01", "55", {7, 7, 7}, 10)
+        << QStringList{E("Neither BAM nor TP.CMDT supported but PGNs with length > 64 bit defined.")} << 1;
+    QTest::newRow("CMDT without packets")
+        << 1 << QStringList{"j1939 cmdtsupport=1 cmdtpackets=256", "pgn 0 ff00 55"} + spns("ff00", "55", {7, 7, 5})
+        << QStringList{E("CMDT packet count should not be 0 in J1939 configuration.")} << 1;
+    QTest::newRow("string SPN takes its bit size")
+        << 1 << QStringList{"pgn 0 ff00 77", "spn 0 ff00 77 1 type=9 bits=72"}
+        << QStringList{E("Neither BAM nor TP.CMDT supported but PGNs with length > 64 bit defined.")} << 1;
+    QTest::newRow("variable names")
+        << 1 << QStringList{"pgn 0 ff00 77", "spn 0 ff00 77 7 impl=2 var=\"  \" pos=0", "spn 0 ff00 77 8 impl=0 var=\"\" pos=1"}
+        << QStringList{E("The SPN 7 in PGN 65280 needs a variable name.")} << 1;
+}
+
+void TestModelCheckerJ1939::rules()
+{
+    QFETCH(int, lineCount);
+    QFETCH(QStringList, fixture);
+    QFETCH(QStringList, findings);
+    QFETCH(int, errors);
+    const bool empty = fixture.value(0) == "empty";
+    const CheckRun result = check(empty ? fixture.mid(1) : cleanLine + fixture, quint8(lineCount));
+    QCOMPARE(result.findings, findings);
+    QCOMPARE(result.errors, quint32(errors));
+}
+
+void TestModelCheckerJ1939::safeStructure_data()
+{
+    QTest::addColumn<QList<int>>("types");
+    QTest::addColumn<bool>("supported");
+    QTest::newRow("no SPN") << QList<int>{} << true;
+    QTest::newRow("bytes and a 2-bit field") << QList<int>{5, 6, 100} << true;
+    QTest::newRow("byte after a 2-bit field") << QList<int>{100, 5} << false;
+    QTest::newRow("24 and 32 bits") << QList<int>{0x16, 7, 5} << true;
+    QTest::newRow("fields of 3 and 4 bits, then a byte") << QList<int>{101, 102, 100, 100, 5} << false;
+    QTest::newRow("fields of 3 and 4 bits fill a byte with one bit") << QList<int>{101, 102, 100, 100, 100, 101, 5} << true;
+    QTest::newRow("10 bits after three 2-bit fields") << QList<int>{100, 100, 100, 107} << true;
+    QTest::newRow("10 bits at position 0") << QList<int>{107} << false;
+    QTest::newRow("byte after 2+2+2+10 bits") << QList<int>{100, 100, 100, 107, 5} << true;
+    QTest::newRow("other type") << QList<int>{5, 1} << false;
+    QTest::newRow("signed byte") << QList<int>{2} << false;
+}
+
+void TestModelCheckerJ1939::safeStructure()
+{
+    QFETCH(QList<int>, types);
+    QFETCH(bool, supported);
+    build(*mDb, QStringList{"pgn 0 ff00 55 safe=1"} + spns("ff00", "55", types));
+    ModelChecker checker;
+    run(checker, [this](ModelChecker &c) { return c.startJ1939Check(1, 0, mDb.get(), {}); }); // sets the database
+    QCOMPARE(checker.checkSafePGNStructure(0, 0xFF00, 0x55), supported);
+    QVERIFY(checker.checkSafePGNStructure(0, 0xFF01, 0x55)); // no such group: no SPN
+}
+
+QTEST_MAIN(TestModelCheckerJ1939)
+#include "tst_modelchecker_j1939.moc"
