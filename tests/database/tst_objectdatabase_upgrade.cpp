@@ -238,6 +238,8 @@ void tst_ObjectDataBaseUpgrade::tablesAndColumnsOfEveryLine()
     ObjectDataBase db;
     QVERIFY(db.openDataBase(path, false));
 
+    // The rebuilds leave the working copy without a journal again.
+    QCOMPARE(rows(db, "PRAGMA journal_mode"), QStringList({"off|"}));
     QCOMPARE(columns(db, "Nodes").size(), 26);
     QCOMPARE(columns(db, "Signals").size(), 14);
     QCOMPARE(columns(db, "Groups"), QStringList({"groupid", "name", "nodeidlist"}));
