@@ -167,6 +167,8 @@ bool ObjectDataBase::fromText(QString path)
     }
 
     mProjectPath = path;
+    // The new project must not answer from cached rows of the previous one.
+    clearProjectCaches();
     createNewDataBase();
     DatabaseTextConverter converter;
     converter.setObjectDatabase(this);
