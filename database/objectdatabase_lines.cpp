@@ -55,7 +55,7 @@ bool ObjectDataBase::createNewDataBase()
     }
 
     createGlobalTables();
-    clearStringCaches();
+    clearProjectCaches();
 
     addNode(0, NODE_DATA_T());
 

@@ -61,6 +61,7 @@ private slots:
     void cachedLineWithoutEntry();
     void clearing();
     void deletedLineLeavesNoCache();
+    void newProjectLeavesNoCache();
     void failedFill();
     void writersKeepCacheCurrent_data();
     void writersKeepCacheCurrent();
@@ -150,6 +151,18 @@ void TestObjectDataBaseCache::deletedLineLeavesNoCache()
     Sub read;
     QVERIFY(!db.getSubIndexData(1, 0x2000, 0, read));
     QCOMPARE(db.getSubIndexName(1, 0x2000, 0, true), QString());
+}
+
+void TestObjectDataBaseCache::newProjectLeavesNoCache()
+{
+    ObjectDataBase db;
+    makeProject(db);
+    db.cacheAllSubs(0, 0);
+    db.cacheAllSubNames(0, 0);
+    QVERIFY(db.createNewDataBase());
+    Sub read;
+    QVERIFY(!db.getSubIndexData(0, 0x2000, 0, read));
+    QCOMPARE(db.getSubIndexName(0, 0x2000, 0, true), QString());
 }
 
 void TestObjectDataBaseCache::failedFill()
