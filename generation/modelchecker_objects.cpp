@@ -105,7 +105,7 @@ void ModelChecker::checkSub(quint16 index, quint8 subIndex, CANopen::ObjectCode 
     if (!validAccessTypes.contains(sub.accesstype))
         reportError(ErrorPrefix + where
                     + tr("The access type '%1' is invalid. Use ro, rw, const, wo, rww or rwr instead.")
-                          .arg(sub.accesstype));
+                          .arg(sub.accesstype.toHtmlEscaped()));
     if (sub.implementation == 1 && sub.accesstype.contains(QLatin1Char('w')))
         reportError(ErrorPrefix + where
                     + tr("The implementation type is Managed Const, but the access type allows write "

@@ -126,7 +126,7 @@ void ModelChecker::checkPdoMappings(CANopenLineState &state, bool &corrected)
                 report(CorrectedPrefix.arg(objectIndexText(communication))
                        + tr("The COB-ID of this PDO has been disabled (%1), because it does not contain active "
                             "mapping entries.")
-                             .arg(disabled));
+                             .arg(disabled.toHtmlEscaped()));
                 corrected = true;
                 db->setSubIndexValue(line, communication, 1, disabled);
             }

@@ -66,7 +66,7 @@ bool ModelChecker::checkFeatureFileVersions(const QString &stackFolder, const QS
             reportError(ProjectErrorPrefix
                         + tr("Version of installed stack does not fit. It requires tool version %1. "
                              "Cannot generate files.")
-                              .arg(required));
+                              .arg(required.toHtmlEscaped()));
         return false;
     }
     return true;
@@ -85,7 +85,7 @@ void ModelChecker::checkStackVersion(const QString &stackFolder)
         report(InfoPrefix
                + tr("No *_featureinfo_*.xml file found in protocol stack folder %1. Cannot check if "
                     "generated code fits to installed stack/framework.")
-                     .arg(stackFolder));
+                     .arg(stackFolder.toHtmlEscaped()));
         return;
     }
     checkFeatureFileVersions(stackFolder, files);
@@ -112,7 +112,7 @@ quint32 ModelChecker::startCANopenFeatureCheck(quint8 checkedLine, ObjectDataBas
         reportError(tr("<strong><font color='red'>Error: No *_featureinfo_*.xml file found in protocol "
                        "stack folder %1.</font></strong> Cannot check if generated code fits to installed "
                        "stack/framework.")
-                        .arg(folder));
+                        .arg(folder.toHtmlEscaped()));
     else
         checkFeatureFileVersions(folder, files);
 

@@ -158,6 +158,11 @@ void TestModelCheckerCANopen::objectRules_data()
                        E("Object 0x2000-0x00: The access type 'RW' is invalid. Use ro, rw, const, wo, rww or rwr "
                          "instead.")}
         << 2;
+    QTest::newRow("access type text is escaped")
+        << QStringList{"var 0 2000 access=\"r<w&\""} << 0
+        << QStringList{E("Object 0x2000-0x00: The access type 'r&lt;w&amp;' is invalid. Use ro, rw, const, wo, rww or "
+                         "rwr instead.")}
+        << 1;
     QTest::newRow("VAR without name")
         << QStringList{"var 0 2000 name=\"\""} << 0
         << QStringList{E("Object 0x2000: The object does not have a name. (Required for EDS)")} << 1;
