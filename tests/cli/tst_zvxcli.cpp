@@ -1,0 +1,151 @@
+// Runs the built console program as a build script would and checks its exit
+// status and standard output.
+
+#include <QtTest>
+
+namespace {
+
+const QString helpText = QStringLiteral(
+    "J1939 Corvane 3.11.1 \n"
+    "\t-dbmod\t\tApply a db modification. Only for internal use.\n"
+    "\t-import\t\tSets an importfile. This argument is optional.\n"
+    "\t-project\t\tSets the project file to use. This argument is mandatory.\n"
+    "\t-s\t\tSaves the project file. Could be helpful in combination with import option.\n"
+    "\t-save\t\tSaves the project file. Could be helpful in combination with import option.\n");
+
+} // namespace
+
+class TestZvxCli : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void exitStatus_data();
+    void exitStatus();
+    void goodProjectGenerates();
+
+private:
+    int run(const QStringList &args, QString &out);
+    QTemporaryDir *mDir = nullptr;
+};
+
+void TestZvxCli::init()
+{
+    delete mDir;
+    mDir = new QTemporaryDir;
+    QVERIFY(mDir->isValid());
+    QVERIFY(QFile::copy(ZVX_SOURCE_DIR "/examples/pump.qvxt", mDir->filePath("pump.qvxt")));
+}
+
+int TestZvxCli::run(const QStringList &args, QString &out)
+{
+    QProcess process;
+    process.setWorkingDirectory(mDir->path());
+    process.start(ZVX_CLI_PATH, args);
+    if (!process.waitForFinished(120000)) {
+        process.kill();
+        return -1;
+    }
+    out = QString::fromUtf8(process.readAllStandardOutput());
+    return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -2;
+}
+
+void TestZvxCli::exitStatus_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QByteArray>("modifier"); // written to mod.txt when not empty
+    QTest::addColumn<bool>("blockOutput");    // gen_define.h made a folder
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("expected");    // whole output, or its last line with "..." first
+
+    QTest::newRow("no arguments") << QStringList{} << QByteArray() << false << 4
+                                  << helpText + "Error - Parameter error.\n";
+    QTest::newRow("help") << QStringList{"-project", "-help"} << QByteArray() << false << 0 << helpText;
+    QTest::newRow("project last") << QStringList{"-project"} << QByteArray() << false << 2
+                                  << "Project not given.\n" + helpText + "Error - No project specified.\n";
+    QTest::newRow("option in capitals") << QStringList{"-Project", "pump.qvxt"} << QByteArray() << false << 2
+                                        << "Project not given.\n" + helpText + "Error - No project specified.\n";
+    QTest::newRow("missing project") << QStringList{"-project", "none.qvxp"} << QByteArray() << false << 3
+                                     << "The project file \"none.qvxp\" does not exist.\n"
+                                        "Error - Open project failed.\n";
+    QTest::newRow("import of a txt file")
+        << QStringList{"-project", "pump.qvxt", "-import", "pump.qvxt.txt", "-s"} << QByteArray() << false << 5
+        << "...Error - Import error.\n";
+    QTest::newRow("modifier file too short")
+        << QStringList{"-project", "pump.qvxt", "-dbmod", "mod.txt"} << QByteArray("x:y:z\n") << false << 6
+        << "...Error - Apply of modifier file failed.\n";
+    QTest::newRow("model error")
+        << QStringList{"-project", "pump.qvxt", "-dbmod", "mod.txt"}
+        << QByteArray("GeneralSettings:co_timer_interval:\n") << false << 7
+        << "...Error - Check of model consistency returns error.\n";
+    QTest::newRow("model error, saved")
+        << QStringList{"-project", "pump.qvxt", "-dbmod", "mod.txt", "-s"}
+        << QByteArray("GeneralSettings:co_timer_interval:\n") << false << 7
+        << "...Error - Check of model consistency returns error.\n";
+    QTest::newRow("generator cannot write")
+        << QStringList{"-project", "pump.qvxt"} << QByteArray() << true << 9
+        << "...Error - Generation of one or more files failed.\n";
+}
+
+void TestZvxCli::exitStatus()
+{
+    QFETCH(QStringList, args);
+    QFETCH(QByteArray, modifier);
+    QFETCH(bool, blockOutput);
+    QFETCH(int, status);
+    QFETCH(QString, expected);
+
+    if (!modifier.isEmpty()) {
+        QFile f(mDir->filePath("mod.txt"));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(modifier);
+    }
+    if (args.contains("pump.qvxt.txt")) {
+        QFile f(mDir->filePath("pump.qvxt.txt"));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("not an object list\n");
+    }
+    if (blockOutput)
+        QVERIFY(QDir(mDir->path()).mkdir("gen_define.h"));
+
+    const QByteArray before = [&] {
+        QFile f(mDir->filePath("pump.qvxt"));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+
+    QString out;
+    QCOMPARE(run(args, out), status);
+    if (expected.startsWith("...")) {
+        QVERIFY2(out.endsWith(expected.mid(3)), qPrintable(out));
+        QCOMPARE(out.count("Error - "), 1);
+    } else {
+        QCOMPARE(out, expected);
+    }
+
+    // Nothing is saved after a failed import or modifier file.
+    if (status == 5 || status == 6) {
+        QFile f(mDir->filePath("pump.qvxt"));
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), before);
+    }
+}
+
+void TestZvxCli::goodProjectGenerates()
+{
+    QString out;
+    QCOMPARE(run({"-project", "pump.qvxt", "-s"}, out), 0);
+    QVERIFY2(!out.contains("Error - "), qPrintable(out));
+    QVERIFY2(out.contains("Generation of gen_define.h completed.\n"), qPrintable(out));
+    QVERIFY(out.endsWith("Generation completed.\n"));
+    QVERIFY(QFileInfo(mDir->filePath("gen_define.h")).isFile());
+    // Every file that a generator reported as completed exists.
+    const QRegularExpression done("^Generation of (\\S+) completed\\.$", QRegularExpression::MultilineOption);
+    for (auto it = done.globalMatch(out); it.hasNext();) {
+        const QString file = it.next().captured(1);
+        QVERIFY2(QFileInfo::exists(mDir->filePath(file)) || !file.contains('.'), qPrintable(file));
+    }
+}
+
+QTEST_GUILESS_MAIN(TestZvxCli)
+#include "tst_zvxcli.moc"
