@@ -570,7 +570,7 @@ quint16 DefineSectionWriter::getCobCount(quint8 line) const
         if (database->existIndex(l, 0x1014))
             total += 1;
         if (database->existIndex(l, 0x1028))
-            total += database->getSubIndices(l, 0x1028, 0).size() - 1;
+            total += qMax(0, database->getSubIndices(l, 0x1028, 0).size() - 1);
         const int servers = objectCount(l, 0x1200, 0x127F);
         total += servers ? 2 * servers : (has1000 ? 2 : 0);
         if (database->existIndex(l, 0x1300))

@@ -1,5 +1,6 @@
 #include "codefinegenerator.h"
 #include "gendefinegenerator.h"
+#include "generatorregistry.h"
 #include "objectdatabase.h"
 
 #include <QtTest>
@@ -77,6 +78,10 @@ private slots:
     void energyBusEdition();
     void pureJ1939Project_data();
     void pureJ1939Project();
+    void linesByNumber();
+    void fileHead_data();
+    void fileHead();
+    void registeredForTheRun();
 
 private:
     // A project of the given CANopen lines, each with a small but complete
@@ -790,6 +795,95 @@ void TestGenDefine::pureJ1939Project()
     QVERIFY(!text.contains("COB_CNT"));
     QCOMPARE(text.contains("#define J1939_TIMER_INTERVAL\tCO_TIMER_INTERVAL\n"), !v4);
     QVERIFY(text.contains("#define GEN_CANOPEN_INIT_STRUCT_VERSION \t5u\n#define GEN_J1939_INIT_STRUCT_VERSION \t5u\n"));
+}
+
+void TestGenDefine::linesByNumber()
+{
+    // Lines 0 and 2 and the object clipboard: the per-line values follow the
+    // real lines by their numbers.
+    makeProject({0, 2});
+    addObject(2, 0x2002, 7, {"0"}, 1);
+    QVERIFY(mDb->addNode(254, ObjectDataBase::NODE_DATA_T()));
+    addObject(254, 0x1000, 7, {"0"});
+    addObject(254, 0x2000, 7, {"0"}, 1);
+    QVERIFY(settings({{"co_node_id", ",,"}, {"co_node_id_fct", ",,"}}));
+    for (bool v4 : {false, true}) {
+        const QString text = generate(v4);
+        const QString multi = v4 ? "CAN_MULTI_LINE" : "CO_MULTI_LINE";
+        QVERIFY(text.contains("#define " + multi + "\t1u\n#define " + multi + "_CNT\t2u\n"));
+        QCOMPARE(text.count(multi + "_CNT"), 1);
+        QVERIFY(text.contains("#define CO_OBJECTS_LINE_0_CNT\t13u\n#define CO_OBJECTS_LINE_2_CNT\t14u\n"
+                              "#define CO_OBJECT_COUNTS\t13u, 14u\n"));
+        QVERIFY(!text.contains("LINE_1_CNT"));
+        QVERIFY(!text.contains("254"));
+        QVERIFY(text.contains("#define CO_STORE_NVS_CNT\t1u, 2u\n"));
+        QVERIFY(text.contains("#define CO_NODE_IDS\t0u\n#define CO_NODE_ID_FUNCTIONS NULL, NULL\n"));
+    }
+
+    // One line forced to multi-line.
+    cleanup();
+    init();
+    makeProject({0});
+    QVERIFY(mDb->setMiscSettingsValue("generateML", "true"));
+    QVERIFY(generate(false).contains("#define CO_MULTI_LINE\t1u\n#define CO_MULTI_LINE_CNT\t1u\n"));
+}
+
+void TestGenDefine::fileHead_data()
+{
+    QTest::addColumn<QString>("appName");
+    QTest::addColumn<Settings>("values");
+    QTest::addColumn<QString>("expected");
+    const QString tool = "#define GEN_TOOL_VERSION\t0x031101ul\n/* init struct versions */\n"
+                         "#define GEN_COMMON_INIT_STRUCT_VERSION \t1u\n";
+    QTest::newRow("raw CAN, J1939 and UDS")
+        << "CANopen Corvane"
+        << Settings{{"line0type", "4"}, {"line1type", "2"}, {"udsclient_supported", "1"}, {"udsserver_version", "0x10"}}
+        << tool + "#define GEN_UDS_INIT_STRUCT_VERSION \t16u\n#define GEN_J1939_INIT_STRUCT_VERSION \t5u\n"
+                  "#define GEN_RAWCAN_INIT_STRUCT_VERSION \t4u\n\n";
+    QTest::newRow("UDS 256 is off") << "CANopen Corvane" << Settings{{"line0type", "1"}, {"udsserver_supported", "256"}}
+                                    << tool + "#define GEN_CANOPEN_INIT_STRUCT_VERSION \t5u\n\n";
+    QTest::newRow("tool name") << "My  Tool" << Settings{{"line0type", "1"}} << "#define GEN_TOOL_NAME\tMY__TOOL\n";
+    QTest::newRow("one character of defines") << "CANopen Corvane" << Settings{{"user_defines", "x"}}
+                                              << "/* Hardware settings */\n/*  */\n\n/* do not modify";
+    QTest::newRow("application defines")
+        << "CANopen Corvane" << Settings{{"user_defines", "#define A 1\n#define B 2"}, {"generate_generation_counter", "1"}}
+        << "/* application-specific defines as defined in Corvane */\n#define A 1\n#define B 2\n"
+           "/* end of application-specific defines */\n\n#define GEN_GENERATION_COUNT\t1ul\n/* do not modify";
+}
+
+void TestGenDefine::fileHead()
+{
+    QFETCH(QString, appName);
+    QFETCH(Settings, values);
+    QFETCH(QString, expected);
+    if (values.contains({"line1type", "2"}))
+        QVERIFY(mDb->addNode(1, ObjectDataBase::NODE_DATA_T()));
+    QVERIFY(settings(values));
+    QCoreApplication::setApplicationName(appName);
+    const QString text = generate(true, values.contains({"line1type", "2"}), values.contains({"line0type", "4"}));
+    QCoreApplication::setApplicationName(QStringLiteral("CANopen Corvane"));
+    QVERIFY2(text.contains(expected), qPrintable(text.left(800)));
+}
+
+void TestGenDefine::registeredForTheRun()
+{
+    makeProject({0});
+    QFile file(mDir->path() + "/gen_define.h");
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("/* user-specific section: start */\nkept\n/* user-specific section: end */\n");
+    file.close();
+    for (const char *name : {"CoDefineGenerator", "GenDefineGenerator"}) {
+        const GeneratorEntry entry = GeneratorRegistry::entry(QLatin1String(name));
+        QVERIFY(entry.create && entry.keptUserSection);
+        std::unique_ptr<AbstractGenerator> generator(entry.create(GeneratorOptions()));
+        QCOMPARE(generator->metaObject()->className(), name);
+        generator->setOutputDirectory(mDir->path());
+        generator->setDataBase(mDb.get());
+        QCOMPARE(int(generator->startGeneration()), 0);
+        generator->wait();
+        QCOMPARE(generator->objectName(), QStringLiteral("gen_define.h"));
+        QCOMPARE(entry.keptUserSection(generator.get()), QStringLiteral("kept\n"));
+    }
 }
 
 QTEST_MAIN(TestGenDefine)
