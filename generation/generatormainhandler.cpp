@@ -29,18 +29,10 @@ const quint8 transmitDirection = 0x55;
 
 // Deletes the line's transmitted Address Claiming group, which the J1939
 // source generators add again from the NAME settings, so that each run
-// starts without it. A database without parameter-group operations holds
-// no such group.
-template <typename DataBase>
-auto removeAddressClaim(DataBase *db, quint8 line, int)
-    -> decltype(db->delPGN(line, addressClaimPGN, transmitDirection), void())
+// starts without it.
+void removeAddressClaim(ObjectDataBase *db, quint8 line)
 {
     db->delPGN(line, addressClaimPGN, transmitDirection);
-}
-
-template <typename DataBase>
-void removeAddressClaim(DataBase *, quint8, long)
-{
 }
 
 } // namespace
@@ -215,12 +207,12 @@ void GeneratorMainHandler::classifyLines()
             break;
         case 2:
             mJ1939Present = true;
-            removeAddressClaim(mDataBase.data(), n, 0);
+            removeAddressClaim(mDataBase.data(), n);
             break;
         case 5:
             mCanopenPresent = true;
             mJ1939Present = true;
-            removeAddressClaim(mDataBase.data(), n, 0);
+            removeAddressClaim(mDataBase.data(), n);
             break;
         case 4:
             mRawCanPresent = true;

@@ -238,6 +238,7 @@ private slots:
     void virtualObjectsAndStaleFile();
     void j1939StaleFiles_data();
     void j1939StaleFiles();
+    void addressClaimRemovedEachRun();
     void edsDefines();
     void userSection_data();
     void userSection();
@@ -702,6 +703,23 @@ void TestGeneratorMainHandler::j1939StaleFiles()
         QCOMPARE(QFile::exists(mFolder + '/' + name), adapterFilesKept);
     QVERIFY(!QFile::exists(mFolder + "/gen_indication.h"));
     QVERIFY(QFile::exists(mFolder + "/gen_other.c"));
+}
+
+void TestGeneratorMainHandler::addressClaimRemovedEachRun()
+{
+    makeProject(QStringList{"0=2", "1=1"});
+    ObjectDataBase::PGN claim;
+    for (quint8 direction : {0x55, 0x77}) {
+        claim.direction = direction;
+        QVERIFY(mDb->addPGN(0, 0xEE00, claim));
+        QVERIFY(mDb->addPGN(1, 0xEE00, claim));
+    }
+    QCOMPARE(run(), int(GeneratorMainHandler::Success));
+    ObjectDataBase::PGN read;
+    // Only the transmitted group of the J1939 line goes.
+    QVERIFY(!mDb->getPGNData(0, 0xEE00, 0x55, read));
+    QVERIFY(mDb->getPGNData(0, 0xEE00, 0x77, read));
+    QVERIFY(mDb->getPGNData(1, 0xEE00, 0x55, read));
 }
 
 void TestGeneratorMainHandler::edsDefines()
