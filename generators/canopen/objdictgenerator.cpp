@@ -1,0 +1,531 @@
+#include "objdictgenerator.h"
+
+#include "generatorregistry.h"
+#include "objdictgenerator_p.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+#include <QLocale>
+#include <QSaveFile>
+#include <QTextStream>
+
+using namespace ObjDictText;
+
+namespace ObjDictText {
+
+quint64 cUnsigned(const QString &text, int bits)
+{
+    bool ok = false;
+    const quint64 value = text.trimmed().toULongLong(&ok, 0);
+    if (!ok || text.trimmed().startsWith(QLatin1Char('-')))
+        return 0;
+    if (bits < 64 && value > ((quint64(1) << bits) - 1) && bits == 32)
+        return 0;
+    return value;
+}
+
+qint64 cSigned32(const QString &text, int base)
+{
+    bool ok = false;
+    const qint64 value = text.trimmed().toLongLong(&ok, base);
+    if (!ok || value < -2147483648LL || value > 2147483647LL)
+        return 0;
+    return value;
+}
+
+int decimal(const QString &text)
+{
+    bool ok = false;
+    const int value = text.trimmed().toInt(&ok, 10);
+    return ok ? value : 0;
+}
+
+QString commentSafe(QString text)
+{
+    return text.replace(QLatin1String("*/"), QLatin1String("* /"));
+}
+
+QString cStringEscape(const QByteArray &bytes)
+{
+    QString out;
+    out.reserve(bytes.size());
+    for (const char c : bytes) {
+        const uchar b = uchar(c);
+        if (b == '"' || b == '\\') {
+            out += QLatin1Char('\\');
+            out += QLatin1Char(char(b));
+        } else if (b < 0x20 || b >= 0x7F) {
+            out += QStringLiteral("\\%1").arg(uint(b), 3, 8, QLatin1Char('0'));
+        } else {
+            out += QLatin1Char(char(b));
+        }
+    }
+    return out;
+}
+
+} // namespace ObjDictText
+
+ObjDictGenerator::ObjDictGenerator(bool compactArrayDescription)
+    : compactArrayDescription(compactArrayDescription)
+{
+}
+
+ObjDictGenerator::~ObjDictGenerator() = default;
+
+QString ObjDictGenerator::outputPath() const
+{
+    return outputDirectory + QStringLiteral("/gen_objdict.c");
+}
+
+bool ObjDictGenerator::checkWritability()
+{
+    return isTargetWritable(outputPath());
+}
+
+quint8 ObjDictGenerator::startGeneration()
+{
+    return startJobThread(QStringLiteral("gen_objdict.c"));
+}
+
+quint8 ObjDictGenerator::abortGeneration()
+{
+    return requestAbort();
+}
+
+QString ObjDictGenerator::settingText(const char *key) const
+{
+    return database->getGeneralSettingsValue(QLatin1String(key));
+}
+
+int ObjDictGenerator::settingDecimal(const char *key) const
+{
+    return decimal(settingText(key));
+}
+
+void ObjDictGenerator::write(const QString &text)
+{
+    if (!outputFile || !outputFile->isOpen())
+        return;
+    QTextStream out(outputFile.data());
+    out.setCodec("UTF-8");
+    out << text;
+}
+
+QString ObjDictGenerator::lineSuffix(quint8 line) const
+{
+    if (!isMultiLine())
+        return QString();
+    return QString(QChar(ushort(97 + line)));
+}
+
+// ---------------------------------------------------------------------------
+// The job
+// ---------------------------------------------------------------------------
+
+void ObjDictGenerator::doJob()
+{
+    JobScope scope(this);
+    if (!database) {
+        setError(tr("No project database is set."));
+        return;
+    }
+
+    // Multi-line: any real line above 0 holds objects from 0x1000 upward.
+    checkForceMLFlag();
+    multiLine = false;
+    for (quint8 line = 1; line < 32; ++line) {
+        if (!database->getIndices(line, 0x1000, 0xFFFF).isEmpty()) {
+            multiLine = true;
+            break;
+        }
+    }
+    // Only the lines that get a start-up function of their own are called.
+    initLines.clear();
+    if (isMultiLine())
+        initLines = linesWithObjects(2);
+
+    canFd = settingDecimal("canfd_supported") > 0;
+
+    if (!prepareOutputFile()) {
+        setError(tr("The file %1 could not be opened for writing.").arg(outputPath()));
+        return;
+    }
+    defineManagedVariables();
+    defineAllConsts();
+    if (settingDecimal("generate_string_defaults") > 0)
+        generateStringDefaultValues();
+    defineApplicationVariables();
+    emit progress(25);
+    describeObjects();
+    emit progress(50);
+    assignObjects();
+    emit progress(75);
+    if (!camMode)
+        createMappingTables();
+    initDataTypeStructure();
+    if (camMode)
+        initCAMOD();
+    else if (isMultiLine())
+        initObjectDictionary_ml();
+    else
+        initObjectDictionary();
+    if (!camMode)
+        overwrite301();
+    if (settingDecimal("generate_string_defaults") > 0 && !camMode)
+        generateStringDefaultValueFunction();
+
+    auto *file = qobject_cast<QSaveFile *>(outputFile.data());
+    if (!file || !file->commit()) {
+        setError(tr("The file %1 could not be written.").arg(outputPath()));
+        return;
+    }
+    addGeneratedFile(outputPath());
+}
+
+// ---------------------------------------------------------------------------
+// Object plan: which sub-objects get rows, computed once per job
+// ---------------------------------------------------------------------------
+
+const ObjectDataBase::SUBINDEX_DATA_T &ObjDictGenerator::subData(quint8 line, quint16 index, quint8 sub,
+                                                               bool *exists)
+{
+    const uint k = key(line, index, sub);
+    auto it = mSubCache.constFind(k);
+    if (it == mSubCache.constEnd()) {
+        ObjectDataBase::SUBINDEX_DATA_T data;
+        const bool found = database->getSubIndexData(line, index, sub, data);
+        mSubExists.insert(k, found);
+        it = mSubCache.insert(k, found ? data : ObjectDataBase::SUBINDEX_DATA_T());
+    }
+    if (exists)
+        *exists = mSubExists.value(k);
+    return it.value();
+}
+
+quint8 ObjDictGenerator::getSameStartSub(quint8 line, quint16 index)
+{
+    if (!compactArrayDescription || index < 0x1200)
+        return 255;
+    const QList<quint8> all = database->getSubIndices(line, index, 0);
+    if (all.size() < 3)
+        return 255;
+    QList<quint8> subs = database->getSubIndices(line, index, 1);
+    if (subs.size() < 2)
+        return 255;
+    const ObjectDataBase::SUBINDEX_DATA_T model = subData(line, index, subs.last());
+    auto alike = [&model](const ObjectDataBase::SUBINDEX_DATA_T &o) {
+        return o.datatype == model.datatype && o.accesstype == model.accesstype
+               && o.pdomapping == model.pdomapping && o.lowlimit == model.lowlimit
+               && o.uplimit == model.uplimit && o.size == model.size
+               && o.defaultineds == model.defaultineds && o.limitineds == model.limitineds
+               && o.implementation == model.implementation
+               && o.varname.simplified() == model.varname.simplified() && o.nvstorage == model.nvstorage
+               && o.defaultvalue == model.defaultvalue && o.writedefaulttoeds == model.writedefaulttoeds;
+    };
+    int pos = subs.size() - 2;
+    if (subs.at(pos) != subs.last() - 1)
+        return 255;
+    quint8 result = 255;
+    for (;;) {
+        const quint8 candidate = subs.at(pos);
+        if (!alike(subData(line, index, candidate)))
+            return result;
+        if (pos == 0)
+            return candidate;
+        result = candidate;
+        if (subs.at(pos - 1) != candidate - 1)
+            return 255;
+        --pos;
+    }
+}
+
+const QVector<ObjDictGenerator::LinePlan> &ObjDictGenerator::linePlans()
+{
+    if (mPlanReady)
+        return mPlans;
+    mPlanReady = true;
+    for (quint8 line = 0; line < 32; ++line) {
+        const QList<quint16> indices = database->getIndices(line, 0x1000, 0xFFFF);
+        if (indices.isEmpty())
+            continue;
+        database->cacheAllSubs(line, 0);
+        LinePlan plan;
+        plan.line = line;
+        for (quint16 index : indices) {
+            ObjectPlan object;
+            object.index = index;
+            object.subs = database->getSubIndices(line, index, 0);
+            object.sameStart = getSameStartSub(line, index);
+            object.hasSub0 = !object.subs.isEmpty() && object.subs.first() == 0;
+            for (quint8 sub : qAsConst(object.subs)) {
+                if (sub > object.sameStart)
+                    break;
+                const ObjectDataBase::SUBINDEX_DATA_T &data = subData(line, index, sub);
+                if (data.implementation == 3)
+                    continue;
+                ++object.assignDescCount;
+                if (line != 0 && data.sharedlines)
+                    continue;
+                object.described << sub;
+            }
+            // A missing sub-index 0 reads as a managed one: the object still
+            // gets its row.
+            object.assignRow = subData(line, index, 0).implementation != 3;
+            plan.descRows += object.described.size();
+            plan.assignRows += object.assignRow ? 1 : 0;
+            mObjectSlots.insert((uint(line) << 16) | index, qMakePair(mPlans.size(), plan.objects.size()));
+            plan.objects << object;
+        }
+        mPlans << plan;
+    }
+    return mPlans;
+}
+
+const ObjDictGenerator::ObjectPlan *ObjDictGenerator::objectPlan(quint8 line, quint16 index)
+{
+    const QVector<LinePlan> &plans = linePlans();
+    const auto it = mObjectSlots.constFind((uint(line) << 16) | index);
+    if (it == mObjectSlots.constEnd())
+        return nullptr;
+    return &plans.at(it.value().first).objects.at(it.value().second);
+}
+
+bool ObjDictGenerator::limitCheck()
+{
+    if (mLimitCheck < 0)
+        mLimitCheck = cSigned32(settingText("limit_check"), 0) > 0 ? 1 : 0;
+    return mLimitCheck == 1;
+}
+
+QList<quint8> ObjDictGenerator::linesWithObjects(int minimum)
+{
+    QList<quint8> lines;
+    for (const LinePlan &plan : linePlans()) {
+        if (plan.objects.size() >= minimum)
+            lines << plan.line;
+    }
+    return lines;
+}
+
+// ---------------------------------------------------------------------------
+// Prologue and gen_user.h
+// ---------------------------------------------------------------------------
+
+namespace {
+
+struct IndicationRow
+{
+    const char *key;
+    const char *prefix;
+};
+
+const IndicationRow indicationRows[] = {
+    {"fct_sdo_server_read", "CO_CONST CO_EVENT_SDO_SERVER_T coEventSdoServerReadInd = "},
+    {"fct_sdo_server_write", "CO_CONST CO_EVENT_SDO_SERVER_T coEventSdoServerWriteInd = "},
+    {"fct_sdo_server_check_write", "CO_CONST CO_EVENT_SDO_SERVER_CHECK_WRITE_T coEventSdoServerCheckWriteInd = "},
+    {"fct_pdo", "CO_CONST CO_EVENT_PDO_T coEventPdoInd = "},
+    {"fct_pdo_receive", "CO_CONST CO_EVENT_PDO_T coEventPdoRecInd = "},
+    {"fct_pdo_sync", "CO_CONST CO_EVENT_PDO_T coEventPdoSyncInd = "},
+    {"fct_nmt", "CO_CONST CO_EVENT_NMT_T coEventNmtInd = "},
+    {"fct_errctrl", "CO_CONST CO_EVENT_ERRCTRL_T coEventErrCtrlInd = "},
+    {"fct_sync", "CO_CONST CO_EVENT_SYNC_T coEventSyncInd = "},
+    {"fct_sync_finished", "CO_CONST CO_EVENT_SYNC_FINISHED_T coEventSyncFinishedInd = "},
+    {"fct_led_green", "CO_CONST CO_EVENT_LED_T coEventLedGreenInd = "},
+    {"fct_led_red", "CO_CONST CO_EVENT_LED_T coEventLedRedInd = "},
+    {"fct_can", "CO_CONST CO_EVENT_CAN_STATE_T coEventCanStateInd = "},
+    {"fct_cfgman", "CO_CONST CO_EVENT_CFG_MANAGER_T coEventCfgManInd = "},
+    {"fct_flyma", "CO_CONST CO_EVENT_FLYMA_T coEventFlyMaInd = "},
+    {"fct_sdo_client_read", "CO_CONST CO_EVENT_SDO_CLIENT_READ_T coEventSdoClientReadInd = "},
+    {"fct_sdo_client_write", "CO_CONST CO_EVENT_SDO_CLIENT_WRITE_T coEventSdoClientWriteInd = "},
+    {"fct_emcy", "CO_CONST CO_EVENT_EMCY_T coEventEmcyInd = "},
+    {"fct_emcy_consumer", "CO_CONST CO_EVENT_EMCY_CONS_T coEventEmcyConsumerInd = "},
+    {"fct_time", "CO_CONST CO_EVENT_TIME_T coEventTimeInd = "},
+    {"fct_store", "CO_CONST CO_EVENT_STORE_T coEventStoreInd = "},
+    {"fct_lss", "CO_CONST CO_EVENT_LSS_T coEventLssInd = "},
+    {"fct_lss_master", "CO_CONST CO_EVENT_LSS_MASTER_T coEventLssMasterInd = "},
+    {"fct_comm", "CO_CONST CO_EVENT_COMM_T coEventCommInd = "},
+    {"fct_manager", "CO_CONST CO_EVENT_MANAGER_BOOTUP_T coEventManagerInd = "},
+    {"fct_mpdo", "CO_CONST CO_EVENT_MPDO_T coEventMPdoInd = "},
+    {"usdo_server_read_ind_function", "CO_CONST CO_EVENT_USDO_SERVER_T coEventUsdoServerReadInd = "},
+    {"usdo_server_read_finished_ind_function",
+     "CO_CONST CO_EVENT_USDO_SERVER_FINISHED_T coEventUsdoServerReadFinishedInd = "},
+    {"usdo_server_write_ind_function", "CO_CONST CO_EVENT_USDO_SERVER_T coEventUsdoServerWriteInd = "},
+    {"usdo_server_ind_check_write_function",
+     "CO_CONST CO_EVENT_USDO_SERVER_CHECK_WRITE_T coEventUsdoServerCheckWriteInd = "},
+    {"usdo_server_domain_read_ind_function",
+     "CO_CONST CO_EVENT_USDO_SERVER_DOMAIN_READ_T coEventUsdoServerDomainReadInd = "},
+    {"usdo_server_domain_write_ind_function",
+     "CO_CONST CO_EVENT_USDO_SERVER_DOMAIN_WRITE_T coEventUsdoServerDomainWriteInd = "},
+    {"usdo_client_read_ind_function", "CO_CONST CO_EVENT_USDO_CLIENT_READ_T coEventUsdoClientReadInd = "},
+    {"usdo_client_write_ind_function", "CO_CONST CO_EVENT_USDO_CLIENT_WRITE_T coEventUsdoClientWriteInd = "},
+    {"usdo_client_domain_read_ind_function",
+     "CO_CONST CO_EVENT_USDO_CLIENT_DOMAIN_TRANSFER_T coEventUsdoClientDomainReadInd = "},
+    {"usdo_client_domain_write_ind_function",
+     "CO_CONST CO_EVENT_USDO_CLIENT_DOMAIN_TRANSFER_T coEventUsdoClientDomainWriteInd = "},
+};
+
+} // namespace
+
+bool ObjDictGenerator::prepareOutputFile()
+{
+    const bool noStdlib = QFileInfo::exists(outputDirectory + QStringLiteral("/no_stdlib_include.txt"));
+    if (outputFile)
+        delete outputFile.data();
+    outputFile = new QSaveFile(outputPath(), this);
+    if (!outputFile->open(QIODevice::WriteOnly | QIODevice::Text))
+        return false;
+
+    const QString appName = QCoreApplication::applicationName();
+    QString t;
+    t += QLatin1String("/*\n");
+    t += QStringLiteral(" * object dictionary for %1 - generated by %2 %3\n")
+             .arg(commentSafe(projectName), commentSafe(appName), commentSafe(toolVersion));
+    t += QLatin1String(" * ")
+         + QLocale::c().toString(QDateTime::currentDateTime(), QStringLiteral("ddd MMM d HH:mm:ss yyyy"))
+         + QLatin1Char('\n');
+    t += QLatin1String(" */\n");
+    if (!noStdlib)
+        t += QLatin1String("#include <stdlib.h>\n\n");
+    t += QLatin1String("#include <gen_define.h>\n");
+    const bool uds = settingDecimal("udsserver_supported") == 1 || settingDecimal("udsclient_supported") == 1;
+    if (!camMode) {
+        t += QLatin1String("#include <co_canopen.h>\n");
+        if (uds)
+            t += QLatin1String("#include <iso_tp.h>\n#include <uds_uds.h>\n");
+        t += QLatin1String("#include <gen_indication.h>\n");
+    } else {
+        if (settingText("use_core_headers") == QLatin1String("1"))
+            t += QLatin1String("#include <core_datatype.h>\n");
+        else
+            t += QLatin1String("#include <co_datatype.h>\n");
+        t += QLatin1String("#include <co_odaccess.h>\n#include <j1939_cam11_cam21.h>\n");
+        if (uds)
+            t += QLatin1String("#include <iso_tp.h>\n#include <uds_uds.h>\n");
+    }
+
+    int overwrite = settingDecimal("overwrite_predef");
+    if (overwrite == 0) {
+        for (quint8 line = 0; line < 32; ++line)
+            overwrite += decimal(database->getGeneralSettingsValueLine(QStringLiteral("overwrite_predef"), line));
+    }
+    const int strings = settingDecimal("generate_string_defaults");
+    if (overwrite + strings >= 1) {
+        t += QLatin1String("#include <gen_user.h>\n");
+        writeUserHeader();
+    } else {
+        QFile::remove(outputDirectory + QStringLiteral("/gen_user.h"));
+    }
+    t += QLatin1String("\n");
+
+    if (isMultiLine() && !camMode) {
+        t += QLatin1String("/* these functions may be used by the application to initialize only a sub set of all lines.*/\n");
+        const QString fd = canFd ? QStringLiteral(", BOOL_T *pModes") : QString();
+        t += QStringLiteral("RET_T coCanOpenStackInit_common(CO_EVENT_STORE_T pLoadFunction%1);\n").arg(fd);
+        for (quint8 line : qAsConst(initLines))
+            t += QStringLiteral("RET_T coCanOpenStackInit_line%1(UNSIGNED8 canLine, CO_INIT_OPTION_T *pCoOptions%2);\n")
+                     .arg(line)
+                     .arg(fd);
+        t += QLatin1String("RET_T coCanOpenStackInit_finish(void);\n");
+        t += QStringLiteral("RET_T coCanOpenStackInit_line(UNSIGNED8 canLine, CO_INIT_OPTION_T *pCoOptions%1);\n")
+                 .arg(fd);
+        t += QLatin1String("\n");
+    }
+
+    if (appName == QLatin1String("EnergyBus Brelvant"))
+        t += QLatin1String("/* EnergyBus header files */\n#include <eb_energybus.h>\n\n");
+
+    if (database->existGeneralSettingsValue(QStringLiteral("applicationheader"))) {
+        const QString headers = settingText("applicationheader").trimmed();
+        if (!headers.isEmpty()) {
+            t += QLatin1String("/* application header file(s) */\n");
+            for (const QString &part : headers.split(QLatin1Char(' ')))
+                t += QStringLiteral("#include \"%1\"\n").arg(part);
+            t += QLatin1String("\n");
+        }
+    }
+
+    t += QLatin1String("/* definition of memory specifier */\n#ifndef CO_CONST\n#define CO_CONST const\n#endif\n\n"
+                       "/* definition of compiler-specific storage classes */\n#ifndef CO_STORAGE_CLASS\n"
+                       "#define CO_STORAGE_CLASS\n#endif\n#ifndef CO_CONST_STORAGE_CLASS\n"
+                       "#define CO_CONST_STORAGE_CLASS\n#endif\n\n"
+                       "/* definition of watchdog handle during initialization */\n#ifndef CO_HANDLE_WATCHDOG\n"
+                       "#define CO_HANDLE_WATCHDOG\n#endif /* CO_HANDLE_WATCHDOG */\n\n\n");
+
+    t += QLatin1String("/* definition of static indication function pointers */\n");
+    const bool usdoServer = cUnsigned(settingText("usdo_server_enabled"), 32) != 0;
+    const bool usdoClient = cUnsigned(settingText("usdo_client_enabled"), 32) != 0;
+    for (int row = 0; row < int(sizeof(indicationRows) / sizeof(indicationRows[0])); ++row) {
+        if (row >= 26 && row <= 31 && !usdoServer)
+            continue;
+        if (row >= 32 && !usdoClient)
+            continue;
+        const QString value = settingText(indicationRows[row].key).trimmed();
+        if (!value.isEmpty())
+            t += QLatin1String(indicationRows[row].prefix) + value + QLatin1String(";\n");
+    }
+
+    qDebug() << "ObjDictGenerator::prepareOutputFile" << QTime::currentTime().toString() << 2;
+    t += QLatin1String("\n/* number of objects */\n");
+    int objects = 0;
+    int descriptions = 0;
+    for (const LinePlan &plan : linePlans()) {
+        objects += plan.assignRows;
+        descriptions += plan.descRows;
+    }
+    qDebug() << "ObjDictGenerator::prepareOutputFile" << QTime::currentTime().toString() << 3;
+    t += QStringLiteral("#define CO_OD_ASSIGN_CNT %1u\n#define CO_OBJ_DESC_CNT %2u\n").arg(objects).arg(descriptions);
+    qDebug() << "ObjDictGenerator::prepareOutputFile" << QTime::currentTime().toString() << 4;
+    write(t);
+    return true;
+}
+
+void ObjDictGenerator::writeUserHeader()
+{
+    const QString path = outputDirectory + QStringLiteral("/gen_user.h");
+    if (userHeaderFile)
+        delete userHeaderFile.data();
+    auto *file = new QSaveFile(path, this);
+    userHeaderFile = file;
+    if (!file->open(QIODevice::WriteOnly | QIODevice::Text)) {
+        setError(tr("The file %1 could not be opened for writing.").arg(path));
+        return;
+    }
+    const QString appName = QCoreApplication::applicationName();
+    QString t;
+    t += QLatin1String("/*\n");
+    t += QStringLiteral(" * gen_user.h for %1 - generated by %2 %3\n")
+             .arg(commentSafe(projectName), commentSafe(appName), commentSafe(toolVersion));
+    t += QLatin1String(" */\n\n/* protect against multiple inclusion of the file */\n#ifndef GEN_USER_H\n"
+                       "#define GEN_USER_H 1\n\n#include <gen_define.h>\n#include <co_canopen.h>\n\n"
+                       "/* prototype for function to overwrite predefined connection set */\n"
+                       "RET_T userOverwriteCobIdSettings(void);\n\n"
+                       "/* prototype for function to set default values of strings */\n"
+                       "RET_T userOverwriteStringDefaultvalues(void);\n\n#endif /* GEN_USER */\n");
+    {
+        QTextStream out(file);
+        out.setCodec("UTF-8");
+        out << t;
+    }
+    if (!file->commit()) {
+        setError(tr("The file %1 could not be written.").arg(path));
+        return;
+    }
+    addGeneratedFile(path);
+}
+
+namespace {
+
+const GeneratorRegistration registration(
+    QStringLiteral("ObjDictGenerator"),
+    GeneratorEntry{[](const GeneratorOptions &options) -> AbstractGenerator * {
+                       auto *generator = new ObjDictGenerator(options.camMode ? false
+                                                                              : options.compactArrayDescription);
+                       generator->camMode = options.camMode;
+                       return generator;
+                   },
+                   {},
+                   {}});
+
+} // namespace

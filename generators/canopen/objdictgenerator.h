@@ -1,0 +1,171 @@
+#ifndef OBJDICTGENERATOR_H
+#define OBJDICTGENERATOR_H
+
+#include <QHash>
+#include <QList>
+#include <QMap>
+#include <QPointer>
+#include <QString>
+#include <QVector>
+
+#include "abstractgenerator.h"
+#include "objectdatabase.h"
+#include "pdomappingdesc.h"
+
+class QFileDevice;
+class QTextStream;
+
+// Writes gen_objdict.c, the object dictionary source of the classic CANopen
+// stack, for every CANopen line of a project (lines 0 to 31), and gen_user.h
+// when the project asks for the user functions. In CAM mode it writes the
+// object dictionary of a J1939 device with a CiA 510 SDO server instead.
+//
+// The section writers share the position maps and array flags below; they
+// are virtual so that a derived generator (another stack generation, the
+// multi-protocol source) can reuse them or replace single sections.
+class ObjDictGenerator : public AbstractGenerator
+{
+    Q_OBJECT
+
+public:
+    using PDO_MappingDesc_T = PdoMappingDesc;
+
+    explicit ObjDictGenerator(bool compactArrayDescription);
+    ~ObjDictGenerator() override;
+
+    bool checkWritability() override;
+    quint8 startGeneration() override;
+    quint8 abortGeneration() override;
+
+    // CAM11/CAM21 SDO server variant; set before the start.
+    bool camMode = false;
+
+    // Highest line number that a table name suffix ('a' + line) can carry.
+    static constexpr quint8 MaxSuffixLine = 25;
+
+public slots:
+    void doJob() override;
+
+protected:
+    // Section writers, called by doJob in this order.
+    virtual bool prepareOutputFile();
+    virtual bool defineManagedVariables();
+    virtual void defineAllConsts();
+    virtual bool generateStringDefaultValues();
+    virtual bool defineApplicationVariables();
+    virtual bool describeObjects();
+    virtual bool assignObjects();
+    virtual void createMappingTables();
+    virtual bool initDataTypeStructure();
+    virtual void initObjectDictionary();
+    virtual bool initObjectDictionary_ml();
+    virtual void initCAMOD();
+    virtual void overwrite301();
+    virtual bool generateStringDefaultValueFunction();
+
+    // PDO start-up calls of one PDO (comment and call, no result check).
+    void initTpdo(QString &out, quint8 line, quint16 index);
+    void initRpdo(QString &out, quint8 line, quint16 index);
+
+    // Helpers of the sections.
+    QString indexStrFromKey(uint key) const;
+    static bool isWriteable(const QString &accessType);
+    QString toByteValues(const QString &text) const;
+    QString getObjectAddress(quint8 line, quint16 index, quint8 sub);
+    bool updatePdoVarName(quint8 line, quint16 index, QString &name);
+    quint16 getTPDO(quint8 line, quint32 mappingValue);
+    bool isStaticMapping(quint8 line, quint16 index);
+    bool describeSubObject(QString &out, quint8 line, quint16 index, quint8 sub, quint8 &lastSub);
+    QString getODAttributes(quint16 dataType, const QString &accessType, PDOMapping mapping,
+                            bool defaultInEds, bool limitInEds, bool nvStorage, bool compactStart) const;
+    QString getImplementationDataType(ObjectDataBase::SUBINDEX_DATA_T &data, quint16 index, quint8 sub) const;
+    quint16 getReferencePosition(quint8 line, quint16 index, quint8 sub);
+    quint8 getSameStartSub(quint8 line, quint16 index);
+    bool assignIndex(QString &out, quint8 line, quint16 index, bool compact);
+
+    // Appends text to the open output file (UTF-8).
+    void write(const QString &text);
+    bool isMultiLine() const { return multiLine || forcedMultiLine; }
+    // Table name suffix of a line: empty for a single-line dictionary.
+    QString lineSuffix(quint8 line) const;
+
+    // One object of a line as the tables see it, computed once per job.
+    struct ObjectPlan
+    {
+        quint16 index = 0;
+        QList<quint8> subs;       // all sub-indices, ascending
+        quint8 sameStart = 255;   // start of the compact run, 255 without
+        QList<quint8> described;  // sub-indices that get a description row
+        bool hasSub0 = false;
+        bool assignRow = false;   // gets a row in od_assign
+        int assignDescCount = 0;  // number of description rows in its od_assign row
+    };
+    struct LinePlan
+    {
+        quint8 line = 0;
+        QVector<ObjectPlan> objects; // objects 0x1000..0xFFFF, ascending
+        int assignRows = 0;
+        int descRows = 0;
+    };
+    // Lines 0..31 with at least one object from 0x1000 upward, ascending.
+    const QVector<LinePlan> &linePlans();
+    // The lines of the plan that hold at least `minimum` objects.
+    QList<quint8> linesWithObjects(int minimum);
+    const ObjectDataBase::SUBINDEX_DATA_T &subData(quint8 line, quint16 index, quint8 sub, bool *exists = nullptr);
+    static uint key(quint8 line, quint16 index, quint8 sub)
+    {
+        return (uint(line) << 24) | (uint(index) << 8) | sub;
+    }
+
+    QPointer<QFileDevice> outputFile;
+    QPointer<QFileDevice> userHeaderFile;
+    QMap<uint, quint16> variablePositions;
+    QMap<uint, quint16> constPositions;
+    QMap<uint, quint16> lowLimitPositions;
+    QMap<uint, quint16> highLimitPositions;
+    QMap<uint, quint16> descriptionStartRows;
+    QMap<uint, uint> stringDefaultOffsets;
+    QMap<uint, uint> stringDefaultLengths;
+
+    bool hasConstU8 = false, hasConstU16 = false, hasConstU24 = false, hasConstU32 = false;
+    bool hasConstU40 = false, hasConstU48 = false, hasConstU64 = false, hasConstR32 = false;
+    bool hasConstI8 = false, hasConstI16 = false, hasConstI24 = false, hasConstI32 = false;
+    bool hasManagedU8 = false, hasManagedU16 = false, hasManagedU24 = false, hasManagedU32 = false;
+    bool hasManagedU40 = false, hasManagedU48 = false, hasManagedU64 = false, hasManagedI8 = false;
+    bool hasManagedI16 = false, hasManagedI24 = false, hasManagedI32 = false, hasManagedR32 = false;
+    bool hasPtrU8 = false, hasPtrU16 = false, hasPtrU24 = false, hasPtrU32 = false;
+    bool hasPtrU40 = false, hasPtrU48 = false, hasPtrU64 = false, hasPtrI8 = false;
+    bool hasPtrI16 = false, hasPtrI24 = false, hasPtrI32 = false, hasPtrR32 = false;
+    bool hasConstVisString = false;
+    bool hasVisString = false, hasOctetString = false, hasDomain = false;
+    bool hasConstUtf8String = false;
+    bool hasUtf8String = false;
+
+    QList<PDO_MappingDesc_T> rpdoMappingTables[32];
+    QList<quint8> initLines;
+    bool compactArrayDescription = false;
+    bool canFd = false;
+
+private:
+    QString outputPath() const;
+    QString settingText(const char *key) const;
+    int settingDecimal(const char *key) const;
+    void writeUserHeader();
+    PDO_MappingDesc_T rpdoDescription(quint8 line, quint16 commIndex);
+    void writeServiceCounts(QString &out, bool serviceFdMember, bool multi);
+    void writeLoadParameterHook(QString &out);
+    void writeLineInitFunction(QString &out, quint8 line, bool dynamic, const QVector<LinePlan> &plans);
+
+    const ObjectPlan *objectPlan(quint8 line, quint16 index);
+    bool limitCheck();
+
+    bool mPlanReady = false;
+    int mLimitCheck = -1;
+    QHash<uint, QPair<int, int>> mObjectSlots;
+    QVector<LinePlan> mPlans;
+    QHash<uint, ObjectDataBase::SUBINDEX_DATA_T> mSubCache;
+    QHash<uint, bool> mSubExists;
+    ObjectDataBase::SUBINDEX_DATA_T mMissingSub;
+};
+
+#endif // OBJDICTGENERATOR_H

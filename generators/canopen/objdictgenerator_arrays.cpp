@@ -1,0 +1,559 @@
+// Value arrays of gen_objdict.c: managed variables, constants, string
+// default values and the pointer arrays of application variables.
+
+#include "objdictgenerator.h"
+#include "objdictgenerator_p.h"
+
+#include "cohelper.h"
+#include "helper.h"
+
+#include <cstring>
+
+using namespace ObjDictText;
+
+namespace {
+
+// The typed array families, in the order of the managed-variable section.
+enum Family { U8, U16, U24, U32, U40, U48, U64, I8, I16, I24, I32, R32, FamilyCount, NoFamily = -1 };
+
+const char *const familyNames[FamilyCount] = {"u8", "u16", "u24", "u32", "u40", "u48",
+                                              "u64", "i8", "i16", "i24", "i32", "r32"};
+const char *const familyTypes[FamilyCount] = {"UNSIGNED8", "UNSIGNED16", "UNSIGNED24", "UNSIGNED32",
+                                              "UNSIGNED40", "UNSIGNED48", "UNSIGNED64", "INTEGER8",
+                                              "INTEGER16", "INTEGER24", "INTEGER32", "REAL32"};
+
+int familyOf(quint16 dataType)
+{
+    switch (dataType) {
+    case CAN::BOOLEAN:
+    case CAN::UNSIGNED8:
+        return U8;
+    case CAN::UNSIGNED16:
+        return U16;
+    case CAN::UNSIGNED24:
+        return U24;
+    case CAN::UNSIGNED32:
+        return U32;
+    case CAN::UNSIGNED40:
+        return U40;
+    case CAN::TIME_OF_DAY:
+    case CAN::UNSIGNED48:
+        return U48;
+    case CAN::UNSIGNED64:
+        return U64;
+    case CAN::INTEGER8:
+        return I8;
+    case CAN::INTEGER16:
+        return I16;
+    case CAN::INTEGER24:
+        return I24;
+    case CAN::INTEGER32:
+        return I32;
+    case CAN::REAL32:
+        return R32;
+    default:
+        return dataType >= 100 && dataType <= 105 ? U8 : NoFamily;
+    }
+}
+
+// One value of a typed array, held as raw 64 bits (signed values
+// sign-extended, REAL32 as its bit pattern).
+quint64 readValue(int family, const QString &text, bool signedDecimalOnly)
+{
+    switch (family) {
+    case U8:
+        return cUnsigned(text, 32) & 0xFF;
+    case U16:
+        return cUnsigned(text, 32) & 0xFFFF;
+    case U24:
+        return cUnsigned(text, 32) & 0xFFFFFF;
+    case U32:
+        return cUnsigned(text, 32);
+    case U40:
+        return cUnsigned(text, 64) & 0xFFFFFFFFFFULL;
+    case U48:
+        return cUnsigned(text, 64) & 0xFFFFFFFFFFFFULL;
+    case U64:
+        return cUnsigned(text, 64);
+    case I8:
+        return quint64(qint64(qint8(cSigned32(text, signedDecimalOnly ? 10 : 0))));
+    case I16:
+        return quint64(qint64(qint16(cSigned32(text, signedDecimalOnly ? 10 : 0))));
+    case I24:
+    case I32:
+        return quint64(cSigned32(text, signedDecimalOnly ? 10 : 0));
+    case R32: {
+        bool ok = false;
+        float value = text.trimmed().toFloat(&ok);
+        if (!ok || value == 0.0f)
+            value = 0.0f;
+        quint32 bits = 0;
+        std::memcpy(&bits, &value, sizeof bits);
+        return bits;
+    }
+    default:
+        return 0;
+    }
+}
+
+float realOf(quint64 bits)
+{
+    const quint32 raw = quint32(bits);
+    float value = 0;
+    std::memcpy(&value, &raw, sizeof value);
+    return value;
+}
+
+// The element text of a value, without its tab.
+QString elementText(int family, quint64 value, bool managed)
+{
+    switch (family) {
+    case U8:
+        return QStringLiteral("(UNSIGNED8)%1u").arg(value);
+    case U16:
+        return QStringLiteral("(UNSIGNED16)%1u").arg(value);
+    case U32:
+        return QStringLiteral("(UNSIGNED32)%1UL").arg(value);
+    case U24:
+        return AbstractGenerator::convertValue(CAN::UNSIGNED24, value, 0);
+    case U40:
+        return AbstractGenerator::convertValue(CAN::UNSIGNED40, value, 0);
+    case U48:
+        return AbstractGenerator::convertValue(CAN::UNSIGNED48, value, 0);
+    case U64:
+        return AbstractGenerator::convertValue(CAN::UNSIGNED64, value, 0);
+    case I8:
+        return QStringLiteral("(INTEGER8)%1").arg(qint64(value));
+    case I16:
+        return QStringLiteral("(INTEGER16)%1").arg(qint64(value));
+    case I24:
+        return AbstractGenerator::convertValue(CAN::INTEGER24, 0, qint64(value));
+    case I32:
+        return QStringLiteral("(INTEGER32)%1L").arg(qint64(value));
+    case R32:
+        return QStringLiteral("(REAL32)%1f").arg(double(realOf(value)), 0, 'f', managed ? 7 : 8);
+    default:
+        return QStringLiteral("0");
+    }
+}
+
+// Selection of the managed variables among the communication objects.
+bool managedTaken(quint16 index, quint8 sub)
+{
+    switch (index) {
+    case 0x1005: case 0x1006: case 0x100C: case 0x100D: case 0x1012: case 0x1016: case 0x1017:
+    case 0x1019: case 0x102A: case 0x1F10: case 0x1F11: case 0x1300:
+        return false;
+    case 0x1029:
+        return sub != 1;
+    case 0x1010: case 0x1011: case 0x1028: case 0x1F81: case 0x1F82:
+        return sub == 0;
+    default:
+        break;
+    }
+    if ((index >= 0x1200 && index <= 0x12FF) || (index >= 0x1301 && index <= 0x13FF)
+        || (index >= 0x1400 && index <= 0x1BFF))
+        return sub == 0;
+    return true;
+}
+
+// A value list with its positions; equal values share one element.
+struct ValueList
+{
+    QVector<quint64> values;
+    QHash<quint64, int> positions;
+    quint16 add(quint64 value)
+    {
+        auto it = positions.constFind(value);
+        if (it != positions.constEnd())
+            return quint16(it.value());
+        values << value;
+        positions.insert(value, values.size() - 1);
+        return quint16(values.size() - 1);
+    }
+};
+
+} // namespace
+
+QString ObjDictGenerator::indexStrFromKey(uint k) const
+{
+    const QString where = QStringLiteral("0x%1:%2").arg((k >> 8) & 0xFFFF, 4, 16, QLatin1Char('0')).arg(k & 0xFF);
+    if (isMultiLine())
+        return QStringLiteral(" /* %1-%2 */").arg(k >> 24).arg(where);
+    return QStringLiteral(" /* %1 */").arg(where);
+}
+
+bool ObjDictGenerator::isWriteable(const QString &accessType)
+{
+    const QString a = accessType.toLower();
+    return a == QLatin1String("rw") || a == QLatin1String("rwr") || a == QLatin1String("rww")
+           || a == QLatin1String("wo");
+}
+
+QString ObjDictGenerator::toByteValues(const QString &text) const
+{
+    const QString rest = text.mid(2);
+    QString out;
+    for (int pos = 0; pos < rest.size(); pos += 2) {
+        bool ok = false;
+        const uint value = rest.mid(pos, 2).toUInt(&ok, 16);
+        out += QStringLiteral("\\x%1").arg(ok ? value & 0xFF : 0, 2, 16, QLatin1Char('0'));
+    }
+    return out;
+}
+
+// ---------------------------------------------------------------------------
+// Managed variables
+// ---------------------------------------------------------------------------
+
+bool ObjDictGenerator::defineManagedVariables()
+{
+    bool *flags[FamilyCount] = {&hasManagedU8, &hasManagedU16, &hasManagedU24, &hasManagedU32,
+                                &hasManagedU40, &hasManagedU48, &hasManagedU64, &hasManagedI8,
+                                &hasManagedI16, &hasManagedI24, &hasManagedI32, &hasManagedR32};
+    QVector<quint64> values[FamilyCount];
+    QVector<uint> keys[FamilyCount];
+
+    QString t = QStringLiteral("\n/* definition of managed variables */\n");
+    for (const LinePlan &plan : linePlans()) {
+        const quint8 line = plan.line;
+        const auto subs = database->getSubsByProperty(line, QStringLiteral("implementation"), QStringLiteral("0"));
+        for (const ObjectDataBase::SubAddress &a : subs) {
+            if (!managedTaken(a.index, a.subIndex))
+                continue;
+            bool exists = false;
+            const ObjectDataBase::SUBINDEX_DATA_T &data = subData(line, a.index, a.subIndex, &exists);
+            if (!exists || (data.sharedlines && line != 0))
+                continue;
+            const int family = familyOf(data.datatype);
+            if (family == NoFamily)
+                continue;
+            const uint k = key(line, a.index, a.subIndex);
+            values[family] << readValue(family, data.defaultvalue, false);
+            keys[family] << k;
+            variablePositions.insert(k, quint16(values[family].size() - 1));
+        }
+    }
+
+    const bool init = settingDecimal("init_static_variables") == 1;
+    QString specifier = settingText("static_memory_specifier");
+    if (!specifier.isEmpty())
+        specifier = QLatin1Char(' ') + specifier + QLatin1Char(' ');
+    for (int f = 0; f < FamilyCount; ++f) {
+        if (values[f].isEmpty())
+            continue;
+        t += QStringLiteral("static %1%2 CO_STORAGE_CLASS\tod_%3[%4]")
+                 .arg(QLatin1String(familyTypes[f]), f == I8 ? QStringLiteral(" ") : QString(),
+                      QLatin1String(familyNames[f]))
+                 .arg(values[f].size());
+        t += specifier;
+        if (init) {
+            t += QLatin1String("= {\n");
+            for (int i = 0; i < values[f].size(); ++i) {
+                if (i > 0)
+                    t += f == I32 ? QStringLiteral(",\n ") : QStringLiteral(",\n");
+                t += QLatin1Char('\t') + elementText(f, values[f].at(i), true) + indexStrFromKey(keys[f].at(i));
+            }
+            t += QLatin1String("};\n");
+        } else {
+            t += QLatin1String(";\n");
+        }
+        *flags[f] = true;
+    }
+    write(t);
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// Constants
+// ---------------------------------------------------------------------------
+
+void ObjDictGenerator::defineAllConsts()
+{
+    bool *flags[FamilyCount] = {&hasConstU8, &hasConstU16, &hasConstU24, &hasConstU32,
+                                &hasConstU40, &hasConstU48, &hasConstU64, &hasConstI8,
+                                &hasConstI16, &hasConstI24, &hasConstI32, &hasConstR32};
+    ValueList lists[FamilyCount];
+    QStringList visTexts, utf8Texts;
+    QVector<quint32> visLengths, utf8Lengths;
+
+    const bool limits = cSigned32(settingText("limit_check"), 0) > 0;
+    for (const LinePlan &plan : linePlans()) {
+        const quint8 line = plan.line;
+        const auto subs = database->getSubsByProperty(line, QStringLiteral("1"), QStringLiteral("1"));
+        for (const ObjectDataBase::SubAddress &a : subs) {
+            bool exists = false;
+            const ObjectDataBase::SUBINDEX_DATA_T &data = subData(line, a.index, a.subIndex, &exists);
+            if (!exists)
+                continue;
+            const uint k = key(line, a.index, a.subIndex);
+            QString text = data.defaultvalue;
+            text.remove(QStringLiteral("$nodeid+"), Qt::CaseInsensitive);
+            const int family = familyOf(data.datatype);
+            if (family != NoFamily) {
+                constPositions.insert(k, lists[family].add(readValue(family, text, false)));
+                const bool hasLimits = family == U8 || family == U16 || family == U32 || family >= I8;
+                if (hasLimits && limits && data.limitineds && isWriteable(data.accesstype)) {
+                    lowLimitPositions.insert(k, lists[family].add(readValue(family, data.lowlimit, true)));
+                    highLimitPositions.insert(k, lists[family].add(readValue(family, data.uplimit, true)));
+                }
+            } else if (data.implementation == 1) {
+                if (data.datatype == CAN::VISIBLE_STRING || data.datatype == CAN::OCTET_STRING) {
+                    visTexts << text;
+                    visLengths << data.size;
+                    constPositions.insert(k, quint16(visTexts.size() - 1));
+                } else if (data.datatype == CAN::UTF8_STRING) {
+                    utf8Texts << text;
+                    utf8Lengths << data.size;
+                    constPositions.insert(k, quint16(utf8Texts.size() - 1));
+                }
+            }
+        }
+    }
+
+    QString t = QStringLiteral("\n/* definition of constants */\n");
+    static const int order[FamilyCount] = {U8, U16, U32, U24, U40, U48, U64, I8, I16, I24, I32, R32};
+    for (int f : order) {
+        const QVector<quint64> &values = lists[f].values;
+        if (values.isEmpty())
+            continue;
+        t += QStringLiteral("static CO_CONST %1 CO_CONST_STORAGE_CLASS\tod_const_%2[%3] = {\n")
+                 .arg(QLatin1String(familyTypes[f]), QLatin1String(familyNames[f]))
+                 .arg(values.size());
+        for (int i = 0; i < values.size(); ++i) {
+            if (i > 0)
+                t += QLatin1String(",\n");
+            t += QLatin1Char('\t') + elementText(f, values.at(i), false);
+        }
+        t += QLatin1String("};\n");
+        *flags[f] = true;
+    }
+    auto lengthArray = [&t](const char *name, const QVector<quint32> &lengths) {
+        t += QStringLiteral("static CO_CONST UNSIGNED32 CO_CONST_STORAGE_CLASS\t%1[%2] = {\n")
+                 .arg(QLatin1String(name))
+                 .arg(lengths.size());
+        for (int i = 0; i < lengths.size(); ++i)
+            t += (i > 0 ? QStringLiteral(",\n\t") : QStringLiteral("\t")) + QString::number(lengths.at(i));
+        t += QLatin1String("};\n");
+    };
+    if (!visTexts.isEmpty()) {
+        t += QStringLiteral("static CO_CONST VIS_STRING CO_CONST_STORAGE_CLASS\tod_const_vis_string[%1] = {\n")
+                 .arg(visTexts.size());
+        for (int i = 0; i < visTexts.size(); ++i) {
+            const QString &text = visTexts.at(i);
+            const QString body = text.startsWith(QLatin1String("|x")) ? toByteValues(text)
+                                                                      : cStringEscape(text.toUtf8());
+            t += (i > 0 ? QStringLiteral(",\n") : QString()) + QStringLiteral("\t\"%1\"").arg(body);
+        }
+        t += QLatin1String("};\n");
+        lengthArray("od_const_vis_string_len", visLengths);
+        hasConstVisString = true;
+    }
+    if (!utf8Texts.isEmpty()) {
+        t += QStringLiteral("static CO_CONST UTF8_STRING CO_CONST_STORAGE_CLASS\tod_const_utf8_string[%1] = {\n")
+                 .arg(utf8Texts.size());
+        for (int i = 0; i < utf8Texts.size(); ++i)
+            t += (i > 0 ? QStringLiteral(",\n") : QString()) + QLatin1Char('\t')
+                 + Helper::UTF8String2ArrayString(utf8Texts.at(i));
+        t += QLatin1String("};\n");
+        lengthArray("od_const_utf8_string_len", utf8Lengths);
+        hasConstUtf8String = true;
+    }
+    write(t);
+}
+
+// ---------------------------------------------------------------------------
+// String default values
+// ---------------------------------------------------------------------------
+
+bool ObjDictGenerator::generateStringDefaultValues()
+{
+    stringDefaultOffsets.clear();
+    stringDefaultLengths.clear();
+    const QList<quint8> lines = linesWithObjects(2);
+    uint offset = 0;
+    for (const LinePlan &plan : linePlans()) {
+        if (!lines.contains(plan.line))
+            continue;
+        for (const ObjectPlan &object : plan.objects) {
+            for (quint8 sub : object.subs) {
+                bool exists = false;
+                const ObjectDataBase::SUBINDEX_DATA_T &data = subData(plan.line, object.index, sub, &exists);
+                if (!exists || data.implementation != 2
+                    || (data.datatype != CAN::VISIBLE_STRING && data.datatype != CAN::OCTET_STRING))
+                    continue;
+                const uint k = key(plan.line, object.index, sub);
+                stringDefaultOffsets.insert(k, offset);
+                stringDefaultLengths.insert(k, data.size);
+                offset += data.size;
+            }
+        }
+    }
+    if (stringDefaultOffsets.isEmpty())
+        return true;
+
+    QString t = QStringLiteral("\n/* definition of string default values for variables */\n"
+                               "static CO_CONST char stringDefaultValues[] = {\n");
+    for (auto it = stringDefaultLengths.constBegin(); it != stringDefaultLengths.constEnd(); ++it) {
+        const uint k = it.key();
+        const QString value = database->getSubIndexValue(quint8(k >> 24), quint16(k >> 8), quint8(k));
+        QByteArray bytes;
+        QString shown = value;
+        if (value.startsWith(QLatin1String("|x"))) {
+            shown = value.mid(2);
+            for (int pos = 0; pos < shown.size(); pos += 2) {
+                bool ok = false;
+                const uint b = shown.mid(pos, 2).toUInt(&ok, 16);
+                bytes += char(ok ? b & 0xFF : 0);
+            }
+        } else {
+            bytes = value.toUtf8();
+        }
+        // Each string occupies exactly its declared size, so every copy
+        // reads its own bytes only: padded with zero bytes or cut.
+        bytes = bytes.left(int(it.value()));
+        bytes.append(QByteArray(int(it.value()) - bytes.size(), '\0'));
+        t += QStringLiteral("/* %1 */ \n").arg(commentSafe(shown));
+        for (int i = 0; i < bytes.size(); ++i) {
+            t += QStringLiteral("0x%1, ").arg(uint(uchar(bytes.at(i))), 2, 16, QLatin1Char('0'));
+            if ((i + 1) % 13 == 0)
+                t += QLatin1Char('\n');
+        }
+        t += QLatin1Char('\n');
+    }
+    t += QLatin1String("0x00}; \n\n");
+    write(t);
+    return true;
+}
+
+bool ObjDictGenerator::generateStringDefaultValueFunction()
+{
+    QString t = QStringLiteral("\n\nRET_T userOverwriteStringDefaultvalues(void)\n{\n");
+    for (auto it = stringDefaultLengths.constBegin(); it != stringDefaultLengths.constEnd(); ++it) {
+        const uint k = it.key();
+        const quint8 line = quint8(k >> 24);
+        const quint16 index = quint16(k >> 8);
+        const quint8 sub = quint8(k);
+        const ObjectDataBase::SUBINDEX_DATA_T &data = subData(line, index, sub);
+        t += QStringLiteral("    /* %1: %2 - %3 */\n").arg(line).arg(index, 4, 16, QLatin1Char('0')).arg(sub);
+        t += QStringLiteral("    memcpy(%1, &stringDefaultValues[%2], %3);\n")
+                 .arg(data.varname)
+                 .arg(stringDefaultOffsets.value(k))
+                 .arg(it.value());
+    }
+    t += QLatin1String("\n    return(RET_OK);\n}\n");
+    write(t);
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// Application variables
+// ---------------------------------------------------------------------------
+
+bool ObjDictGenerator::defineApplicationVariables()
+{
+    bool *flags[FamilyCount] = {&hasPtrU8, &hasPtrU16, &hasPtrU24, &hasPtrU32, &hasPtrU40, &hasPtrU48,
+                                &hasPtrU64, &hasPtrI8, &hasPtrI16, &hasPtrI24, &hasPtrI32, &hasPtrR32};
+    QStringList names[FamilyCount];
+    QVector<uint> keys[FamilyCount];
+    enum { Vis, Utf8, Octet, Dom, StringCount };
+    QStringList stringNames[StringCount];
+    QVector<quint32> stringSizes[StringCount];
+
+    for (const LinePlan &plan : linePlans()) {
+        const quint8 line = plan.line;
+        const auto subs = database->getSubsByProperty(line, QStringLiteral("implementation"), QStringLiteral("2"));
+        for (const ObjectDataBase::SubAddress &a : subs) {
+            bool exists = false;
+            const ObjectDataBase::SUBINDEX_DATA_T &data = subData(line, a.index, a.subIndex, &exists);
+            if (!exists)
+                continue;
+            const uint k = key(line, a.index, a.subIndex);
+            const QString name = Helper::substituteVariables(data.varname, a.index, a.subIndex);
+            const int family = familyOf(data.datatype);
+            if (family != NoFamily) {
+                names[family] << name;
+                keys[family] << k;
+                variablePositions.insert(k, quint16(names[family].size() - 1));
+                continue;
+            }
+            int kind = -1;
+            switch (data.datatype) {
+            case CAN::VISIBLE_STRING: kind = Vis; break;
+            case CAN::UTF8_STRING: kind = Utf8; break;
+            case CAN::OCTET_STRING: kind = Octet; break;
+            case CAN::DOMAIN: kind = Dom; break;
+            default: break;
+            }
+            if (kind < 0)
+                continue;
+            stringNames[kind] << name;
+            stringSizes[kind] << data.size;
+            variablePositions.insert(k, quint16(stringNames[kind].size() - 1));
+        }
+    }
+
+    QString t = QStringLiteral("\n/* definition of application variables */\n");
+    for (int f = 0; f < FamilyCount; ++f) {
+        if (names[f].isEmpty())
+            continue;
+        t += QStringLiteral("static %1%2 CO_CONST_STORAGE_CLASS * CO_CONST \tod_ptr_%3[%4] = {\n")
+                 .arg(QLatin1String(familyTypes[f]), f == I8 ? QStringLiteral(" ") : QString(),
+                      QLatin1String(familyNames[f]))
+                 .arg(names[f].size());
+        for (int i = 0; i < names[f].size(); ++i) {
+            const QString &n = names[f].at(i);
+            if (f == U24 || !n.contains(QLatin1Char('(')))
+                t += QStringLiteral("\t&(%1)").arg(n);
+            else
+                t += QLatin1Char('\t') + n;
+            t += indexStrFromKey(keys[f].at(i));
+            if (i + 1 < names[f].size())
+                t += QLatin1String(",\n");
+        }
+        t += QLatin1String("};\n");
+        *flags[f] = true;
+    }
+    struct StringArray
+    {
+        const char *head;
+        const char *lenHead;
+        const char *actLenHead;
+        bool *flag;
+    };
+    const StringArray arrays[StringCount] = {
+        {"static VIS_STRING\tod_vis_string[", "static UNSIGNED32\tod_vis_string_len[",
+         "static UNSIGNED32\tod_vis_string_actLen[", &hasVisString},
+        {"static VIS_STRING\tod_utf8_string[", "static UNSIGNED32\tod_utf8_string_len[",
+         "static UNSIGNED32\tod_utf8_string_actLen[", &hasUtf8String},
+        {"static OCTET_STRING\t*od_octet_string[", "static UNSIGNED32 CO_STORAGE_CLASS\tod_octet_string_len[",
+         "static UNSIGNED32 CO_STORAGE_CLASS\tod_octet_string_actLen[", &hasOctetString},
+        {"static CO_DOMAIN_PTR\tod_domain[", "static UNSIGNED32 CO_STORAGE_CLASS\tod_domain_len[",
+         "static UNSIGNED32 CO_STORAGE_CLASS\tod_domain_actLen[", &hasDomain},
+    };
+    for (int s = 0; s < StringCount; ++s) {
+        const QStringList &list = stringNames[s];
+        if (list.isEmpty())
+            continue;
+        const QString count = QString::number(list.size());
+        t += QLatin1String(arrays[s].head) + count + QLatin1String("] = {\n");
+        for (int i = 0; i < list.size(); ++i) {
+            t += s == Dom ? QStringLiteral("\tNULL") : QStringLiteral("\t&(%1[0])").arg(list.at(i));
+            if (i + 1 < list.size())
+                t += QLatin1String(",\n");
+        }
+        t += QLatin1String("};\n");
+        *arrays[s].flag = true;
+        for (const char *head : {arrays[s].lenHead, arrays[s].actLenHead}) {
+            t += QLatin1String(head) + count + QLatin1String("] = {\n");
+            for (int i = 0; i < list.size(); ++i) {
+                t += QStringLiteral("\t%1ul").arg(s == Dom ? 0u : stringSizes[s].at(i));
+                if (i + 1 < list.size())
+                    t += QLatin1String(",\n");
+            }
+            t += QLatin1String("};\n");
+        }
+    }
+    write(t);
+    return true;
+}

@@ -1,0 +1,28 @@
+#ifndef OBJDICTGENERATOR_P_H
+#define OBJDICTGENERATOR_P_H
+
+#include <QByteArray>
+#include <QDebug>
+#include <QString>
+#include <QTime>
+
+// Number readings and text escapes shared by the sections of gen_objdict.c.
+namespace ObjDictText {
+
+// A number in C notation ("0x" hexadecimal, a leading 0 octal, else
+// decimal); 0 when it is no number, negative, or (for 32 bits) too large.
+quint64 cUnsigned(const QString &text, int bits);
+// A signed number within the 32-bit range in the given base (0: C
+// notation); 0 otherwise.
+qint64 cSigned32(const QString &text, int base);
+// A decimal integer; 0 when the text is no number.
+int decimal(const QString &text);
+// A text that cannot close the comment it is written into.
+QString commentSafe(QString text);
+// Bytes as the contents of a C string literal: '"' and '\' escaped, every
+// byte outside printable ASCII as a three-digit octal escape.
+QString cStringEscape(const QByteArray &bytes);
+
+} // namespace ObjDictText
+
+#endif // OBJDICTGENERATOR_P_H

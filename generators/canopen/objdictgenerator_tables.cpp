@@ -1,0 +1,589 @@
+// Tables of gen_objdict.c: object descriptions, the object dictionary
+// assignment, the static PDO mapping tables and the data type structure.
+
+#include "objdictgenerator.h"
+#include "objdictgenerator_p.h"
+
+#include "cohelper.h"
+#include "helper.h"
+
+using namespace ObjDictText;
+
+namespace {
+
+bool inRange(quint16 index, quint16 first, quint16 last)
+{
+    return index >= first && index <= last;
+}
+
+QString hex4(quint16 index)
+{
+    return QStringLiteral("%1").arg(index, 4, 16, QLatin1Char('0'));
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Object descriptions
+// ---------------------------------------------------------------------------
+
+bool ObjDictGenerator::describeObjects()
+{
+    QString t = QStringLiteral("\n/* description of the objects */\n"
+                               "CO_CONST CO_OBJECT_DESC_T CO_CONST_STORAGE_CLASS od_description[CO_OBJ_DESC_CNT] = {\n");
+    quint16 row = 0;
+    for (const LinePlan &plan : linePlans()) {
+        for (const ObjectPlan &object : plan.objects) {
+            quint8 last = 255;
+            for (quint8 sub : object.subs) {
+                if (sub > last)
+                    break;
+                if (sub == 0)
+                    descriptionStartRows.insert((uint(plan.line) << 24) | object.index, row);
+                if (describeSubObject(t, plan.line, object.index, sub, last))
+                    ++row;
+            }
+        }
+    }
+    t += QLatin1String("};\n");
+    write(t);
+    return true;
+}
+
+bool ObjDictGenerator::describeSubObject(QString &out, quint8 line, quint16 index, quint8 sub, quint8 &lastSub)
+{
+    lastSub = 255;
+    ObjectDataBase::SUBINDEX_DATA_T data = subData(line, index, sub);
+    if ((line != 0 && data.sharedlines) || data.implementation == 3)
+        return false;
+    const uint k = key(line, index, sub);
+    out += QStringLiteral("\t{ (UNSIGNED8)%1u, ").arg(sub);
+    out += getImplementationDataType(data, index, sub) + QLatin1String(", ");
+    const quint16 reference = data.implementation == 1 ? constPositions.value(k, 0)
+                                                       : getReferencePosition(line, index, sub);
+    out += QStringLiteral("(UNSIGNED16)%1u, ").arg(reference);
+
+    // The start of the compact run ends the object's rows.
+    const ObjectPlan *object = objectPlan(line, index);
+    const quint8 sameStart = object ? object->sameStart : 255;
+    const bool compactStart = sameStart != 255 && sameStart == sub;
+    if (compactStart)
+        lastSub = sub;
+    out += getODAttributes(data.datatype, data.accesstype, data.pdomapping, data.defaultineds, data.limitineds,
+                           data.nvstorage != 0, compactStart)
+           + QLatin1String(", ");
+    out += QStringLiteral(" (UNSIGNED16)%1").arg(constPositions.value(k, 0));
+    if (limitCheck())
+        out += QStringLiteral("u, (UNSIGNED16)%1u, (UNSIGNED16)%2")
+                   .arg(lowLimitPositions.value(k, 0))
+                   .arg(highLimitPositions.value(k, 0));
+    out += QLatin1String("u},");
+    out += QLatin1String("/* ");
+    if (isMultiLine())
+        out += QString::number(line) + QLatin1Char('-');
+    out += QStringLiteral("0x%1:%2*/ \n").arg(hex4(index)).arg(sub);
+    return true;
+}
+
+QString ObjDictGenerator::getImplementationDataType(ObjectDataBase::SUBINDEX_DATA_T &data, quint16 index,
+                                                    quint8 sub) const
+{
+    QString text = QStringLiteral("CO_DTYPE_");
+    if (data.datatype == CAN::TIME_OF_DAY)
+        data.datatype = CAN::UNSIGNED48;
+    QString base = COHelper::index2DataTypeShortString(data.datatype).toUpper();
+    if (base == QLatin1String("D"))
+        base = QStringLiteral("DOMAIN");
+    else if (base == QLatin1String("B"))
+        base = QStringLiteral("BOOL");
+    else if (base.size() == 2 && base.at(0) == QLatin1Char('U') && base.at(1) >= QLatin1Char('2')
+             && base.at(1) <= QLatin1Char('7'))
+        base = QStringLiteral("U8");
+    text += base;
+
+    if (data.implementation == 1) {
+        if (text == QLatin1String("CO_DTYPE_OS"))
+            text = QStringLiteral("CO_DTYPE_VS");
+        text += QLatin1String("_CONST");
+    } else {
+        const bool above0 = sub > 0;
+        const char *suffix = nullptr;
+        if (index == 0x1005 || index == 0x1006 || index == 0x1019)
+            suffix = "_SYNC";
+        else if (index == 0x1003 || index == 0x1014 || index == 0x1015)
+            suffix = "_EMCY";
+        else if (index == 0x1028 && above0)
+            suffix = "_EMCY";
+        else if (index == 0x1032)
+            suffix = "_EMCY";
+        else if (index == 0x1016 && above0)
+            suffix = "_ERRCTRL";
+        else if (index == 0x100C || index == 0x100D || index == 0x1017)
+            suffix = "_ERRCTRL";
+        else if (index == 0x1029 && sub == 1)
+            suffix = "_ERRCTRL";
+        else if ((index == 0x1010 || index == 0x1011) && above0)
+            suffix = "_STORE";
+        else if (index == 0x1012)
+            suffix = "_TIME";
+        else if (index == 0x102A)
+            suffix = "_NMT";
+        else if (inRange(index, 0x1200, 0x127F) && above0)
+            suffix = "_SDO_SERVER";
+        else if (inRange(index, 0x1280, 0x12FF) && above0)
+            suffix = "_SDO_CLIENT";
+        else if (index == 0x1300)
+            suffix = "_GFC";
+        else if (inRange(index, 0x1301, 0x13F0) && above0)
+            suffix = "_SRDO";
+        else if (index == 0x13FE || index == 0x13FF)
+            suffix = "_SRDO";
+        else if (inRange(index, 0x1400, 0x15FF) && above0)
+            suffix = "_RPDO";
+        else if (inRange(index, 0x1600, 0x17FF))
+            suffix = "_RMAP";
+        else if (inRange(index, 0x1800, 0x19FF) && above0)
+            suffix = "_TPDO";
+        else if (inRange(index, 0x1A00, 0x1BFF))
+            suffix = "_TMAP";
+        else if (index == 0x1F10 || index == 0x1F11)
+            suffix = "_SRD";
+        else if (index == 0x1F2C && above0)
+            suffix = "_NETWORK";
+        else if (inRange(index, 0x1F80, 0x1F82))
+            suffix = "_NMT";
+        else if (index == 0x1F90)
+            suffix = "_FLYMA";
+        if (suffix)
+            text += QLatin1String(suffix);
+        else if (data.datatype == CAN::DOMAIN)
+            ;
+        else if (data.implementation == 0)
+            text += QLatin1String("_VAR");
+        else if (data.implementation == 2)
+            text += QLatin1String("_PTR");
+    }
+    while (text.size() <= 17)
+        text += QLatin1Char(' ');
+    return text;
+}
+
+quint16 ObjDictGenerator::getReferencePosition(quint8 line, quint16 index, quint8 sub)
+{
+    const bool above0 = sub > 0;
+    switch (index) {
+    case 0x1003: case 0x1005: case 0x1006: case 0x100C: case 0x100D: case 0x102A:
+    case 0x1014: case 0x1015: case 0x1017: case 0x1019: case 0x1032:
+        return index;
+    default:
+        break;
+    }
+    if ((index == 0x1010 || index == 0x1011 || index == 0x1016) && above0)
+        return index;
+    if (inRange(index, 0x1301, 0x13FF))
+        return index;
+    if (index == 0x1029 && sub == 1)
+        return index;
+    if ((index == 0x1028 || index == 0x1F90) && above0)
+        return index;
+    if (inRange(index, 0x1200, 0x127F) && above0)
+        return index - 0x11FF;
+    if (inRange(index, 0x1280, 0x12FF) && above0)
+        return index - 0x127F;
+    if (inRange(index, 0x1400, 0x15FF) && above0)
+        return index - 0x13FF;
+    if (inRange(index, 0x1600, 0x17FF))
+        return index - 0x15FF;
+    if (inRange(index, 0x1800, 0x19FF) && above0)
+        return index - 0x17FF;
+    if (inRange(index, 0x1A00, 0x1BFF))
+        return index - 0x19FF;
+    if (inRange(index, 0x1F80, 0x1F82))
+        return index;
+    if (index == 0x1F2C && above0)
+        return index;
+    const bool shared = subData(line, index, sub).sharedlines;
+    return variablePositions.value(key(shared ? 0 : line, index, sub), 0);
+}
+
+QString ObjDictGenerator::getODAttributes(quint16 dataType, const QString &accessType, PDOMapping mapping,
+                                          bool defaultInEds, bool limitInEds, bool nvStorage,
+                                          bool compactStart) const
+{
+    QString text;
+    if (dataType <= 8 || dataType == CAN::UNSIGNED24)
+        text += QLatin1String("CO_ATTR_NUM | ");
+    const bool mappable = !mapping.isEqualToType(PDOMapping::NOT_MAPPABLE);
+    const QString access = accessType.toLower();
+    if (access == QLatin1String("const") || access == QLatin1String("ro")) {
+        text += QLatin1String("CO_ATTR_READ");
+        if (mappable)
+            text += QLatin1String(" | CO_ATTR_MAP_TR");
+    } else if (access == QLatin1String("wo")) {
+        text += QLatin1String("CO_ATTR_WRITE");
+        if (mappable)
+            text += QLatin1String(" | CO_ATTR_MAP_REC");
+    } else if (access == QLatin1String("rwr")) {
+        text += QLatin1String("CO_ATTR_READ | CO_ATTR_WRITE");
+        if (mappable)
+            text += QLatin1String(" | CO_ATTR_MAP_TR");
+    } else if (access == QLatin1String("rww")) {
+        text += QLatin1String("CO_ATTR_READ | CO_ATTR_WRITE");
+        if (mappable)
+            text += QLatin1String(" | CO_ATTR_MAP_REC");
+    } else {
+        text += QLatin1String("CO_ATTR_READ | CO_ATTR_WRITE");
+        if (mappable)
+            text += QLatin1String(" | CO_ATTR_MAP_TR | CO_ATTR_MAP_REC");
+    }
+    if (defaultInEds)
+        text += QLatin1String(" | CO_ATTR_DEFVAL");
+    if (limitInEds)
+        text += QLatin1String(" | CO_ATTR_LIMIT");
+    if (nvStorage)
+        text += QLatin1String(" | CO_ATTR_STORE");
+    if (compactStart)
+        text += QLatin1String(" | CO_ATTR_COMPACT");
+    return text;
+}
+
+// ---------------------------------------------------------------------------
+// Object dictionary assignment
+// ---------------------------------------------------------------------------
+
+bool ObjDictGenerator::assignObjects()
+{
+    if (linePlans().isEmpty())
+        return false;
+    QString t = QStringLiteral("\n/* object dictionary assignment */\n"
+                               "CO_CONST CO_OD_ASSIGN_T CO_CONST_STORAGE_CLASS od_assign[CO_OD_ASSIGN_CNT] = {\n");
+    for (const LinePlan &plan : linePlans()) {
+        for (const ObjectPlan &object : plan.objects)
+            assignIndex(t, plan.line, object.index, compactArrayDescription);
+    }
+    t += QLatin1String("};\n");
+    write(t);
+    return true;
+}
+
+bool ObjDictGenerator::assignIndex(QString &out, quint8 line, quint16 index, bool /*compact*/)
+{
+    const ObjectPlan *object = objectPlan(line, index);
+    if (!object || !object->assignRow)
+        return false;
+    ObjectDataBase::INDEX_DATA_T indexData;
+    database->getIndexData(line, index, indexData);
+    const char *code = "";
+    switch (indexData.objecttype) {
+    case 2: code = "CO_ODTYPE_DOM"; break;
+    case 7: code = "CO_ODTYPE_VAR"; break;
+    case 8: code = "CO_ODTYPE_ARRAY"; break;
+    case 9: code = "CO_ODTYPE_STRUCT"; break;
+    default: break;
+    }
+    const quint8 highest = object->subs.isEmpty() ? 0 : object->subs.last();
+    const bool shared = subData(line, index, 0).sharedlines;
+    const uint startKey = shared ? uint(index) : ((uint(line) << 24) | index);
+    out += QStringLiteral("\t{ 0x%1u, %2u, %3u, %4, %5u },\n")
+               .arg(hex4(index))
+               .arg(object->assignDescCount)
+               .arg(highest)
+               .arg(QLatin1String(code))
+               .arg(descriptionStartRows.value(startKey, 0));
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// Static PDO mapping tables
+// ---------------------------------------------------------------------------
+
+bool ObjDictGenerator::isStaticMapping(quint8 line, quint16 index)
+{
+    const quint16 mapIndex = quint16(index + 0x200);
+    bool exists = false;
+    const ObjectDataBase::SUBINDEX_DATA_T &data = subData(line, mapIndex, 0, &exists);
+    return !exists || data.accesstype.compare(QLatin1String("rw"), Qt::CaseInsensitive) != 0;
+}
+
+QString ObjDictGenerator::getObjectAddress(quint8 line, quint16 index, quint8 sub)
+{
+    bool exists = false;
+    const ObjectDataBase::SUBINDEX_DATA_T &data = subData(line, index, sub, &exists);
+    if (!exists)
+        return QStringLiteral("NULL");
+    QString family;
+    switch (data.datatype) {
+    case CAN::BOOLEAN: case CAN::UNSIGNED8: family = QStringLiteral("u8"); break;
+    case CAN::TIME_OF_DAY: case CAN::UNSIGNED48: family = QStringLiteral("u48"); break;
+    default:
+        family = data.datatype >= 100 && data.datatype <= 105
+                     ? QStringLiteral("u8")
+                     : COHelper::index2DataTypeShortString(data.datatype).toLower();
+        break;
+    }
+    switch (data.implementation) {
+    case 0:
+        return QStringLiteral("&od_%1[%2]")
+            .arg(family)
+            .arg(variablePositions.value(key(data.sharedlines ? 0 : line, index, sub), 0));
+    case 1:
+        return QStringLiteral("&od_const_%1[%2]").arg(family).arg(constPositions.value(key(line, index, sub), 0));
+    case 2: {
+        const QString name = Helper::substituteVariables(data.varname, index, sub);
+        return name.contains(QLatin1Char('(')) ? name : QStringLiteral("&(%1)").arg(name);
+    }
+    default:
+        return QStringLiteral("0");
+    }
+}
+
+quint16 ObjDictGenerator::getTPDO(quint8 line, quint32 mappingValue)
+{
+    quint16 result = 0;
+    for (quint16 index : database->getIndices(line, 0x1A00, 0x1BFF)) {
+        for (quint8 sub : database->getSubIndices(line, index, 1)) {
+            if (cUnsigned(subData(line, index, sub).defaultvalue, 32) == mappingValue)
+                result = quint16(index - 0x19FF);
+        }
+    }
+    return result;
+}
+
+ObjDictGenerator::PDO_MappingDesc_T ObjDictGenerator::rpdoDescription(quint8 line, quint16 commIndex)
+{
+    PDO_MappingDesc_T desc;
+    const quint16 mapIndex = quint16(commIndex + 0x200);
+    desc.mappedCount = quint8(cSigned32(subData(line, mapIndex, 0).defaultvalue, 0) & 0xFF);
+    desc.entryCount = desc.mappedCount > 64 ? 1 : desc.mappedCount;
+    for (int k = 1; k <= desc.entryCount; ++k) {
+        bool exists = false;
+        const ObjectDataBase::SUBINDEX_DATA_T &entry = subData(line, mapIndex, quint8(k), &exists);
+        const quint32 value = exists ? quint32(cUnsigned(entry.defaultvalue, 32)) : 0;
+        PDO_MappingDesc_T::Entry &e = desc.entries[k - 1];
+        e.mappingValue = value;
+        e.variableName = getObjectAddress(line, quint16(value >> 16), quint8(value >> 8));
+        e.length = quint8(value & 0xFF);
+        e.used = 1;
+    }
+    return desc;
+}
+
+bool ObjDictGenerator::updatePdoVarName(quint8 line, quint16 index, QString &name)
+{
+    database->setDescriptionSettingsLine(line);
+    if (line >= 32)
+        return true;
+    const int position = rpdoMappingTables[line].indexOf(rpdoDescription(line, index));
+    if (position >= 0)
+        name = QStringLiteral("&mapTableRPDO") + lineSuffix(line) + QString::number(position);
+    return true;
+}
+
+void ObjDictGenerator::createMappingTables()
+{
+    const QList<quint8> lines = linesWithObjects(2);
+    int width = 0;
+    quint32 routing = 0;
+    for (quint8 line : lines) {
+        for (quint16 index : database->getIndices(line, 0x1600, 0x17FF) + database->getIndices(line, 0x1A00, 0x1BFF))
+            width = qMax(width, int(database->getSubIndices(line, index, 0).size()) - 1);
+        routing += quint32(database->getSubIndices(line, 0x1F2C, 1).size());
+    }
+    const bool bitwise = cUnsigned(settingText("bitwise_mapping"), 32) != 0;
+    auto lengthText = [bitwise](quint32 value) { return bitwise ? value & 0xFF : (value & 0xFF) >> 3; };
+    auto emptyRows = [width](QString &t, int used, const QString &zeroList) {
+        for (int row = used; row < width; ++row) {
+            t += QLatin1String("\t\t{NULL, (UNSIGNED8)0u, CO_FALSE, 0ul") + zeroList + QLatin1Char('}');
+            if (row + 1 < width)
+                t += QLatin1Char(',');
+            t += QLatin1Char('\n');
+        }
+    };
+    auto readCount = [this](quint8 line, quint16 mapIndex) {
+        return quint8(cSigned32(subData(line, mapIndex, 0).defaultvalue, 0) & 0xFF);
+    };
+    auto mappingValue = [this](quint8 line, quint16 mapIndex, int k) {
+        bool exists = false;
+        const ObjectDataBase::SUBINDEX_DATA_T &entry = subData(line, mapIndex, quint8(k), &exists);
+        return exists ? quint32(cUnsigned(entry.defaultvalue, 32)) : 0u;
+    };
+    const QString close = QStringLiteral("\t}\n};\n");
+
+    QString t = QStringLiteral("\n/* static PDO mapping tables */\n");
+    for (quint8 line : lines) {
+        rpdoMappingTables[line].clear();
+        const QString suffix = lineSuffix(line);
+
+        for (quint16 index : database->getIndices(line, 0x1800, 0x19FF)) {
+            if (!isStaticMapping(line, index))
+                continue;
+            const int n = index - 0x17FF;
+            const quint16 mapIndex = quint16(index + 0x200);
+            t += QStringLiteral("/* Mapping table TPDO %1*/\n").arg(n);
+            const quint8 count = readCount(line, mapIndex);
+            // A count of 0 still gets its (empty) table: the start-up call
+            // names a table for every PDO with a static mapping.
+            t += QStringLiteral("static CO_CONST PDO_TR_MAP_TABLE_T CO_CONST_STORAGE_CLASS\tmapTableTPDO%1%2 = {\n")
+                     .arg(suffix)
+                     .arg(n);
+            t += QStringLiteral("\t(UNSIGNED8)%1u,\n\t{\n").arg(count);
+            const int entries = count > 64 ? 1 : count;
+            for (int k = 1; k <= entries; ++k) {
+                const quint32 value = mappingValue(line, mapIndex, k);
+                const quint16 dt = database->getSubIndexDatatype(line, quint16(value >> 16), quint8(value >> 8));
+                t += QStringLiteral("\t\t{%1, %2u, %3, 0x%4UL },\n")
+                         .arg(getObjectAddress(line, quint16(value >> 16), quint8(value >> 8)))
+                         .arg(lengthText(value))
+                         .arg(QLatin1String(dt <= 8 || dt == 16 ? "CO_TRUE" : "CO_FALSE"))
+                         .arg(value, 8, 16, QLatin1Char('0'));
+            }
+            emptyRows(t, entries, QString());
+            t += close;
+        }
+
+        if (routing == 0) {
+            for (quint16 index : database->getIndices(line, 0x1400, 0x15FF)) {
+                if (!isStaticMapping(line, index))
+                    continue;
+                const PDO_MappingDesc_T desc = rpdoDescription(line, index);
+                if (!rpdoMappingTables[line].contains(desc))
+                    rpdoMappingTables[line] << desc;
+            }
+            for (int n = 0; n < rpdoMappingTables[line].size(); ++n) {
+                const PDO_MappingDesc_T &desc = rpdoMappingTables[line].at(n);
+                t += QLatin1String("/* unique rpdo defintion */\n");
+                t += QStringLiteral("static CO_CONST PDO_REC_MAP_TABLE_T CO_CONST_STORAGE_CLASS\tmapTableRPDO%1%2 = {\n")
+                         .arg(suffix)
+                         .arg(n);
+                t += QStringLiteral("\t(UNSIGNED8)%1u,\n\t{\n").arg(desc.mappedCount);
+                int used = 0;
+                for (int k = 0; k < desc.entryCount; ++k) {
+                    const PDO_MappingDesc_T::Entry &e = desc.entries[k];
+                    if (!e.used)
+                        continue;
+                    ++used;
+                    t += QStringLiteral("\t\t{%1, %2u, CO_TRUE, 0x%3UL },\n")
+                             .arg(e.variableName)
+                             .arg(lengthText(e.mappingValue))
+                             .arg(e.mappingValue, 8, 16, QLatin1Char('0'));
+                }
+                emptyRows(t, used, QString());
+                t += close;
+            }
+        } else {
+            QString zeroList = QStringLiteral("{");
+            for (int i = 0; i < lines.size(); ++i)
+                zeroList += (i > 0 ? QStringLiteral(",0") : QStringLiteral("0"));
+            zeroList = QLatin1Char(',') + zeroList + QLatin1Char('}');
+            for (quint16 index : database->getIndices(line, 0x1400, 0x15FF)) {
+                if (!isStaticMapping(line, index))
+                    continue;
+                const int n = index - 0x13FF;
+                const quint16 mapIndex = quint16(index + 0x200);
+                t += QStringLiteral("/* Mapping table RPDO %1*/\n").arg(n);
+                const quint8 count = readCount(line, mapIndex);
+                t += QStringLiteral("static CO_CONST PDO_REC_MAP_TABLE_T CO_CONST_STORAGE_CLASS\tmapTableRPDO%1%2 = {\n")
+                         .arg(suffix)
+                         .arg(n);
+                t += QStringLiteral("\t(UNSIGNED8)%1u,\n\t{\n").arg(count);
+                const int entries = count > 64 ? 1 : count;
+                for (int k = 1; k <= entries; ++k) {
+                    const quint32 value = mappingValue(line, mapIndex, k);
+                    const quint16 mIndex = quint16(value >> 16);
+                    const quint8 mSub = quint8(value >> 8);
+                    QString list = QStringLiteral("{");
+                    for (int i = 0; i < lines.size(); ++i) {
+                        const quint8 other = lines.at(i);
+                        bool exists = false;
+                        const ObjectDataBase::SUBINDEX_DATA_T &d = subData(other, mIndex, mSub, &exists);
+                        const quint16 tpdo = exists && d.sharedlines ? getTPDO(other, value) : 0;
+                        list += (i > 0 ? QStringLiteral(",") : QString()) + QString::number(tpdo);
+                    }
+                    list += QLatin1Char('}');
+                    t += QStringLiteral("\t\t{%1, %2u, CO_TRUE, 0x%3UL, %4 },\n")
+                             .arg(getObjectAddress(line, mIndex, mSub))
+                             .arg((value & 0xFF) >> 3)
+                             .arg(value, 8, 16, QLatin1Char('0'))
+                             .arg(list);
+                }
+                emptyRows(t, entries, zeroList);
+                t += close;
+            }
+        }
+    }
+    t += QLatin1Char('\n');
+    write(t);
+}
+
+// ---------------------------------------------------------------------------
+// Data type structure
+// ---------------------------------------------------------------------------
+
+bool ObjDictGenerator::initDataTypeStructure()
+{
+    QString t = QStringLiteral("\n/**********************************************************************/\n"
+                               "/* Structure for all OD variables */\n"
+                               "CO_CONST CO_OD_DATA_VARIABLES_T od_data_variables = {\n");
+    bool first = true;
+    auto entry = [&t, &first](bool flag, std::initializer_list<const char *> names) {
+        for (const char *name : names) {
+            if (first)
+                t += flag ? QStringLiteral("   &%1[0]\n").arg(QLatin1String(name)) : QStringLiteral("   NULL\n");
+            else
+                t += flag ? QStringLiteral("    , &%1[0]\n").arg(QLatin1String(name)) : QStringLiteral("    , NULL\n");
+            first = false;
+        }
+    };
+    const QString ext = QStringLiteral("#ifdef CO_EXTENDED_DATA_TYPES\n");
+    const QString extEnd = QStringLiteral("#endif /* CO_EXTENDED_DATA_TYPES */\n");
+    entry(hasConstU8, {"od_const_u8"});
+    entry(hasConstU16, {"od_const_u16"});
+    entry(hasConstU32, {"od_const_u32"});
+    entry(hasConstR32, {"od_const_r32"});
+    t += ext;
+    entry(hasConstU24, {"od_const_u24"});
+    entry(hasConstU40, {"od_const_u40"});
+    entry(hasConstU48, {"od_const_u48"});
+    entry(hasConstU64, {"od_const_u64"});
+    t += extEnd;
+    entry(hasManagedU8, {"od_u8"});
+    entry(hasManagedU16, {"od_u16"});
+    entry(hasManagedU32, {"od_u32"});
+    entry(hasManagedR32, {"od_r32"});
+    t += ext;
+    entry(hasManagedU24, {"od_u24"});
+    entry(hasManagedU40, {"od_u40"});
+    entry(hasManagedU48, {"od_u48"});
+    entry(hasManagedU64, {"od_u64"});
+    t += extEnd;
+    entry(hasConstI8, {"od_const_i8"});
+    entry(hasConstI16, {"od_const_i16"});
+    entry(hasConstI32, {"od_const_i32"});
+    entry(hasManagedI8, {"od_i8"});
+    entry(hasManagedI16, {"od_i16"});
+    entry(hasManagedI32, {"od_i32"});
+    entry(hasPtrU8, {"od_ptr_u8"});
+    entry(hasPtrU16, {"od_ptr_u16"});
+    entry(hasPtrU32, {"od_ptr_u32"});
+    t += ext;
+    entry(hasPtrU24, {"od_ptr_u24"});
+    entry(hasPtrU40, {"od_ptr_u40"});
+    entry(hasPtrU48, {"od_ptr_u48"});
+    entry(hasPtrU64, {"od_ptr_u64"});
+    t += extEnd;
+    entry(hasPtrI8, {"od_ptr_i8"});
+    entry(hasPtrI16, {"od_ptr_i16"});
+    entry(hasPtrI32, {"od_ptr_i32"});
+    entry(hasPtrR32, {"od_ptr_r32"});
+    entry(hasConstVisString, {"od_const_vis_string", "od_const_vis_string_len"});
+    entry(hasVisString, {"od_vis_string", "od_vis_string_len", "od_vis_string_actLen"});
+    t += QLatin1String("#ifdef CO_UTF8_DATA_TYPE\n");
+    entry(hasConstUtf8String, {"od_const_utf8_string", "od_const_utf8_string_len"});
+    entry(hasUtf8String, {"od_utf8_string", "od_utf8_string_len", "od_utf8_string_actLen"});
+    t += QLatin1String("#endif\n");
+    entry(hasOctetString, {"od_octet_string", "od_octet_string_len", "od_octet_string_actLen"});
+    entry(hasDomain, {"od_domain", "od_domain_len", "od_domain_actLen"});
+    t += QLatin1String("};\n\n");
+    write(t);
+    return true;
+}
