@@ -5,7 +5,7 @@
 #include <QCoreApplication>
 
 // The CANopen service, EnergyBus, event, buffer and hardware sections of
-// gen_define.h, and the sections that have no content yet.
+// gen_define.h.
 
 namespace {
 
@@ -940,35 +940,5 @@ bool DefineSectionWriter::generateHardwareDefines()
         text += timerLine(QStringLiteral("CO_SRDO_TIMER_INTERVAL"), srdoTimer);
     text += QLatin1Char('\n');
     write(text);
-    return true;
-}
-
-// ---------------------------------------------------------------------------
-// Sections that write nothing yet: J1939, raw CAN, ISO-TP and UDS, virtual
-// object dictionary and multi-line COBs. The job calls them in their places.
-// ---------------------------------------------------------------------------
-
-bool DefineSectionWriter::generateJ1939Defines()
-{
-    return true;
-}
-
-bool DefineSectionWriter::generateCANRAWDefines()
-{
-    return true;
-}
-
-bool DefineSectionWriter::generateISOTP_UDS_Defines()
-{
-    return true;
-}
-
-bool DefineSectionWriter::generateVODDefines()
-{
-    return true;
-}
-
-bool DefineSectionWriter::generateMultiCOBs()
-{
     return true;
 }
