@@ -1,0 +1,130 @@
+#include "descriptionwriter.h"
+
+#include "cohelper.h"
+#include "objectdatabase.h"
+
+#include <QDebug>
+#include <QRegularExpression>
+
+DescriptionWriter::DescriptionWriter(const QString &label, const QString &pattern)
+    : mLabel(label)
+    , mPattern(pattern)
+{
+}
+
+bool DescriptionWriter::checkWritability()
+{
+    return isTargetWritable(QString(mPattern).arg(outputDirectory, projectName));
+}
+
+quint8 DescriptionWriter::startGeneration()
+{
+    return startJobThread(mLabel);
+}
+
+quint8 DescriptionWriter::abortGeneration()
+{
+    return requestAbort();
+}
+
+quint16 DescriptionWriter::descriptionDataType(quint16 dataType)
+{
+    if (dataType < 100)
+        return dataType;
+    switch (dataType) {
+    case CAN::VIS_STRING_NULL:
+    case CAN::VIS_STRING_ASTERIKS:
+    case CAN::UTF8_STRING:
+        return CAN::VISIBLE_STRING;
+    default:
+        break;
+    }
+    const quint32 bits = COHelper::getDataLengthBits(dataType);
+    if (bits == 0 || bits <= 8)
+        return CAN::UNSIGNED8;
+    if (bits <= 16)
+        return CAN::UNSIGNED16;
+    if (bits <= 24)
+        return CAN::UNSIGNED24;
+    if (bits <= 32)
+        return CAN::UNSIGNED32;
+    if (bits <= 40)
+        return CAN::UNSIGNED40;
+    if (bits <= 48)
+        return CAN::UNSIGNED48;
+    if (bits <= 56)
+        return CAN::UNSIGNED56;
+    return CAN::UNSIGNED64;
+}
+
+QString DescriptionWriter::fileNamePart(const QString &text)
+{
+    QString part = text;
+    part.replace(QLatin1String(".."), QLatin1String("_"));
+    static const QRegularExpression notAllowed(QStringLiteral("[/\\\\:*?\"<>|\\x00-\\x1f]"));
+    part.replace(notAllowed, QStringLiteral("_"));
+    return part;
+}
+
+QString DescriptionWriter::perLineFileName(const QString &suffix) const
+{
+    if (multiLine)
+        return QStringLiteral("%1/%2_%3%4").arg(outputDirectory, projectName).arg(activeLine).arg(suffix);
+    return QStringLiteral("%1/%2%3").arg(outputDirectory, projectName, suffix);
+}
+
+void DescriptionWriter::selectDescriptionLine()
+{
+    if (database)
+        database->setDescriptionSettingsLine(activeLine);
+}
+
+bool DescriptionWriter::openOutputFile(const QString &path)
+{
+    delete outputFile.data();
+    outputFile = new QSaveFile(path, this);
+    if (!outputFile->open(QIODevice::WriteOnly | QIODevice::Text)) {
+        setError(tr("The file %1 could not be opened for writing.").arg(path));
+        delete outputFile.data();
+        return false;
+    }
+    return true;
+}
+
+void DescriptionWriter::write(const QString &text)
+{
+    if (outputFile)
+        outputFile->write(text.toUtf8());
+}
+
+bool DescriptionWriter::finishOutputFile()
+{
+    if (!outputFile)
+        return false;
+    const QString path = outputFile->fileName();
+    const bool written = outputFile->commit();
+    delete outputFile.data();
+    if (!written) {
+        setError(tr("The file %1 could not be written; the previous file was left unchanged.").arg(path));
+        return false;
+    }
+    addGeneratedFile(path);
+    return true;
+}
+
+bool DescriptionWriter::abortSeen()
+{
+    if (!abortRequested.load())
+        return false;
+    if (!mAbortNoted) {
+        qDebug() << "Generation aborted";
+        mAbortNoted = true;
+    }
+    return true;
+}
+
+void DescriptionWriter::addHint(const QString &text)
+{
+    qDebug() << objectName() << text;
+    mHints << text;
+}

@@ -1,0 +1,74 @@
+#ifndef DESCRIPTIONWRITER_H
+#define DESCRIPTIONWRITER_H
+
+#include "abstractgenerator.h"
+
+#include <QPointer>
+#include <QSaveFile>
+#include <QString>
+#include <QStringList>
+
+// The common frame of the description writers (EDS, XDD, ICSV, CSV): the
+// label, the writability test of the single-line file name, the start and
+// abort operations, and the output file of one job. The file is written to
+// a temporary file beside the target and renamed over it when complete, so
+// a failed job leaves the previous file as it was; a file that cannot be
+// opened or written is reported through the error flag and text.
+class DescriptionWriter : public AbstractGenerator
+{
+    Q_OBJECT
+
+public:
+    bool checkWritability() override;
+    quint8 startGeneration() override;
+    quint8 abortGeneration() override;
+
+    // Notes for the user gathered by the job (for example a text that the
+    // object-list importer cannot read back as written).
+    QStringList getHints() const { return mHints; }
+
+    // The data-type code written into a device description: the system's
+    // own bit-field codes become the smallest standard unsigned type that
+    // holds their width, the J1939 text codes VISIBLE_STRING; every other
+    // code stays.
+    static quint16 descriptionDataType(quint16 dataType);
+
+    // A text made safe as part of a file name: path separators, "..", ":"
+    // and every character not allowed in file names become "_".
+    static QString fileNamePart(const QString &text);
+
+protected:
+    // label: the writer's object name; pattern: the single-line file name
+    // with %1 the output folder and %2 the project name.
+    DescriptionWriter(const QString &label, const QString &pattern);
+
+    // "%1/%2<suffix>" or, in a multi-line project, "%1/%2_<line><suffix>".
+    QString perLineFileName(const QString &suffix) const;
+
+    // Selects the description settings of the active line.
+    void selectDescriptionLine();
+
+    // Creates and opens the output file; false (error set) when it cannot.
+    bool openOutputFile(const QString &path);
+    // Writes text in UTF-8 to the output file.
+    void write(const QString &text);
+    // Replaces the target by the written file; false (error set) when the
+    // file could not be written.
+    bool finishOutputFile();
+
+    // Tested between the objects of a job: true when an abort was
+    // requested, which is noted once in the developer diagnostics.
+    bool abortSeen();
+
+    void addHint(const QString &text);
+
+    QPointer<QSaveFile> outputFile;
+
+private:
+    QString mLabel;
+    QString mPattern;
+    QStringList mHints;
+    bool mAbortNoted = false;
+};
+
+#endif // DESCRIPTIONWRITER_H

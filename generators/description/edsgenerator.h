@@ -1,0 +1,55 @@
+#ifndef EDSGENERATOR_H
+#define EDSGENERATOR_H
+
+#include "descriptionwriter.h"
+#include "objectdatabase.h"
+
+#include <QList>
+#include <QTextStream>
+
+// Writes the electronic data sheet (CiA 306, EDS 4.0) of one CANopen line
+// for one EDS define: file, device and dummy information, the object
+// lists, one section per object and sub-object and the user's additional
+// sections. A CAN FD capable device gets a CAN FD file and a classical
+// variant beside it.
+class EDSGenerator : public DescriptionWriter
+{
+    Q_OBJECT
+
+public:
+    EDSGenerator(const QString &define, bool canFd, bool classical);
+
+    QString outputFileName() const;
+
+    QList<quint16> reduceObjectList(quint8 line, QList<quint16> &indices, const QString &define);
+    QList<quint8> reduceSubList(quint8 line, quint16 index, QList<quint8> &subIndices, const QString &define);
+    QList<QString> getSubIndicesEDSDefines(quint8 line, quint16 index);
+
+    bool prepareOutputFile();
+    bool writeFileInfo();
+    bool writeDeviceInfo();
+    bool writeDummyUsage();
+    bool generateObjectLists();
+    bool writeAdditionalSections();
+    bool generateIndexSection(quint16 index);
+    bool generateSubInfo(QTextStream &stream, const ObjectDataBase::SUBINDEX_DATA_T &sub);
+    void describeClassical1000();
+
+    // The description of an object or sub-object as ";;" lines of at most
+    // 250 characters.
+    static QString descriptionLines(const QString &description);
+
+public slots:
+    void doJob() override;
+
+private:
+    QString desc(const char *key) const;
+    // The line's objects of a range that belong to this file.
+    QList<quint16> selectedObjects(quint16 first, quint16 last);
+
+    QString mDefine;
+    bool mCanFd;
+    bool mClassical;
+};
+
+#endif // EDSGENERATOR_H

@@ -1,0 +1,184 @@
+#include "objectlistwriter.h"
+
+#include <QThread>
+
+#include <cmath>
+
+ObjectListWriter::ObjectListWriter(const QString &label, const QString &suffix, bool blankAfterObject)
+    : DescriptionWriter(label, QStringLiteral("%1/%2") + suffix)
+    , mSuffix(suffix)
+    , mBlankAfterObject(blankAfterObject)
+{
+}
+
+QString ObjectListWriter::indexText(quint16 index)
+{
+    return QStringLiteral("0x%1").arg(index, 4, 16, QLatin1Char('0'));
+}
+
+QString ObjectListWriter::subText(quint8 sub)
+{
+    return QStringLiteral("0x%1").arg(sub, 2, 16, QLatin1Char('0'));
+}
+
+QString ObjectListWriter::implementationName(quint8 implementation)
+{
+    switch (implementation) {
+    case 0:
+        return QStringLiteral("ManagedVariable");
+    case 1:
+        return QStringLiteral("ManagedConst");
+    case 2:
+        return QStringLiteral("Variable");
+    case 3:
+        return QStringLiteral("VirtualObject");
+    default:
+        return QString();
+    }
+}
+
+namespace {
+
+enum class Parse { SignedInt, Unsigned16, Unsigned32, Real32, Real64, Text };
+
+Parse parseKind(quint16 dataType)
+{
+    switch (dataType) {
+    case CAN::INTEGER8:
+    case CAN::INTEGER16:
+    case CAN::INTEGER32:
+    case CAN::INTEGER24:
+    case CAN::INTEGER64:
+        return Parse::SignedInt;
+    case CAN::UNSIGNED8:
+    case CAN::INTEGER40:
+        return Parse::Unsigned16;
+    case CAN::UNSIGNED16:
+    case CAN::UNSIGNED32:
+    case CAN::UNSIGNED24:
+    case CAN::UNSIGNED40:
+    case CAN::UNSIGNED48:
+    case CAN::UNSIGNED64:
+        return Parse::Unsigned32;
+    case CAN::REAL32:
+        return Parse::Real32;
+    case CAN::REAL64:
+        return Parse::Real64;
+    default:
+        break;
+    }
+    if (dataType >= 100 && dataType <= 105)
+        return Parse::Unsigned16;
+    if ((dataType >= 106 && dataType <= 112) || (dataType >= 117 && dataType <= 119))
+        return Parse::Unsigned32;
+    return Parse::Text;
+}
+
+// Unsigned parses refuse a sign, which the C-style conversion would wrap.
+bool hasSign(const QString &value)
+{
+    const QString trimmed = value.trimmed();
+    return trimmed.startsWith(QLatin1Char('-')) || trimmed.startsWith(QLatin1Char('+'));
+}
+
+// General notation with the fewest significant digits that read back to
+// the same number.
+template <typename Real>
+QString shortestReal(Real value, int maxDigits)
+{
+    for (int digits = 1; digits < maxDigits; ++digits) {
+        const QString text = QString::number(double(value), 'g', digits);
+        bool ok = false;
+        const Real back = std::is_same<Real, float>::value ? Real(text.toFloat(&ok)) : Real(text.toDouble(&ok));
+        if (ok && back == value)
+            return text;
+    }
+    return QString::number(double(value), 'g', maxDigits);
+}
+
+} // namespace
+
+QString ObjectListWriter::renderValue(quint16 dataType, const QString &value)
+{
+    bool ok = false;
+    switch (parseKind(dataType)) {
+    case Parse::SignedInt: {
+        const int number = value.toInt(&ok, 0);
+        return ok ? QString::number(number) : value;
+    }
+    case Parse::Unsigned16: {
+        const ushort number = value.toUShort(&ok, 0);
+        return ok && !hasSign(value) ? QString::number(number) : value;
+    }
+    case Parse::Unsigned32: {
+        const uint number = value.toUInt(&ok, 0);
+        return ok && !hasSign(value) ? QString::number(number) : value;
+    }
+    case Parse::Real32: {
+        const float number = value.toFloat(&ok);
+        return ok && std::isfinite(number) ? shortestReal(number, 9) : value;
+    }
+    case Parse::Real64: {
+        const double number = value.toDouble(&ok);
+        return ok && std::isfinite(number) ? shortestReal(number, 17) : value;
+    }
+    case Parse::Text:
+        break;
+    }
+    return value;
+}
+
+void ObjectListWriter::writeRow(quint16 index, int sub, const QStringList &fields)
+{
+    for (const QString &field : fields) {
+        if (field.contains(QLatin1Char(',')) || field.contains(QLatin1Char('\n'))
+            || field.contains(QLatin1Char('\r'))) {
+            const QString where = sub < 0 ? tr("Object %1").arg(indexText(index))
+                                          : tr("Object %1 sub-index %2").arg(indexText(index), subText(quint8(sub)));
+            addHint(tr("%1: a text contains a comma or a line break; the object list cannot be read back "
+                       "as written.")
+                        .arg(where));
+            break;
+        }
+    }
+    write(fields.join(QLatin1Char(',')) + QLatin1Char('\n'));
+    if (outputFile)
+        outputFile->flush();
+}
+
+void ObjectListWriter::writeBlankLine()
+{
+    write(QStringLiteral(" \n"));
+    if (outputFile)
+        outputFile->flush();
+}
+
+void ObjectListWriter::doJob()
+{
+    JobScope scope(this);
+    selectDescriptionLine();
+    if (!database || !openOutputFile(perLineFileName(mSuffix)))
+        return;
+    write(headerText());
+
+    const quint8 line = activeLine;
+    quint32 previous = 0;
+    const QList<quint16> indices = database->getIndices(line, 0x1000, 0xFFFF);
+    for (quint16 index : indices) {
+        if (abortSeen())
+            break;
+        if (previous < 0x2000 && index >= 0x2000)
+            writeBlankLine();
+        if (previous < 0x6000 && index >= 0x6000)
+            writeBlankLine();
+        documentIndex(line, index);
+        const QList<quint8> subs = database->getSubIndices(line, index, 0);
+        for (quint8 sub : subs)
+            documentSubIndex(line, index, sub);
+        if (mBlankAfterObject)
+            writeBlankLine();
+        QThread::yieldCurrentThread();
+        previous = index;
+    }
+    finishOutputFile();
+}

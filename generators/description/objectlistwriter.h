@@ -1,0 +1,49 @@
+#ifndef OBJECTLISTWRITER_H
+#define OBJECTLISTWRITER_H
+
+#include "descriptionwriter.h"
+#include "objectdatabase.h"
+
+// The job shared by the two comma-separated object lists (ICSV and the
+// older CSV form): header, one block per object from 0x1000 to 0xFFFF with
+// a line holding one blank before the first object at 0x2000 and at 0x6000,
+// rows flushed as they are written, and the value rendering by data type.
+// The lists have no quoting: a text with a comma or a line break is written
+// as it stands and noted as a hint naming the object.
+class ObjectListWriter : public DescriptionWriter
+{
+    Q_OBJECT
+
+public:
+    // The default value as the lists write it: integers in decimal, REAL32
+    // and REAL64 in the shortest form that reads back to the same value;
+    // a text that does not parse as its type is written as stored.
+    static QString renderValue(quint16 dataType, const QString &value);
+    // "ManagedVariable", "ManagedConst", "Variable", "VirtualObject".
+    static QString implementationName(quint8 implementation);
+    static QString indexText(quint16 index);
+    static QString subText(quint8 sub);
+
+public slots:
+    void doJob() override;
+
+protected:
+    ObjectListWriter(const QString &label, const QString &suffix, bool blankAfterObject);
+
+    // The file's lines before the first object, each ending in "\n".
+    virtual QString headerText() const = 0;
+    // The object's own row; false when none was written.
+    virtual bool documentIndex(quint8 line, quint16 index) = 0;
+    // One sub-index row; false when none was written.
+    virtual bool documentSubIndex(quint8 line, quint16 index, quint8 subIndex) = 0;
+
+    // Writes one row (fields joined by ",") and flushes it.
+    void writeRow(quint16 index, int sub, const QStringList &fields);
+    void writeBlankLine();
+
+private:
+    QString mSuffix;
+    bool mBlankAfterObject;
+};
+
+#endif // OBJECTLISTWRITER_H

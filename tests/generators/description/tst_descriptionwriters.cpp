@@ -1,0 +1,791 @@
+#include "cohelper.h"
+#include "csvgenerator.h"
+#include "csvimporter.h"
+#include "edsgenerator.h"
+#include "edsimporter.h"
+#include "generatorregistry.h"
+#include "icsvgenerator.h"
+#include "objectdatabase.h"
+#include "xddgenerator.h"
+
+#include "../../import/importrunner.h"
+
+#include <QRegularExpression>
+#include <QtTest>
+
+#include <functional>
+#include <unistd.h>
+#include <memory>
+
+namespace {
+
+const QString GoldenDir = QStringLiteral(ZVX_TEST_DATA_DIR);
+
+QString readText(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QString();
+    return QString::fromUtf8(file.readAll());
+}
+
+// Lines that carry the time of generation.
+QString maskDates(QString text)
+{
+    static const QRegularExpression eds(QStringLiteral("^(Creation|Modification)(Time|Date)=.*$"),
+                                        QRegularExpression::MultilineOption);
+    static const QRegularExpression xddComment(QStringLiteral("\\(\\d{4}-\\d\\d-\\d\\dT[0-9:]+Z\\)"));
+    static const QRegularExpression xddDate(QStringLiteral("fileCreationDate=\"[0-9-]+\""));
+    text.replace(eds, QStringLiteral("\\1\\2=<date>"));
+    text.replace(xddComment, QStringLiteral("(<date>)"));
+    text.replace(xddDate, QStringLiteral("fileCreationDate=\"<date>\""));
+    return text;
+}
+
+using Sub = ObjectDataBase::SUBINDEX_DATA_T;
+
+// A default value for each family of data types.
+QString sampleValue(quint16 type)
+{
+    switch (type) {
+    case CAN::BOOLEAN:
+        return QStringLiteral("1");
+    case CAN::INTEGER8:
+    case CAN::INTEGER16:
+    case CAN::INTEGER24:
+    case CAN::INTEGER32:
+    case CAN::INTEGER40:
+    case CAN::INTEGER48:
+    case CAN::INTEGER56:
+    case CAN::INTEGER64:
+        return QStringLiteral("-5");
+    case CAN::REAL32:
+        return QStringLiteral("3.14159274");
+    case CAN::REAL64:
+        return QStringLiteral("0.1");
+    case CAN::VISIBLE_STRING:
+    case CAN::UNICODE_STRING:
+    case CAN::VIS_STRING_NULL:
+    case CAN::VIS_STRING_ASTERIKS:
+    case CAN::UTF8_STRING:
+        return QStringLiteral("text");
+    case CAN::OCTET_STRING:
+        return QStringLiteral("|x0102");
+    case CAN::DOMAIN:
+        return QString();
+    default:
+        return QStringLiteral("0x10");
+    }
+}
+
+} // namespace
+
+class TestDescriptionWriters : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void goldenFiles_data();
+    void goldenFiles();
+    void roundTrip_data();
+    void roundTrip();
+
+    void fileNames_data();
+    void fileNames();
+    void frame();
+    void unopenableFileIsAnError();
+    void registeredForTheRun();
+
+    void renderValue_data();
+    void renderValue();
+    void dataTypes_data();
+    void dataTypes();
+    void edsDetails();
+    void icsvLayout();
+    void commaGivesHint();
+
+private:
+    void makeFixture();
+    void addObject(quint16 index, qint32 code, const QString &name, quint16 type,
+                   const QList<Sub> &subs, const QString &description = QString(),
+                   const QString &define = QString());
+    Sub sub(const QString &name, quint16 type, const QString &access, const QString &value) const;
+    // Runs one writer to its end; false when it could not be started.
+    bool run(AbstractGenerator &writer, quint8 line = 0);
+
+    std::unique_ptr<ObjectDataBase> mDb;
+    std::unique_ptr<QTemporaryDir> mDir;
+};
+
+void TestDescriptionWriters::initTestCase()
+{
+    QCoreApplication::setApplicationName(QStringLiteral("CANopen Corvane"));
+    QCoreApplication::setApplicationVersion(QStringLiteral("3.11.1"));
+    QCoreApplication::setOrganizationName(QStringLiteral("Tavrin"));
+}
+
+void TestDescriptionWriters::init()
+{
+    mDb = std::make_unique<ObjectDataBase>();
+    QVERIFY(mDb->createNewDataBase());
+    mDir = std::make_unique<QTemporaryDir>();
+    QVERIFY(mDir->isValid());
+}
+
+void TestDescriptionWriters::cleanup()
+{
+    mDb.reset();
+    mDir.reset();
+}
+
+Sub TestDescriptionWriters::sub(const QString &name, quint16 type, const QString &access,
+                                const QString &value) const
+{
+    Sub s;
+    s.name = name;
+    s.datatype = type;
+    s.accesstype = access;
+    s.defaultvalue = value;
+    s.size = COHelper::getDataLengthBits(type) / 8;
+    return s;
+}
+
+void TestDescriptionWriters::addObject(quint16 index, qint32 code, const QString &name, quint16 type,
+                                       const QList<Sub> &subs, const QString &description,
+                                       const QString &define)
+{
+    ObjectDataBase::INDEX_DATA_T object;
+    object.name = name;
+    object.objecttype = code;
+    object.datatype = type;
+    object.description = description;
+    if (!define.isEmpty())
+        object.metadata.insert(QStringLiteral("eds_define"), define);
+    QVERIFY(mDb->addIndex(0, index, object));
+    for (int i = 0; i < subs.size(); ++i)
+        QVERIFY(mDb->addSubIndex(0, index, quint8(i), subs.at(i)));
+}
+
+// One CANopen line of a CAN FD device: communication objects, PDOs with a
+// gap in a record, an object and a sub-object of the define "ext", a
+// compact array of equal elements and a record with one element of every
+// data type.
+void TestDescriptionWriters::makeFixture()
+{
+    QVERIFY(mDb->setGeneralSettingsValue(QStringLiteral("line0type"), QStringLiteral("1")));
+    QVERIFY(mDb->setGeneralSettingsValue(QStringLiteral("canfd_supported"), QStringLiteral("1")));
+    mDb->setDescriptionSettingsLine(0);
+    const QList<QPair<const char *, const char *>> settings = {
+        {"VendorName", "Tavrin Devices"}, {"ProductName", "Pump"}, {"OrderCode", "P-1"},
+        {"FileVersion", "2"}, {"FileRevision", "7"}, {"CreatedBy", "Dev"}, {"ModifiedBy", "Dev2"},
+        {"Comment", "First line\n\nThird line"}, {"BaudRate_125", "1"}, {"BaudRate_500", "1"},
+        {"LSS_Supported", "1"}, {"Dummy0005", "1"},
+        {"AdditionalSections", "[M1Extra]\nKey=Value\n"}};
+    for (const auto &s : settings)
+        mDb->setDescriptionSettingsValue(QLatin1String(s.first), QLatin1String(s.second));
+
+    const QString ro = QStringLiteral("ro");
+    const QString rw = QStringLiteral("rw");
+    const QString co = QStringLiteral("const");
+
+    addObject(0x1000, 7, QStringLiteral("Device type"), CAN::UNSIGNED32,
+              {sub(QStringLiteral("Device type"), CAN::UNSIGNED32, ro, QStringLiteral("0x00000191"))},
+              QStringLiteral("The profile of the device"));
+    addObject(0x1001, 7, QStringLiteral("Error register"), CAN::UNSIGNED8,
+              {sub(QStringLiteral("Error register"), CAN::UNSIGNED8, ro, QStringLiteral("0"))});
+    Sub heartbeat = sub(QStringLiteral("Producer heartbeat time"), CAN::UNSIGNED16, rw, QStringLiteral("1000"));
+    heartbeat.limitineds = true;
+    heartbeat.lowlimit = QStringLiteral("0");
+    heartbeat.uplimit = QStringLiteral("0xFFFF");
+    heartbeat.nvstorage = 1;
+    addObject(0x1017, 7, heartbeat.name, CAN::UNSIGNED16, {heartbeat});
+    Sub count = sub(QStringLiteral("Highest sub-index supported"), CAN::UNSIGNED8, co, QStringLiteral("3"));
+    count.implementation = 1;
+    Sub vendor = sub(QStringLiteral("Vendor-ID"), CAN::UNSIGNED32, ro, QStringLiteral("0x31A"));
+    vendor.description = QStringLiteral("Assigned by CiA");
+    addObject(0x1018, 9, QStringLiteral("Identity object"), CAN::UNSIGNED32,
+              {count, vendor, sub(QStringLiteral("Product code"), CAN::UNSIGNED32, ro, QStringLiteral("0x1234")),
+               sub(QStringLiteral("Revision number"), CAN::UNSIGNED32, ro, QStringLiteral("0x00010002"))},
+              QStringLiteral("Who made the device"));
+    addObject(0x1030, 7, QStringLiteral("CAN FD bit timing"), CAN::UNSIGNED8,
+              {sub(QStringLiteral("CAN FD bit timing"), CAN::UNSIGNED8, rw, QStringLiteral("2"))});
+
+    // Receive PDO 1 with its mapping.
+    Sub pdoCount = sub(QStringLiteral("Highest sub-index supported"), CAN::UNSIGNED8, co, QStringLiteral("2"));
+    pdoCount.implementation = 1;
+    addObject(0x1400, 9, QStringLiteral("RPDO communication parameter"), CAN::UNSIGNED32,
+              {pdoCount, sub(QStringLiteral("COB-ID"), CAN::UNSIGNED32, rw, QStringLiteral("$NODEID+0x200")),
+               sub(QStringLiteral("Transmission type"), CAN::UNSIGNED8, rw, QStringLiteral("0xFF"))});
+    Sub mapCount = sub(QStringLiteral("Number of mapped objects"), CAN::UNSIGNED8, rw, QStringLiteral("1"));
+    addObject(0x1600, 9, QStringLiteral("RPDO mapping parameter"), CAN::UNSIGNED32,
+              {mapCount, sub(QStringLiteral("Mapping entry 1"), CAN::UNSIGNED32, rw, QStringLiteral("0x21000110"))});
+    // Transmit PDO 1: sub-index 4 is not there.
+    Sub tpdoCount = sub(QStringLiteral("Highest sub-index supported"), CAN::UNSIGNED8, co, QStringLiteral("5"));
+    tpdoCount.implementation = 1;
+    addObject(0x1800, 9, QStringLiteral("TPDO communication parameter"), CAN::UNSIGNED32,
+              {tpdoCount, sub(QStringLiteral("COB-ID"), CAN::UNSIGNED32, rw, QStringLiteral("$NODEID+0x180")),
+               sub(QStringLiteral("Transmission type"), CAN::UNSIGNED8, rw, QStringLiteral("254")),
+               sub(QStringLiteral("Inhibit time"), CAN::UNSIGNED16, rw, QStringLiteral("0"))});
+    Sub event = sub(QStringLiteral("Event timer"), CAN::UNSIGNED16, rw, QStringLiteral("100"));
+    QVERIFY(mDb->addSubIndex(0, 0x1800, 5, event));
+    addObject(0x1A00, 9, QStringLiteral("TPDO mapping parameter"), CAN::UNSIGNED32,
+              {sub(QStringLiteral("Number of mapped objects"), CAN::UNSIGNED8, rw, QStringLiteral("1")),
+               sub(QStringLiteral("Mapping entry 1"), CAN::UNSIGNED32, rw, QStringLiteral("0x60000108"))});
+
+    // A record whose sub-index 3 and a variable that belong to "ext" only.
+    Sub extCount = sub(QStringLiteral("Highest sub-index supported"), CAN::UNSIGNED8, ro, QStringLiteral("3"));
+    QList<Sub> extSubs{extCount};
+    for (int i = 1; i <= 3; ++i) {
+        Sub s = sub(QStringLiteral("Setting %1").arg(i), CAN::UNSIGNED16, rw, QString::number(i * 10));
+        s.implementation = 2;
+        s.varname = QStringLiteral("setting%1").arg(i);
+        s.pdomapping = PDOMapping(PDOMapping::MAPPABLE);
+        if (i == 3)
+            s.metadata.insert(QStringLiteral("eds_define"), QStringLiteral("ext"));
+        extSubs << s;
+    }
+    addObject(0x2000, 9, QStringLiteral("Settings"), CAN::UNSIGNED16, extSubs, QStringLiteral("Line one\nLine two"));
+    addObject(0x2050, 7, QStringLiteral("Extension value"), CAN::INTEGER16,
+              {sub(QStringLiteral("Extension value"), CAN::INTEGER16, rw, QStringLiteral("-7"))}, QString(),
+              QStringLiteral("ext"));
+
+    // A compact array: equal elements.
+    QList<Sub> elements{sub(QStringLiteral("Number of elements"), CAN::UNSIGNED8, ro, QStringLiteral("4"))};
+    for (int i = 1; i <= 4; ++i) {
+        Sub s = sub(QStringLiteral("Speed %1").arg(i), CAN::UNSIGNED16, rw, QStringLiteral("0"));
+        s.pdomapping = PDOMapping(PDOMapping::RPDO_ONLY);
+        s.accesstype = QStringLiteral("rww");
+        elements << s;
+    }
+    addObject(0x2100, 8, QStringLiteral("Speeds"), CAN::UNSIGNED16, elements);
+
+    // One element of every data type.
+    QList<Sub> types{sub(QStringLiteral("Highest sub-index supported"), CAN::UNSIGNED8, ro, QString())};
+    for (auto it = COHelper::stringDataTypeIndexMap.cbegin(); it != COHelper::stringDataTypeIndexMap.cend(); ++it) {
+        Sub s = sub(it.value(), it.key(), it.key() == CAN::DOMAIN ? rw : ro, sampleValue(it.key()));
+        s.pdomapping = PDOMapping(PDOMapping::TPDO_ONLY);
+        if (it.key() == CAN::DOMAIN || it.key() == CAN::VISIBLE_STRING)
+            s.pdomapping = PDOMapping();
+        types << s;
+    }
+    types[0].defaultvalue = QString::number(types.size() - 1);
+    addObject(0x3000, 9, QStringLiteral("Every data type"), CAN::UNSIGNED8, types);
+
+    Sub status = sub(QStringLiteral("Status word"), CAN::UNSIGNED16, ro, QStringLiteral("0"));
+    status.pdomapping = PDOMapping(PDOMapping::TPDO_ONLY);
+    status.description = QString();
+    status.writedefaulttoeds = 2;
+    status.defaultineds = false;
+    addObject(0x6000, 7, QStringLiteral("Status word"), CAN::UNSIGNED16, {status}, QStringLiteral("Device status"));
+}
+
+bool TestDescriptionWriters::run(AbstractGenerator &writer, quint8 line)
+{
+    writer.setOutputDirectory(mDir->path());
+    writer.setDataBase(mDb.get());
+    writer.setProjectName(QStringLiteral("Pump"));
+    writer.setActiveLine(line);
+    if (!writer.checkWritability() || writer.startGeneration() != AbstractGenerator::Done)
+        return false;
+    writer.wait();
+    if (QThread *thread = writer.getWorkerThread())
+        thread->wait();
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// Golden files and round trips
+// ---------------------------------------------------------------------------
+
+void TestDescriptionWriters::goldenFiles_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("golden");
+    QTest::newRow("eds canfd") << "eds" << "Pump.eds" << "pump_canfd.eds";
+    QTest::newRow("eds classical") << "classical" << "Pump_classical.eds" << "pump_classical.eds";
+    QTest::newRow("eds define") << "ext" << "Pump_ext.eds" << "pump_ext.eds";
+    QTest::newRow("xdd") << "xdd" << "0000031a_Pump.xdd" << "pump.xdd";
+    QTest::newRow("icsv") << "icsv" << "Pump.icsv" << "pump.icsv";
+    QTest::newRow("icsv without descriptions") << "icsv-nodoc" << "Pump.icsv" << "pump_nodoc.icsv";
+    QTest::newRow("csv") << "csv" << "Pump.csv" << "pump.csv";
+}
+
+std::unique_ptr<AbstractGenerator> makeWriter(const QString &kind)
+{
+    if (kind == QLatin1String("eds"))
+        return std::make_unique<EDSGenerator>(QString(), true, false);
+    if (kind == QLatin1String("classical"))
+        return std::make_unique<EDSGenerator>(QString(), false, true);
+    if (kind == QLatin1String("ext"))
+        return std::make_unique<EDSGenerator>(QStringLiteral("ext"), true, false);
+    if (kind == QLatin1String("xdd"))
+        return std::make_unique<XDDGenerator>();
+    if (kind.startsWith(QLatin1String("icsv"))) {
+        auto writer = std::make_unique<ICSVGenerator>();
+        writer->setIncludeDescription(kind == QLatin1String("icsv"));
+        return writer;
+    }
+    return std::make_unique<CSVGenerator>();
+}
+
+void TestDescriptionWriters::goldenFiles()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, file);
+    QFETCH(QString, golden);
+    makeFixture();
+    auto writer = makeWriter(kind);
+    QVERIFY(run(*writer));
+    QVERIFY2(!writer->getWasError(), qPrintable(writer->getLastErrorString()));
+    const QString text = maskDates(readText(mDir->filePath(file)));
+    QVERIFY(!text.isEmpty());
+    const QString goldenPath = GoldenDir + QLatin1Char('/') + golden;
+    if (qEnvironmentVariableIsSet("ZVX_UPDATE_GOLDEN")) {
+        QFile out(goldenPath);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write(text.toUtf8());
+    }
+    QCOMPARE(text, readText(goldenPath));
+}
+
+void TestDescriptionWriters::roundTrip_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("file");
+    // XDD files have no importer yet, so they have no round trip here.
+    QTest::newRow("eds") << "eds" << "Pump.eds";
+    QTest::newRow("icsv") << "icsv" << "Pump.icsv";
+    QTest::newRow("csv") << "csv" << "Pump.csv";
+}
+
+namespace {
+
+// Values compared as numbers of their type where both parse, else as texts.
+bool sameValue(quint16 type, const QString &a, const QString &b)
+{
+    if (a == b)
+        return true;
+    if (type == CAN::REAL32)
+        return a.toFloat() == b.toFloat();
+    if (type == CAN::REAL64)
+        return a.toDouble() == b.toDouble();
+    bool okA = false;
+    bool okB = false;
+    const qint64 x = BaseDataImporter::parseCNumber(a, &okA);
+    const qint64 y = BaseDataImporter::parseCNumber(b, &okB);
+    return okA && okB && x == y;
+}
+
+QString trimmedDescription(const QString &text)
+{
+    return text.simplified();
+}
+
+} // namespace
+
+void TestDescriptionWriters::roundTrip()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, file);
+    makeFixture();
+    auto writer = makeWriter(kind);
+    QVERIFY(run(*writer));
+
+    ObjectDataBase target;
+    QVERIFY(target.createNewDataBase());
+    std::unique_ptr<BaseDataImporter> importer;
+    if (kind == QLatin1String("eds"))
+        importer = std::make_unique<EDSImporter>();
+    else
+        importer = std::make_unique<CsvImporter>();
+    importer->setDatabase(&target);
+    importer->setActiveLine(0);
+    importer->setIndexRange(0x1000, 0xFFFF);
+    QVERIFY(importer->setImportFileName(mDir->filePath(file)));
+    const ImportRun result = runImport(*importer);
+    QVERIFY2(result.errors.isEmpty(), qPrintable(result.errors.join(QLatin1Char('\n'))));
+
+    const bool eds = kind == QLatin1String("eds");
+    const bool csv = kind == QLatin1String("csv");
+
+    // What each format cannot carry (or what its importer decides itself):
+    // - EDS: varname, implementation, size, nvstorage and metadata; the
+    //   PDO-mapping kind beyond mappable or not (the importer derives it
+    //   from the access type); the EDS flags (writedefaulttoeds is read
+    //   back as "given" or not, defaultineds not at all); limits not marked
+    //   for the EDS; the data type of a record; the description of
+    //   sub-index 0 (the object's description is written into the same
+    //   section); OCTET_STRING values lose the "|x" marker; the system's
+    //   own data-type codes are written as standard types.
+    // - ICSV: sub-index 0 of arrays and records is read as UNSIGNED8 with
+    //   the default EDS flags; descriptions of sub-index 0; the variable
+    //   name of DOMAIN entries (the importer names them); managed
+    //   constants that are not "const".
+    // - CSV as ICSV, and further: no descriptions, no non-volatile storage;
+    //   the names of array and record elements carry the object's name
+    //   before them; "hasDefault" is written yes/no, which the importer
+    //   reads as a number; "varname" NONE is read as a variable name, so
+    //   implementation and varname do not come back; the data type of an
+    //   array is that of its sub-index 0.
+    const QList<quint16> source = mDb->getIndices(0, 0x1000, 0xFFFF);
+    QList<quint16> expected;
+    for (quint16 index : source) {
+        ObjectDataBase::INDEX_DATA_T object;
+        mDb->getIndexData(0, index, object);
+        if (eds && object.metadata.contains(QStringLiteral("eds_define")))
+            continue;
+        expected << index;
+    }
+    QCOMPARE(target.getIndices(0, 0x1000, 0xFFFF), expected);
+
+    for (quint16 index : qAsConst(expected)) {
+        const QString where = QStringLiteral("0x%1").arg(index, 4, 16, QLatin1Char('0'));
+        ObjectDataBase::INDEX_DATA_T a;
+        ObjectDataBase::INDEX_DATA_T b;
+        QVERIFY(mDb->getIndexData(0, index, a));
+        QVERIFY(target.getIndexData(0, index, b));
+        QCOMPARE(b.objecttype, a.objecttype);
+        if (!csv || a.objecttype == CANopen::VAR)
+            QVERIFY2(b.name == a.name, qPrintable(where + QStringLiteral(" name ") + b.name));
+        if (!csv)
+            QVERIFY2(trimmedDescription(b.description) == trimmedDescription(a.description),
+                     qPrintable(where + QStringLiteral(" description ") + b.description));
+        if (a.objecttype != CANopen::RECORD && !(csv && a.objecttype == CANopen::ARRAY))
+            QVERIFY2(b.datatype == EDSGenerator::descriptionDataType(a.datatype) || b.datatype == a.datatype,
+                     qPrintable(where + QStringLiteral(" datatype")));
+
+        QList<quint8> subs = mDb->getSubIndices(0, index, 0);
+        if (eds) {
+            QList<quint8> kept;
+            for (quint8 s : qAsConst(subs)) {
+                Sub record;
+                mDb->getSubIndexData(0, index, s, record);
+                if (!record.metadata.contains(QStringLiteral("eds_define")))
+                    kept << s;
+            }
+            subs = kept;
+        }
+        QCOMPARE(target.getSubIndices(0, index, 0), subs);
+        for (quint8 s : qAsConst(subs)) {
+            const QString at = where + QStringLiteral(" sub %1").arg(s);
+            Sub x;
+            Sub y;
+            QVERIFY(mDb->getSubIndexData(0, index, s, x));
+            QVERIFY(target.getSubIndexData(0, index, s, y));
+            const bool countEntry = s == 0 && a.objecttype != CANopen::VAR;
+            if (!(csv && countEntry && a.objecttype != CANopen::VAR) && !(csv && s > 0))
+                QVERIFY2(y.name == x.name, qPrintable(at + QStringLiteral(" name ") + y.name));
+            if (eds)
+                QCOMPARE(y.datatype, EDSGenerator::descriptionDataType(x.datatype));
+            else if (!countEntry)
+                QCOMPARE(y.datatype, x.datatype);
+            QCOMPARE(y.accesstype, x.accesstype);
+            if (eds)
+                QCOMPARE(y.pdomapping.toBinary(), x.pdomapping.toBinary());
+            else
+                QCOMPARE(y.pdomapping, x.pdomapping);
+
+            QString value = x.defaultvalue;
+            if (eds && index >= 0x2000 && countEntry)
+                value = QString::number(subs.last());
+            if (eds && value.startsWith(QLatin1String("|x")))
+                value = value.mid(2);
+            const bool valueWritten = !eds || x.writedefaulttoeds == 2 || (x.writedefaulttoeds == 1 && x.defaultineds);
+            if (valueWritten)
+                QVERIFY2(sameValue(x.datatype, y.defaultvalue, value),
+                         qPrintable(at + QStringLiteral(" value ") + y.defaultvalue + QStringLiteral(" != ") + value));
+            if (!eds && !countEntry) {
+                QCOMPARE(y.writedefaulttoeds, x.writedefaulttoeds);
+                if (!csv)
+                    QCOMPARE(y.defaultineds, x.defaultineds);
+                QCOMPARE(y.size, x.size);
+            }
+            if (eds)
+                QCOMPARE(y.writedefaulttoeds, quint8(valueWritten && !value.isEmpty() ? 1 : 0));
+            QCOMPARE(y.limitineds, x.limitineds);
+            if (x.limitineds) {
+                QVERIFY(sameValue(x.datatype, y.lowlimit, x.lowlimit));
+                QVERIFY(sameValue(x.datatype, y.uplimit, x.uplimit));
+            }
+            if (eds) {
+                QCOMPARE(y.refuseread, x.refuseread);
+                QCOMPARE(y.refusewrite, x.refusewrite);
+            }
+            if (!csv && !eds) {
+                if (x.datatype != CAN::DOMAIN) {
+                    QCOMPARE(y.varname, x.varname);
+                    QCOMPARE(y.implementation, x.implementation);
+                }
+                QCOMPARE(y.nvstorage, x.nvstorage);
+            }
+            if (!csv && s > 0)
+                QVERIFY2(trimmedDescription(y.description) == trimmedDescription(x.description),
+                         qPrintable(at + QStringLiteral(" description ") + y.description));
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Names, frame and registration
+// ---------------------------------------------------------------------------
+
+void TestDescriptionWriters::fileNames_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("define");
+    QTest::addColumn<bool>("multiLine");
+    QTest::addColumn<QString>("file");
+    QTest::newRow("eds") << "eds" << "" << false << "Pump.eds";
+    QTest::newRow("eds line") << "eds" << "" << true << "Pump_2.eds";
+    QTest::newRow("eds classical") << "classical" << "" << false << "Pump_classical.eds";
+    QTest::newRow("eds classical line") << "classical" << "" << true << "Pump_2_classical.eds";
+    QTest::newRow("eds define") << "eds" << "ext" << false << "Pump_ext.eds";
+    QTest::newRow("eds define line") << "eds" << "ext" << true << "Pump_2_ext.eds";
+    QTest::newRow("eds define classical") << "classical" << "ext" << false << "Pump_ext_classical.eds";
+    QTest::newRow("eds unsafe define") << "eds" << "../a:b\\c/d" << false << "Pump___a_b_c_d.eds";
+    QTest::newRow("xdd") << "xdd" << "" << false << "0000031a_Pump.xdd";
+    QTest::newRow("xdd line") << "xdd" << "" << true << "0000031a_Pump_2.xdd";
+    QTest::newRow("icsv line") << "icsv" << "" << true << "Pump_2.icsv";
+    QTest::newRow("csv line") << "csv" << "" << true << "Pump_2.csv";
+}
+
+void TestDescriptionWriters::fileNames()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, define);
+    QFETCH(bool, multiLine);
+    QFETCH(QString, file);
+    ObjectDataBase::NODE_DATA_T node;
+    QVERIFY(mDb->addNode(2, node));
+    ObjectDataBase::INDEX_DATA_T identity;
+    identity.objecttype = 9;
+    QVERIFY(mDb->addIndex(2, 0x1018, identity));
+    Sub vendor;
+    vendor.defaultvalue = QStringLiteral("794"); // 0x31A
+    QVERIFY(mDb->addSubIndex(2, 0x1018, 1, vendor));
+    std::unique_ptr<AbstractGenerator> writer;
+    if (kind == QLatin1String("eds") || kind == QLatin1String("classical"))
+        writer = std::make_unique<EDSGenerator>(define, kind == QLatin1String("eds"), kind != QLatin1String("eds"));
+    else
+        writer = makeWriter(kind);
+    writer->multiLine = multiLine;
+    QVERIFY(run(*writer, 2));
+    QVERIFY2(!writer->getWasError(), qPrintable(writer->getLastErrorString()));
+    QCOMPARE(QDir(mDir->path()).entryList(QDir::Files), QStringList{file});
+    QCOMPARE(writer->getGeneratedFiles(), QStringList{mDir->filePath(file)});
+}
+
+void TestDescriptionWriters::frame()
+{
+    makeFixture();
+    const QList<QPair<QString, QString>> labels = {
+        {"eds", "EDS file"}, {"xdd", "XDD file"}, {"icsv", "ICSV documentation"}, {"csv", "CSV documentation"}};
+    for (const auto &label : labels) {
+        auto writer = makeWriter(label.first);
+        QCOMPARE(int(writer->abortGeneration()), int(AbstractGenerator::NotRunning));
+        writer->setOutputDirectory(mDir->path());
+        writer->setDataBase(mDb.get());
+        writer->setProjectName(QStringLiteral("Pump"));
+        writer->setActiveLine(0);
+        QVERIFY(writer->checkWritability());
+        QSignalSpy spy(writer.get(), &AbstractGenerator::progress);
+        QCOMPARE(int(writer->startGeneration()), int(AbstractGenerator::Done));
+        const quint8 second = writer->startGeneration();
+        writer->wait();
+        writer->getWorkerThread()->wait();
+        QCOMPARE(writer->objectName(), label.second);
+        QVERIFY(second == AbstractGenerator::Busy || !writer->isRunning());
+        QVERIFY(!spy.isEmpty());
+        QCOMPARE(spy.last().at(0).value<quint8>(), quint8(100));
+        int hundreds = 0;
+        for (const auto &args : spy)
+            hundreds += args.at(0).value<quint8>() == 100 ? 1 : 0;
+        QCOMPARE(hundreds, 1);
+        QVERIFY(!mDb->blockUpdates());
+    }
+
+    // The writability test looks at the single-line name, also in a
+    // multi-line run. The super-user may write read-only files.
+    if (geteuid() == 0)
+        QSKIP("read-only files are writable for the super-user");
+    for (const char *name : {"Pump.eds", "0000031a_Pump.xdd", "Pump.icsv", "Pump.csv"}) {
+        QFile::setPermissions(mDir->filePath(QLatin1String(name)), QFile::ReadOwner);
+    }
+    for (const auto &label : labels) {
+        auto writer = makeWriter(label.first);
+        writer->multiLine = true;
+        writer->setOutputDirectory(mDir->path());
+        writer->setDataBase(mDb.get());
+        writer->setProjectName(QStringLiteral("Pump"));
+        QVERIFY2(!writer->checkWritability(), qPrintable(label.first));
+    }
+}
+
+void TestDescriptionWriters::unopenableFileIsAnError()
+{
+    makeFixture();
+    // A folder in the place of the file: nothing can be written there.
+    for (const char *kind : {"eds", "xdd", "icsv", "csv"}) {
+        auto writer = makeWriter(QLatin1String(kind));
+        const QString blocked = QLatin1String(kind) == QLatin1String("xdd")
+            ? QStringLiteral("0000031a_Pump.xdd")
+            : QStringLiteral("Pump.") + QLatin1String(kind);
+        QVERIFY(QDir(mDir->path()).mkpath(blocked));
+        QVERIFY(run(*writer));
+        QVERIFY2(writer->getWasError(), kind);
+        QVERIFY(writer->getLastErrorString().contains(blocked));
+        QVERIFY(writer->getGeneratedFiles().isEmpty());
+        QVERIFY(!mDb->blockUpdates());
+    }
+}
+
+void TestDescriptionWriters::registeredForTheRun()
+{
+    GeneratorOptions options;
+    options.edsDefine = QStringLiteral("ext");
+    options.classical = true;
+    options.includeDescription = false;
+    for (const char *name : {"EDSGenerator", "XDDGenerator", "ICSVGenerator", "CSVGenerator"}) {
+        const GeneratorEntry entry = GeneratorRegistry::entry(QLatin1String(name));
+        QVERIFY2(entry.create, name);
+        std::unique_ptr<AbstractGenerator> writer(entry.create(options));
+        QCOMPARE(QLatin1String(writer->metaObject()->className()), QLatin1String(name));
+    }
+    // The options reach the writer: the classical file of define "ext".
+    makeFixture();
+    std::unique_ptr<AbstractGenerator> eds(GeneratorRegistry::entry(QStringLiteral("EDSGenerator")).create(options));
+    QVERIFY(run(*eds));
+    QVERIFY(QFile::exists(mDir->filePath(QStringLiteral("Pump_ext_classical.eds"))));
+    std::unique_ptr<AbstractGenerator> icsv(GeneratorRegistry::entry(QStringLiteral("ICSVGenerator")).create(options));
+    QVERIFY(run(*icsv));
+    QVERIFY(!readText(mDir->filePath(QStringLiteral("Pump.icsv"))).contains(QLatin1String("description")));
+}
+
+// ---------------------------------------------------------------------------
+// Value rendering, data types and layout details
+// ---------------------------------------------------------------------------
+
+void TestDescriptionWriters::renderValue_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("written");
+    QTest::newRow("u8 hex") << int(CAN::UNSIGNED8) << "0x10" << "16";
+    QTest::newRow("u8 16-bit parse") << int(CAN::UNSIGNED8) << "0x1FF" << "511";
+    QTest::newRow("i16 negative") << int(CAN::INTEGER16) << "-5" << "-5";
+    QTest::newRow("u16 octal") << int(CAN::UNSIGNED16) << "010" << "8";
+    QTest::newRow("u32 formula") << int(CAN::UNSIGNED32) << "$NODEID+0x180" << "$NODEID+0x180";
+    QTest::newRow("u32 negative") << int(CAN::UNSIGNED32) << "-1" << "-1";
+    QTest::newRow("u64 beyond 32 bits") << int(CAN::UNSIGNED64) << "0x100000000" << "0x100000000";
+    QTest::newRow("bit field 3 bits") << int(CAN::UNSIGNED3) << "0x7" << "7";
+    QTest::newRow("bit field 10 bits") << int(CAN::UNSIGNED10) << "0x3FF" << "1023";
+    QTest::newRow("r32 1.5") << int(CAN::REAL32) << "1.5" << "1.5";
+    QTest::newRow("r32 million") << int(CAN::REAL32) << "1000000" << "1e+06";
+    QTest::newRow("r32 seven digits") << int(CAN::REAL32) << "3.14159274" << "3.1415927";
+    QTest::newRow("r32 0.1") << int(CAN::REAL32) << "0.1" << "0.1";
+    QTest::newRow("r64 many digits") << int(CAN::REAL64) << "0.123456789012345" << "0.123456789012345";
+    QTest::newRow("r64 not a number") << int(CAN::REAL64) << "abc" << "abc";
+    QTest::newRow("string") << int(CAN::VISIBLE_STRING) << "0x10" << "0x10";
+    QTest::newRow("boolean") << int(CAN::BOOLEAN) << "0x1" << "0x1";
+}
+
+void TestDescriptionWriters::renderValue()
+{
+    QFETCH(int, type);
+    QFETCH(QString, value);
+    QFETCH(QString, written);
+    QCOMPARE(ObjectListWriter::renderValue(quint16(type), value), written);
+}
+
+void TestDescriptionWriters::dataTypes_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<int>("written");
+    QTest::newRow("u32 stays") << int(CAN::UNSIGNED32) << int(CAN::UNSIGNED32);
+    QTest::newRow("2 bits") << int(CAN::UNSIGNED2) << int(CAN::UNSIGNED8);
+    QTest::newRow("7 bits") << int(CAN::UNSIGNED7) << int(CAN::UNSIGNED8);
+    QTest::newRow("9 bits") << int(CAN::UNSIGNED9) << int(CAN::UNSIGNED16);
+    QTest::newRow("15 bits") << int(CAN::UNSIGNED15) << int(CAN::UNSIGNED16);
+    QTest::newRow("19 bits") << int(CAN::UNSIGNED19) << int(CAN::UNSIGNED24);
+    QTest::newRow("29 bits") << int(CAN::UNSIGNED29) << int(CAN::UNSIGNED32);
+    QTest::newRow("text with NUL") << int(CAN::VIS_STRING_NULL) << int(CAN::VISIBLE_STRING);
+    QTest::newRow("utf8 text") << int(CAN::UTF8_STRING) << int(CAN::VISIBLE_STRING);
+}
+
+void TestDescriptionWriters::dataTypes()
+{
+    QFETCH(int, type);
+    QFETCH(int, written);
+    QCOMPARE(int(DescriptionWriter::descriptionDataType(quint16(type))), written);
+}
+
+void TestDescriptionWriters::edsDetails()
+{
+    // Descriptions: 250 characters per line, empty pieces kept.
+    const QString long600(600, QLatin1Char('a'));
+    QCOMPARE(EDSGenerator::descriptionLines(long600),
+             QStringLiteral(";;%1\n;;%1\n;;%2\n").arg(QString(250, QLatin1Char('a')), QString(100, QLatin1Char('a'))));
+    QCOMPARE(EDSGenerator::descriptionLines(QStringLiteral("a\n\nb")), QStringLiteral(";;a\n;;\n;;b\n"));
+
+    // 0x1000 stored as an array is a variable in the classical file and an
+    // array in the CAN FD file; the eds_datatype override wins.
+    makeFixture();
+    QVERIFY(mDb->delIndex(0, 0x1000, false));
+    Sub first = sub(QStringLiteral("Device type"), CAN::UNSIGNED32, QStringLiteral("ro"), QStringLiteral("0x191"));
+    first.metadata.insert(QStringLiteral("eds_datatype"), QStringLiteral("0x0007"));
+    Sub count = sub(QStringLiteral("Count"), CAN::UNSIGNED8, QStringLiteral("ro"), QStringLiteral("1"));
+    addObject(0x1000, 8, QStringLiteral("Device type"), CAN::UNSIGNED32, {count, first});
+    EDSGenerator classical(QString(), false, true);
+    QVERIFY(run(classical));
+    const QString text = readText(mDir->filePath(QStringLiteral("Pump_classical.eds")));
+    QVERIFY(text.contains(QLatin1String("[1000]\nParameterName=Device type\nObjectType=7\nDataType=7\n"
+                                        "AccessType=ro\nPDOMapping=0\nDefaultValue=0x191\n\n[1001]")));
+    QVERIFY(!text.contains(QLatin1String("[1030]")));
+    QVERIFY(!text.contains(QLatin1String("0x1030")));
+    EDSGenerator canFd(QString(), true, false);
+    QVERIFY(run(canFd));
+    QVERIFY(readText(mDir->filePath(QStringLiteral("Pump.eds")))
+                .contains(QLatin1String("[1000]\nParameterName=Device type\nObjectType=8\nSubNumber=2\n")));
+}
+
+void TestDescriptionWriters::icsvLayout()
+{
+    // A first object at 0x6000 gets both boundary lines after the header.
+    addObject(0x6000, 7, QStringLiteral("Status"), CAN::UNSIGNED16,
+              {sub(QStringLiteral("Status"), CAN::UNSIGNED16, QStringLiteral("ro"), QStringLiteral("0"))});
+    ICSVGenerator icsv;
+    QVERIFY(run(icsv));
+    QStringList lines = readText(mDir->filePath(QStringLiteral("Pump.icsv"))).split(QLatin1Char('\n'));
+    QCOMPARE(lines.mid(4, 3).join(QLatin1Char('|')),
+             QStringLiteral(" | |0x6000,0x00,VARIABLE,UNSIGNED16,Status,,ro,no,1,1,0,,2,ManagedVariable,no,0,0,no"));
+    CSVGenerator csv;
+    QVERIFY(run(csv));
+    lines = readText(mDir->filePath(QStringLiteral("Pump.csv"))).split(QLatin1Char('\n'));
+    QCOMPARE(lines.mid(1, 3).join(QLatin1Char('|')),
+             QStringLiteral(" | |0x6000,0x00,Status,UNSIGNED16,ro,0,NONE,0,0,yes,no,no,no,1,ManagedVariable,2,,no"));
+}
+
+void TestDescriptionWriters::commaGivesHint()
+{
+    addObject(0x2001, 7, QStringLiteral("List"), CAN::VISIBLE_STRING,
+              {sub(QStringLiteral("List"), CAN::VISIBLE_STRING, QStringLiteral("ro"), QStringLiteral("a,b"))});
+    addObject(0x2002, 7, QStringLiteral("Plain"), CAN::VISIBLE_STRING,
+              {sub(QStringLiteral("Plain"), CAN::VISIBLE_STRING, QStringLiteral("ro"), QStringLiteral("ab"))});
+    for (const char *kind : {"icsv", "csv"}) {
+        auto generator = makeWriter(QLatin1String(kind));
+        QVERIFY(run(*generator));
+        const QStringList hints = static_cast<ObjectListWriter *>(generator.get())->getHints();
+        QCOMPARE(hints.size(), 1);
+        QVERIFY2(hints.first().contains(QLatin1String("0x2001")), qPrintable(hints.first()));
+        QVERIFY(!generator->getWasError());
+    }
+}
+
+QTEST_MAIN(TestDescriptionWriters)
+
+#include "tst_descriptionwriters.moc"
