@@ -135,8 +135,8 @@ void ObjDictGenerator::doJob()
     // Multi-line: any real line above 0 holds objects from 0x1000 upward.
     checkForceMLFlag();
     multiLine = false;
-    for (quint8 line = 1; line < 32; ++line) {
-        if (!database->getIndices(line, 0x1000, 0xFFFF).isEmpty()) {
+    for (quint8 line : database->getNodes()) {
+        if (line >= 1 && line < 32 && !database->getIndices(line, 0x1000, 0xFFFF).isEmpty()) {
             multiLine = true;
             break;
         }
@@ -246,7 +246,10 @@ const QVector<ObjDictGenerator::LinePlan> &ObjDictGenerator::linePlans()
     if (mPlanReady)
         return mPlans;
     mPlanReady = true;
-    for (quint8 line = 0; line < 32; ++line) {
+    // Lines 0 to 31 only: the scratch lines 254 and 255 are never lines.
+    for (quint8 line : database->getNodes()) {
+        if (line >= 32)
+            continue;
         const QList<quint16> indices = database->getIndices(line, 0x1000, 0xFFFF);
         if (indices.isEmpty())
             continue;

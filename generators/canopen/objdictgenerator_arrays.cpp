@@ -280,8 +280,13 @@ void ObjDictGenerator::defineAllConsts()
     const bool limits = cSigned32(settingText("limit_check"), 0) > 0;
     for (const LinePlan &plan : linePlans()) {
         const quint8 line = plan.line;
-        const auto subs = database->getSubsByProperty(line, QStringLiteral("1"), QStringLiteral("1"));
-        for (const ObjectDataBase::SubAddress &a : subs) {
+        // Every sub-object of the line, the objects below 0x1000 included.
+        QList<ObjectDataBase::SubAddress> subs;
+        for (quint16 index : database->getIndices(line, 0x0000, 0xFFFF)) {
+            for (quint8 sub : database->getSubIndices(line, index, 0))
+                subs << ObjectDataBase::SubAddress(index, sub);
+        }
+        for (const ObjectDataBase::SubAddress &a : qAsConst(subs)) {
             bool exists = false;
             const ObjectDataBase::SUBINDEX_DATA_T &data = subData(line, a.index, a.subIndex, &exists);
             if (!exists)

@@ -350,6 +350,8 @@ bool ObjDictGenerator::initObjectDictionary_ml()
     t += QLatin1String("    )\n{\n    CO_INIT_OPTION_T *pCoInitOpt = NULL;\n    RET_T retVal;\n");
     t += canFd ? QLatin1String("    retVal = coCanOpenStackInit_common(pLoadFunction, pModes);\n")
                : QLatin1String("    retVal = coCanOpenStackInit_common(pLoadFunction);\n");
+    if (initLines.isEmpty())
+        t += QLatin1String("    (void) pCoInitOpt; /* no line to initialize */\n");
     for (quint8 n : qAsConst(initLines)) {
         t += QLatin1String("    if (retVal == RET_OK) {\n");
         if (dynamic)
