@@ -98,6 +98,7 @@ private slots:
     void fileNames();
     void frame();
     void unopenableFileIsAnError();
+    void abortLeavesCompleteBlocks();
     void registeredForTheRun();
 
     void renderValue_data();
@@ -645,6 +646,34 @@ void TestDescriptionWriters::unopenableFileIsAnError()
         QVERIFY(writer->getGeneratedFiles().isEmpty());
         QVERIFY(!mDb->blockUpdates());
     }
+}
+
+void TestDescriptionWriters::abortLeavesCompleteBlocks()
+{
+    makeFixture();
+    // However far the job got, the file ends after a complete object.
+    ICSVGenerator icsv;
+    icsv.setOutputDirectory(mDir->path());
+    icsv.setDataBase(mDb.get());
+    icsv.setProjectName(QStringLiteral("Pump"));
+    QCOMPARE(int(icsv.startGeneration()), int(AbstractGenerator::Done));
+    QCOMPARE(int(icsv.abortGeneration()), int(AbstractGenerator::Done));
+    icsv.wait();
+    icsv.getWorkerThread()->wait();
+    QVERIFY(!icsv.getWasError());
+    const QString text = readText(mDir->filePath(QStringLiteral("Pump.icsv")));
+    QVERIFY(text.endsWith(QLatin1String(" \n")) || text.endsWith(QLatin1String("nvstorage\n")));
+    QVERIFY(!mDb->blockUpdates());
+
+    EDSGenerator eds(QString(), true, false);
+    eds.setOutputDirectory(mDir->path());
+    eds.setDataBase(mDb.get());
+    eds.setProjectName(QStringLiteral("Pump"));
+    QCOMPARE(int(eds.startGeneration()), int(AbstractGenerator::Done));
+    eds.abortGeneration();
+    eds.wait();
+    eds.getWorkerThread()->wait();
+    QVERIFY(readText(mDir->filePath(QStringLiteral("Pump.eds"))).endsWith(QLatin1String("\n\n[M1Extra]\nKey=Value\n\n")));
 }
 
 void TestDescriptionWriters::registeredForTheRun()
