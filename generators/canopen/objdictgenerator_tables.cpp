@@ -38,7 +38,9 @@ bool ObjDictGenerator::describeObjects()
             for (quint8 sub : object.subs) {
                 if (sub > last)
                     break;
-                if (sub == 0)
+                // An object without sub-index 0 starts at its first row, so
+                // that its assignment row never points at another object.
+                if (sub == 0 || (!object.hasSub0 && sub == object.subs.first()))
                     descriptionStartRows.insert((uint(plan.line) << 24) | object.index, row);
                 if (describeSubObject(t, plan.line, object.index, sub, last))
                     ++row;

@@ -88,7 +88,7 @@ CO_CONST CO_OD_ASSIGN_T CO_CONST_STORAGE_CLASS od_assign[CO_OD_ASSIGN_CNT] = {
 	{ 0x1017u, 1u, 0u, CO_ODTYPE_VAR, 8u },
 	{ 0x1018u, 2u, 1u, CO_ODTYPE_STRUCT, 9u },
 	{ 0x2000u, 3u, 2u, CO_ODTYPE_STRUCT, 4u },
-	{ 0x2001u, 1u, 1u, CO_ODTYPE_STRUCT, 0u },
+	{ 0x2001u, 1u, 1u, CO_ODTYPE_STRUCT, 12u },
 	{ 0x1000u, 1u, 0u, CO_ODTYPE_VAR, 13u },
 };
 
