@@ -1,0 +1,62 @@
+#ifndef INDICESGENERATOR_H
+#define INDICESGENERATOR_H
+
+#include <QList>
+#include <QMap>
+#include <QPointer>
+#include <QString>
+
+#include "abstractgenerator.h"
+
+class QSaveFile;
+class QTextStream;
+
+// Writes gen_indices.h: symbolic names for the objects, sub-objects, raw CAN
+// messages with their data elements and the J1939 parameter groups with
+// their signals of every line, one file for the whole project.
+class IndicesGenerator : public AbstractGenerator
+{
+    Q_OBJECT
+
+public:
+    IndicesGenerator();
+
+    void setLines(const QList<quint8> &lines);
+
+    bool checkWritability() override;
+    quint8 startGeneration() override;
+    quint8 abortGeneration() override;
+
+    // The name cleaning of the define names: the replacement table, then
+    // every character outside [A-Za-z0-9_] becomes an underscore.
+    static QString replaceInvalidCharacters(QString name);
+    // Pads a name with spaces to 25 characters.
+    static QString fillString(const QString &name);
+
+public slots:
+    void doJob() override;
+
+private:
+    enum class Kind { Object, Sub, CanMessage, DataElement, Pgn, Spn };
+
+    QString outputPath() const;
+    bool prepareOutputFile();
+    void generateIndexDefine(quint8 line, quint16 index);
+    void genCANIDDefine(quint8 line, quint32 canId, quint8 direction, quint32 position);
+    void generateDataElementDefine(quint8 line, quint32 canId, quint8 direction, quint32 number);
+    void genPGNDefine(quint8 line, quint32 pgn, quint8 direction);
+    void generateSpnDefine(quint8 line, quint32 pgn, quint8 direction, quint32 spn);
+
+    // The name to write after the line's register was asked; empty (and
+    // nothing registered) when no line is to be written.
+    bool resolveName(Kind kind, QString &name, quint16 index, quint32 id, quint32 spn);
+    void writeDefine(quint8 line, bool subObject, const QString &name, const QString &value);
+    QString linePrefix(quint8 line) const;
+
+    QPointer<QSaveFile> mOutputFile;
+    QTextStream *mStream = nullptr;
+    QList<quint8> mLines;
+    QMap<QString, uint> mDefineNames;
+};
+
+#endif // INDICESGENERATOR_H

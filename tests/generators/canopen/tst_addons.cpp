@@ -1,0 +1,440 @@
+#include "generatorregistry.h"
+#include "indicationgenerator.h"
+#include "indicesgenerator.h"
+#include "objectdatabase.h"
+
+#include <QtTest>
+
+#include <memory>
+
+using Settings = QList<QPair<QString, QString>>;
+
+namespace {
+
+const QString GoldenDir = QStringLiteral(ZVX_TEST_DATA_DIR "/addons");
+const QString StubDir = QStringLiteral(ZVX_SOURCE_DIR "/tests/stubs");
+
+// The banner's third line holds the time of generation.
+QString maskDate(QString text)
+{
+    QStringList lines = text.split(QLatin1Char('\n'));
+    if (lines.size() > 2 && lines.at(2).startsWith(QLatin1String(" * ")))
+        lines[2] = QStringLiteral(" * <date>");
+    return lines.join(QLatin1Char('\n'));
+}
+
+QString readText(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QString();
+    return QString::fromUtf8(file.readAll());
+}
+
+// Compares with the golden file; ZVX_UPDATE_GOLDEN=1 rewrites it instead.
+void compareGolden(const QString &text, const QString &name)
+{
+    const QString path = GoldenDir + QLatin1Char('/') + name;
+    if (qEnvironmentVariableIsSet("ZVX_UPDATE_GOLDEN")) {
+        QFile out(path);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write(text.toUtf8());
+        return;
+    }
+    QCOMPARE(text, readText(path));
+}
+
+// gcc -fsyntax-only -Wall -Werror on a C file that includes the stub header
+// and the generated files.
+bool compiles(const QString &folder, const QStringList &includes, const QString &body, QByteArray *errors)
+{
+    QString source = QStringLiteral("#include \"co_addons_stub.h\"\n");
+    for (const QString &include : includes)
+        source += QStringLiteral("#include \"%1\"\n").arg(include);
+    source += body;
+    QFile file(folder + QStringLiteral("/check.c"));
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    file.write(source.toUtf8());
+    file.close();
+    QProcess gcc;
+    gcc.start(QStringLiteral("gcc"), {"-fsyntax-only", "-Wall", "-Werror", "-I", StubDir, "-I", folder,
+                                      "-x", "c", file.fileName()});
+    if (!gcc.waitForFinished(60000))
+        return false;
+    *errors = gcc.readAllStandardError();
+    return gcc.exitStatus() == QProcess::NormalExit && gcc.exitCode() == 0;
+}
+
+} // namespace
+
+class TestAddons : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void nameCleaning_data();
+    void nameCleaning();
+    void indicesGolden_data();
+    void indicesGolden();
+    void indicesAbortKeepsMessagesAndTail();
+
+    void indicationGolden_data();
+    void indicationGolden();
+    void indicationUnwritableFile();
+
+    void registeredForTheRun();
+
+private:
+    void addNodes(const QList<quint8> &lines);
+    void addObject(quint8 line, quint16 index, qint32 type, const QString &name,
+                   const QStringList &subNames = {}, const QString &objectDefine = QString(),
+                   const QMap<int, QString> &subDefines = {});
+    void namesFixture(quint8 line);
+    bool settings(const Settings &values);
+    QString runIndices(const QList<quint8> &lines, bool multiLine);
+    QString runIndication();
+    bool runGenerator(AbstractGenerator *generator);
+
+    std::unique_ptr<ObjectDataBase> mDb;
+    std::unique_ptr<QTemporaryDir> mDir;
+};
+
+void TestAddons::initTestCase()
+{
+    QCoreApplication::setApplicationName(QStringLiteral("CANopen Corvane"));
+    QCoreApplication::setApplicationVersion(QStringLiteral("3.11.1"));
+}
+
+void TestAddons::init()
+{
+    mDb = std::make_unique<ObjectDataBase>();
+    QVERIFY(mDb->createNewDataBase());
+    mDir = std::make_unique<QTemporaryDir>();
+    QVERIFY(mDir->isValid());
+}
+
+void TestAddons::cleanup()
+{
+    mDb.reset();
+    mDir.reset();
+}
+
+bool TestAddons::settings(const Settings &values)
+{
+    for (const auto &value : values) {
+        if (!mDb->setGeneralSettingsValue(value.first, value.second))
+            return false;
+    }
+    return true;
+}
+
+void TestAddons::addNodes(const QList<quint8> &lines)
+{
+    for (quint8 line : lines) {
+        if (!mDb->getNodes().contains(line))
+            QVERIFY(mDb->addNode(line, ObjectDataBase::NODE_DATA_T()));
+        QVERIFY(mDb->setGeneralSettingsValue(QStringLiteral("line%1type").arg(line), QStringLiteral("1")));
+    }
+}
+
+void TestAddons::addObject(quint8 line, quint16 index, qint32 type, const QString &name,
+                           const QStringList &subNames, const QString &objectDefine,
+                           const QMap<int, QString> &subDefines)
+{
+    ObjectDataBase::INDEX_DATA_T object;
+    object.name = name;
+    object.objecttype = type;
+    if (!objectDefine.isNull())
+        object.metadata.insert(QStringLiteral("objectdefine"), objectDefine);
+    QVERIFY(mDb->addIndex(line, index, object));
+    ObjectDataBase::SUBINDEX_DATA_T count;
+    count.name = QStringLiteral("Highest sub-index supported");
+    count.defaultvalue = QString::number(subNames.size());
+    QVERIFY(mDb->addSubIndex(line, index, 0, count));
+    for (int i = 0; i < subNames.size(); ++i) {
+        ObjectDataBase::SUBINDEX_DATA_T sub;
+        sub.name = subNames.at(i);
+        if (subDefines.contains(i + 1))
+            sub.metadata.insert(QStringLiteral("subdefine"), subDefines.value(i + 1));
+        QVERIFY(mDb->addSubIndex(line, index, quint8(i + 1), sub));
+    }
+}
+
+// Every naming case of the indices header on one line.
+void TestAddons::namesFixture(quint8 line)
+{
+    addObject(line, 0x0005, 7, QStringLiteral("Below the range"));
+    addObject(line, 0x1000, 7, QStringLiteral("Device type"));
+    addObject(line, 0x1400, 9, QStringLiteral("RPDO communication parameter"),
+              {QStringLiteral("COB-ID"), QStringLiteral("Transmission type")});
+    addObject(line, 0x1401, 9, QStringLiteral("RPDO communication parameter"),
+              {QStringLiteral("COB-ID"), QStringLiteral("Transmission type")});
+    addObject(line, 0x1A00, 7, QStringLiteral("Var with subs"), {QStringLiteral("Ignored")});
+    addObject(line, 0x2000, 7, QStringLiteral("Speed"), {}, QStringLiteral("my speed"));
+    addObject(line, 0x2001, 9, QStringLiteral("Record"), {QStringLiteral("Value"), QStringLiteral("Raw")}, QString(),
+              {{2, QStringLiteral("my speed")}});
+    addObject(line, 0x2002, 8, QStringLiteral("Array"), {QStringLiteral("Value")});
+    addObject(line, 0x2003, 7, QStringLiteral("X"));
+    addObject(line, 0x2004, 7, QStringLiteral("X"));
+    addObject(line, 0x2005, 7, QStringLiteral("X"));
+    addObject(line, 0x2006, 7, QStringLiteral("a-b  c"));
+    addObject(line, 0x2007, 7, QStringLiteral("x") + QChar(0x20AC) + QChar(0x00A7) + QStringLiteral("y"));
+    addObject(line, 0x2008, 7, QStringLiteral("Temp") + QChar(0x00E4) + QStringLiteral("r+@!"));
+    addObject(line, 0x2009, 7, QStringLiteral("Odd"), {}, QStringLiteral("bad-define+1"));
+    addObject(line, 0x200A, 7, QStringLiteral("Motor control loop parameter set"));
+
+    ObjectDataBase::CANID rx;
+    rx.name = QStringLiteral("Status");
+    rx.direction = 0x77;
+    QVERIFY(mDb->addCANID(line, 0x181, rx));
+    ObjectDataBase::DataElement element;
+    element.name = QStringLiteral("Value");
+    QVERIFY(mDb->addDataElement(line, 0x181, 0x77, 0, element));
+    element.name = QStringLiteral("Level");
+    QVERIFY(mDb->addDataElement(line, 0x181, 0x77, 1, element));
+    ObjectDataBase::CANID tx = rx;
+    tx.direction = 0x55;
+    QVERIFY(mDb->addCANID(line, 0x181, tx));
+
+    ObjectDataBase::PGN pgn;
+    pgn.name = QStringLiteral("EEC1");
+    pgn.number = 61444;
+    pgn.direction = 0x77;
+    QVERIFY(mDb->addPGN(line, 61444, pgn));
+    pgn.name = QStringLiteral("EEC1");
+    pgn.number = 65265;
+    QVERIFY(mDb->addPGN(line, 65265, pgn));
+    quint8 pos = 0;
+    for (quint32 spn : {190u, 191u, 84u}) {
+        ObjectDataBase::SPN signal;
+        signal.name = QStringLiteral("Speed");
+        signal.pos = pos++;
+        signal.pgnnumber = 61444;
+        signal.direction = 0x77;
+        signal.spnnumber = spn;
+        QVERIFY(mDb->addSPN(line, 61444, 0x77, spn, signal));
+    }
+}
+
+bool TestAddons::runGenerator(AbstractGenerator *generator)
+{
+    generator->setOutputDirectory(mDir->path());
+    generator->setDataBase(mDb.get());
+    generator->setProjectName(QStringLiteral("Golden"));
+    if (!generator->checkWritability() || generator->startGeneration() != 0)
+        return false;
+    generator->wait();
+    return !generator->getWasError();
+}
+
+QString TestAddons::runIndices(const QList<quint8> &lines, bool multiLine)
+{
+    IndicesGenerator generator;
+    generator.multiLine = multiLine;
+    generator.setLines(lines);
+    if (!runGenerator(&generator))
+        return QString();
+    return maskDate(readText(mDir->path() + QStringLiteral("/gen_indices.h")));
+}
+
+QString TestAddons::runIndication()
+{
+    indicationgenerator generator;
+    generator.setActiveLine(0);
+    if (!runGenerator(&generator))
+        return QString();
+    return maskDate(readText(mDir->path() + QStringLiteral("/gen_indication.h")));
+}
+
+// ---------------------------------------------------------------------------
+// gen_indices.h
+// ---------------------------------------------------------------------------
+
+void TestAddons::nameCleaning_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("cleaned");
+    QTest::newRow("punctuation") << "A-B  C*D|E&F:G;H,I.J(K)L<M>N/O\\P$Q" << "A_B_C_D_E_F_G_H_I_J_K_L_M_N_O_P_Q";
+    QTest::newRow("second group") << "A%B[C]D?E=F'G#H~I\"J" << "A_B_C_D_E_F_G_H_I_J";
+    QTest::newRow("euro and section") << QString(QStringLiteral("X") + QChar(0x20AC) + QChar(0x00A7) + "Y")
+                                      << "X_Y";
+    QTest::newRow("underscore run") << "A" + QString(20, QLatin1Char('_')) + "B" << "A_B";
+    QTest::newRow("outside identifiers") << QString(QStringLiteral("T") + QChar(0x00E4) + "+@!") << "T____";
+    QTest::newRow("plain") << "I_DEVICE_TYPE" << "I_DEVICE_TYPE";
+}
+
+void TestAddons::nameCleaning()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, cleaned);
+    QCOMPARE(IndicesGenerator::replaceInvalidCharacters(name), cleaned);
+}
+
+void TestAddons::indicesGolden_data()
+{
+    QTest::addColumn<QString>("golden");
+    QTest::addColumn<QList<quint8>>("lines");
+    QTest::addColumn<bool>("multiLine");
+    QTest::addColumn<bool>("forced");
+    QTest::newRow("one line") << "indices_one_line.h" << QList<quint8>{0} << false << false;
+    QTest::newRow("two lines") << "indices_two_lines.h" << QList<quint8>{0, 1} << true << false;
+    QTest::newRow("forced") << "indices_forced.h" << QList<quint8>{0} << false << true;
+    QTest::newRow("empty") << "indices_empty.h" << QList<quint8>{0} << false << false;
+}
+
+void TestAddons::indicesGolden()
+{
+    QFETCH(QString, golden);
+    QFETCH(QList<quint8>, lines);
+    QFETCH(bool, multiLine);
+    QFETCH(bool, forced);
+    addNodes(lines);
+    if (golden != QLatin1String("indices_empty.h")) {
+        for (quint8 line : lines)
+            namesFixture(line);
+    }
+    if (forced)
+        QVERIFY(mDb->setMiscSettingsValue(QStringLiteral("generateML"), QStringLiteral("true")));
+    // The scratch lines are never written.
+    QList<quint8> withScratch = lines;
+    withScratch << 254 << 255;
+    const QString text = runIndices(withScratch, multiLine);
+    QVERIFY(!text.isEmpty());
+    compareGolden(text, golden);
+
+    // No macro is defined twice, and the header compiles.
+    QSet<QString> names;
+    const QRegularExpression define(QStringLiteral("^#define +(\\S+)"), QRegularExpression::MultilineOption);
+    auto it = define.globalMatch(text);
+    while (it.hasNext()) {
+        const QString name = it.next().captured(1);
+        QVERIFY2(!names.contains(name), qPrintable(name));
+        names.insert(name);
+    }
+    QByteArray errors;
+    QVERIFY2(compiles(mDir->path(), {QStringLiteral("gen_indices.h")}, QString(), &errors), errors.constData());
+}
+
+void TestAddons::indicesAbortKeepsMessagesAndTail()
+{
+    addNodes({0});
+    namesFixture(0);
+    IndicesGenerator generator;
+    generator.setLines({0});
+    generator.setOutputDirectory(mDir->path());
+    generator.setDataBase(mDb.get());
+    QCOMPARE(generator.abortGeneration(), quint8(AbstractGenerator::NotRunning));
+    QVERIFY(generator.checkWritability());
+    // The request set before the job stops the object loop at its start.
+    QCOMPARE(generator.startGeneration(), quint8(0));
+    generator.abortGeneration();
+    generator.wait();
+    const QString text = readText(mDir->path() + QStringLiteral("/gen_indices.h"));
+    QVERIFY(text.contains(QLatin1String("ID_STATUS")));
+    QVERIFY(text.contains(QLatin1String("PGN_EEC1")));
+    QVERIFY(text.contains(QLatin1String("S_NUMBER_OF_ENTRIES      \t0x0u")));
+    QVERIFY(text.endsWith(QLatin1String("#endif /* GEN_INDICES_H */\n")));
+}
+
+// ---------------------------------------------------------------------------
+// gen_indication.h
+// ---------------------------------------------------------------------------
+
+void TestAddons::indicationGolden_data()
+{
+    QTest::addColumn<QString>("golden");
+    QTest::addColumn<Settings>("values");
+    QTest::addColumn<int>("objectLines");
+    QTest::addColumn<bool>("forced");
+
+    QTest::newRow("none") << "indication_none.h" << Settings{} << 1 << false;
+    QTest::newRow("blanks only") << "indication_blanks.h" << Settings{{"fct_nmt", "   "}} << 1 << false;
+    QTest::newRow("trimmed and doubled")
+        << "indication_names.h"
+        << Settings{{"fct_nmt", "  appNmt  "}, {"fct_sync", "appSync"}, {"fct_sync_finished", "appSync"},
+                    {"fct_lss_master", "appLss"}, {"fct_sdo_server_check_write", "appCheck"}}
+        << 1 << false;
+    const Settings usdo{{"usdo_server_read_ind_function", "sRead"},
+                        {"usdo_server_read_finished_ind_function", "sReadDone"},
+                        {"usdo_server_write_ind_function", "sWrite"},
+                        {"usdo_server_ind_check_write_function", "sCheck"},
+                        {"usdo_server_domain_write_ind_function", "sDomWrite"},
+                        {"usdo_server_domain_read_ind_function", "sDomRead"},
+                        {"usdo_client_read_ind_function", "cRead"},
+                        {"usdo_client_write_ind_function", "cWrite"},
+                        {"usdo_client_domain_write_ind_function", "cDomWrite"},
+                        {"usdo_client_domain_read_ind_function", "cDomRead"}};
+    QTest::newRow("usdo off") << "indication_usdo_off.h" << (usdo + Settings{{"usdo_server_enabled", "0"}}) << 1
+                              << false;
+    QTest::newRow("usdo server") << "indication_usdo_server.h"
+                                 << (usdo + Settings{{"usdo_server_enabled", "1"}, {"usdo_client_enabled", "x"}}) << 1
+                                 << false;
+    QTest::newRow("usdo both") << "indication_usdo_both.h"
+                               << (usdo + Settings{{"usdo_server_enabled", "1"}, {"usdo_client_enabled", "2"}}) << 1
+                               << false;
+    QTest::newRow("two lines") << "indication_two_lines.h" << Settings{{"fct_pdo", "appPdo"}} << 2 << false;
+    QTest::newRow("second line one object") << "indication_names_single.h" << Settings{{"fct_pdo", "appPdo"}} << -2
+                                            << false;
+    QTest::newRow("forced") << "indication_two_lines.h" << Settings{{"fct_pdo", "appPdo"}} << 1 << true;
+}
+
+void TestAddons::indicationGolden()
+{
+    QFETCH(QString, golden);
+    QFETCH(Settings, values);
+    QFETCH(int, objectLines);
+    QFETCH(bool, forced);
+    QVERIFY(settings(values));
+    // objectLines: lines holding two objects; -2: a second line with one.
+    addNodes({0});
+    addObject(0, 0x1000, 7, QStringLiteral("Device type"));
+    addObject(0, 0x1001, 7, QStringLiteral("Error register"));
+    if (objectLines != 1) {
+        addNodes({1});
+        addObject(1, 0x1000, 7, QStringLiteral("Device type"));
+        if (objectLines == 2)
+            addObject(1, 0x1001, 7, QStringLiteral("Error register"));
+    }
+    if (forced)
+        QVERIFY(mDb->setMiscSettingsValue(QStringLiteral("generateML"), QStringLiteral("true")));
+    const QString text = runIndication();
+    QVERIFY(!text.isEmpty());
+    compareGolden(text, golden);
+    QByteArray errors;
+    QVERIFY2(compiles(mDir->path(), {QStringLiteral("gen_indication.h")}, QString(), &errors), errors.constData());
+}
+
+void TestAddons::indicationUnwritableFile()
+{
+    addNodes({0});
+    // A folder in place of the file: the job cannot open it and says so.
+    QVERIFY(QDir(mDir->path()).mkdir(QStringLiteral("gen_indication.h")));
+    indicationgenerator generator;
+    generator.setOutputDirectory(mDir->path());
+    generator.setDataBase(mDb.get());
+    QCOMPARE(generator.startGeneration(), quint8(0));
+    generator.wait();
+    QVERIFY(generator.getWasError());
+    QVERIFY(!generator.getLastErrorString().isEmpty());
+    QVERIFY(!generator.isRunning());
+}
+
+void TestAddons::registeredForTheRun()
+{
+    for (const char *name : {"IndicesGenerator", "indicationgenerator"}) {
+        const GeneratorEntry entry = GeneratorRegistry::entry(QLatin1String(name));
+        QVERIFY2(entry.create, name);
+        GeneratorOptions options;
+        options.lines = {0, 1};
+        std::unique_ptr<AbstractGenerator> generator(entry.create(options));
+        QVERIFY(generator);
+    }
+}
+
+QTEST_MAIN(TestAddons)
+#include "tst_addons.moc"
