@@ -73,6 +73,7 @@ public:
     quint16 countVirtualSubs(CAN::CANopenDataType type) const;
     QString getLineValue(const QString &key, quint8 line) const;
     quint16 getCobCount(quint8 line) const;
+    int getJ1939Cobs(quint8 line) const;
 
 public slots:
     void doJob() override;
@@ -130,6 +131,9 @@ private:
     bool anyLineHas(const QList<quint8> &lines, quint16 index) const;
     int objectCount(quint8 line, quint16 first, quint16 last) const;
     int subCount(quint8 line, quint16 index) const;
+    // The ISO-TP and UDS section is written (it then holds the dynamic
+    // ISO-TP event counts).
+    bool isotpSectionWritten() const;
 
     const DefineNames &mNames;
 };

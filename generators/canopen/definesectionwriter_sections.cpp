@@ -816,7 +816,11 @@ bool DefineSectionWriter::generateEventDefines()
         {"isotp_server_event", "ISOTP_EVENT_DYNAMIC_SERVER"},
         {"isotp_client_event", "ISOTP_EVENT_DYNAMIC_CLIENT"},
     };
+    // With ISO-TP or UDS on, the ISO-TP section writes these counts itself,
+    // including the events the UDS services need.
     for (const auto &row : isotpRows) {
+        if (isotpSectionWritten())
+            break;
         if (const quint8 count = quint8(settingUnsigned(QLatin1String(row[0]))))
             text += countLine(QLatin1String(row[1]), count);
     }

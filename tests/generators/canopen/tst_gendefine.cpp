@@ -507,8 +507,9 @@ void TestGenDefine::sdoCounts_data()
     QTest::newRow("CANopen, server object") << "1" << true << "1" << "" << "1u" << "0u" << "1u" << "";
     QTest::newRow("CANopen and J1939") << "5" << false << "" << "" << "0u" << "0u" << "1u" << "";
     QTest::newRow("J1939 without CiA 510") << "2" << false << "" << "0" << "0u" << "0u" << "" << "";
-    QTest::newRow("J1939 with CiA 510") << "2" << false << "" << "1" << "1u" << "1u" << "" << "";
-    QTest::newRow("J1939 with CiA 510, server object") << "2" << true << "" << "1" << "1u" << "1u" << "2u" << "";
+    // With CiA 510 the J1939 section writes the counts the service section left out.
+    QTest::newRow("J1939 with CiA 510") << "2" << false << "" << "1" << "1u" << "1u" << "1u" << "1u";
+    QTest::newRow("J1939 with CiA 510, server object") << "2" << true << "" << "1" << "1u" << "1u" << "2u" << "1u";
 }
 
 void TestGenDefine::sdoCounts()
@@ -791,8 +792,9 @@ void TestGenDefine::pureJ1939Project()
     const QString text = readText(mDir->path() + "/gen_define.h");
     QCOMPARE(text.contains("/* Definition of numbers of CANopen services */"), multiProtocol);
     QCOMPARE(text.contains("CO_EVENT_STATIC_NMT"), multiProtocol);
-    // The multi-protocol project leaves out the COB counts.
-    QVERIFY(!text.contains("COB_CNT"));
+    // The COB count stands once: in the J1939 section, or in the multi-line
+    // COB block of a multi-protocol project.
+    QCOMPARE(text.count("COB_CNT \t"), 1);
     QCOMPARE(text.contains("#define J1939_TIMER_INTERVAL\tCO_TIMER_INTERVAL\n"), !v4);
     QVERIFY(text.contains("#define GEN_CANOPEN_INIT_STRUCT_VERSION \t5u\n#define GEN_J1939_INIT_STRUCT_VERSION \t5u\n"));
 }
