@@ -264,6 +264,16 @@ void multiLine013(ObjectDataBase &db)
     addObject(db, 1, 0x2100, 7, {{0, S(CAN::UNSIGNED8, QStringLiteral("0"), QStringLiteral("rw"), 3)}});
 }
 
+// Line 1 stays empty: line 2 alone makes the dictionary multi-line.
+void linesZeroAndTwo(ObjectDataBase &db)
+{
+    addCommunication(db, 0);
+    addLine(db, 1);
+    addCommunication(db, 2);
+    addObject(db, 2, 0x2000, 7, {{0, mappable(S(CAN::UNSIGNED8, QStringLiteral("0"), QStringLiteral("rw")))}});
+    addPdo(db, 2, true, 1, {0x20000008});
+}
+
 void canFdSingle(ObjectDataBase &db)
 {
     addCommunication(db, 0);
@@ -460,6 +470,7 @@ void tst_ObjDict::goldenFiles_data()
     QTest::newRow("pdo") << Builder(pdoMappings) << false << false << QStringList();
     QTest::newRow("network") << Builder(networkVariant) << false << false << QStringList();
     QTest::newRow("multiline") << Builder(multiLine013) << false << false << QStringList();
+    QTest::newRow("lines02") << Builder(linesZeroAndTwo) << false << false << QStringList();
     QTest::newRow("canfd") << Builder(canFdSingle) << false << false
                            << QStringList{QStringLiteral("-DCO_STUB_NO_INIT_VERSION")};
     QTest::newRow("canfd_multiline") << Builder(canFdMulti) << false << false << QStringList();
