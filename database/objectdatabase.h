@@ -1017,6 +1017,10 @@ private:
     static quint16 msDatabaseCounter;
 
     // ==== BEGIN objects block (string pool, metadata, objects, sub-index caches, queries) ====
+    // The two name setters of a sub-index: writes its name or its
+    // denotation and keeps the cached record and name in step.
+    void setSubIndexNameColumn(quint8 line, quint16 index, quint8 sub, const QString &name,
+                               bool denotation, const char *signature);
     // Sub-index record cache: per line, key (index << 8) | sub.
     QMap<quint8, QMap<quint32, SUBINDEX_DATA_T>> mSubCache;
     // Sub-index display names, key (index << 16) | (line << 8) | sub.

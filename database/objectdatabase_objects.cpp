@@ -511,32 +511,16 @@ QStringList ObjectDataBase::getIndexSubIndexName(quint8 line, quint16 index, qui
 
 void ObjectDataBase::setSubIndexParameterName(quint8 line, quint16 index, quint8 sub, QString name)
 {
-    if (mWriteLocked || !existSubIndex(line, index, sub))
-        return;
-    const int id = getStringId(name);
-    bool ok;
-    {
-        Query q(this);
-        ok = runCounted(q,
-                        QStringLiteral("UPDATE %1 SET name = ? WHERE objectindex = ? AND subindex = ?")
-                            .arg(lineTable("SubObjects", line)),
-                        {id, int(index), int(sub)}, Q_FUNC_INFO);
-    }
-    if (!ok)
-        return;
-    {
-        QMutexLocker cacheLock(&mCacheMutex);
-        auto lineIt = mSubCache.find(line);
-        if (lineIt != mSubCache.end()) {
-            auto it = lineIt->find(subCacheKey(index, sub));
-            if (it != lineIt->end())
-                it->name = name;
-        }
-    }
-    refreshCachedSubName(line, index, sub);
+    setSubIndexNameColumn(line, index, sub, name, false, Q_FUNC_INFO);
 }
 
 void ObjectDataBase::setSubIndexName(quint8 line, quint16 index, quint8 sub, QString name)
+{
+    setSubIndexNameColumn(line, index, sub, name, true, Q_FUNC_INFO);
+}
+
+void ObjectDataBase::setSubIndexNameColumn(quint8 line, quint16 index, quint8 sub, const QString &name,
+                                           bool denotation, const char *signature)
 {
     if (mWriteLocked || !existSubIndex(line, index, sub))
         return;
@@ -545,9 +529,10 @@ void ObjectDataBase::setSubIndexName(quint8 line, quint16 index, quint8 sub, QSt
     {
         Query q(this);
         ok = runCounted(q,
-                        QStringLiteral("UPDATE %1 SET denotation = ? WHERE objectindex = ? AND subindex = ?")
-                            .arg(lineTable("SubObjects", line)),
-                        {id, int(index), int(sub)}, Q_FUNC_INFO);
+                        QStringLiteral("UPDATE %1 SET %2 = ? WHERE objectindex = ? AND subindex = ?")
+                            .arg(lineTable("SubObjects", line),
+                                 denotation ? QStringLiteral("denotation") : QStringLiteral("name")),
+                        {id, int(index), int(sub)}, signature);
     }
     if (!ok)
         return;
@@ -557,7 +542,7 @@ void ObjectDataBase::setSubIndexName(quint8 line, quint16 index, quint8 sub, QSt
         if (lineIt != mSubCache.end()) {
             auto it = lineIt->find(subCacheKey(index, sub));
             if (it != lineIt->end())
-                it->denotation = name;
+                (denotation ? it->denotation : it->name) = name;
         }
     }
     refreshCachedSubName(line, index, sub);
