@@ -329,7 +329,7 @@ bool DefineSectionWriter::generateJ1939Defines()
         sizeLine(receiveName, receiveKey);
         sizeLine(transmitName, transmitKey);
         for (int n = 1; n <= 32; ++n) {
-            if (readNumber(j1939(QLatin1String(dmKey).arg(n)), 10) != 0)
+            if (readNumber(j1939(QString::fromLatin1(dmKey).arg(n)), 10) != 0)
                 text += define(QStringLiteral("%1%2_SUPPORTED").arg(QLatin1String(dmName)).arg(n),
                                QStringLiteral("1u"));
         }
