@@ -20,4 +20,40 @@ typedef int CO_LSS_MASTER_SERVICE_T;
 typedef int CO_COMM_STATE_EVENT_T;
 typedef int CO_MANAGER_EVENT_T;
 
+/* Virtual object dictionary tables. */
+enum {
+    CO_DTYPE_BOOL_PTR = 1, CO_DTYPE_I8_PTR, CO_DTYPE_I16_PTR, CO_DTYPE_I32_PTR, CO_DTYPE_U8_PTR,
+    CO_DTYPE_U16_PTR, CO_DTYPE_U32_PTR, CO_DTYPE_R32_PTR, CO_DTYPE_VS_PTR, CO_DTYPE_OS_PTR,
+    CO_DTYPE_US_PTR, CO_DTYPE_U48_PTR, CO_DTYPE_DOMAIN, CO_DTYPE_I24_PTR, CO_DTYPE_R64_PTR,
+    CO_DTYPE_I40_PTR, CO_DTYPE_I48_PTR, CO_DTYPE_I56_PTR, CO_DTYPE_I64_PTR, CO_DTYPE_U24_PTR,
+    CO_DTYPE_U40_PTR, CO_DTYPE_U56_PTR, CO_DTYPE_U64_PTR
+};
+#define CO_ATTR_NUM      0x0001u
+#define CO_ATTR_READ     0x0002u
+#define CO_ATTR_WRITE    0x0004u
+#define CO_ATTR_MAP_TR   0x0008u
+#define CO_ATTR_MAP_REC  0x0010u
+#define CO_ATTR_DYNOD    0x0020u
+#define CO_ATTR_COMPACT  0x0040u
+typedef struct {
+    UNSIGNED8 subIndex;
+    UNSIGNED8 dType;
+    UNSIGNED16 tableIdx;
+    UNSIGNED16 attr;
+    UNSIGNED16 defValRef;
+    UNSIGNED16 limitMinRef;
+    UNSIGNED16 limitMaxRef;
+} CO_OBJECT_DESC_T;
+#define CO_ODTYPE_VAR    1u
+#define CO_ODTYPE_ARRAY  2u
+#define CO_ODTYPE_STRUCT 3u
+#define CO_ODTYPE_DOM    4u
+typedef struct {
+    UNSIGNED16 index;
+    UNSIGNED8 numberOfSubs;
+    UNSIGNED8 highestSub;
+    UNSIGNED8 odType;
+    UNSIGNED16 odDescIdx;
+} CO_OD_ASSIGN_T;
+
 #endif /* CO_ADDONS_STUB_H */

@@ -1,7 +1,10 @@
+#include "codefinegenerator.h"
+#include "gendefinegenerator.h"
 #include "generatorregistry.h"
 #include "indicationgenerator.h"
 #include "indicesgenerator.h"
 #include "objectdatabase.h"
+#include "vobjdictgenerator.h"
 
 #include <QtTest>
 
@@ -87,6 +90,10 @@ private slots:
     void indicationGolden();
     void indicationUnwritableFile();
 
+    void vobjdictGolden_data();
+    void vobjdictGolden();
+    void vobjdictNothingVirtual();
+
     void registeredForTheRun();
 
 private:
@@ -99,6 +106,9 @@ private:
     QString runIndices(const QList<quint8> &lines, bool multiLine);
     QString runIndication();
     bool runGenerator(AbstractGenerator *generator);
+    void vobjFixture(const QString &fixture);
+    void addObjectWith(quint8 line, quint16 index, qint32 type,
+                       const QList<ObjectDataBase::SUBINDEX_DATA_T> &subs);
 
     std::unique_ptr<ObjectDataBase> mDb;
     std::unique_ptr<QTemporaryDir> mDir;
@@ -424,9 +434,210 @@ void TestAddons::indicationUnwritableFile()
     QVERIFY(!generator.isRunning());
 }
 
+// ---------------------------------------------------------------------------
+// gen_vobjdict.c and the virtual object counts of gen_define.h
+// ---------------------------------------------------------------------------
+
+namespace {
+
+ObjectDataBase::SUBINDEX_DATA_T subObject(const QString &name, quint16 type, quint8 implementation = 3,
+                                          const QString &access = QStringLiteral("rw"))
+{
+    ObjectDataBase::SUBINDEX_DATA_T data;
+    data.name = name;
+    data.datatype = type;
+    data.implementation = implementation;
+    data.accesstype = access;
+    return data;
+}
+
+// The value of "#define NAME value" in a header, -1 when missing.
+int defineValue(const QString &text, const QString &name)
+{
+    const QRegularExpression re(QStringLiteral("^#define %1[ \\t]+(\\d+)u$").arg(name),
+                                QRegularExpression::MultilineOption);
+    const auto match = re.match(text);
+    return match.hasMatch() ? match.captured(1).toInt() : -1;
+}
+
+// The block of "#define CO_VIRTUAL..."/"CO_VOD..."/"CO_VOBJ..." lines.
+QString vodDefines(const QString &text)
+{
+    QStringList lines;
+    for (const QString &line : text.split(QLatin1Char('\n'))) {
+        if (line.startsWith(QLatin1String("#define CO_VIRTUAL")) || line.startsWith(QLatin1String("#define CO_VOD_"))
+            || line.startsWith(QLatin1String("#define CO_VOBJ_")))
+            lines << line;
+    }
+    return lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
+}
+
+} // namespace
+
+void TestAddons::addObjectWith(quint8 line, quint16 index, qint32 type,
+                               const QList<ObjectDataBase::SUBINDEX_DATA_T> &subs)
+{
+    ObjectDataBase::INDEX_DATA_T object;
+    object.name = QStringLiteral("Object %1").arg(index, 4, 16);
+    object.objecttype = type;
+    QVERIFY(mDb->addIndex(line, index, object));
+    for (int i = 0; i < subs.size(); ++i)
+        QVERIFY(mDb->addSubIndex(line, index, quint8(i), subs.at(i)));
+}
+
+void TestAddons::vobjFixture(const QString &fixture)
+{
+    using S = ObjectDataBase::SUBINDEX_DATA_T;
+    const S count = subObject(QStringLiteral("Number of entries"), 5, 0, QStringLiteral("ro"));
+    const QList<quint8> lines = fixture == QLatin1String("shared_lines") ? QList<quint8>{0, 1}
+                                : fixture == QLatin1String("line8")      ? QList<quint8>{0, 8}
+                                                                         : QList<quint8>{0};
+    addNodes(lines);
+    for (quint8 line : lines) {
+        addObject(line, 0x1000, 7, QStringLiteral("Device type"));
+        addObject(line, 0x1018, 9, QStringLiteral("Identity"), {QStringLiteral("Vendor-ID")});
+    }
+
+    if (fixture == QLatin1String("var_u16")) {
+        addObjectWith(0, 0x2000, 7, {subObject(QStringLiteral("Speed"), 6)});
+        S mapped = subObject(QStringLiteral("Mapped"), 6);
+        mapped.pdomapping = PDOMapping(static_cast<PDOMapping::PDOMappingType>(1));
+        addObjectWith(0, 0x2001, 7, {mapped});
+        addObjectWith(0, 0x2002, 7, {subObject(QStringLiteral("Read only"), 7, 3, QStringLiteral("ro"))});
+        addObjectWith(0, 0x2003, 7, {subObject(QStringLiteral("Write only"), 4, 3, QStringLiteral("wo"))});
+    } else if (fixture == QLatin1String("array_alike") || fixture == QLatin1String("array_not_alike")) {
+        QList<S> subs{count};
+        for (int i = 1; i <= 10; ++i)
+            subs << subObject(QStringLiteral("Element %1").arg(i), 5);
+        if (fixture == QLatin1String("array_not_alike"))
+            subs[10].accesstype = QStringLiteral("ro");
+        addObjectWith(0, 0x2100, 8, subs);
+        // An array of one element and one whose sub-index 0 is virtual too.
+        addObjectWith(0, 0x2101, 8, {count, subObject(QStringLiteral("Only"), 6)});
+        QList<S> all{subObject(QStringLiteral("Count"), 5)};
+        for (int i = 1; i <= 3; ++i)
+            all << subObject(QStringLiteral("Value %1").arg(i), 6);
+        addObjectWith(0, 0x2102, 8, all);
+    } else if (fixture == QLatin1String("record")) {
+        addObjectWith(0, 0x2200, 9,
+                      {count, subObject(QStringLiteral("Flag"), 1), subObject(QStringLiteral("Small"), 5),
+                       subObject(QStringLiteral("Plain"), 5, 2), subObject(QStringLiteral("Big"), 7)});
+        addObjectWith(0, 0x2201, 9,
+                      {count, subObject(QStringLiteral("Text"), 9), subObject(QStringLiteral("Time"), 0x0C),
+                       subObject(QStringLiteral("Blob"), 0x0F), subObject(QStringLiteral("Wide"), 0x1B),
+                       subObject(QStringLiteral("Small 24"), 0x16), subObject(QStringLiteral("Real"), 8)});
+        QVERIFY(settings({{"limit_check", "0x1"}, {"applicationheader", "  app.h  my\"dir.h "}}));
+    } else if (fixture == QLatin1String("quorb")) {
+        QList<S> subs{count};
+        for (int i = 1; i <= 4; ++i)
+            subs << subObject(QStringLiteral("Element %1").arg(i), 3);
+        addObjectWith(0, 0x2300, 8, subs);
+        QFile marker(mDir->path() + QStringLiteral("/quorb"));
+        QVERIFY(marker.open(QIODevice::WriteOnly));
+    } else if (fixture == QLatin1String("shared_lines")) {
+        for (quint8 line : lines) {
+            S shared = subObject(QStringLiteral("Shared"), 6);
+            shared.sharedlines = true;
+            addObjectWith(line, 0x2000, 7, {shared});
+        }
+        addObjectWith(1, 0x2001, 7, {subObject(QStringLiteral("Own"), 6)});
+        addObjectWith(1, 0x2002, 9, {count, subObject(QStringLiteral("First"), 5), subObject(QStringLiteral("Second"), 5)});
+    } else if (fixture == QLatin1String("line8")) {
+        addObjectWith(0, 0x2000, 7, {subObject(QStringLiteral("Here"), 5)});
+        addObjectWith(8, 0x2000, 7, {subObject(QStringLiteral("There"), 5)});
+        addObjectWith(8, 0x2001, 7, {subObject(QStringLiteral("Also"), 7)});
+        // A line with one object only is no line of the dictionary.
+        addNodes({2});
+        addObjectWith(2, 0x2000, 7, {subObject(QStringLiteral("Alone"), 5)});
+    }
+}
+
+void TestAddons::vobjdictGolden_data()
+{
+    QTest::addColumn<QString>("fixture");
+    for (const char *fixture : {"var_u16", "array_alike", "array_not_alike", "record", "quorb", "shared_lines", "line8"})
+        QTest::newRow(fixture) << QString::fromLatin1(fixture);
+}
+
+void TestAddons::vobjdictGolden()
+{
+    QFETCH(QString, fixture);
+    vobjFixture(fixture);
+
+    VobjDictGenerator generator;
+    generator.setActiveLine(0);
+    generator.setOutputDirectory(mDir->path());
+    generator.setDataBase(mDb.get());
+    QVERIFY(generator.areVirtualObjectsPresent());
+    QVERIFY(runGenerator(&generator));
+    const QString vobj = readText(mDir->path() + QStringLiteral("/gen_vobjdict.c"));
+
+    // The headers of both stack versions.
+    QString defines;
+    for (bool v4 : {false, true}) {
+        std::unique_ptr<AbstractGenerator> header;
+        if (v4)
+            header = std::make_unique<GenDefineGenerator>();
+        else
+            header = std::make_unique<CoDefineGenerator>();
+        header->setActiveLine(0);
+        QVERIFY(runGenerator(header.get()));
+        const QString text = readText(mDir->path() + QStringLiteral("/gen_define.h"));
+        defines += (v4 ? QStringLiteral("/* V4 */\n") : QStringLiteral("/* classic */\n")) + vodDefines(text);
+
+        // The table sizes equal the rows of the tables.
+        QCOMPARE(defineValue(text, QStringLiteral("CO_VOBJ_DESC_CNT")),
+                 int(vobj.count(QLatin1String("\t{ (UNSIGNED8)"))));
+        QCOMPARE(defineValue(text, QStringLiteral("CO_VOD_ASSIGN_CNT")),
+                 int(vobj.count(QRegularExpression(QStringLiteral("\t\\{ 0x[0-9a-f]{4}u, ")))));
+    }
+    compareGolden(maskDate(vobj), QStringLiteral("vobjdict_%1.c").arg(fixture));
+    compareGolden(defines, QStringLiteral("vobjdict_%1_defines.h").arg(fixture));
+
+    // The file compiles with the counts of the header.
+    QDir(mDir->path()).mkdir(QStringLiteral("check"));
+    const QString folder = mDir->path() + QStringLiteral("/check");
+    QFile define(folder + QStringLiteral("/gen_define.h"));
+    QVERIFY(define.open(QIODevice::WriteOnly));
+    define.write(vodDefines(readText(mDir->path() + QStringLiteral("/gen_define.h"))).toUtf8());
+    define.close();
+    QFile canopen(folder + QStringLiteral("/co_canopen.h"));
+    QVERIFY(canopen.open(QIODevice::WriteOnly));
+    canopen.write("#include \"co_addons_stub.h\"\n");
+    canopen.close();
+    for (const QString &header : {QStringLiteral("app.h"), QStringLiteral("my_dir.h")}) {
+        QFile file(folder + QLatin1Char('/') + header);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+    QVERIFY(QFile::copy(mDir->path() + QStringLiteral("/gen_vobjdict.c"), folder + QStringLiteral("/gen_vobjdict.c")));
+    QByteArray errors;
+    QVERIFY2(compiles(folder, {QStringLiteral("gen_vobjdict.c")}, QString(), &errors), errors.constData());
+}
+
+void TestAddons::vobjdictNothingVirtual()
+{
+    addNodes({0});
+    addObject(0, 0x1000, 7, QStringLiteral("Device type"));
+    addObject(0, 0x2000, 7, QStringLiteral("Plain"));
+    // Virtual objects on a line with a single object do not count.
+    addNodes({1});
+    addObjectWith(1, 0x2000, 7, {subObject(QStringLiteral("Alone"), 5)});
+    VobjDictGenerator generator;
+    generator.setDataBase(mDb.get());
+    QVERIFY(!generator.areVirtualObjectsPresent());
+    const GeneratorEntry entry = GeneratorRegistry::entry(QStringLiteral("VobjDictGenerator"));
+    QVERIFY(entry.hasContent);
+    QVERIFY(!entry.hasContent(&generator));
+
+    CoDefineGenerator header;
+    header.setActiveLine(0);
+    QVERIFY(runGenerator(&header));
+    QCOMPARE(vodDefines(readText(mDir->path() + QStringLiteral("/gen_define.h"))), QStringLiteral("\n"));
+}
+
 void TestAddons::registeredForTheRun()
 {
-    for (const char *name : {"IndicesGenerator", "indicationgenerator"}) {
+    for (const char *name : {"IndicesGenerator", "indicationgenerator", "VobjDictGenerator"}) {
         const GeneratorEntry entry = GeneratorRegistry::entry(QLatin1String(name));
         QVERIFY2(entry.create, name);
         GeneratorOptions options;
