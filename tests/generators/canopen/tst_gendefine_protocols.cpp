@@ -59,6 +59,7 @@ private slots:
     void j1939MultiLineLists();
     void corvaneEditionWithoutJ1939();
     void rawCan();
+    void forcedMultiLineOnOneLine();
     void isotpUds_data();
     void isotpUds();
     void multiCobs_data();
@@ -488,6 +489,30 @@ void TestGenDefineProtocols::rawCan()
         const QString recCounts = v4 ? "CORE_REC_BUFFER_COUNTS" : "CO_REC_BUFFER_COUNTS";
         QCOMPARE(text.count(recCounts), 1);
     }
+}
+
+void TestGenDefineProtocols::forcedMultiLineOnOneLine()
+{
+    // One raw-CAN line, the force flag and the object clipboard: the pair
+    // is written for one line, the counts keep the single-line form, and
+    // the clipboard is no line.
+    addLine(0, "4");
+    addCanIds(0, 0x77, 2);
+    QVERIFY(mDb->setMiscSettingsValue(QStringLiteral("generateML"), QStringLiteral("true")));
+    QVERIFY(mDb->addNode(254, ObjectDataBase::NODE_DATA_T()));
+    QVERIFY(settings({{"line254type", "4"}}));
+    addCanIds(254, 0x55, 4);
+    for (bool v4 : {false, true}) {
+        const QString text = generate(v4, false, false);
+        QCOMPARE(valueOf(text, v4 ? "CAN_MULTI_LINE_CNT" : "CO_MULTI_LINE_CNT"), QStringLiteral("1u"));
+        QCOMPARE(valueOf(text, "RAWCAN_RECEIVE_COUNTS"), QStringLiteral("2u"));
+        QCOMPARE(valueOf(text, "RAWCAN_TRANSMIT_COUNTS"), QStringLiteral("0u"));
+    }
+    // A J1939 line with the force flag: the J1939 COB block stays single-line.
+    QVERIFY(settings({{"line0type", "2"}}));
+    const QString text = generate(true, true, false);
+    QCOMPARE(valueOf(text, "CORE_COB_COUNTS"), QStringLiteral("CORE_COB_CNT"));
+    QCOMPARE(valueOf(text, "J1939_TRANSMIT_PGN_COUNTS"), QStringLiteral("0u"));
 }
 
 // ---------------------------------------------------------------------------
