@@ -277,9 +277,15 @@ bool DefineSectionWriter::generateJ1939Defines()
         QString buffers = j1939(QStringLiteral("j1939fd_multipgbuffer")).trimmed();
         if (buffers.isEmpty())
             buffers = multi ? QStringLiteral("1,1") : QStringLiteral("1");
-        const QStringList parts = buffers.split(QLatin1Char(','));
-        text += countDefine(QStringLiteral("J1939_DEST_BUFFER_CNT"), decimalSum(parts));
-        text += define(QStringLiteral("J1939_DEST_BUFFER_COUNTS"), suffixedList(parts));
+        if (!buffers.contains(QLatin1Char(','))) {
+            // One value (a number or a macro name) serves for both.
+            text += define(QStringLiteral("J1939_DEST_BUFFER_CNT"), buffers + QLatin1Char('u'));
+            text += define(QStringLiteral("J1939_DEST_BUFFER_COUNTS"), buffers + QLatin1Char('u'));
+        } else {
+            const QStringList parts = buffers.split(QLatin1Char(','));
+            text += countDefine(QStringLiteral("J1939_DEST_BUFFER_CNT"), decimalSum(parts));
+            text += define(QStringLiteral("J1939_DEST_BUFFER_COUNTS"), suffixedList(parts));
+        }
     }
     if (inhibit && !inhibitDefined)
         text += define(QLatin1String(mNames.inhibitSupported), QStringLiteral("1u"));

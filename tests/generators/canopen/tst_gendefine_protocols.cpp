@@ -358,6 +358,9 @@ void TestGenDefineProtocols::j1939Defines_data()
     QTest::newRow("destination buffer empty part") << Settings{{"canfd_supported", "1"}}
                                                    << Settings{{"j1939fd_multipgbuffer", "2,"}}
                                                    << "J1939_DEST_BUFFER_COUNTS" << "2u,0u";
+    QTest::newRow("destination buffer macro") << Settings{{"canfd_supported", "1"}}
+                                              << Settings{{"j1939fd_multipgbuffer", "DEST_BUFS"}}
+                                              << "J1939_DEST_BUFFER_CNT" << "DEST_BUFSu";
     QTest::newRow("destination buffer default") << Settings{{"canfd_supported", "1"}} << Settings{}
                                                 << "J1939_DEST_BUFFER_COUNTS" << "1u";
     QTest::newRow("no CAN FD, no buffers") << Settings{} << Settings{{"j1939fd_multipgbuffer", "2"}}
