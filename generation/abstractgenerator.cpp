@@ -1,5 +1,7 @@
 #include "abstractgenerator.h"
 
+#include <QDebug>
+
 #include "objectdatabase.h"
 
 #include <QCoreApplication>
@@ -199,4 +201,15 @@ AbstractGenerator::JobScope::~JobScope()
     if (QThread *thread = mGenerator->mWorkerThread.data())
         thread->quit();
     emit mGenerator->progress(100);
+}
+
+void AbstractGenerator::addHint(const QString &text)
+{
+    qDebug() << objectName() << text;
+    mHints << text;
+}
+
+QStringList AbstractGenerator::getHints() const
+{
+    return mHints;
 }

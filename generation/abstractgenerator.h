@@ -80,6 +80,9 @@ public:
     QThread *getWorkerThread() const { return mWorkerThread.data(); }
     // Every file the job wrote, as full paths.
     QStringList getGeneratedFiles() const;
+    // Notes for the user gathered by the job (plain texts); the run prints
+    // them as hints after the job's end line.
+    QStringList getHints() const;
 
     virtual bool checkWritability() = 0;
     virtual quint8 startGeneration() = 0;
@@ -135,6 +138,7 @@ protected:
 
     void setError(const QString &text);
     void addGeneratedFile(const QString &filePath);
+    void addHint(const QString &text);
 
     quint8 activeLine = 0;
     std::atomic<bool> abortRequested{false};
@@ -152,6 +156,7 @@ private:
     bool mWasError = false;
     QString mLastError;
     QStringList mGeneratedFiles;
+    QStringList mHints;
 };
 
 #endif // ABSTRACTGENERATOR_H

@@ -359,6 +359,10 @@ void GeneratorMainHandler::generatorProgress(quint8 percentage)
     } else {
         print(tr("Generation of %1 completed.").arg(name));
     }
+    if (generator) {
+        for (const QString &hint : generator->getHints())
+            print(QStringLiteral("<strong>Hint: </strong>") + hint.toHtmlEscaped());
+    }
 }
 
 QStringList GeneratorMainHandler::endGenerators()

@@ -123,8 +123,3 @@ bool DescriptionWriter::abortSeen()
     return true;
 }
 
-void DescriptionWriter::addHint(const QString &text)
-{
-    qDebug() << objectName() << text;
-    mHints << text;
-}

@@ -23,10 +23,6 @@ public:
     quint8 startGeneration() override;
     quint8 abortGeneration() override;
 
-    // Notes for the user gathered by the job (for example a text that the
-    // object-list importer cannot read back as written).
-    QStringList getHints() const { return mHints; }
-
     // The data-type code written into a device description: the system's
     // own bit-field codes become the smallest standard unsigned type that
     // holds their width, the J1939 text codes VISIBLE_STRING; every other
@@ -60,14 +56,11 @@ protected:
     // requested, which is noted once in the developer diagnostics.
     bool abortSeen();
 
-    void addHint(const QString &text);
-
     QPointer<QSaveFile> outputFile;
 
 private:
     QString mLabel;
     QString mPattern;
-    QStringList mHints;
     bool mAbortNoted = false;
 };
 

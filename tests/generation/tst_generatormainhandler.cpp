@@ -65,6 +65,7 @@ QStringList journal;          // one entry per job, in job order, plus its end
 QSet<QString> failing;        // classes whose job reports an error
 QSet<QString> notWritable;    // classes whose target is not writable
 QSet<QString> refuseStart;    // classes whose start is refused
+QSet<QString> hinting;        // classes whose job leaves a hint
 bool virtualObjects = false;  // what VobjDictGenerator reports
 QString userSection;          // what the gen_define.h generators kept
 int serial = 0;
@@ -149,6 +150,8 @@ public:
         }
         file.write(("first\nsecond " + probe + "\n").toUtf8());
         addGeneratedFile(target());
+        if (fakes::hinting.contains(mClass))
+            addHint("row <7> has a comma");
     }
 
     QString userSection() const { return mUserSection; }
@@ -235,6 +238,7 @@ private slots:
     void failedGenerators_data();
     void failedGenerators();
     void unbuiltGeneratorIsSkipped();
+    void hintsFollowTheEndLine();
     void virtualObjectsAndStaleFile();
     void j1939StaleFiles_data();
     void j1939StaleFiles();
@@ -272,6 +276,7 @@ void TestGeneratorMainHandler::init()
     fakes::failing.clear();
     fakes::notWritable.clear();
     fakes::refuseStart.clear();
+    fakes::hinting.clear();
     fakes::virtualObjects = false;
     fakes::userSection.clear();
     fakes::overlaps = 0;
@@ -640,6 +645,18 @@ void TestGeneratorMainHandler::failedGenerators()
     QVERIFY(fakes::journal.contains("EDSGenerator line 0 define ''"));
     QVERIFY(!mDb->blockUpdates());
     QVERIFY(mDb->setMiscSettingsValue("probe", "writable again"));
+}
+
+void TestGeneratorMainHandler::hintsFollowTheEndLine()
+{
+    makeProject(QStringList{"0=1"});
+    fakes::hinting.insert("ICSVGenerator");
+    QCOMPARE(run(), int(GeneratorMainHandler::Success));
+    const QStringList lines = generationLines();
+    const int hint = lines.indexOf("<strong>Hint: </strong>row &lt;7&gt; has a comma");
+    QVERIFY2(hint > 0, qPrintable(lines.join('\n')));
+    QVERIFY(lines.at(hint - 1).startsWith("Generation of "));
+    QCOMPARE(lines.count("<strong>Hint: </strong>row &lt;7&gt; has a comma"), 1);
 }
 
 void TestGeneratorMainHandler::unbuiltGeneratorIsSkipped()
