@@ -56,4 +56,32 @@ typedef struct {
     UNSIGNED16 odDescIdx;
 } CO_OD_ASSIGN_T;
 
+/* SRDO (CiA 304) part. */
+typedef UNSIGNED8 BOOLEAN;
+typedef signed char INTEGER8;
+typedef short INTEGER16;
+typedef int INTEGER32;
+typedef float REAL32;
+typedef struct { UNSIGNED8 val[8]; } UNSIGNED64;
+typedef UNSIGNED8 CO_LINE_TYPE;
+#ifndef CO_LINE_ARRAY_DECL
+#define CO_LINE_ARRAY_DECL 2
+#endif
+enum { CO_NMT_STATE_PREOP = 0x7f, CO_NMT_STATE_OPERATIONAL = 5, CO_NMT_STATE_RESET_COMM = 0x81 };
+#define RET_INVALID_PARAMETER 2
+#define RET_INVALID_NMT_STATE 3
+typedef struct { UNSIGNED32 ticks; } CO_SRDO_TIMER_T;
+typedef struct {
+    UNSIGNED8 direction;
+    UNSIGNED16 refreshTime;
+    UNSIGNED8 srvt;
+    UNSIGNED8 transType;
+    UNSIGNED32 cobId1;
+    UNSIGNED32 cobId2;
+    UNSIGNED8 mapCnt;
+    UNSIGNED8 maxMapCnt;
+    const UNSIGNED32 *mapTable;
+    UNSIGNED16 signature;
+} CO_SRDO_DATA_T;
+
 #endif /* CO_ADDONS_STUB_H */

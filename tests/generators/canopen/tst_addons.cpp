@@ -4,6 +4,7 @@
 #include "indicationgenerator.h"
 #include "indicesgenerator.h"
 #include "objectdatabase.h"
+#include "srdogenerator.h"
 #include "vobjdictgenerator.h"
 
 #include <QtTest>
@@ -94,6 +95,9 @@ private slots:
     void vobjdictGolden();
     void vobjdictNothingVirtual();
 
+    void srdoGolden_data();
+    void srdoGolden();
+
     void registeredForTheRun();
 
 private:
@@ -107,6 +111,9 @@ private:
     QString runIndication();
     bool runGenerator(AbstractGenerator *generator);
     void vobjFixture(const QString &fixture);
+    void srdoFixture(quint8 line, bool full);
+    // A check folder with the stack headers the generated C file includes.
+    QString checkFolder(const QString &vodDefines);
     void addObjectWith(quint8 line, quint16 index, qint32 type,
                        const QList<ObjectDataBase::SUBINDEX_DATA_T> &subs);
 
@@ -635,9 +642,114 @@ void TestAddons::vobjdictNothingVirtual()
     QCOMPARE(vodDefines(readText(mDir->path() + QStringLiteral("/gen_define.h"))), QStringLiteral("\n"));
 }
 
+// ---------------------------------------------------------------------------
+// gen_srdo.c
+// ---------------------------------------------------------------------------
+
+QString TestAddons::checkFolder(const QString &defines)
+{
+    QDir(mDir->path()).mkdir(QStringLiteral("check"));
+    const QString folder = mDir->path() + QStringLiteral("/check");
+    const QList<QPair<QString, QByteArray>> files{{QStringLiteral("gen_define.h"), defines.toUtf8()},
+                                                  {QStringLiteral("co_canopen.h"), "#include \"co_addons_stub.h\"\n"},
+                                                  {QStringLiteral("app.h"), QByteArray()},
+                                                  {QStringLiteral("my_dir.h"), QByteArray()},
+                                                  {QStringLiteral("hw.h"), QByteArray()}};
+    for (const auto &file : files) {
+        QFile out(folder + QLatin1Char('/') + file.first);
+        if (out.open(QIODevice::WriteOnly))
+            out.write(file.second);
+    }
+    return folder;
+}
+
+void TestAddons::srdoFixture(quint8 line, bool full)
+{
+    using S = ObjectDataBase::SUBINDEX_DATA_T;
+    auto value = [](const QString &text, quint16 type = 7) {
+        S data = subObject(QStringLiteral("Entry"), type, 0, QStringLiteral("rw"));
+        data.defaultvalue = text;
+        return data;
+    };
+    auto variable = [](const QString &name, quint16 type) {
+        S data = subObject(name, type, 2, QStringLiteral("rw"));
+        data.varname = name;
+        return data;
+    };
+    addObject(line, 0x1000, 7, QStringLiteral("Device type"));
+    // SRDO 1: transmit, 0x6200:1 plain and 0x6200:2 inverted, 8 bits each.
+    addObjectWith(line, 0x1301, 9,
+                  {value("6", 5), value("1", 5), value("20", 6), value("25", 5), value("254", 5), value("0x101"),
+                   value("0x102")});
+    addObjectWith(line, 0x1381, 9, {value("2", 5), value("0x62000108"), value("0x62000208")});
+    addObjectWith(line, 0x6200, 8,
+                  {value("2", 5), variable(QStringLiteral("din1"), 5), variable(QStringLiteral("din1_inv"), 5)});
+    if (!full)
+        return;
+    // SRDO 2: receive; a U16 pair, then a U64 pair, a REAL32 pair, a
+    // BOOLEAN that is not packed and a U32 pair.
+    addObjectWith(line, 0x1302, 9,
+                  {value("6", 5), value("2", 5), value("30", 6), value("35", 5), value("254", 5),
+                   value("$NODEID+0x101"), value("0x103")});
+    addObjectWith(line, 0x1382, 9,
+                  {value("9", 5), value("0x20000110"), value("0x20000210"), value("0x20010140"), value("0x20010240"),
+                   value("0x20020120"), value("0x20020220"), value("0x20030101"), value("0x20040120"),
+                   value("0x20040220")});
+    addObjectWith(line, 0x2000, 9, {value("2", 5), variable(QStringLiteral("speed"), 6),
+                                    variable(QStringLiteral("speed_inv"), 6)});
+    addObjectWith(line, 0x2001, 9, {value("2", 5), variable(QStringLiteral("counter"), 0x1B),
+                                    variable(QStringLiteral("counter_inv"), 0x1B)});
+    addObjectWith(line, 0x2002, 9, {value("2", 5), variable(QStringLiteral("ratio"), 8),
+                                    variable(QStringLiteral("ratio_inv"), 8)});
+    addObjectWith(line, 0x2003, 9, {value("1", 5), variable(QStringLiteral("flag"), 1)});
+    addObjectWith(line, 0x2004, 9, {value("2", 5), variable(QStringLiteral("position"), 4),
+                                    variable(QStringLiteral("position_inv"), 4)});
+    // SRDO 3: direction 3 and an empty mapping.
+    addObjectWith(line, 0x1303, 9,
+                  {value("6", 5), value("3", 5), value(""), value("35", 5), value("254", 5), value("0x105"),
+                   value("")});
+    addObjectWith(line, 0x1383, 9, {value("0", 5)});
+    addObjectWith(line, 0x13FE, 7, {value("0xA5", 5)});
+    addObjectWith(line, 0x13FF, 8, {value("3", 5), value("0x1234")});
+}
+
+void TestAddons::srdoGolden_data()
+{
+    QTest::addColumn<QString>("fixture");
+    for (const char *fixture : {"srdo1", "full", "two_lines", "forced"})
+        QTest::newRow(fixture) << QString::fromLatin1(fixture);
+}
+
+void TestAddons::srdoGolden()
+{
+    QFETCH(QString, fixture);
+    addNodes({0});
+    srdoFixture(0, fixture == QLatin1String("full"));
+    if (fixture == QLatin1String("two_lines")) {
+        addNodes({1});
+        srdoFixture(1, false);
+    }
+    if (fixture == QLatin1String("forced"))
+        QVERIFY(mDb->setMiscSettingsValue(QStringLiteral("generateML"), QStringLiteral("true")));
+    if (fixture == QLatin1String("full"))
+        QVERIFY(settings({{"srdo_loop_counter", "5"}, {"applicationheader", "app.h  hw.h"}}));
+
+    SrdoGenerator generator;
+    generator.setActiveLine(0);
+    QVERIFY(runGenerator(&generator));
+    const QString text = readText(mDir->path() + QStringLiteral("/gen_srdo.c"));
+    compareGolden(maskDate(text), QStringLiteral("srdo_%1.c").arg(fixture));
+
+    const QString folder = checkFolder(QString());
+    QFile::remove(folder + QStringLiteral("/gen_srdo.c"));
+    QVERIFY(QFile::copy(mDir->path() + QStringLiteral("/gen_srdo.c"), folder + QStringLiteral("/gen_srdo.c")));
+    QByteArray errors;
+    QVERIFY2(compiles(folder, {QStringLiteral("gen_srdo.c")}, QString(), &errors), errors.constData());
+}
+
 void TestAddons::registeredForTheRun()
 {
-    for (const char *name : {"IndicesGenerator", "indicationgenerator", "VobjDictGenerator"}) {
+    for (const char *name : {"IndicesGenerator", "indicationgenerator", "VobjDictGenerator", "SrdoGenerator"}) {
         const GeneratorEntry entry = GeneratorRegistry::entry(QLatin1String(name));
         QVERIFY2(entry.create, name);
         GeneratorOptions options;
