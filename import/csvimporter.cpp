@@ -184,7 +184,10 @@ bool CsvImporter::handleImportLine(const QString &text)
     quint16 dataType = has("datatype") ? COHelper::mapDataTypeString(field("datatype").toLower().trimmed()) : 0;
     const QString access = has("access") ? COHelper::normalizeAccessType(field("access").toLower().trimmed())
                                          : QStringLiteral("ro");
-    const QString varname = field("varname");
+    // The older CSV list writes "NONE" for a sub-object without variable.
+    QString varname = field("varname");
+    if (varname == QLatin1String("NONE"))
+        varname.clear();
     const QString nvstorage = field("nvstorage");
     const QString edsname = field("edsname");
     const QString value = field("value");
@@ -194,7 +197,16 @@ bool CsvImporter::handleImportLine(const QString &text)
     const PDOMapping mapping = hasLater("mapable") ? PDOMapping::fromCSVString(field("mapable").toLower().trimmed())
                                                    : PDOMapping();
     const bool virtualObject = field("implementation").toLower() == QLatin1String("virtualobject");
-    const bool hasDefault = hasLater("hasdefault") ? parseCNumber(field("hasdefault")) != 0 : true;
+    // A number in C notation, or the "yes"/"no" of the older CSV list.
+    const auto flag = [&](const char *key) {
+        const QString text = field(key).trimmed().toLower();
+        if (text == QLatin1String("yes"))
+            return true;
+        if (text == QLatin1String("no"))
+            return false;
+        return parseCNumber(text) != 0;
+    };
+    const bool hasDefault = hasLater("hasdefault") ? flag("hasdefault") : true;
     quint8 defaultInEds = hasLater("defaultineds") ? quint8(parseCNumber(field("defaultineds"))) : 1;
     const quint8 line = has("line") ? quint8(field("line").toUInt(nullptr, 10)) : mActiveLine;
     const QString lowLimit = field("lowlimit");

@@ -134,6 +134,12 @@ void tst_CsvImporter::headerForms_data()
                       "refuseWrite,defaultInEDS,implementation,Size,ObjectCode,mapable\n"
                       "0x2000,0,Speed,UNSIGNED16,rw,100,speed,0,1000,1,yes,0,0,1,,0,VARIABLE,yes\n")
         << QStringList{speed.arg(0)} << "";
+    // What the older CSV writer puts in: yes/no flags, "NONE" for no variable.
+    QTest::newRow("older CSV as written")
+        << QByteArray("Index,Sub,EDSname,Datatype,Access,Value,varname,LowLimit,UpLimit,hasDefault,hasLimit,refuseRead,"
+                      "refuseWrite,defaultInEDS,implementation,Size,ObjectCode,mapable\n"
+                      "0x2000,0,Speed,UNSIGNED16,rw,100,NONE,0,1000,no,yes,no,no,1,,0,VARIABLE,yes\n")
+        << QStringList{"2000/0 n=Speed t=6 a=rw d=100 m=1 i=0 v= l=0/1000 li=1 ds=0 w=1 nv=0 desc="} << "";
     // Keys are not trimmed: after "index" no key is found.
     QTest::newRow("blanks after the commas")
         << QByteArray("index, sub, datatype, edsname, value\n0x2000, 1, UNSIGNED16, Speed, 5\n")
