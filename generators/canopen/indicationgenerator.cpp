@@ -148,13 +148,14 @@ void indicationgenerator::doJob()
         return;
     }
     checkForceMLFlag();
-    // Multi-line when two or more real lines hold objects from 0x1000 on.
-    int countingLines = 0;
-    for (quint8 line = 0; line < 32; ++line) {
-        if (database->getIndices(line, 0x1000, 0xFFFF).size() >= 2)
-            ++countingLines;
+    // Multi-line as in the configuration header: two or more real lines
+    // (never the scratch lines 254 and 255), or the user's force flag.
+    int realLines = 0;
+    for (quint8 line : database->getNodes()) {
+        if (line <= 239)
+            ++realLines;
     }
-    const bool multiLineForm = countingLines > 1 || forcedMultiLine;
+    const bool multiLineForm = realLines > 1 || forcedMultiLine;
 
     if (!prepareOutputFile()) {
         setError(tr("The file %1 could not be opened for writing.").arg(outputPath()));

@@ -552,14 +552,19 @@ void SrdoGenerator::doJob()
         return;
     }
     checkForceMLFlag();
-    // Multi-line as the other files decide it: two or more lines with
-    // objects from 0x1000 on, or the user's force flag.
+    // Multi-line as in the configuration header: two or more real lines
+    // (never the scratch lines 254 and 255), or the user's force flag. The
+    // file then covers the real lines up to 31.
     QList<quint8> lines;
+    int realLines = 0;
     for (quint8 line : database->getNodes()) {
-        if (line <= 31 && database->getIndices(line, 0x1000, 0xFFFF).size() > 1)
+        if (line > 239)
+            continue;
+        ++realLines;
+        if (line <= 31)
             lines.append(line);
     }
-    mMultiLine = lines.size() > 1 || forcedMultiLine;
+    mMultiLine = realLines > 1 || forcedMultiLine;
     mLines.clear();
     if (mMultiLine && !lines.isEmpty())
         mLines = lines;

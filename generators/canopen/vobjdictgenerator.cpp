@@ -219,7 +219,14 @@ void VobjDictGenerator::doJob()
     }
     checkForceMLFlag();
     const VirtualObjectWalk walk(*database);
-    mMultiLine = walk.lines().size() > 1 || forcedMultiLine;
+    // Multi-line as in the configuration header: two or more real lines,
+    // or the user's force flag.
+    int realLines = 0;
+    for (quint8 line : database->getNodes()) {
+        if (line <= 239)
+            ++realLines;
+    }
+    mMultiLine = realLines > 1 || forcedMultiLine;
 
     QTextStream out;
     if (!prepareOutputFile(out)) {

@@ -395,8 +395,11 @@ void TestAddons::indicationGolden_data()
                                << (usdo + Settings{{"usdo_server_enabled", "1"}, {"usdo_client_enabled", "2"}}) << 1
                                << false;
     QTest::newRow("two lines") << "indication_two_lines.h" << Settings{{"fct_pdo", "appPdo"}} << 2 << false;
-    QTest::newRow("second line one object") << "indication_names_single.h" << Settings{{"fct_pdo", "appPdo"}} << -2
+    // Every real line counts, as in the configuration header; the scratch
+    // line 254 never does.
+    QTest::newRow("second line one object") << "indication_two_lines.h" << Settings{{"fct_pdo", "appPdo"}} << -2
                                             << false;
+    QTest::newRow("scratch line") << "indication_one_pdo.h" << Settings{{"fct_pdo", "appPdo"}} << 254 << false;
     QTest::newRow("forced") << "indication_two_lines.h" << Settings{{"fct_pdo", "appPdo"}} << 1 << true;
 }
 
@@ -411,7 +414,11 @@ void TestAddons::indicationGolden()
     addNodes({0});
     addObject(0, 0x1000, 7, QStringLiteral("Device type"));
     addObject(0, 0x1001, 7, QStringLiteral("Error register"));
-    if (objectLines != 1) {
+    if (objectLines == 254) {
+        QVERIFY(mDb->addNode(254, ObjectDataBase::NODE_DATA_T()));
+        addObject(254, 0x1000, 7, QStringLiteral("Device type"));
+        addObject(254, 0x1001, 7, QStringLiteral("Error register"));
+    } else if (objectLines != 1) {
         addNodes({1});
         addObject(1, 0x1000, 7, QStringLiteral("Device type"));
         if (objectLines == 2)
