@@ -98,6 +98,9 @@ private slots:
     void srdoGolden_data();
     void srdoGolden();
 
+    void multiLineAgrees_data();
+    void multiLineAgrees();
+
     void registeredForTheRun();
 
 private:
@@ -752,6 +755,74 @@ void TestAddons::srdoGolden()
     QVERIFY(QFile::copy(mDir->path() + QStringLiteral("/gen_srdo.c"), folder + QStringLiteral("/gen_srdo.c")));
     QByteArray errors;
     QVERIFY2(compiles(folder, {QStringLiteral("gen_srdo.c")}, QString(), &errors), errors.constData());
+}
+
+// ---------------------------------------------------------------------------
+// All files of one run agree on single- or multi-line
+// ---------------------------------------------------------------------------
+
+void TestAddons::multiLineAgrees_data()
+{
+    QTest::addColumn<QList<quint8>>("lines");
+    QTest::addColumn<bool>("forced");
+    QTest::addColumn<bool>("multiLine");
+    QTest::newRow("single line") << QList<quint8>{0} << false << false;
+    QTest::newRow("lines 0 and 1") << QList<quint8>{0, 1} << false << true;
+    QTest::newRow("lines 0 and 2") << QList<quint8>{0, 2} << false << true;
+    QTest::newRow("forced") << QList<quint8>{0} << true << true;
+}
+
+void TestAddons::multiLineAgrees()
+{
+    QFETCH(QList<quint8>, lines);
+    QFETCH(bool, forced);
+    QFETCH(bool, multiLine);
+    addNodes(lines);
+    for (quint8 line : lines) {
+        srdoFixture(line, false);
+        addObjectWith(line, 0x2000, 7, {subObject(QStringLiteral("Virtual"), 6)});
+    }
+    QVERIFY(mDb->addNode(254, ObjectDataBase::NODE_DATA_T()));
+    QVERIFY(settings({{"fct_pdo", "appPdo"}}));
+    if (forced)
+        QVERIFY(mDb->setMiscSettingsValue(QStringLiteral("generateML"), QStringLiteral("true")));
+
+    // The run gives the indices generator the lines 0 to 253 and sets its
+    // multi-line flag for two or more of them.
+    QList<quint8> runLines;
+    for (quint8 node : mDb->getNodes()) {
+        if (node <= 253)
+            runLines << node;
+    }
+    IndicesGenerator indices;
+    indices.multiLine = runLines.size() > 1;
+    indices.setLines(runLines);
+    QVERIFY(runGenerator(&indices));
+    indicationgenerator indication;
+    QVERIFY(runGenerator(&indication));
+    SrdoGenerator srdo;
+    QVERIFY(runGenerator(&srdo));
+    VobjDictGenerator vobj;
+    QVERIFY(runGenerator(&vobj));
+    CoDefineGenerator header;
+    QVERIFY(runGenerator(&header));
+
+    const QString path = mDir->path() + QLatin1Char('/');
+    QCOMPARE(readText(path + QStringLiteral("gen_define.h")).contains(QLatin1String("#define CO_MULTI_LINE")),
+             multiLine);
+    QCOMPARE(readText(path + QStringLiteral("gen_indices.h")).contains(QLatin1String("#define L0_I_DEVICE_TYPE")),
+             multiLine);
+    QCOMPARE(readText(path + QStringLiteral("gen_indication.h")).contains(QLatin1String("UNSIGNED8 CO_LINE, ")),
+             multiLine);
+    QCOMPARE(readText(path + QStringLiteral("gen_srdo.c")).contains(QLatin1String("srdo1_line0")), multiLine);
+    QCOMPARE(readText(path + QStringLiteral("gen_vobjdict.c")).contains(QLatin1String("/* 0-0x2000:0*/")), multiLine);
+    // Every line of the project has its SRDO structure, and only those.
+    const QString srdoText = readText(path + QStringLiteral("gen_srdo.c"));
+    if (multiLine) {
+        for (quint8 line : lines)
+            QVERIFY(srdoText.contains(QStringLiteral("static CO_SRDO_DATA_T\tsrdo1_line%1;").arg(line)));
+        QVERIFY(!srdoText.contains(QLatin1String("_line254")));
+    }
 }
 
 void TestAddons::registeredForTheRun()
