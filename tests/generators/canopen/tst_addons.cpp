@@ -101,6 +101,8 @@ private slots:
     void multiLineAgrees_data();
     void multiLineAgrees();
 
+    void projectNameCannotCloseBanner();
+
     void registeredForTheRun();
 
 private:
@@ -822,6 +824,34 @@ void TestAddons::multiLineAgrees()
         for (quint8 line : lines)
             QVERIFY(srdoText.contains(QStringLiteral("static CO_SRDO_DATA_T\tsrdo1_line%1;").arg(line)));
         QVERIFY(!srdoText.contains(QLatin1String("_line254")));
+    }
+}
+
+void TestAddons::projectNameCannotCloseBanner()
+{
+    addNodes({0});
+    srdoFixture(0, false);
+    addObjectWith(0, 0x2000, 7, {subObject(QStringLiteral("Virtual"), 6)});
+    IndicesGenerator indices;
+    indices.setLines({0});
+    indicationgenerator indication;
+    SrdoGenerator srdo;
+    VobjDictGenerator vobj;
+    const QList<QPair<AbstractGenerator *, QString>> files{{&indices, QStringLiteral("gen_indices.h")},
+                                                           {&indication, QStringLiteral("gen_indication.h")},
+                                                           {&srdo, QStringLiteral("gen_srdo.c")},
+                                                           {&vobj, QStringLiteral("gen_vobjdict.c")}};
+    const QString folder = checkFolder(QStringLiteral("#define CO_VOD_ASSIGN_CNT 1u\n#define CO_VOBJ_DESC_CNT 1u\n"));
+    for (const auto &file : files) {
+        file.first->setOutputDirectory(folder);
+        file.first->setDataBase(mDb.get());
+        file.first->setProjectName(QStringLiteral("evil */ int x;"));
+        QCOMPARE(file.first->startGeneration(), quint8(0));
+        file.first->wait();
+        const QString text = readText(folder + QLatin1Char('/') + file.second);
+        QVERIFY(text.contains(QLatin1String("evil * / int x;")));
+        QByteArray errors;
+        QVERIFY2(compiles(folder, {file.second}, QString(), &errors), errors.constData());
     }
 }
 
