@@ -845,11 +845,12 @@ void TestAddons::projectNameCannotCloseBanner()
     for (const auto &file : files) {
         file.first->setOutputDirectory(folder);
         file.first->setDataBase(mDb.get());
-        file.first->setProjectName(QStringLiteral("evil */ int x;"));
+        // The banner also shows that the files are UTF-8.
+        file.first->setProjectName(QStringLiteral("evil */ int x; M") + QChar(0x00FC) + QStringLiteral("ller"));
         QCOMPARE(file.first->startGeneration(), quint8(0));
         file.first->wait();
         const QString text = readText(folder + QLatin1Char('/') + file.second);
-        QVERIFY(text.contains(QLatin1String("evil * / int x;")));
+        QVERIFY(text.contains(QStringLiteral("evil * / int x; M") + QChar(0x00FC) + QStringLiteral("ller")));
         QByteArray errors;
         QVERIFY2(compiles(folder, {file.second}, QString(), &errors), errors.constData());
     }
