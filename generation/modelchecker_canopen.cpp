@@ -46,6 +46,7 @@ quint32 ModelChecker::startCANopenCheck(quint8 checkedLine, ObjectDataBase *data
         // A long check keeps the program responsive.
         QCoreApplication::processEvents(QEventLoop::AllEvents);
         checkIndex(index, corrected);
+        checkObjectDescriptionSize(index);
     }
     checkPdoMappings(state, corrected);
     checkPdoCommunication();

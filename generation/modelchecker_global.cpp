@@ -93,6 +93,8 @@ quint32 ModelChecker::startGlobalCheck(ObjectDataBase *database)
     if (db->getGeneralSettingsValue(QStringLiteral("co_timer_interval")).isEmpty())
         reportError(ProjectErrorPrefix + tr("Timer interval not set in Common Settings -> Hardware/Target."), count);
 
+    checkLineTableNames(lines, count);
+
     // Security levels that would not compile in the generated tables; the
     // text is kept as the user entered it.
     for (quint8 l : lines) {
