@@ -18,6 +18,7 @@ int main(int argc, char *argv[])
     QCoreApplication::setApplicationName(QStringLiteral("J1939 Corvane"));
     Helper helper(3);
     COHelper coHelper;
+    Q_UNUSED(coHelper)
     QCoreApplication::setApplicationVersion(QStringLiteral("3.11.1"));
     QCoreApplication::setOrganizationName(QStringLiteral("Tavrin"));
 

@@ -1,6 +1,7 @@
 #include "abstractgenerator.h"
 
 #include <QDebug>
+#include <QSaveFile>
 
 #include "objectdatabase.h"
 
@@ -212,4 +213,30 @@ void AbstractGenerator::addHint(const QString &text)
 QStringList AbstractGenerator::getHints() const
 {
     return mHints;
+}
+
+QSaveFile *AbstractGenerator::openOutputFile(const QString &filePath)
+{
+    auto *file = new QSaveFile(filePath, this);
+    if (!file->open(QIODevice::WriteOnly | QIODevice::Text)) {
+        setError(tr("The file %1 could not be opened for writing.").arg(filePath));
+        delete file;
+        return nullptr;
+    }
+    return file;
+}
+
+bool AbstractGenerator::commitOutputFile(QSaveFile *file, bool streamOk)
+{
+    if (!file)
+        return false;
+    const QString path = file->fileName();
+    if (!streamOk)
+        file->cancelWriting();
+    if (!streamOk || !file->commit()) {
+        setError(tr("The file %1 could not be written.").arg(path));
+        return false;
+    }
+    addGeneratedFile(path);
+    return true;
 }

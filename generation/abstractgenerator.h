@@ -11,6 +11,7 @@
 #include "cantypes.h"
 
 class ObjectDataBase;
+class QSaveFile;
 class QThread;
 
 // Base of every output generator. One object writes one output file (or a
@@ -137,6 +138,15 @@ protected:
     bool isTargetWritable(const QString &filePath) const;
 
     void setError(const QString &text);
+    // The job's output file, written through a temporary file beside the
+    // target so a failed job leaves the previous file as it was. Null, with
+    // the error set, when it cannot be opened; the file is a child of the
+    // generator.
+    QSaveFile *openOutputFile(const QString &filePath);
+    // Replaces the target with what was written; false, with the error set,
+    // when writing (streamOk false) or the replacement failed. A committed
+    // file is recorded as written.
+    bool commitOutputFile(QSaveFile *file, bool streamOk = true);
     void addGeneratedFile(const QString &filePath);
     void addHint(const QString &text);
 

@@ -124,9 +124,9 @@ bool indicationgenerator::staticIndisAvailable() const
 
 bool indicationgenerator::prepareOutputFile()
 {
-    auto *file = new QSaveFile(outputPath(), this);
+    QSaveFile *file = openOutputFile(outputPath());
     mOutputFile = file;
-    if (!file->open(QIODevice::WriteOnly | QIODevice::Text))
+    if (!file)
         return false;
     QTextStream out(file);
     out.setCodec("UTF-8");
@@ -159,10 +159,8 @@ void indicationgenerator::doJob()
     }
     const bool multiLineForm = realLines > 1 || forcedMultiLine;
 
-    if (!prepareOutputFile()) {
-        setError(tr("The file %1 could not be opened for writing.").arg(outputPath()));
+    if (!prepareOutputFile())
         return;
-    }
     QTextStream out(mOutputFile.data());
     out.setCodec("UTF-8");
     emit progress(25);
@@ -189,11 +187,7 @@ void indicationgenerator::doJob()
     }
     out << "\n" << "#endif /* GEN_INDICATION*/\n";
     out.flush();
-    if (out.status() != QTextStream::Ok || !mOutputFile->commit()) {
-        setError(tr("The file %1 could not be written.").arg(outputPath()));
-        return;
-    }
-    addGeneratedFile(outputPath());
+    commitOutputFile(mOutputFile, out.status() == QTextStream::Ok);
 }
 
 namespace {

@@ -103,9 +103,9 @@ QString IndicesGenerator::linePrefix(quint8 line) const
 
 bool IndicesGenerator::prepareOutputFile()
 {
-    auto *file = new QSaveFile(outputPath(), this);
+    QSaveFile *file = openOutputFile(outputPath());
     mOutputFile = file;
-    if (!file->open(QIODevice::WriteOnly | QIODevice::Text))
+    if (!file)
         return false;
     mStream = new QTextStream(file);
     mStream->setCodec(QTextCodec::codecForName("UTF-8"));
@@ -263,10 +263,8 @@ void IndicesGenerator::doJob()
         return;
     }
     checkForceMLFlag();
-    if (!prepareOutputFile()) {
-        setError(tr("The file %1 could not be opened for writing.").arg(outputPath()));
+    if (!prepareOutputFile())
         return;
-    }
 
     bool aborted = false;
     for (quint8 line : qAsConst(mLines)) {
@@ -301,11 +299,7 @@ void IndicesGenerator::doJob()
     const bool streamOk = mStream->status() == QTextStream::Ok;
     delete mStream;
     mStream = nullptr;
-    if (!streamOk || !mOutputFile->commit()) {
-        setError(tr("The file %1 could not be written.").arg(outputPath()));
-        return;
-    }
-    addGeneratedFile(outputPath());
+    commitOutputFile(mOutputFile, streamOk);
 }
 
 namespace {

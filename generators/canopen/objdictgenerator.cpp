@@ -148,10 +148,8 @@ void ObjDictGenerator::doJob()
 
     canFd = settingDecimal("canfd_supported") > 0;
 
-    if (!prepareOutputFile()) {
-        setError(tr("The file %1 could not be opened for writing.").arg(outputPath()));
+    if (!prepareOutputFile())
         return;
-    }
     defineManagedVariables();
     defineAllConsts();
     if (settingDecimal("generate_string_defaults") > 0)
@@ -176,12 +174,7 @@ void ObjDictGenerator::doJob()
     if (settingDecimal("generate_string_defaults") > 0 && !camMode)
         generateStringDefaultValueFunction();
 
-    auto *file = qobject_cast<QSaveFile *>(outputFile.data());
-    if (!file || !file->commit()) {
-        setError(tr("The file %1 could not be written.").arg(outputPath()));
-        return;
-    }
-    addGeneratedFile(outputPath());
+    commitOutputFile(qobject_cast<QSaveFile *>(outputFile.data()));
 }
 
 // ---------------------------------------------------------------------------
@@ -376,8 +369,8 @@ bool ObjDictGenerator::prepareOutputFile()
     const bool noStdlib = QFileInfo::exists(outputDirectory + QStringLiteral("/no_stdlib_include.txt"));
     if (outputFile)
         delete outputFile.data();
-    outputFile = new QSaveFile(outputPath(), this);
-    if (!outputFile->open(QIODevice::WriteOnly | QIODevice::Text))
+    outputFile = openOutputFile(outputPath());
+    if (!outputFile)
         return false;
 
     const QString appName = QCoreApplication::applicationName();
@@ -489,12 +482,10 @@ void ObjDictGenerator::writeUserHeader()
     const QString path = outputDirectory + QStringLiteral("/gen_user.h");
     if (userHeaderFile)
         delete userHeaderFile.data();
-    auto *file = new QSaveFile(path, this);
+    QSaveFile *file = openOutputFile(path);
     userHeaderFile = file;
-    if (!file->open(QIODevice::WriteOnly | QIODevice::Text)) {
-        setError(tr("The file %1 could not be opened for writing.").arg(path));
+    if (!file)
         return;
-    }
     const QString appName = QCoreApplication::applicationName();
     QString t;
     t += QLatin1String("/*\n");
@@ -511,11 +502,7 @@ void ObjDictGenerator::writeUserHeader()
         out.setCodec("UTF-8");
         out << t;
     }
-    if (!file->commit()) {
-        setError(tr("The file %1 could not be written.").arg(path));
-        return;
-    }
-    addGeneratedFile(path);
+    commitOutputFile(file);
 }
 
 namespace {

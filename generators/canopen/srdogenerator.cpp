@@ -153,9 +153,9 @@ QString SrdoGenerator::fixedBlock(const QString &name)
 
 bool SrdoGenerator::prepareOutputFile(QTextStream &out)
 {
-    auto *file = new QSaveFile(outputPath(), this);
+    QSaveFile *file = openOutputFile(outputPath());
     mOutputFile = file;
-    if (!file->open(QIODevice::WriteOnly | QIODevice::Text))
+    if (!file)
         return false;
     out.setDevice(file);
     out.setCodec("UTF-8"); // generated files are UTF-8
@@ -574,10 +574,8 @@ void SrdoGenerator::doJob()
         mLines.append(0);
 
     QTextStream out;
-    if (!prepareOutputFile(out)) {
-        setError(tr("The file %1 could not be opened for writing.").arg(outputPath()));
+    if (!prepareOutputFile(out))
         return;
-    }
     emit progress(25);
     addStaticModuleData(out);
     addSRDOProcessVariables(out);
@@ -585,11 +583,7 @@ void SrdoGenerator::doJob()
     addVariableSRDOFunctions(out);
     addFixedFileParts(out);
     out.flush();
-    if (out.status() != QTextStream::Ok || !mOutputFile->commit()) {
-        setError(tr("The file %1 could not be written.").arg(outputPath()));
-        return;
-    }
-    addGeneratedFile(outputPath());
+    commitOutputFile(mOutputFile, out.status() == QTextStream::Ok);
 }
 
 namespace {

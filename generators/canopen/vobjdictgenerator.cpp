@@ -121,9 +121,9 @@ QString VobjDictGenerator::getODAttributes(const ObjectDataBase::SUBINDEX_DATA_T
 bool VobjDictGenerator::prepareOutputFile(QTextStream &out)
 {
     mHexIndex = mHexIndex || QFileInfo::exists(outputDirectory + QStringLiteral("/quorb"));
-    auto *file = new QSaveFile(outputPath(), this);
+    QSaveFile *file = openOutputFile(outputPath());
     mOutputFile = file;
-    if (!file->open(QIODevice::WriteOnly | QIODevice::Text))
+    if (!file)
         return false;
     out.setDevice(file);
     out.setCodec("UTF-8"); // generated files are UTF-8
@@ -231,21 +231,15 @@ void VobjDictGenerator::doJob()
     mMultiLine = realLines > 1 || forcedMultiLine;
 
     QTextStream out;
-    if (!prepareOutputFile(out)) {
-        setError(tr("The file %1 could not be opened for writing.").arg(outputPath()));
+    if (!prepareOutputFile(out))
         return;
-    }
     emit progress(25);
     describeObjects(out, walk);
     emit progress(50);
     assignObjects(out, walk);
     emit progress(75);
     out.flush();
-    if (out.status() != QTextStream::Ok || !mOutputFile->commit()) {
-        setError(tr("The file %1 could not be written.").arg(outputPath()));
-        return;
-    }
-    addGeneratedFile(outputPath());
+    commitOutputFile(mOutputFile, out.status() == QTextStream::Ok);
 }
 
 namespace {
