@@ -51,6 +51,7 @@ function(zvx_add_test name)
   cmake_parse_arguments(ARG "GUI" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE Qt5::Test ${ARG_LIBS})
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests/common)
   target_compile_definitions(${name} PRIVATE
     ZVX_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     ZVX_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/data")

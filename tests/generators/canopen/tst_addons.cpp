@@ -9,6 +9,8 @@
 
 #include <QtTest>
 
+#include "generatedtext.h"
+
 #include <memory>
 
 using Settings = QList<QPair<QString, QString>>;
@@ -17,23 +19,6 @@ namespace {
 
 const QString GoldenDir = QStringLiteral(ZVX_TEST_DATA_DIR "/addons");
 const QString StubDir = QStringLiteral(ZVX_SOURCE_DIR "/tests/stubs");
-
-// The banner's third line holds the time of generation.
-QString maskDate(QString text)
-{
-    QStringList lines = text.split(QLatin1Char('\n'));
-    if (lines.size() > 2 && lines.at(2).startsWith(QLatin1String(" * ")))
-        lines[2] = QStringLiteral(" * <date>");
-    return lines.join(QLatin1Char('\n'));
-}
-
-QString readText(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return QString();
-    return QString::fromUtf8(file.readAll());
-}
 
 // Compares with the golden file; ZVX_UPDATE_GOLDEN=1 rewrites it instead.
 void compareGolden(const QString &text, const QString &name)
@@ -45,7 +30,7 @@ void compareGolden(const QString &text, const QString &name)
         out.write(text.toUtf8());
         return;
     }
-    QCOMPARE(text, readText(path));
+    QCOMPARE(text, GeneratedText::read(path));
 }
 
 // gcc -fsyntax-only -Wall -Werror on a C file that includes the stub header
@@ -261,7 +246,7 @@ QString TestAddons::runIndices(const QList<quint8> &lines, bool multiLine)
     generator.setLines(lines);
     if (!runGenerator(&generator))
         return QString();
-    return maskDate(readText(mDir->path() + QStringLiteral("/gen_indices.h")));
+    return GeneratedText::maskBannerDate(GeneratedText::read(mDir->path() + QStringLiteral("/gen_indices.h")));
 }
 
 QString TestAddons::runIndication()
@@ -270,7 +255,7 @@ QString TestAddons::runIndication()
     generator.setActiveLine(0);
     if (!runGenerator(&generator))
         return QString();
-    return maskDate(readText(mDir->path() + QStringLiteral("/gen_indication.h")));
+    return GeneratedText::maskBannerDate(GeneratedText::read(mDir->path() + QStringLiteral("/gen_indication.h")));
 }
 
 // ---------------------------------------------------------------------------
@@ -356,7 +341,7 @@ void TestAddons::indicesAbortKeepsMessagesAndTail()
     QCOMPARE(generator.startGeneration(), quint8(0));
     generator.abortGeneration();
     generator.wait();
-    const QString text = readText(mDir->path() + QStringLiteral("/gen_indices.h"));
+    const QString text = GeneratedText::read(mDir->path() + QStringLiteral("/gen_indices.h"));
     QVERIFY(text.contains(QLatin1String("ID_STATUS")));
     QVERIFY(text.contains(QLatin1String("PGN_EEC1")));
     QVERIFY(text.contains(QLatin1String("S_NUMBER_OF_ENTRIES      \t0x0u")));
@@ -589,7 +574,7 @@ void TestAddons::vobjdictGolden()
     generator.setDataBase(mDb.get());
     QVERIFY(generator.areVirtualObjectsPresent());
     QVERIFY(runGenerator(&generator));
-    const QString vobj = readText(mDir->path() + QStringLiteral("/gen_vobjdict.c"));
+    const QString vobj = GeneratedText::read(mDir->path() + QStringLiteral("/gen_vobjdict.c"));
 
     // The headers of both stack versions.
     QString defines;
@@ -601,7 +586,7 @@ void TestAddons::vobjdictGolden()
             header = std::make_unique<CoDefineGenerator>();
         header->setActiveLine(0);
         QVERIFY(runGenerator(header.get()));
-        const QString text = readText(mDir->path() + QStringLiteral("/gen_define.h"));
+        const QString text = GeneratedText::read(mDir->path() + QStringLiteral("/gen_define.h"));
         defines += (v4 ? QStringLiteral("/* V4 */\n") : QStringLiteral("/* classic */\n")) + vodDefines(text);
 
         // The table sizes equal the rows of the tables.
@@ -610,7 +595,7 @@ void TestAddons::vobjdictGolden()
         QCOMPARE(defineValue(text, QStringLiteral("CO_VOD_ASSIGN_CNT")),
                  int(vobj.count(QRegularExpression(QStringLiteral("\t\\{ 0x[0-9a-f]{4}u, ")))));
     }
-    compareGolden(maskDate(vobj), QStringLiteral("vobjdict_%1.c").arg(fixture));
+    compareGolden(GeneratedText::maskBannerDate(vobj), QStringLiteral("vobjdict_%1.c").arg(fixture));
     compareGolden(defines, QStringLiteral("vobjdict_%1_defines.h").arg(fixture));
 
     // The file compiles with the counts of the header.
@@ -618,7 +603,7 @@ void TestAddons::vobjdictGolden()
     const QString folder = mDir->path() + QStringLiteral("/check");
     QFile define(folder + QStringLiteral("/gen_define.h"));
     QVERIFY(define.open(QIODevice::WriteOnly));
-    define.write(vodDefines(readText(mDir->path() + QStringLiteral("/gen_define.h"))).toUtf8());
+    define.write(vodDefines(GeneratedText::read(mDir->path() + QStringLiteral("/gen_define.h"))).toUtf8());
     define.close();
     QFile canopen(folder + QStringLiteral("/co_canopen.h"));
     QVERIFY(canopen.open(QIODevice::WriteOnly));
@@ -651,7 +636,7 @@ void TestAddons::vobjdictNothingVirtual()
     CoDefineGenerator header;
     header.setActiveLine(0);
     QVERIFY(runGenerator(&header));
-    QCOMPARE(vodDefines(readText(mDir->path() + QStringLiteral("/gen_define.h"))), QStringLiteral("\n"));
+    QCOMPARE(vodDefines(GeneratedText::read(mDir->path() + QStringLiteral("/gen_define.h"))), QStringLiteral("\n"));
 }
 
 // ---------------------------------------------------------------------------
@@ -749,8 +734,8 @@ void TestAddons::srdoGolden()
     SrdoGenerator generator;
     generator.setActiveLine(0);
     QVERIFY(runGenerator(&generator));
-    const QString text = readText(mDir->path() + QStringLiteral("/gen_srdo.c"));
-    compareGolden(maskDate(text), QStringLiteral("srdo_%1.c").arg(fixture));
+    const QString text = GeneratedText::read(mDir->path() + QStringLiteral("/gen_srdo.c"));
+    compareGolden(GeneratedText::maskBannerDate(text), QStringLiteral("srdo_%1.c").arg(fixture));
 
     const QString folder = checkFolder(QString());
     QFile::remove(folder + QStringLiteral("/gen_srdo.c"));
@@ -810,16 +795,16 @@ void TestAddons::multiLineAgrees()
     QVERIFY(runGenerator(&header));
 
     const QString path = mDir->path() + QLatin1Char('/');
-    QCOMPARE(readText(path + QStringLiteral("gen_define.h")).contains(QLatin1String("#define CO_MULTI_LINE")),
+    QCOMPARE(GeneratedText::read(path + QStringLiteral("gen_define.h")).contains(QLatin1String("#define CO_MULTI_LINE")),
              multiLine);
-    QCOMPARE(readText(path + QStringLiteral("gen_indices.h")).contains(QLatin1String("#define L0_I_DEVICE_TYPE")),
+    QCOMPARE(GeneratedText::read(path + QStringLiteral("gen_indices.h")).contains(QLatin1String("#define L0_I_DEVICE_TYPE")),
              multiLine);
-    QCOMPARE(readText(path + QStringLiteral("gen_indication.h")).contains(QLatin1String("UNSIGNED8 CO_LINE, ")),
+    QCOMPARE(GeneratedText::read(path + QStringLiteral("gen_indication.h")).contains(QLatin1String("UNSIGNED8 CO_LINE, ")),
              multiLine);
-    QCOMPARE(readText(path + QStringLiteral("gen_srdo.c")).contains(QLatin1String("srdo1_line0")), multiLine);
-    QCOMPARE(readText(path + QStringLiteral("gen_vobjdict.c")).contains(QLatin1String("/* 0-0x2000:0*/")), multiLine);
+    QCOMPARE(GeneratedText::read(path + QStringLiteral("gen_srdo.c")).contains(QLatin1String("srdo1_line0")), multiLine);
+    QCOMPARE(GeneratedText::read(path + QStringLiteral("gen_vobjdict.c")).contains(QLatin1String("/* 0-0x2000:0*/")), multiLine);
     // Every line of the project has its SRDO structure, and only those.
-    const QString srdoText = readText(path + QStringLiteral("gen_srdo.c"));
+    const QString srdoText = GeneratedText::read(path + QStringLiteral("gen_srdo.c"));
     if (multiLine) {
         for (quint8 line : lines)
             QVERIFY(srdoText.contains(QStringLiteral("static CO_SRDO_DATA_T\tsrdo1_line%1;").arg(line)));
@@ -849,7 +834,7 @@ void TestAddons::projectNameCannotCloseBanner()
         file.first->setProjectName(QStringLiteral("evil */ int x; M") + QChar(0x00FC) + QStringLiteral("ller"));
         QCOMPARE(file.first->startGeneration(), quint8(0));
         file.first->wait();
-        const QString text = readText(folder + QLatin1Char('/') + file.second);
+        const QString text = GeneratedText::read(folder + QLatin1Char('/') + file.second);
         QVERIFY(text.contains(QStringLiteral("evil * / int x; M") + QChar(0x00FC) + QStringLiteral("ller")));
         QByteArray errors;
         QVERIFY2(compiles(folder, {file.second}, QString(), &errors), errors.constData());

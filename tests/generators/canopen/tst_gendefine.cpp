@@ -5,6 +5,8 @@
 
 #include <QtTest>
 
+#include "generatedtext.h"
+
 #include <memory>
 
 using Settings = QList<QPair<QString, QString>>;
@@ -19,23 +21,6 @@ std::unique_ptr<DefineSectionWriter> makeGenerator(bool v4)
     if (v4)
         return std::make_unique<GenDefineGenerator>();
     return std::make_unique<CoDefineGenerator>();
-}
-
-// The banner's third line holds the time of generation.
-QString maskDate(QString text)
-{
-    QStringList lines = text.split(QLatin1Char('\n'));
-    if (lines.size() > 2 && lines.at(2).startsWith(QLatin1String(" * ")))
-        lines[2] = QStringLiteral(" * <date>");
-    return lines.join(QLatin1Char('\n'));
-}
-
-QString readText(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return QString();
-    return QString::fromUtf8(file.readAll());
 }
 
 } // namespace
@@ -181,7 +166,7 @@ QString TestGenDefine::generate(bool v4, bool j1939, bool multiProtocol, DefineS
     generator->wait();
     if (kept)
         *kept = generator;
-    return maskDate(readText(mDir->path() + QStringLiteral("/gen_define.h")));
+    return GeneratedText::maskBannerDate(GeneratedText::read(mDir->path() + QStringLiteral("/gen_define.h")));
 }
 
 // ---------------------------------------------------------------------------
@@ -231,7 +216,7 @@ void TestGenDefine::goldenFiles()
         QVERIFY(out.open(QIODevice::WriteOnly));
         out.write(text.toUtf8());
     }
-    QCOMPARE(text, readText(golden));
+    QCOMPARE(text, GeneratedText::read(golden));
 
     // Every define stands once, or again with the same value.
     QHash<QString, QString> values;
@@ -789,7 +774,7 @@ void TestGenDefine::pureJ1939Project()
     QTRY_COMPARE(reported.size(), multiProtocol ? 4 : 2);
     QCOMPARE(reported.last(), 100);
     QCOMPARE(int(mLast->abortGeneration()), 6);
-    const QString text = readText(mDir->path() + "/gen_define.h");
+    const QString text = GeneratedText::read(mDir->path() + "/gen_define.h");
     QCOMPARE(text.contains("/* Definition of numbers of CANopen services */"), multiProtocol);
     QCOMPARE(text.contains("CO_EVENT_STATIC_NMT"), multiProtocol);
     // The COB count stands once: in the J1939 section, or in the multi-line

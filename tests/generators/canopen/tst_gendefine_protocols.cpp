@@ -4,6 +4,8 @@
 
 #include <QtTest>
 
+#include "generatedtext.h"
+
 #include <memory>
 
 using Settings = QList<QPair<QString, QString>>;
@@ -11,22 +13,6 @@ using Settings = QList<QPair<QString, QString>>;
 namespace {
 
 const QString GoldenDir = QStringLiteral(ZVX_TEST_DATA_DIR "/gendefine");
-
-QString maskDate(QString text)
-{
-    QStringList lines = text.split(QLatin1Char('\n'));
-    if (lines.size() > 2 && lines.at(2).startsWith(QLatin1String(" * ")))
-        lines[2] = QStringLiteral(" * <date>");
-    return lines.join(QLatin1Char('\n'));
-}
-
-QString readText(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return QString();
-    return QString::fromUtf8(file.readAll());
-}
 
 // The value text of a define ("" with the name missing), and whether it
 // is there at all.
@@ -165,7 +151,7 @@ QString TestGenDefineProtocols::generate(bool v4, bool j1939, bool multiProtocol
     if (!mLast->checkWritability() || mLast->startGeneration() != 0)
         return QString();
     mLast->wait();
-    return maskDate(readText(mDir->path() + QStringLiteral("/gen_define.h")));
+    return GeneratedText::maskBannerDate(GeneratedText::read(mDir->path() + QStringLiteral("/gen_define.h")));
 }
 
 // A CANopen line 0, a J1939 line 1, a raw-CAN line 2, UDS server and
@@ -240,7 +226,7 @@ void TestGenDefineProtocols::goldenFiles()
         QVERIFY(out.open(QIODevice::WriteOnly));
         out.write(text.toUtf8());
     }
-    QCOMPARE(text, readText(golden));
+    QCOMPARE(text, GeneratedText::read(golden));
 
     // No define without a value, none with a bare suffix.
     static const QRegularExpression emptyValue(QStringLiteral("^#define \\w+[ \\t]*(u)?$"),

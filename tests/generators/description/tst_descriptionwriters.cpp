@@ -13,6 +13,8 @@
 #include <QRegularExpression>
 #include <QtTest>
 
+#include "generatedtext.h"
+
 #include <functional>
 #include <unistd.h>
 #include <memory>
@@ -20,14 +22,6 @@
 namespace {
 
 const QString GoldenDir = QStringLiteral(ZVX_TEST_DATA_DIR);
-
-QString readText(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return QString();
-    return QString::fromUtf8(file.readAll());
-}
 
 // Lines that carry the time of generation.
 QString maskDates(QString text)
@@ -346,7 +340,7 @@ void TestDescriptionWriters::goldenFiles()
     auto writer = makeWriter(kind);
     QVERIFY(run(*writer));
     QVERIFY2(!writer->getWasError(), qPrintable(writer->getLastErrorString()));
-    const QString text = maskDates(readText(mDir->filePath(file)));
+    const QString text = maskDates(GeneratedText::read(mDir->filePath(file)));
     QVERIFY(!text.isEmpty());
     const QString goldenPath = GoldenDir + QLatin1Char('/') + golden;
     if (qEnvironmentVariableIsSet("ZVX_UPDATE_GOLDEN")) {
@@ -354,7 +348,7 @@ void TestDescriptionWriters::goldenFiles()
         QVERIFY(out.open(QIODevice::WriteOnly));
         out.write(text.toUtf8());
     }
-    QCOMPARE(text, readText(goldenPath));
+    QCOMPARE(text, GeneratedText::read(goldenPath));
 }
 
 void TestDescriptionWriters::roundTrip_data()
@@ -661,7 +655,7 @@ void TestDescriptionWriters::abortLeavesCompleteBlocks()
     icsv.wait();
     icsv.getWorkerThread()->wait();
     QVERIFY(!icsv.getWasError());
-    const QString text = readText(mDir->filePath(QStringLiteral("Pump.icsv")));
+    const QString text = GeneratedText::read(mDir->filePath(QStringLiteral("Pump.icsv")));
     QVERIFY(text.endsWith(QLatin1String(" \n")) || text.endsWith(QLatin1String("nvstorage\n")));
     QVERIFY(!mDb->blockUpdates());
 
@@ -673,7 +667,7 @@ void TestDescriptionWriters::abortLeavesCompleteBlocks()
     eds.abortGeneration();
     eds.wait();
     eds.getWorkerThread()->wait();
-    QVERIFY(readText(mDir->filePath(QStringLiteral("Pump.eds"))).endsWith(QLatin1String("\n\n[M1Extra]\nKey=Value\n\n")));
+    QVERIFY(GeneratedText::read(mDir->filePath(QStringLiteral("Pump.eds"))).endsWith(QLatin1String("\n\n[M1Extra]\nKey=Value\n\n")));
 }
 
 void TestDescriptionWriters::registeredForTheRun()
@@ -695,7 +689,7 @@ void TestDescriptionWriters::registeredForTheRun()
     QVERIFY(QFile::exists(mDir->filePath(QStringLiteral("Pump_ext_classical.eds"))));
     std::unique_ptr<AbstractGenerator> icsv(GeneratorRegistry::entry(QStringLiteral("ICSVGenerator")).create(options));
     QVERIFY(run(*icsv));
-    QVERIFY(!readText(mDir->filePath(QStringLiteral("Pump.icsv"))).contains(QLatin1String("description")));
+    QVERIFY(!GeneratedText::read(mDir->filePath(QStringLiteral("Pump.icsv"))).contains(QLatin1String("description")));
 }
 
 // ---------------------------------------------------------------------------
@@ -774,14 +768,14 @@ void TestDescriptionWriters::edsDetails()
     addObject(0x1000, 8, QStringLiteral("Device type"), CAN::UNSIGNED32, {count, first});
     EDSGenerator classical(QString(), false, true);
     QVERIFY(run(classical));
-    const QString text = readText(mDir->filePath(QStringLiteral("Pump_classical.eds")));
+    const QString text = GeneratedText::read(mDir->filePath(QStringLiteral("Pump_classical.eds")));
     QVERIFY(text.contains(QLatin1String("[1000]\nParameterName=Device type\nObjectType=7\nDataType=7\n"
                                         "AccessType=ro\nPDOMapping=0\nDefaultValue=0x191\n\n[1001]")));
     QVERIFY(!text.contains(QLatin1String("[1030]")));
     QVERIFY(!text.contains(QLatin1String("0x1030")));
     EDSGenerator canFd(QString(), true, false);
     QVERIFY(run(canFd));
-    QVERIFY(readText(mDir->filePath(QStringLiteral("Pump.eds")))
+    QVERIFY(GeneratedText::read(mDir->filePath(QStringLiteral("Pump.eds")))
                 .contains(QLatin1String("[1000]\nParameterName=Device type\nObjectType=8\nSubNumber=2\n")));
 }
 
@@ -820,7 +814,7 @@ void TestDescriptionWriters::edsHeaderRules()
     EDSGenerator writer(QString(), true, false);
     QVERIFY(run(writer));
     const QString path = mDir->filePath(QStringLiteral("Pump.eds"));
-    const QString text = readText(path);
+    const QString text = GeneratedText::read(path);
     for (const QString &part : expected)
         QVERIFY2(text.contains(part), qPrintable(part));
 
@@ -851,7 +845,7 @@ void TestDescriptionWriters::xddElements()
     addObject(0xC000, 7, QStringLiteral("Above"), CAN::UNSIGNED8, {sub(QStringLiteral("Above"), 5, "ro", "1")});
     XDDGenerator writer;
     QVERIFY(run(writer));
-    const QString text = readText(mDir->filePath(QStringLiteral("0000031a_Pump.xdd")));
+    const QString text = GeneratedText::read(mDir->filePath(QStringLiteral("0000031a_Pump.xdd")));
     QStringList lines = text.split(QLatin1Char('\n'));
     QVERIFY(lines.at(0).startsWith(QLatin1String("<?xml version=\"1.0\" encoding=\"UTF-8\"?>")));
     QVERIFY(lines.at(1).startsWith(QLatin1String("<!--XDD file for Pump - generated by CANopen Corvane 3.11.1 (")));
@@ -881,7 +875,7 @@ void TestDescriptionWriters::xddElements()
     XDDGenerator empty;
     empty.multiLine = true;
     QVERIFY(run(empty, 1));
-    QVERIFY(readText(mDir->filePath(QStringLiteral("00000000_Pump_1.xdd")))
+    QVERIFY(GeneratedText::read(mDir->filePath(QStringLiteral("00000000_Pump_1.xdd")))
                 .contains(QLatin1String("<ApplicationLayers>\n                <CANopenFDObjectList/>\n")));
 }
 
@@ -892,12 +886,12 @@ void TestDescriptionWriters::icsvLayout()
               {sub(QStringLiteral("Status"), CAN::UNSIGNED16, QStringLiteral("ro"), QStringLiteral("0"))});
     ICSVGenerator icsv;
     QVERIFY(run(icsv));
-    QStringList lines = readText(mDir->filePath(QStringLiteral("Pump.icsv"))).split(QLatin1Char('\n'));
+    QStringList lines = GeneratedText::read(mDir->filePath(QStringLiteral("Pump.icsv"))).split(QLatin1Char('\n'));
     QCOMPARE(lines.mid(4, 3).join(QLatin1Char('|')),
              QStringLiteral(" | |0x6000,0x00,VARIABLE,UNSIGNED16,Status,,ro,no,1,1,0,,2,ManagedVariable,no,0,0,no"));
     CSVGenerator csv;
     QVERIFY(run(csv));
-    lines = readText(mDir->filePath(QStringLiteral("Pump.csv"))).split(QLatin1Char('\n'));
+    lines = GeneratedText::read(mDir->filePath(QStringLiteral("Pump.csv"))).split(QLatin1Char('\n'));
     QCOMPARE(lines.mid(1, 3).join(QLatin1Char('|')),
              QStringLiteral(" | |0x6000,0x00,Status,UNSIGNED16,ro,0,NONE,0,0,yes,no,no,no,1,ManagedVariable,2,,no"));
 }
