@@ -68,7 +68,12 @@ QString cStringEscape(const QByteArray &bytes)
 } // namespace ObjDictText
 
 ObjDictGenerator::ObjDictGenerator(bool compactArrayDescription)
-    : compactArrayDescription(compactArrayDescription)
+    : ObjDictGenerator(compactArrayDescription, Dialect::Classic)
+{
+}
+
+ObjDictGenerator::ObjDictGenerator(bool compactArrayDescription, Dialect dialect)
+    : compactArrayDescription(compactArrayDescription), mDialect(dialect)
 {
 }
 

@@ -33,6 +33,11 @@ public:
     explicit ObjDictGenerator(bool compactArrayDescription);
     ~ObjDictGenerator() override;
 
+    // The stack generation the file is written for. Both share every
+    // section writer; where their texts differ, the writers choose by it.
+    enum class Dialect { Classic, V4 };
+    Dialect dialect() const { return mDialect; }
+
     bool checkWritability() override;
     quint8 startGeneration() override;
     quint8 abortGeneration() override;
@@ -47,6 +52,9 @@ public slots:
     void doJob() override;
 
 protected:
+    ObjDictGenerator(bool compactArrayDescription, Dialect dialect);
+    bool isV4() const { return mDialect == Dialect::V4; }
+
     // Section writers, called by doJob in this order.
     virtual bool prepareOutputFile();
     virtual bool defineManagedVariables();
@@ -147,6 +155,8 @@ protected:
     bool canFd = false;
 
 private:
+    const Dialect mDialect = Dialect::Classic;
+
     QString outputPath() const;
     QString settingText(const char *key) const;
     int settingDecimal(const char *key) const;

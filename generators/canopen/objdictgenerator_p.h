@@ -23,6 +23,18 @@ QString commentSafe(QString text);
 // byte outside printable ASCII as a three-digit octal escape.
 QString cStringEscape(const QByteArray &bytes);
 
+
+// Shared by the start-up sections (single line, several lines):
+// the return-value check after a service start, with its watchdog line;
+void addRetValHandling(QString &out, quint8 indent);
+// the rows of the service counts in the stack's initialisation values;
+extern const char *const serviceCounts;
+// "CO_TRUE" or "CO_FALSE";
+QString boolText(bool value);
+// the node-id offset of a COB-ID formula: "$NODEID+" at the start and a C
+// integer literal after it; empty when the text is no such formula.
+QString nodeIdOffset(const QString &text);
+
 } // namespace ObjDictText
 
 #endif // OBJDICTGENERATOR_P_H

@@ -2,377 +2,16 @@
 
 #include "objdictgenerator.h"
 #include "objectdatabase.h"
+#include "generatedtext.h"
+#include "objdict_fixtures.h"
 
-#include <functional>
+using namespace ObjDictFixtures;
 
 namespace {
 
-const char *const stubsDir = ZVX_SOURCE_DIR "/tests/stubs";
 const char *const dataDir = ZVX_TEST_DATA_DIR "/objdict";
 
-using Sub = ObjectDataBase::SUBINDEX_DATA_T;
-using Builder = std::function<void(ObjectDataBase &)>;
-
-Sub S(quint16 type, const QString &value, const QString &access = QStringLiteral("ro"), quint8 impl = 0,
-      const QString &var = QString(), quint32 size = 0)
-{
-    Sub s;
-    s.datatype = type;
-    s.defaultvalue = value;
-    s.accesstype = access;
-    s.implementation = impl;
-    s.varname = var;
-    s.size = size;
-    return s;
-}
-
-Sub mappable(Sub s)
-{
-    s.pdomapping = PDOMapping(PDOMapping::MAPPABLE);
-    return s;
-}
-
-Sub shared(Sub s)
-{
-    s.sharedlines = true;
-    return s;
-}
-
-void addObject(ObjectDataBase &db, quint8 line, quint16 index, qint32 code, const QMap<int, Sub> &subs)
-{
-    ObjectDataBase::INDEX_DATA_T data;
-    data.objecttype = code;
-    QVERIFY(db.addIndex(line, index, data));
-    for (auto it = subs.constBegin(); it != subs.constEnd(); ++it)
-        QVERIFY(db.addSubIndex(line, index, quint8(it.key()), it.value()));
-}
-
-void addLine(ObjectDataBase &db, quint8 line)
-{
-    if (!db.existNode(line))
-        QVERIFY(db.addNode(line, ObjectDataBase::NODE_DATA_T()));
-}
-
-// Device type, heartbeat producer and identity of one line.
-void addCommunication(ObjectDataBase &db, quint8 line)
-{
-    addLine(db, line);
-    addObject(db, line, 0x1000, 7, {{0, S(CAN::UNSIGNED32, QStringLiteral("0x191"), QStringLiteral("ro"), 1)}});
-    addObject(db, line, 0x1017, 7, {{0, S(CAN::UNSIGNED16, QStringLiteral("1000"), QStringLiteral("rw"))}});
-    addObject(db, line, 0x1018, 9,
-              {{0, S(CAN::UNSIGNED8, QStringLiteral("1"), QStringLiteral("const"), 1)},
-               {1, S(CAN::UNSIGNED32, QStringLiteral("0x319"), QStringLiteral("ro"), 1)}});
-}
-
-// A PDO: communication object and mapping object with the given entries.
-void addPdo(ObjectDataBase &db, quint8 line, bool transmit, int number, const QList<quint32> &entries,
-            const QString &mapAccess = QStringLiteral("ro"), const QString &cobId = QString())
-{
-    const quint16 comm = quint16((transmit ? 0x17FF : 0x13FF) + number);
-    QMap<int, Sub> subs{{0, S(CAN::UNSIGNED8, transmit ? QStringLiteral("6") : QStringLiteral("5"),
-                              QStringLiteral("const"), 1)},
-                        {1, S(CAN::UNSIGNED32,
-                              cobId.isEmpty() ? QStringLiteral("$NODEID+0x%1").arg(transmit ? 0x180 : 0x200, 0, 16)
-                                              : cobId,
-                              QStringLiteral("rw"))},
-                        {2, S(CAN::UNSIGNED8, QStringLiteral("254"), QStringLiteral("rw"))},
-                        {3, S(CAN::UNSIGNED16, QStringLiteral("0"), QStringLiteral("rw"))},
-                        {5, S(CAN::UNSIGNED16, QStringLiteral("100"), QStringLiteral("rw"))}};
-    if (transmit)
-        subs.insert(6, S(CAN::UNSIGNED8, QStringLiteral("0"), QStringLiteral("rw")));
-    addObject(db, line, comm, 9, subs);
-    QMap<int, Sub> map{{0, S(CAN::UNSIGNED8, QString::number(entries.size()), mapAccess)}};
-    for (int k = 0; k < entries.size(); ++k)
-        map.insert(k + 1, S(CAN::UNSIGNED32, QStringLiteral("0x%1").arg(entries.at(k), 8, 16, QLatin1Char('0')),
-                            mapAccess));
-    addObject(db, line, quint16(comm + 0x200), 9, map);
-}
-
-void setting(ObjectDataBase &db, const char *key, const QString &value)
-{
-    QVERIFY(db.setGeneralSettingsValue(QLatin1String(key), value));
-}
-
-// --- Fixtures -------------------------------------------------------------
-
-void everyDataType(ObjectDataBase &db)
-{
-    addCommunication(db, 0);
-    setting(db, "init_static_variables", QStringLiteral("1"));
-    setting(db, "limit_check", QStringLiteral("1"));
-    setting(db, "applicationheader", QStringLiteral("objdict_app.h"));
-    setting(db, "fct_nmt", QStringLiteral("  appNmtInd "));
-    const QList<QPair<quint16, QString>> numeric = {
-        {CAN::BOOLEAN, QStringLiteral("1")},        {CAN::UNSIGNED8, QStringLiteral("0x1F")},
-        {CAN::UNSIGNED16, QStringLiteral("010")},   {CAN::UNSIGNED24, QStringLiteral("0x1000005")},
-        {CAN::UNSIGNED32, QStringLiteral("4000000000")}, {CAN::UNSIGNED40, QStringLiteral("0x123456789a")},
-        {CAN::UNSIGNED48, QStringLiteral("0x123456789abc")}, {CAN::TIME_OF_DAY, QStringLiteral("5")},
-        {CAN::UNSIGNED64, QStringLiteral("0xffffffffffffffff")}, {CAN::INTEGER8, QStringLiteral("200")},
-        {CAN::INTEGER16, QStringLiteral("-2")},     {CAN::INTEGER24, QStringLiteral("-1")},
-        {CAN::INTEGER32, QStringLiteral("0xFFFFFFFF")}, {CAN::REAL32, QStringLiteral("1.5")},
-        {CAN::UNSIGNED2, QStringLiteral("3")},
-    };
-    QMap<int, Sub> managed{{0, S(CAN::UNSIGNED8, QString::number(numeric.size()))}};
-    QMap<int, Sub> constants{{0, S(CAN::UNSIGNED8, QString::number(numeric.size()))}};
-    for (int i = 0; i < numeric.size(); ++i) {
-        Sub m = mappable(S(numeric.at(i).first, numeric.at(i).second, QStringLiteral("rw")));
-        m.limitineds = true;
-        m.lowlimit = QStringLiteral("1");
-        m.uplimit = QStringLiteral("100");
-        managed.insert(i + 1, m);
-        constants.insert(i + 1, S(numeric.at(i).first, numeric.at(i).second, QStringLiteral("const"), 1));
-    }
-    addObject(db, 0, 0x2000, 9, managed);
-    addObject(db, 0, 0x2100, 9, constants);
-    const QStringList names = {QStringLiteral("appBool"), QStringLiteral("appU8"),  QStringLiteral("appU16"),
-                               QStringLiteral("appU24"),  QStringLiteral("appU32"), QStringLiteral("appU40"),
-                               QStringLiteral("appU48"),  QStringLiteral("appU48"), QStringLiteral("appU64"),
-                               QStringLiteral("appI8"),   QStringLiteral("appI16"), QStringLiteral("appI24"),
-                               QStringLiteral("appI32"),  QStringLiteral("appR32"), QStringLiteral("&(appByteArray[2])")};
-    QMap<int, Sub> application{{0, S(CAN::UNSIGNED8, QString::number(numeric.size() + 4))}};
-    for (int i = 0; i < numeric.size(); ++i)
-        application.insert(i + 1, S(numeric.at(i).first, QStringLiteral("0"), QStringLiteral("rw"), 2, names.at(i)));
-    application.insert(16, S(CAN::VISIBLE_STRING, QStringLiteral("abc"), QStringLiteral("rw"), 2,
-                             QStringLiteral("appText"), 16));
-    application.insert(17, S(CAN::UTF8_STRING, QString(), QStringLiteral("rw"), 2, QStringLiteral("appUtf8"), 8));
-    application.insert(18, S(CAN::OCTET_STRING, QString(), QStringLiteral("rw"), 2, QStringLiteral("appOctets"), 4));
-    application.insert(19, S(CAN::DOMAIN, QString(), QStringLiteral("rw"), 2, QStringLiteral("appDomain")));
-    addObject(db, 0, 0x2200, 9, application);
-    addObject(db, 0, 0x2300, 9,
-              {{0, S(CAN::UNSIGNED8, QStringLiteral("4"))},
-               {1, S(CAN::VISIBLE_STRING, QStringLiteral("say \"hi\"\\"), QStringLiteral("const"), 1, QString(), 10)},
-               {2, S(CAN::VISIBLE_STRING, QStringLiteral("|x414243"), QStringLiteral("const"), 1, QString(), 3)},
-               {3, S(CAN::OCTET_STRING, QStringLiteral("|x0102"), QStringLiteral("const"), 1, QString(), 2)},
-               {4, S(CAN::UTF8_STRING, QString::fromUtf8("gr\xc3\xbc\xc3\x9f"), QStringLiteral("const"), 1,
-                     QString(), 6)}});
-    // An upper-case access type is still read-only.
-    addObject(db, 0, 0x2400, 7, {{0, S(CAN::UNSIGNED8, QStringLiteral("7"), QStringLiteral("RO"))}});
-}
-
-void compactArrays(ObjectDataBase &db)
-{
-    addCommunication(db, 0);
-    QMap<int, Sub> all{{0, S(CAN::UNSIGNED8, QStringLiteral("10"))}};
-    QMap<int, Sub> tail{{0, S(CAN::UNSIGNED8, QStringLiteral("10"))}};
-    QMap<int, Sub> gap{{0, S(CAN::UNSIGNED8, QStringLiteral("5"))}};
-    for (int i = 1; i <= 10; ++i) {
-        all.insert(i, S(CAN::UNSIGNED16, QStringLiteral("7"), QStringLiteral("rw")));
-        tail.insert(i, S(CAN::UNSIGNED16, i == 4 ? QStringLiteral("1") : QStringLiteral("7"), QStringLiteral("rw")));
-    }
-    for (int i : {1, 3, 4, 5})
-        gap.insert(i, S(CAN::UNSIGNED16, QStringLiteral("7"), QStringLiteral("rw")));
-    addObject(db, 0, 0x2000, 8, all);
-    addObject(db, 0, 0x2001, 8, tail);
-    addObject(db, 0, 0x2002, 8, gap);
-}
-
-void managedConstApplication(ObjectDataBase &db)
-{
-    addCommunication(db, 0);
-    setting(db, "static_memory_specifier", QStringLiteral("__attribute__((aligned(4)))"));
-    setting(db, "applicationheader", QStringLiteral("objdict_app.h"));
-    addObject(db, 0, 0x2000, 9,
-              {{0, S(CAN::UNSIGNED8, QStringLiteral("3"))},
-               {1, S(CAN::UNSIGNED8, QStringLiteral("300"), QStringLiteral("rw"))},
-               {2, S(CAN::INTEGER32, QStringLiteral("-5"), QStringLiteral("rw"))},
-               {3, S(CAN::INTEGER32, QStringLiteral("6"), QStringLiteral("rw"))}});
-    addObject(db, 0, 0x2001, 7, {{0, S(CAN::UNSIGNED8, QStringLiteral("0x1F"), QStringLiteral("const"), 1)}});
-    addObject(db, 0, 0x2002, 7, {{0, S(CAN::UNSIGNED16, QStringLiteral("0"), QStringLiteral("rw"), 2,
-                                       QStringLiteral("appU16"))}});
-    // A virtual object keeps its default value but gets no row.
-    addObject(db, 0, 0x2003, 7, {{0, S(CAN::UNSIGNED32, QStringLiteral("9"), QStringLiteral("rw"), 3)}});
-}
-
-void stringDefaults(ObjectDataBase &db)
-{
-    addCommunication(db, 0);
-    setting(db, "generate_string_defaults", QStringLiteral("1"));
-    setting(db, "applicationheader", QStringLiteral("objdict_app.h"));
-    addObject(db, 0, 0x2000, 9,
-              {{0, S(CAN::UNSIGNED8, QStringLiteral("6"))},
-               {1, S(CAN::VISIBLE_STRING, QStringLiteral("ab"), QStringLiteral("rw"), 2, QStringLiteral("appString1"), 4)},
-               {2, S(CAN::VISIBLE_STRING, QStringLiteral("abcdefgh"), QStringLiteral("rw"), 2,
-                     QStringLiteral("appString2"), 4)},
-               {3, S(CAN::VISIBLE_STRING, QString::fromUtf8("\xc3\xa4*/x"), QStringLiteral("rw"), 2,
-                     QStringLiteral("appString3"), 6)},
-               {4, S(CAN::VISIBLE_STRING, QString(), QStringLiteral("rw"), 2, QStringLiteral("appString4"), 3)},
-               {5, S(CAN::VISIBLE_STRING, QStringLiteral("|X41"), QStringLiteral("rw"), 2,
-                     QStringLiteral("appString5"), 8)},
-               {6, S(CAN::OCTET_STRING, QStringLiteral("|x414"), QStringLiteral("rw"), 2,
-                     QStringLiteral("appString6"), 2)}});
-}
-
-void pdoMappings(ObjectDataBase &db)
-{
-    addCommunication(db, 0);
-    setting(db, "overwrite_predef", QStringLiteral("1"));
-    addObject(db, 0, 0x1201, 9,
-              {{0, S(CAN::UNSIGNED8, QStringLiteral("2"))},
-               {1, S(CAN::UNSIGNED32, QStringLiteral("$NODEID+0x600"), QStringLiteral("rw"))},
-               {2, S(CAN::UNSIGNED32, QStringLiteral("$NODEID+0x580"), QStringLiteral("rw"))}});
-    addObject(db, 0, 0x2000, 9,
-              {{0, S(CAN::UNSIGNED8, QStringLiteral("3"))},
-               {1, mappable(S(CAN::UNSIGNED8, QStringLiteral("0"), QStringLiteral("rw")))},
-               {2, mappable(S(CAN::UNSIGNED16, QStringLiteral("0"), QStringLiteral("rw")))},
-               {3, mappable(S(CAN::BOOLEAN, QStringLiteral("0"), QStringLiteral("rw")))}});
-    addPdo(db, 0, true, 1, {0x20000108, 0x20000210});
-    addPdo(db, 0, true, 2, {0x20000308}, QStringLiteral("rw"));
-    addPdo(db, 0, true, 3, {});
-    // A formula whose offset is no plain number is copied, not computed.
-    addPdo(db, 0, true, 4, {0x00050008}, QStringLiteral("ro"), QStringLiteral("$NODEID+0x480+1"));
-    addPdo(db, 0, false, 1, {0x20000108});
-    addPdo(db, 0, false, 2, {0x20000108});
-    addPdo(db, 0, false, 3, {0x20000210, 0x20000308});
-    // Upper-case RW is a changeable mapping: no table.
-    addPdo(db, 0, false, 4, {0x20000108}, QStringLiteral("RW"));
-}
-
-void networkVariant(ObjectDataBase &db)
-{
-    setting(db, "bitwise_mapping", QStringLiteral("1"));
-    for (quint8 line : {quint8(0), quint8(1)}) {
-        addCommunication(db, line);
-        addObject(db, line, 0x2000, 9,
-                  {{0, S(CAN::UNSIGNED8, QStringLiteral("1"))},
-                   {1, shared(mappable(S(CAN::UNSIGNED32, QStringLiteral("0"), QStringLiteral("rw"))))}});
-        addPdo(db, line, true, 1, {0x20000120});
-        addPdo(db, line, false, 1, {0x20000120});
-        addPdo(db, line, false, 2, {});
-    }
-    addObject(db, 0, 0x1F2C, 9,
-              {{0, S(CAN::UNSIGNED8, QStringLiteral("1"))},
-               {1, S(CAN::UNSIGNED32, QStringLiteral("0"), QStringLiteral("rw"))}});
-}
-
-void multiLine013(ObjectDataBase &db)
-{
-    setting(db, "nmtmaster", QStringLiteral("0,2"));
-    setting(db, "lss_supported", QStringLiteral("1"));
-    setting(db, "new_init_structure", QStringLiteral("1"));
-    setting(db, "overwrite_predef", QStringLiteral("0,1"));
-    for (quint8 line : {quint8(0), quint8(1), quint8(3)}) {
-        addCommunication(db, line);
-        addObject(db, line, 0x2000, 7,
-                  {{0, mappable(S(CAN::UNSIGNED8, QString::number(line), QStringLiteral("rw")))}});
-        addPdo(db, line, true, 1, {0x20000008});
-        addPdo(db, line, false, 1, {0x20000008});
-    }
-    // Line 2 with a single object gets no start-up function of its own.
-    addLine(db, 2);
-    addObject(db, 2, 0x1000, 7, {{0, S(CAN::UNSIGNED32, QStringLiteral("0"), QStringLiteral("ro"), 1)}});
-    // A virtual sub-index 0 takes its object out of line 1's slice.
-    addObject(db, 1, 0x2100, 7, {{0, S(CAN::UNSIGNED8, QStringLiteral("0"), QStringLiteral("rw"), 3)}});
-}
-
-// Line 1 stays empty: line 2 alone makes the dictionary multi-line.
-void linesZeroAndTwo(ObjectDataBase &db)
-{
-    addCommunication(db, 0);
-    addLine(db, 1);
-    addCommunication(db, 2);
-    addObject(db, 2, 0x2000, 7, {{0, mappable(S(CAN::UNSIGNED8, QStringLiteral("0"), QStringLiteral("rw")))}});
-    addPdo(db, 2, true, 1, {0x20000008});
-}
-
-void canFdSingle(ObjectDataBase &db)
-{
-    addCommunication(db, 0);
-    setting(db, "canfd_supported", QStringLiteral("1"));
-    setting(db, "new_init_structure", QStringLiteral("0"));
-    setting(db, "usdo_client_cnt", QStringLiteral("1"));
-    addObject(db, 0, 0x1280, 9,
-              {{0, S(CAN::UNSIGNED8, QStringLiteral("2"))},
-               {1, S(CAN::UNSIGNED32, QStringLiteral("0x600"), QStringLiteral("rw"))},
-               {2, S(CAN::UNSIGNED32, QStringLiteral("0x580"), QStringLiteral("rw"))}});
-}
-
-void canFdMulti(ObjectDataBase &db)
-{
-    setting(db, "canfd_supported", QStringLiteral("1"));
-    setting(db, "new_init_structure", QStringLiteral("1"));
-    addCommunication(db, 0);
-    addCommunication(db, 1);
-}
-
-void camSingle(ObjectDataBase &db)
-{
-    addCommunication(db, 0);
-}
-
-void camTwoLines(ObjectDataBase &db)
-{
-    addCommunication(db, 0);
-    addLine(db, 1);
-    addCommunication(db, 2);
-}
-
-// Counting faults: an object without sub-index 0, shared sub-objects of a
-// line above 0, a virtual sub-index 0 and a line with a single object.
-void countingFaults(ObjectDataBase &db)
-{
-    addCommunication(db, 0);
-    addCommunication(db, 1);
-    addObject(db, 0, 0x2000, 9,
-              {{0, S(CAN::UNSIGNED8, QStringLiteral("2"))},
-               {1, shared(S(CAN::UNSIGNED16, QStringLiteral("1"), QStringLiteral("rw")))},
-               {2, S(CAN::UNSIGNED16, QStringLiteral("2"), QStringLiteral("rw"))}});
-    addObject(db, 1, 0x2000, 9,
-              {{0, shared(S(CAN::UNSIGNED8, QStringLiteral("2")))},
-               {1, shared(S(CAN::UNSIGNED16, QStringLiteral("1"), QStringLiteral("rw")))},
-               {2, S(CAN::UNSIGNED16, QStringLiteral("2"), QStringLiteral("rw"))}});
-    addObject(db, 1, 0x2001, 9, {{1, S(CAN::UNSIGNED8, QStringLiteral("4"), QStringLiteral("rw"))}});
-    addObject(db, 1, 0x2002, 9,
-              {{0, S(CAN::UNSIGNED8, QStringLiteral("1"), QStringLiteral("ro"), 3)},
-               {1, S(CAN::UNSIGNED8, QStringLiteral("4"), QStringLiteral("rw"), 3)}});
-    addLine(db, 2);
-    addObject(db, 2, 0x1000, 7, {{0, S(CAN::UNSIGNED32, QStringLiteral("0"), QStringLiteral("ro"), 1)}});
-}
-
-// Forced multi-line on a project whose only line holds a single object.
-void forcedMultiLine(ObjectDataBase &db)
-{
-    QVERIFY(db.setMiscSettingsValue(QStringLiteral("generateML"), QStringLiteral("true")));
-    addObject(db, 0, 0x1000, 7, {{0, S(CAN::UNSIGNED32, QStringLiteral("0"), QStringLiteral("ro"), 1)}});
-}
-
-QString readText(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
-        return QString();
-    return QString::fromUtf8(file.readAll());
-}
-
-// The date line of the banner differs between runs.
-QString masked(QString text)
-{
-    QStringList lines = text.split(QLatin1Char('\n'));
-    if (lines.size() > 2 && lines.at(2).startsWith(QLatin1String(" * ")))
-        lines[2] = QStringLiteral(" * <date>");
-    return lines.join(QLatin1Char('\n'));
-}
-
-int countBetween(const QString &text, const QString &begin, const QString &rowStart)
-{
-    const int start = text.indexOf(begin);
-    if (start < 0)
-        return -1;
-    const int end = text.indexOf(QLatin1String("\n};"), start);
-    int rows = 0;
-    for (const QString &line : text.mid(start, end - start).split(QLatin1Char('\n')))
-        rows += line.startsWith(rowStart) ? 1 : 0;
-    return rows;
-}
-
-int defineValue(const QString &text, const QString &name)
-{
-    const QRegularExpression re(QStringLiteral("#define %1 (\\d+)u").arg(name));
-    return re.match(text).captured(1).toInt();
-}
-
 } // namespace
-
-Q_DECLARE_METATYPE(Builder)
 
 class tst_ObjDict : public QObject
 {
@@ -387,50 +26,22 @@ private slots:
 
 private:
     bool generate(const Builder &build, const QString &folder, bool compact, bool cam, ObjDictGenerator **keep = nullptr);
-    void compile(const QString &file, const QStringList &extra);
 
-    QTemporaryDir mIncludes;
+    StubCompiler mCompiler{"co_objdict_stub.h", QString::fromLatin1(dataDir)};
 };
 
 void tst_ObjDict::initTestCase()
 {
     QCoreApplication::setApplicationName(QStringLiteral("zvx"));
     QCoreApplication::setApplicationVersion(QStringLiteral("1.0.0"));
-    QVERIFY(mIncludes.isValid());
-    // The stack headers that the generated files include all lead to the stub.
-    for (const char *name : {"gen_define.h", "co_canopen.h", "gen_indication.h", "co_datatype.h", "core_datatype.h",
-                             "co_odaccess.h", "j1939_cam11_cam21.h"}) {
-        QFile file(mIncludes.filePath(QLatin1String(name)));
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("#include \"co_objdict_stub.h\"\n");
-    }
 }
 
 bool tst_ObjDict::generate(const Builder &build, const QString &folder, bool compact, bool cam,
                            ObjDictGenerator **keep)
 {
-    ObjectDataBase db;
-    if (!db.createNewDataBase())
-        return false;
-    // The run sets the new structure layout on every project it opens.
-    db.setGeneralSettingsValue(QStringLiteral("new_init_structure"), QStringLiteral("1"));
-    build(db);
-    if (QTest::currentTestFailed())
-        return false;
     auto *generator = new ObjDictGenerator(compact);
     generator->camMode = cam;
-    generator->setOutputDirectory(folder);
-    generator->setDataBase(&db);
-    generator->setProjectName(QStringLiteral("fixture"));
-    generator->setActiveLine(0);
-    if (!generator->checkWritability())
-        return false;
-    if (generator->startGeneration() != AbstractGenerator::Done)
-        return false;
-    generator->wait();
-    if (generator->getWorkerThread())
-        generator->getWorkerThread()->wait();
-    const bool ok = !generator->getWasError();
+    const bool ok = runGenerator(*generator, build, folder);
     if (keep)
         *keep = generator;
     else
@@ -438,46 +49,9 @@ bool tst_ObjDict::generate(const Builder &build, const QString &folder, bool com
     return ok;
 }
 
-void tst_ObjDict::compile(const QString &file, const QStringList &extra)
-{
-    QProcess gcc;
-    QStringList args{QStringLiteral("-fsyntax-only"), QStringLiteral("-Wall"), QStringLiteral("-Werror"),
-                     QStringLiteral("-I") + mIncludes.path(), QStringLiteral("-I") + QLatin1String(stubsDir),
-                     QStringLiteral("-I") + QLatin1String(dataDir),
-                     QStringLiteral("-I") + QFileInfo(file).absolutePath()};
-    args << extra << file;
-    gcc.start(QStringLiteral("gcc"), args);
-    QVERIFY2(gcc.waitForFinished(60000), "gcc did not finish");
-    QVERIFY2(gcc.exitStatus() == QProcess::NormalExit && gcc.exitCode() == 0,
-             qPrintable(QString::fromLocal8Bit(gcc.readAllStandardError())));
-}
-
 void tst_ObjDict::goldenFiles_data()
 {
-    QTest::addColumn<Builder>("build");
-    QTest::addColumn<bool>("compact");
-    QTest::addColumn<bool>("cam");
-    QTest::addColumn<QStringList>("flags");
-
-    // INTEGER24 arrays have no place in the data type structure, so they
-    // stay unreferenced.
-    const QStringList i24{QStringLiteral("-Wno-unused-variable")};
-    QTest::newRow("types") << Builder(everyDataType) << false << false << i24;
-    QTest::newRow("compact") << Builder(compactArrays) << true << false << QStringList();
-    QTest::newRow("compact_off") << Builder(compactArrays) << false << false << QStringList();
-    QTest::newRow("kinds") << Builder(managedConstApplication) << false << false << QStringList();
-    QTest::newRow("strings") << Builder(stringDefaults) << false << false << QStringList();
-    QTest::newRow("pdo") << Builder(pdoMappings) << false << false << QStringList();
-    QTest::newRow("network") << Builder(networkVariant) << false << false << QStringList();
-    QTest::newRow("multiline") << Builder(multiLine013) << false << false << QStringList();
-    QTest::newRow("lines02") << Builder(linesZeroAndTwo) << false << false << QStringList();
-    QTest::newRow("canfd") << Builder(canFdSingle) << false << false
-                           << QStringList{QStringLiteral("-DCO_STUB_NO_INIT_VERSION")};
-    QTest::newRow("canfd_multiline") << Builder(canFdMulti) << false << false << QStringList();
-    QTest::newRow("cam") << Builder(camSingle) << false << true << QStringList();
-    QTest::newRow("cam_lines") << Builder(camTwoLines) << false << true << QStringList();
-    QTest::newRow("counting") << Builder(countingFaults) << true << false << QStringList();
-    QTest::newRow("forced_ml") << Builder(forcedMultiLine) << false << false << QStringList();
+    addFixtureRows();
 }
 
 void tst_ObjDict::goldenFiles()
@@ -490,20 +64,10 @@ void tst_ObjDict::goldenFiles()
 
     QTemporaryDir out;
     QVERIFY(generate(build, out.path(), compact, cam));
-    const QString source = readText(out.filePath(QStringLiteral("gen_objdict.c")));
+    const QString source = GeneratedText::read(out.filePath(QStringLiteral("gen_objdict.c")));
     QVERIFY(!source.isEmpty());
 
-    // Each table holds exactly the rows its declared size counts.
-    QCOMPARE(countBetween(source, QStringLiteral("od_description[CO_OBJ_DESC_CNT]"), QStringLiteral("\t{ (UNSIGNED8)")),
-             defineValue(source, QStringLiteral("CO_OBJ_DESC_CNT")));
-    QCOMPARE(countBetween(source, QStringLiteral("od_assign[CO_OD_ASSIGN_CNT]"), QStringLiteral("\t{ 0x")),
-             defineValue(source, QStringLiteral("CO_OD_ASSIGN_CNT")));
-    // Every per-line start-up function that is called is also defined.
-    const QRegularExpression call(QStringLiteral("retVal = (coCanOpenStackInit_line\\d+)\\("));
-    for (auto it = call.globalMatch(source); it.hasNext();) {
-        const QString function = it.next().captured(1);
-        QVERIFY2(source.contains(QStringLiteral("RET_T %1(\n").arg(function)), qPrintable(function));
-    }
+    checkConsistency(source);
 
     const bool update = qEnvironmentVariableIsSet("ZVX_UPDATE_GOLDEN");
     const QDir data{QString::fromLatin1(dataDir)};
@@ -514,14 +78,14 @@ void tst_ObjDict::goldenFiles()
             QVERIFY2(!QFileInfo::exists(golden), qPrintable(golden));
             continue;
         }
-        const QString text = masked(readText(produced));
+        const QString text = GeneratedText::maskBannerDate(GeneratedText::read(produced));
         if (update) {
             QFile g(golden);
             QVERIFY(g.open(QIODevice::WriteOnly | QIODevice::Text));
             g.write(text.toUtf8());
         }
-        QCOMPARE(text, masked(readText(golden)));
-        compile(produced, flags);
+        QCOMPARE(text, GeneratedText::maskBannerDate(GeneratedText::read(golden)));
+        mCompiler.compile(produced, flags);
     }
 }
 

@@ -1,0 +1,196 @@
+#include <QtTest>
+
+#include "generatedtext.h"
+#include "objdict_fixtures.h"
+#include "objdictgeneratorv4.h"
+
+using namespace ObjDictFixtures;
+
+namespace {
+
+const char *const dataDir = ZVX_TEST_DATA_DIR "/objdict_v4";
+const char *const classicDataDir = ZVX_TEST_DATA_DIR "/objdict";
+
+// One known difference between the classic and the V4 text: a pattern
+// over the whole classic file and its V4 replacement.
+struct Difference
+{
+    QRegularExpression pattern;
+    QString replacement;
+    QString source;
+};
+
+QString unescaped(const QString &text)
+{
+    QString out;
+    for (int i = 0; i < text.size(); ++i) {
+        if (text.at(i) == QLatin1Char('\\') && i + 1 < text.size()) {
+            const QChar next = text.at(i + 1);
+            if (next == QLatin1Char('n')) {
+                out += QLatin1Char('\n');
+                ++i;
+                continue;
+            }
+            if (next == QLatin1Char('t')) {
+                out += QLatin1Char('\t');
+                ++i;
+                continue;
+            }
+        }
+        out += text.at(i);
+    }
+    return out;
+}
+
+// The list of differences, from the dialect-*.txt files in name order:
+// each rule is one line "<pattern><TAB><replacement>"; \n and \t in the
+// replacement stand for a line end and a tab, \1 … for captured groups;
+// lines beginning with # and empty lines are comments.
+QList<Difference> loadDifferences()
+{
+    QList<Difference> rules;
+    const QDir data{QString::fromLatin1(dataDir)};
+    for (const QString &name : data.entryList({QStringLiteral("dialect-*.txt")}, QDir::Files, QDir::Name)) {
+        const QStringList lines = GeneratedText::read(data.filePath(name)).split(QLatin1Char('\n'));
+        for (int i = 0; i < lines.size(); ++i) {
+            const QString &line = lines.at(i);
+            if (line.isEmpty() || line.startsWith(QLatin1Char('#')))
+                continue;
+            const int tab = line.indexOf(QLatin1Char('\t'));
+            Difference rule;
+            rule.source = QStringLiteral("%1:%2").arg(name).arg(i + 1);
+            rule.pattern = QRegularExpression(tab < 0 ? line : line.left(tab),
+                                              QRegularExpression::MultilineOption);
+            rule.replacement = tab < 0 ? QString() : unescaped(line.mid(tab + 1));
+            if (!rule.pattern.isValid())
+                qWarning("%s: %s", qPrintable(rule.source), qPrintable(rule.pattern.errorString()));
+            rules << rule;
+        }
+    }
+    return rules;
+}
+
+// The first line where two texts differ, with a few lines of context.
+QString firstDifference(const QString &expected, const QString &actual)
+{
+    const QStringList a = expected.split(QLatin1Char('\n'));
+    const QStringList b = actual.split(QLatin1Char('\n'));
+    for (int i = 0; i < qMax(a.size(), b.size()); ++i) {
+        const QString left = a.value(i, QStringLiteral("<end>"));
+        const QString right = b.value(i, QStringLiteral("<end>"));
+        if (left != right)
+            return QStringLiteral("line %1\n  classic, rewritten: %2\n  V4:                 %3")
+                .arg(i + 1)
+                .arg(left, right);
+    }
+    return QString();
+}
+
+} // namespace
+
+class tst_ObjDictV4 : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void goldenFiles_data();
+    void goldenFiles();
+    void dialectsAgree_data();
+    void dialectsAgree();
+    void metaObject();
+
+private:
+    StubCompiler mCompiler{"core_objdict_stub.h", QString::fromLatin1(classicDataDir)};
+};
+
+void tst_ObjDictV4::initTestCase()
+{
+    QCoreApplication::setApplicationName(QStringLiteral("zvx"));
+    QCoreApplication::setApplicationVersion(QStringLiteral("1.0.0"));
+}
+
+void tst_ObjDictV4::goldenFiles_data()
+{
+    addFixtureRows();
+}
+
+void tst_ObjDictV4::goldenFiles()
+{
+    QFETCH(Builder, build);
+    QFETCH(bool, compact);
+    QFETCH(bool, cam);
+    QFETCH(QStringList, flags);
+    const QString name = QLatin1String(QTest::currentDataTag());
+
+    QTemporaryDir out;
+    ObjDictGeneratorV4 generator(compact);
+    generator.camMode = cam;
+    QVERIFY(runGenerator(generator, build, out.path()));
+    const QString source = GeneratedText::read(out.filePath(QStringLiteral("gen_objdict.c")));
+    QVERIFY(!source.isEmpty());
+    checkConsistency(source);
+
+    const bool update = qEnvironmentVariableIsSet("ZVX_UPDATE_GOLDEN");
+    const QDir data{QString::fromLatin1(dataDir)};
+    for (const QString &file : {QStringLiteral("gen_objdict.c"), QStringLiteral("gen_user.h")}) {
+        const QString produced = out.filePath(file);
+        const QString golden = data.filePath(name + QLatin1Char('.') + file);
+        if (!QFileInfo::exists(produced)) {
+            QVERIFY2(!QFileInfo::exists(golden), qPrintable(golden));
+            continue;
+        }
+        const QString text = GeneratedText::maskBannerDate(GeneratedText::read(produced));
+        if (update) {
+            QFile g(golden);
+            QVERIFY(g.open(QIODevice::WriteOnly));
+            g.write(text.toUtf8());
+        }
+        QCOMPARE(text, GeneratedText::maskBannerDate(GeneratedText::read(golden)));
+        mCompiler.compile(produced, flags);
+    }
+}
+
+void tst_ObjDictV4::dialectsAgree_data()
+{
+    addFixtureRows();
+}
+
+// Both generations share one implementation: the classic file, rewritten
+// by the known list of differences, is the V4 file.
+void tst_ObjDictV4::dialectsAgree()
+{
+    QFETCH(Builder, build);
+    QFETCH(bool, compact);
+    QFETCH(bool, cam);
+
+    QTemporaryDir classicOut;
+    QTemporaryDir v4Out;
+    ObjDictGenerator classic(compact);
+    classic.camMode = cam;
+    ObjDictGeneratorV4 v4(compact);
+    v4.camMode = cam;
+    QVERIFY(runGenerator(classic, build, classicOut.path()));
+    QVERIFY(runGenerator(v4, build, v4Out.path()));
+
+    static const QList<Difference> rules = loadDifferences();
+    QVERIFY(!rules.isEmpty());
+    for (const QString &file : {QStringLiteral("gen_objdict.c"), QStringLiteral("gen_user.h")}) {
+        QString text = GeneratedText::maskBannerDate(GeneratedText::read(classicOut.filePath(file)));
+        const QString expected = GeneratedText::maskBannerDate(GeneratedText::read(v4Out.filePath(file)));
+        for (const Difference &rule : rules)
+            text.replace(rule.pattern, rule.replacement);
+        QVERIFY2(text == expected, qPrintable(file + QLatin1Char(' ') + firstDifference(text, expected)));
+    }
+}
+
+void tst_ObjDictV4::metaObject()
+{
+    ObjDictGeneratorV4 generator(false);
+    QCOMPARE(QLatin1String(generator.metaObject()->className()), QLatin1String("ObjDictGeneratorV4"));
+    QVERIFY(qobject_cast<ObjDictGenerator *>(&generator));
+    QVERIFY(!generator.camMode);
+}
+
+QTEST_MAIN(tst_ObjDictV4)
+#include "tst_objdict_v4.moc"
