@@ -180,6 +180,17 @@ void tst_ObjDictV4::dialectsAgree()
         const QString expected = GeneratedText::maskBannerDate(GeneratedText::read(v4Out.filePath(file)));
         for (const Difference &rule : rules)
             text.replace(rule.pattern, rule.replacement);
+        // For a look at all differences at once: diff the two files written here.
+        const QString dump = qEnvironmentVariable("ZVX_DUMP_DIR");
+        if (!dump.isEmpty() && QDir().mkpath(dump)) {
+            const QString base = dump + QLatin1Char('/') + QLatin1String(QTest::currentDataTag()) + QLatin1Char('.');
+            QFile rewritten(base + QStringLiteral("classic-rewritten.") + file);
+            QFile v4File(base + QStringLiteral("v4.") + file);
+            if (rewritten.open(QIODevice::WriteOnly) && v4File.open(QIODevice::WriteOnly)) {
+                rewritten.write(text.toUtf8());
+                v4File.write(expected.toUtf8());
+            }
+        }
         QVERIFY2(text == expected, qPrintable(file + QLatin1Char(' ') + firstDifference(text, expected)));
     }
 }
