@@ -1,19 +1,35 @@
 #include "modelchecker.h"
 
+#include "compactrun.h"
+
 #include "objectdatabase.h"
 
 // Rules that keep gen_objdict.c within what its tables can hold.
 
 void ModelChecker::checkObjectDescriptionSize(quint16 index)
 {
-    // An array is described in compact runs, which stay below the limit.
-    ObjectDataBase::INDEX_DATA_T object;
-    if (!db->getIndexData(line, index, object) || object.objecttype == CANopen::ARRAY)
-        return;
-    int described = 0;
-    for (quint8 sub : db->getSubIndices(line, index, 0)) {
+    // The rows gen_objdict.c describes the object with: one per sub-object
+    // outside the virtual dictionary, a compact run of equal sub-objects
+    // (when the project asks for them) counted once.
+    const QList<quint8> subs = db->getSubIndices(line, index, 0);
+    QHash<quint8, ObjectDataBase::SUBINDEX_DATA_T> records;
+    for (quint8 sub : subs) {
         ObjectDataBase::SUBINDEX_DATA_T record;
-        if (db->getSubIndexData(line, index, sub, record) && record.implementation != 3)
+        db->getSubIndexData(line, index, sub, record);
+        records.insert(sub, record);
+    }
+    quint8 runStart = 255;
+    if (db->getGeneralSettingsValue(QStringLiteral("compact_array_description")).toInt() == 1) {
+        const bool v4 = db->getGeneralSettingsValue(QStringLiteral("use_core_headers")) == QLatin1String("V4");
+        runStart = CompactRun::start(index, subs, v4, [&records](quint8 sub) -> const ObjectDataBase::SUBINDEX_DATA_T & {
+            return *records.find(sub);
+        });
+    }
+    int described = 0;
+    for (quint8 sub : subs) {
+        if (sub > runStart)
+            break;
+        if (records.value(sub).implementation != 3)
             ++described;
     }
     if (described > 255)

@@ -3,6 +3,8 @@
 #include "generatorregistry.h"
 #include "objdictgenerator_p.h"
 
+#include "compactrun.h"
+
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QFile>
@@ -97,6 +99,16 @@ quint8 ObjDictGenerator::startGeneration()
 quint8 ObjDictGenerator::abortGeneration()
 {
     return requestAbort();
+}
+
+QLatin1String ObjDictGenerator::qualifier(Qualifier which) const
+{
+    // Classic stack, V4 stack; in the order of Qualifier.
+    static const char *const names[2][4] = {
+        {"CO_CONST", "CO_STORAGE_CLASS", "CO_CONST_STORAGE_CLASS", "CO_HANDLE_WATCHDOG"},
+        {"CORE_CONST", "CORE_STORAGE_CLASS", "CORE_CONST_STORAGE_CLASS", "CORE_HANDLE_WATCHDOG"},
+    };
+    return QLatin1String(names[isV4() ? 1 : 0][int(which)]);
 }
 
 QString ObjDictGenerator::settingText(const char *key) const
@@ -204,39 +216,12 @@ const ObjectDataBase::SUBINDEX_DATA_T &ObjDictGenerator::subData(quint8 line, qu
 
 quint8 ObjDictGenerator::getSameStartSub(quint8 line, quint16 index)
 {
-    if (!compactArrayDescription || index < 0x1200)
+    if (!compactArrayDescription)
         return 255;
-    const QList<quint8> all = database->getSubIndices(line, index, 0);
-    if (all.size() < 3)
-        return 255;
-    QList<quint8> subs = database->getSubIndices(line, index, 1);
-    if (subs.size() < 2)
-        return 255;
-    const ObjectDataBase::SUBINDEX_DATA_T model = subData(line, index, subs.last());
-    auto alike = [&model](const ObjectDataBase::SUBINDEX_DATA_T &o) {
-        return o.datatype == model.datatype && o.accesstype == model.accesstype
-               && o.pdomapping == model.pdomapping && o.lowlimit == model.lowlimit
-               && o.uplimit == model.uplimit && o.size == model.size
-               && o.defaultineds == model.defaultineds && o.limitineds == model.limitineds
-               && o.implementation == model.implementation
-               && o.varname.simplified() == model.varname.simplified() && o.nvstorage == model.nvstorage
-               && o.defaultvalue == model.defaultvalue && o.writedefaulttoeds == model.writedefaulttoeds;
-    };
-    int pos = subs.size() - 2;
-    if (subs.at(pos) != subs.last() - 1)
-        return 255;
-    quint8 result = 255;
-    for (;;) {
-        const quint8 candidate = subs.at(pos);
-        if (!alike(subData(line, index, candidate)))
-            return result;
-        if (pos == 0)
-            return candidate;
-        result = candidate;
-        if (subs.at(pos - 1) != candidate - 1)
-            return 255;
-        --pos;
-    }
+    return CompactRun::start(index, database->getSubIndices(line, index, 0), isV4(),
+                             [&](quint8 sub) -> const ObjectDataBase::SUBINDEX_DATA_T & {
+                                 return subData(line, index, sub);
+                             });
 }
 
 const QVector<ObjDictGenerator::LinePlan> &ObjDictGenerator::linePlans()
@@ -316,6 +301,9 @@ QList<quint8> ObjDictGenerator::linesWithObjects(int minimum)
 
 namespace {
 
+// One static indication function pointer: the setting that names the
+// application's function and the pointer's type and name (written after
+// the stack's constant macro).
 struct IndicationRow
 {
     const char *key;
@@ -323,48 +311,48 @@ struct IndicationRow
 };
 
 const IndicationRow indicationRows[] = {
-    {"fct_sdo_server_read", "CO_CONST CO_EVENT_SDO_SERVER_T coEventSdoServerReadInd = "},
-    {"fct_sdo_server_write", "CO_CONST CO_EVENT_SDO_SERVER_T coEventSdoServerWriteInd = "},
-    {"fct_sdo_server_check_write", "CO_CONST CO_EVENT_SDO_SERVER_CHECK_WRITE_T coEventSdoServerCheckWriteInd = "},
-    {"fct_pdo", "CO_CONST CO_EVENT_PDO_T coEventPdoInd = "},
-    {"fct_pdo_receive", "CO_CONST CO_EVENT_PDO_T coEventPdoRecInd = "},
-    {"fct_pdo_sync", "CO_CONST CO_EVENT_PDO_T coEventPdoSyncInd = "},
-    {"fct_nmt", "CO_CONST CO_EVENT_NMT_T coEventNmtInd = "},
-    {"fct_errctrl", "CO_CONST CO_EVENT_ERRCTRL_T coEventErrCtrlInd = "},
-    {"fct_sync", "CO_CONST CO_EVENT_SYNC_T coEventSyncInd = "},
-    {"fct_sync_finished", "CO_CONST CO_EVENT_SYNC_FINISHED_T coEventSyncFinishedInd = "},
-    {"fct_led_green", "CO_CONST CO_EVENT_LED_T coEventLedGreenInd = "},
-    {"fct_led_red", "CO_CONST CO_EVENT_LED_T coEventLedRedInd = "},
-    {"fct_can", "CO_CONST CO_EVENT_CAN_STATE_T coEventCanStateInd = "},
-    {"fct_cfgman", "CO_CONST CO_EVENT_CFG_MANAGER_T coEventCfgManInd = "},
-    {"fct_flyma", "CO_CONST CO_EVENT_FLYMA_T coEventFlyMaInd = "},
-    {"fct_sdo_client_read", "CO_CONST CO_EVENT_SDO_CLIENT_READ_T coEventSdoClientReadInd = "},
-    {"fct_sdo_client_write", "CO_CONST CO_EVENT_SDO_CLIENT_WRITE_T coEventSdoClientWriteInd = "},
-    {"fct_emcy", "CO_CONST CO_EVENT_EMCY_T coEventEmcyInd = "},
-    {"fct_emcy_consumer", "CO_CONST CO_EVENT_EMCY_CONS_T coEventEmcyConsumerInd = "},
-    {"fct_time", "CO_CONST CO_EVENT_TIME_T coEventTimeInd = "},
-    {"fct_store", "CO_CONST CO_EVENT_STORE_T coEventStoreInd = "},
-    {"fct_lss", "CO_CONST CO_EVENT_LSS_T coEventLssInd = "},
-    {"fct_lss_master", "CO_CONST CO_EVENT_LSS_MASTER_T coEventLssMasterInd = "},
-    {"fct_comm", "CO_CONST CO_EVENT_COMM_T coEventCommInd = "},
-    {"fct_manager", "CO_CONST CO_EVENT_MANAGER_BOOTUP_T coEventManagerInd = "},
-    {"fct_mpdo", "CO_CONST CO_EVENT_MPDO_T coEventMPdoInd = "},
-    {"usdo_server_read_ind_function", "CO_CONST CO_EVENT_USDO_SERVER_T coEventUsdoServerReadInd = "},
+    {"fct_sdo_server_read", "CO_EVENT_SDO_SERVER_T coEventSdoServerReadInd = "},
+    {"fct_sdo_server_write", "CO_EVENT_SDO_SERVER_T coEventSdoServerWriteInd = "},
+    {"fct_sdo_server_check_write", "CO_EVENT_SDO_SERVER_CHECK_WRITE_T coEventSdoServerCheckWriteInd = "},
+    {"fct_pdo", "CO_EVENT_PDO_T coEventPdoInd = "},
+    {"fct_pdo_receive", "CO_EVENT_PDO_T coEventPdoRecInd = "},
+    {"fct_pdo_sync", "CO_EVENT_PDO_T coEventPdoSyncInd = "},
+    {"fct_nmt", "CO_EVENT_NMT_T coEventNmtInd = "},
+    {"fct_errctrl", "CO_EVENT_ERRCTRL_T coEventErrCtrlInd = "},
+    {"fct_sync", "CO_EVENT_SYNC_T coEventSyncInd = "},
+    {"fct_sync_finished", "CO_EVENT_SYNC_FINISHED_T coEventSyncFinishedInd = "},
+    {"fct_led_green", "CO_EVENT_LED_T coEventLedGreenInd = "},
+    {"fct_led_red", "CO_EVENT_LED_T coEventLedRedInd = "},
+    {"fct_can", "CO_EVENT_CAN_STATE_T coEventCanStateInd = "},
+    {"fct_cfgman", "CO_EVENT_CFG_MANAGER_T coEventCfgManInd = "},
+    {"fct_flyma", "CO_EVENT_FLYMA_T coEventFlyMaInd = "},
+    {"fct_sdo_client_read", "CO_EVENT_SDO_CLIENT_READ_T coEventSdoClientReadInd = "},
+    {"fct_sdo_client_write", "CO_EVENT_SDO_CLIENT_WRITE_T coEventSdoClientWriteInd = "},
+    {"fct_emcy", "CO_EVENT_EMCY_T coEventEmcyInd = "},
+    {"fct_emcy_consumer", "CO_EVENT_EMCY_CONS_T coEventEmcyConsumerInd = "},
+    {"fct_time", "CO_EVENT_TIME_T coEventTimeInd = "},
+    {"fct_store", "CO_EVENT_STORE_T coEventStoreInd = "},
+    {"fct_lss", "CO_EVENT_LSS_T coEventLssInd = "},
+    {"fct_lss_master", "CO_EVENT_LSS_MASTER_T coEventLssMasterInd = "},
+    {"fct_comm", "CO_EVENT_COMM_T coEventCommInd = "},
+    {"fct_manager", "CO_EVENT_MANAGER_BOOTUP_T coEventManagerInd = "},
+    {"fct_mpdo", "CO_EVENT_MPDO_T coEventMPdoInd = "},
+    {"usdo_server_read_ind_function", "CO_EVENT_USDO_SERVER_T coEventUsdoServerReadInd = "},
     {"usdo_server_read_finished_ind_function",
-     "CO_CONST CO_EVENT_USDO_SERVER_FINISHED_T coEventUsdoServerReadFinishedInd = "},
-    {"usdo_server_write_ind_function", "CO_CONST CO_EVENT_USDO_SERVER_T coEventUsdoServerWriteInd = "},
+     "CO_EVENT_USDO_SERVER_FINISHED_T coEventUsdoServerReadFinishedInd = "},
+    {"usdo_server_write_ind_function", "CO_EVENT_USDO_SERVER_T coEventUsdoServerWriteInd = "},
     {"usdo_server_ind_check_write_function",
-     "CO_CONST CO_EVENT_USDO_SERVER_CHECK_WRITE_T coEventUsdoServerCheckWriteInd = "},
+     "CO_EVENT_USDO_SERVER_CHECK_WRITE_T coEventUsdoServerCheckWriteInd = "},
     {"usdo_server_domain_read_ind_function",
-     "CO_CONST CO_EVENT_USDO_SERVER_DOMAIN_READ_T coEventUsdoServerDomainReadInd = "},
+     "CO_EVENT_USDO_SERVER_DOMAIN_READ_T coEventUsdoServerDomainReadInd = "},
     {"usdo_server_domain_write_ind_function",
-     "CO_CONST CO_EVENT_USDO_SERVER_DOMAIN_WRITE_T coEventUsdoServerDomainWriteInd = "},
-    {"usdo_client_read_ind_function", "CO_CONST CO_EVENT_USDO_CLIENT_READ_T coEventUsdoClientReadInd = "},
-    {"usdo_client_write_ind_function", "CO_CONST CO_EVENT_USDO_CLIENT_WRITE_T coEventUsdoClientWriteInd = "},
+     "CO_EVENT_USDO_SERVER_DOMAIN_WRITE_T coEventUsdoServerDomainWriteInd = "},
+    {"usdo_client_read_ind_function", "CO_EVENT_USDO_CLIENT_READ_T coEventUsdoClientReadInd = "},
+    {"usdo_client_write_ind_function", "CO_EVENT_USDO_CLIENT_WRITE_T coEventUsdoClientWriteInd = "},
     {"usdo_client_domain_read_ind_function",
-     "CO_CONST CO_EVENT_USDO_CLIENT_DOMAIN_TRANSFER_T coEventUsdoClientDomainReadInd = "},
+     "CO_EVENT_USDO_CLIENT_DOMAIN_TRANSFER_T coEventUsdoClientDomainReadInd = "},
     {"usdo_client_domain_write_ind_function",
-     "CO_CONST CO_EVENT_USDO_CLIENT_DOMAIN_TRANSFER_T coEventUsdoClientDomainWriteInd = "},
+     "CO_EVENT_USDO_CLIENT_DOMAIN_TRANSFER_T coEventUsdoClientDomainWriteInd = "},
 };
 
 } // namespace
@@ -381,8 +369,9 @@ bool ObjDictGenerator::prepareOutputFile()
     const QString appName = QCoreApplication::applicationName();
     QString t;
     t += QLatin1String("/*\n");
-    t += QStringLiteral(" * object dictionary for %1 - generated by %2 %3\n")
+    t += QStringLiteral(" * object dictionary for %1 - generated by %2 %3")
              .arg(commentSafe(projectName), commentSafe(appName), commentSafe(toolVersion));
+    t += isV4() ? QLatin1String(" (V4)\n") : QLatin1String("\n");
     t += QLatin1String(" * ")
          + QLocale::c().toString(QDateTime::currentDateTime(), QStringLiteral("ddd MMM d HH:mm:ss yyyy"))
          + QLatin1Char('\n');
@@ -447,16 +436,20 @@ bool ObjDictGenerator::prepareOutputFile()
         }
     }
 
-    t += QLatin1String("/* definition of memory specifier */\n#ifndef CO_CONST\n#define CO_CONST const\n#endif\n\n"
-                       "/* definition of compiler-specific storage classes */\n#ifndef CO_STORAGE_CLASS\n"
-                       "#define CO_STORAGE_CLASS\n#endif\n#ifndef CO_CONST_STORAGE_CLASS\n"
-                       "#define CO_CONST_STORAGE_CLASS\n#endif\n\n"
-                       "/* definition of watchdog handle during initialization */\n#ifndef CO_HANDLE_WATCHDOG\n"
-                       "#define CO_HANDLE_WATCHDOG\n#endif /* CO_HANDLE_WATCHDOG */\n\n\n");
+    t += QStringLiteral("/* definition of memory specifier */\n#ifndef %1\n#define %1 const\n#endif\n\n"
+                        "/* definition of compiler-specific storage classes */\n#ifndef %2\n"
+                        "#define %2\n#endif\n#ifndef %3\n"
+                        "#define %3\n#endif\n\n"
+                        "/* definition of watchdog handle during initialization */\n#ifndef %4\n"
+                        "#define %4\n#endif /* %4 */\n\n\n")
+             .arg(qualifier(Qualifier::Const), qualifier(Qualifier::StorageClass),
+                  qualifier(Qualifier::ConstStorageClass), qualifier(Qualifier::HandleWatchdog));
 
     t += QLatin1String("/* definition of static indication function pointers */\n");
-    const bool usdoServer = cUnsigned(settingText("usdo_server_enabled"), 32) != 0;
-    const bool usdoClient = cUnsigned(settingText("usdo_client_enabled"), 32) != 0;
+    // Unsigned decimal numbers: anything else reads as 0 (off).
+    const auto enabled = [this](const char *key) { return settingText(key).trimmed().toUInt(nullptr, 10) != 0; };
+    const bool usdoServer = enabled("usdo_server_enabled");
+    const bool usdoClient = enabled("usdo_client_enabled");
     for (int row = 0; row < int(sizeof(indicationRows) / sizeof(indicationRows[0])); ++row) {
         if (row >= 26 && row <= 31 && !usdoServer)
             continue;
@@ -464,7 +457,8 @@ bool ObjDictGenerator::prepareOutputFile()
             continue;
         const QString value = settingText(indicationRows[row].key).trimmed();
         if (!value.isEmpty())
-            t += QLatin1String(indicationRows[row].prefix) + value + QLatin1String(";\n");
+            t += qualifier(Qualifier::Const) + QLatin1Char(' ') + QLatin1String(indicationRows[row].prefix) + value
+                 + QLatin1String(";\n");
     }
 
     qDebug() << "ObjDictGenerator::prepareOutputFile" << QTime::currentTime().toString() << 2;

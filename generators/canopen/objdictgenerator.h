@@ -54,6 +54,11 @@ public slots:
 protected:
     ObjDictGenerator(bool compactArrayDescription, Dialect dialect);
     bool isV4() const { return mDialect == Dialect::V4; }
+    // The macros of the stack headers that constant data, storage classes
+    // and the watchdog call are written with, as this file's stack
+    // generation spells them ("CO_CONST" or "CORE_CONST" and so on).
+    enum class Qualifier { Const, StorageClass, ConstStorageClass, HandleWatchdog };
+    QLatin1String qualifier(Qualifier which) const;
 
     // Section writers, called by doJob in this order.
     virtual bool prepareOutputFile();

@@ -85,7 +85,8 @@ quint64 readValue(int family, const QString &text, bool signedDecimalOnly)
     case R32: {
         bool ok = false;
         float value = text.trimmed().toFloat(&ok);
-        if (!ok || value == 0.0f)
+        // "nan" and "inf" are no decimal numbers (and no C literal either).
+        if (!ok || !qIsFinite(value) || value == 0.0f)
             value = 0.0f;
         quint32 bits = 0;
         std::memcpy(&bits, &value, sizeof bits);
@@ -242,9 +243,9 @@ bool ObjDictGenerator::defineManagedVariables()
     for (int f = 0; f < FamilyCount; ++f) {
         if (values[f].isEmpty())
             continue;
-        t += QStringLiteral("static %1%2 CO_STORAGE_CLASS\tod_%3[%4]")
+        t += QStringLiteral("static %1%2 %3\tod_%4[%5]")
                  .arg(QLatin1String(familyTypes[f]), f == I8 ? QStringLiteral(" ") : QString(),
-                      QLatin1String(familyNames[f]))
+                      qualifier(Qualifier::StorageClass), QLatin1String(familyNames[f]))
                  .arg(values[f].size());
         t += specifier;
         if (init) {
@@ -316,15 +317,22 @@ void ObjDictGenerator::defineAllConsts()
         }
     }
 
+    // "static <const> <type> <const storage class>\t<name>[<count>] = {\n"
+    const QLatin1String constQualifier = qualifier(Qualifier::Const);
+    const QLatin1String constStorage = qualifier(Qualifier::ConstStorageClass);
+    auto declaration = [&](const char *type, const QString &name, int count) {
+        return QStringLiteral("static %1 %2 %3\t%4[%5] = {\n")
+            .arg(constQualifier, QLatin1String(type), constStorage, name)
+            .arg(count);
+    };
     QString t = QStringLiteral("\n/* definition of constants */\n");
     static const int order[FamilyCount] = {U8, U16, U32, U24, U40, U48, U64, I8, I16, I24, I32, R32};
     for (int f : order) {
         const QVector<quint64> &values = lists[f].values;
         if (values.isEmpty())
             continue;
-        t += QStringLiteral("static CO_CONST %1 CO_CONST_STORAGE_CLASS\tod_const_%2[%3] = {\n")
-                 .arg(QLatin1String(familyTypes[f]), QLatin1String(familyNames[f]))
-                 .arg(values.size());
+        t += declaration(familyTypes[f], QLatin1String("od_const_") + QLatin1String(familyNames[f]),
+                         values.size());
         for (int i = 0; i < values.size(); ++i) {
             if (i > 0)
                 t += QLatin1String(",\n");
@@ -333,17 +341,14 @@ void ObjDictGenerator::defineAllConsts()
         t += QLatin1String("};\n");
         *flags[f] = true;
     }
-    auto lengthArray = [&t](const char *name, const QVector<quint32> &lengths) {
-        t += QStringLiteral("static CO_CONST UNSIGNED32 CO_CONST_STORAGE_CLASS\t%1[%2] = {\n")
-                 .arg(QLatin1String(name))
-                 .arg(lengths.size());
+    auto lengthArray = [&t, &declaration](const char *name, const QVector<quint32> &lengths) {
+        t += declaration("UNSIGNED32", QLatin1String(name), lengths.size());
         for (int i = 0; i < lengths.size(); ++i)
             t += (i > 0 ? QStringLiteral(",\n\t") : QStringLiteral("\t")) + QString::number(lengths.at(i));
         t += QLatin1String("};\n");
     };
     if (!visTexts.isEmpty()) {
-        t += QStringLiteral("static CO_CONST VIS_STRING CO_CONST_STORAGE_CLASS\tod_const_vis_string[%1] = {\n")
-                 .arg(visTexts.size());
+        t += declaration("VIS_STRING", QStringLiteral("od_const_vis_string"), visTexts.size());
         for (int i = 0; i < visTexts.size(); ++i) {
             const QString &text = visTexts.at(i);
             const QString body = text.startsWith(QLatin1String("|x")) ? toByteValues(text)
@@ -355,8 +360,7 @@ void ObjDictGenerator::defineAllConsts()
         hasConstVisString = true;
     }
     if (!utf8Texts.isEmpty()) {
-        t += QStringLiteral("static CO_CONST UTF8_STRING CO_CONST_STORAGE_CLASS\tod_const_utf8_string[%1] = {\n")
-                 .arg(utf8Texts.size());
+        t += declaration("UTF8_STRING", QStringLiteral("od_const_utf8_string"), utf8Texts.size());
         for (int i = 0; i < utf8Texts.size(); ++i)
             t += (i > 0 ? QStringLiteral(",\n") : QString()) + QLatin1Char('\t')
                  + Helper::UTF8String2ArrayString(utf8Texts.at(i));
@@ -398,7 +402,8 @@ bool ObjDictGenerator::generateStringDefaultValues()
         return true;
 
     QString t = QStringLiteral("\n/* definition of string default values for variables */\n"
-                               "static CO_CONST char stringDefaultValues[] = {\n");
+                               "static %1 char stringDefaultValues[] = {\n")
+                    .arg(qualifier(Qualifier::Const));
     for (auto it = stringDefaultLengths.constBegin(); it != stringDefaultLengths.constEnd(); ++it) {
         const uint k = it.key();
         const QString value = database->getSubIndexValue(quint8(k >> 24), quint16(k >> 8), quint8(k));
@@ -502,13 +507,15 @@ bool ObjDictGenerator::defineApplicationVariables()
     for (int f = 0; f < FamilyCount; ++f) {
         if (names[f].isEmpty())
             continue;
-        t += QStringLiteral("static %1%2 CO_CONST_STORAGE_CLASS * CO_CONST \tod_ptr_%3[%4] = {\n")
+        t += QStringLiteral("static %1%2 %3 * %4 \tod_ptr_%5[%6] = {\n")
                  .arg(QLatin1String(familyTypes[f]), f == I8 ? QStringLiteral(" ") : QString(),
-                      QLatin1String(familyNames[f]))
+                      qualifier(Qualifier::ConstStorageClass), qualifier(Qualifier::Const), QLatin1String(familyNames[f]))
                  .arg(names[f].size());
         for (int i = 0; i < names[f].size(); ++i) {
             const QString &n = names[f].at(i);
-            if (f == U24 || !n.contains(QLatin1Char('(')))
+            // A name with a parenthesis is an address expression already;
+            // the classic stack's UNSIGNED24 table wraps every name.
+            if ((f == U24 && !isV4()) || !n.contains(QLatin1Char('(')))
                 t += QStringLiteral("\t&(%1)").arg(n);
             else
                 t += QLatin1Char('\t') + n;
@@ -519,22 +526,22 @@ bool ObjDictGenerator::defineApplicationVariables()
         t += QLatin1String("};\n");
         *flags[f] = true;
     }
+    // The pointer array of each kind, then its maximum and actual length
+    // arrays "<name>_len" and "<name>_actLen" (those of octet strings and
+    // domains with the storage class). The domain pointer type keeps its
+    // classic name in both stack generations.
     struct StringArray
     {
         const char *head;
-        const char *lenHead;
-        const char *actLenHead;
+        const char *name;
+        bool lengthStorageClass;
         bool *flag;
     };
     const StringArray arrays[StringCount] = {
-        {"static VIS_STRING\tod_vis_string[", "static UNSIGNED32\tod_vis_string_len[",
-         "static UNSIGNED32\tod_vis_string_actLen[", &hasVisString},
-        {"static VIS_STRING\tod_utf8_string[", "static UNSIGNED32\tod_utf8_string_len[",
-         "static UNSIGNED32\tod_utf8_string_actLen[", &hasUtf8String},
-        {"static OCTET_STRING\t*od_octet_string[", "static UNSIGNED32 CO_STORAGE_CLASS\tod_octet_string_len[",
-         "static UNSIGNED32 CO_STORAGE_CLASS\tod_octet_string_actLen[", &hasOctetString},
-        {"static CO_DOMAIN_PTR\tod_domain[", "static UNSIGNED32 CO_STORAGE_CLASS\tod_domain_len[",
-         "static UNSIGNED32 CO_STORAGE_CLASS\tod_domain_actLen[", &hasDomain},
+        {"static VIS_STRING\tod_vis_string[", "od_vis_string", false, &hasVisString},
+        {"static VIS_STRING\tod_utf8_string[", "od_utf8_string", false, &hasUtf8String},
+        {"static OCTET_STRING\t*od_octet_string[", "od_octet_string", true, &hasOctetString},
+        {"static CO_DOMAIN_PTR\tod_domain[", "od_domain", true, &hasDomain},
     };
     for (int s = 0; s < StringCount; ++s) {
         const QStringList &list = stringNames[s];
@@ -549,8 +556,11 @@ bool ObjDictGenerator::defineApplicationVariables()
         }
         t += QLatin1String("};\n");
         *arrays[s].flag = true;
-        for (const char *head : {arrays[s].lenHead, arrays[s].actLenHead}) {
-            t += QLatin1String(head) + count + QLatin1String("] = {\n");
+        const QString lengthHead = arrays[s].lengthStorageClass
+                                       ? QStringLiteral("static UNSIGNED32 %1\t").arg(qualifier(Qualifier::StorageClass))
+                                       : QStringLiteral("static UNSIGNED32\t");
+        for (const char *suffix : {"_len[", "_actLen["}) {
+            t += lengthHead + QLatin1String(arrays[s].name) + QLatin1String(suffix) + count + QLatin1String("] = {\n");
             for (int i = 0; i < list.size(); ++i) {
                 t += QStringLiteral("\t%1ul").arg(s == Dom ? 0u : stringSizes[s].at(i));
                 if (i + 1 < list.size())

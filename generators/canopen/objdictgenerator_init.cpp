@@ -4,22 +4,39 @@
 #include "objdictgenerator.h"
 #include "objdictgenerator_p.h"
 
-#include "commongeneratorhelper.h"
-
 #include <QRegularExpression>
 
 using namespace ObjDictText;
 
+namespace {
+
+// The names in which the start-up code of the two stack generations
+// differs, one column per dialect: classic, V4.
+const char *const watchdogMacro[] = {"CO_HANDLE_WATCHDOG", "CORE_HANDLE_WATCHDOG"};
+const char *const commonInitCall[] = {"commonStackInit", "coreStackInit"};
+
+int column(ObjDictGenerator::Dialect dialect)
+{
+    return dialect == ObjDictGenerator::Dialect::V4 ? 1 : 0;
+}
+
+} // namespace
+
 namespace ObjDictText {
 
 // The return-value check after a service start, with its watchdog line.
-void addRetValHandling(QString &out, quint8 indent)
+void addRetValHandling(QString &out, quint8 indent, ObjDictGenerator::Dialect dialect)
 {
     const QString prefix(indent, QLatin1Char(' '));
     out += prefix + QLatin1String("    if (retVal != RET_OK) {\n");
     out += prefix + QLatin1String("        return(retVal);\n");
     out += prefix + QLatin1String("    }\n");
-    out += prefix + QLatin1String("    CO_HANDLE_WATCHDOG\n");
+    out += prefix + QLatin1String("    ") + QLatin1String(watchdogMacro[column(dialect)]) + QLatin1Char('\n');
+}
+
+QString commonStackInitName(ObjDictGenerator::Dialect dialect)
+{
+    return QLatin1String(commonInitCall[column(dialect)]);
 }
 
 const char *const serviceCounts =
@@ -139,8 +156,11 @@ void ObjDictGenerator::initObjectDictionary()
     auto exists = [this, line](quint16 index) { return database->existIndex(line, index); };
     auto indices = [this, line](quint16 first, quint16 last) { return database->getIndices(line, first, last); };
     auto P = [this, line](quint16 index, quint8 sub) { return constPositions.value(key(line, index, sub), 0); };
+    using Helper = const CommonGeneratorHelperBase &;
+    auto helperText = [this](auto text) { return commonText(database.data(), dialect(), text); };
 
     QString t = QStringLiteral("\n");
+    auto check = [this, &t](quint8 indent) { addRetValHandling(t, indent, dialect()); };
     if (nmtMaster == 2) {
         t += QLatin1String("RET_T coCanOpenStackInitPara(\n         CO_EVENT_STORE_T pLoadFunction,\n"
                            "         CO_INIT_OPTION_T *pCoOptions\n");
@@ -153,11 +173,12 @@ void ObjDictGenerator::initObjectDictionary()
     }
     t += QLatin1String("    )\n{\n    RET_T retVal;\n");
     if (newInit)
-        t += CommonGeneratorHelper(database.data()).getCommonInitVars();
+        t += helperText([](Helper h) { return h.getCommonInitVars(); });
     t += QLatin1String("\n    CO_SERVICE_INIT_VAL_T\tserviceInitVars = {\n");
     if (newInit)
-        t += QStringLiteral("       %1u,\n")
-                 .arg(CommonGeneratorHelper(database.data()).getInitStructVersion(CommonGeneratorHelper::InitStructCANopen));
+        t += QStringLiteral("       %1u,\n").arg(helperText([](Helper h) {
+                 return QString::number(h.getInitStructVersion(CommonGeneratorHelperBase::InitStructCANopen));
+             }));
     t += QLatin1String(serviceCounts);
     if (canFd && !newInit)
         t += QLatin1String("       { CO_NODE_ID_FUNCTIONS }, \n       { CO_TRUE }\n");
@@ -165,30 +186,31 @@ void ObjDictGenerator::initObjectDictionary()
         t += QLatin1String("       { CO_NODE_ID_FUNCTIONS } \n");
     t += QLatin1String("    };\n");
     if (uds)
-        t += CommonGeneratorHelper(database.data()).getUDSInitStructures() + QLatin1Char('\n');
+        t += helperText([](Helper h) { return h.getUDSInitStructures(); }) + QLatin1Char('\n');
     t += QLatin1Char('\n');
     // Without the common structure the FD modes live in serviceInitVars.
     const QString fdHolder = newInit ? QStringLiteral("commonInitVars") : QStringLiteral("serviceInitVars");
     if (canFd)
         t += QStringLiteral("    if (pModes != NULL) {\n        %1.fdMode[0] = pModes[0];\n    }\n").arg(fdHolder);
     if (newInit) {
-        t += QLatin1String("    /* common initialization */\n    retVal = commonStackInit(&commonInitVars);\n");
-        addRetValHandling(t, 0);
+        t += QLatin1String("    /* common initialization */\n    retVal = ") + commonStackInitName(dialect())
+             + QLatin1String("(&commonInitVars);\n");
+        check(0);
     }
     if (uds)
-        t += CommonGeneratorHelper(database.data()).getUDSInit_common() + QLatin1Char('\n');
+        t += helperText([](Helper h) { return h.getUDSInit_common(); }) + QLatin1Char('\n');
     t += QLatin1String("    /* variable initialization */\n    retVal = coCanOpenStackVarInit(&serviceInitVars);\n");
-    addRetValHandling(t, 0);
+    check(0);
     t += QLatin1String("\n    /* initialize object dictionary variables and pointers */\n"
                        "    coOdInitOdPtr(&od_assign[0], CO_OD_ASSIGN_CNT, &od_description[0], CO_OBJ_DESC_CNT, "
                        "NULL, &od_data_variables);\n\n");
     if (uds)
-        t += CommonGeneratorHelper(database.data()).getUDSInit_lines(line, false) + QLatin1Char('\n');
+        t += helperText([line](Helper h) { return h.getUDSInit_lines(line, false); }) + QLatin1Char('\n');
     if (settingDecimal("event_led") > 0)
         t += QLatin1String("    /* initialization of LED module */\n    coLedInit();\n\n");
     if (!canFd) {
         t += QLatin1String("    /* initialize sdo server(s) */\n    retVal = coSdoServerInit(1u);\n");
-        addRetValHandling(t, 0);
+        check(0);
     } else {
         t += QStringLiteral("    /* initialize (u)sdo server(s) */\n"
                             "    if (%1.fdMode[0] == CO_TRUE) {\n"
@@ -208,96 +230,96 @@ void ObjDictGenerator::initObjectDictionary()
     }
     for (quint16 index : indices(0x1201, 0x127F)) {
         t += QStringLiteral("    retVal = coSdoServerInit(%1u);\n").arg(index - 0x11FF);
-        addRetValHandling(t, 0);
+        check(0);
     }
     if (exists(0x1280))
         t += QLatin1String("    /* initialize sdo clients(s) */\n");
     if (canFd && (cUnsigned(settingText("usdo_client_cnt"), 32) & 0xFFFF) != 0) {
         t += QLatin1String("    /* initialize sdo clients(s) */\n    retVal = coUsdoClientInit();\n");
-        addRetValHandling(t, 0);
+        check(0);
     }
     for (quint16 index : indices(0x1280, 0x12FF)) {
         t += QStringLiteral("    retVal = coSdoClientInit(%1u);\n").arg(index - 0x127F);
-        addRetValHandling(t, 0);
+        check(0);
     }
     const int consumers = qMax(0, int(database->getSubIndices(line, 0x1016, 0).size()) - 1) & 0xFF;
     if (exists(0x1017)) {
         t += QStringLiteral("    /* initialize error control */\n    retVal = coErrorCtrlInit(od_const_u16[%1], %2u);\n")
                  .arg(P(0x1017, 0))
                  .arg(consumers);
-        addRetValHandling(t, 0);
+        check(0);
     } else if (exists(0x100C)) {
         t += QStringLiteral("    /* initialize error control (Node Guarding) */\n    retVal = coErrorCtrlInit(0, %1u);\n")
                  .arg(consumers);
-        addRetValHandling(t, 0);
+        check(0);
     }
     if (exists(0x1014)) {
         t += QLatin1String("    /* initialize emergency */\n    retVal = coEmcyProducerInit();\n");
-        addRetValHandling(t, 0);
+        check(0);
     }
     if (exists(0x1005)) {
         t += QStringLiteral("    /* initialize sync */\n    retVal = coSyncInit(od_const_u32[%1]);\n").arg(P(0x1005, 0));
-        addRetValHandling(t, 0);
+        check(0);
     }
     if (exists(0x1028)) {
         t += QStringLiteral("\n    /* initialize EMCY consumer */\n    retVal = coEmcyConsumerInit(%1u);\n")
                  .arg((database->getSubIndices(line, 0x1028, 0).size() - 1 + 256) % 256);
-        addRetValHandling(t, 0);
+        check(0);
     }
     if (exists(0x1012)) {
         const quint64 cob = cUnsigned(database->getSubIndexValue(line, 0x1012, 0), 32);
         t += QStringLiteral("\n    /* initialize Time service */\n    retVal = coTimeInit(%1, %2);\n")
                  .arg(boolText(cob & (1u << 30)), boolText(cob & (1u << 31)));
-        addRetValHandling(t, 0);
+        check(0);
     }
     for (quint16 index : indices(0x1800, 0x19FF)) {
         initTpdo(t, line, index);
-        addRetValHandling(t, 0);
+        check(0);
     }
     for (quint16 index : indices(0x1400, 0x15FF)) {
         initRpdo(t, line, index);
-        addRetValHandling(t, 0);
+        check(0);
     }
     if (exists(0x1F10)) {
         t += QLatin1String("\n    /* initialize SDO Requesting Device (SRD) */\n    retVal = coSrdInit();\n");
-        addRetValHandling(t, 0);
+        check(0);
     }
     if (exists(0x1300)) {
         t += QLatin1String("\n    /* initialize  GFC Producer - Consumer */\n    retVal = coGfcInit(CO_TRUE, CO_TRUE);\n");
-        addRetValHandling(t, 0);
+        check(0);
     }
     for (quint16 index : indices(0x1301, 0x1340)) {
         t += QStringLiteral("\n    /* initialize SRDO  */\n    retVal = coSrdoInit(%1u);\n").arg(index - 0x1300);
-        addRetValHandling(t, 0);
+        check(0);
     }
     if ((cSigned32(settingText("isotp_connection_cnt"), 0) & 0xFF) != 0) {
         t += QLatin1String("\n    /* initialize ISO-TP */\n    retVal = isoTpInit();\n");
-        addRetValHandling(t, 0);
+        check(0);
     }
     if (settingDecimal("idnego_supported") > 0) {
         t += QLatin1String("\n    /* initialization of ID negotiation module */\n    coIdNegoInit();\n");
-        addRetValHandling(t, 0);
+        check(0);
     }
     if (exists(0x1F81)) {
         t += QLatin1String("\n    /* initialization of node guarding master*/\n    retVal = coGuardingInit();\n");
-        addRetValHandling(t, 0);
+        check(0);
     }
     writeLoadParameterHook(t);
     if (nmtMaster == 2) {
         t += QLatin1String("\n    /* Check dynamic options for master flag */\n    if (pCoOptions->master == 1) {\n");
         if (lss) {
             t += QLatin1String("        /* initialize LSS Master */\n        retVal = coLssMasterInit();\n");
-            addRetValHandling(t, 4);
+            check(4);
         }
         t += QLatin1String("        /* initialize NMT master */ \n        retVal = coNmtInit(1u);\n");
-        addRetValHandling(t, 4);
+        check(4);
         t += QLatin1String("    } else {\n");
         if (lss) {
             t += QLatin1String("        /* initialize LSS Slave */\n        retVal = coLssInit();\n");
-            addRetValHandling(t, 4);
+            check(4);
         }
         t += QLatin1String("        /* initialize NMT slave */ \n        retVal = coNmtInit(0u);\n");
-        addRetValHandling(t, 4);
+        check(4);
         t += QLatin1String("    }\n");
     } else {
         if (lss) {
@@ -306,13 +328,13 @@ void ObjDictGenerator::initObjectDictionary()
                 t += QLatin1String("    /* initialize LSS Master */\n    retVal = coLssMasterInit();\n");
             else
                 t += QLatin1String("    /* initialize LSS Slave */\n    retVal =  coLssInit();\n");
-            addRetValHandling(t, 0);
+            check(0);
         }
         if (nmtMaster < 1)
             t += QLatin1String("    /* initialize NMT slave */ \n    retVal = coNmtInit(0u);\n");
         else
             t += QLatin1String("    /* initialize NMT master */ \n    retVal = coNmtInit(1u);\n");
-        addRetValHandling(t, 0);
+        check(0);
     }
     t += QLatin1String("    return(RET_OK);\n}\n");
     write(t);

@@ -4,11 +4,17 @@
 #include "objdictgenerator.h"
 #include "objdictgenerator_p.h"
 
-#include "commongeneratorhelper.h"
-
 #include <QRegularExpression>
 
 using namespace ObjDictText;
+
+namespace {
+
+// The tool as the comment of the COB-ID overwrite function names it, one
+// column per dialect: classic, V4.
+const char *const overwriteToolName[] = {"QVX", "Qvx"};
+
+} // namespace
 
 // ---------------------------------------------------------------------------
 // Multi-line stack initialisation
@@ -22,13 +28,15 @@ bool ObjDictGenerator::initObjectDictionary_ml()
     const bool newInit = settingDecimal("new_init_structure") == 1;
     const bool uds = settingDecimal("udsserver_supported") == 1 || settingDecimal("udsclient_supported") == 1;
     const QString fdParam = canFd ? QStringLiteral("         , BOOL_T *pModes\n") : QString();
+    using Helper = const CommonGeneratorHelperBase &;
+    auto helperText = [this](auto text) { return commonText(database.data(), dialect(), text); };
 
     QString t = QStringLiteral("\nUNSIGNED8 canLineTable[CO_LINE_ARRAY_DECL] = {");
     for (int i = 0; i < lines.size(); ++i)
         t += (i > 0 ? QStringLiteral(", ") : QString()) + QString::number(lines.at(i));
     t += QLatin1String(" };\n");
     if (uds)
-        t += CommonGeneratorHelper(database.data()).getUDSInitStructures() + QLatin1Char('\n');
+        t += helperText([](Helper h) { return h.getUDSInitStructures(); }) + QLatin1Char('\n');
     t += QLatin1Char('\n');
 
     // Entry function.
@@ -62,11 +70,12 @@ bool ObjDictGenerator::initObjectDictionary_ml()
         t += QLatin1String("    CO_LINE_TYPE    CO_LINE;\n");
     t += QLatin1String("    RET_T retVal = RET_OK;\n");
     if (newInit)
-        t += CommonGeneratorHelper(database.data()).getCommonInitVars();
+        t += helperText([](Helper h) { return h.getCommonInitVars(); });
     t += QLatin1String("    CO_SERVICE_INIT_VAL_T\tserviceInitVars = {\n");
     if (newInit)
-        t += QStringLiteral("       %1,\n")
-                 .arg(CommonGeneratorHelper(database.data()).getInitStructVersion(CommonGeneratorHelper::InitStructCANopen));
+        t += QStringLiteral("       %1,\n").arg(helperText([](Helper h) {
+                 return QString::number(h.getInitStructVersion(CommonGeneratorHelperBase::InitStructCANopen));
+             }));
     t += QLatin1String(serviceCounts);
     t += QLatin1String("       { CO_NODE_ID_FUNCTIONS } \n    };\n\n");
     if (canFd) {
@@ -78,10 +87,10 @@ bool ObjDictGenerator::initObjectDictionary_ml()
         t += QLatin1String("        }\n    }\n");
     }
     if (newInit)
-        t += QLatin1String("    /* common initialization */\n    retVal = commonStackInit(&commonInitVars);\n"
-                           "    if (retVal != RET_OK) {\n        return (retVal);\n    }\n\n");
+        t += QLatin1String("    /* common initialization */\n    retVal = ") + commonStackInitName(dialect())
+             + QLatin1String("(&commonInitVars);\n    if (retVal != RET_OK) {\n        return (retVal);\n    }\n\n");
     if (uds)
-        t += CommonGeneratorHelper(database.data()).getUDSInit_common() + QLatin1Char('\n');
+        t += helperText([](Helper h) { return h.getUDSInit_common(); }) + QLatin1Char('\n');
     t += QLatin1String("    /* multi-line initialization */\n    retVal = coCanOpenStackVarInit(&serviceInitVars);\n"
                        "    if (retVal != RET_OK) {\n        return(retVal);\n    }\n");
     writeLoadParameterHook(t);
@@ -119,7 +128,7 @@ bool ObjDictGenerator::initObjectDictionary_ml()
     }
     if (quint16(routing) && quint16(mappings) && quint16(dynamicMappings)) {
         t += QLatin1String("    RET_T retVal;\n    /* initialize PDO routing */ \n    retVal = coPdoNetworkRouting();\n");
-        addRetValHandling(t, 0);
+        addRetValHandling(t, 0, dialect());
     } else {
         t += QLatin1String("    /*\n     * Currently this function is only required to initialize PDO Routing.\n"
                            "     * Without it the function is empty, but may be used later for additional\n"
@@ -149,7 +158,12 @@ void ObjDictGenerator::writeLineInitFunction(QString &t, quint8 line, bool dynam
     auto indices = [this, line](quint16 first, quint16 last) { return database->getIndices(line, first, last); };
     auto P = [this, line](quint16 index, quint8 sub) { return constPositions.value(key(line, index, sub), 0); };
     const int nmt = decimal(database->getGeneralSettingsValueLine(QStringLiteral("nmtmaster"), line));
+    // The V4 start-up picks the NMT role by the low 8 bits of the line's
+    // value; the LSS choice compares the whole value in both generations.
+    const int nmtRole = isV4() ? (nmt & 0xFF) : nmt;
     const bool uds = settingDecimal("udsserver_supported") == 1 || settingDecimal("udsclient_supported") == 1;
+    // The return-value check after a service start.
+    auto check = [this, &t](quint8 indent) { addRetValHandling(t, indent, dialect()); };
 
     t += QStringLiteral("\n\n/* ****************************************************************************************** */\n"
                         "/* Initialize line << %1 */\n")
@@ -163,7 +177,9 @@ void ObjDictGenerator::writeLineInitFunction(QString &t, quint8 line, bool dynam
     if (!dynamic)
         t += QLatin1String("    (void) pCoOptions; /* currently unused */\n\n");
     if (uds)
-        t += CommonGeneratorHelper(database.data()).getUDSInit_lines(line, true) + QLatin1Char('\n');
+        t += commonText(database.data(), dialect(),
+                        [line](const CommonGeneratorHelperBase &h) { return h.getUDSInit_lines(line, true); })
+             + QLatin1Char('\n');
     t += QStringLiteral("    /* initialize object dictionary variables and pointers */\n"
                         "    coOdInitOdPtr(canLine, &od_assign[%1], %2, od_description, %3, NULL, &od_data_variables);\n\n")
              .arg(quint16(offset))
@@ -173,12 +189,12 @@ void ObjDictGenerator::writeLineInitFunction(QString &t, quint8 line, bool dynam
     auto furtherServers = [&] {
         for (quint16 index : indices(0x1201, 0x127F)) {
             t += QStringLiteral("    retVal = coSdoServerInit(canLine, %1u);\n").arg(index - 0x11FF);
-            addRetValHandling(t, 0);
+            check(0);
         }
     };
     if (!canFd) {
         t += QLatin1String("    retVal = coSdoServerInit(canLine, 1u);\n");
-        addRetValHandling(t, 0);
+        check(0);
         furtherServers();
     } else {
         t += QLatin1String("    if (pModes != NULL) {\n"
@@ -197,13 +213,13 @@ void ObjDictGenerator::writeLineInitFunction(QString &t, quint8 line, bool dynam
         furtherServers();
         t += QLatin1String("#endif /* CO_SDO_SERVER_CNT */\n        }\n    } else {\n"
                            "        retVal = coUsdoServerInit(canLine);\n");
-        addRetValHandling(t, 0);
+        check(0);
         t += QLatin1String("    }\n");
     }
     for (quint16 index : indices(0x1280, 0x12FF)) {
         t += QStringLiteral("    /* initialize sdo client */\n    retVal = coSdoClientInit(canLine, %1u);\n")
                  .arg(index - 0x127F);
-        addRetValHandling(t, 0);
+        check(0);
     }
     const int consumers = qMax(0, int(database->getSubIndices(line, 0x1016, 0).size()) - 1) & 0xFF;
     if (exists(0x1017)) {
@@ -211,65 +227,65 @@ void ObjDictGenerator::writeLineInitFunction(QString &t, quint8 line, bool dynam
                             "    retVal = coErrorCtrlInit(canLine, od_const_u16[%1], %2u);\n")
                  .arg(P(0x1017, 0))
                  .arg(consumers);
-        addRetValHandling(t, 0);
+        check(0);
     } else if (exists(0x100C)) {
         t += QStringLiteral("    /* initialize error control (Node Guarding) */\n"
                             "    retVal = coErrorCtrlInit(canLine, 0, %1u);\n")
                  .arg(consumers);
-        addRetValHandling(t, 0);
+        check(0);
     }
     if (exists(0x1014)) {
         t += QLatin1String("    /* initialize emergency */\n    retVal = coEmcyProducerInit(canLine);\n");
-        addRetValHandling(t, 0);
+        check(0);
     }
     if (exists(0x1005)) {
         t += QStringLiteral("    /* initialize sync */\n    retVal = coSyncInit(canLine, od_const_u32[%1]);\n")
                  .arg(P(0x1005, 0));
-        addRetValHandling(t, 0);
+        check(0);
     }
     if (exists(0x1028)) {
         t += QStringLiteral("\n    /* initialize EMCY consumer */\n    retVal = coEmcyConsumerInit(canLine, %1u);\n")
                  .arg((database->getSubIndices(line, 0x1028, 0).size() - 1 + 256) % 256);
-        addRetValHandling(t, 0);
+        check(0);
     }
     if (exists(0x1012)) {
         const quint64 cob = cUnsigned(database->getSubIndexValue(line, 0x1012, 0), 32);
         t += QStringLiteral("\n    /* initialize Time service */\n    retVal = coTimeInit(canLine, %1, %2);\n")
                  .arg(boolText(cob & (1u << 30)), boolText(cob & (1u << 31)));
-        addRetValHandling(t, 0);
+        check(0);
     }
     for (quint16 index : indices(0x1800, 0x19FF)) {
         initTpdo(t, line, index);
-        addRetValHandling(t, 0);
+        check(0);
     }
     for (quint16 index : indices(0x1400, 0x15FF)) {
         initRpdo(t, line, index);
-        addRetValHandling(t, 0);
+        check(0);
     }
     if (exists(0x1F10)) {
         t += QLatin1String("\n    /* initialize SDO Requesting Device (SRD) */\n    retVal = coSrdInit(canLine);\n");
-        addRetValHandling(t, 0);
+        check(0);
     }
     if ((cSigned32(settingText("isotp_connection_cnt"), 0) & 0xFF) != 0) {
         t += QLatin1String("\n    /* initialize ISO-TP */\n    retVal = isoTpInit(canLine);\n");
-        addRetValHandling(t, 0);
+        check(0);
     }
     if (settingDecimal("idnego_supported") > 0) {
         t += QLatin1String("\n    /* initialization of ID negotiation module */\n    coIdNegoInit(canLine);\n");
-        addRetValHandling(t, 0);
+        check(0);
     }
     if (exists(0x1F81)) {
         t += QLatin1String("\n    /* initialization of node guarding master*/\n    retVal = coGuardingInit(canLine);\n");
-        addRetValHandling(t, 0);
+        check(0);
     }
     if (exists(0x1300)) {
         t += QLatin1String("\n    /* initialize  GFC (Producer, Consumer) */\n"
                            "    retVal = coGfcInit(canLine, CO_TRUE, CO_TRUE);\n");
-        addRetValHandling(t, 0);
+        check(0);
     }
     for (quint16 index : indices(0x1301, 0x1340)) {
         t += QStringLiteral("\n    /* initialize SRDO  */\n    retVal = coSrdoInit(canLine, %1u);\n").arg(index - 0x1300);
-        addRetValHandling(t, 0);
+        check(0);
     }
     if (settingDecimal("event_led") > 0)
         t += QLatin1String("    /* initialization of LED module */\n    coLedInit(canLine);\n\n");
@@ -280,28 +296,28 @@ void ObjDictGenerator::writeLineInitFunction(QString &t, quint8 line, bool dynam
                                "    retVal = coLssMasterInit(canLine);\n#endif /* CO_LSS_MASTER_SUPPORTED */\n");
         else if (nmt == 0)
             t += QLatin1String("    /* initialize LSS Slave */\n    retVal =  coLssInit(canLine);\n");
-        addRetValHandling(t, 0);
+        check(0);
     }
-    if (nmt == 2 && dynamic) {
+    if (nmtRole == 2 && dynamic) {
         t += QLatin1String("    /* Check dynamic options for master flag */\n    if (pCoOptions->master == 1) {\n"
                            "        /* initialize Master */\n        retVal = coNmtInit(canLine, 1u);\n");
-        addRetValHandling(t, 4);
+        check(4);
         t += QLatin1String("#ifdef CO_LSS_MASTER_SUPPORTED\n       retVal = coLssMasterInit(canLine);\n");
-        addRetValHandling(t, 4);
+        check(4);
         t += QLatin1String("#endif /* CO_LSS_MASTER_SUPPORTED */\n    } else {\n"
                            "        /* initialize NMT slave */ \n        retVal = coNmtInit(canLine, 0u);\n");
-        addRetValHandling(t, 4);
+        check(4);
         if (settingDecimal("lss_supported") > 0) {
             t += QLatin1String("        /* initialize LSS Slave */\n        retVal =  coLssInit(canLine);\n");
-            addRetValHandling(t, 4);
+            check(4);
         }
         t += QLatin1String("    }\n\n");
-    } else if (nmt == 1) {
+    } else if (nmtRole == 1) {
         t += QLatin1String("    /* initialize NMT master */ \n    retVal = coNmtInit(canLine, 1u);\n");
     } else {
         t += QLatin1String("    /* initialize NMT slave */ \n    retVal = coNmtInit(canLine, 0u);\n");
     }
-    addRetValHandling(t, 0);
+    check(0);
     t += QLatin1String("    return(RET_OK);\n}\n");
 }
 
@@ -313,11 +329,12 @@ void ObjDictGenerator::overwrite301()
 {
     auto isSet = [](const QString &text) { return (decimal(text) & 0xFF) != 0; };
     auto hex = [](quint16 index) { return QString::number(index, 16); };
-    const QString head = QStringLiteral(
-        "\n/* Please be careful - this function overwrite the COB-ids of the\n"
-        "* predefined connection set with values setting up by the QVX\n"
-        "* It should to be called inside the load indication function.\n*/\n"
-        "RET_T userOverwriteCobIdSettings(void)\n{\n\tRET_T ret = RET_OK;\n\tUNSIGNED32 cobId = 0ul;\n");
+    const QString head =
+        QStringLiteral("\n/* Please be careful - this function overwrite the COB-ids of the\n"
+                       "* predefined connection set with values setting up by the %1\n"
+                       "* It should to be called inside the load indication function.\n*/\n"
+                       "RET_T userOverwriteCobIdSettings(void)\n{\n\tRET_T ret = RET_OK;\n\tUNSIGNED32 cobId = 0ul;\n")
+            .arg(QLatin1String(overwriteToolName[isV4() ? 1 : 0]));
     const QString tail = QStringLiteral("\treturn ret;\n}\n");
     auto formulaOf = [this](quint8 line, quint16 index) {
         return nodeIdOffset(database->getSubIndexValue(line, index, 1));

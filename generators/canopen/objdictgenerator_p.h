@@ -6,6 +6,10 @@
 #include <QString>
 #include <QTime>
 
+#include "commongeneratorhelper.h"
+#include "commongeneratorhelperv4.h"
+#include "objdictgenerator.h"
+
 // Number readings and text escapes shared by the sections of gen_objdict.c.
 namespace ObjDictText {
 
@@ -25,8 +29,6 @@ QString cStringEscape(const QByteArray &bytes);
 
 
 // Shared by the start-up sections (single line, several lines):
-// the return-value check after a service start, with its watchdog line;
-void addRetValHandling(QString &out, quint8 indent);
 // the rows of the service counts in the stack's initialisation values;
 extern const char *const serviceCounts;
 // "CO_TRUE" or "CO_FALSE";
@@ -34,6 +36,26 @@ QString boolText(bool value);
 // the node-id offset of a COB-ID formula: "$NODEID+" at the start and a C
 // integer literal after it; empty when the text is no such formula.
 QString nodeIdOffset(const QString &text);
+
+// The texts of the start-up sections that the two stack generations word
+// differently, chosen by the dialect:
+// the return-value check after a service start, with the watchdog macro of the stack generation
+// (CO_HANDLE_WATCHDOG, CORE_HANDLE_WATCHDOG);
+void addRetValHandling(QString &out, quint8 indent, ObjDictGenerator::Dialect dialect);
+// the common initialisation call of the stack, without its argument list
+// ("commonStackInit", "coreStackInit");
+QString commonStackInitName(ObjDictGenerator::Dialect dialect);
+// one text of the common generator helper of the stack generation
+// (CommonGeneratorHelper, CommonGeneratorHelperV4), made for that one text
+// and released right after: commonText(db, dialect, [](const
+// CommonGeneratorHelperBase &h) { return h.getCommonInitVars(); }).
+template <typename Text>
+QString commonText(ObjectDataBase *database, ObjDictGenerator::Dialect dialect, Text text)
+{
+    if (dialect == ObjDictGenerator::Dialect::V4)
+        return text(static_cast<const CommonGeneratorHelperBase &>(CommonGeneratorHelperV4(database)));
+    return text(static_cast<const CommonGeneratorHelperBase &>(CommonGeneratorHelper(database)));
+}
 
 } // namespace ObjDictText
 

@@ -29,8 +29,8 @@ QString hex4(quint16 index)
 
 bool ObjDictGenerator::describeObjects()
 {
-    QString t = QStringLiteral("\n/* description of the objects */\n"
-                               "CO_CONST CO_OBJECT_DESC_T CO_CONST_STORAGE_CLASS od_description[CO_OBJ_DESC_CNT] = {\n");
+    QString t = QStringLiteral("\n/* description of the objects */\n");
+    t += QString::fromLatin1("%1 CO_OBJECT_DESC_T %2 od_description[CO_OBJ_DESC_CNT] = {\n").arg(qualifier(Qualifier::Const), qualifier(Qualifier::ConstStorageClass));
     quint16 row = 0;
     for (const LinePlan &plan : linePlans()) {
         for (const ObjectPlan &object : plan.objects) {
@@ -257,8 +257,8 @@ bool ObjDictGenerator::assignObjects()
 {
     if (linePlans().isEmpty())
         return false;
-    QString t = QStringLiteral("\n/* object dictionary assignment */\n"
-                               "CO_CONST CO_OD_ASSIGN_T CO_CONST_STORAGE_CLASS od_assign[CO_OD_ASSIGN_CNT] = {\n");
+    QString t = QStringLiteral("\n/* object dictionary assignment */\n");
+    t += QString::fromLatin1("%1 CO_OD_ASSIGN_T %2 od_assign[CO_OD_ASSIGN_CNT] = {\n").arg(qualifier(Qualifier::Const), qualifier(Qualifier::ConstStorageClass));
     for (const LinePlan &plan : linePlans()) {
         for (const ObjectPlan &object : plan.objects)
             assignIndex(t, plan.line, object.index, compactArrayDescription);
@@ -410,6 +410,11 @@ void ObjDictGenerator::createMappingTables()
         return exists ? quint32(cUnsigned(entry.defaultvalue, 32)) : 0u;
     };
     const QString close = QStringLiteral("\t}\n};\n");
+    const QString tpdoHead = QString::fromLatin1("static %1 PDO_TR_MAP_TABLE_T %2\tmapTableTPDO").arg(qualifier(Qualifier::Const), qualifier(Qualifier::ConstStorageClass));
+    const QString rpdoHead = QString::fromLatin1("static %1 PDO_REC_MAP_TABLE_T %2\tmapTableRPDO").arg(qualifier(Qualifier::Const), qualifier(Qualifier::ConstStorageClass));
+    // Version 4 of the stack writes the count of a routing table without
+    // the unsigned suffix.
+    const QString routingCountSuffix = isV4() ? QString() : QStringLiteral("u");
 
     QString t = QStringLiteral("\n/* static PDO mapping tables */\n");
     for (quint8 line : lines) {
@@ -425,9 +430,7 @@ void ObjDictGenerator::createMappingTables()
             const quint8 count = readCount(line, mapIndex);
             // A count of 0 still gets its (empty) table: the start-up call
             // names a table for every PDO with a static mapping.
-            t += QStringLiteral("static CO_CONST PDO_TR_MAP_TABLE_T CO_CONST_STORAGE_CLASS\tmapTableTPDO%1%2 = {\n")
-                     .arg(suffix)
-                     .arg(n);
+            t += tpdoHead + suffix + QString::number(n) + QLatin1String(" = {\n");
             t += QStringLiteral("\t(UNSIGNED8)%1u,\n\t{\n").arg(count);
             const int entries = count > 64 ? 1 : count;
             for (int k = 1; k <= entries; ++k) {
@@ -454,9 +457,7 @@ void ObjDictGenerator::createMappingTables()
             for (int n = 0; n < rpdoMappingTables[line].size(); ++n) {
                 const PDO_MappingDesc_T &desc = rpdoMappingTables[line].at(n);
                 t += QLatin1String("/* unique rpdo defintion */\n");
-                t += QStringLiteral("static CO_CONST PDO_REC_MAP_TABLE_T CO_CONST_STORAGE_CLASS\tmapTableRPDO%1%2 = {\n")
-                         .arg(suffix)
-                         .arg(n);
+                t += rpdoHead + suffix + QString::number(n) + QLatin1String(" = {\n");
                 t += QStringLiteral("\t(UNSIGNED8)%1u,\n\t{\n").arg(desc.mappedCount);
                 int used = 0;
                 for (int k = 0; k < desc.entryCount; ++k) {
@@ -484,10 +485,8 @@ void ObjDictGenerator::createMappingTables()
                 const quint16 mapIndex = quint16(index + 0x200);
                 t += QStringLiteral("/* Mapping table RPDO %1*/\n").arg(n);
                 const quint8 count = readCount(line, mapIndex);
-                t += QStringLiteral("static CO_CONST PDO_REC_MAP_TABLE_T CO_CONST_STORAGE_CLASS\tmapTableRPDO%1%2 = {\n")
-                         .arg(suffix)
-                         .arg(n);
-                t += QStringLiteral("\t(UNSIGNED8)%1u,\n\t{\n").arg(count);
+                t += rpdoHead + suffix + QString::number(n) + QLatin1String(" = {\n");
+                t += QStringLiteral("\t(UNSIGNED8)%1%2,\n\t{\n").arg(count).arg(routingCountSuffix);
                 const int entries = count > 64 ? 1 : count;
                 for (int k = 1; k <= entries; ++k) {
                     const quint32 value = mappingValue(line, mapIndex, k);
@@ -524,8 +523,8 @@ void ObjDictGenerator::createMappingTables()
 bool ObjDictGenerator::initDataTypeStructure()
 {
     QString t = QStringLiteral("\n/**********************************************************************/\n"
-                               "/* Structure for all OD variables */\n"
-                               "CO_CONST CO_OD_DATA_VARIABLES_T od_data_variables = {\n");
+                               "/* Structure for all OD variables */\n");
+    t += qualifier(Qualifier::Const) + QLatin1String(" CO_OD_DATA_VARIABLES_T od_data_variables = {\n");
     bool first = true;
     auto entry = [&t, &first](bool flag, std::initializer_list<const char *> names) {
         for (const char *name : names) {

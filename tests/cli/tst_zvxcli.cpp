@@ -24,6 +24,7 @@ private slots:
     void exitStatus_data();
     void exitStatus();
     void goodProjectGenerates();
+    void v4ProjectGenerates();
 
 private:
     int run(const QStringList &args, QString &out);
@@ -145,6 +146,29 @@ void TestZvxCli::goodProjectGenerates()
         const QString file = it.next().captured(1);
         QVERIFY2(QFileInfo::exists(mDir->filePath(file)) || !file.contains('.'), qPrintable(file));
     }
+}
+
+// The same device for the V4 stack: the project setting selects the V4
+// object dictionary writer.
+void TestZvxCli::v4ProjectGenerates()
+{
+    QFile project(mDir->filePath("pump.qvxt"));
+    QVERIFY(project.open(QIODevice::ReadOnly));
+    QByteArray text = project.readAll();
+    project.close();
+    text.replace("[GeneralSettings]\n", "[GeneralSettings]\nuse_core_headers=V4\n");
+    QVERIFY(project.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    project.write(text);
+    project.close();
+
+    QString out;
+    QCOMPARE(run({"-project", "pump.qvxt"}, out), 0);
+    QVERIFY2(out.contains("Generation of gen_objdict.c completed.\n"), qPrintable(out));
+    QFile source(mDir->filePath("gen_objdict.c"));
+    QVERIFY(source.open(QIODevice::ReadOnly));
+    const QByteArray c = source.readAll();
+    QVERIFY(c.split('\n').value(1).endsWith(" (V4)"));
+    QVERIFY(c.contains("coreStackInit"));
 }
 
 QTEST_GUILESS_MAIN(TestZvxCli)

@@ -20,19 +20,29 @@ void TestModelCheckerObjDict::descriptionSize_data()
 {
     QTest::addColumn<int>("objectCode");
     QTest::addColumn<int>("virtualSubs");
+    QTest::addColumn<QString>("compact");
+    QTest::addColumn<QString>("stack");
     QTest::addColumn<bool>("error");
-    QTest::newRow("record of 256") << int(CANopen::RECORD) << 0 << true;
-    QTest::newRow("one virtual sub-object") << int(CANopen::RECORD) << 1 << false;
-    QTest::newRow("array in compact runs") << int(CANopen::ARRAY) << 0 << false;
+    QTest::newRow("record of 256") << int(CANopen::RECORD) << 0 << "0" << "" << true;
+    QTest::newRow("one virtual sub-object") << int(CANopen::RECORD) << 1 << "0" << "" << false;
+    QTest::newRow("array in compact runs") << int(CANopen::ARRAY) << 0 << "1" << "" << false;
+    QTest::newRow("record in compact runs") << int(CANopen::RECORD) << 0 << "1" << "" << false;
+    QTest::newRow("array without compact runs") << int(CANopen::ARRAY) << 0 << "0" << "" << true;
+    // The V4 stack describes no object of 256 sub-indices in a compact run.
+    QTest::newRow("V4 array of 256") << int(CANopen::ARRAY) << 0 << "1" << "V4" << true;
 }
 
 void TestModelCheckerObjDict::descriptionSize()
 {
     QFETCH(int, objectCode);
     QFETCH(int, virtualSubs);
+    QFETCH(QString, compact);
+    QFETCH(QString, stack);
     QFETCH(bool, error);
     ObjectDataBase db;
     QVERIFY(db.createNewDataBase());
+    QVERIFY(db.setGeneralSettingsValue("compact_array_description", compact));
+    QVERIFY(db.setGeneralSettingsValue("use_core_headers", stack));
     ObjectDataBase::INDEX_DATA_T object;
     object.objecttype = objectCode;
     QVERIFY(db.addIndex(0, 0x2000, object));

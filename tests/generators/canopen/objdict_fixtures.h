@@ -332,6 +332,108 @@ void countingFaults(ObjectDataBase &db)
     addObject(db, 2, 0x1000, 7, {{0, S(CAN::UNSIGNED32, QStringLiteral("0"), QStringLiteral("ro"), 1)}});
 }
 
+// A mapped TIME_OF_DAY variable: its value lives in the 48-bit array.
+void timeOfDay(ObjectDataBase &db)
+{
+    addCommunication(db, 0);
+    addObject(db, 0, 0x2000, 9,
+              {{0, S(CAN::UNSIGNED8, QStringLiteral("1"))},
+               {1, mappable(S(CAN::TIME_OF_DAY, QStringLiteral("0"), QStringLiteral("rw")))}});
+    addPdo(db, 0, true, 1, {0x20000130});
+}
+
+// An UNSIGNED24 application variable named by an address expression. The
+// classic stack's table wraps every UNSIGNED24 name in "&(...)", so only
+// the V4 file of this project compiles.
+void u24AddressName(ObjectDataBase &db)
+{
+    addCommunication(db, 0);
+    setting(db, "applicationheader", QStringLiteral("objdict_app.h"));
+    addObject(db, 0, 0x2000, 9,
+              {{0, S(CAN::UNSIGNED8, QStringLiteral("2"))},
+               {1, S(CAN::UNSIGNED24, QStringLiteral("0"), QStringLiteral("rw"), 2, QStringLiteral("&(appU24s[1])"))},
+               {2, S(CAN::UNSIGNED32, QStringLiteral("0"), QStringLiteral("rw"), 2, QStringLiteral("&(appU32s[1])"))}});
+}
+
+// Static indication functions: one SDO server function, the USDO server
+// functions switched on, the USDO client ones named but switched off by a
+// value that is no decimal number.
+void indications(ObjectDataBase &db)
+{
+    addCommunication(db, 0);
+    setting(db, "applicationheader", QStringLiteral("objdict_app.h"));
+    setting(db, "fct_sdo_server_read", QStringLiteral(" appSdoRead "));
+    setting(db, "usdo_server_enabled", QStringLiteral("1"));
+    setting(db, "usdo_server_read_ind_function", QStringLiteral("appUsdoRead"));
+    setting(db, "usdo_client_enabled", QStringLiteral("0x1"));
+    setting(db, "usdo_client_read_ind_function", QStringLiteral("appUsdoClientRead"));
+}
+
+// REAL32 values that are no numbers for C: they read as 0.
+void realNotANumber(ObjectDataBase &db)
+{
+    addCommunication(db, 0);
+    setting(db, "init_static_variables", QStringLiteral("1"));
+    addObject(db, 0, 0x2000, 7, {{0, S(CAN::REAL32, QStringLiteral("nan"), QStringLiteral("rw"))}});
+    addObject(db, 0, 0x2001, 7, {{0, S(CAN::REAL32, QStringLiteral("-inf"), QStringLiteral("const"), 1)}});
+}
+
+// Two lines whose NMT settings differ in the bits above the low byte: the
+// V4 file takes the low byte of each line's value (257: slave).
+void nmtAboveLowByte(ObjectDataBase &db)
+{
+    setting(db, "nmtmaster", QStringLiteral("0,257"));
+    addCommunication(db, 0);
+    addCommunication(db, 1);
+}
+
+// A single line that is NMT master or slave by run-time choice, with LSS,
+// CAN FD, the LED and ID negotiation services, ISO-TP connections and the
+// service objects that the start-up initialises.
+void singleLineServices(ObjectDataBase &db)
+{
+    addCommunication(db, 0);
+    setting(db, "nmtmaster", QStringLiteral("2"));
+    setting(db, "lss_supported", QStringLiteral("1"));
+    setting(db, "canfd_supported", QStringLiteral("1"));
+    setting(db, "new_init_structure", QStringLiteral("1"));
+    setting(db, "event_led", QStringLiteral("1"));
+    setting(db, "idnego_supported", QStringLiteral("1"));
+    setting(db, "isotp_connection_cnt", QStringLiteral("0x02"));
+    const QString rw = QStringLiteral("rw");
+    addObject(db, 0, 0x1005, 7, {{0, S(CAN::UNSIGNED32, QStringLiteral("0x80"), rw)}});
+    addObject(db, 0, 0x1012, 7, {{0, S(CAN::UNSIGNED32, QStringLiteral("0x40000100"), rw)}});
+    addObject(db, 0, 0x1014, 7, {{0, S(CAN::UNSIGNED32, QStringLiteral("$NODEID+0x80"), rw)}});
+    addObject(db, 0, 0x1016, 8,
+              {{0, S(CAN::UNSIGNED8, QStringLiteral("2"))},
+               {1, S(CAN::UNSIGNED32, QStringLiteral("0"), rw)},
+               {2, S(CAN::UNSIGNED32, QStringLiteral("0"), rw)}});
+    addObject(db, 0, 0x1028, 8,
+              {{0, S(CAN::UNSIGNED8, QStringLiteral("1"))}, {1, S(CAN::UNSIGNED32, QStringLiteral("0x81"), rw)}});
+    for (quint16 index : {quint16(0x1F10), quint16(0x1300), quint16(0x1301)})
+        addObject(db, 0, index, 7, {{0, S(CAN::UNSIGNED8, QStringLiteral("1"), rw)}});
+    addObject(db, 0, 0x1F81, 8,
+              {{0, S(CAN::UNSIGNED8, QStringLiteral("1"))}, {1, S(CAN::UNSIGNED32, QStringLiteral("0"), rw)}});
+}
+
+// CAM mode on two lines with a virtual object on line 0: the per-line
+// counts and offsets follow the rows that od_assign holds.
+void camVirtualObject(ObjectDataBase &db)
+{
+    camTwoLines(db);
+    addObject(db, 0, 0x2100, 7, {{0, S(CAN::UNSIGNED8, QStringLiteral("0"), QStringLiteral("rw"), 3)}});
+}
+
+// An array whose 255 sub-objects from sub-index 1 on are all equal.
+void array256(ObjectDataBase &db)
+{
+    addCommunication(db, 0);
+    QMap<int, Sub> subs{{0, S(CAN::UNSIGNED8, QStringLiteral("255"))}};
+    for (int i = 1; i <= 255; ++i)
+        subs.insert(i, S(CAN::UNSIGNED16, QStringLiteral("7"), QStringLiteral("rw")));
+    addObject(db, 0, 0x2000, 8, subs);
+}
+
 // Forced multi-line on a project whose only line holds a single object.
 void forcedMultiLine(ObjectDataBase &db)
 {
@@ -366,6 +468,11 @@ inline void addFixtureRows()
     QTest::newRow("cam") << Builder(camSingle) << false << true << QStringList();
     QTest::newRow("cam_lines") << Builder(camTwoLines) << false << true << QStringList();
     QTest::newRow("counting") << Builder(countingFaults) << true << false << QStringList();
+    QTest::newRow("time_of_day") << Builder(timeOfDay) << false << false << QStringList();
+    QTest::newRow("indications") << Builder(indications) << false << false << QStringList();
+    QTest::newRow("real_nan") << Builder(realNotANumber) << false << false << QStringList();
+    QTest::newRow("single_all") << Builder(singleLineServices) << false << false << QStringList();
+    QTest::newRow("cam_virtual") << Builder(camVirtualObject) << false << true << QStringList();
     QTest::newRow("forced_ml") << Builder(forcedMultiLine) << false << false << QStringList();
 }
 

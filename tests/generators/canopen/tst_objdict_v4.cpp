@@ -98,6 +98,7 @@ private slots:
     void goldenFiles();
     void dialectsAgree_data();
     void dialectsAgree();
+    void compactRunLimit();
     void metaObject();
 
 private:
@@ -110,9 +111,19 @@ void tst_ObjDictV4::initTestCase()
     QCoreApplication::setApplicationVersion(QStringLiteral("1.0.0"));
 }
 
-void tst_ObjDictV4::goldenFiles_data()
+// The shared fixtures, and those whose classic file does not compile.
+void addV4FixtureRows()
 {
     addFixtureRows();
+    QTest::newRow("u24_address") << Builder(u24AddressName) << false << false << QStringList();
+}
+
+void tst_ObjDictV4::goldenFiles_data()
+{
+    addV4FixtureRows();
+    // A difference that no rewriting of the classic text expresses: the
+    // classic file reads the whole per-line NMT value.
+    QTest::newRow("nmt_low_byte") << Builder(nmtAboveLowByte) << false << false << QStringList();
 }
 
 void tst_ObjDictV4::goldenFiles()
@@ -153,7 +164,7 @@ void tst_ObjDictV4::goldenFiles()
 
 void tst_ObjDictV4::dialectsAgree_data()
 {
-    addFixtureRows();
+    addV4FixtureRows();
 }
 
 // Both generations share one implementation: the classic file, rewritten
@@ -193,6 +204,24 @@ void tst_ObjDictV4::dialectsAgree()
         }
         QVERIFY2(text == expected, qPrintable(file + QLatin1Char(' ') + firstDifference(text, expected)));
     }
+}
+
+// An array of 256 sub-indices keeps its compact run only for the classic
+// stack: the V4 file describes each of its 255 equal sub-objects.
+void tst_ObjDictV4::compactRunLimit()
+{
+    QTemporaryDir classicOut;
+    QTemporaryDir v4Out;
+    ObjDictGenerator classic(true);
+    ObjDictGeneratorV4 v4(true);
+    QVERIFY(runGenerator(classic, array256, classicOut.path()));
+    QVERIFY(runGenerator(v4, array256, v4Out.path()));
+    const QString classicText = GeneratedText::read(classicOut.filePath(QStringLiteral("gen_objdict.c")));
+    const QString v4Text = GeneratedText::read(v4Out.filePath(QStringLiteral("gen_objdict.c")));
+    checkConsistency(classicText);
+    checkConsistency(v4Text);
+    QCOMPARE(defineValue(v4Text, QStringLiteral("CO_OBJ_DESC_CNT")) - defineValue(classicText, QStringLiteral("CO_OBJ_DESC_CNT")),
+             254);
 }
 
 void tst_ObjDictV4::metaObject()

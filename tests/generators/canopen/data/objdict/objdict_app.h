@@ -6,6 +6,8 @@ extern UNSIGNED8 appU8;
 extern UNSIGNED8 appBool;
 extern UNSIGNED16 appU16;
 extern UNSIGNED24 appU24;
+extern UNSIGNED24 appU24s[2];
+extern UNSIGNED32 appU32s[2];
 extern UNSIGNED32 appU32;
 extern UNSIGNED40 appU40;
 extern UNSIGNED48 appU48;
@@ -26,5 +28,8 @@ extern char appString4[3];
 extern char appString5[8];
 extern OCTET_STRING appString6[2];
 void appNmtInd(void);
+void appSdoRead(void);
+void appUsdoRead(void);
+void appUsdoClientRead(void);
 
 #endif /* OBJDICT_APP_H */
