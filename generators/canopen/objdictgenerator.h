@@ -169,6 +169,7 @@ private:
     PDO_MappingDesc_T rpdoDescription(quint8 line, quint16 commIndex);
     void writeServiceCounts(QString &out, bool serviceFdMember, bool multi);
     void writeLoadParameterHook(QString &out);
+    void writeServiceStarts(QString &out, quint8 line, bool perLine);
     void writeLineInitFunction(QString &out, quint8 line, bool dynamic, const QVector<LinePlan> &plans);
 
     const ObjectPlan *objectPlan(quint8 line, quint16 index);

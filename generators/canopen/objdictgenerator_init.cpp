@@ -146,6 +146,65 @@ void ObjDictGenerator::writeLoadParameterHook(QString &out)
 // Single-line stack initialisation
 // ---------------------------------------------------------------------------
 
+// The start-up calls from error control to the SDO requesting device. A
+// per-line function passes its CAN line first to every service.
+void ObjDictGenerator::writeServiceStarts(QString &t, quint8 line, bool perLine)
+{
+    auto exists = [this, line](quint16 index) { return database->existIndex(line, index); };
+    auto P = [this, line](quint16 index, quint8 sub) { return constPositions.value(key(line, index, sub), 0); };
+    auto check = [this, &t]() { addRetValHandling(t, 0, dialect()); };
+    // The argument list of a service call.
+    auto args = [perLine](const QString &rest) {
+        if (!perLine)
+            return rest;
+        return rest.isEmpty() ? QStringLiteral("canLine") : QStringLiteral("canLine, ") + rest;
+    };
+
+    const int consumers = qMax(0, int(database->getSubIndices(line, 0x1016, 0).size()) - 1) & 0xFF;
+    if (exists(0x1017)) {
+        t += QStringLiteral("    /* initialize error control */\n    retVal = coErrorCtrlInit(%1);\n")
+                 .arg(args(QStringLiteral("od_const_u16[%1], %2u").arg(P(0x1017, 0)).arg(consumers)));
+        check();
+    } else if (exists(0x100C)) {
+        t += QStringLiteral("    /* initialize error control (Node Guarding) */\n    retVal = coErrorCtrlInit(%1);\n")
+                 .arg(args(QStringLiteral("0, %1u").arg(consumers)));
+        check();
+    }
+    if (exists(0x1014)) {
+        t += QStringLiteral("    /* initialize emergency */\n    retVal = coEmcyProducerInit(%1);\n").arg(args(QString()));
+        check();
+    }
+    if (exists(0x1005)) {
+        t += QStringLiteral("    /* initialize sync */\n    retVal = coSyncInit(%1);\n")
+                 .arg(args(QStringLiteral("od_const_u32[%1]").arg(P(0x1005, 0))));
+        check();
+    }
+    if (exists(0x1028)) {
+        t += QStringLiteral("\n    /* initialize EMCY consumer */\n    retVal = coEmcyConsumerInit(%1);\n")
+                 .arg(args(QStringLiteral("%1u").arg((database->getSubIndices(line, 0x1028, 0).size() - 1 + 256) % 256)));
+        check();
+    }
+    if (exists(0x1012)) {
+        const quint64 cob = cUnsigned(database->getSubIndexValue(line, 0x1012, 0), 32);
+        t += QStringLiteral("\n    /* initialize Time service */\n    retVal = coTimeInit(%1);\n")
+                 .arg(args(boolText(cob & (1u << 30)) + QStringLiteral(", ") + boolText(cob & (1u << 31))));
+        check();
+    }
+    for (quint16 index : database->getIndices(line, 0x1800, 0x19FF)) {
+        initTpdo(t, line, index);
+        check();
+    }
+    for (quint16 index : database->getIndices(line, 0x1400, 0x15FF)) {
+        initRpdo(t, line, index);
+        check();
+    }
+    if (exists(0x1F10)) {
+        t += QStringLiteral("\n    /* initialize SDO Requesting Device (SRD) */\n    retVal = coSrdInit(%1);\n")
+                 .arg(args(QString()));
+        check();
+    }
+}
+
 void ObjDictGenerator::initObjectDictionary()
 {
     const quint8 line = activeLine;
@@ -155,7 +214,6 @@ void ObjDictGenerator::initObjectDictionary()
     const bool lss = settingDecimal("lss_supported") > 0;
     auto exists = [this, line](quint16 index) { return database->existIndex(line, index); };
     auto indices = [this, line](quint16 first, quint16 last) { return database->getIndices(line, first, last); };
-    auto P = [this, line](quint16 index, quint8 sub) { return constPositions.value(key(line, index, sub), 0); };
     using Helper = const CommonGeneratorHelperBase &;
     auto helperText = [this](auto text) { return commonText(database.data(), dialect(), text); };
 
@@ -242,48 +300,7 @@ void ObjDictGenerator::initObjectDictionary()
         t += QStringLiteral("    retVal = coSdoClientInit(%1u);\n").arg(index - 0x127F);
         check(0);
     }
-    const int consumers = qMax(0, int(database->getSubIndices(line, 0x1016, 0).size()) - 1) & 0xFF;
-    if (exists(0x1017)) {
-        t += QStringLiteral("    /* initialize error control */\n    retVal = coErrorCtrlInit(od_const_u16[%1], %2u);\n")
-                 .arg(P(0x1017, 0))
-                 .arg(consumers);
-        check(0);
-    } else if (exists(0x100C)) {
-        t += QStringLiteral("    /* initialize error control (Node Guarding) */\n    retVal = coErrorCtrlInit(0, %1u);\n")
-                 .arg(consumers);
-        check(0);
-    }
-    if (exists(0x1014)) {
-        t += QLatin1String("    /* initialize emergency */\n    retVal = coEmcyProducerInit();\n");
-        check(0);
-    }
-    if (exists(0x1005)) {
-        t += QStringLiteral("    /* initialize sync */\n    retVal = coSyncInit(od_const_u32[%1]);\n").arg(P(0x1005, 0));
-        check(0);
-    }
-    if (exists(0x1028)) {
-        t += QStringLiteral("\n    /* initialize EMCY consumer */\n    retVal = coEmcyConsumerInit(%1u);\n")
-                 .arg((database->getSubIndices(line, 0x1028, 0).size() - 1 + 256) % 256);
-        check(0);
-    }
-    if (exists(0x1012)) {
-        const quint64 cob = cUnsigned(database->getSubIndexValue(line, 0x1012, 0), 32);
-        t += QStringLiteral("\n    /* initialize Time service */\n    retVal = coTimeInit(%1, %2);\n")
-                 .arg(boolText(cob & (1u << 30)), boolText(cob & (1u << 31)));
-        check(0);
-    }
-    for (quint16 index : indices(0x1800, 0x19FF)) {
-        initTpdo(t, line, index);
-        check(0);
-    }
-    for (quint16 index : indices(0x1400, 0x15FF)) {
-        initRpdo(t, line, index);
-        check(0);
-    }
-    if (exists(0x1F10)) {
-        t += QLatin1String("\n    /* initialize SDO Requesting Device (SRD) */\n    retVal = coSrdInit();\n");
-        check(0);
-    }
+    writeServiceStarts(t, line, false);
     if (exists(0x1300)) {
         t += QLatin1String("\n    /* initialize  GFC Producer - Consumer */\n    retVal = coGfcInit(CO_TRUE, CO_TRUE);\n");
         check(0);

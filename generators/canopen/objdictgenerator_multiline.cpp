@@ -156,7 +156,6 @@ void ObjDictGenerator::writeLineInitFunction(QString &t, quint8 line, bool dynam
     }
     auto exists = [this, line](quint16 index) { return database->existIndex(line, index); };
     auto indices = [this, line](quint16 first, quint16 last) { return database->getIndices(line, first, last); };
-    auto P = [this, line](quint16 index, quint8 sub) { return constPositions.value(key(line, index, sub), 0); };
     const int nmt = decimal(database->getGeneralSettingsValueLine(QStringLiteral("nmtmaster"), line));
     // The V4 start-up picks the NMT role by the low 8 bits of the line's
     // value; the LSS choice compares the whole value in both generations.
@@ -221,51 +220,7 @@ void ObjDictGenerator::writeLineInitFunction(QString &t, quint8 line, bool dynam
                  .arg(index - 0x127F);
         check(0);
     }
-    const int consumers = qMax(0, int(database->getSubIndices(line, 0x1016, 0).size()) - 1) & 0xFF;
-    if (exists(0x1017)) {
-        t += QStringLiteral("    /* initialize error control */\n"
-                            "    retVal = coErrorCtrlInit(canLine, od_const_u16[%1], %2u);\n")
-                 .arg(P(0x1017, 0))
-                 .arg(consumers);
-        check(0);
-    } else if (exists(0x100C)) {
-        t += QStringLiteral("    /* initialize error control (Node Guarding) */\n"
-                            "    retVal = coErrorCtrlInit(canLine, 0, %1u);\n")
-                 .arg(consumers);
-        check(0);
-    }
-    if (exists(0x1014)) {
-        t += QLatin1String("    /* initialize emergency */\n    retVal = coEmcyProducerInit(canLine);\n");
-        check(0);
-    }
-    if (exists(0x1005)) {
-        t += QStringLiteral("    /* initialize sync */\n    retVal = coSyncInit(canLine, od_const_u32[%1]);\n")
-                 .arg(P(0x1005, 0));
-        check(0);
-    }
-    if (exists(0x1028)) {
-        t += QStringLiteral("\n    /* initialize EMCY consumer */\n    retVal = coEmcyConsumerInit(canLine, %1u);\n")
-                 .arg((database->getSubIndices(line, 0x1028, 0).size() - 1 + 256) % 256);
-        check(0);
-    }
-    if (exists(0x1012)) {
-        const quint64 cob = cUnsigned(database->getSubIndexValue(line, 0x1012, 0), 32);
-        t += QStringLiteral("\n    /* initialize Time service */\n    retVal = coTimeInit(canLine, %1, %2);\n")
-                 .arg(boolText(cob & (1u << 30)), boolText(cob & (1u << 31)));
-        check(0);
-    }
-    for (quint16 index : indices(0x1800, 0x19FF)) {
-        initTpdo(t, line, index);
-        check(0);
-    }
-    for (quint16 index : indices(0x1400, 0x15FF)) {
-        initRpdo(t, line, index);
-        check(0);
-    }
-    if (exists(0x1F10)) {
-        t += QLatin1String("\n    /* initialize SDO Requesting Device (SRD) */\n    retVal = coSrdInit(canLine);\n");
-        check(0);
-    }
+    writeServiceStarts(t, line, true);
     if ((cSigned32(settingText("isotp_connection_cnt"), 0) & 0xFF) != 0) {
         t += QLatin1String("\n    /* initialize ISO-TP */\n    retVal = isoTpInit(canLine);\n");
         check(0);
