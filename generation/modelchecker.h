@@ -87,7 +87,7 @@ protected:
     // Limits of the generated object dictionary tables: an object's
     // description rows are counted in 8 bits, and the per-line table names
     // are built from one letter per line.
-    void checkObjectDescriptionSize(quint16 index);
+    void checkObjectDescriptionSize(quint16 index, bool compactRuns, bool v4Stack);
     void checkLineTableNames(const QList<quint8> &lines, quint32 &count);
 
     // Values one CANopen line check reads at its start or collects over the

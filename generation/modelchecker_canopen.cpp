@@ -42,11 +42,16 @@ quint32 ModelChecker::startCANopenCheck(quint8 checkedLine, ObjectDataBase *data
     checkStackVersion(state.stackFolder);
     checkStackSettings();
     checkCommunicationObjects();
+    // How gen_objdict.c will describe the objects: compact runs of equal
+    // sub-objects, and for which stack generation.
+    const bool compactRuns =
+        db->getGeneralSettingsValue(QStringLiteral("compact_array_description")).toInt() == 1;
+    const bool v4Stack = db->getGeneralSettingsValue(QStringLiteral("use_core_headers")) == QLatin1String("V4");
     for (quint16 index : db->getIndices(line, 0x1000, 0xFFFF)) {
         // A long check keeps the program responsive.
         QCoreApplication::processEvents(QEventLoop::AllEvents);
         checkIndex(index, corrected);
-        checkObjectDescriptionSize(index);
+        checkObjectDescriptionSize(index, compactRuns, v4Stack);
     }
     checkPdoMappings(state, corrected);
     checkPdoCommunication();

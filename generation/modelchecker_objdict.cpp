@@ -6,12 +6,14 @@
 
 // Rules that keep gen_objdict.c within what its tables can hold.
 
-void ModelChecker::checkObjectDescriptionSize(quint16 index)
+void ModelChecker::checkObjectDescriptionSize(quint16 index, bool compactRuns, bool v4Stack)
 {
     // The rows gen_objdict.c describes the object with: one per sub-object
     // outside the virtual dictionary, a compact run of equal sub-objects
     // (when the project asks for them) counted once.
     const QList<quint8> subs = db->getSubIndices(line, index, 0);
+    if (subs.size() <= 255)
+        return; // fits whatever it is made of
     QHash<quint8, ObjectDataBase::SUBINDEX_DATA_T> records;
     for (quint8 sub : subs) {
         ObjectDataBase::SUBINDEX_DATA_T record;
@@ -19,11 +21,11 @@ void ModelChecker::checkObjectDescriptionSize(quint16 index)
         records.insert(sub, record);
     }
     quint8 runStart = 255;
-    if (db->getGeneralSettingsValue(QStringLiteral("compact_array_description")).toInt() == 1) {
-        const bool v4 = db->getGeneralSettingsValue(QStringLiteral("use_core_headers")) == QLatin1String("V4");
-        runStart = CompactRun::start(index, subs, v4, [&records](quint8 sub) -> const ObjectDataBase::SUBINDEX_DATA_T & {
-            return *records.find(sub);
-        });
+    if (compactRuns) {
+        runStart = CompactRun::start(index, subs, v4Stack,
+                                     [&records](quint8 sub) -> const ObjectDataBase::SUBINDEX_DATA_T & {
+                                         return *records.find(sub);
+                                     });
     }
     int described = 0;
     for (quint8 sub : subs) {

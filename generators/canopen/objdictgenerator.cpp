@@ -101,14 +101,21 @@ quint8 ObjDictGenerator::abortGeneration()
     return requestAbort();
 }
 
-QLatin1String ObjDictGenerator::qualifier(Qualifier which) const
+QLatin1String ObjDictGenerator::stackName(StackName which) const
 {
-    // Classic stack, V4 stack; in the order of Qualifier.
-    static const char *const names[2][4] = {
-        {"CO_CONST", "CO_STORAGE_CLASS", "CO_CONST_STORAGE_CLASS", "CO_HANDLE_WATCHDOG"},
-        {"CORE_CONST", "CORE_STORAGE_CLASS", "CORE_CONST_STORAGE_CLASS", "CORE_HANDLE_WATCHDOG"},
+    // Classic stack, V4 stack; in the order of StackName.
+    static const char *const names[2][6] = {
+        {"CO_CONST", "CO_STORAGE_CLASS", "CO_CONST_STORAGE_CLASS", "CO_HANDLE_WATCHDOG", "commonStackInit", "QVX"},
+        {"CORE_CONST", "CORE_STORAGE_CLASS", "CORE_CONST_STORAGE_CLASS", "CORE_HANDLE_WATCHDOG", "coreStackInit",
+         "Qvx"},
     };
     return QLatin1String(names[isV4() ? 1 : 0][int(which)]);
+}
+
+QString ObjDictGenerator::constDeclaration(const char *type) const
+{
+    return stackName(StackName::Const) + QLatin1Char(' ') + QLatin1String(type) + QLatin1Char(' ')
+           + stackName(StackName::ConstStorageClass);
 }
 
 QString ObjDictGenerator::settingText(const char *key) const
@@ -442,8 +449,8 @@ bool ObjDictGenerator::prepareOutputFile()
                         "#define %3\n#endif\n\n"
                         "/* definition of watchdog handle during initialization */\n#ifndef %4\n"
                         "#define %4\n#endif /* %4 */\n\n\n")
-             .arg(qualifier(Qualifier::Const), qualifier(Qualifier::StorageClass),
-                  qualifier(Qualifier::ConstStorageClass), qualifier(Qualifier::HandleWatchdog));
+             .arg(stackName(StackName::Const), stackName(StackName::StorageClass),
+                  stackName(StackName::ConstStorageClass), stackName(StackName::HandleWatchdog));
 
     t += QLatin1String("/* definition of static indication function pointers */\n");
     // Unsigned decimal numbers: anything else reads as 0 (off).
@@ -457,7 +464,7 @@ bool ObjDictGenerator::prepareOutputFile()
             continue;
         const QString value = settingText(indicationRows[row].key).trimmed();
         if (!value.isEmpty())
-            t += qualifier(Qualifier::Const) + QLatin1Char(' ') + QLatin1String(indicationRows[row].prefix) + value
+            t += stackName(StackName::Const) + QLatin1Char(' ') + QLatin1String(indicationRows[row].prefix) + value
                  + QLatin1String(";\n");
     }
 

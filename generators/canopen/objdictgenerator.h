@@ -54,11 +54,16 @@ public slots:
 protected:
     ObjDictGenerator(bool compactArrayDescription, Dialect dialect);
     bool isV4() const { return mDialect == Dialect::V4; }
-    // The macros of the stack headers that constant data, storage classes
-    // and the watchdog call are written with, as this file's stack
-    // generation spells them ("CO_CONST" or "CORE_CONST" and so on).
-    enum class Qualifier { Const, StorageClass, ConstStorageClass, HandleWatchdog };
-    QLatin1String qualifier(Qualifier which) const;
+    // The names in which the texts of the two stack generations differ:
+    // the macros of constant data, storage classes and the watchdog call,
+    // the common start-up function and the tool named in a comment.
+    enum class StackName { Const, StorageClass, ConstStorageClass, HandleWatchdog, CommonStackInit, ToolName };
+    QLatin1String stackName(StackName which) const;
+    // "<const macro> <type> <const storage class macro>": a declaration of
+    // constant data.
+    QString constDeclaration(const char *type) const;
+    // The return-value check after a stack call, with its watchdog line.
+    void addRetValHandling(QString &out, quint8 indent) const;
 
     // Section writers, called by doJob in this order.
     virtual bool prepareOutputFile();

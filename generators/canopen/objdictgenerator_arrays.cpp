@@ -245,7 +245,7 @@ bool ObjDictGenerator::defineManagedVariables()
             continue;
         t += QStringLiteral("static %1%2 %3\tod_%4[%5]")
                  .arg(QLatin1String(familyTypes[f]), f == I8 ? QStringLiteral(" ") : QString(),
-                      qualifier(Qualifier::StorageClass), QLatin1String(familyNames[f]))
+                      stackName(StackName::StorageClass), QLatin1String(familyNames[f]))
                  .arg(values[f].size());
         t += specifier;
         if (init) {
@@ -318,12 +318,8 @@ void ObjDictGenerator::defineAllConsts()
     }
 
     // "static <const> <type> <const storage class>\t<name>[<count>] = {\n"
-    const QLatin1String constQualifier = qualifier(Qualifier::Const);
-    const QLatin1String constStorage = qualifier(Qualifier::ConstStorageClass);
-    auto declaration = [&](const char *type, const QString &name, int count) {
-        return QStringLiteral("static %1 %2 %3\t%4[%5] = {\n")
-            .arg(constQualifier, QLatin1String(type), constStorage, name)
-            .arg(count);
+    auto declaration = [this](const char *type, const QString &name, int count) {
+        return QStringLiteral("static %1\t%2[%3] = {\n").arg(constDeclaration(type), name).arg(count);
     };
     QString t = QStringLiteral("\n/* definition of constants */\n");
     static const int order[FamilyCount] = {U8, U16, U32, U24, U40, U48, U64, I8, I16, I24, I32, R32};
@@ -403,7 +399,7 @@ bool ObjDictGenerator::generateStringDefaultValues()
 
     QString t = QStringLiteral("\n/* definition of string default values for variables */\n"
                                "static %1 char stringDefaultValues[] = {\n")
-                    .arg(qualifier(Qualifier::Const));
+                    .arg(stackName(StackName::Const));
     for (auto it = stringDefaultLengths.constBegin(); it != stringDefaultLengths.constEnd(); ++it) {
         const uint k = it.key();
         const QString value = database->getSubIndexValue(quint8(k >> 24), quint16(k >> 8), quint8(k));
@@ -509,7 +505,7 @@ bool ObjDictGenerator::defineApplicationVariables()
             continue;
         t += QStringLiteral("static %1%2 %3 * %4 \tod_ptr_%5[%6] = {\n")
                  .arg(QLatin1String(familyTypes[f]), f == I8 ? QStringLiteral(" ") : QString(),
-                      qualifier(Qualifier::ConstStorageClass), qualifier(Qualifier::Const), QLatin1String(familyNames[f]))
+                      stackName(StackName::ConstStorageClass), stackName(StackName::Const), QLatin1String(familyNames[f]))
                  .arg(names[f].size());
         for (int i = 0; i < names[f].size(); ++i) {
             const QString &n = names[f].at(i);
@@ -557,7 +553,7 @@ bool ObjDictGenerator::defineApplicationVariables()
         t += QLatin1String("};\n");
         *arrays[s].flag = true;
         const QString lengthHead = arrays[s].lengthStorageClass
-                                       ? QStringLiteral("static UNSIGNED32 %1\t").arg(qualifier(Qualifier::StorageClass))
+                                       ? QStringLiteral("static UNSIGNED32 %1\t").arg(stackName(StackName::StorageClass))
                                        : QStringLiteral("static UNSIGNED32\t");
         for (const char *suffix : {"_len[", "_actLen["}) {
             t += lengthHead + QLatin1String(arrays[s].name) + QLatin1String(suffix) + count + QLatin1String("] = {\n");

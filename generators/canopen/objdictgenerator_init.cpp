@@ -8,36 +8,16 @@
 
 using namespace ObjDictText;
 
-namespace {
-
-// The names in which the start-up code of the two stack generations
-// differs, one column per dialect: classic, V4.
-const char *const watchdogMacro[] = {"CO_HANDLE_WATCHDOG", "CORE_HANDLE_WATCHDOG"};
-const char *const commonInitCall[] = {"commonStackInit", "coreStackInit"};
-
-int column(ObjDictGenerator::Dialect dialect)
-{
-    return dialect == ObjDictGenerator::Dialect::V4 ? 1 : 0;
-}
-
-} // namespace
-
-namespace ObjDictText {
-
-// The return-value check after a service start, with its watchdog line.
-void addRetValHandling(QString &out, quint8 indent, ObjDictGenerator::Dialect dialect)
+void ObjDictGenerator::addRetValHandling(QString &out, quint8 indent) const
 {
     const QString prefix(indent, QLatin1Char(' '));
     out += prefix + QLatin1String("    if (retVal != RET_OK) {\n");
     out += prefix + QLatin1String("        return(retVal);\n");
     out += prefix + QLatin1String("    }\n");
-    out += prefix + QLatin1String("    ") + QLatin1String(watchdogMacro[column(dialect)]) + QLatin1Char('\n');
+    out += prefix + QLatin1String("    ") + stackName(StackName::HandleWatchdog) + QLatin1Char('\n');
 }
 
-QString commonStackInitName(ObjDictGenerator::Dialect dialect)
-{
-    return QLatin1String(commonInitCall[column(dialect)]);
-}
+namespace ObjDictText {
 
 const char *const serviceCounts =
     "       { CO_OBJECT_COUNTS },\n"
@@ -152,7 +132,7 @@ void ObjDictGenerator::writeServiceStarts(QString &t, quint8 line, bool perLine)
 {
     auto exists = [this, line](quint16 index) { return database->existIndex(line, index); };
     auto P = [this, line](quint16 index, quint8 sub) { return constPositions.value(key(line, index, sub), 0); };
-    auto check = [this, &t]() { addRetValHandling(t, 0, dialect()); };
+    auto check = [this, &t]() { addRetValHandling(t, 0); };
     // The argument list of a service call.
     auto args = [perLine](const QString &rest) {
         if (!perLine)
@@ -218,7 +198,7 @@ void ObjDictGenerator::initObjectDictionary()
     auto helperText = [this](auto text) { return commonText(database.data(), dialect(), text); };
 
     QString t = QStringLiteral("\n");
-    auto check = [this, &t](quint8 indent) { addRetValHandling(t, indent, dialect()); };
+    auto check = [this, &t](quint8 indent) { addRetValHandling(t, indent); };
     if (nmtMaster == 2) {
         t += QLatin1String("RET_T coCanOpenStackInitPara(\n         CO_EVENT_STORE_T pLoadFunction,\n"
                            "         CO_INIT_OPTION_T *pCoOptions\n");
@@ -251,7 +231,7 @@ void ObjDictGenerator::initObjectDictionary()
     if (canFd)
         t += QStringLiteral("    if (pModes != NULL) {\n        %1.fdMode[0] = pModes[0];\n    }\n").arg(fdHolder);
     if (newInit) {
-        t += QLatin1String("    /* common initialization */\n    retVal = ") + commonStackInitName(dialect())
+        t += QLatin1String("    /* common initialization */\n    retVal = ") + stackName(StackName::CommonStackInit)
              + QLatin1String("(&commonInitVars);\n");
         check(0);
     }

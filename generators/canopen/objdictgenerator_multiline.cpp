@@ -8,14 +8,6 @@
 
 using namespace ObjDictText;
 
-namespace {
-
-// The tool as the comment of the COB-ID overwrite function names it, one
-// column per dialect: classic, V4.
-const char *const overwriteToolName[] = {"QVX", "Qvx"};
-
-} // namespace
-
 // ---------------------------------------------------------------------------
 // Multi-line stack initialisation
 // ---------------------------------------------------------------------------
@@ -87,7 +79,7 @@ bool ObjDictGenerator::initObjectDictionary_ml()
         t += QLatin1String("        }\n    }\n");
     }
     if (newInit)
-        t += QLatin1String("    /* common initialization */\n    retVal = ") + commonStackInitName(dialect())
+        t += QLatin1String("    /* common initialization */\n    retVal = ") + stackName(StackName::CommonStackInit)
              + QLatin1String("(&commonInitVars);\n    if (retVal != RET_OK) {\n        return (retVal);\n    }\n\n");
     if (uds)
         t += helperText([](Helper h) { return h.getUDSInit_common(); }) + QLatin1Char('\n');
@@ -128,7 +120,7 @@ bool ObjDictGenerator::initObjectDictionary_ml()
     }
     if (quint16(routing) && quint16(mappings) && quint16(dynamicMappings)) {
         t += QLatin1String("    RET_T retVal;\n    /* initialize PDO routing */ \n    retVal = coPdoNetworkRouting();\n");
-        addRetValHandling(t, 0, dialect());
+        addRetValHandling(t, 0);
     } else {
         t += QLatin1String("    /*\n     * Currently this function is only required to initialize PDO Routing.\n"
                            "     * Without it the function is empty, but may be used later for additional\n"
@@ -162,7 +154,7 @@ void ObjDictGenerator::writeLineInitFunction(QString &t, quint8 line, bool dynam
     const int nmtRole = isV4() ? (nmt & 0xFF) : nmt;
     const bool uds = settingDecimal("udsserver_supported") == 1 || settingDecimal("udsclient_supported") == 1;
     // The return-value check after a service start.
-    auto check = [this, &t](quint8 indent) { addRetValHandling(t, indent, dialect()); };
+    auto check = [this, &t](quint8 indent) { addRetValHandling(t, indent); };
 
     t += QStringLiteral("\n\n/* ****************************************************************************************** */\n"
                         "/* Initialize line << %1 */\n")
@@ -289,7 +281,7 @@ void ObjDictGenerator::overwrite301()
                        "* predefined connection set with values setting up by the %1\n"
                        "* It should to be called inside the load indication function.\n*/\n"
                        "RET_T userOverwriteCobIdSettings(void)\n{\n\tRET_T ret = RET_OK;\n\tUNSIGNED32 cobId = 0ul;\n")
-            .arg(QLatin1String(overwriteToolName[isV4() ? 1 : 0]));
+            .arg(stackName(StackName::ToolName));
     const QString tail = QStringLiteral("\treturn ret;\n}\n");
     auto formulaOf = [this](quint8 line, quint16 index) {
         return nodeIdOffset(database->getSubIndexValue(line, index, 1));

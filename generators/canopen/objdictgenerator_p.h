@@ -37,15 +37,7 @@ QString boolText(bool value);
 // integer literal after it; empty when the text is no such formula.
 QString nodeIdOffset(const QString &text);
 
-// The texts of the start-up sections that the two stack generations word
-// differently, chosen by the dialect:
-// the return-value check after a service start, with the watchdog macro of the stack generation
-// (CO_HANDLE_WATCHDOG, CORE_HANDLE_WATCHDOG);
-void addRetValHandling(QString &out, quint8 indent, ObjDictGenerator::Dialect dialect);
-// the common initialisation call of the stack, without its argument list
-// ("commonStackInit", "coreStackInit");
-QString commonStackInitName(ObjDictGenerator::Dialect dialect);
-// one text of the common generator helper of the stack generation
+// One text of the common generator helper of the stack generation
 // (CommonGeneratorHelper, CommonGeneratorHelperV4), made for that one text
 // and released right after: commonText(db, dialect, [](const
 // CommonGeneratorHelperBase &h) { return h.getCommonInitVars(); }).

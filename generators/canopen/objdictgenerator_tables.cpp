@@ -30,7 +30,7 @@ QString hex4(quint16 index)
 bool ObjDictGenerator::describeObjects()
 {
     QString t = QStringLiteral("\n/* description of the objects */\n");
-    t += QString::fromLatin1("%1 CO_OBJECT_DESC_T %2 od_description[CO_OBJ_DESC_CNT] = {\n").arg(qualifier(Qualifier::Const), qualifier(Qualifier::ConstStorageClass));
+    t += constDeclaration("CO_OBJECT_DESC_T") + QLatin1String(" od_description[CO_OBJ_DESC_CNT] = {\n");
     quint16 row = 0;
     for (const LinePlan &plan : linePlans()) {
         for (const ObjectPlan &object : plan.objects) {
@@ -258,7 +258,7 @@ bool ObjDictGenerator::assignObjects()
     if (linePlans().isEmpty())
         return false;
     QString t = QStringLiteral("\n/* object dictionary assignment */\n");
-    t += QString::fromLatin1("%1 CO_OD_ASSIGN_T %2 od_assign[CO_OD_ASSIGN_CNT] = {\n").arg(qualifier(Qualifier::Const), qualifier(Qualifier::ConstStorageClass));
+    t += constDeclaration("CO_OD_ASSIGN_T") + QLatin1String(" od_assign[CO_OD_ASSIGN_CNT] = {\n");
     for (const LinePlan &plan : linePlans()) {
         for (const ObjectPlan &object : plan.objects)
             assignIndex(t, plan.line, object.index, compactArrayDescription);
@@ -410,8 +410,8 @@ void ObjDictGenerator::createMappingTables()
         return exists ? quint32(cUnsigned(entry.defaultvalue, 32)) : 0u;
     };
     const QString close = QStringLiteral("\t}\n};\n");
-    const QString tpdoHead = QString::fromLatin1("static %1 PDO_TR_MAP_TABLE_T %2\tmapTableTPDO").arg(qualifier(Qualifier::Const), qualifier(Qualifier::ConstStorageClass));
-    const QString rpdoHead = QString::fromLatin1("static %1 PDO_REC_MAP_TABLE_T %2\tmapTableRPDO").arg(qualifier(Qualifier::Const), qualifier(Qualifier::ConstStorageClass));
+    const QString tpdoHead = QLatin1String("static ") + constDeclaration("PDO_TR_MAP_TABLE_T") + QLatin1String("\tmapTableTPDO");
+    const QString rpdoHead = QLatin1String("static ") + constDeclaration("PDO_REC_MAP_TABLE_T") + QLatin1String("\tmapTableRPDO");
     // Version 4 of the stack writes the count of a routing table without
     // the unsigned suffix.
     const QString routingCountSuffix = isV4() ? QString() : QStringLiteral("u");
@@ -524,7 +524,7 @@ bool ObjDictGenerator::initDataTypeStructure()
 {
     QString t = QStringLiteral("\n/**********************************************************************/\n"
                                "/* Structure for all OD variables */\n");
-    t += qualifier(Qualifier::Const) + QLatin1String(" CO_OD_DATA_VARIABLES_T od_data_variables = {\n");
+    t += stackName(StackName::Const) + QLatin1String(" CO_OD_DATA_VARIABLES_T od_data_variables = {\n");
     bool first = true;
     auto entry = [&t, &first](bool flag, std::initializer_list<const char *> names) {
         for (const char *name : names) {

@@ -62,8 +62,6 @@ QList<Difference> loadDifferences()
             rule.pattern = QRegularExpression(tab < 0 ? line : line.left(tab),
                                               QRegularExpression::MultilineOption);
             rule.replacement = tab < 0 ? QString() : unescaped(line.mid(tab + 1));
-            if (!rule.pattern.isValid())
-                qWarning("%s: %s", qPrintable(rule.source), qPrintable(rule.pattern.errorString()));
             rules << rule;
         }
     }
@@ -186,6 +184,8 @@ void tst_ObjDictV4::dialectsAgree()
 
     static const QList<Difference> rules = loadDifferences();
     QVERIFY(!rules.isEmpty());
+    for (const Difference &rule : rules)
+        QVERIFY2(rule.pattern.isValid(), qPrintable(rule.source + QLatin1String(": ") + rule.pattern.errorString()));
     for (const QString &file : {QStringLiteral("gen_objdict.c"), QStringLiteral("gen_user.h")}) {
         QString text = GeneratedText::maskBannerDate(GeneratedText::read(classicOut.filePath(file)));
         const QString expected = GeneratedText::maskBannerDate(GeneratedText::read(v4Out.filePath(file)));
