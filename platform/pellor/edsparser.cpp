@@ -511,18 +511,48 @@ bool EdsParser::readTextFile(const QString &fileName, QString &text, QString &er
         error = tr("%1: the file is too large (%2 bytes, at most %3).").arg(file).arg(in.size()).arg(MaxFileSize);
         return false;
     }
-    QByteArray bytes = in.read(MaxFileSize + 1);
+    // Read what the file holds now, not a buffer of the largest size
+    // allowed: one byte more than the size shows a file that grew meanwhile.
+    const qint64 wanted = in.isSequential() ? MaxFileSize + 1 : qMin(in.size(), MaxFileSize) + 1;
+    QByteArray bytes;
+    while (bytes.size() < wanted) {
+        const QByteArray chunk = in.read(qMin<qint64>(wanted - bytes.size(), 1 << 20));
+        if (chunk.isEmpty())
+            break;
+        bytes.append(chunk);
+    }
     if (bytes.size() > MaxFileSize) {
         error = tr("%1: the file is too large (at most %2 bytes).").arg(file).arg(MaxFileSize);
         return false;
     }
     in.close();
 
-    if (bytes.startsWith("\xEF\xBB\xBF"))
+    // A UTF-16 file says so with its byte-order mark; every other file is
+    // UTF-8 when its bytes are valid UTF-8, else Windows-1252.
+    const bool utf16le = bytes.startsWith("\xFF\xFE");
+    const bool utf16be = bytes.startsWith("\xFE\xFF");
+    if (utf16le || utf16be) {
+        QTextCodec *codec = QTextCodec::codecForName(utf16le ? "UTF-16LE" : "UTF-16BE");
+        text = codec->toUnicode(bytes.constData() + 2, int(bytes.size() - 2) & ~1);
+    } else if (bytes.startsWith("\xEF\xBB\xBF")) {
         bytes.remove(0, 3);
+    }
     // NUL padding and a DOS end-of-file mark after the text are left by
     // some device file systems and old editors; anywhere else a NUL byte
     // means the file is not text at all.
+    if (utf16le || utf16be) {
+        int end = text.size();
+        while (end > 0 && (text.at(end - 1) == QChar(0) || text.at(end - 1) == QChar(0x1A)))
+            --end;
+        text.truncate(end);
+        const int nul = text.indexOf(QChar(0));
+        if (nul >= 0) {
+            text.clear();
+            error = tr("%1: not a text file (NUL byte at offset %2).").arg(file).arg(2 + 2 * nul);
+            return false;
+        }
+        return true;
+    }
     int end = bytes.size();
     while (end > 0 && (bytes.at(end - 1) == '\0' || bytes.at(end - 1) == '\x1A'))
         --end;

@@ -37,7 +37,8 @@ public:
     // The text of a device description or object list file, as LoadEds
     // reads it: UTF-8 when the bytes are valid UTF-8, else Windows-1252; a
     // byte-order mark and NUL or DOS end-of-file padding after the text are
-    // dropped. False, with a readable reason in error, when the file cannot
+    // dropped; a file that starts with a UTF-16 byte-order mark is read as
+    // UTF-16. False, with a readable reason in error, when the file cannot
     // be opened, is larger than MaxFileSize or holds a NUL byte inside the
     // text (a binary file).
     static bool readTextFile(const QString &fileName, QString &text, QString &error);

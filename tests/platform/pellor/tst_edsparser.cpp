@@ -100,7 +100,7 @@ void tst_EdsParser::initTestCase()
 
 // How a fixture is stored before it is read: the same content must give the
 // same records whatever the line ends, byte-order mark or encoding.
-enum Storage { AsIs, Crlf, CrOnly, BomCrlf, Windows1252, PaddedWithNul };
+enum Storage { AsIs, Crlf, CrOnly, BomCrlf, Windows1252, PaddedWithNul, Utf16Le, Utf16BeCrlf };
 Q_DECLARE_METATYPE(Storage)
 
 void tst_EdsParser::wellFormed_data()
@@ -177,6 +177,8 @@ void tst_EdsParser::wellFormed_data()
     QTest::newRow("Windows-1252") << "case.eds" << Windows1252 << caseAndBlanks;
     QTest::newRow("NUL padding and DOS end mark") << "case.eds" << PaddedWithNul << caseAndBlanks;
     QTest::newRow("basic with BOM and CRLF") << "basic.eds" << BomCrlf << basic;
+    QTest::newRow("UTF-16 LE with BOM") << "case.eds" << Utf16Le << caseAndBlanks;
+    QTest::newRow("UTF-16 BE with BOM and CRLF") << "case.eds" << Utf16BeCrlf << caseAndBlanks;
 }
 
 void tst_EdsParser::wellFormed()
@@ -204,6 +206,12 @@ void tst_EdsParser::wellFormed()
         break;
     case PaddedWithNul:
         bytes.append(QByteArray(64, '\0')).append('\x1A');
+        break;
+    case Utf16Le:
+        bytes = QTextCodec::codecForName("UTF-16LE")->fromUnicode(QString::fromUtf8(bytes)).prepend("\xFF\xFE");
+        break;
+    case Utf16BeCrlf:
+        bytes = QTextCodec::codecForName("UTF-16BE")->fromUnicode(QString::fromUtf8(bytes.replace("\n", "\r\n"))).prepend("\xFE\xFF");
         break;
     }
 
