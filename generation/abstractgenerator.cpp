@@ -106,6 +106,26 @@ void AbstractGenerator::checkForceMLFlag()
         forcedMultiLine = true;
 }
 
+QList<quint8> AbstractGenerator::realLines(const ObjectDataBase *database)
+{
+    QList<quint8> lines;
+    if (!database)
+        return lines;
+    for (quint8 node : database->getNodes()) {
+        if (node <= 239)
+            lines << node;
+    }
+    return lines;
+}
+
+bool AbstractGenerator::isMultiLineDevice(const ObjectDataBase *database)
+{
+    if (!database)
+        return false;
+    return realLines(database).size() >= 2
+        || database->getMiscSettingsValue(QStringLiteral("generateML")) == QLatin1String("true");
+}
+
 QString AbstractGenerator::convertValue(CAN::CANopenDataType type, quint64 unsignedValue,
                                         qint64 signedValue)
 {

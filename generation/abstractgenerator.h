@@ -72,6 +72,14 @@ public:
     // "true".
     void checkForceMLFlag();
 
+    // The device's CAN lines: the project's nodes 0 to 239 in ascending
+    // order (the object clipboard 254 and the import staging 255 are none).
+    static QList<quint8> realLines(const ObjectDataBase *database);
+    // The one multi-line decision every generated file of a run follows:
+    // two or more real lines, or the misc setting "generateML" exactly
+    // "true".
+    static bool isMultiLineDevice(const ObjectDataBase *database);
+
     // The stack's value macro of a 24-, 40-, 48- or 64-bit value ("0" for
     // every other type), bytes most significant first.
     static QString convertValue(CAN::CANopenDataType type, quint64 unsignedValue,

@@ -1,5 +1,6 @@
 #include "definesectionwriter.h"
 
+#include "abstractgenerator.h"
 #include "commongeneratorhelper.h"
 #include "objectdatabase.h"
 
@@ -142,15 +143,7 @@ QString DefineSectionWriter::bufferSize(const QString &key, const QString &fallb
 
 QList<quint8> DefineSectionWriter::realLines() const
 {
-    QList<quint8> lines;
-    if (!database)
-        return lines;
-    const QList<quint8> nodes = database->getNodes();
-    for (quint8 node : nodes) {
-        if (node <= 239)
-            lines << node;
-    }
-    return lines;
+    return AbstractGenerator::realLines(database);
 }
 
 QList<quint8> DefineSectionWriter::canopenLines() const
