@@ -96,7 +96,7 @@ bool EDSGenerator::writeFileInfo()
     const QLocale c = QLocale::c();
     const QDateTime now = QDateTime::currentDateTime();
     const QString time = c.toString(now.time(), QStringLiteral("hh:mmAP"));
-    const QString date = c.toString(now.date(), QStringLiteral("MM-dd-yy"));
+    const QString date = c.toString(now.date(), QStringLiteral("MM-dd-yyyy"));
     QString text;
     text += QStringLiteral("[FileInfo]\n");
     text += QStringLiteral("FileName=%1.eds\n").arg(projectName);
@@ -144,9 +144,9 @@ bool EDSGenerator::writeDeviceInfo()
     for (const char *rate : {"BaudRate_10", "BaudRate_20", "BaudRate_50", "BaudRate_125", "BaudRate_250",
                              "BaudRate_500", "BaudRate_800", "BaudRate_1000"})
         text += QStringLiteral("%1=%2\n").arg(QLatin1String(rate), desc(rate));
-    text += QStringLiteral("NrOfRxPDO=%1\n").arg(database->getIndices(line, 0x1400, 0x15FF).size());
-    text += QStringLiteral("NrOfTxPDO=%1\n").arg(database->getIndices(line, 0x1800, 0x19FF).size());
-    text += QStringLiteral("SimpleBootupSlave=1\nSimpleBootupMaster=0\n");
+    text += QStringLiteral("NrOfRXPDO=%1\n").arg(database->getIndices(line, 0x1400, 0x15FF).size());
+    text += QStringLiteral("NrOfTXPDO=%1\n").arg(database->getIndices(line, 0x1800, 0x19FF).size());
+    text += QStringLiteral("SimpleBootUpSlave=1\nSimpleBootUpMaster=0\n");
     text += QStringLiteral("LSS_Supported=%1\n").arg(desc("LSS_Supported"));
     const QString granularity = desc("Granularity");
     text += QStringLiteral("Granularity=%1\n").arg(granularity.isEmpty() ? QStringLiteral("0") : granularity);

@@ -100,7 +100,7 @@ void XDDGenerator::writeProfileBodyAttributes(const QString &type)
     mXml->writeAttribute(QStringLiteral("fileName"), mFileName);
     mXml->writeAttribute(QStringLiteral("fileCreator"), database->getDescriptionSettingsValue(QStringLiteral("CreatedBy")));
     mXml->writeAttribute(QStringLiteral("fileCreationDate"),
-                         QLocale::c().toString(QDate::currentDate(), QStringLiteral("MM-dd-yy")));
+                         QLocale::c().toString(QDate::currentDate(), QStringLiteral("yyyy-MM-dd")));
     mXml->writeAttribute(QStringLiteral("fileModifiedBy"),
                          database->getDescriptionSettingsValue(QStringLiteral("ModifiedBy")));
     mXml->writeAttribute(QStringLiteral("fileVersion"),

@@ -23,14 +23,19 @@ namespace {
 
 const QString GoldenDir = QStringLiteral(ZVX_TEST_DATA_DIR);
 
-// Lines that carry the time of generation.
+// Lines that carry the time of generation. Only the forms other tools
+// read are masked (EDS: hh:mmAM/PM and mm-dd-yyyy; XDD: an XML Schema
+// date), so a date in another form still differs from the golden file.
 QString maskDates(QString text)
 {
-    static const QRegularExpression eds(QStringLiteral("^(Creation|Modification)(Time|Date)=.*$"),
-                                        QRegularExpression::MultilineOption);
+    static const QRegularExpression edsTime(QStringLiteral("^(Creation|Modification)Time=\\d\\d:\\d\\d[AP]M$"),
+                                            QRegularExpression::MultilineOption);
+    static const QRegularExpression edsDate(QStringLiteral("^(Creation|Modification)Date=\\d\\d-\\d\\d-\\d{4}$"),
+                                            QRegularExpression::MultilineOption);
     static const QRegularExpression xddComment(QStringLiteral("\\(\\d{4}-\\d\\d-\\d\\dT[0-9:]+Z\\)"));
-    static const QRegularExpression xddDate(QStringLiteral("fileCreationDate=\"[0-9-]+\""));
-    text.replace(eds, QStringLiteral("\\1\\2=<date>"));
+    static const QRegularExpression xddDate(QStringLiteral("fileCreationDate=\"\\d{4}-\\d\\d-\\d\\d\""));
+    text.replace(edsTime, QStringLiteral("\\1Time=<date>"));
+    text.replace(edsDate, QStringLiteral("\\1Date=<date>"));
     text.replace(xddComment, QStringLiteral("(<date>)"));
     text.replace(xddDate, QStringLiteral("fileCreationDate=\"<date>\""));
     return text;
@@ -102,6 +107,7 @@ private slots:
     void edsDetails();
     void edsHeaderRules_data();
     void edsHeaderRules();
+    void edsDeviceInfoKeys();
     void xddElements();
     void icsvLayout();
     void commaGivesHint();
@@ -826,6 +832,57 @@ void TestDescriptionWriters::edsHeaderRules()
     QVERIFY(importer.setImportFileName(path));
     const ImportRun result = runImport(importer);
     QVERIFY2(result.errors.isEmpty(), qPrintable(result.errors.join(QLatin1Char('\n'))));
+}
+
+// Readers that compare key names case-sensitively find every [DeviceInfo]
+// key in its standard spelling; a file with the older spellings still
+// imports with its PDO counts.
+void TestDescriptionWriters::edsDeviceInfoKeys()
+{
+    makeFixture();
+    EDSGenerator writer(QString(), true, false);
+    QVERIFY(run(writer));
+    const QString path = mDir->filePath(QStringLiteral("Pump.eds"));
+    const QString text = GeneratedText::read(path);
+
+    QStringList keys;
+    bool inDeviceInfo = false;
+    for (const QString &line : text.split(QLatin1Char('\n'))) {
+        if (line.startsWith(QLatin1Char('[')))
+            inDeviceInfo = line == QLatin1String("[DeviceInfo]");
+        else if (inDeviceInfo && line.contains(QLatin1Char('=')))
+            keys << line.section(QLatin1Char('='), 0, 0);
+    }
+    for (const char *key : {"VendorName", "VendorNumber", "ProductName", "ProductNumber", "RevisionNumber",
+                            "OrderCode", "BaudRate_10", "BaudRate_20", "BaudRate_50", "BaudRate_125",
+                            "BaudRate_250", "BaudRate_500", "BaudRate_800", "BaudRate_1000",
+                            "SimpleBootUpMaster", "SimpleBootUpSlave", "Granularity",
+                            "DynamicChannelsSupported", "GroupMessaging", "NrOfRXPDO", "NrOfTXPDO",
+                            "LSS_Supported"})
+        QVERIFY2(keys.contains(QLatin1String(key)), key);
+
+    // The same file in the spellings written before.
+    QString old = text;
+    old.replace(QLatin1String("NrOfRXPDO="), QLatin1String("NrOfRxPDO="));
+    old.replace(QLatin1String("NrOfTXPDO="), QLatin1String("NrOfTxPDO="));
+    old.replace(QLatin1String("SimpleBootUp"), QLatin1String("SimpleBootup"));
+    QVERIFY(old != text);
+    const QString oldPath = mDir->filePath(QStringLiteral("old.eds"));
+    QFile out(oldPath);
+    QVERIFY(out.open(QIODevice::WriteOnly));
+    out.write(old.toUtf8());
+    out.close();
+
+    ObjectDataBase target;
+    QVERIFY(target.createNewDataBase());
+    EDSImporter importer;
+    importer.setDatabase(&target);
+    importer.setActiveLine(0);
+    QVERIFY(importer.setImportFileName(oldPath));
+    target.setDescriptionSettingsLine(0);
+    importer.importFileDeviceInfo();
+    QCOMPARE(target.getDescriptionSettingsValue(QStringLiteral("NrOfRXPDO")), QStringLiteral("1"));
+    QCOMPARE(target.getDescriptionSettingsValue(QStringLiteral("NrOfTXPDO")), QStringLiteral("1"));
 }
 
 void TestDescriptionWriters::xddElements()
