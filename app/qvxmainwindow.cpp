@@ -321,6 +321,17 @@ quint8 QvxMainWindow::lineType(quint8 line) const
                       .toUInt(nullptr, 10));
 }
 
+QString QvxMainWindow::lineTypeName(quint8 type) const
+{
+    switch (type) {
+    case 1: return tr("CANopen");
+    case 2: return tr("J1939");
+    case 4: return tr("raw CAN");
+    case 5: return tr("both");
+    default: return QString();
+    }
+}
+
 void QvxMainWindow::applyCia510Mode(bool on)
 {
     if (!mObjectDictionaryForm)
@@ -338,12 +349,11 @@ void QvxMainWindow::updateLineForms(quint8 line, bool blockSignals)
     const int index = ui->tbMain->currentIndex();
 
     QList<QPointer<BaseMainForm>> pages;
-    QString typeName;
-    switch (lineType(line)) {
+    const quint8 type = lineType(line);
+    switch (type) {
     case 1:
         pages = {mCANopenStackSettingsForm, mDeviceDescriptionForm, mObjectDictionaryForm,
                  mGeneratorOutputForm};
-        typeName = tr("CANopen");
         break;
     case 2: {
         pages = {mJ1939SettingsForm, mJ1939SignalForm};
@@ -354,24 +364,21 @@ void QvxMainWindow::updateLineForms(quint8 line, bool blockSignals)
         if (cia510)
             pages.append(mObjectDictionaryForm);
         pages.append(mGeneratorOutputForm);
-        typeName = tr("J1939");
         applyCia510Mode(cia510);
         break;
     }
     case 4:
         pages = {mCANSignalForm, mGeneratorOutputForm};
-        typeName = tr("raw CAN");
         break;
     case 5:
         pages = {mCANopenStackSettingsForm, mDeviceDescriptionForm, mObjectDictionaryForm,
                  mJ1939SettingsForm, mJ1939SignalForm, mGeneratorOutputForm};
-        typeName = tr("both");
         break;
     default:
         break;
     }
-    if (!typeName.isEmpty()) {
-        if (lineType(line) != 2)
+    if (!lineTypeName(type).isEmpty()) {
+        if (type != 2)
             applyCia510Mode(false);
         removeAllTbWidgets();
         for (BaseMainForm *page : pages) {
@@ -382,7 +389,7 @@ void QvxMainWindow::updateLineForms(quint8 line, bool blockSignals)
             page->setVisible(true);
             enableTbWidget(page, true);
         }
-        mLineTypeButton->setText(typeName);
+        mLineTypeButton->setText(lineTypeName(type));
     }
 
     mCurrentPageIndex = index;
@@ -780,33 +787,22 @@ void QvxMainWindow::on_actionNew_Project_triggered()
     mLinesCombo->setCurrentIndex(0);
     updateWindowTitle(QString());
 
-    int type = int(lineType(0));
-    enum { None, CANopen, J1939, Both, RawCAN } set = None;
-    if (edition() == CANopenEdition) {
-        set = CANopen;
+    // The CANopen and J1939 editions have their own page set whatever the
+    // template says; the others take the one of line 0's protocol.
+    quint8 type = lineType(0);
+    if (edition() == CANopenEdition)
         type = 1;
-    } else if (mIsJ1939Edition) {
-        set = J1939;
+    else if (mIsJ1939Edition)
         type = 2;
-    } else if (type == 1) {
-        set = CANopen;
-    } else if (type == 2) {
-        set = J1939;
-    } else if (type == 5) {
-        set = Both;
-    } else if (type == 4) {
-        set = RawCAN;
-    }
-    if (set != None) {
-        const bool j1939 = set == J1939 || set == Both;
-        const bool canopen = set == CANopen || set == Both;
+    if (!lineTypeName(type).isEmpty()) {
+        const bool j1939 = type == 2 || type == 5;
+        const bool canopen = type == 1 || type == 5;
         enableTbWidget(mJ1939SignalForm, j1939);
         enableTbWidget(mJ1939SettingsForm, j1939);
         enableTbWidget(mObjectDictionaryForm, canopen);
         enableTbWidget(mDeviceDescriptionForm, canopen);
-        enableTbWidget(mCANSignalForm, set == RawCAN);
-        const QString names[] = {QString(), tr("CANopen"), tr("J1939"), tr("both"), tr("raw CAN")};
-        mLineTypeButton->setText(names[set]);
+        enableTbWidget(mCANSignalForm, type == 4);
+        mLineTypeButton->setText(lineTypeName(type));
     }
     mProjectDatabase->setGeneralSettingsValue(QStringLiteral("line0type"), QString::number(type));
     mProjectDatabase->setGeneralSettingsValue(QStringLiteral("new_init_structure"),
@@ -891,52 +887,36 @@ void QvxMainWindow::openProject(QString path)
             converter.doMPCorrection();
     }
 
-    const QFileInfo info(path);
-    mProjectFolder = info.absolutePath();
-    mStatusLabel->setText(path);
-    updateWindowTitle(info.completeBaseName());
-    mProjectName = info.completeBaseName();
-    mProjectFilePath = path;
-    {
-        QSettings settings = userSettings();
-        settings.setValue(QStringLiteral("General/projectpath"), mProjectFolder);
-        settings.setValue(QStringLiteral("General/lastproject"), path);
-    }
+    takeProjectFile(path);
     appendToRecent(path);
     setModifiedMarker(false);
 
-    switch (lineType(0)) {
-    case 1:
-        mObjectDictionaryForm->setEnabled(true);
-        mJ1939SignalForm->setEnabled(false);
-        mCANSignalForm->setEnabled(false);
-        mLineTypeButton->setText(tr("CANopen"));
-        break;
-    case 2:
-        mObjectDictionaryForm->setEnabled(false);
-        mJ1939SignalForm->setEnabled(true);
-        mCANSignalForm->setEnabled(false);
-        mLineTypeButton->setText(tr("J1939"));
-        break;
-    case 4:
-        mObjectDictionaryForm->setEnabled(false);
-        mJ1939SignalForm->setEnabled(false);
-        mCANSignalForm->setEnabled(true);
-        mLineTypeButton->setText(tr("raw CAN"));
-        break;
-    case 5:
-        mObjectDictionaryForm->setEnabled(true);
-        mJ1939SignalForm->setEnabled(true);
-        mLineTypeButton->setText(tr("both"));
-        break;
-    default:
-        break;
+    const quint8 type = lineType(0);
+    if (!lineTypeName(type).isEmpty()) {
+        mObjectDictionaryForm->setEnabled(type == 1 || type == 5);
+        mJ1939SignalForm->setEnabled(type == 2 || type == 5);
+        if (type != 5)
+            mCANSignalForm->setEnabled(type == 4);
+        mLineTypeButton->setText(lineTypeName(type));
     }
     mProjectDatabase->setGeneralSettingsValue(QStringLiteral("new_init_structure"),
                                               QStringLiteral("1"));
     updateLinesComboBox();
     updateLineForms(0, true);
     QTimer::singleShot(MarkerClearDelayMs, this, &QvxMainWindow::finishOpenProcedure);
+}
+
+void QvxMainWindow::takeProjectFile(const QString &path)
+{
+    const QFileInfo info(path);
+    mProjectFolder = info.absolutePath();
+    mProjectName = info.completeBaseName();
+    mProjectFilePath = path;
+    QSettings settings = userSettings();
+    settings.setValue(QStringLiteral("General/projectpath"), mProjectFolder);
+    settings.setValue(QStringLiteral("General/lastproject"), path);
+    mStatusLabel->setText(path);
+    updateWindowTitle(mProjectName);
 }
 
 void QvxMainWindow::showVersionHint()
@@ -989,11 +969,27 @@ void QvxMainWindow::showEnergyBusHint()
     Prompt::current().message(box);
 }
 
+void QvxMainWindow::warnUnappliedEnergyBusChanges()
+{
+    if (edition() != EnergyBusEdition || !mProjectDatabase
+        || mProjectDatabase->getEnergyBusSettingsValue(QStringLiteral("modificationWithoutApply"))
+            != QLatin1String("1"))
+        return;
+    Prompt::Message box;
+    box.parent = this;
+    box.icon = QMessageBox::Warning;
+    box.title = edition();
+    box.text = tr("The EnergyBus configuration has not yet been applied into the object dictionary.");
+    box.buttons = QMessageBox::Ok;
+    Prompt::current().message(box);
+}
+
 bool QvxMainWindow::saveProject()
 {
     if (mProjectFolder.isEmpty())
         return saveProjectAs();
     flushCurrentPage();
+    warnUnappliedEnergyBusChanges();
     QCoreApplication::processEvents();
     setCursor(Qt::WaitCursor);
     QCoreApplication::processEvents();
@@ -1015,6 +1011,7 @@ bool QvxMainWindow::saveProjectAs()
     flushCurrentPage();
     const QString folder =
         userSettings().value(QStringLiteral("General/projectpath"), QStringLiteral("~")).toString();
+    warnUnappliedEnergyBusChanges();
     QString filter = QStringLiteral("Qvx Projects (*.qvxp)");
     if (edition() == CANopenEdition)
         filter += QStringLiteral(";;QvxT Projects (*.qvxt)");
@@ -1022,6 +1019,7 @@ bool QvxMainWindow::saveProjectAs()
         this, tr("Save Project"), folder + QStringLiteral("/") + mProjectName, filter);
     if (path.isEmpty())
         return false;
+    warnUnappliedEnergyBusChanges();
     setCursor(Qt::WaitCursor);
     QCoreApplication::processEvents();
     const bool ok = mProjectDatabase && mProjectDatabase->saveDataBase(path);
@@ -1030,17 +1028,7 @@ bool QvxMainWindow::saveProjectAs()
         ask(tr("Cannot save project file."), QMessageBox::Critical, QMessageBox::Ok, QMessageBox::Ok);
         return false;
     }
-    const QFileInfo info(path);
-    mProjectFolder = info.absolutePath();
-    mProjectName = info.completeBaseName();
-    mProjectFilePath = path;
-    {
-        QSettings settings = userSettings();
-        settings.setValue(QStringLiteral("General/projectpath"), mProjectFolder);
-        settings.setValue(QStringLiteral("General/lastproject"), path);
-    }
-    mStatusLabel->setText(path);
-    updateWindowTitle(mProjectName);
+    takeProjectFile(path);
     setModifiedMarker(false);
     QTimer::singleShot(MarkerClearDelayMs, this, &QvxMainWindow::finishOpenProcedure);
     appendToRecent(path);

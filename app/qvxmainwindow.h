@@ -81,6 +81,7 @@ private:
     void showVersionHint();
     void showEnergyBusHint();
     void flushCurrentPage();
+    void warnUnappliedEnergyBusChanges();
     bool saveProject();
     bool saveProjectAs();
     bool goOnAfterQuestion(int answer);
@@ -90,6 +91,8 @@ private:
             const QString &informative = QString(), const QStringList &actionButtons = {});
     void setPageTitle(QWidget *page, const QString &title);
     quint8 lineType(quint8 line) const;
+    QString lineTypeName(quint8 type) const;
+    void takeProjectFile(const QString &path);
     QString lineProtocolName(quint8 line) const;
     quint8 highestLine() const;
     void addEmptyLine(quint8 maxLine);

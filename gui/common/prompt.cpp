@@ -6,6 +6,7 @@
 #include <QFileDialog>
 #include <QMenu>
 #include <QPushButton>
+#include <QScopedPointer>
 
 #include <cstdio>
 
@@ -63,16 +64,25 @@ int Prompt::message(const Message &box)
         std::fprintf(stderr, "%s\n", qPrintable(line));
         return defaultAnswer(box);
     }
-    QMessageBox dialog(box.icon, box.title, box.text, box.buttons, box.parent);
-    dialog.setInformativeText(box.informativeText);
-    if (box.defaultButton != QMessageBox::NoButton)
-        dialog.setDefaultButton(box.defaultButton);
     QList<QPushButton *> actions;
-    for (const QString &text : box.actionButtons)
-        actions.append(dialog.addButton(text, QMessageBox::ActionRole));
-    const int result = dialog.exec();
-    const int action = actions.indexOf(qobject_cast<QPushButton *>(dialog.clickedButton()));
+    QScopedPointer<QMessageBox> dialog(createBox(box, &actions));
+    const int result = dialog->exec();
+    const int action = actions.indexOf(qobject_cast<QPushButton *>(dialog->clickedButton()));
     return action >= 0 ? ActionButton + action : result;
+}
+
+QMessageBox *Prompt::createBox(const Message &box, QList<QPushButton *> *actionButtons)
+{
+    auto *dialog = new QMessageBox(box.icon, box.title, box.text, box.buttons, box.parent);
+    dialog->setInformativeText(box.informativeText);
+    if (box.defaultButton != QMessageBox::NoButton)
+        dialog->setDefaultButton(box.defaultButton);
+    for (const QString &text : box.actionButtons) {
+        QPushButton *button = dialog->addButton(text, QMessageBox::ActionRole);
+        if (actionButtons)
+            actionButtons->append(button);
+    }
+    return dialog;
 }
 
 QString Prompt::openFileName(QWidget *parent, const QString &caption, const QString &folder,

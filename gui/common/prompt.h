@@ -9,6 +9,7 @@ class QAction;
 class QDialog;
 class QMenu;
 class QPoint;
+class QPushButton;
 class QWidget;
 
 // Every question the desktop program puts to the user passes through the
@@ -60,6 +61,9 @@ public:
     // The title of the program's message boxes: application name, two
     // blanks, application version.
     static QString applicationTitle();
+    // The message box widget for box (owned by the caller); its action
+    // buttons in order go to actionButtons when given.
+    static QMessageBox *createBox(const Message &box, QList<QPushButton *> *actionButtons = nullptr);
     // The answer a box takes without the user: its default button, else its
     // first standard button.
     static int defaultAnswer(const Message &box);

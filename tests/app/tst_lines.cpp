@@ -4,6 +4,8 @@
 
 #include "appfixture.h"
 
+#include <QPushButton>
+
 namespace {
 
 Prompt::Message question(const QString &text)
@@ -43,6 +45,7 @@ private slots:
     void lastLineLimit();
     void pageSets_data();
     void pageSets();
+    void canEditionProtocols();
     void newCANopenLineObjects_data();
     void newCANopenLineObjects();
 };
@@ -247,6 +250,53 @@ void TestLines::pageSets()
     QCOMPARE(lineChanged.count(), 1);
     for (int i = 1; i < desktop.toolBox()->count(); ++i)
         QVERIFY(desktop.toolBox()->isItemEnabled(i));
+}
+
+void TestLines::canEditionProtocols()
+{
+    useEdition(QStringLiteral("CAN Corvane"));
+    auto choose = [](const char *button) {
+        return [button](QDialog *dialog) {
+            if (*button)
+                dialog->findChild<QPushButton *>(button)->click();
+            else
+                dialog->reject();
+            return dialog->result();
+        };
+    };
+    const QString dialogName = QStringLiteral("SelectProtocolDialog");
+    ScriptedPrompt prompt;
+    prompt.dialog(dialogName, QStringLiteral("Select CAN protocol for line 0:"), choose("btnCANopen"));
+    Desktop desktop;
+    desktop.session.start();
+    Desktop::settle();
+
+    // A rejected choice adds nothing.
+    prompt.message(question(AddQuestion), QMessageBox::Yes);
+    prompt.dialog(dialogName, QStringLiteral("Select CAN protocol for line 1:"), choose(""));
+    desktop.choose(Add);
+    Desktop::settle();
+    QCOMPARE(desktop.db()->getNodes(), QList<quint8>{0});
+    QCOMPARE(desktop.shownLine(), 0);
+
+    prompt.message(question(AddQuestion), QMessageBox::Yes);
+    prompt.dialog(dialogName, QStringLiteral("Select CAN protocol for line 1:"), choose("btnCAN"));
+    desktop.choose(Add);
+    Desktop::settle();
+    QCOMPARE(desktop.db()->getGeneralSettingsValue(QStringLiteral("line1type")), QStringLiteral("4"));
+    QCOMPARE(desktop.lineEntries(), (QStringList{"Line 0 - CANopen", "Line 1 - raw CAN", "Add empty line",
+                                                 "Duplicate last line", "Delete last line",
+                                                 "Change Line Type"}));
+    QCOMPARE(desktop.pages(), (QStringList{"Common Settings", "CAN ID Database", "Generator Output"}));
+
+    prompt.message(question(QStringLiteral("Do you want to add change the type of line 1?")), QMessageBox::Yes);
+    prompt.dialog(dialogName, QStringLiteral("Select CAN protocol for line 1:"), choose("btnCANopenJ1939"));
+    desktop.choose(252);
+    Desktop::settle();
+    QCOMPARE(prompt.pending(), 0);
+    QCOMPARE(desktop.db()->getGeneralSettingsValue(QStringLiteral("line1type")), QStringLiteral("5"));
+    QCOMPARE(desktop.lineType()->text(), QStringLiteral("both"));
+    QCOMPARE(desktop.lines()->currentText(), QStringLiteral("Line 1 - both"));
 }
 
 void TestLines::newCANopenLineObjects_data()

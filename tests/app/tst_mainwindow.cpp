@@ -219,6 +219,7 @@ void TestMainWindow::shortcuts()
 {
     Desktop desktop;
     desktop.window()->show();
+    desktop.window()->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(desktop.window()));
     QSignalSpy help(desktop.action("action_Hel_p"), &QAction::triggered);
     QSignalSpy generate(desktop.action("actionGenerate_Output"), &QAction::triggered);

@@ -55,6 +55,7 @@ private slots:
     void newAsksAboutChanges();
     void recentAndDrop();
     void closingTheWindow();
+    void energyBusChangesNotApplied();
     void versionHints_data();
     void versionHints();
     void fileNames_data();
@@ -145,7 +146,7 @@ void TestProjectLifecycle::newAsksAboutChanges()
     if (saveFails)
         QVERIFY(folder.remove());
 
-    prompt.message(unsavedQuestion(), answer);
+    prompt.message(unsavedQuestion(), answer, QStringLiteral("unsaved_changes_question"));
     if (saveFails)
         prompt.message(failure(QStringLiteral("Cannot save project file.")), QMessageBox::Ok);
     desktop.action("actionNew_Project")->trigger();
@@ -242,6 +243,28 @@ void TestProjectLifecycle::closingTheWindow()
     QCOMPARE(userSettings().value("Geometry/size").toSize(), QSize(760, 610));
     QCOMPARE(userSettings().value("Geometry/pos").toPoint(), desktop.window()->pos());
     QCOMPARE(userSettings().value("Geometry/maximized").toBool(), false);
+}
+
+void TestProjectLifecycle::energyBusChangesNotApplied()
+{
+    useEdition(QStringLiteral("EnergyBus Brelvant"));
+    ScriptedPrompt prompt;
+    Desktop desktop;
+    desktop.session.start();
+    Desktop::settle();
+    desktop.db()->setEnergyBusSettingsValue(QStringLiteral("modificationWithoutApply"), QStringLiteral("1"));
+    Prompt::Message warning = ScriptedPrompt::box(
+        QMessageBox::Warning,
+        QStringLiteral("The EnergyBus configuration has not yet been applied into the object dictionary."),
+        QString(), QMessageBox::Ok);
+    warning.title = QStringLiteral("EnergyBus Brelvant");
+    // Before and after the file is chosen; the save goes on.
+    prompt.message(warning, QMessageBox::Ok);
+    prompt.file(SaveCaption, mDir.filePath(QStringLiteral("eb.qvxp")));
+    prompt.message(warning, QMessageBox::Ok);
+    desktop.action("actionSave_Project")->trigger();
+    QCOMPARE(prompt.pending(), 0);
+    QVERIFY(QFileInfo::exists(mDir.filePath(QStringLiteral("eb.qvxp"))));
 }
 
 void TestProjectLifecycle::versionHints_data()

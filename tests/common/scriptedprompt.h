@@ -8,6 +8,7 @@
 // An unscripted or unexpected question fails the running test.
 
 #include "prompt.h"
+#include "screenshot.h"
 
 #include <QDialog>
 #include <QMenu>
@@ -43,9 +44,11 @@ public:
         return m;
     }
 
-    ScriptedPrompt &message(const Message &expected, int answer)
+    // With a screenshot name the box is also drawn and saved as a picture.
+    ScriptedPrompt &message(const Message &expected, int answer, const QString &screenshot = QString())
     {
         Step step;
+        step.screenshot = screenshot;
         step.kind = Step::Box;
         step.box = expected;
         step.answer = answer;
@@ -95,6 +98,11 @@ public:
         if (!next(Step::Box, QStringLiteral("message box \"%1\"").arg(shown.text)))
             return QMessageBox::Cancel;
         const Step step = mSteps.dequeue();
+        if (!step.screenshot.isEmpty()) {
+            QScopedPointer<QMessageBox> drawn(Prompt::createBox(shown));
+            drawn->show();
+            saveScreenshot(drawn.data(), step.screenshot);
+        }
         const Message &e = step.box;
         check(shown.icon == e.icon, shown.text, QStringLiteral("icon %1, expected %2").arg(shown.icon).arg(e.icon));
         check(shown.title == e.title, shown.text, QStringLiteral("title \"%1\", expected \"%2\"").arg(shown.title, e.title));
@@ -145,6 +153,7 @@ private:
         int answer = 0;
         QString caption;
         QString path;
+        QString screenshot;
         std::function<int(QDialog *)> run;
         std::function<QAction *(QMenu *)> choose;
     };
