@@ -55,6 +55,7 @@ private slots:
     void newAsksAboutChanges();
     void recentAndDrop();
     void closingTheWindow();
+    void quitWithCancelledSaveAs();
     void energyBusChangesNotApplied();
     void versionHints_data();
     void versionHints();
@@ -243,6 +244,31 @@ void TestProjectLifecycle::closingTheWindow()
     QCOMPARE(userSettings().value("Geometry/size").toSize(), QSize(760, 610));
     QCOMPARE(userSettings().value("Geometry/pos").toPoint(), desktop.window()->pos());
     QCOMPARE(userSettings().value("Geometry/maximized").toBool(), false);
+}
+
+void TestProjectLifecycle::quitWithCancelledSaveAs()
+{
+    ScriptedPrompt prompt;
+    Desktop desktop;
+    desktop.session.start();
+    Desktop::settle();
+    changeLine0(desktop.db(), QStringLiteral("changed"));
+    Desktop::settle();
+    QVERIFY(desktop.modified());
+
+    // Never saved: Save opens Save As; closing that without a file keeps
+    // the program and the changes.
+    prompt.message(ScriptedPrompt::box(QMessageBox::Question,
+                                       QStringLiteral("The project contains unsaved modifications."),
+                                       QStringLiteral("Do you want to save your changes?"),
+                                       QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel,
+                                       QMessageBox::Save),
+                   QMessageBox::Save);
+    prompt.file(SaveCaption, QString());
+    desktop.action("actionQuit")->trigger();
+    QCOMPARE(prompt.pending(), 0);
+    QVERIFY(desktop.modified());
+    QVERIFY(!userSettings().contains("Geometry/size"));
 }
 
 void TestProjectLifecycle::energyBusChangesNotApplied()
