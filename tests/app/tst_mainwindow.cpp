@@ -17,6 +17,7 @@ class TestMainWindow : public QObject
 private slots:
     void init();
     void startWithFreshSettings();
+    void hiddenStart();
     void actions_data();
     void actions();
     void menus_data();
@@ -77,6 +78,28 @@ void TestMainWindow::startWithFreshSettings()
     window->resize(760, 560);
     desktop.toolBox()->setCurrentIndex(2);
     saveScreenshot(window, QStringLiteral("main_window_j1939"));
+}
+
+void TestMainWindow::hiddenStart()
+{
+    // "-hidden" alone is taken as the project file; the window stays hidden
+    // and unmaximised although the settings say maximised.
+    userSettings().setValue("Geometry/maximized", true);
+    ScriptedPrompt prompt;
+    prompt.message(ScriptedPrompt::box(QMessageBox::Critical,
+                                       QStringLiteral("Cannot open project file %1.")
+                                           .arg(QFileInfo(QStringLiteral("-hidden")).absoluteFilePath()),
+                                       ScriptedPrompt::AnyText, QMessageBox::Ok, QMessageBox::Ok),
+                   QMessageBox::Ok);
+    Desktop desktop({QStringLiteral("zvx"), QStringLiteral("-hidden")});
+    desktop.session.start();
+    Desktop::settle();
+    QCOMPARE(prompt.pending(), 0);
+    QVERIFY(!desktop.window()->isVisible());
+    QVERIFY(!desktop.window()->isMaximized());
+    QVERIFY(Prompt::hidden());
+    QCOMPARE(desktop.db()->getGeneralSettingsValue(QStringLiteral("line0type")), QStringLiteral("2"));
+    QCOMPARE(desktop.pages().size(), 4);
 }
 
 void TestMainWindow::actions_data()
