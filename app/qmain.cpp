@@ -1,0 +1,23 @@
+#include "qmain.h"
+
+#include "desktopsession.h"
+#include "qvxmainwindow.h"
+#include "tavrinbaseapplication.h"
+
+int qMain(int argc, char **argv)
+{
+    TavrinBaseApplication app(argc, argv, QStringLiteral(ZVX_EDITION), QStringLiteral(ZVX_VERSION));
+    QCoreApplication::setApplicationName(QStringLiteral(ZVX_EDITION));
+    QCoreApplication::setOrganizationName(QStringLiteral("Tavrin"));
+    QCoreApplication::setOrganizationDomain(QStringLiteral("tavrin.example"));
+    app.initSettings();
+    QApplication::setStartDragTime(100);
+    QApplication::setStartDragDistance(10);
+
+    DesktopSession session(QCoreApplication::arguments());
+    session.start();
+    QObject::connect(session.window(), &QvxMainWindow::sigInstrumentFunctions, &app,
+                     [&app](bool on) { app.onInstrumentFunctionChanged(on); },
+                     Qt::DirectConnection);
+    return QApplication::exec();
+}

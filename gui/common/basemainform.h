@@ -1,0 +1,51 @@
+#ifndef BASEMAINFORM_H
+#define BASEMAINFORM_H
+
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
+
+#include "objectdatabase.h"
+
+// Base of every page of the main window's tool box. It receives every
+// change notification of the project database, folds bursts of equal ones
+// into one, and hands each resulting change to the page's updateData.
+class BaseMainForm : public QWidget
+{
+    Q_OBJECT
+
+public:
+    enum MenuActionType { Copy = 0, Cut = 1, Paste = 2, Delete = 3, Duplicate = 4 };
+    Q_ENUM(MenuActionType)
+
+    explicit BaseMainForm(QWidget *parent = nullptr);
+
+    // Keeps the database and listens to its changes (queued); false and
+    // nothing done for null.
+    virtual bool setProjectDatabase(ObjectDataBase *database);
+    // The Edit menu's commands; pages that support them override this.
+    virtual void menuActionRequest(BaseMainForm::MenuActionType action);
+
+signals:
+    void newDatabase();
+
+public slots:
+    virtual void updateData(ObjectDataBase::ChangeSet modification) = 0;
+    virtual void saveData() = 0;
+    virtual void handleExpertMode(bool exportModeActive) = 0;
+    // Every notification of the project database arrives here.
+    void updateDataSlot(ObjectDataBase::ChangeSet modification);
+    // Delivers the pending change at once (timer expiry or a flush).
+    void updateTimerSlot();
+
+protected:
+    QPointer<ObjectDataBase> mProjectDatabase;
+    // Set at construction; pages may clear it after their first refresh.
+    bool mFirstRefresh = true;
+
+private:
+    ObjectDataBase::ChangeSet mPending; // kind 0: nothing pending
+    QTimer mRefreshTimer;
+};
+
+#endif // BASEMAINFORM_H

@@ -1,0 +1,37 @@
+# The compiled-in resources of the desktop program's windows: the icons and
+# the J1939 template project, which is built from its text form; the
+# template of the other editions goes beside the programs as data/mt.data.
+# The resource source is compiled into zvx_gui_resources; a program calls
+# initGuiResources() (gui/common) once before it shows a window.
+
+set(res_dir ${CMAKE_CURRENT_LIST_DIR})
+set(gen_dir ${CMAKE_BINARY_DIR}/resources)
+file(MAKE_DIRECTORY ${gen_dir} ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/data)
+
+set(template_j1939 ${gen_dir}/mtj1939.data)
+set(template_other ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/data/mt.data)
+add_custom_command(OUTPUT ${template_j1939}
+  COMMAND zvx_projecttemplate ${res_dir}/databases/mtj1939.qvxt ${template_j1939}
+  DEPENDS zvx_projecttemplate ${res_dir}/databases/mtj1939.qvxt
+  COMMENT "Template project mtj1939.data" VERBATIM)
+add_custom_command(OUTPUT ${template_other}
+  COMMAND zvx_projecttemplate ${res_dir}/databases/mt.qvxt ${template_other}
+  DEPENDS zvx_projecttemplate ${res_dir}/databases/mt.qvxt
+  COMMENT "Template project mt.data" VERBATIM)
+
+file(GLOB icons CONFIGURE_DEPENDS ${res_dir}/icon/*.png)
+set(ZVX_ICON_ENTRIES "")
+foreach(icon ${icons})
+  get_filename_component(name ${icon} NAME)
+  string(APPEND ZVX_ICON_ENTRIES "    <file alias=\"icon/${name}\">${icon}</file>\n")
+endforeach()
+set(ZVX_TEMPLATE_J1939 ${template_j1939})
+configure_file(${res_dir}/zvx_gui.qrc.in ${gen_dir}/zvx_gui.qrc @ONLY)
+
+add_custom_command(OUTPUT ${gen_dir}/qrc_zvx_gui.cpp
+  COMMAND Qt5::rcc --name zvx_gui ${gen_dir}/zvx_gui.qrc -o ${gen_dir}/qrc_zvx_gui.cpp
+  DEPENDS ${gen_dir}/zvx_gui.qrc ${template_j1939} ${template_other} ${icons}
+  COMMENT "Resources zvx_gui" VERBATIM)
+add_library(zvx_gui_resources STATIC ${gen_dir}/qrc_zvx_gui.cpp)
+set_target_properties(zvx_gui_resources PROPERTIES AUTOMOC OFF AUTOUIC OFF AUTORCC OFF)
+target_link_libraries(zvx_gui_resources PUBLIC Qt5::Core)

@@ -1,0 +1,403 @@
+// The project's life through the File menu: Save As, Save, the marker of
+// unsaved changes, the question before a project is replaced, recent
+// entries, drops, quitting, version hints and which file names open.
+
+#include "appfixture.h"
+
+#include <QMenu>
+#include <QMimeData>
+#include <QTemporaryDir>
+
+namespace {
+
+const QString SaveCaption = QStringLiteral("Save Project");
+
+Prompt::Message unsavedQuestion()
+{
+    return ScriptedPrompt::box(QMessageBox::Question,
+                               QStringLiteral("The current project contains 1 unsaved modifications."),
+                               QStringLiteral("Do you want to save your changes?"),
+                               QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel,
+                               QMessageBox::Save);
+}
+
+Prompt::Message failure(const QString &text, const QString &informative = QString())
+{
+    return ScriptedPrompt::box(QMessageBox::Critical, text, informative, QMessageBox::Ok, QMessageBox::Ok);
+}
+
+// A change of line 0 that the comparison with the saved file sees.
+void changeLine0(ObjectDataBase *db, const QString &name)
+{
+    ObjectDataBase::NODE_DATA_T node;
+    node.name = name;
+    db->addNode(0, node);
+}
+
+QStringList recentEntries(const Desktop &desktop)
+{
+    QStringList texts;
+    for (QAction *entry : desktop.action("actionEum")->menu()->actions())
+        texts << entry->text();
+    return texts;
+}
+
+} // namespace
+
+class TestProjectLifecycle : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void saveAsSaveAndMarker();
+    void newAsksAboutChanges_data();
+    void newAsksAboutChanges();
+    void recentAndDrop();
+    void closingTheWindow();
+    void quitWithCancelledSaveAs();
+    void energyBusChangesNotApplied();
+    void versionHints_data();
+    void versionHints();
+    void fileNames_data();
+    void fileNames();
+
+private:
+    // A started session whose project was saved as <dir>/Demo.qvxp.
+    void startSaved(Desktop &desktop, ScriptedPrompt &prompt, const QString &path);
+    QTemporaryDir mDir;
+};
+
+void TestProjectLifecycle::init()
+{
+    useEdition(QStringLiteral("J1939 Corvane"));
+    clearUserSettings();
+}
+
+void TestProjectLifecycle::startSaved(Desktop &desktop, ScriptedPrompt &prompt, const QString &path)
+{
+    desktop.session.start();
+    Desktop::settle();
+    prompt.file(SaveCaption, path);
+    desktop.action("actionSave_Project_as")->trigger();
+    Desktop::settle();
+    QCOMPARE(prompt.pending(), 0);
+}
+
+void TestProjectLifecycle::saveAsSaveAndMarker()
+{
+    ScriptedPrompt prompt;
+    Desktop desktop;
+    const QString path = mDir.filePath(QStringLiteral("Demo.qvxp"));
+    startSaved(desktop, prompt, path);
+    QCOMPARE(prompt.lastFolder, QStringLiteral("~/newproject"));
+    QCOMPARE(prompt.lastFilter, QStringLiteral("Qvx Projects (*.qvxp)"));
+
+    QCOMPARE(desktop.window()->windowTitle(), QStringLiteral("Tavrin - J1939 Corvane 3.11.1 - Demo"));
+    QCOMPARE(desktop.status()->text(), path);
+    QVERIFY(!desktop.modified());
+    QVERIFY(QFileInfo::exists(path));
+    QCOMPARE(recentEntries(desktop), QStringList{path});
+    QCOMPARE(userSettings().value("General/lastproject").toString(), path);
+    QCOMPARE(userSettings().value("General/projectpath").toString(), mDir.path());
+
+    // Changes of another line leave the marker alone.
+    emit desktop.db()->updateNotify(ObjectDataBase::ChangeSet(ObjectDataBase::ChangeSet::SubIndexChanged, 1));
+    Desktop::settle();
+    QVERIFY(!desktop.modified());
+    changeLine0(desktop.db(), QStringLiteral("pump"));
+    Desktop::settle();
+    QVERIFY(desktop.modified());
+
+    desktop.action("actionSave_Project")->trigger();
+    Desktop::settle();
+    QCOMPARE(prompt.pending(), 0);
+    QVERIFY(!desktop.modified());
+    QVERIFY(QFileInfo::exists(path + QStringLiteral(".bak")));
+    QVERIFY(!desktop.db()->isDifferent());
+}
+
+void TestProjectLifecycle::newAsksAboutChanges_data()
+{
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<bool>("saveFails");
+    QTest::addColumn<bool>("replaced");
+    QTest::addColumn<bool>("savedFirst");
+    QTest::newRow("Cancel") << int(QMessageBox::Cancel) << false << false << false;
+    QTest::newRow("Discard") << int(QMessageBox::Discard) << false << true << false;
+    QTest::newRow("Save") << int(QMessageBox::Save) << false << true << true;
+    QTest::newRow("Save fails") << int(QMessageBox::Save) << true << false << false;
+}
+
+void TestProjectLifecycle::newAsksAboutChanges()
+{
+    QFETCH(int, answer);
+    QFETCH(bool, saveFails);
+    QFETCH(bool, replaced);
+    QFETCH(bool, savedFirst);
+
+    ScriptedPrompt prompt;
+    Desktop desktop;
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("Demo.qvxp"));
+    startSaved(desktop, prompt, path);
+    changeLine0(desktop.db(), QStringLiteral("changed"));
+    Desktop::settle();
+    QVERIFY(desktop.modified());
+    if (saveFails)
+        QVERIFY(folder.remove());
+
+    prompt.message(unsavedQuestion(), answer, QStringLiteral("unsaved_changes_question"));
+    if (saveFails)
+        prompt.message(failure(QStringLiteral("Cannot save project file.")), QMessageBox::Ok);
+    desktop.action("actionNew_Project")->trigger();
+    Desktop::settle();
+    QCOMPARE(prompt.pending(), 0);
+    saveScreenshot(desktop.window(), QStringLiteral("after_new_") + QTest::currentDataTag());
+
+    QCOMPARE(desktop.status()->text(), replaced ? QStringLiteral("new project") : path);
+    QCOMPARE(desktop.modified(), !replaced);
+    QCOMPARE(desktop.window()->windowTitle(),
+             replaced ? QStringLiteral("Tavrin - J1939 Corvane 3.11.1")
+                      : QStringLiteral("Tavrin - J1939 Corvane 3.11.1 - Demo"));
+    if (!saveFails) {
+        ObjectDataBase saved;
+        QVERIFY(saved.openDataBase(path, true));
+        ObjectDataBase::NODE_DATA_T node;
+        QVERIFY(saved.getNodeData(0, node));
+        QCOMPARE(node.name, savedFirst ? QStringLiteral("changed") : QString());
+    }
+}
+
+void TestProjectLifecycle::recentAndDrop()
+{
+    ScriptedPrompt prompt;
+    Desktop desktop;
+    const QString first = mDir.filePath(QStringLiteral("First.qvxp"));
+    const QString second = mDir.filePath(QStringLiteral("Second.qvxp"));
+    startSaved(desktop, prompt, first);
+    prompt.file(SaveCaption, second);
+    desktop.action("actionSave_Project_as")->trigger();
+    Desktop::settle();
+    QCOMPARE(recentEntries(desktop), (QStringList{second, first}));
+
+    desktop.window()->show();
+    QVERIFY(QTest::qWaitForWindowExposed(desktop.window()));
+    QMenu *file = desktop.window()->findChild<QMenu *>("menuFile");
+    file->popup(desktop.window()->mapToGlobal(QPoint(0, 0)));
+    QAction *recent = desktop.action("actionEum");
+    file->setActiveAction(recent);
+    recent->menu()->popup(file->mapToGlobal(file->actionGeometry(recent).topRight()));
+    QTest::qWait(50);
+    saveScreenshot(desktop.window(), QStringLiteral("file_menu_window"));
+    saveScreenshot(file, QStringLiteral("file_menu"));
+    saveScreenshot(recent->menu(), QStringLiteral("file_menu_recent_projects"));
+    recent->menu()->close();
+    file->close();
+
+    // Choosing the older entry reopens it and moves it to the top.
+    recent->menu()->actions().at(1)->trigger();
+    Desktop::settle();
+    QCOMPARE(desktop.window()->windowTitle(), QStringLiteral("Tavrin - J1939 Corvane 3.11.1 - First"));
+    QCOMPARE(recentEntries(desktop), (QStringList{first, second}));
+
+    // A dropped file URL asks about the changes, then opens.
+    changeLine0(desktop.db(), QStringLiteral("changed"));
+    Desktop::settle();
+    prompt.message(unsavedQuestion(), QMessageBox::Discard);
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(second), QUrl::fromLocalFile(first)});
+    QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    // Straight to the window's handler: the application passes drops on
+    // only while a drag is running.
+    QVERIFY(desktop.window()->acceptDrops());
+    static_cast<QObject *>(desktop.window())->event(&drop);
+    Desktop::settle();
+    QCOMPARE(prompt.pending(), 0);
+    QCOMPARE(desktop.window()->windowTitle(), QStringLiteral("Tavrin - J1939 Corvane 3.11.1 - Second"));
+    QCOMPARE(desktop.status()->text(), second);
+}
+
+void TestProjectLifecycle::closingTheWindow()
+{
+    ScriptedPrompt prompt;
+    Desktop desktop;
+    startSaved(desktop, prompt, mDir.filePath(QStringLiteral("Close.qvxp")));
+    desktop.window()->show();
+    QVERIFY(QTest::qWaitForWindowExposed(desktop.window()));
+    changeLine0(desktop.db(), QStringLiteral("changed"));
+    Desktop::settle();
+
+    const Prompt::Message question = ScriptedPrompt::box(
+        QMessageBox::Question, QStringLiteral("The project contains unsaved modifications."),
+        QStringLiteral("Do you want to save your changes?"),
+        QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, QMessageBox::Save);
+    prompt.message(question, QMessageBox::Cancel);
+    QVERIFY(!desktop.window()->close());
+    QVERIFY(desktop.window()->isVisible());
+    QVERIFY(!userSettings().contains("Geometry/size"));
+
+    desktop.window()->resize(760, 610);
+    prompt.message(question, QMessageBox::Discard);
+    desktop.window()->close();
+    QCOMPARE(prompt.pending(), 0);
+    QCOMPARE(userSettings().value("Geometry/size").toSize(), QSize(760, 610));
+    QCOMPARE(userSettings().value("Geometry/pos").toPoint(), desktop.window()->pos());
+    QCOMPARE(userSettings().value("Geometry/maximized").toBool(), false);
+}
+
+void TestProjectLifecycle::quitWithCancelledSaveAs()
+{
+    ScriptedPrompt prompt;
+    Desktop desktop;
+    desktop.session.start();
+    Desktop::settle();
+    changeLine0(desktop.db(), QStringLiteral("changed"));
+    Desktop::settle();
+    QVERIFY(desktop.modified());
+
+    // Never saved: Save opens Save As; closing that without a file keeps
+    // the program and the changes.
+    prompt.message(ScriptedPrompt::box(QMessageBox::Question,
+                                       QStringLiteral("The project contains unsaved modifications."),
+                                       QStringLiteral("Do you want to save your changes?"),
+                                       QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel,
+                                       QMessageBox::Save),
+                   QMessageBox::Save);
+    prompt.file(SaveCaption, QString());
+    desktop.action("actionQuit")->trigger();
+    QCOMPARE(prompt.pending(), 0);
+    QVERIFY(desktop.modified());
+    QVERIFY(!userSettings().contains("Geometry/size"));
+}
+
+void TestProjectLifecycle::energyBusChangesNotApplied()
+{
+    useEdition(QStringLiteral("EnergyBus Brelvant"));
+    ScriptedPrompt prompt;
+    Desktop desktop;
+    desktop.session.start();
+    Desktop::settle();
+    desktop.db()->setEnergyBusSettingsValue(QStringLiteral("modificationWithoutApply"), QStringLiteral("1"));
+    Prompt::Message warning = ScriptedPrompt::box(
+        QMessageBox::Warning,
+        QStringLiteral("The EnergyBus configuration has not yet been applied into the object dictionary."),
+        QString(), QMessageBox::Ok);
+    warning.title = QStringLiteral("EnergyBus Brelvant");
+    // Before and after the file is chosen; the save goes on.
+    prompt.message(warning, QMessageBox::Ok);
+    prompt.file(SaveCaption, mDir.filePath(QStringLiteral("eb.qvxp")));
+    prompt.message(warning, QMessageBox::Ok);
+    desktop.action("actionSave_Project")->trigger();
+    QCOMPARE(prompt.pending(), 0);
+    QVERIFY(QFileInfo::exists(mDir.filePath(QStringLiteral("eb.qvxp"))));
+}
+
+void TestProjectLifecycle::versionHints_data()
+{
+    QTest::addColumn<QString>("savedBy");
+    QTest::addColumn<bool>("now");
+    QTest::addColumn<QString>("hint");
+    const QString upTo36 = QStringLiteral(
+        "This project has been created by an older version. Please add the file co_common.c, "
+        "co_memcpy.c and co_mapping.c to your project or makefile.");
+    const QString upTo38 = QStringLiteral(
+        "This project has been created by an older version. Please add the file co_memcpy.c and "
+        "co_mapping.c to your project or makefile.");
+    QTest::newRow("3.5.2") << "3.5.2" << false << upTo36;
+    QTest::newRow("3.8.0") << "3.8.0" << false << upTo38;
+    QTest::newRow("3.9.0") << "3.9.0" << false << QString();
+    QTest::newRow("2.6.0") << "2.6.0" << false << QString();
+    QTest::newRow("empty") << "" << false << QString();
+    QTest::newRow("3.5.2 with -now") << "3.5.2" << true << QString();
+}
+
+void TestProjectLifecycle::versionHints()
+{
+    QFETCH(QString, savedBy);
+    QFETCH(bool, now);
+    QFETCH(QString, hint);
+
+    QFile source(QStringLiteral(ZVX_SOURCE_DIR "/resources/databases/mtj1939.qvxt"));
+    QVERIFY(source.open(QIODevice::ReadOnly));
+    QByteArray text = source.readAll();
+    if (!savedBy.isEmpty())
+        text.replace("[MiscSettings]\n", "[MiscSettings]\nSaveToolVersion=" + savedBy.toLatin1() + "\n");
+    const QString path = mDir.filePath(QStringLiteral("old.qvxt"));
+    QFile old(path);
+    QVERIFY(old.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    old.write(text);
+    old.close();
+
+    ScriptedPrompt prompt;
+    Desktop desktop(now ? QStringList{"zvx", path, "-now"} : QStringList{"zvx", path});
+    if (!hint.isEmpty())
+        prompt.message(ScriptedPrompt::box(QMessageBox::Information, hint, QString(), QMessageBox::Ok),
+                       QMessageBox::Ok);
+    desktop.session.start();
+    Desktop::settle();
+    QCOMPARE(prompt.pending(), 0);
+    QCOMPARE(desktop.status()->text(), path);
+    QCOMPARE(desktop.db()->getMiscSettingsValue(QStringLiteral("PreviousToolVersion")),
+             hint.isEmpty() ? QString() : savedBy);
+}
+
+void TestProjectLifecycle::fileNames_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("opens");
+    QTest::newRow("demo.qvxp") << "demo.qvxp" << true;
+    QTest::newRow("demo.QVXP") << "demo.QVXP" << true;
+    QTest::newRow("demoqvxp") << "demoqvxp" << true;
+    QTest::newRow("old.db") << "old.db" << true;
+    QTest::newRow("old.vrnp") << "old.vrnp" << true;
+    QTest::newRow("demo.qvxp.bak") << "demo.qvxp.bak" << true;
+    QTest::newRow("demo.qvxt") << "demo.qvxt" << true;
+    QTest::newRow("notes.txt") << "notes.txt" << false;
+    QTest::newRow("missing.qvxp") << "missing.qvxp" << false;
+    QTest::newRow("missing.qvxt") << "missing.qvxt" << false;
+}
+
+void TestProjectLifecycle::fileNames()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, opens);
+
+    QTemporaryDir folder;
+    const QString path = folder.filePath(name);
+    {
+        ObjectDataBase project;
+        project.createNewDataBase();
+        project.addNode(0, ObjectDataBase::NODE_DATA_T());
+        project.setGeneralSettingsValue(QStringLiteral("line0type"), QStringLiteral("2"));
+        if (name.endsWith(QLatin1String(".qvxt")))
+            QVERIFY(project.saveDataBase(folder.filePath(QStringLiteral("x.qvxt"))));
+        else
+            QVERIFY(project.saveDataBase(folder.filePath(QStringLiteral("x.sqlite"))));
+    }
+    if (name == "notes.txt") {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("just text\n");
+    } else if (!name.startsWith(QLatin1String("missing"))) {
+        QVERIFY(QFile::copy(folder.filePath(name.endsWith(".qvxt") ? "x.qvxt" : "x.sqlite"), path));
+    }
+
+    ScriptedPrompt prompt;
+    Desktop desktop;
+    desktop.session.start();
+    Desktop::settle();
+    prompt.file(QStringLiteral("Open Project"), path);
+    if (!opens)
+        prompt.message(failure(QStringLiteral("Cannot open project file %1.").arg(path), ScriptedPrompt::AnyText),
+                       QMessageBox::Ok);
+    desktop.action("actionOpen_Project")->trigger();
+    Desktop::settle();
+    QCOMPARE(prompt.pending(), 0);
+    QCOMPARE(prompt.lastFilter, QStringLiteral("Qvx Projects (*.qvxp);;old project files (*.db)"));
+    QCOMPARE(desktop.status()->text(), opens ? path : QStringLiteral("new project"));
+    QCOMPARE(recentEntries(desktop).contains(path), opens);
+}
+
+QTEST_MAIN(TestProjectLifecycle)
+#include "tst_projectlifecycle.moc"
