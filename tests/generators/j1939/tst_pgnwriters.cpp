@@ -75,6 +75,10 @@ private slots:
     void keyComments_data();
     void keyComments();
     void unopenableFile();
+    void fileHead_data();
+    void fileHead();
+    void startAddress_data();
+    void startAddress();
 };
 
 void tst_PgnWriters::initTestCase()
@@ -333,6 +337,85 @@ void tst_PgnWriters::unopenableFile()
     QVERIFY(generator.getWasError());
     QVERIFY(!db.blockUpdates());
     QVERIFY(db.setGeneralSettingsValue(QStringLiteral("after"), QStringLiteral("1")));
+}
+
+void tst_PgnWriters::fileHead_data()
+{
+    QTest::addColumn<bool>("marker");  // no_stdlib_include.txt in the output folder
+    QTest::addColumn<QString>("server");
+    QTest::addColumn<QString>("client");
+    QTest::addColumn<bool>("stdlib");
+    QTest::addColumn<bool>("udsIncludes");
+    QTest::newRow("plain") << false << QString() << QString() << true << false;
+    QTest::newRow("marker file") << true << QString() << QString() << false << false;
+    QTest::newRow("UDS server") << false << QStringLiteral("1") << QString() << true << true;
+    QTest::newRow("UDS server 2, client") << false << QStringLiteral("2") << QStringLiteral("1") << true << true;
+    QTest::newRow("UDS server 2") << false << QStringLiteral("2") << QString() << true << false;
+}
+
+void tst_PgnWriters::fileHead()
+{
+    QFETCH(bool, marker);
+    QFETCH(QString, server);
+    QFETCH(QString, client);
+    QFETCH(bool, stdlib);
+    QFETCH(bool, udsIncludes);
+    ObjectDataBase db;
+    QVERIFY(db.createNewDataBase());
+    basic(db);
+    general(db, "udsserver_supported", server);
+    general(db, "udsclient_supported", client);
+    QTemporaryDir dir;
+    if (marker) {
+        QFile file(dir.filePath(QStringLiteral("no_stdlib_include.txt")));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+    PGNGenerator generator;
+    QVERIFY(run(generator, db, dir.path()));
+    const QString text = GeneratedText::read(dir.filePath(QStringLiteral("gen_pgn.c")));
+    const int end = text.indexOf(QLatin1String(" */\n\n")) + 5;
+    QString expected = stdlib ? QStringLiteral("#include <stdlib.h>\n\n") : QString();
+    expected += QStringLiteral("#include <gen_define.h>\n#include <j1939_j1939.h>\n");
+    if (udsIncludes)
+        expected += QStringLiteral("#include <iso_tp.h>\n#include <uds_uds.h>\n");
+    expected += QStringLiteral("#include <gen_extern_decl.h>\n\n");
+    QCOMPARE(text.mid(end, expected.size()), expected);
+}
+
+void tst_PgnWriters::startAddress_data()
+{
+    QTest::addColumn<QList<quint8>>("lines");
+    QTest::addColumn<QString>("setting");
+    QTest::addColumn<QStringList>("addresses");
+    QTest::newRow("single") << QList<quint8>{0} << QStringLiteral("128") << QStringList{"128u"};
+    QTest::newRow("single with u") << QList<quint8>{0} << QStringLiteral("128u") << QStringList{"128u"};
+    QTest::newRow("per line") << QList<quint8>{0, 1} << QStringLiteral("128,129u") << QStringList{"128u", "129u"};
+    QTest::newRow("one for all lines") << QList<quint8>{0, 1} << QStringLiteral("128") << QStringList{"128", "128"};
+    QTest::newRow("by line number") << QList<quint8>{0, 2} << QStringLiteral("10,20,30") << QStringList{"10u", "30u"};
+    QTest::newRow("shorter list") << QList<quint8>{0, 1, 2} << QStringLiteral("10,20") << QStringList{"10u", "20u", "254"};
+    QTest::newRow("blank") << QList<quint8>{0} << QStringLiteral(" ") << QStringList{"254"};
+    QTest::newRow("empty") << QList<quint8>{0} << QString() << QStringList{"254"};
+    QTest::newRow("blank element") << QList<quint8>{0, 1} << QStringLiteral(" ,7") << QStringList{"254", "7u"};
+}
+
+// The last field of each line's J1939 configuration.
+void tst_PgnWriters::startAddress()
+{
+    QFETCH(QList<quint8>, lines);
+    QFETCH(QString, setting);
+    QFETCH(QStringList, addresses);
+    ObjectDataBase db;
+    QVERIFY(db.createNewDataBase());
+    for (quint8 ln : lines)
+        line(db, ln);
+    j1939(db, "startaddress", setting);
+    WriterRun w(new PGNGenerator, db);
+    QVERIFY(w.generator->defineJ1939Config(lines.size() > 1));
+    const QRegularExpression last(QStringLiteral("\t(\\S+) \n\\};"));
+    QStringList found;
+    for (auto it = last.globalMatch(w.text()); it.hasNext();)
+        found << it.next().captured(1);
+    QCOMPARE(found, addresses);
 }
 
 QTEST_GUILESS_MAIN(tst_PgnWriters)
