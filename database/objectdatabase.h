@@ -627,7 +627,8 @@ public:
     // PGN numbers ascending; direction 0: every direction (a number present
     // in both is listed twice); withoutSafe leaves out PGNs marked safe.
     QList<quint32> getPGNs(quint8 line, quint8 direction, bool withoutSafe) const;
-    // SPN numbers of a PGN in position order.
+    // SPN numbers of a PGN in position order; SPNs of equal position in the
+    // order they were added.
     QList<quint32> getSPNs(quint8 line, quint32 pgn, quint8 direction) const;
 
     // SPN caches for bulk readers: load one line, read, then clear. The

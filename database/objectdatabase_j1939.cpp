@@ -352,7 +352,7 @@ QList<quint32> ObjectDataBase::getSPNs(quint8 line, quint32 pgn, quint8 directio
         return spns;
 
     Query q(this);
-    if (!q.run(QStringLiteral("SELECT spnnumber FROM %1 WHERE pgnnumber = ? AND direction = ? ORDER BY pos")
+    if (!q.run(QStringLiteral("SELECT spnnumber FROM %1 WHERE pgnnumber = ? AND direction = ? ORDER BY pos, rowid")
                    .arg(lineTable("SPNs", line)),
                {pgn, direction}, Q_FUNC_INFO))
         return spns;
@@ -371,7 +371,7 @@ bool ObjectDataBase::cacheAllSpnDataForLine(quint8 line)
     QMap<QPair<quint32, quint8>, QList<quint32>> lists;
     {
         Query q(this);
-        if (q.run(QStringLiteral("SELECT %1 FROM %2 ORDER BY pgnnumber, pos")
+        if (q.run(QStringLiteral("SELECT %1 FROM %2 ORDER BY pgnnumber, pos, rowid")
                       .arg(QLatin1String(kSpnColumns), lineTable("SPNs", line)),
                   Q_FUNC_INFO)) {
             while (q->next()) {
@@ -406,7 +406,7 @@ bool ObjectDataBase::cacheAllSpnDataTypes(quint8 line)
     {
         Query q(this);
         ok = q.run(QStringLiteral("SELECT datatype, spnnumber, pgnnumber, direction FROM %1 "
-                                  "ORDER BY pgnnumber, pos")
+                                  "ORDER BY pgnnumber, pos, rowid")
                        .arg(lineTable("SPNs", line)),
                    Q_FUNC_INFO);
         while (ok && q->next()) {

@@ -251,6 +251,8 @@ quint32 GeneratorMainHandler::checkModel()
             errors += mCheckEntries.canopen(checker, line, mDataBase.data(), corrected);
         if (type == 2 || type == 5)
             errors += mCheckEntries.j1939(checker, quint8(mLines.size()), line, mDataBase.data(), stackPGNs);
+        if (type == 4)
+            errors += checker.startRawCanCheck(line, mDataBase.data());
         if (type != 1 && type != 2 && type != 4 && type != 5)
             print(tr("Warning line type not set for line %1.").arg(line));
     }

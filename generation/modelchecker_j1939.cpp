@@ -3,6 +3,7 @@
 
 #include "cohelper.h"
 #include "makerdata.h"
+#include "managedsignalarrays.h"
 #include "objectdatabase.h"
 
 #include <QDebug>
@@ -201,14 +202,46 @@ quint32 ModelChecker::startJ1939Check(quint8 lineCount, quint8 checkedLine, Obje
         for (quint32 number : db->getPGNs(line, direction, false)) {
             for (quint32 spnNumber : db->getSPNs(line, number, direction)) {
                 ObjectDataBase::SPN spn;
-                if (db->getSPNData(line, number, direction, spnNumber, spn) && spn.implementation == 2
-                    && spn.varname.trimmed().isEmpty())
+                if (!db->getSPNData(line, number, direction, spnNumber, spn))
+                    continue;
+                if (spn.implementation == 2 && spn.varname.trimmed().isEmpty())
                     reportError(ErrorPrefix
                                 + tr("The SPN %1 in PGN %2 needs a variable name.").arg(spnNumber).arg(number));
+                if (spn.implementation == 0 && !ManagedSignalArrays::arrayOf(spn.datatype))
+                    reportError(ErrorPrefix
+                                + tr("Line %1, PGN %2, SPN %3: the stack keeps no managed variable of data type %4.")
+                                      .arg(line)
+                                      .arg(number)
+                                      .arg(spnNumber)
+                                      .arg(COHelper::index2DataTypeString(spn.datatype)));
             }
         }
     }
 
     db->clearAllCachedSpnData();
+    return errorCount;
+}
+
+quint32 ModelChecker::startRawCanCheck(quint8 checkedLine, ObjectDataBase *database)
+{
+    line = checkedLine;
+    db = database;
+    errorCount = 0;
+    for (quint8 direction : {receive, transmit}) {
+        for (quint32 id : db->getCANIDs(line, direction)) {
+            for (quint32 number : db->getDataElements(line, id, direction)) {
+                ObjectDataBase::DataElement element;
+                if (db->getDataElementData(line, id, direction, number, element) && element.implementation == 0
+                    && !ManagedSignalArrays::arrayOf(element.datatype))
+                    reportError(ErrorPrefix
+                                + tr("Line %1, CAN-ID %2, data element %3: the stack keeps no managed variable of "
+                                     "data type %4.")
+                                      .arg(line)
+                                      .arg(id)
+                                      .arg(number)
+                                      .arg(COHelper::index2DataTypeString(element.datatype)));
+            }
+        }
+    }
     return errorCount;
 }

@@ -25,6 +25,8 @@ private slots:
     void exitStatus();
     void goodProjectGenerates();
     void v4ProjectGenerates();
+    void j1939ProjectGenerates_data();
+    void j1939ProjectGenerates();
 
 private:
     int run(const QStringList &args, QString &out);
@@ -169,6 +171,39 @@ void TestZvxCli::v4ProjectGenerates()
     const QByteArray c = source.readAll();
     QVERIFY(c.split('\n').value(1).endsWith(" (V4)"));
     QVERIFY(c.contains("coreStackInit"));
+}
+
+void TestZvxCli::j1939ProjectGenerates_data()
+{
+    QTest::addColumn<bool>("blockOutput"); // gen_pgn.c made a folder
+    QTest::addColumn<int>("status");
+    QTest::newRow("written") << false << 0;
+    QTest::newRow("cannot be written") << true << 9;
+}
+
+// The bundled J1939 device passes the model check and gets its J1939 stack
+// source; a gen_pgn.c that cannot be written fails the run.
+void TestZvxCli::j1939ProjectGenerates()
+{
+    QFETCH(bool, blockOutput);
+    QFETCH(int, status);
+    QVERIFY(QFile::copy(ZVX_SOURCE_DIR "/examples/engine.qvxp", mDir->filePath("engine.qvxp")));
+    if (blockOutput)
+        QVERIFY(QDir(mDir->path()).mkdir("gen_pgn.c"));
+    QString out;
+    QCOMPARE(run({"-project", "engine.qvxp"}, out), status);
+    if (blockOutput) {
+        QVERIFY2(out.contains("ERROR - Generation of gen_pgn.c failed."), qPrintable(out));
+        QVERIFY(out.endsWith("Error - Generation of one or more files failed.\n"));
+        return;
+    }
+    QVERIFY2(out.contains("Generation of gen_pgn.c completed.\n"), qPrintable(out));
+    QVERIFY2(!out.contains("rror"), qPrintable(out));
+    QFile source(mDir->filePath("gen_pgn.c"));
+    QVERIFY(source.open(QIODevice::ReadOnly));
+    const QByteArray c = source.readAll();
+    QVERIFY(c.contains("J1939_CONFIG_T  j1939Config = {"));
+    QVERIFY(c.contains("RET_T j1939StackInit("));
 }
 
 QTEST_GUILESS_MAIN(TestZvxCli)

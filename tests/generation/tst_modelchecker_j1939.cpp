@@ -133,8 +133,9 @@ void TestModelCheckerJ1939::rules_data()
                             "spn 0 ff00 77 2 type=0 impl=0 pos=1"}
         << QStringList{E("PG (65280/0xff00) transmitted as SDM may not contain managed variables."),
                        E("PG (65280/0xff00) transmitted as SDM may not contain managed variables."),
-                       E("PG (65280/0xff00) contains unsuppported data types.")}
-        << 3;
+                       E("PG (65280/0xff00) contains unsuppported data types."),
+                       E("Line 0, PGN 65280, SPN 2: the stack keeps no managed variable of data type NO_DATATYPE.")}
+        << 4;
     QTest::newRow("no SHM support: one warning, structure still checked")
         << 1 << QStringList{"pgn 0 ff00 55 safe=1"} + spns("ff00", "55", {100, 5, 5})
         << QStringList{SW("PG (65280/0xff00) shall be transmitted as SDM but SHM support is not activated."),
@@ -160,6 +161,14 @@ void TestModelCheckerJ1939::rules_data()
     QTest::newRow("variable names")
         << 1 << QStringList{"pgn 0 ff00 77", "spn 0 ff00 77 7 impl=2 var=\"  \" pos=0", "spn 0 ff00 77 8 impl=0 var=\"\" pos=1"}
         << QStringList{E("The SPN 7 in PGN 65280 needs a variable name.")} << 1;
+    QTest::newRow("managed SPNs of types without managed array")
+        << 1 << QStringList{"pgn 0 ff00 77", "spn 0 ff00 77 1 type=8 impl=0 pos=0", "spn 0 ff00 77 2 type=3 impl=0 pos=1",
+                            "spn 0 ff00 77 3 type=9 impl=0 pos=2 bits=8", "pgn 0 ff01 55",
+                            "spn 0 ff01 55 4 type=26 impl=0 pos=0", "pgn 0 ff02 55",
+                            "spn 0 ff02 55 5 type=8 impl=2 var=x pos=0"}
+        << QStringList{E("Line 0, PGN 65280, SPN 1: the stack keeps no managed variable of data type REAL32."),
+                       E("Line 0, PGN 65280, SPN 3: the stack keeps no managed variable of data type VISIBLE_STRING.")}
+        << 2;
 }
 
 void TestModelCheckerJ1939::rules()

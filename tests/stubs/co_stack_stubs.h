@@ -17,15 +17,32 @@ typedef UNSIGNED8 BOOL_T;
 
 #define CO_STUB_MAX_LINES 32
 
-/* Buffer and COB counts of every line (the stack's configuration). */
+/* Buffer and COB counts of every line (the stack's configuration), unless
+ * the configuration header included before gives them. */
+#ifndef CO_REC_BUFFER_COUNTS
 #define CO_REC_BUFFER_COUNTS 10u
+#endif
+#ifndef CO_TR_BUFFER_COUNTS
 #define CO_TR_BUFFER_COUNTS 10u
+#endif
+#ifndef CO_COB_COUNTS
 #define CO_COB_COUNTS 40u
+#endif
+#ifndef CORE_REC_BUFFER_COUNTS
 #define CORE_REC_BUFFER_COUNTS 10u
+#endif
+#ifndef CORE_TR_BUFFER_COUNTS
 #define CORE_TR_BUFFER_COUNTS 10u
+#endif
+#ifndef CORE_COB_COUNTS
 #define CORE_COB_COUNTS 40u
+#endif
+#ifndef ISOTP_CLIENT_COUNTS
 #define ISOTP_CLIENT_COUNTS 1u
+#endif
+#ifndef ISOTP_SERVER_COUNTS
 #define ISOTP_SERVER_COUNTS 1u
+#endif
 
 /* Protocol kinds of a line. */
 #define MP_PROT_TYPE_UNKNOWN 0x00u
@@ -50,6 +67,7 @@ typedef struct {
 	UNSIGNED8 block1[CO_STUB_MAX_LINES];
 	UNSIGNED8 block2[CO_STUB_MAX_LINES];
 	UNSIGNED8 block3[CO_STUB_MAX_LINES];
+	BOOL_T fdMode[CO_STUB_MAX_LINES];
 } CO_COMMON_INIT_VAL_T;
 typedef CO_COMMON_INIT_VAL_T CORE_COMMON_INIT_VAL_T;
 
