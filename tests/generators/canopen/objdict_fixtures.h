@@ -490,6 +490,22 @@ void secondLineEmpty(ObjectDataBase &db)
     addLine(db, 1);
 }
 
+// A UDS server of structure version 1 on one line with active services:
+// that version refers to no session or security table.
+void udsVersion1(ObjectDataBase &db)
+{
+    addCommunication(db, 0);
+    setting(db, "udsserver_supported", QStringLiteral("1"));
+    setting(db, "udsserver_version", QStringLiteral("1"));
+    setting(db, "uds_physical_request_id", QStringLiteral("0x7E0"));
+    setting(db, "uds_physical_response_id", QStringLiteral("0x7E8"));
+    for (int sid : {0x10, 0x11, 0x22}) {
+        db.setUDSServiceActive(0, UDS::SID(sid), true);
+        db.setUDSServiceSessions(0, UDS::SID(sid), QStringLiteral("1"));
+        db.setUDSServiceUserLevels(0, UDS::SID(sid), QStringLiteral("1"));
+    }
+}
+
 // Forced multi-line on a project whose only line holds a single object.
 void forcedMultiLine(ObjectDataBase &db)
 {
@@ -533,6 +549,7 @@ inline void addFixtureRows()
     QTest::newRow("i24_mapped") << Builder(integer24Mapped) << false << false << QStringList();
     QTest::newRow("line1_empty") << Builder(secondLineEmpty) << false << false << QStringList();
     QTest::newRow("u24_address") << Builder(u24AddressName) << false << false << QStringList();
+    QTest::newRow("uds_v1") << Builder(udsVersion1) << false << false << QStringList();
 }
 
 // --- Running a generator and compiling its output ---------------------------
@@ -577,6 +594,12 @@ public:
             QFile file(mIncludes.filePath(QLatin1String(name)));
             if (file.open(QIODevice::WriteOnly))
                 file.write(QByteArray("#include \"") + stubHeader + "\"\n");
+        }
+        // The UDS headers add their names to those of the stack.
+        for (const char *name : {"iso_tp.h", "uds_uds.h"}) {
+            QFile file(mIncludes.filePath(QLatin1String(name)));
+            if (file.open(QIODevice::WriteOnly))
+                file.write(QByteArray("#include \"uds_types_stub.h\"\n"));
         }
     }
 
