@@ -94,7 +94,7 @@ std::unique_ptr<ObjectDataBase> udsTwoLineProject()
     return db;
 }
 
-// Runs gcc -fsyntax-only on a C text against the stub headers; empty when
+// Compiles a C text fully against the stub headers; empty when
 // it compiles, else the compiler's messages.
 QString compileErrors(const QString &source, const QStringList &defines = {})
 {

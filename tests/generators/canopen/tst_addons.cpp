@@ -34,8 +34,9 @@ void compareGolden(const QString &text, const QString &name)
     QCOMPARE(text, GeneratedText::read(path));
 }
 
-// gcc -fsyntax-only -Wall -Werror on a C file that includes the stub header
-// and the generated files.
+// A full gcc compile with -Wall -Werror of a C file that includes the stub
+// header and the generated files (unused tables are found only past the
+// syntax check).
 bool compiles(const QString &folder, const QStringList &includes, const QString &body, QByteArray *errors)
 {
     QString source = QStringLiteral("#include \"co_addons_stub.h\"\n");
@@ -48,8 +49,8 @@ bool compiles(const QString &folder, const QStringList &includes, const QString 
     file.write(source.toUtf8());
     file.close();
     QProcess gcc;
-    gcc.start(QStringLiteral("gcc"), {"-fsyntax-only", "-Wall", "-Werror", "-I", StubDir, "-I", folder,
-                                      "-x", "c", file.fileName()});
+    gcc.start(QStringLiteral("gcc"), {"-c", "-o", folder + QStringLiteral("/check.o"), "-Wall", "-Werror", "-I",
+                                      StubDir, "-I", folder, "-x", "c", file.fileName()});
     if (!gcc.waitForFinished(60000))
         return false;
     *errors = gcc.readAllStandardError();
