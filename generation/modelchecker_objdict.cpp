@@ -97,6 +97,8 @@ void ModelChecker::checkTableRows(bool compactRuns, bool v4Stack)
             if (!layout.records.contains(0) || layout.records.value(0).implementation != 3)
                 ++assignmentRows;
         }
+        // The check leaves no cache behind that a later change could outdate.
+        db->clearCachedSubs(l);
     }
     if (descriptionRows > 65535)
         reportError(ErrorPrefix
