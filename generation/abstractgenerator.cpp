@@ -147,6 +147,7 @@ QString AbstractGenerator::convertValue(CAN::CANopenDataType type, quint64 unsig
         bytes = 5;
         break;
     case CAN::TIME_OF_DAY:
+    case CAN::TIME_DIFFERENCE:
     case CAN::UNSIGNED48:
         format = "U48_SET(";
         bytes = 6;

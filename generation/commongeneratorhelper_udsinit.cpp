@@ -72,11 +72,13 @@ QString CommonGeneratorHelperBase::getUDSInitStructures() const
     text += QLatin1String("\t\t{") + clientCounts.join(QLatin1Char(',')) + QLatin1String("}\n");
     text += QStringLiteral("\t};\n\n");
 
+    // The line structures refer to the session and security tables from
+    // version 3 on; earlier versions get no table that nothing would use.
     QList<quint8> activeCounts;
     for (unsigned char line : lines) {
         const quint8 active = mDataBase->getUDSServiceActiveCnt(line);
         activeCounts << active;
-        if (active != 0)
+        if (active != 0 && version >= 3)
             text += getUDSSessionTable(line) + QLatin1String("\n") + getUDSSecurityTable(line);
     }
 

@@ -127,14 +127,16 @@ bool ModelChecker::checkValues(CAN::CANopenDataType type, const QList<QVariant> 
 
 QString ModelChecker::disableCob(QString cobId)
 {
-    static const QRegularExpression pattern(QStringLiteral("(\\$nodeid\\+)*(0x[0-9A-Fa-f]+)"),
+    // A node-ID term before the number, blanks around its "+" allowed, is
+    // kept in the form the importer and the generators read ("$NODEID+").
+    static const QRegularExpression pattern(QStringLiteral("((\\$nodeid)\\s*\\+\\s*)*(0x[0-9A-Fa-f]+)"),
                                             QRegularExpression::CaseInsensitiveOption);
     const QRegularExpressionMatch match = pattern.match(cobId);
     if (!match.hasMatch())
         return cobId;
     const QString whole = match.captured(0);
-    const QString prefix = match.captured(1);
-    const QString number = match.captured(2);
+    const QString prefix = match.captured(2).isEmpty() ? QString() : match.captured(2) + QLatin1Char('+');
+    const QString number = match.captured(3);
     qDebug() << whole << prefix << number;
 
     bool ok = false;

@@ -91,6 +91,9 @@ protected:
     // description rows are counted in 8 bits, and the per-line table names
     // are built from one letter per line.
     void checkObjectDescriptionSize(quint16 index, bool compactRuns, bool v4Stack);
+    // The first-row numbers of the description and assignment tables are
+    // 16 bits wide: the rows up to the end of the checked line must fit.
+    void checkTableRows(bool compactRuns, bool v4Stack);
     void checkLineTableNames(const QList<quint8> &lines, quint32 &count);
 
     // Values one CANopen line check reads at its start or collects over the

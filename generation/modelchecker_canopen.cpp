@@ -53,6 +53,7 @@ quint32 ModelChecker::startCANopenCheck(quint8 checkedLine, ObjectDataBase *data
         checkIndex(index, corrected);
         checkObjectDescriptionSize(index, compactRuns, v4Stack);
     }
+    checkTableRows(compactRuns, v4Stack);
     checkPdoMappings(state, corrected);
     checkPdoCommunication();
     checkSrdos();

@@ -1,11 +1,49 @@
 #include "modelchecker.h"
 #include "modelchecker_numbers.h"
 
+#include "cohelper.h"
+#include "helper.h"
 #include "objectdatabase.h"
+
+#include <QRegularExpression>
 
 // Checks of one object and its sub-objects on the checked line.
 
 namespace {
+
+// A variable name that can stand in a static initialiser: an identifier
+// with ".member", "->member" or "[constant]" parts, or "&" of such (with or
+// without parentheses around it).
+bool isAddressableName(const QString &name)
+{
+    static const QString operand = QStringLiteral(
+        "[A-Za-z_][A-Za-z0-9_]*(?:\\.[A-Za-z_][A-Za-z0-9_]*|->[A-Za-z_][A-Za-z0-9_]*"
+        "|\\[(?:0[xX][0-9A-Fa-f]+|[0-9]+)[uUlL]*\\])*");
+    static const QRegularExpression pattern(
+        QStringLiteral("^(?:%1|&%1|&\\(%1\\))$").arg(operand));
+    return pattern.match(name).hasMatch();
+}
+
+// Whether a default value reads as a number of its data type, as the
+// generated object dictionary reads it: a "$NODEID+" term dropped, then a
+// number in C notation (a decimal number for the floating-point types).
+// An empty value reads as 0.
+bool defaultIsNumber(quint16 type, QString text)
+{
+    text.remove(QStringLiteral("$nodeid+"), Qt::CaseInsensitive);
+    text = text.trimmed();
+    if (text.isEmpty())
+        return true;
+    bool ok = false;
+    if (type == CAN::REAL32 || type == CAN::REAL64) {
+        text.toDouble(&ok);
+        return ok;
+    }
+    text.toLongLong(&ok, 0);
+    if (!ok)
+        text.toULongLong(&ok, 0);
+    return ok;
+}
 
 const QStringList validAccessTypes = {QStringLiteral("ro"),  QStringLiteral("const"),
                                       QStringLiteral("rw"),  QStringLiteral("rwr"),
@@ -101,6 +139,12 @@ void ModelChecker::checkSub(quint16 index, quint8 subIndex, CANopen::ObjectCode 
             || sub.varname.contains(QLatin1Char(';')))
             reportError(ErrorPrefix + where
                         + tr("The variable name contains invalid characters like spaces or commas."));
+        else if (!sub.varname.isEmpty()
+                 && !isAddressableName(Helper::substituteVariables(sub.varname, index, subIndex)))
+            reportError(ErrorPrefix + where
+                        + tr("The variable name '%1' is no addressable C expression (an identifier with "
+                             "optional .member, ->member or [constant] parts, or & of such).")
+                              .arg(sub.varname.toHtmlEscaped()));
     }
     if (!validAccessTypes.contains(sub.accesstype))
         reportError(ErrorPrefix + where
@@ -131,6 +175,12 @@ void ModelChecker::checkSub(quint16 index, quint8 subIndex, CANopen::ObjectCode 
         if (!checkValues(CAN::CANopenDataType(type), values))
             reportError(ErrorPrefix + where
                         + tr("The values of the limits or defaultvalue does to fit to the datatype."));
+        // A default the generated file cannot read as a number would go
+        // into it as 0.
+        if (COHelper::getDataLengthBits(type) > 0 && !defaultIsNumber(type, sub.defaultvalue))
+            reportError(ErrorPrefix + where
+                        + tr("The default value '%1' is no number of the data type.")
+                              .arg(sub.defaultvalue.toHtmlEscaped()));
     }
     if (type == CAN::NO_DATATYPE)
         reportError(ErrorPrefix + where + tr("Unknown or unsupported datatype."));

@@ -379,10 +379,14 @@ void PostGenProcessor::adjustLineEndings()
     QStringList files;
     for (const char *name : lineEndingFiles)
         files << QString::fromLatin1(name);
+    // The other C sources and headers of the run take the same ending; the
+    // description files (EDS, XDD, CSV, ICSV, ...) keep what their writers
+    // give.
     for (const QString &name : qAsConst(mGeneratedFiles)) {
-        const QString fileName = QFileInfo(name).fileName();
-        if (!files.contains(fileName))
-            files << fileName;
+        const QFileInfo info(name);
+        const QString suffix = info.suffix().toLower();
+        if ((suffix == QLatin1String("c") || suffix == QLatin1String("h")) && !files.contains(info.fileName()))
+            files << info.fileName();
     }
     for (const QString &name : qAsConst(files))
         Helper::modifyLineEnding(mProjectFolder + QLatin1Char('/') + name, ending);

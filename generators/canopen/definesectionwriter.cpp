@@ -128,7 +128,7 @@ int DefineSectionWriter::lineType(quint8 line) const
     return settingDecimal(QStringLiteral("line%1type").arg(line));
 }
 
-QString DefineSectionWriter::bufferSize(const QString &key, const QString &fallback) const
+QString DefineSectionWriter::bufferSetting(const QString &key, const QString &fallback) const
 {
     // A new project holds the per-line row with empty elements only ("",
     // ",", ...); written as it stands that would give a define without a
@@ -139,6 +139,14 @@ QString DefineSectionWriter::bufferSize(const QString &key, const QString &fallb
     if (!database->existGeneralSettingsValue(key) || digits.isEmpty())
         return fallback;
     return value;
+}
+
+QString DefineSectionWriter::bufferSize(const QString &key, const QString &fallback,
+                                        const QList<quint8> &lines) const
+{
+    // The list is indexed by line number; the arrays it fills hold one
+    // element per real line.
+    return perLineElements(bufferSetting(key, fallback), lines.isEmpty() ? realLines() : lines, fallback);
 }
 
 QList<quint8> DefineSectionWriter::realLines() const
@@ -169,6 +177,35 @@ bool DefineSectionWriter::anyLineHas(const QList<quint8> &lines, quint16 index) 
 int DefineSectionWriter::objectCount(quint8 line, quint16 first, quint16 last) const
 {
     return database->getIndices(line, first, last).size();
+}
+
+int DefineSectionWriter::assignedObjectCount(quint8 line) const
+{
+    // An object whose sub-index 0 is virtual lives in the virtual object
+    // dictionary only; a missing sub-index 0 reads as a managed one.
+    int count = 0;
+    for (quint16 index : database->getIndices(line, 0x1000, 0xFFFF)) {
+        ObjectDataBase::SUBINDEX_DATA_T sub0;
+        if (!database->getSubIndexData(line, index, 0, sub0) || sub0.implementation != 3)
+            ++count;
+    }
+    return count;
+}
+
+QString DefineSectionWriter::perLineElements(const QString &value, const QList<quint8> &lines,
+                                             const QString &fallback)
+{
+    // One value serves as it stands; a list gives each line its element
+    // by line number, an empty element taking the fallback.
+    if (!value.contains(QLatin1Char(',')))
+        return value;
+    const QStringList parts = value.split(QLatin1Char(','));
+    QStringList elements;
+    for (quint8 line : lines) {
+        const QString element = line < parts.size() ? parts.at(line) : parts.last();
+        elements << (element.trimmed().isEmpty() ? fallback : element);
+    }
+    return elements.join(QLatin1Char(','));
 }
 
 int DefineSectionWriter::subCount(quint8 line, quint16 index) const

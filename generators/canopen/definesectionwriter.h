@@ -123,13 +123,22 @@ private:
     quint64 settingUnsigned(const QString &key) const;
     int lineType(quint8 line) const;
     // A buffer size setting; the default when the project holds no size.
-    QString bufferSize(const QString &key, const QString &fallback) const;
+    // A buffer-size setting as it stands, or the fallback when it holds no
+    // number.
+    QString bufferSetting(const QString &key, const QString &fallback) const;
+    // The same as one element per line of the list (the real lines when it
+    // is empty).
+    QString bufferSize(const QString &key, const QString &fallback, const QList<quint8> &lines = {}) const;
     // Lines 0 to 239 of the project, ascending (never the scratch lines).
     QList<quint8> realLines() const;
     // The lines 0 to 31: the lines of the CANopen per-line lists.
     QList<quint8> canopenLines() const;
     bool anyLineHas(const QList<quint8> &lines, quint16 index) const;
     int objectCount(quint8 line, quint16 first, quint16 last) const;
+    // The objects of a line that get a row in od_assign.
+    int assignedObjectCount(quint8 line) const;
+    // A per-line setting as a list of one element per given line.
+    static QString perLineElements(const QString &value, const QList<quint8> &lines, const QString &fallback);
     int subCount(quint8 line, quint16 index) const;
     // The ISO-TP and UDS section is written (it then holds the dynamic
     // ISO-TP event counts).

@@ -169,7 +169,7 @@ bool DefineSectionWriter::generateJ1939Defines()
     };
 
     QString text = QStringLiteral("/* J1939 Defines */\n");
-    if (multi && !multiLineDefined) {
+    if ((isMultiLineDevice(database) || forcedMultiLine) && !multiLineDefined) {
         text += define(QLatin1String(mNames.multiLine), QStringLiteral("1u"));
         text += countDefine(QLatin1String(mNames.multiLineCnt), quint64(lines.size()));
         multiLineDefined = true;
@@ -456,7 +456,7 @@ bool DefineSectionWriter::generateCANRAWDefines()
 
     const int n = lines.size();
     QString text;
-    if ((n >= 2 || (n == 1 && forcedMultiLine)) && !multiLineDefined) {
+    if ((isMultiLineDevice(database) || forcedMultiLine) && !multiLineDefined) {
         text += define(QLatin1String(mNames.multiLine), QStringLiteral("1u"));
         text += countDefine(QLatin1String(mNames.multiLineCnt), quint64(n));
         multiLineDefined = true;
@@ -535,15 +535,17 @@ bool DefineSectionWriter::generateISOTP_UDS_Defines()
     const bool server = serverSwitch == 1, client = clientSwitch == 1;
     const bool isotpOn = isotpSwitch == 1, isotpOff = isotpSwitch == 0;
 
-    // The per-line lists cover the first 32 lines, taken by position.
-    const int positions = qMin(realLines().size(), 32);
-    auto clientsAt = [this](int position) {
-        return database->getGeneralSettingsValueLine(QStringLiteral("uds_client_cnt"), quint8(position));
+    // The per-line lists cover the first 32 real lines, each element read
+    // by its line number.
+    const QList<quint8> perLine = realLines().mid(0, 32);
+    const int positions = perLine.size();
+    auto clientsAt = [this](quint8 line) {
+        return database->getGeneralSettingsValueLine(QStringLiteral("uds_client_cnt"), line);
     };
     quint8 udsClients = 0;
     if (client) {
-        for (int p = 0; p < positions; ++p)
-            udsClients = quint8(udsClients + readUnsigned(clientsAt(p), 10));
+        for (quint8 line : perLine)
+            udsClients = quint8(udsClients + readUnsigned(clientsAt(line), 10));
     }
     const quint8 extraEvents = server || client ? 1 : 0;
 
@@ -554,6 +556,10 @@ bool DefineSectionWriter::generateISOTP_UDS_Defines()
     const QString serverSetting = setting(QStringLiteral("isotp_server_con"));
     QStringList clientList = clientSetting.split(QLatin1Char(','));
     QStringList serverList = serverSetting.split(QLatin1Char(','));
+    if (positions > 0) {
+        clientList = perLineElements(clientSetting, perLine, QString()).split(QLatin1Char(','));
+        serverList = perLineElements(serverSetting, perLine, QString()).split(QLatin1Char(','));
+    }
     if (positions == 0 && !v4) {
         const quint8 extraClients = quint8((server ? 1 : 0) + (client ? 2 * udsClients : 0));
         const quint8 extraServers = quint8((server ? 2 : 0) + (client ? udsClients : 0));
@@ -569,9 +575,9 @@ bool DefineSectionWriter::generateISOTP_UDS_Defines()
     } else if (isotpOff && client) {
         clientList.clear();
         serverList.clear();
-        for (int p = 0; p < positions; ++p) {
-            clientList << clientsAt(p);
-            serverList << QString::number(2 * readUnsigned(clientsAt(p), 10));
+        for (quint8 line : perLine) {
+            clientList << clientsAt(line);
+            serverList << QString::number(2 * readUnsigned(clientsAt(line), 10));
         }
     } else if (isotpOn && server) {
         for (QString &element : clientList)

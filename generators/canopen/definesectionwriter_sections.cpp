@@ -86,12 +86,12 @@ bool DefineSectionWriter::generateServiceDefines()
 
 void DefineSectionWriter::writeLineSettings(const QList<quint8> &lines)
 {
-    QString receive = bufferSize(QStringLiteral("receivebuffersize"), QStringLiteral("10"));
-    QString transmit = bufferSize(QStringLiteral("transmitbuffersize"), QStringLiteral("5"));
+    QString receive = bufferSize(QStringLiteral("receivebuffersize"), QStringLiteral("10"), lines);
+    QString transmit = bufferSize(QStringLiteral("transmitbuffersize"), QStringLiteral("5"), lines);
 
     QString text = QStringLiteral("/* Line Settings */\n");
     // Several real lines, or the user's force flag, make the device multi-line.
-    if ((realLines().size() > 1 || forcedMultiLine) && !multiLineDefined) {
+    if ((AbstractGenerator::isMultiLineDevice(database) || forcedMultiLine) && !multiLineDefined) {
         text += switchLine(QLatin1String(mNames.multiLine));
         text += countLine(QLatin1String(mNames.multiLineCnt), quint64(lines.size()));
         multiLineDefined = true;
@@ -106,9 +106,10 @@ void DefineSectionWriter::writeLineSettings(const QList<quint8> &lines)
     text += define(QLatin1String(mNames.trBufferCounts), Tab, transmit);
     bufferCountsDefined = true;
 
+    // Objects per line: the rows each line has in od_assign.
     text += QLatin1String("/* Number of objects per line */\n");
     for (quint8 line : lines)
-        text += countLine(QStringLiteral("CO_OBJECTS_LINE_%1_CNT").arg(line), quint64(objectCount(line, 0x1000, 0xFFFF)));
+        text += countLine(QStringLiteral("CO_OBJECTS_LINE_%1_CNT").arg(line), quint64(assignedObjectCount(line)));
 
     auto perLine = [&](auto item) {
         QList<quint32> values;
@@ -122,7 +123,7 @@ void DefineSectionWriter::writeLineSettings(const QList<quint8> &lines)
     const QString maxSlavesText = setting(QStringLiteral("max_slave_assignment")).trimmed();
     const quint16 maxSlaves = quint16(maxSlavesText.toUInt());
 
-    text += define(QStringLiteral("CO_OBJECT_COUNTS"), Tab, perLine([&](quint8 l) { return objectCount(l, 0x1000, 0xFFFF); }));
+    text += define(QStringLiteral("CO_OBJECT_COUNTS"), Tab, perLine([&](quint8 l) { return assignedObjectCount(l); }));
     if (!multiProtocol)
         text += define(QLatin1String(mNames.cobCounts), Tab, perLine([&](quint8 l) { return getCobCount(l); }));
     text += define(QStringLiteral("CO_TXPDO_COUNTS"), Tab, perLine([&](quint8 l) { return objectCount(l, 0x1800, 0x19FF); }));
@@ -159,21 +160,29 @@ void DefineSectionWriter::writeLineSettings(const QList<quint8> &lines)
     text += define(QStringLiteral("CO_ACT_ERR_HIST_COUNTS"), Tab, perLine([&](quint8 l) { return subCount(l, 0x1032); }));
     text += define(QStringLiteral("CO_EMCY_CONS_COUNTS"), Tab, perLine([&](quint8 l) { return subCount(l, 0x1028); }));
 
+    // The node-ID lists are indexed by line number and fill arrays of one
+    // element per line.
     QString nodeIds = setting(QStringLiteral("co_node_id")).trimmed();
-    if (nodeIds.isEmpty() || nodeIds == QLatin1String(",") || nodeIds == QLatin1String(",,")
-        || nodeIds == QLatin1String(",,,"))
+    QString nodeIdDigits = nodeIds;
+    nodeIdDigits.remove(QLatin1Char(',')).remove(QLatin1Char(' '));
+    if (nodeIdDigits.isEmpty())
         nodeIds = QStringLiteral("0u");
-    text += define(QStringLiteral("CO_NODE_IDS"), Tab, nodeIds);
+    text += define(QStringLiteral("CO_NODE_IDS"), Tab, perLineElements(nodeIds, lines, QStringLiteral("0")));
 
-    const QString nodeIdFunctions = setting(QStringLiteral("co_node_id_fct"));
-    if (nodeIdFunctions.trimmed().size() > lines.size()) {
-        text += define(QStringLiteral("CO_NODE_ID_FUNCTIONS"), Tab, nodeIdFunctions) + QLatin1Char('\n');
-    } else {
-        QStringList nulls;
-        for (int i = 0; i < lines.size(); ++i)
-            nulls << QStringLiteral("NULL");
-        text += define(QStringLiteral("CO_NODE_ID_FUNCTIONS"), Space, nulls.join(QLatin1String(", ")));
+    // A line without a node-ID function of its own gets NULL.
+    const QStringList functionParts = setting(QStringLiteral("co_node_id_fct")).split(QLatin1Char(','));
+    QStringList functions;
+    bool anyFunction = false;
+    for (quint8 line : lines) {
+        const QString name = functionParts.value(line).trimmed();
+        anyFunction = anyFunction || !name.isEmpty();
+        functions << (name.isEmpty() ? QStringLiteral("NULL") : name);
     }
+    if (anyFunction)
+        text += define(QStringLiteral("CO_NODE_ID_FUNCTIONS"), Tab, functions.join(QLatin1String(", ")))
+                + QLatin1Char('\n');
+    else
+        text += define(QStringLiteral("CO_NODE_ID_FUNCTIONS"), Space, functions.join(QLatin1String(", ")));
     const QString networkId = setting(QStringLiteral("co_network_id"));
     if (!networkId.isEmpty())
         text += define(QStringLiteral("CO_NETWORK_ID"), Tab, networkId);
@@ -198,6 +207,7 @@ void DefineSectionWriter::writeServiceCounts(const QList<quint8> &lines)
                     continue;
                 switch (data.datatype) {
                 case CAN::TIME_OF_DAY:
+                case CAN::TIME_DIFFERENCE:
                 case CAN::UNSIGNED24:
                 case CAN::UNSIGNED40:
                 case CAN::UNSIGNED48:
@@ -849,8 +859,9 @@ bool DefineSectionWriter::generateBufferDefines()
     if (settingDecimal(QStringLiteral("only_one_hb_buffer")) > 0)
         text += switchLine(QStringLiteral("CO_ONE_HB_CONSUMER_COB"));
 
-    QString receive = bufferSize(QStringLiteral("receivebuffersize"), QStringLiteral("10"));
-    QString transmit = bufferSize(QStringLiteral("transmitbuffersize"), QStringLiteral("5"));
+    // The queue sizes add up the whole per-line setting.
+    QString receive = bufferSetting(QStringLiteral("receivebuffersize"), QStringLiteral("10"));
+    QString transmit = bufferSetting(QStringLiteral("transmitbuffersize"), QStringLiteral("5"));
     text += QLatin1String("/* Definition of CAN queue sizes */\n");
     text += define(QLatin1String(mNames.configRecBufferCnt), Tab, combineCobBufferCounts(receive) + QLatin1Char('u'));
     text += define(QLatin1String(mNames.configTransBufferCnt), Tab, combineCobBufferCounts(transmit) + QLatin1Char('u'));

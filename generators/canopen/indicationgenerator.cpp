@@ -150,14 +150,8 @@ void indicationgenerator::doJob()
         return;
     }
     checkForceMLFlag();
-    // Multi-line as in the configuration header: two or more real lines
-    // (never the scratch lines 254 and 255), or the user's force flag.
-    int realLines = 0;
-    for (quint8 line : database->getNodes()) {
-        if (line <= 239)
-            ++realLines;
-    }
-    const bool multiLineForm = realLines > 1 || forcedMultiLine;
+    // Multi-line as every file of the run decides it.
+    const bool multiLineForm = isMultiLineDevice(database) || forcedMultiLine;
 
     if (!prepareOutputFile())
         return;

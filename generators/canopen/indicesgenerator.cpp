@@ -263,6 +263,8 @@ void IndicesGenerator::doJob()
         return;
     }
     checkForceMLFlag();
+    // Multi-line as every file of the run decides it.
+    multiLine = isMultiLineDevice(database);
     if (!prepareOutputFile())
         return;
 

@@ -156,15 +156,9 @@ void ObjDictGenerator::doJob()
         return;
     }
 
-    // Multi-line: any real line above 0 holds objects from 0x1000 upward.
+    // Multi-line as every file of the run decides it.
     checkForceMLFlag();
-    multiLine = false;
-    for (quint8 line : database->getNodes()) {
-        if (line >= 1 && line < 32 && !database->getIndices(line, 0x1000, 0xFFFF).isEmpty()) {
-            multiLine = true;
-            break;
-        }
-    }
+    multiLine = isMultiLineDevice(database);
     // Only the lines that get a start-up function of their own are called.
     initLines.clear();
     if (isMultiLine())
@@ -258,7 +252,6 @@ const QVector<ObjDictGenerator::LinePlan> &ObjDictGenerator::linePlans()
                 const ObjectDataBase::SUBINDEX_DATA_T &data = subData(line, index, sub);
                 if (data.implementation == 3)
                     continue;
-                ++object.assignDescCount;
                 if (line != 0 && data.sharedlines)
                     continue;
                 object.described << sub;

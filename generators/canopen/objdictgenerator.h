@@ -5,6 +5,7 @@
 #include <QList>
 #include <QMap>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 #include <QVector>
 
@@ -90,6 +91,8 @@ protected:
     static bool isWriteable(const QString &accessType);
     QString toByteValues(const QString &text) const;
     QString getObjectAddress(quint8 line, quint16 index, quint8 sub);
+    // The address of an application variable in a static initialiser.
+    static QString variableAddress(const QString &name);
     bool updatePdoVarName(quint8 line, quint16 index, QString &name);
     quint16 getTPDO(quint8 line, quint32 mappingValue);
     bool isStaticMapping(quint8 line, quint16 index);
@@ -116,7 +119,6 @@ protected:
         QList<quint8> described;  // sub-indices that get a description row
         bool hasSub0 = false;
         bool assignRow = false;   // gets a row in od_assign
-        int assignDescCount = 0;  // number of description rows in its od_assign row
     };
     struct LinePlan
     {
@@ -172,6 +174,9 @@ private:
     int settingDecimal(const char *key) const;
     void writeUserHeader();
     PDO_MappingDesc_T rpdoDescription(quint8 line, quint16 commIndex);
+    // The implementation types of the sub-objects of that data type that a
+    // static PDO mapping table names by address.
+    QSet<quint8> mappedImplementations(quint16 dataType);
     void writeServiceCounts(QString &out, bool serviceFdMember, bool multi);
     void writeLoadParameterHook(QString &out);
     void writeServiceStarts(QString &out, quint8 line, bool perLine);

@@ -37,6 +37,7 @@ int familyOf(quint16 dataType)
     case CAN::UNSIGNED40:
         return U40;
     case CAN::TIME_OF_DAY:
+    case CAN::TIME_DIFFERENCE:
     case CAN::UNSIGNED48:
         return U48;
     case CAN::UNSIGNED64:
@@ -236,6 +237,11 @@ bool ObjDictGenerator::defineManagedVariables()
         }
     }
 
+    // The data type structure has no place for INTEGER24 arrays: they are
+    // written only where a PDO mapping table names their elements.
+    if (!mappedImplementations(CAN::INTEGER24).contains(0))
+        values[I24].clear();
+
     const bool init = settingDecimal("init_static_variables") == 1;
     QString specifier = settingText("static_memory_specifier");
     if (!specifier.isEmpty())
@@ -316,6 +322,11 @@ void ObjDictGenerator::defineAllConsts()
             }
         }
     }
+
+    // INTEGER24 constants only where a PDO mapping table names them (see
+    // the managed variables).
+    if (!mappedImplementations(CAN::INTEGER24).contains(1))
+        lists[I24].values.clear();
 
     // "static <const> <type> <const storage class>\t<name>[<count>] = {\n"
     auto declaration = [this](const char *type, const QString &name, int count) {
@@ -499,6 +510,10 @@ bool ObjDictGenerator::defineApplicationVariables()
         }
     }
 
+    // Mapping tables name application variables directly, and the data
+    // type structure has no place for INTEGER24 pointers: no such array.
+    names[I24].clear();
+
     QString t = QStringLiteral("\n/* definition of application variables */\n");
     for (int f = 0; f < FamilyCount; ++f) {
         if (names[f].isEmpty())
@@ -508,13 +523,7 @@ bool ObjDictGenerator::defineApplicationVariables()
                       stackName(StackName::ConstStorageClass), stackName(StackName::Const), QLatin1String(familyNames[f]))
                  .arg(names[f].size());
         for (int i = 0; i < names[f].size(); ++i) {
-            const QString &n = names[f].at(i);
-            // A name with a parenthesis is an address expression already;
-            // the classic stack's UNSIGNED24 table wraps every name.
-            if ((f == U24 && !isV4()) || !n.contains(QLatin1Char('(')))
-                t += QStringLiteral("\t&(%1)").arg(n);
-            else
-                t += QLatin1Char('\t') + n;
+            t += QLatin1Char('\t') + variableAddress(names[f].at(i));
             t += indexStrFromKey(keys[f].at(i));
             if (i + 1 < names[f].size())
                 t += QLatin1String(",\n");

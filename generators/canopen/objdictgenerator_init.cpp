@@ -359,9 +359,7 @@ void ObjDictGenerator::initCAMOD()
     // Offsets into od_assign count the rows that were written before the line.
     quint32 offset = 0;
     for (const LinePlan &plan : linePlans()) {
-        quint32 subs = 0;
-        for (const ObjectPlan &object : plan.objects)
-            subs += quint32(object.subs.size());
+        const quint32 subs = quint32(plan.descRows);
         t += QStringLiteral("\t\tcase %1:\n\t\t/* initialize object dictionary variables and pointers */\n"
                             "\t\tcoOdInitOdPtr(canLine, &od_assign[%2], %3, od_description, %4, NULL, "
                             "&od_data_variables);\n\n\t\tbreak;\n")

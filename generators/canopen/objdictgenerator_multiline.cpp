@@ -134,6 +134,7 @@ bool ObjDictGenerator::initObjectDictionary_ml()
 void ObjDictGenerator::writeLineInitFunction(QString &t, quint8 line, bool dynamic, const QVector<LinePlan> &plans)
 {
     // Where the line's rows start in od_assign: every row written before it.
+    // The line's counts are the rows it has in od_assign and od_description.
     int offset = 0;
     int objects = 0;
     int subObjects = 0;
@@ -142,8 +143,7 @@ void ObjDictGenerator::writeLineInitFunction(QString &t, quint8 line, bool dynam
             offset += plan.assignRows;
         if (plan.line == line) {
             objects = plan.assignRows;
-            for (const ObjectPlan &object : plan.objects)
-                subObjects += object.subs.size();
+            subObjects = plan.descRows;
         }
     }
     auto exists = [this, line](quint16 index) { return database->existIndex(line, index); };

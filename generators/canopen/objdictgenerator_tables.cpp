@@ -91,7 +91,7 @@ QString ObjDictGenerator::getImplementationDataType(ObjectDataBase::SUBINDEX_DAT
                                                     quint8 sub) const
 {
     QString text = QStringLiteral("CO_DTYPE_");
-    if (data.datatype == CAN::TIME_OF_DAY)
+    if (data.datatype == CAN::TIME_OF_DAY || data.datatype == CAN::TIME_DIFFERENCE)
         data.datatype = CAN::UNSIGNED48;
     QString base = COHelper::index2DataTypeShortString(data.datatype).toUpper();
     if (base == QLatin1String("D"))
@@ -284,11 +284,16 @@ bool ObjDictGenerator::assignIndex(QString &out, quint8 line, quint16 index, boo
     default: break;
     }
     const quint8 highest = object->subs.isEmpty() ? 0 : object->subs.last();
-    const bool shared = subData(line, index, 0).sharedlines;
-    const uint startKey = shared ? uint(index) : ((uint(line) << 24) | index);
+    // The entry covers the rows the object has: its own, or with a shared
+    // sub-index 0 those of the same object on line 0. Shared sub-objects
+    // have no row of their own above line 0, so the count stays within
+    // the object's rows.
+    const ObjectPlan *line0Object = line != 0 && subData(line, index, 0).sharedlines ? objectPlan(0, index) : nullptr;
+    const ObjectPlan *rows = line0Object ? line0Object : object;
+    const uint startKey = line0Object ? uint(index) : ((uint(line) << 24) | index);
     out += QStringLiteral("\t{ 0x%1u, %2u, %3u, %4, %5u },\n")
                .arg(hex4(index))
-               .arg(object->assignDescCount)
+               .arg(rows->described.size())
                .arg(highest)
                .arg(QLatin1String(code))
                .arg(descriptionStartRows.value(startKey, 0));
@@ -307,6 +312,14 @@ bool ObjDictGenerator::isStaticMapping(quint8 line, quint16 index)
     return !exists || data.accesstype.compare(QLatin1String("rw"), Qt::CaseInsensitive) != 0;
 }
 
+QString ObjDictGenerator::variableAddress(const QString &name)
+{
+    // A name that begins with "&" is an address expression already.
+    if (name.trimmed().startsWith(QLatin1Char('&')))
+        return name.trimmed();
+    return QStringLiteral("&(%1)").arg(name);
+}
+
 QString ObjDictGenerator::getObjectAddress(quint8 line, quint16 index, quint8 sub)
 {
     bool exists = false;
@@ -316,7 +329,7 @@ QString ObjDictGenerator::getObjectAddress(quint8 line, quint16 index, quint8 su
     QString family;
     switch (data.datatype) {
     case CAN::BOOLEAN: case CAN::UNSIGNED8: family = QStringLiteral("u8"); break;
-    case CAN::TIME_OF_DAY: case CAN::UNSIGNED48: family = QStringLiteral("u48"); break;
+    case CAN::TIME_OF_DAY: case CAN::TIME_DIFFERENCE: case CAN::UNSIGNED48: family = QStringLiteral("u48"); break;
     default:
         family = data.datatype >= 100 && data.datatype <= 105
                      ? QStringLiteral("u8")
@@ -331,8 +344,7 @@ QString ObjDictGenerator::getObjectAddress(quint8 line, quint16 index, quint8 su
     case 1:
         return QStringLiteral("&od_const_%1[%2]").arg(family).arg(constPositions.value(key(line, index, sub), 0));
     case 2: {
-        const QString name = Helper::substituteVariables(data.varname, index, sub);
-        return name.contains(QLatin1Char('(')) ? name : QStringLiteral("&(%1)").arg(name);
+        return variableAddress(Helper::substituteVariables(data.varname, index, sub));
     }
     default:
         return QStringLiteral("0");
@@ -379,6 +391,33 @@ bool ObjDictGenerator::updatePdoVarName(quint8 line, quint16 index, QString &nam
     if (position >= 0)
         name = QStringLiteral("&mapTableRPDO") + lineSuffix(line) + QString::number(position);
     return true;
+}
+
+QSet<quint8> ObjDictGenerator::mappedImplementations(quint16 dataType)
+{
+    QSet<quint8> kinds;
+    if (camMode)
+        return kinds;
+    for (quint8 line : linesWithObjects(2)) {
+        const QList<quint16> pdos = database->getIndices(line, 0x1400, 0x15FF) + database->getIndices(line, 0x1800, 0x19FF);
+        for (quint16 index : pdos) {
+            if (!isStaticMapping(line, index))
+                continue;
+            const quint16 mapIndex = quint16(index + 0x200);
+            const quint8 count = quint8(cSigned32(subData(line, mapIndex, 0).defaultvalue, 0) & 0xFF);
+            const int entries = count > 64 ? 1 : count;
+            for (int k = 1; k <= entries; ++k) {
+                bool exists = false;
+                const ObjectDataBase::SUBINDEX_DATA_T &entry = subData(line, mapIndex, quint8(k), &exists);
+                const quint32 value = exists ? quint32(cUnsigned(entry.defaultvalue, 32)) : 0u;
+                const ObjectDataBase::SUBINDEX_DATA_T &target =
+                    subData(line, quint16(value >> 16), quint8(value >> 8), &exists);
+                if (exists && target.datatype == dataType)
+                    kinds.insert(target.implementation);
+            }
+        }
+    }
+    return kinds;
 }
 
 void ObjDictGenerator::createMappingTables()

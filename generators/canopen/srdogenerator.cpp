@@ -554,19 +554,14 @@ void SrdoGenerator::doJob()
         return;
     }
     checkForceMLFlag();
-    // Multi-line as in the configuration header: two or more real lines
-    // (never the scratch lines 254 and 255), or the user's force flag. The
-    // file then covers the real lines up to 31.
+    // Multi-line as every file of the run decides it. The file then covers
+    // the real lines up to 31.
     QList<quint8> lines;
-    int realLines = 0;
-    for (quint8 line : database->getNodes()) {
-        if (line > 239)
-            continue;
-        ++realLines;
+    for (quint8 line : realLines(database)) {
         if (line <= 31)
             lines.append(line);
     }
-    mMultiLine = realLines > 1 || forcedMultiLine;
+    mMultiLine = isMultiLineDevice(database) || forcedMultiLine;
     mLines.clear();
     if (mMultiLine && !lines.isEmpty())
         mLines = lines;

@@ -4,6 +4,7 @@ namespace {
 
 constexpr quint8 VirtualObject = 3;
 constexpr quint16 TimeOfDay = 0x0C;
+constexpr quint16 TimeDifference = 0x0D;
 constexpr quint16 Unsigned48 = 0x19;
 
 struct ObjectRange
@@ -48,7 +49,7 @@ int VirtualObjectWalk::referenceGroup(quint16 dataType)
     case 0x06: return 5;
     case 0x07: return 6;
     case 0x08: return 7;
-    case 0x0C: case 0x19: return 8;
+    case 0x0C: case 0x0D: case 0x19: return 8;
     case 0x10: return 9;
     case 0x16: return 10;
     case 0x18: return 11;
@@ -109,7 +110,8 @@ VirtualObjectWalk::VirtualObjectWalk(ObjectDataBase &database)
                 anyVirtual = true;
                 if (line != 0 && data.sharedlines)
                     continue; // described on line 0
-                if (data.datatype == TimeOfDay)
+                // The time types are held as UNSIGNED48.
+                if (data.datatype == TimeOfDay || data.datatype == TimeDifference)
                     data.datatype = Unsigned48;
 
                 // Storage: every virtual sub-object gets its position,

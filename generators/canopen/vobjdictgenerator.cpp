@@ -71,7 +71,7 @@ bool VobjDictGenerator::areVirtualObjectsPresent()
 
 QString VobjDictGenerator::getImplementationDataType(const ObjectDataBase::SUBINDEX_DATA_T &data)
 {
-    quint16 type = data.datatype == 0x0C ? quint16(0x19) : data.datatype;
+    quint16 type = (data.datatype == 0x0C || data.datatype == 0x0D) ? quint16(0x19) : data.datatype;
     QString name = COHelper::index2DataTypeShortString(type).toUpper();
     if (name == QLatin1String("D"))
         name = QStringLiteral("DOMAIN");
@@ -85,7 +85,7 @@ QString VobjDictGenerator::getImplementationDataType(const ObjectDataBase::SUBIN
 
 QString VobjDictGenerator::getODAttributes(const ObjectDataBase::SUBINDEX_DATA_T &data, bool compact, bool hexIndex)
 {
-    const quint16 type = data.datatype == 0x0C ? quint16(0x19) : data.datatype;
+    const quint16 type = (data.datatype == 0x0C || data.datatype == 0x0D) ? quint16(0x19) : data.datatype;
     QString text;
     if (type <= 8 || type == 0x16 || type == 0x18 || type == 0x19 || type == 0x1B)
         text += QStringLiteral("CO_ATTR_NUM | ");
@@ -221,14 +221,8 @@ void VobjDictGenerator::doJob()
     }
     checkForceMLFlag();
     const VirtualObjectWalk walk(*database);
-    // Multi-line as in the configuration header: two or more real lines,
-    // or the user's force flag.
-    int realLines = 0;
-    for (quint8 line : database->getNodes()) {
-        if (line <= 239)
-            ++realLines;
-    }
-    mMultiLine = realLines > 1 || forcedMultiLine;
+    // Multi-line as every file of the run decides it.
+    mMultiLine = isMultiLineDevice(database) || forcedMultiLine;
 
     QTextStream out;
     if (!prepareOutputFile(out))

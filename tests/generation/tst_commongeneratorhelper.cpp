@@ -94,7 +94,7 @@ std::unique_ptr<ObjectDataBase> udsTwoLineProject()
     return db;
 }
 
-// Runs gcc -fsyntax-only on a C text against the stub headers; empty when
+// Compiles a C text fully against the stub headers; empty when
 // it compiles, else the compiler's messages.
 QString compileErrors(const QString &source, const QStringList &defines = {})
 {
@@ -104,11 +104,10 @@ QString compileErrors(const QString &source, const QStringList &defines = {})
         return QStringLiteral("cannot write the source file");
     file.write(source.toUtf8());
     file.close();
-    QStringList args{QStringLiteral("-fsyntax-only"), QStringLiteral("-std=c99"),
-                     QStringLiteral("-pedantic-errors"), QStringLiteral("-Wall"),
-                     QStringLiteral("-Werror=incompatible-pointer-types"),
-                     QStringLiteral("-Werror=int-conversion"),
-                     QStringLiteral("-I") + QLatin1String(stubsDir)};
+    // A full compile: unused tables are only found past the syntax check.
+    QStringList args{QStringLiteral("-c"), QStringLiteral("-o"), dir.filePath(QStringLiteral("fragment.o")),
+                     QStringLiteral("-std=c99"), QStringLiteral("-pedantic-errors"), QStringLiteral("-Wall"),
+                     QStringLiteral("-Werror"), QStringLiteral("-I") + QLatin1String(stubsDir)};
     for (const QString &define : defines)
         args << QStringLiteral("-D") + define;
     args << file.fileName();

@@ -79,13 +79,13 @@ void note(const QString &entry)
 }
 } // namespace fakes
 
-// Writes "fake_<n>.txt" in its job, reading the project's misc setting
+// Writes "fake_<n>.c" in its job, reading the project's misc setting
 // "probe" from its worker thread, and journals how it was configured.
 class FakeGenerator : public AbstractGenerator
 {
 public:
     FakeGenerator(const QString &className, const QString &label, const GeneratorOptions &options)
-        : mClass(className), mLabel(label), mOptions(options), mFile(QStringLiteral("fake_%1.txt").arg(++fakes::serial))
+        : mClass(className), mLabel(label), mOptions(options), mFile(QStringLiteral("fake_%1.c").arg(++fakes::serial))
     {
     }
 
@@ -466,7 +466,7 @@ void TestGeneratorMainHandler::projectKinds()
     QCOMPARE(fakes::journal, jobs);
     // Every job read the project from its worker thread and wrote its file.
     for (int n = 1; n <= fakes::serial; ++n) {
-        QFile file(QStringLiteral("%1/fake_%2.txt").arg(mFolder).arg(n));
+        QFile file(QStringLiteral("%1/fake_%2.c").arg(mFolder).arg(n));
         if (file.open(QIODevice::ReadOnly))
             QCOMPARE(file.readAll(), QByteArray("first\nsecond from the project\n"));
     }
@@ -817,7 +817,7 @@ void TestGeneratorMainHandler::generatedFilesReachPostGeneration()
     QSettings().setValue("General/line_ending_index", 1); // CR LF
     QCOMPARE(run(), int(GeneratorMainHandler::Success));
     QCOMPARE(fakes::journal.size(), 1);
-    const QStringList written = QDir(mFolder).entryList({"fake_*.txt"});
+    const QStringList written = QDir(mFolder).entryList({"fake_*.c"});
     QCOMPARE(written.size(), 1);
     QFile file(mFolder + '/' + written.first());
     QVERIFY(file.open(QIODevice::ReadOnly));

@@ -234,8 +234,10 @@ void TestModelCheckerCANopen::objectRules_data()
         << QStringList{W("Object 0x2000-0x00: Limit Check is activated, but it is deactivated in the global settings."),
                        E("Object 0x2000-0x00: The defaultvalue is not in the range of the limits."),
                        W("Object 0x2001-0x00: Limit Check is activated, but it is deactivated in the global settings."),
-                       W("Object 0x2002-0x00: Limit Check is activated, but it is deactivated in the global settings.")}
-        << 1;
+                       E("Object 0x2001-0x00: The default value 'abc' is no number of the data type."),
+                       W("Object 0x2002-0x00: Limit Check is activated, but it is deactivated in the global settings."),
+                       E("Object 0x2002-0x00: The default value '08' is no number of the data type.")}
+        << 3;
     QTest::newRow("limit check on: no warning")
         << QStringList{"gen limit_check=0x1", "var 0 2000 type=3 limit=1 low=-10 up=10 value=-11"} << 0
         << QStringList{E("Object 0x2000-0x00: The defaultvalue is not in the range of the limits.")} << 1;

@@ -1,9 +1,29 @@
-// The two rules that keep the object dictionary tables within their limits.
+// The rules that keep the object dictionary tables within their limits and
+// the generated file compilable.
 
 #include "modelchecker.h"
 #include "objectdatabase.h"
 
 #include <QtTest>
+
+namespace {
+
+// Runs the table-size rule alone: the whole line check of some 65,000
+// sub-objects takes long.
+class TableRowsChecker : public ModelChecker
+{
+public:
+    quint32 checkRows(ObjectDataBase *database, quint8 checkedLine)
+    {
+        db = database;
+        line = checkedLine;
+        errorCount = 0;
+        checkTableRows(false, false);
+        return errorCount;
+    }
+};
+
+} // namespace
 
 class TestModelCheckerObjDict : public QObject
 {
@@ -14,7 +34,28 @@ private slots:
     void descriptionSize();
     void lineTableNames_data();
     void lineTableNames();
+    void tableRows_data();
+    void tableRows();
+    void subObjectValues_data();
+    void subObjectValues();
+    void disabledCobIdKeepsNodeId();
+
+private:
+    // The findings of a CANopen check of line 0.
+    static QStringList checkLine0(ObjectDataBase &db);
 };
+
+QStringList TestModelCheckerObjDict::checkLine0(ObjectDataBase &db)
+{
+    ModelChecker checker;
+    QSignalSpy findings(&checker, &ModelChecker::newError);
+    bool corrected = false;
+    checker.startCANopenCheck(0, &db, corrected);
+    QStringList texts;
+    for (const QList<QVariant> &f : findings)
+        texts << f.at(0).toString();
+    return texts;
+}
 
 void TestModelCheckerObjDict::descriptionSize_data()
 {
@@ -93,6 +134,167 @@ void TestModelCheckerObjDict::lineTableNames()
     for (const QList<QVariant> &f : findings)
         matching += f.at(0).toString().contains("is above 25") ? 1 : 0;
     QCOMPARE(matching, errors);
+}
+
+void TestModelCheckerObjDict::tableRows_data()
+{
+    QTest::addColumn<int>("lines");
+    QTest::addColumn<int>("objects");
+    QTest::addColumn<int>("rows"); // 0: no error expected
+    // 255 sub-objects per record; line 1 counts the rows of line 0 before
+    // its own, as both share one table.
+    QTest::newRow("65535 rows") << 1 << 257 << 0;
+    QTest::newRow("65790 rows") << 1 << 258 << 65790;
+    QTest::newRow("two lines of 32895") << 2 << 129 << 65790;
+}
+
+void TestModelCheckerObjDict::tableRows()
+{
+    QFETCH(int, lines);
+    QFETCH(int, objects);
+    QFETCH(int, rows);
+    ObjectDataBase db;
+    QVERIFY(db.createNewDataBase());
+    QVERIFY(db.setGeneralSettingsValue("compact_array_description", "0"));
+    QList<ObjectDataBase::SubEntry> entries;
+    for (int l = 0; l < lines; ++l) {
+        if (l > 0)
+            QVERIFY(db.addNode(quint8(l), ObjectDataBase::NODE_DATA_T()));
+        for (int i = 0; i < objects; ++i) {
+            ObjectDataBase::INDEX_DATA_T object;
+            object.objecttype = CANopen::RECORD;
+            object.name = "Record";
+            QVERIFY(db.addIndex(quint8(l), quint16(0x2000 + i), object));
+            for (int sub = 0; sub < 255; ++sub) {
+                ObjectDataBase::SubEntry entry;
+                entry.line = quint8(l);
+                entry.index = quint16(0x2000 + i);
+                entry.subIndex = quint8(sub);
+                entry.data.defaultvalue = sub == 0 ? "254" : "0";
+                entries << entry;
+            }
+        }
+    }
+    QVERIFY(db.addSubIndices(entries));
+    TableRowsChecker checker;
+    QSignalSpy findings(&checker, &ModelChecker::newError);
+    const quint8 checked = quint8(lines - 1);
+    QCOMPARE(int(checker.checkRows(&db, checked)), rows ? 1 : 0);
+    const QString text = QStringLiteral("<strong>Error: </strong>The object dictionary of line %1 has %2 description "
+                                        "rows; at most 65535 can be addressed.")
+                             .arg(checked)
+                             .arg(rows);
+    int found = 0;
+    for (const QList<QVariant> &f : findings)
+        found += f.at(0).toString().contains("description rows; at most 65535") ? 1 : 0;
+    QCOMPARE(found, rows ? 1 : 0);
+    if (rows) {
+        bool exact = false;
+        for (const QList<QVariant> &f : findings)
+            exact = exact || f.at(0).toString() == text;
+        QVERIFY(exact);
+    }
+}
+
+void TestModelCheckerObjDict::subObjectValues_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<int>("implementation");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("error"); // empty: none of the two errors
+
+    const QString noName = "is no addressable C expression";
+    const QString noNumber = "is no number of the data type";
+    QTest::newRow("call") << int(CAN::UNSIGNED16) << "0" << 2 << "getVar()" << "'getVar()' " + noName;
+    QTest::newRow("sum") << int(CAN::UNSIGNED16) << "0" << 2 << "a+b" << noName;
+    QTest::newRow("variable index") << int(CAN::UNSIGNED16) << "0" << 2 << "table[i]" << noName;
+    QTest::newRow("address of address") << int(CAN::UNSIGNED16) << "0" << 2 << "&&x" << noName;
+    QTest::newRow("identifier") << int(CAN::UNSIGNED16) << "0" << 2 << "appU16" << "";
+    QTest::newRow("members and index") << int(CAN::UNSIGNED16) << "0" << 2 << "app.block->items[0x2u].value" << "";
+    QTest::newRow("address") << int(CAN::UNSIGNED16) << "0" << 2 << "&appU16" << "";
+    QTest::newRow("address in parentheses") << int(CAN::UNSIGNED16) << "0" << 2 << "&(appBytes[2])" << "";
+    QTest::newRow("sub-index placeholder") << int(CAN::UNSIGNED16) << "0" << 2 << "table[$s]" << "";
+    QTest::newRow("text") << int(CAN::UNSIGNED16) << "abc" << 0 << "" << "'abc' " + noNumber;
+    QTest::newRow("70 bits") << int(CAN::UNSIGNED64) << "0x3FFFFFFFFFFFFFFFFF" << 0 << "" << noNumber;
+    QTest::newRow("suffix") << int(CAN::UNSIGNED32) << "10u" << 1 << "" << noNumber;
+    QTest::newRow("hexadecimal real") << int(CAN::REAL32) << "0x10" << 0 << "" << noNumber;
+    QTest::newRow("node-ID formula") << int(CAN::UNSIGNED32) << "$NODEID+0x180" << 0 << "" << "";
+    QTest::newRow("real") << int(CAN::REAL32) << "-1.5" << 0 << "" << "";
+    QTest::newRow("64 bits") << int(CAN::UNSIGNED64) << "0xFFFFFFFFFFFFFFFF" << 0 << "" << "";
+    QTest::newRow("negative") << int(CAN::INTEGER24) << "-0x10" << 0 << "" << "";
+    QTest::newRow("empty") << int(CAN::UNSIGNED8) << "" << 0 << "" << "";
+    QTest::newRow("string text") << int(CAN::VISIBLE_STRING) << "abc" << 1 << "" << "";
+}
+
+void TestModelCheckerObjDict::subObjectValues()
+{
+    QFETCH(int, type);
+    QFETCH(QString, value);
+    QFETCH(int, implementation);
+    QFETCH(QString, name);
+    QFETCH(QString, error);
+    ObjectDataBase db;
+    QVERIFY(db.createNewDataBase());
+    ObjectDataBase::INDEX_DATA_T object;
+    object.objecttype = CANopen::VAR;
+    object.name = "Variable";
+    QVERIFY(db.addIndex(0, 0x2000, object));
+    ObjectDataBase::SUBINDEX_DATA_T sub;
+    sub.datatype = quint16(type);
+    sub.defaultvalue = value;
+    sub.implementation = quint8(implementation);
+    sub.varname = name;
+    sub.accesstype = implementation == 1 ? "const" : "rw";
+    QVERIFY(db.addSubIndex(0, 0x2000, 0, sub));
+
+    QStringList matching;
+    for (const QString &finding : checkLine0(db)) {
+        if (finding.contains("is no addressable") || finding.contains("is no number"))
+            matching << finding;
+    }
+    if (error.isEmpty()) {
+        QVERIFY2(matching.isEmpty(), qPrintable(matching.join('\n')));
+    } else {
+        QCOMPARE(matching.size(), 1);
+        QVERIFY2(matching.first().startsWith("<strong>Error: </strong>Object 0x2000-0x00: "), qPrintable(matching.first()));
+        QVERIFY2(matching.first().contains(error), qPrintable(matching.first()));
+    }
+}
+
+void TestModelCheckerObjDict::disabledCobIdKeepsNodeId()
+{
+    // An empty dynamic TPDO among the first four gets its COB-ID disabled;
+    // the node-ID term stays, in the form the generators read.
+    ObjectDataBase db;
+    QVERIFY(db.createNewDataBase());
+    ObjectDataBase::INDEX_DATA_T object;
+    object.objecttype = CANopen::RECORD;
+    object.name = "PDO";
+    QVERIFY(db.addIndex(0, 0x1802, object));
+    QVERIFY(db.addIndex(0, 0x1A02, object));
+    ObjectDataBase::SUBINDEX_DATA_T sub0;
+    sub0.defaultvalue = "1";
+    QVERIFY(db.addSubIndex(0, 0x1802, 0, sub0));
+    ObjectDataBase::SUBINDEX_DATA_T cob;
+    cob.datatype = CAN::UNSIGNED32;
+    cob.accesstype = "rw";
+    cob.defaultvalue = "$NODEID + 0x380";
+    QVERIFY(db.addSubIndex(0, 0x1802, 1, cob));
+    ObjectDataBase::SUBINDEX_DATA_T count;
+    count.accesstype = "rw";
+    count.defaultvalue = "0";
+    QVERIFY(db.addSubIndex(0, 0x1A02, 0, count));
+
+    const QStringList findings = checkLine0(db);
+    QVERIFY(findings.join('\n').contains("The COB-ID of this PDO has been disabled"));
+    const QString value = db.getSubIndexValue(0, 0x1802, 1);
+    QCOMPARE(value, QStringLiteral("$NODEID+0x80000380"));
+    // For node 5 the formula gives the disabled COB-ID 0x385.
+    bool ok = false;
+    const quint32 offset = value.mid(QStringLiteral("$NODEID+").size()).toUInt(&ok, 0);
+    QVERIFY(ok);
+    QCOMPARE(offset + 5u, 0x80000385u);
 }
 
 QTEST_GUILESS_MAIN(TestModelCheckerObjDict)

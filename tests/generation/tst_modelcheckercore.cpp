@@ -145,6 +145,8 @@ void TestModelCheckerCore::disableCob_data()
     QTest::newRow("decimal") << "385" << "385";
     QTest::newRow("too large for 32 bits") << "0x1FFFFFFFF" << "0x80000000";
     QTest::newRow("repeated prefix") << "$NODEID+$NODEID+0x180" << "$NODEID+0x80000180";
+    QTest::newRow("formula with blanks") << "$NODEID + 0x380" << "$NODEID+0x80000380";
+    QTest::newRow("lower-case formula with blanks") << "$nodeid  +0x380" << "$nodeid+0x80000380";
 }
 
 void TestModelCheckerCore::disableCob()

@@ -298,15 +298,21 @@ void TestPostGenProcessor::lineEndings()
     writeFile(mFolder + "/gen_var_decl.c", mixed);
     writeFile(mFolder + "/gen_mp.c", mixed);
     writeFile(mFolder + "/untouched.c", mixed);
+    // Description files keep the endings their writers give.
+    for (const char *name : {"/fixture.eds", "/fixture.xdd", "/fixture.csv", "/fixture.icsv"})
+        writeFile(mFolder + name, mixed);
     QSettings().setValue("General/line_ending_index", index);
     RecordingOutput out;
     PostGenProcessor processor(&out, nullptr);
-    processor.setGeneratedFiles({mFolder + "/gen_mp.c"});
+    processor.setGeneratedFiles({mFolder + "/gen_mp.c", mFolder + "/fixture.eds", mFolder + "/fixture.xdd",
+                                 mFolder + "/fixture.csv", mFolder + "/fixture.icsv"});
     run(processor);
     QCOMPARE(readFile(mFolder + "/gen_define.h"), expected);
     QCOMPARE(readFile(mFolder + "/gen_var_decl.c"), expected);
     QCOMPARE(readFile(mFolder + "/gen_mp.c"), expected);
     QCOMPARE(readFile(mFolder + "/untouched.c"), mixed);
+    for (const char *name : {"/fixture.eds", "/fixture.xdd", "/fixture.csv", "/fixture.icsv"})
+        QCOMPARE(readFile(mFolder + name), mixed);
 }
 
 int main(int argc, char **argv)

@@ -65,6 +65,8 @@ typedef UNSIGNED8 CO_LINE_TYPE;
 #define CO_REC_BUFFER_COUNTS 10u
 #define CO_TR_BUFFER_COUNTS 10u
 #define CO_COB_COUNTS 40u
+#define ISOTP_CLIENT_COUNTS 1u
+#define ISOTP_SERVER_COUNTS 1u
 #define MP_PROT_TYPE_UNKNOWN 0x00u
 #define MP_PROT_TYPE_CANOPEN 0x01u
 #define MP_PROT_TYPE_J1939 0x02u
@@ -77,7 +79,11 @@ typedef struct {
 	UNSIGNED16 trBufferCounts[CO_STUB_MAX_LINES];
 	UNSIGNED16 cobCounts[CO_STUB_MAX_LINES];
 	UNSIGNED8 protocols[CO_STUB_MAX_LINES];
+	/* The optional blocks after the protocol list (CAN FD modes, ISO-TP
+	 * connection counts), in the order the generated text writes them. */
 	BOOL_T fdMode[CO_STUB_MAX_LINES];
+	UNSIGNED8 block2[CO_STUB_MAX_LINES];
+	UNSIGNED8 block3[CO_STUB_MAX_LINES];
 } CO_COMMON_INIT_VAL_T;
 
 /* The version member leads the structure only in the new layout, which the

@@ -342,9 +342,7 @@ void timeOfDay(ObjectDataBase &db)
     addPdo(db, 0, true, 1, {0x20000130});
 }
 
-// An UNSIGNED24 application variable named by an address expression. The
-// classic stack's table wraps every UNSIGNED24 name in "&(...)", so only
-// the V4 file of this project compiles.
+// Application variables named by address expressions.
 void u24AddressName(ObjectDataBase &db)
 {
     addCommunication(db, 0);
@@ -434,6 +432,80 @@ void array256(ObjectDataBase &db)
     addObject(db, 0, 0x2000, 8, subs);
 }
 
+// TIME_OF_DAY and TIME_DIFFERENCE side by side, managed and constant, with
+// different defaults: each keeps its own 48-bit element.
+void timeTypes(ObjectDataBase &db)
+{
+    addCommunication(db, 0);
+    setting(db, "init_static_variables", QStringLiteral("1"));
+    addObject(db, 0, 0x2000, 9,
+              {{0, S(CAN::UNSIGNED8, QStringLiteral("4"))},
+               {1, S(CAN::TIME_OF_DAY, QStringLiteral("0x111111"), QStringLiteral("rw"))},
+               {2, S(CAN::TIME_DIFFERENCE, QStringLiteral("0x222222"), QStringLiteral("rw"))},
+               {3, S(CAN::TIME_OF_DAY, QStringLiteral("0x333333"), QStringLiteral("const"), 1)},
+               {4, S(CAN::TIME_DIFFERENCE, QStringLiteral("0x444444"), QStringLiteral("const"), 1)}});
+}
+
+// A TIME_DIFFERENCE object alone: its array exists and is listed.
+void timeDifferenceAlone(ObjectDataBase &db)
+{
+    addCommunication(db, 0);
+    addObject(db, 0, 0x2000, 7, {{0, S(CAN::TIME_DIFFERENCE, QStringLiteral("7"), QStringLiteral("rw"))}});
+}
+
+// Virtual sub-objects between managed ones on the second line of a
+// multi-line dictionary: the line's description count skips them.
+void multiLineVirtualSubs(ObjectDataBase &db)
+{
+    addCommunication(db, 0);
+    addCommunication(db, 1);
+    addObject(db, 1, 0x2000, 9,
+              {{0, S(CAN::UNSIGNED8, QStringLiteral("3"))},
+               {1, S(CAN::UNSIGNED16, QStringLiteral("1"), QStringLiteral("rw"), 3)},
+               {2, S(CAN::UNSIGNED16, QStringLiteral("2"), QStringLiteral("rw"))},
+               {3, S(CAN::UNSIGNED16, QStringLiteral("3"), QStringLiteral("rw"), 3)}});
+    addObject(db, 1, 0x2001, 7, {{0, S(CAN::UNSIGNED8, QStringLiteral("4"), QStringLiteral("rw"))}});
+}
+
+// Mapped INTEGER24 objects: the mapping table names their managed and
+// constant elements, so those arrays are written; the application
+// variable is named directly.
+void integer24Mapped(ObjectDataBase &db)
+{
+    addCommunication(db, 0);
+    setting(db, "applicationheader", QStringLiteral("objdict_app.h"));
+    addObject(db, 0, 0x2000, 9,
+              {{0, S(CAN::UNSIGNED8, QStringLiteral("3"))},
+               {1, mappable(S(CAN::INTEGER24, QStringLiteral("-3"), QStringLiteral("rw")))},
+               {2, mappable(S(CAN::INTEGER24, QStringLiteral("5"), QStringLiteral("ro"), 1))},
+               {3, mappable(S(CAN::INTEGER24, QStringLiteral("0"), QStringLiteral("rw"), 2, QStringLiteral("appI24")))}});
+    addPdo(db, 0, true, 1, {0x20000118, 0x20000218, 0x20000318});
+}
+
+// Lines 0 and 1 where line 1 holds nothing from 0x1000 up: still two
+// lines, so multi-line.
+void secondLineEmpty(ObjectDataBase &db)
+{
+    addCommunication(db, 0);
+    addLine(db, 1);
+}
+
+// A UDS server of structure version 1 on one line with active services:
+// that version refers to no session or security table.
+void udsVersion1(ObjectDataBase &db)
+{
+    addCommunication(db, 0);
+    setting(db, "udsserver_supported", QStringLiteral("1"));
+    setting(db, "udsserver_version", QStringLiteral("1"));
+    setting(db, "uds_physical_request_id", QStringLiteral("0x7E0"));
+    setting(db, "uds_physical_response_id", QStringLiteral("0x7E8"));
+    for (int sid : {0x10, 0x11, 0x22}) {
+        db.setUDSServiceActive(0, UDS::SID(sid), true);
+        db.setUDSServiceSessions(0, UDS::SID(sid), QStringLiteral("1"));
+        db.setUDSServiceUserLevels(0, UDS::SID(sid), QStringLiteral("1"));
+    }
+}
+
 // Forced multi-line on a project whose only line holds a single object.
 void forcedMultiLine(ObjectDataBase &db)
 {
@@ -450,10 +522,7 @@ inline void addFixtureRows()
     QTest::addColumn<bool>("cam");
     QTest::addColumn<QStringList>("flags");
 
-    // INTEGER24 arrays have no place in the data type structure, so they
-    // stay unreferenced.
-    const QStringList i24{QStringLiteral("-Wno-unused-variable")};
-    QTest::newRow("types") << Builder(everyDataType) << false << false << i24;
+    QTest::newRow("types") << Builder(everyDataType) << false << false << QStringList();
     QTest::newRow("compact") << Builder(compactArrays) << true << false << QStringList();
     QTest::newRow("compact_off") << Builder(compactArrays) << false << false << QStringList();
     QTest::newRow("kinds") << Builder(managedConstApplication) << false << false << QStringList();
@@ -474,6 +543,13 @@ inline void addFixtureRows()
     QTest::newRow("single_all") << Builder(singleLineServices) << false << false << QStringList();
     QTest::newRow("cam_virtual") << Builder(camVirtualObject) << false << true << QStringList();
     QTest::newRow("forced_ml") << Builder(forcedMultiLine) << false << false << QStringList();
+    QTest::newRow("time_types") << Builder(timeTypes) << false << false << QStringList();
+    QTest::newRow("time_difference") << Builder(timeDifferenceAlone) << false << false << QStringList();
+    QTest::newRow("multiline_virtual") << Builder(multiLineVirtualSubs) << false << false << QStringList();
+    QTest::newRow("i24_mapped") << Builder(integer24Mapped) << false << false << QStringList();
+    QTest::newRow("line1_empty") << Builder(secondLineEmpty) << false << false << QStringList();
+    QTest::newRow("u24_address") << Builder(u24AddressName) << false << false << QStringList();
+    QTest::newRow("uds_v1") << Builder(udsVersion1) << false << false << QStringList();
 }
 
 // --- Running a generator and compiling its output ---------------------------
@@ -481,7 +557,7 @@ inline void addFixtureRows()
 // Builds the fixture in a new project and runs the generator on it into
 // the folder; false when the project cannot be built or the job reports
 // an error.
-inline bool runGenerator(ObjDictGenerator &generator, const Builder &build, const QString &folder)
+inline bool runGenerator(AbstractGenerator &generator, const Builder &build, const QString &folder)
 {
     ObjectDataBase db;
     if (!db.createNewDataBase())
@@ -519,13 +595,21 @@ public:
             if (file.open(QIODevice::WriteOnly))
                 file.write(QByteArray("#include \"") + stubHeader + "\"\n");
         }
+        // The UDS headers add their names to those of the stack.
+        for (const char *name : {"iso_tp.h", "uds_uds.h"}) {
+            QFile file(mIncludes.filePath(QLatin1String(name)));
+            if (file.open(QIODevice::WriteOnly))
+                file.write(QByteArray("#include \"uds_types_stub.h\"\n"));
+        }
     }
 
-    // Compiles with -Wall -Werror; the compiler's messages on failure.
+    // Compiles fully (unused arrays are found only past the syntax check)
+    // with -Wall -Werror; the compiler's messages on failure.
     void compile(const QString &file, const QStringList &extra)
     {
         QProcess gcc;
-        QStringList args{QStringLiteral("-fsyntax-only"), QStringLiteral("-Wall"), QStringLiteral("-Werror"),
+        QStringList args{QStringLiteral("-c"), QStringLiteral("-o"), mIncludes.filePath(QStringLiteral("out.o")),
+                         QStringLiteral("-Wall"), QStringLiteral("-Werror"),
                          QStringLiteral("-I") + mIncludes.path(),
                          QStringLiteral("-I") + QStringLiteral(ZVX_SOURCE_DIR "/tests/stubs"),
                          QStringLiteral("-I") + mExtraInclude,
@@ -563,9 +647,91 @@ int defineValue(const QString &text, const QString &name)
     return re.match(text).captured(1).toInt();
 }
 
+// The lines of a table from its declaration to its closing brace.
+QStringList tableLines(const QString &text, const QString &begin)
+{
+    const int start = text.indexOf(begin);
+    if (start < 0)
+        return {};
+    return text.mid(start, text.indexOf(QLatin1String("\n};"), start) - start).split(QLatin1Char('\n'));
+}
+
+// One row of od_description: the line (0 in a single-line file) and the
+// object it describes, read from its comment.
+struct DescriptionRow
+{
+    int line = 0;
+    int index = 0;
+};
+
+QList<DescriptionRow> descriptionRows(const QString &source)
+{
+    static const QRegularExpression row(QStringLiteral("^\t\\{ \\(UNSIGNED8\\).*/\\* (?:(\\d+)-)?0x([0-9a-f]{4}):\\d+\\*/"));
+    QList<DescriptionRow> rows;
+    for (const QString &line : tableLines(source, QStringLiteral("od_description[CO_OBJ_DESC_CNT]"))) {
+        const QRegularExpressionMatch m = row.match(line);
+        if (m.hasMatch())
+            rows.append({m.captured(1).toInt(), m.captured(2).toInt(nullptr, 16)});
+    }
+    return rows;
+}
+
+// One row of od_assign: the object, its number of description rows and
+// its first description row.
+struct AssignRow
+{
+    int index = 0;
+    int count = 0;
+    int first = 0;
+};
+
+QList<AssignRow> assignRows(const QString &source)
+{
+    static const QRegularExpression row(
+        QStringLiteral("^\t\\{ 0x([0-9a-fA-F]{4})u, (\\d+)u, \\d+u, \\w*, (\\d+)u \\},"));
+    QList<AssignRow> rows;
+    for (const QString &line : tableLines(source, QStringLiteral("od_assign[CO_OD_ASSIGN_CNT]"))) {
+        const QRegularExpressionMatch m = row.match(line);
+        if (m.hasMatch())
+            rows.append({m.captured(1).toInt(nullptr, 16), m.captured(2).toInt(), m.captured(3).toInt()});
+    }
+    return rows;
+}
+
+// The per-line start of the object dictionary in a multi-line file: the
+// line, its first od_assign row, its number of objects and of description
+// rows as passed to the stack.
+struct LineInit
+{
+    int line = 0;
+    int offset = 0;
+    int objects = 0;
+    int descriptions = 0;
+};
+
+QList<LineInit> lineInits(const QString &source)
+{
+    static const QRegularExpression call(
+        QStringLiteral("coOdInitOdPtr\\(canLine, &od_assign\\[(\\d+)\\], (\\d+), od_description, (\\d+),"));
+    static const QRegularExpression owner(QStringLiteral("(?:coCanOpenStackInit_line(\\d+)\\(\n|case (\\d+):\n)"));
+    QList<LineInit> inits;
+    for (auto it = call.globalMatch(source); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        int line = -1;
+        for (auto o = owner.globalMatch(source.left(m.capturedStart())); o.hasNext();) {
+            const QRegularExpressionMatch om = o.next();
+            line = (om.captured(1).isEmpty() ? om.captured(2) : om.captured(1)).toInt();
+        }
+        inits.append({line, m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt()});
+    }
+    return inits;
+}
+
 // What every generated gen_objdict.c must keep, whatever the project: the
-// tables hold the rows their declared sizes count, and every per-line
-// start-up function that is called is also defined.
+// tables hold the rows their declared sizes count, every od_assign row
+// reaches only rows of its own object, each line passes the stack the
+// rows it has, and every per-line start-up function that is called is
+// also defined.
 inline void checkConsistency(const QString &source)
 {
     // Each table holds exactly the rows its declared size counts.
@@ -573,12 +739,85 @@ inline void checkConsistency(const QString &source)
              defineValue(source, QStringLiteral("CO_OBJ_DESC_CNT")));
     QCOMPARE(countBetween(source, QStringLiteral("od_assign[CO_OD_ASSIGN_CNT]"), QStringLiteral("\t{ 0x")),
              defineValue(source, QStringLiteral("CO_OD_ASSIGN_CNT")));
+
+    const QList<DescriptionRow> rows = descriptionRows(source);
+    const QList<AssignRow> assigns = assignRows(source);
+    QCOMPARE(rows.size(), defineValue(source, QStringLiteral("CO_OBJ_DESC_CNT")));
+    QCOMPARE(assigns.size(), defineValue(source, QStringLiteral("CO_OD_ASSIGN_CNT")));
+    for (int a = 0; a < assigns.size(); ++a) {
+        const AssignRow &entry = assigns.at(a);
+        for (int r = entry.first; r < entry.first + entry.count; ++r)
+            QVERIFY2(r < rows.size() && rows.at(r).index == entry.index,
+                     qPrintable(QStringLiteral("od_assign row %1 (0x%2) reaches description row %3")
+                                    .arg(a)
+                                    .arg(entry.index, 4, 16, QLatin1Char('0'))
+                                    .arg(r)));
+    }
+    int previousEnd = 0;
+    for (const LineInit &init : lineInits(source)) {
+        QVERIFY2(init.line >= 0, "a start of the object dictionary outside a line");
+        QVERIFY(init.offset >= previousEnd);
+        previousEnd = init.offset + init.objects;
+        QVERIFY(previousEnd <= assigns.size());
+        int lineRows = 0;
+        for (const DescriptionRow &row : rows)
+            lineRows += row.line == init.line ? 1 : 0;
+        QVERIFY2(init.descriptions == lineRows,
+                 qPrintable(QStringLiteral("line %1 passes %2 description rows, has %3")
+                                .arg(init.line)
+                                .arg(init.descriptions)
+                                .arg(lineRows)));
+        // The line's assignment rows describe objects of that line (or of
+        // line 0, for objects shared with it).
+        for (int a = init.offset; a < previousEnd; ++a) {
+            const AssignRow &entry = assigns.at(a);
+            if (entry.count > 0 && entry.first < rows.size())
+                QVERIFY(rows.at(entry.first).line == init.line || rows.at(entry.first).line == 0);
+        }
+    }
     // Every per-line start-up function that is called is also defined.
     const QRegularExpression call(QStringLiteral("retVal = (coCanOpenStackInit_line\\d+)\\("));
     for (auto it = call.globalMatch(source); it.hasNext();) {
         const QString function = it.next().captured(1);
         QVERIFY2(source.contains(QStringLiteral("RET_T %1(\n").arg(function)), qPrintable(function));
     }
+}
+
+// The data type switches a configuration header defines, as compiler
+// flags: the object dictionary lists its extended and UTF-8 arrays only
+// under them.
+inline QStringList typeSwitches(const QString &header)
+{
+    QStringList flags;
+    for (const char *name : {"CO_EXTENDED_DATA_TYPES", "CO_UTF8_DATA_TYPE"}) {
+        if (QRegularExpression(QStringLiteral("#define %1\\s").arg(QLatin1String(name))).match(header).hasMatch())
+            flags << QStringLiteral("-D%1").arg(QLatin1String(name));
+    }
+    return flags;
+}
+
+// The object counts of gen_define.h against the od_assign rows of
+// gen_objdict.c generated from the same project: each line's count is the
+// rows the line has, in the per-line list and in the line's own define.
+inline void checkDefineCounts(const QString &source, const QString &header)
+{
+    static const QRegularExpression lineCount(QStringLiteral("#define CO_OBJECTS_LINE_(\\d+)_CNT\t(\\d+)u"));
+    QMap<int, int> counts;
+    for (auto it = lineCount.globalMatch(header); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        counts.insert(m.captured(1).toInt(), m.captured(2).toInt());
+    }
+    int total = 0;
+    QStringList listed;
+    for (auto it = counts.constBegin(); it != counts.constEnd(); ++it) {
+        total += it.value();
+        listed << QStringLiteral("%1u").arg(it.value());
+    }
+    QCOMPARE(total, defineValue(source, QStringLiteral("CO_OD_ASSIGN_CNT")));
+    const QRegularExpression list(QStringLiteral("#define CO_OBJECT_COUNTS\t([^\n]*)\n"));
+    QCOMPARE(list.match(header).captured(1), listed.join(QLatin1String(", ")));
+    for (const LineInit &init : lineInits(source))
+        QCOMPARE(counts.value(init.line, -1), init.objects);
 }
 
 } // namespace ObjDictFixtures

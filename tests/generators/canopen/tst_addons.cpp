@@ -3,6 +3,7 @@
 #include "generatorregistry.h"
 #include "indicationgenerator.h"
 #include "indicesgenerator.h"
+#include "objdictgenerator.h"
 #include "objectdatabase.h"
 #include "srdogenerator.h"
 #include "vobjdictgenerator.h"
@@ -33,8 +34,9 @@ void compareGolden(const QString &text, const QString &name)
     QCOMPARE(text, GeneratedText::read(path));
 }
 
-// gcc -fsyntax-only -Wall -Werror on a C file that includes the stub header
-// and the generated files.
+// A full gcc compile with -Wall -Werror of a C file that includes the stub
+// header and the generated files (unused tables are found only past the
+// syntax check).
 bool compiles(const QString &folder, const QStringList &includes, const QString &body, QByteArray *errors)
 {
     QString source = QStringLiteral("#include \"co_addons_stub.h\"\n");
@@ -47,8 +49,8 @@ bool compiles(const QString &folder, const QStringList &includes, const QString 
     file.write(source.toUtf8());
     file.close();
     QProcess gcc;
-    gcc.start(QStringLiteral("gcc"), {"-fsyntax-only", "-Wall", "-Werror", "-I", StubDir, "-I", folder,
-                                      "-x", "c", file.fileName()});
+    gcc.start(QStringLiteral("gcc"), {"-c", "-o", folder + QStringLiteral("/check.o"), "-Wall", "-Werror", "-I",
+                                      StubDir, "-I", folder, "-x", "c", file.fileName()});
     if (!gcc.waitForFinished(60000))
         return false;
     *errors = gcc.readAllStandardError();
@@ -753,10 +755,12 @@ void TestAddons::multiLineAgrees_data()
     QTest::addColumn<QList<quint8>>("lines");
     QTest::addColumn<bool>("forced");
     QTest::addColumn<bool>("multiLine");
-    QTest::newRow("single line") << QList<quint8>{0} << false << false;
-    QTest::newRow("lines 0 and 1") << QList<quint8>{0, 1} << false << true;
-    QTest::newRow("lines 0 and 2") << QList<quint8>{0, 2} << false << true;
-    QTest::newRow("forced") << QList<quint8>{0} << true << true;
+    QTest::addColumn<bool>("laterLinesEmpty"); // no object from 0x1000 up above line 0
+    QTest::newRow("single line") << QList<quint8>{0} << false << false << false;
+    QTest::newRow("lines 0 and 1") << QList<quint8>{0, 1} << false << true << false;
+    QTest::newRow("lines 0 and 2") << QList<quint8>{0, 2} << false << true << false;
+    QTest::newRow("forced") << QList<quint8>{0} << true << true << false;
+    QTest::newRow("lines 0 and 1, line 1 empty") << QList<quint8>{0, 1} << false << true << true;
 }
 
 void TestAddons::multiLineAgrees()
@@ -764,8 +768,11 @@ void TestAddons::multiLineAgrees()
     QFETCH(QList<quint8>, lines);
     QFETCH(bool, forced);
     QFETCH(bool, multiLine);
+    QFETCH(bool, laterLinesEmpty);
     addNodes(lines);
     for (quint8 line : lines) {
+        if (line != 0 && laterLinesEmpty)
+            continue;
         srdoFixture(line, false);
         addObjectWith(line, 0x2000, 7, {subObject(QStringLiteral("Virtual"), 6)});
     }
@@ -793,8 +800,12 @@ void TestAddons::multiLineAgrees()
     QVERIFY(runGenerator(&vobj));
     CoDefineGenerator header;
     QVERIFY(runGenerator(&header));
+    ObjDictGenerator objdict(false);
+    QVERIFY(runGenerator(&objdict));
 
     const QString path = mDir->path() + QLatin1Char('/');
+    QCOMPARE(GeneratedText::read(path + QStringLiteral("gen_objdict.c")).contains(QLatin1String("coCanOpenStackInit_common(")),
+             multiLine);
     QCOMPARE(GeneratedText::read(path + QStringLiteral("gen_define.h")).contains(QLatin1String("#define CO_MULTI_LINE")),
              multiLine);
     QCOMPARE(GeneratedText::read(path + QStringLiteral("gen_indices.h")).contains(QLatin1String("#define L0_I_DEVICE_TYPE")),
@@ -806,8 +817,11 @@ void TestAddons::multiLineAgrees()
     // Every line of the project has its SRDO structure, and only those.
     const QString srdoText = GeneratedText::read(path + QStringLiteral("gen_srdo.c"));
     if (multiLine) {
-        for (quint8 line : lines)
+        for (quint8 line : lines) {
+            if (line != 0 && laterLinesEmpty)
+                continue;
             QVERIFY(srdoText.contains(QStringLiteral("static CO_SRDO_DATA_T\tsrdo1_line%1;").arg(line)));
+        }
         QVERIFY(!srdoText.contains(QLatin1String("_line254")));
     }
 }

@@ -64,6 +64,8 @@ private slots:
     void pureJ1939Project_data();
     void pureJ1939Project();
     void linesByNumber();
+    void perLineListsFillRealLines_data();
+    void perLineListsFillRealLines();
     void fileHead_data();
     void fileHead();
     void registeredForTheRun();
@@ -346,6 +348,80 @@ void TestGenDefine::unreadablePreviousFileIsKept()
 // ---------------------------------------------------------------------------
 // Counting operations
 // ---------------------------------------------------------------------------
+
+// Per-line settings are indexed by line number; the header's lists fill
+// arrays of one element per real line, so lines 0 and 2 take elements 0
+// and 2, and no element is left empty.
+void TestGenDefine::perLineListsFillRealLines_data()
+{
+    QTest::addColumn<bool>("v4");
+    QTest::addColumn<QList<quint8>>("lines");
+    QTest::addColumn<QString>("functions");
+    QTest::addColumn<QString>("receive");
+    QTest::addColumn<QString>("nodeIds");
+    QTest::addColumn<QString>("functionList");
+    for (bool v4 : {false, true}) {
+        const QString dialect = v4 ? QStringLiteral("v4 ") : QStringLiteral("classic ");
+        QTest::newRow(qPrintable(dialect + "lines 0 and 2"))
+            << v4 << QList<quint8>{0, 2} << ", ," << "20,22u" << "1,3" << "NULL, NULL";
+        QTest::newRow(qPrintable(dialect + "lines 0 and 2 with functions"))
+            << v4 << QList<quint8>{0, 2} << "readId0,,readId2" << "20,22u" << "1,3" << "readId0, readId2";
+        QTest::newRow(qPrintable(dialect + "lines 0 to 2"))
+            << v4 << QList<quint8>{0, 1, 2} << ",readId1," << "20,21,22u" << "1,2,3" << "NULL, readId1, NULL";
+    }
+}
+
+void TestGenDefine::perLineListsFillRealLines()
+{
+    QFETCH(bool, v4);
+    QFETCH(QList<quint8>, lines);
+    QFETCH(QString, functions);
+    QFETCH(QString, receive);
+    QFETCH(QString, nodeIds);
+    QFETCH(QString, functionList);
+    makeProject(lines);
+    QVERIFY(settings({{"receivebuffersize", "20,21,22"},
+                      {"transmitbuffersize", "5,6,7"},
+                      {"co_node_id", "1,2,3"},
+                      {"co_node_id_fct", functions}}));
+    const QString text = generate(v4);
+    QVERIFY(!text.isEmpty());
+    const QString prefix = v4 ? QStringLiteral("CORE") : QStringLiteral("CO");
+    auto value = [&text](const QString &name) {
+        const QRegularExpression re(QStringLiteral("#define %1\\s+([^\\n]*)\\n").arg(name));
+        return re.match(text).captured(1).trimmed();
+    };
+    QCOMPARE(value(prefix + QStringLiteral("_REC_BUFFER_COUNTS")), receive);
+    QCOMPARE(value(QStringLiteral("CO_NODE_IDS")), nodeIds);
+    QCOMPARE(value(QStringLiteral("CO_NODE_ID_FUNCTIONS")), functionList);
+
+    // Every list fills its per-line array exactly: a compile with -Werror
+    // rejects a missing element and an element too many.
+    QFile source(mDir->filePath(QStringLiteral("lists.c")));
+    QVERIFY(source.open(QIODevice::WriteOnly | QIODevice::Text));
+    QString c = QStringLiteral("#include <stddef.h>\n#include \"gen_define.h\"\n"
+                               "typedef unsigned char (*NodeIdFunction)(void);\n"
+                               "unsigned char readId0(void);\nunsigned char readId1(void);\nunsigned char readId2(void);\n");
+    const QString count = v4 ? QStringLiteral("CAN_MULTI_LINE_CNT") : QStringLiteral("CO_MULTI_LINE_CNT");
+    const QStringList lists{prefix + QStringLiteral("_REC_BUFFER_COUNTS"), prefix + QStringLiteral("_TR_BUFFER_COUNTS"),
+                            QStringLiteral("CO_NODE_IDS"), QStringLiteral("CO_OBJECT_COUNTS"),
+                            QStringLiteral("CO_TXPDO_COUNTS"), QStringLiteral("CO_RXPDO_COUNTS"),
+                            QStringLiteral("CO_SSDO_COUNTS")};
+    QStringList names;
+    for (int i = 0; i < lists.size(); ++i) {
+        c += QStringLiteral("const unsigned int list%1[%2] = { %3 };\n").arg(i).arg(count, lists.at(i));
+        names << QStringLiteral("list%1").arg(i);
+    }
+    c += QStringLiteral("const NodeIdFunction functions[%1] = { CO_NODE_ID_FUNCTIONS };\n").arg(count);
+    QVERIFY(source.write(c.toUtf8()) > 0);
+    source.close();
+    QProcess gcc;
+    gcc.start(QStringLiteral("gcc"), {"-c", "-std=c99", "-Wall", "-Werror", "-I", mDir->path(), "-o",
+                                      mDir->filePath(QStringLiteral("lists.o")), source.fileName()});
+    QVERIFY(gcc.waitForFinished(30000));
+    QVERIFY2(gcc.exitStatus() == QProcess::NormalExit && gcc.exitCode() == 0,
+             gcc.readAllStandardError().constData());
+}
 
 void TestGenDefine::lineValue_data()
 {

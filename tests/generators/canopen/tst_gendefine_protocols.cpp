@@ -530,7 +530,7 @@ void TestGenDefineProtocols::isotpUds_data()
     QTest::newRow("ISO-TP only")
         << 1 << Settings{{"isotp_supported", "1"}, {"isotp_client_con", "2,1"}, {"isotp_server_con", "3"},
                          {"isotp_dyn_client_ind", "2"}}
-        << QStringList{"ISOTP_CLIENT_CONNECTION_CNT=3u", "ISOTP_CLIENT_COUNTS=2u,1u", "ISOTP_SERVER_COUNTS=3u",
+        << QStringList{"ISOTP_CLIENT_CONNECTION_CNT=2u", "ISOTP_CLIENT_COUNTS=2u", "ISOTP_SERVER_COUNTS=3u",
                        "ISOTP_SERVER_CONNECTION_CNT=3u", "ISOTP_EVENT_DYNAMIC_CLIENT=2u",
                        "ISOTP_EVENT_DYNAMIC_CLIENT_TXACK=<missing>"};
     QTest::newRow("ISO-TP and UDS server, clients not added")

@@ -1,5 +1,6 @@
 #include <QtTest>
 
+#include "codefinegenerator.h"
 #include "objdictgenerator.h"
 #include "objectdatabase.h"
 #include "generatedtext.h"
@@ -68,6 +69,16 @@ void tst_ObjDict::goldenFiles()
     QVERIFY(!source.isEmpty());
 
     checkConsistency(source);
+    // The configuration header of the same project counts the same rows.
+    // The configuration header of the same project counts the same rows
+    // and switches on the data types the file uses.
+    QTemporaryDir headerOut;
+    CoDefineGenerator header;
+    QVERIFY(runGenerator(header, build, headerOut.path()));
+    const QString headerText = GeneratedText::read(headerOut.filePath(QStringLiteral("gen_define.h")));
+    if (!cam)
+        checkDefineCounts(source, headerText);
+    flags << typeSwitches(headerText);
 
     const bool update = qEnvironmentVariableIsSet("ZVX_UPDATE_GOLDEN");
     const QDir data{QString::fromLatin1(dataDir)};

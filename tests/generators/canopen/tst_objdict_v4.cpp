@@ -1,5 +1,6 @@
 #include <QtTest>
 
+#include "gendefinegenerator.h"
 #include "generatedtext.h"
 #include "objdict_fixtures.h"
 #include "objdictgeneratorv4.h"
@@ -109,11 +110,9 @@ void tst_ObjDictV4::initTestCase()
     QCoreApplication::setApplicationVersion(QStringLiteral("1.0.0"));
 }
 
-// The shared fixtures, and those whose classic file does not compile.
 void addV4FixtureRows()
 {
     addFixtureRows();
-    QTest::newRow("u24_address") << Builder(u24AddressName) << false << false << QStringList();
 }
 
 void tst_ObjDictV4::goldenFiles_data()
@@ -139,6 +138,15 @@ void tst_ObjDictV4::goldenFiles()
     const QString source = GeneratedText::read(out.filePath(QStringLiteral("gen_objdict.c")));
     QVERIFY(!source.isEmpty());
     checkConsistency(source);
+    // The configuration header of the same project counts the same rows
+    // and switches on the data types the file uses.
+    QTemporaryDir headerOut;
+    GenDefineGenerator header;
+    QVERIFY(runGenerator(header, build, headerOut.path()));
+    const QString headerText = GeneratedText::read(headerOut.filePath(QStringLiteral("gen_define.h")));
+    if (!cam)
+        checkDefineCounts(source, headerText);
+    flags << typeSwitches(headerText);
 
     const bool update = qEnvironmentVariableIsSet("ZVX_UPDATE_GOLDEN");
     const QDir data{QString::fromLatin1(dataDir)};

@@ -146,7 +146,7 @@ CO_CONST CO_OD_ASSIGN_T CO_CONST_STORAGE_CLASS od_assign[CO_OD_ASSIGN_CNT] = {
 	{ 0x1601u, 1u, 0u, CO_ODTYPE_STRUCT, 45u },
 	{ 0x1800u, 6u, 6u, CO_ODTYPE_STRUCT, 46u },
 	{ 0x1a00u, 2u, 1u, CO_ODTYPE_STRUCT, 52u },
-	{ 0x2000u, 2u, 1u, CO_ODTYPE_STRUCT, 54u },
+	{ 0x2000u, 1u, 1u, CO_ODTYPE_STRUCT, 54u },
 };
 
 /* static PDO mapping tables */
@@ -424,7 +424,7 @@ RET_T coCanOpenStackInit_line1(
     (void) pCoOptions; /* currently unused */
 
     /* initialize object dictionary variables and pointers */
-    coOdInitOdPtr(canLine, &od_assign[11], 10, od_description, 27, NULL, &od_data_variables);
+    coOdInitOdPtr(canLine, &od_assign[11], 10, od_description, 26, NULL, &od_data_variables);
 
     /* initialize (u)sdo server(s) */
     retVal = coSdoServerInit(canLine, 1u);

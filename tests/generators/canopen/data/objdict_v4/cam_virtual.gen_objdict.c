@@ -140,7 +140,7 @@ RET_T	j1939OdInit(
 	switch (canLine) {
 		case 0:
 		/* initialize object dictionary variables and pointers */
-		coOdInitOdPtr(canLine, &od_assign[0], 3, od_description, 5, NULL, &od_data_variables);
+		coOdInitOdPtr(canLine, &od_assign[0], 3, od_description, 4, NULL, &od_data_variables);
 
 		break;
 		case 2:

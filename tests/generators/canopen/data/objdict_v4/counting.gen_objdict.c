@@ -307,7 +307,7 @@ RET_T coCanOpenStackInit_line1(
     (void) pCoOptions; /* currently unused */
 
     /* initialize object dictionary variables and pointers */
-    coOdInitOdPtr(canLine, &od_assign[4], 5, od_description, 10, NULL, &od_data_variables);
+    coOdInitOdPtr(canLine, &od_assign[4], 5, od_description, 6, NULL, &od_data_variables);
 
     /* initialize (u)sdo server(s) */
     retVal = coSdoServerInit(canLine, 1u);

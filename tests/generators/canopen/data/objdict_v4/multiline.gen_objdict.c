@@ -443,7 +443,7 @@ RET_T coCanOpenStackInit_line1(
 {
     RET_T retVal;
     /* initialize object dictionary variables and pointers */
-    coOdInitOdPtr(canLine, &od_assign[8], 8, od_description, 21, NULL, &od_data_variables);
+    coOdInitOdPtr(canLine, &od_assign[8], 8, od_description, 20, NULL, &od_data_variables);
 
     /* initialize (u)sdo server(s) */
     retVal = coSdoServerInit(canLine, 1u);
