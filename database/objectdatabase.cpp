@@ -16,6 +16,12 @@
 #include <QThread>
 
 #include <cstdlib>
+#include <mutex>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 quint16 ObjectDataBase::msDatabaseCounter = 0;
 
@@ -23,6 +29,45 @@ namespace {
 // Guards the construction counter and the driver registry lookup, so
 // objects built at once in several threads get distinct connections.
 QBasicMutex sConnectionNameMutex;
+} // namespace
+
+namespace {
+
+QString workingCopyFolder()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
+}
+
+QByteArray lockName(const QString &workingCopy)
+{
+    return QFile::encodeName(workingCopy + QStringLiteral(".lock"));
+}
+
+// Whether the open file fd is still the file at name (not removed and made
+// anew by another process in between).
+bool isFileAt(int fd, const QByteArray &name)
+{
+    struct stat opened;
+    struct stat named;
+    return ::fstat(fd, &opened) == 0 && ::stat(name.constData(), &named) == 0
+        && opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
+}
+
+// Takes the lock file at name without waiting: the descriptor that holds it,
+// or -1 when another process holds it (or it cannot be opened). The kernel
+// releases the lock when its process ends, however that happens.
+int takeLock(const QByteArray &name, bool create)
+{
+    const int fd = ::open(name.constData(), O_RDWR | O_CLOEXEC | (create ? O_CREAT | O_EXCL : 0), 0600);
+    if (fd < 0)
+        return -1;
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || !isFileAt(fd, name)) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -112,8 +157,15 @@ ObjectDataBase::~ObjectDataBase()
     mDatabase = QSqlDatabase();
     QSqlDatabase::removeDatabase(connectionName);
 
-    for (const QString &path : qAsConst(mTempFiles))
-        QFile::remove(path);
+    // Each copy goes before its lock, so no other program ever finds the
+    // copy without a held lock.
+    for (int i = 0; i < mTempFiles.size(); ++i) {
+        QFile::remove(mTempFiles.at(i));
+        if (i < mTempFileLocks.size()) {
+            ::unlink(lockName(mTempFiles.at(i)).constData());
+            ::close(mTempFileLocks.at(i));
+        }
+    }
 }
 
 // ---------------------------------------------------------------------------
@@ -297,28 +349,82 @@ bool ObjectDataBase::executeSql(const QString &statement, const QVariantList &va
 // Working files
 // ---------------------------------------------------------------------------
 
+void ObjectDataBase::removeStaleWorkingCopies()
+{
+    const QDir folder(workingCopyFolder());
+    const QStringList names = folder.entryList({QStringLiteral("vrndatatemp_*")}, QDir::Files | QDir::Hidden);
+    for (const QString &name : names) {
+        const QString path = folder.filePath(name);
+        if (name.endsWith(QLatin1String(".lock"))) {
+            // A lock left without its copy by a process that ended between
+            // the two.
+            const QString copy = path.left(path.size() - 5);
+            if (QFileInfo::exists(copy))
+                continue;
+            const QByteArray lock = QFile::encodeName(path);
+            const int fd = takeLock(lock, false);
+            if (fd >= 0) {
+                if (!QFileInfo::exists(copy))
+                    ::unlink(lock.constData());
+                ::close(fd);
+            }
+            continue;
+        }
+        // Each working copy's lock file is made before the copy and held by
+        // its program until the copy is removed: a copy whose lock nobody
+        // holds (or that has none) belongs to a program that was killed.
+        const QByteArray lock = lockName(path);
+        if (!QFile::exists(QFile::decodeName(lock))) {
+            QFile::remove(path);
+            continue;
+        }
+        const int fd = takeLock(lock, false);
+        if (fd < 0)
+            continue;
+        QFile::remove(path);
+        ::unlink(lock.constData());
+        ::close(fd);
+    }
+}
+
 QString ObjectDataBase::createTempFile()
 {
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
+    const QString folder = workingCopyFolder();
     QDir().mkpath(folder);
 
-    // The name is reserved by creating the file exclusively: two objects,
-    // threads or processes that draw the same numbers cannot both get it.
-    // When the folder is unusable the last candidate is returned and the
-    // caller's open fails.
+    // Working copies of earlier runs that were killed are removed once per
+    // program, before the first copy of this one is made.
+    static std::once_flag staleRemoved;
+    std::call_once(staleRemoved, [] { removeStaleWorkingCopies(); });
+
+    // The name is reserved by creating its lock file exclusively and taking
+    // the lock, then the file itself: two objects, threads or processes that
+    // draw the same numbers cannot both get it, and no program removes a
+    // copy whose lock is held. When the folder is unusable the last
+    // candidate is returned and the caller's open fails.
     QString path;
     for (int attempt = 0; attempt < 10000; ++attempt) {
         const int r1 = rand();
         const int r2 = rand();
         path = folder + QStringLiteral("/vrndatatemp_%1_%2").arg(r1).arg(r2);
-        if (QFile::exists(path))
+        const QByteArray lock = lockName(path);
+        if (QFile::exists(path) || QFile::exists(QFile::decodeName(lock)))
             continue;
+        const int fd = takeLock(lock, true);
+        if (fd < 0) {
+            if (!QDir(folder).exists())
+                break;
+            continue;
+        }
         QFile file(path);
         if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
             file.close();
             mTempFiles.append(path);
+            mTempFileLocks.append(fd);
             return path;
         }
+        ::unlink(lock.constData());
+        ::close(fd);
         if (!QDir(folder).exists())
             break;
     }

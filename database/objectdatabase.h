@@ -371,8 +371,15 @@ public:
     // per-user application data folder and returns its path. The file is
     // created exclusively, so no other object, thread or process gets the
     // same one; it is listed in mTempFiles and removed when this object is
-    // destroyed. Callers overwrite it (they cannot copy onto it).
+    // destroyed. Beside it, "<name>.lock" is locked by this program for as
+    // long as the file lives, so other programs can tell it from a copy
+    // that a killed program left. Callers overwrite it (they cannot copy
+    // onto it).
     QString createTempFile();
+    // Removes the working copies in the data folder that no running program
+    // holds (left by programs that were killed). The first createTempFile
+    // of every program runs it.
+    static void removeStaleWorkingCopies();
 
     // ---------------------------------------------------------------------
     // Schema
@@ -860,6 +867,10 @@ public:
     // leaves the previous file and reports false with the last-error text.
     bool saveDatabaseAsSql(QString path);
     bool saveDatabaseAsText(QString path);
+    // The kinds of data of this project that a save in the text form would
+    // lose (J1939, raw CAN, PDO connections, signals, UDS settings and the
+    // like beyond what project creation puts there); empty when none.
+    QStringList textFormLosses() const;
     // A copy with EDS paths relative to its folder; the project file of
     // this object stays the one opened or saved before.
     bool exportDatabase(QString path);
@@ -1002,6 +1013,9 @@ private:
     QString mProjectPath;
     quint8 mDescriptionLine = 0;
     QStringList mTempFiles;
+    // Descriptors holding the lock file of each working copy, in the order
+    // of mTempFiles.
+    QList<int> mTempFileLocks;
     QMap<unsigned int, unsigned short> connectionProducerTypes;
     QMap<unsigned int, unsigned short> connectionConsumerTypes;
 

@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlError>
+#include <QSqlQuery>
 
 namespace {
 
@@ -42,6 +43,53 @@ bool copyOver(QFile &from, QFile &to)
     return to.error() == QFileDevice::NoError;
 }
 
+// Whether the file is an SQLite database in write-ahead-log mode: its
+// header's read and write versions are 2. Such a file alone lacks what its
+// log holds.
+bool isWalDatabase(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray header = file.read(20);
+    return header.size() == 20 && header.startsWith(QByteArray("SQLite format 3\0", 16))
+        && (header.at(18) == 2 || header.at(19) == 2);
+}
+
+// Copies the whole database at path, its log included, into the empty file
+// at to, through SQLite itself. error gets SQLite's text on failure.
+bool copyThroughSqlite(const QString &path, const QString &to, const QString &connectionName,
+                       QString &error)
+{
+    bool copied = false;
+    {
+        QSqlDatabase source = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName);
+        source.setDatabaseName(path);
+        // Read-only first, so the project file is not touched; a log without
+        // its shared-memory file needs a connection that may create it.
+        source.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+        for (int attempt = 0; attempt < 2 && !copied; ++attempt) {
+            if (attempt == 1) {
+                source.close();
+                source.setConnectOptions(QString());
+            }
+            if (!source.open()) {
+                error = source.lastError().text();
+                continue;
+            }
+            QSqlQuery vacuum(source);
+            vacuum.prepare(QStringLiteral("VACUUM INTO ?"));
+            vacuum.addBindValue(to);
+            copied = vacuum.exec();
+            if (!copied)
+                error = vacuum.lastError().text();
+        }
+        source.close();
+    }
+    QSqlDatabase::removeDatabase(connectionName);
+    return copied;
+}
+
 } // namespace
 
 bool ObjectDataBase::openDataBase(QString path, bool)
@@ -55,7 +103,17 @@ bool ObjectDataBase::openDataBase(QString path, bool)
 
     // createTempFile has made the file and listed it in mTempFiles.
     const QString workingPath = createTempFile();
-    {
+    if (isWalDatabase(path)) {
+        QString error;
+        if (!copyThroughSqlite(path, workingPath, mDatabase.connectionName() + QStringLiteral("_source"),
+                               error)) {
+            mLastError = QStringLiteral("Error detected: ") + QStringLiteral("\nCopy ") + path
+                + QStringLiteral(" to ") + workingPath + QStringLiteral(": ") + error;
+            return false;
+        }
+        QFile::setPermissions(workingPath, QFile::permissions(workingPath) | QFileDevice::WriteOwner
+                                               | QFileDevice::WriteUser);
+    } else {
         QFile from(path);
         QFile to(workingPath);
         if (!copyOver(from, to)) {
@@ -79,8 +137,14 @@ bool ObjectDataBase::openDataBase(QString path, bool)
     }
 
     const QList<quint8> lines = getNodes();
-    if (lines.isEmpty())
+    if (lines.isEmpty()) {
+        // SQLite's own text says why (not a database, no Nodes table).
+        Query q(this);
+        mLastError = q->exec(QStringLiteral("SELECT nodeId FROM Nodes LIMIT 1"))
+            ? tr("the file holds no CAN line")
+            : q->lastError().text();
         return false;
+    }
 
     {
         Query q(this);
@@ -159,10 +223,19 @@ bool ObjectDataBase::openDataBase(QString path, bool)
 
 bool ObjectDataBase::fromText(QString path)
 {
-    // A file that cannot be read leaves the open project as it is.
+    // A file that cannot be read, or that is no project text form, leaves
+    // the open project as it is: it must never become an empty project that
+    // a save would write over the file.
     const QFileInfo info(path);
     if (!info.isFile() || !info.isReadable()) {
         mLastError = tr("The text file %1 does not exist or cannot be read.").arg(path);
+        return false;
+    }
+    DatabaseTextConverter converter;
+    converter.setTextInputfile(path);
+    QString reason;
+    if (!converter.inputIsProjectText(&reason)) {
+        mLastError = tr("The file %1 is not a project text form: %2.").arg(path, reason);
         return false;
     }
 
@@ -170,9 +243,7 @@ bool ObjectDataBase::fromText(QString path)
     // The new project must not answer from cached rows of the previous one.
     clearProjectCaches();
     createNewDataBase();
-    DatabaseTextConverter converter;
     converter.setObjectDatabase(this);
-    converter.setTextInputfile(path);
     const bool ok = converter.convertTextToSql();
     if (!ok)
         mLastError = converter.lastError();

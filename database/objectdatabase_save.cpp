@@ -6,12 +6,12 @@
 #include "objectdatabase.h"
 
 #include "databasetextconverter.h"
+#include "projectfilewriter.h"
 
 #include <QCoreApplication>
 #include <QDebug>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QScopedPointer>
 #include <QSqlError>
 
@@ -76,29 +76,18 @@ bool ObjectDataBase::writeWorkingCopy(const QString &workingPath, const QString 
     }
     working.close();
 
-    // The new file is written beside the target and replaces it only when
-    // it is complete, so a failed write leaves the previous file.
-    QSaveFile target(path);
-    if (!target.open(QIODevice::WriteOnly) || target.write(content) != content.size()) {
+    // The previous file stays at the path until the new one replaces it
+    // whole; it is kept as the backup beside it.
+    ProjectFileWriter target(path);
+    if (!target.open() || !target.write(content) || !target.commit()) {
         mLastError = tr("The project could not be saved to %1: %2").arg(path, target.errorString());
-        target.cancelWriting();
         return false;
     }
 
-    // The previous file becomes the backup just before the new one takes
-    // its place.
-    const QString backup = path + QStringLiteral(".bak");
-    const bool hadTarget = QFileInfo::exists(path);
-    if (hadTarget) {
-        QFile::remove(backup);
-        QFile::rename(path, backup);
-    }
-    if (!target.commit()) {
-        mLastError = tr("The project could not be saved to %1: %2").arg(path, target.errorString());
-        if (hadTarget && !QFileInfo::exists(path))
-            QFile::rename(backup, path);
-        return false;
-    }
+    // A log or shared-memory file of an earlier write-ahead-log database
+    // would belong to the replaced file; SQLite must not apply it to the new.
+    QFile::remove(path + QStringLiteral("-wal"));
+    QFile::remove(path + QStringLiteral("-shm"));
     return true;
 }
 
@@ -141,6 +130,21 @@ bool ObjectDataBase::saveDatabaseAsText(QString path)
         return false;
     mProjectPath = path;
     return true;
+}
+
+QStringList ObjectDataBase::textFormLosses() const
+{
+    // A text form read back is a new project with the same lines; whatever
+    // differs from one in the tables the text form leaves out is lost.
+    ObjectDataBase reference;
+    if (!reference.createNewDataBase())
+        return QStringList();
+    for (quint8 line : getNodes()) {
+        if (line != 0 && line < 254)
+            reference.addNode(line, NODE_DATA_T());
+    }
+    StatementLock lock(this);
+    return DatabaseTextConverter::dataNotKept(mDatabase, reference.mDatabase);
 }
 
 bool ObjectDataBase::toText(QString path)

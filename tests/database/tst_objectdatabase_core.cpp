@@ -8,6 +8,7 @@
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QtTest>
+#include <QRegularExpression>
 
 #include <functional>
 
@@ -205,8 +206,11 @@ void tst_ObjectDataBaseCore::workingFiles()
         QVERIFY(a.createNewDataBase());
         ObjectDataBase b;
         QVERIFY(b.createNewDataBase());
-        const QStringList files = QDir(folder).entryList({QStringLiteral("vrndatatemp_*")}, QDir::Files);
+        // Each copy has its lock file beside it.
+        const QStringList all = QDir(folder).entryList({QStringLiteral("vrndatatemp_*")}, QDir::Files);
+        const QStringList files = all.filter(QRegularExpression(QStringLiteral("^vrndatatemp_\\d+_\\d+$")));
         QCOMPARE(files.size(), 2);
+        QCOMPARE(all.size(), 4);
         pathA = folder + QLatin1Char('/') + files.at(0);
         pathB = folder + QLatin1Char('/') + files.at(1);
         QVERIFY(pathA != pathB);

@@ -5,6 +5,7 @@
 #include "objectdatabase.h"
 
 #include <QtTest>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -13,7 +14,10 @@ namespace {
 int workingFileCount()
 {
     const QDir folder(QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation));
-    return folder.entryList({QStringLiteral("vrndatatemp_*")}, QDir::Files).size();
+    // Each working copy has a lock file beside it.
+    return folder.entryList({QStringLiteral("vrndatatemp_*")}, QDir::Files)
+        .filter(QRegularExpression(QStringLiteral("^vrndatatemp_\\d+_\\d+$")))
+        .size();
 }
 
 ObjectDataBase::SUBINDEX_DATA_T subRecord(const QString &value)
@@ -101,16 +105,19 @@ void tst_ObjectDataBaseOpen::notAProject_data()
 {
     QTest::addColumn<QString>("sql");
     QTest::addColumn<QByteArray>("content");
-    QTest::newRow("empty Nodes") << "CREATE TABLE Nodes (nodeId integer primary key, name text)" << QByteArray();
-    QTest::newRow("no Nodes") << "CREATE TABLE Other (a integer)" << QByteArray();
-    QTest::newRow("not SQLite") << QString() << QByteArray("[General]\nname=1\n");
-    QTest::newRow("empty file") << QString() << QByteArray("");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("empty Nodes") << "CREATE TABLE Nodes (nodeId integer primary key, name text)" << QByteArray()
+                                 << "holds no CAN line";
+    QTest::newRow("no Nodes") << "CREATE TABLE Other (a integer)" << QByteArray() << "no such table: Nodes";
+    QTest::newRow("not SQLite") << QString() << QByteArray("[General]\nname=1\n") << "file is not a database";
+    QTest::newRow("empty file") << QString() << QByteArray("") << "no such table: Nodes";
 }
 
 void tst_ObjectDataBaseOpen::notAProject()
 {
     QFETCH(QString, sql);
     QFETCH(QByteArray, content);
+    QFETCH(QString, reason);
     const QString path = mDir.filePath(QStringLiteral("%1.qvxp").arg(QTest::currentDataTag()));
     if (!sql.isEmpty()) {
         ObjectDataBase maker;
@@ -126,9 +133,10 @@ void tst_ObjectDataBaseOpen::notAProject()
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write(content);
     }
+    // The error is SQLite's or the open's reason.
     ObjectDataBase db;
     QVERIFY(!db.openDataBase(path, false));
-    QVERIFY(db.getLastErrorString().isEmpty());
+    QVERIFY2(db.getLastErrorString().contains(reason), qPrintable(db.getLastErrorString()));
 }
 
 void tst_ObjectDataBaseOpen::everyEditionOpensCANopenProjects_data()

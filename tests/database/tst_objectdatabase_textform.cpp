@@ -384,8 +384,9 @@ void tst_ObjectDataBaseTextForm::replacesEarlierFile()
     QVERIFY(write(project, path));
 
     QCOMPARE(lines(readAll(path)), lines(readAll(kGolden)));
-    // No temporary file stays beside it.
-    QCOMPARE(folderEntries(dir.path()), QStringList{QStringLiteral("small.qvxt")});
+    // No temporary file stays beside it; the earlier file is its backup.
+    QCOMPARE(folderEntries(dir.path()), (QStringList{QStringLiteral("small.qvxt"), QStringLiteral("small.qvxt.bak")}));
+    QVERIFY(readAll(path + QStringLiteral(".bak")).contains("[Old]"));
 }
 
 void tst_ObjectDataBaseTextForm::failingWrites()

@@ -1,0 +1,53 @@
+#ifndef PROJECTFILEWRITER_H
+#define PROJECTFILEWRITER_H
+
+// Replaces a project file so that at every instant its path holds either the
+// previous file or the new one, whole:
+//  1. the new content is written to a temporary file beside the target;
+//  2. the previous file is kept as "<path>.bak" by a hard link to it (or,
+//     where the file system has none, by a synced copy), without removing
+//     the target;
+//  3. the temporary file is synced and renamed over the target in one step.
+// A failure before the rename leaves the target as it was.
+
+#include <QSaveFile>
+#include <QString>
+
+class ProjectFileWriter
+{
+public:
+    // The points between the steps of a save, in order.
+    enum Step { Opened = 1, Written = 2, BackupKept = 3, Committed = 4 };
+    // Called after each step of every save with the target's path; lets a
+    // test stop a save at each step.
+    using StepHook = void (*)(Step step, const QString &path);
+    static void setStepHook(StepHook hook);
+
+    explicit ProjectFileWriter(const QString &path);
+    ~ProjectFileWriter();
+    ProjectFileWriter(const ProjectFileWriter &) = delete;
+    ProjectFileWriter &operator=(const ProjectFileWriter &) = delete;
+
+    // Creates the temporary file; false (errorString set) when it cannot.
+    bool open();
+    // Appends to the temporary file; false at the first failed write.
+    bool write(const QByteArray &data);
+    // Keeps the backup and puts the new file in place; false (the target
+    // unchanged) when anything failed.
+    bool commit();
+
+    // The reason of the last failure, with the system's own text.
+    QString errorString() const;
+
+private:
+    void step(Step step) const;
+    void fail(const QString &reason);
+    bool keepBackup();
+
+    QString mPath;
+    QSaveFile mFile;
+    bool mFailed = false;
+    QString mError;
+};
+
+#endif // PROJECTFILEWRITER_H

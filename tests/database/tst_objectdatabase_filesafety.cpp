@@ -1,0 +1,391 @@
+// Project files survive killed programs and foreign files: a save killed at
+// each of its steps, working copies of killed programs, projects in
+// write-ahead-log mode, text files that are no text form, and what the text
+// form does not keep.
+
+#include "objectdatabase.h"
+#include "projectfilewriter.h"
+
+#include <QtTest>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTextCodec>
+
+#include <functional>
+
+#include <sys/mount.h>
+#include <unistd.h>
+
+namespace {
+
+QByteArray fileContent(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(f.write(bytes), qint64(bytes.size()));
+}
+
+QString marker(const QString &path)
+{
+    ObjectDataBase db;
+    if (!db.openDataBase(path, true))
+        return QStringLiteral("<not opened: %1>").arg(db.getLastErrorString());
+    return db.getGeneralSettingsValue(QStringLiteral("marker"));
+}
+
+QStringList workingCopies()
+{
+    const QDir folder(QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation));
+    return folder.entryList({QStringLiteral("vrndatatemp_*")}, QDir::Files);
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(std::function<bool(ObjectDataBase &)>)
+
+class tst_ObjectDataBaseFileSafety : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void saveKilledAtEachStep_data();
+    void saveKilledAtEachStep();
+    void saveOnFullDisk_data();
+    void saveOnFullDisk();
+    void workingCopiesOfKilledPrograms();
+    void writeAheadLogProject();
+    void textFilesThatAreNoTextForm_data();
+    void textFilesThatAreNoTextForm();
+    void windows1252TextForm();
+    void textFormLosses_data();
+    void textFormLosses();
+
+private:
+    QTemporaryDir mDir;
+};
+
+void tst_ObjectDataBaseFileSafety::initTestCase()
+{
+    QVERIFY(mDir.isValid());
+    QCoreApplication::setOrganizationName(QStringLiteral("Tavrin"));
+    QCoreApplication::setApplicationName(QStringLiteral("J1939 Corvane"));
+    QCoreApplication::setApplicationVersion(QStringLiteral("3.11.1"));
+}
+
+void tst_ObjectDataBaseFileSafety::saveKilledAtEachStep_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<int>("step"); // 0: the save runs to its end
+
+    for (const char *file : {"project.qvxp", "project.qvxt"}) {
+        QTest::addRow("%s, temporary file opened", file) << file << int(ProjectFileWriter::Opened);
+        QTest::addRow("%s, new file written", file) << file << int(ProjectFileWriter::Written);
+        QTest::addRow("%s, backup kept", file) << file << int(ProjectFileWriter::BackupKept);
+        QTest::addRow("%s, new file in place", file) << file << int(ProjectFileWriter::Committed);
+        QTest::addRow("%s, not killed", file) << file << 0;
+    }
+}
+
+void tst_ObjectDataBaseFileSafety::saveKilledAtEachStep()
+{
+    QFETCH(QString, file);
+    QFETCH(int, step);
+
+    // The project is saved twice, so there is a previous file and a backup
+    // of an older one.
+    QTemporaryDir dir;
+    const QString path = dir.filePath(file);
+    const QString backup = path + QStringLiteral(".bak");
+    {
+        ObjectDataBase db;
+        QVERIFY(db.createNewDataBase());
+        QVERIFY(db.addIndex(0, 0x2000, ObjectDataBase::INDEX_DATA_T()));
+        QVERIFY(db.setGeneralSettingsValue(QStringLiteral("marker"), QStringLiteral("older")));
+        QVERIFY(db.saveDataBase(path));
+        QVERIFY(db.setGeneralSettingsValue(QStringLiteral("marker"), QStringLiteral("old")));
+        QVERIFY(db.saveDataBase(QString()));
+    }
+    const QByteArray old = fileContent(path);
+    const QByteArray older = fileContent(backup);
+    QVERIFY(!old.isEmpty());
+    QVERIFY(!older.isEmpty());
+
+    QProcess child;
+    child.start(ZVX_DB_CHILD, {QStringLiteral("save"), path, QString::number(step)});
+    QVERIFY(child.waitForFinished(60000));
+    if (step == 0) {
+        QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(child.exitCode(), 0);
+    } else {
+        QCOMPARE(child.exitStatus(), QProcess::CrashExit);
+    }
+
+    // The path holds the old project byte for byte until the new one is in
+    // place, and then the new one whole; it opens either way.
+    const bool replaced = step == 0 || step == ProjectFileWriter::Committed;
+    if (replaced) {
+        QVERIFY(fileContent(path) != old);
+        QCOMPARE(marker(path), QStringLiteral("new"));
+    } else {
+        QCOMPARE(fileContent(path), old);
+        QCOMPARE(marker(path), QStringLiteral("old"));
+    }
+    // The backup is the older file until the old one is kept in its place.
+    const bool backedUp = step == 0 || step >= ProjectFileWriter::BackupKept;
+    QCOMPARE(fileContent(backup), backedUp ? old : older);
+}
+
+void tst_ObjectDataBaseFileSafety::saveOnFullDisk_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::newRow("project file") << "full.qvxp";
+    QTest::newRow("text form") << "full.qvxt";
+}
+
+void tst_ObjectDataBaseFileSafety::saveOnFullDisk()
+{
+    QFETCH(QString, file);
+    QTemporaryDir dir;
+    const QByteArray point = QFile::encodeName(dir.path());
+    if (::geteuid() != 0 || ::mount("tmpfs", point.constData(), "tmpfs", 0, "size=256k") != 0)
+        QSKIP("No small file system can be mounted here.");
+    struct Unmount
+    {
+        QByteArray point;
+        ~Unmount() { ::umount(point.constData()); }
+    } unmount{point};
+
+    const QString path = dir.filePath(file);
+    ObjectDataBase db;
+    QVERIFY(db.createNewDataBase());
+    QVERIFY(db.saveDataBase(path));
+    const QByteArray old = fileContent(path);
+
+    // The rest of the file system is filled, and the project grows.
+    {
+        QFile filler(dir.filePath(QStringLiteral("filler")));
+        QVERIFY(filler.open(QIODevice::WriteOnly));
+        const QByteArray block(4096, 'x');
+        while (filler.write(block) == block.size() && filler.flush()) {
+        }
+    }
+    for (quint16 index = 0x2000; index < 0x2100; ++index) {
+        ObjectDataBase::INDEX_DATA_T object;
+        object.name = QStringLiteral("Object with a long name %1").arg(index);
+        QVERIFY(db.addIndex(0, index, object));
+    }
+    QVERIFY(!db.saveDataBase(QString()));
+    QVERIFY2(db.getLastErrorString().contains(path), qPrintable(db.getLastErrorString()));
+    QVERIFY2(db.getLastErrorString().contains(QStringLiteral("No space left on device")),
+             qPrintable(db.getLastErrorString()));
+    QCOMPARE(fileContent(path), old);
+}
+
+void tst_ObjectDataBaseFileSafety::workingCopiesOfKilledPrograms()
+{
+    const QStringList before = workingCopies();
+    auto newCopies = [&before] {
+        QStringList copies = workingCopies();
+        for (const QString &name : before)
+            copies.removeAll(name);
+        return copies;
+    };
+    auto startHolder = [](QProcess &child) {
+        child.start(ZVX_DB_CHILD, {QStringLiteral("hold")});
+        QVERIFY(child.waitForReadyRead(60000));
+        QCOMPARE(child.readAll(), QByteArray("ready\n"));
+    };
+
+    QProcess killed;
+    startHolder(killed);
+    const QStringList left = newCopies();
+    QCOMPARE(left.size(), 2); // the copy and its lock file
+    killed.kill();
+    QVERIFY(killed.waitForFinished(60000));
+    QCOMPARE(newCopies(), left);
+
+    // The next program removes what the killed one left.
+    QProcess running;
+    startHolder(running);
+    const QStringList held = newCopies();
+    QCOMPARE(held.size(), 2);
+    for (const QString &name : left)
+        QVERIFY(!held.contains(name));
+
+    // A further one keeps the copy of the program that still runs.
+    QProcess next;
+    startHolder(next);
+    QVERIFY(newCopies().size() == 4);
+    for (const QString &name : held)
+        QVERIFY(newCopies().contains(name));
+    next.closeWriteChannel();
+    QVERIFY(next.waitForFinished(60000));
+    QCOMPARE(newCopies(), held);
+
+    running.closeWriteChannel();
+    QVERIFY(running.waitForFinished(60000));
+    QCOMPARE(newCopies(), QStringList());
+    // This program's own copies were kept all along.
+    for (const QString &name : before)
+        QVERIFY(workingCopies().contains(name));
+}
+
+void tst_ObjectDataBaseFileSafety::writeAheadLogProject()
+{
+    QTemporaryDir dir;
+    const QString written = dir.filePath(QStringLiteral("written.qvxp"));
+    const QString path = dir.filePath(QStringLiteral("wal.qvxp"));
+    {
+        ObjectDataBase db;
+        QVERIFY(db.createNewDataBase());
+        QVERIFY(db.saveDataBase(written));
+    }
+
+    // Another SQLite program switches the file to a write-ahead log and
+    // adds a setting and an object that are only in the log; the files are
+    // taken while it still has them open, as a copy of its folder would.
+    {
+        QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("other"));
+        other.setDatabaseName(written);
+        QVERIFY(other.open());
+        QSqlQuery q(other);
+        QVERIFY(q.exec(QStringLiteral("PRAGMA journal_mode = WAL")));
+        QVERIFY(q.exec(QStringLiteral("PRAGMA wal_autocheckpoint = 0")));
+        QVERIFY(q.exec(QStringLiteral("INSERT INTO GeneralSettings (item, value) VALUES ('marker', 'in the log')")));
+        QVERIFY(q.exec(QStringLiteral("INSERT INTO Objects0 (objectindex, datatype, objecttype) VALUES (8192, 0, 7)")));
+        QVERIFY(QFileInfo(written + QStringLiteral("-wal")).size() > 0);
+        QVERIFY(QFile::copy(written, path));
+        QVERIFY(QFile::copy(written + QStringLiteral("-wal"), path + QStringLiteral("-wal")));
+        q.finish();
+        other.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("other"));
+
+    ObjectDataBase db;
+    QVERIFY2(db.openDataBase(path, true), qPrintable(db.getLastErrorString()));
+    QCOMPARE(db.getGeneralSettingsValue(QStringLiteral("marker")), QStringLiteral("in the log"));
+    QVERIFY(db.existIndex(0, 0x2000));
+
+    QVERIFY(db.setGeneralSettingsValue(QStringLiteral("marker"), QStringLiteral("saved")));
+    QVERIFY(db.saveDataBase(QString()));
+    QVERIFY(!QFile::exists(path + QStringLiteral("-wal")));
+    QVERIFY(!QFile::exists(path + QStringLiteral("-shm")));
+    QCOMPARE(marker(path), QStringLiteral("saved"));
+    ObjectDataBase back;
+    QVERIFY(back.openDataBase(path, true));
+    QVERIFY(back.existIndex(0, 0x2000));
+}
+
+void tst_ObjectDataBaseFileSafety::textFilesThatAreNoTextForm_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("reason");
+
+    const QString text = QStringLiteral("[GeneralSettings]\nco_node_id=5\n");
+    QByteArray utf16("\xff\xfe", 2);
+    for (const QChar c : text)
+        utf16 += QByteArray(reinterpret_cast<const char *>(&c), 2);
+    QByteArray sqlite("SQLite format 3\0", 16);
+    sqlite += QByteArray(84, '\0') + "[GeneralSettings]\n";
+
+    QTest::newRow("empty") << QByteArray() << "the file is empty";
+    QTest::newRow("UTF-16") << utf16 << "UTF-16";
+    QTest::newRow("SQLite project renamed") << sqlite << "SQLite";
+    QTest::newRow("binary") << QByteArray("[Nodes]\n\x01\x02\x03\x89PNG", 15) << "not a text file";
+    QTest::newRow("other INI file") << QByteArray("[General]\nwindow=3\n") << "none of the groups";
+}
+
+void tst_ObjectDataBaseFileSafety::textFilesThatAreNoTextForm()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, reason);
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("foreign.qvxt"));
+    writeFile(path, bytes);
+
+    // The open fails and leaves the project that was open before.
+    ObjectDataBase db;
+    QVERIFY(db.createNewDataBase());
+    QVERIFY(db.addIndex(0, 0x2000, ObjectDataBase::INDEX_DATA_T()));
+    QVERIFY(!db.openDataBase(path, true));
+    QVERIFY2(db.getLastErrorString().contains(path), qPrintable(db.getLastErrorString()));
+    QVERIFY2(db.getLastErrorString().contains(reason), qPrintable(db.getLastErrorString()));
+    QVERIFY(db.existIndex(0, 0x2000));
+    QCOMPARE(fileContent(path), bytes);
+}
+
+void tst_ObjectDataBaseFileSafety::windows1252TextForm()
+{
+    const QString name = QStringLiteral("Größe in µm – Ölstand");
+    const QByteArray bytes = QTextCodec::codecForName("windows-1252")->fromUnicode(
+        QStringLiteral("[DescriptionSettings]\nVendorName=Müller\n[Objects0]\n0x2000\\name=") + name
+        + QStringLiteral("\n"));
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("ansi.qvxt"));
+    writeFile(path, bytes);
+
+    ObjectDataBase db;
+    QVERIFY2(db.openDataBase(path, true), qPrintable(db.getLastErrorString()));
+    ObjectDataBase::INDEX_DATA_T object;
+    QVERIFY(db.getIndexData(0, 0x2000, object));
+    QCOMPARE(object.name, name);
+    QCOMPARE(db.getDescriptionSettingsValue(QStringLiteral("VendorName")), QStringLiteral("Müller"));
+}
+
+void tst_ObjectDataBaseFileSafety::textFormLosses_data()
+{
+    using Change = std::function<bool(ObjectDataBase &)>;
+    QTest::addColumn<Change>("change");
+    QTest::addColumn<QStringList>("lost");
+
+    QTest::newRow("new project") << Change([](ObjectDataBase &) { return true; }) << QStringList();
+    QTest::newRow("objects, settings and a second line")
+        << Change([](ObjectDataBase &db) {
+               return db.addNode(1, ObjectDataBase::NODE_DATA_T())
+                   && db.addIndex(1, 0x2000, ObjectDataBase::INDEX_DATA_T())
+                   && db.setGeneralSettingsValue(QStringLiteral("co_node_id"), QStringLiteral("9"));
+           })
+        << QStringList();
+    QTest::newRow("parameter group") << Change([](ObjectDataBase &db) {
+        ObjectDataBase::PGN pgn;
+        pgn.name = QStringLiteral("Engine");
+        pgn.direction = 0x55;
+        return db.addPGN(0, 0xFEF1, pgn);
+    }) << QStringList{QStringLiteral("parameter groups")};
+    QTest::newRow("J1939 setting and UDS service")
+        << Change([](ObjectDataBase &db) {
+               db.setUDSServiceActive(0, UDS::SID(0x85), !db.isUDSServiceActive(0, UDS::SID(0x85)));
+               return db.setJ1939SettingsValue(QStringLiteral("safetysupport"), QStringLiteral("1"));
+           })
+        << QStringList{QStringLiteral("J1939 settings"), QStringLiteral("UDS settings")};
+    QTest::newRow("CAN identifier") << Change([](ObjectDataBase &db) {
+        ObjectDataBase::CANID id;
+        id.name = QStringLiteral("Status");
+        return db.addCANID(0, 0x181, id);
+    }) << QStringList{QStringLiteral("CAN identifiers")};
+}
+
+void tst_ObjectDataBaseFileSafety::textFormLosses()
+{
+    using Change = std::function<bool(ObjectDataBase &)>;
+    QFETCH(Change, change);
+    QFETCH(QStringList, lost);
+
+    ObjectDataBase db;
+    QVERIFY(db.createNewDataBase());
+    QVERIFY(change(db));
+    QCOMPARE(db.textFormLosses(), lost);
+}
+
+QTEST_MAIN(tst_ObjectDataBaseFileSafety)
+#include "tst_objectdatabase_filesafety.moc"
