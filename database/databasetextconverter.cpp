@@ -10,6 +10,7 @@
 #include "databasetextconverter.h"
 
 #include "objectdatabase.h"
+#include "projectfilewriter.h"
 
 #include <QDataStream>
 #include <QDebug>
@@ -17,10 +18,15 @@
 #include <QFileInfo>
 #include <QMap>
 #include <QRegularExpression>
-#include <QSaveFile>
+#include <QStorageInfo>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTemporaryFile>
+#include <QTextCodec>
+
+#include <algorithm>
+
+#include <cerrno>
 
 namespace {
 
@@ -178,15 +184,76 @@ void DatabaseTextConverter::setTextOutputFile(QString path)
 void DatabaseTextConverter::setTextInputfile(QString path)
 {
     mInputPath = path;
+    mInputProblem.clear();
+    QByteArray codec("UTF-8");
     QFile file(path);
     mInputReadable = QFileInfo(path).isFile() && file.open(QIODevice::ReadOnly);
+    if (mInputReadable) {
+        const QByteArray bytes = file.readAll();
+        if (file.error() != QFileDevice::NoError)
+            mInputReadable = false;
+        else
+            mInputProblem = inspectTextBytes(bytes, codec);
+    }
     file.close();
     mOutputPath.clear();
     mOutputTempPath.clear();
 
     auto *store = new QSettings(path, QSettings::IniFormat, this);
-    store->setIniCodec("UTF-8");
+    store->setIniCodec(codec.constData());
     mSettings = store;
+}
+
+QString DatabaseTextConverter::inspectTextBytes(const QByteArray &bytes, QByteArray &codec)
+{
+    codec = "UTF-8";
+    if (bytes.isEmpty())
+        return tr("the file is empty");
+    if (bytes.startsWith("\xff\xfe") || bytes.startsWith("\xfe\xff"))
+        return tr("the file is UTF-16 text; a text form is UTF-8 or Windows-1252");
+    if (bytes.startsWith(QByteArray("SQLite format 3\0", 16)))
+        return tr("the file is an SQLite project file, not a text form");
+    for (const char c : bytes) {
+        const uchar u = uchar(c);
+        if (u < 0x20 && u != '\t' && u != '\n' && u != '\r' && u != '\f' && u != '\v')
+            return tr("the file is not a text file");
+    }
+    // Text that is not valid UTF-8 was written by an editor in the Windows
+    // code page.
+    QTextCodec *utf8 = QTextCodec::codecForName("UTF-8");
+    QTextCodec::ConverterState state(QTextCodec::IgnoreHeader);
+    utf8->toUnicode(bytes.constData(), bytes.size(), &state);
+    if (state.invalidChars != 0 || state.remainingChars != 0)
+        codec = "windows-1252";
+    return QString();
+}
+
+bool DatabaseTextConverter::inputIsProjectText(QString *reason) const
+{
+    QString problem;
+    if (!mSettings || mInputPath.isEmpty())
+        problem = tr("no text file to read");
+    else if (!mInputReadable)
+        problem = tr("the file does not exist or cannot be read");
+    else if (!mInputProblem.isEmpty())
+        problem = mInputProblem;
+    else if (mSettings->status() != QSettings::NoError)
+        problem = tr("the file is not in the INI form of a text form");
+    else {
+        int line = 0;
+        const QStringList groups = mSettings->childGroups();
+        const bool known = std::any_of(groups.cbegin(), groups.cend(), [&line](const QString &group) {
+            return group == QLatin1String("DescriptionSettings") || group == QLatin1String("GeneralSettings")
+                || group == QLatin1String("MiscSettings") || group == QLatin1String("Nodes")
+                || lineOfGroup(group, QStringLiteral("Objects"), line)
+                || lineOfGroup(group, QStringLiteral("SubObjects"), line);
+        });
+        if (!known)
+            problem = tr("the file holds none of the groups of a project text form");
+    }
+    if (reason)
+        *reason = problem;
+    return problem.isEmpty();
 }
 
 QString DatabaseTextConverter::lastError() const
@@ -252,7 +319,13 @@ bool DatabaseTextConverter::convertSqlToText()
 
     mSettings->sync();
     if (mSettings->status() != QSettings::NoError) {
-        mLastError = tr("The text file %1 could not be written.").arg(mOutputPath);
+        // The store tells only that it failed; a full file system is the
+        // usual reason and is named as such.
+        const QStorageInfo storage(QFileInfo(mOutputTempPath).absolutePath());
+        const QString reason = storage.isValid() && storage.bytesAvailable() < (64 << 10)
+            ? qt_error_string(ENOSPC)
+            : tr("the store could not be written to %1").arg(mOutputTempPath);
+        mLastError = tr("The text file %1 could not be written: %2").arg(mOutputPath, reason);
         removeTemporaryFiles();
         return false;
     }
@@ -268,22 +341,20 @@ bool DatabaseTextConverter::commitOutputFile()
         mLastError = tr("The text file %1 could not be written: %2").arg(mOutputPath, written.errorString());
         return false;
     }
-    QSaveFile target(mOutputPath);
-    if (!target.open(QIODevice::WriteOnly)) {
+    // The previous file is kept as "<path>.bak" and replaced in one step.
+    ProjectFileWriter target(mOutputPath);
+    if (!target.open()) {
         mLastError = tr("The text file %1 could not be written: %2").arg(mOutputPath, target.errorString());
         return false;
     }
     while (!written.atEnd()) {
         const QByteArray chunk = written.read(1 << 20);
-        if (chunk.isEmpty() && written.error() != QFileDevice::NoError)
+        if (chunk.isEmpty() && written.error() != QFileDevice::NoError) {
+            mLastError = tr("The text file %1 could not be written: %2").arg(mOutputPath, written.errorString());
+            return false;
+        }
+        if (!target.write(chunk))
             break;
-        if (target.write(chunk) != chunk.size())
-            break;
-    }
-    if (written.error() != QFileDevice::NoError) {
-        target.cancelWriting();
-        mLastError = tr("The text file %1 could not be written: %2").arg(mOutputPath, written.errorString());
-        return false;
     }
     if (!target.commit()) {
         mLastError = tr("The text file %1 could not be written: %2").arg(mOutputPath, target.errorString());
@@ -515,6 +586,93 @@ void DatabaseTextConverter::printTable(const QString &table)
     mSettings->endGroup();
 }
 
+namespace {
+
+// What the user calls the data of each table that the text form does not
+// read back, by the table's name without its line number.
+QString notKeptName(const QString &base)
+{
+    static const QHash<QString, const char *> names = {
+        {QStringLiteral("PGNs"), QT_TRANSLATE_NOOP("DatabaseTextConverter", "parameter groups")},
+        {QStringLiteral("SPNs"), QT_TRANSLATE_NOOP("DatabaseTextConverter", "SPNs")},
+        {QStringLiteral("CANIDs"), QT_TRANSLATE_NOOP("DatabaseTextConverter", "CAN identifiers")},
+        {QStringLiteral("DataElements"), QT_TRANSLATE_NOOP("DatabaseTextConverter", "CAN data elements")},
+        {QStringLiteral("Connections"), QT_TRANSLATE_NOOP("DatabaseTextConverter", "PDO connections")},
+        {QStringLiteral("LockedMappings"), QT_TRANSLATE_NOOP("DatabaseTextConverter", "PDO locks")},
+        {QStringLiteral("LockedPDOs"), QT_TRANSLATE_NOOP("DatabaseTextConverter", "PDO locks")},
+        {QStringLiteral("VirtualNodes"), QT_TRANSLATE_NOOP("DatabaseTextConverter", "virtual nodes")},
+        {QStringLiteral("Signals"), QT_TRANSLATE_NOOP("DatabaseTextConverter", "signals")},
+        {QStringLiteral("SignalGroups"), QT_TRANSLATE_NOOP("DatabaseTextConverter", "signal groups")},
+        {QStringLiteral("Groups"), QT_TRANSLATE_NOOP("DatabaseTextConverter", "node groups")},
+        {QStringLiteral("J1939Settings"), QT_TRANSLATE_NOOP("DatabaseTextConverter", "J1939 settings")},
+        {QStringLiteral("EnergyBusSettings"), QT_TRANSLATE_NOOP("DatabaseTextConverter", "EnergyBus settings")},
+        {QStringLiteral("UDSSettings"), QT_TRANSLATE_NOOP("DatabaseTextConverter", "UDS settings")},
+        {QStringLiteral("GeneralSettings"), QT_TRANSLATE_NOOP("DatabaseTextConverter", "per-line settings")},
+        {QStringLiteral("DescriptionSettings"), QT_TRANSLATE_NOOP("DatabaseTextConverter", "per-line settings")},
+    };
+    const char *name = names.value(base, nullptr);
+    return name ? DatabaseTextConverter::tr(name) : QString();
+}
+
+// Every row of a table as one text, sorted; empty when the table is missing.
+QStringList tableRows(const QSqlDatabase &database, const QString &table)
+{
+    QStringList rows;
+    QSqlQuery q(database);
+    q.setForwardOnly(true);
+    if (!q.exec(QStringLiteral("SELECT * FROM %1").arg(quoted(table))))
+        return rows;
+    const int columns = q.record().count();
+    while (q.next()) {
+        QStringList cells;
+        for (int i = 0; i < columns; ++i) {
+            const QVariant value = q.value(i);
+            cells << (value.isNull() ? QStringLiteral("\x01") : value.toString());
+        }
+        rows << cells.join(QChar(0x1f));
+    }
+    rows.sort();
+    return rows;
+}
+
+QStringList tableNames(const QSqlDatabase &database)
+{
+    QStringList tables;
+    QSqlQuery q(database);
+    if (q.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name"))) {
+        while (q.next())
+            tables << q.value(0).toString();
+    }
+    return tables;
+}
+
+} // namespace
+
+QStringList DatabaseTextConverter::dataNotKept(const QSqlDatabase &source, const QSqlDatabase &reference)
+{
+    static const QRegularExpression perLine(QStringLiteral("^(\\D+?)(\\d+)$"));
+    QStringList kinds;
+    for (const QString &table : tableNames(source)) {
+        QString base = table;
+        const QRegularExpressionMatch match = perLine.match(table);
+        if (match.hasMatch()) {
+            // The scratch lines are no part of the device.
+            const int line = match.captured(2).toInt();
+            if (line == 254 || line == 255)
+                continue;
+            base = match.captured(1);
+        } else if (base == QLatin1String("GeneralSettings") || base == QLatin1String("DescriptionSettings")) {
+            continue; // carried
+        }
+        const QString kind = notKeptName(base);
+        if (kind.isEmpty() || kinds.contains(kind))
+            continue;
+        if (tableRows(source, table) != tableRows(reference, table))
+            kinds << kind;
+    }
+    return kinds;
+}
+
 // ---------------------------------------------------------------------------
 // Reading
 // ---------------------------------------------------------------------------
@@ -530,8 +688,9 @@ bool DatabaseTextConverter::convertTextToSql()
         mLastError = tr("The text file %1 does not exist or cannot be read.").arg(mInputPath);
         return false;
     }
-    if (mSettings->status() != QSettings::NoError) {
-        mLastError = tr("The text file %1 cannot be read.").arg(mInputPath);
+    QString problem;
+    if (!inputIsProjectText(&problem)) {
+        mLastError = tr("The file %1 is not a project text form: %2.").arg(mInputPath, problem);
         return false;
     }
 

@@ -39,8 +39,16 @@ public:
     // text as a whole when convertSqlToText succeeds; until then an earlier
     // file there stays untouched.
     void setTextOutputFile(QString path);
-    // Store for reading the file at path.
+    // Store for reading the file at path, in UTF-8, or in Windows-1252 when
+    // the file's bytes are not valid UTF-8.
     void setTextInputfile(QString path);
+    // Whether the input file reads as a project text form: readable text
+    // (not empty, not UTF-16, not an SQLite file, no binary bytes) with at
+    // least one group that the text form writes. reason tells why not.
+    bool inputIsProjectText(QString *reason = nullptr) const;
+    // Why bytes cannot be a text form (empty when they can); codec becomes
+    // the name of the encoding to read them with.
+    static QString inspectTextBytes(const QByteArray &bytes, QByteArray &codec);
 
     // Normalises the source and writes the text form. False when there is no
     // store or the file could not be written (lastError tells why).
@@ -49,8 +57,8 @@ public:
     // empty text, in every table of the source.
     void fixAllDefaultValues();
     // Fills the target project from the text form. False when there is no
-    // store or no target, or when the input file is missing or unreadable
-    // (lastError tells why); nothing is imported then.
+    // store or no target, or when the input file is missing, unreadable or
+    // no project text form (lastError tells why); nothing is imported then.
     bool convertTextToSql();
 
     // Writers of one table each.
@@ -73,6 +81,12 @@ public:
     void importMiscSettings();
     void importObjects(QString group);
     void importSubObjects(QString group);
+
+    // The kinds of data (as the user calls them, in table order) that the
+    // project at source holds beyond what project and line creation put into
+    // reference, a new project with the same lines, and that the text form
+    // does not keep.
+    static QStringList dataNotKept(const QSqlDatabase &source, const QSqlDatabase &reference);
 
     // Why the last conversion returned false; empty after a success.
     QString lastError() const;
@@ -101,6 +115,8 @@ private:
     // Input file checked when the input store was made.
     QString mInputPath;
     bool mInputReadable = false;
+    // Why the input file's bytes are no text form; empty when they can be.
+    QString mInputProblem;
     QString mLastError;
     // The source's string pool while a conversion writes.
     QHash<int, QString> mStrings;

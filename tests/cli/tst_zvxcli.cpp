@@ -2,6 +2,8 @@
 // status and standard output.
 
 #include <QtTest>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 
 namespace {
 
@@ -27,6 +29,9 @@ private slots:
     void v4ProjectGenerates();
     void j1939ProjectGenerates_data();
     void j1939ProjectGenerates();
+    void foreignTextFileIsKept_data();
+    void foreignTextFileIsKept();
+    void textSaveKeepsBackupAndWarns();
 
 private:
     int run(const QStringList &args, QString &out);
@@ -204,6 +209,86 @@ void TestZvxCli::j1939ProjectGenerates()
     const QByteArray c = source.readAll();
     QVERIFY(c.contains("J1939_CONFIG_T  j1939Config = {"));
     QVERIFY(c.contains("RET_T j1939StackInit("));
+}
+
+void TestZvxCli::foreignTextFileIsKept_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("reason");
+
+    QByteArray utf16("\xff\xfe", 2);
+    for (const char c : QByteArray("[GeneralSettings]\nco_node_id=5\n"))
+        utf16 += QByteArray(1, c) + QByteArray(1, '\0');
+    // A renamed project file: an SQLite database with a Nodes table.
+    QByteArray sqlite;
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("project.qvxp");
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "renamed");
+            db.setDatabaseName(path);
+            QVERIFY(db.open());
+            QSqlQuery q(db);
+            QVERIFY(q.exec("CREATE TABLE Nodes (nodeId INTEGER PRIMARY KEY, name TEXT)"));
+            QVERIFY(q.exec("INSERT INTO Nodes (nodeId, name) VALUES (0, 'Pump')"));
+            db.close();
+        }
+        QSqlDatabase::removeDatabase("renamed");
+        QFile project(path);
+        QVERIFY(project.open(QIODevice::ReadOnly));
+        sqlite = project.readAll();
+    }
+
+    QTest::newRow("UTF-16") << utf16 << "UTF-16";
+    QTest::newRow("binary") << QByteArray("\x7f" "ELF\x02\x01\x01\0\0\0[Nodes]", 17) << "not a text file";
+    QTest::newRow("empty") << QByteArray() << "empty";
+    QTest::newRow("renamed SQLite project") << sqlite << "SQLite";
+}
+
+// A file that does not read as a project text form fails the open and is
+// never written over, not even with -s.
+void TestZvxCli::foreignTextFileIsKept()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, reason);
+    {
+        QFile f(mDir->filePath("x.qvxt"));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+    QString out;
+    QCOMPARE(run({"-project", "x.qvxt", "-s"}, out), 3);
+    QVERIFY2(out.contains("x.qvxt") && out.contains(reason), qPrintable(out));
+    QVERIFY2(out.endsWith("Error - Open project failed.\n"), qPrintable(out));
+    QFile f(mDir->filePath("x.qvxt"));
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), bytes);
+    QVERIFY(!QFile::exists(mDir->filePath("x.qvxt.bak")));
+    QVERIFY(!QFile::exists(mDir->filePath("gen_define.h")));
+}
+
+// A text save keeps the previous file as its backup; saving data that the
+// text form does not carry names that data.
+void TestZvxCli::textSaveKeepsBackupAndWarns()
+{
+    QFile project(mDir->filePath("pump.qvxt"));
+    QVERIFY(project.open(QIODevice::ReadOnly));
+    const QByteArray before = project.readAll();
+    project.close();
+
+    QString out;
+    QCOMPARE(run({"-project", "pump.qvxt", "-s"}, out), 0);
+    QVERIFY2(!out.contains("The text form does not keep"), qPrintable(out));
+    QFile backup(mDir->filePath("pump.qvxt.bak"));
+    QVERIFY(backup.open(QIODevice::ReadOnly));
+    QCOMPARE(backup.readAll(), before);
+
+    QFile modifier(mDir->filePath("mod.txt"));
+    QVERIFY(modifier.open(QIODevice::WriteOnly));
+    modifier.write("J1939Settings:j1939adapter:1\n");
+    modifier.close();
+    QCOMPARE(run({"-project", "pump.qvxt", "-dbmod", "mod.txt", "-s"}, out), 0);
+    QVERIFY2(out.contains("The text form does not keep: J1939 settings.\n"), qPrintable(out));
 }
 
 QTEST_GUILESS_MAIN(TestZvxCli)
