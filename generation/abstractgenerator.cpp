@@ -11,6 +11,8 @@
 #include <QFileInfo>
 #include <QThread>
 
+#include <cerrno>
+
 AbstractGenerator::AbstractGenerator()
     : QObject(nullptr)
     , toolVersion(QCoreApplication::applicationVersion())
@@ -236,11 +238,68 @@ QStringList AbstractGenerator::getHints() const
     return mHints;
 }
 
+namespace {
+
+// Bytes that output files may still take; -1 without a limit. A test sets it
+// to make writes fail as on a full disk.
+std::atomic<qint64> sOutputSpace{-1};
+
+// The system's text for a failed write where Qt has none of its own.
+QString writeFailure(const QFileDevice &file, int savedErrno)
+{
+    const QString text = file.errorString();
+    if (savedErrno != 0 && (text.isEmpty() || text == QLatin1String("Unknown error")))
+        return qt_error_string(savedErrno);
+    return text;
+}
+
+// An output file that remembers its first failed write, whichever way the
+// generator writes to it (directly or through a text stream), so that no
+// short file can be committed.
+class CheckedSaveFile : public QSaveFile
+{
+public:
+    CheckedSaveFile(const QString &path, QObject *parent)
+        : QSaveFile(path, parent)
+    {
+    }
+
+    QString failure;
+
+protected:
+    qint64 writeData(const char *data, qint64 length) override
+    {
+        if (!failure.isEmpty())
+            return -1;
+        qint64 space = sOutputSpace.load();
+        while (space >= 0 && !sOutputSpace.compare_exchange_weak(space, qMax<qint64>(space - length, 0))) {
+        }
+        if (space >= 0 && length > space) {
+            failure = qt_error_string(ENOSPC);
+            return -1;
+        }
+        errno = 0;
+        const qint64 written = QSaveFile::writeData(data, length);
+        if (written != length)
+            failure = writeFailure(*this, errno);
+        return written;
+    }
+};
+
+} // namespace
+
+void AbstractGenerator::limitOutputSpace(qint64 bytes)
+{
+    sOutputSpace.store(bytes);
+}
+
 QSaveFile *AbstractGenerator::openOutputFile(const QString &filePath)
 {
-    auto *file = new QSaveFile(filePath, this);
+    auto *file = new CheckedSaveFile(filePath, this);
+    errno = 0;
     if (!file->open(QIODevice::WriteOnly | QIODevice::Text)) {
-        setError(tr("The file %1 could not be opened for writing.").arg(filePath));
+        setError(tr("The file %1 could not be opened for writing: %2.")
+                     .arg(filePath, writeFailure(*file, errno)));
         delete file;
         return nullptr;
     }
@@ -252,12 +311,30 @@ bool AbstractGenerator::commitOutputFile(QSaveFile *file, bool streamOk)
     if (!file)
         return false;
     const QString path = file->fileName();
-    if (!streamOk)
+    auto *checked = dynamic_cast<CheckedSaveFile *>(file);
+    // The rest still buffered is written before the verdict, so a full disk
+    // shows here with its reason.
+    errno = 0;
+    QString failure;
+    if (checked && !checked->failure.isEmpty())
+        failure = checked->failure;
+    else if (!file->flush())
+        failure = writeFailure(*file, errno);
+    else if (checked && !checked->failure.isEmpty())
+        failure = checked->failure;
+    else if (!streamOk)
+        failure = tr("the text could not be written completely");
+    if (failure.isEmpty()) {
+        errno = 0;
+        if (file->commit()) {
+            addGeneratedFile(path);
+            return true;
+        }
+        failure = writeFailure(*file, errno);
+    } else {
         file->cancelWriting();
-    if (!streamOk || !file->commit()) {
-        setError(tr("The file %1 could not be written.").arg(path));
-        return false;
     }
-    addGeneratedFile(path);
-    return true;
+    setError(tr("The file %1 could not be written: %2; the previous file was left unchanged.")
+                 .arg(path, failure));
+    return false;
 }

@@ -85,6 +85,10 @@ public:
     static QString convertValue(CAN::CANopenDataType type, quint64 unsignedValue,
                                 qint64 signedValue);
 
+    // Lets output files take only this many more bytes in all, after which
+    // every write fails as on a full disk; -1 lifts the limit. For tests.
+    static void limitOutputSpace(qint64 bytes);
+
     // The thread created by startGeneration; null before.
     QThread *getWorkerThread() const { return mWorkerThread.data(); }
     // Every file the job wrote, as full paths.
@@ -151,9 +155,11 @@ protected:
     // the error set, when it cannot be opened; the file is a child of the
     // generator.
     QSaveFile *openOutputFile(const QString &filePath);
-    // Replaces the target with what was written; false, with the error set,
-    // when writing (streamOk false) or the replacement failed. A committed
-    // file is recorded as written.
+    // Replaces the target with what was written; false, with the error and
+    // its reason set and the previous file left as it was, when any write to
+    // the file failed (also one of a text stream: pass its status as
+    // streamOk), its last buffered part could not be written or the
+    // replacement failed. A committed file is recorded as written.
     bool commitOutputFile(QSaveFile *file, bool streamOk = true);
     void addGeneratedFile(const QString &filePath);
     void addHint(const QString &text);

@@ -45,9 +45,13 @@ bool CliProjectHandler::openProject(QString filePath)
     const QString path = QDir::cleanPath(given.absoluteFilePath());
 
     if (path.endsWith(QLatin1String("qvxt"))) {
-        if (!openTextBasedProject(path))
-            return fail(Q_FUNC_INFO, tr("The project text file \"%1\" could not be read: %2")
-                                         .arg(path, mDataBase->getLastErrorString()));
+        if (!openTextBasedProject(path)) {
+            // The database's text names the file and the reason.
+            const QString reason = mDataBase->getLastErrorString();
+            return fail(Q_FUNC_INFO, reason.isEmpty()
+                                         ? tr("The project text file \"%1\" could not be read.").arg(path)
+                                         : reason);
+        }
     } else if (!openSqlBasedProject(path)) {
         return fail(Q_FUNC_INFO, tr("The project file \"%1\" could not be opened: %2")
                                      .arg(path, mDataBase->getLastErrorString()));
@@ -138,6 +142,13 @@ bool CliProjectHandler::saveProject()
         return fail(Q_FUNC_INFO, tr("The project could not be saved: %1").arg(mDataBase->getLastErrorString()));
     mLastError.clear();
     return true;
+}
+
+QStringList CliProjectHandler::textFormLosses() const
+{
+    if (!mDataBase || !mProjectFilePath.endsWith(QLatin1String("qvxt")))
+        return QStringList();
+    return mDataBase->textFormLosses();
 }
 
 QString CliProjectHandler::outputDirectory() const

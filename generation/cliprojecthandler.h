@@ -4,6 +4,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 
 class GeneratorMainHandler;
 class ObjectDataBase;
@@ -40,6 +41,9 @@ public:
     bool applyDbModifier(QString path);
     // Writes the project back to the file it was opened from.
     bool saveProject();
+    // What a save of the project to its text-form file would not keep;
+    // empty for a project file of the SQLite form.
+    QStringList textFormLosses() const;
 
     QString outputDirectory() const;
     QString projectName() const;

@@ -67,6 +67,11 @@ bool GeneratorMainHandler::applyDbModifier(QString path)
 
 bool GeneratorMainHandler::saveProject()
 {
+    // The text form carries only part of a project: the user learns what a
+    // save under a text-form name leaves behind.
+    const QStringList lost = mCliProject->textFormLosses();
+    if (!lost.isEmpty())
+        print(tr("The text form does not keep: %1.").arg(lost.join(QStringLiteral(", "))));
     return mCliProject->saveProject();
 }
 

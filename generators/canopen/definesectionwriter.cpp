@@ -236,10 +236,8 @@ void DefineSectionWriter::doJob()
     userSection = extractUserSection();
     generationCounter = extractGenerationCounter();
 
-    if (!prepareOutputFile()) {
-        setError(tr("The file %1 could not be opened for writing.").arg(path));
+    if (!prepareOutputFile())
         return;
-    }
     emit progress(25);
 
     const bool j1939 = j1939Present;
@@ -266,11 +264,7 @@ void DefineSectionWriter::doJob()
     writeUserSection(userSection);
 
     // Only a complete file replaces the previous one.
-    if (!outputFile->commit()) {
-        setError(tr("The file %1 could not be written; it was left unchanged.").arg(path));
-        return;
-    }
-    addGeneratedFile(path);
+    commitOutputFile(outputFile);
 }
 
 void DefineSectionWriter::write(const QString &text)
@@ -347,8 +341,8 @@ bool DefineSectionWriter::prepareOutputFile()
 {
     if (outputFile)
         delete outputFile.data();
-    outputFile = new QSaveFile(targetPath(), this);
-    if (!outputFile->open(QIODevice::WriteOnly | QIODevice::Text))
+    outputFile = openOutputFile(targetPath());
+    if (!outputFile)
         return false;
 
     const QString appName = QCoreApplication::applicationName();

@@ -82,34 +82,24 @@ void DescriptionWriter::selectDescriptionLine()
 bool DescriptionWriter::openOutputFile(const QString &path)
 {
     delete outputFile.data();
-    outputFile = new QSaveFile(path, this);
-    if (!outputFile->open(QIODevice::WriteOnly | QIODevice::Text)) {
-        setError(tr("The file %1 could not be opened for writing.").arg(path));
-        delete outputFile.data();
-        return false;
-    }
-    return true;
+    outputFile = AbstractGenerator::openOutputFile(path);
+    return outputFile;
 }
 
 void DescriptionWriter::write(const QString &text)
 {
+    // A failed write is remembered by the file and fails its commit.
     if (outputFile)
         outputFile->write(text.toUtf8());
 }
 
-bool DescriptionWriter::finishOutputFile()
+bool DescriptionWriter::finishOutputFile(bool streamOk)
 {
     if (!outputFile)
         return false;
-    const QString path = outputFile->fileName();
-    const bool written = outputFile->commit();
+    const bool written = commitOutputFile(outputFile, streamOk);
     delete outputFile.data();
-    if (!written) {
-        setError(tr("The file %1 could not be written; the previous file was left unchanged.").arg(path));
-        return false;
-    }
-    addGeneratedFile(path);
-    return true;
+    return written;
 }
 
 bool DescriptionWriter::abortSeen()

@@ -10,10 +10,11 @@
 
 // The common frame of the description writers (EDS, XDD, ICSV, CSV): the
 // label, the writability test of the single-line file name, the start and
-// abort operations, and the output file of one job. The file is written to
-// a temporary file beside the target and renamed over it when complete, so
-// a failed job leaves the previous file as it was; a file that cannot be
-// opened or written is reported through the error flag and text.
+// abort operations, and the output file of one job, opened and committed
+// through the base's helpers: it is written to a temporary file beside the
+// target and renamed over it only when every write succeeded, so a failed
+// job leaves the previous file as it was; a file that cannot be opened or
+// written is reported through the error flag and text with its reason.
 class DescriptionWriter : public AbstractGenerator
 {
     Q_OBJECT
@@ -48,9 +49,9 @@ protected:
     bool openOutputFile(const QString &path);
     // Writes text in UTF-8 to the output file.
     void write(const QString &text);
-    // Replaces the target by the written file; false (error set) when the
-    // file could not be written.
-    bool finishOutputFile();
+    // Replaces the target by the written file; false (error set, previous
+    // file kept) when any write failed or streamOk is false.
+    bool finishOutputFile(bool streamOk = true);
 
     // Tested between the objects of a job: true when an abort was
     // requested, which is noted once in the developer diagnostics.

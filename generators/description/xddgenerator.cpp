@@ -53,13 +53,10 @@ void XDDGenerator::doJob()
     emit progress(20);
     writeCommunicationProfile();
     mXml->writeEndDocument();
-    if (mXml->hasError())
-        setError(tr("The file %1 could not be written.").arg(outputFile->fileName()));
+    const bool xmlWritten = !mXml->hasError();
     delete mXml;
     mXml = nullptr;
-    if (getWasError())
-        outputFile->cancelWriting();
-    finishOutputFile();
+    finishOutputFile(xmlWritten);
 }
 
 bool XDDGenerator::prepareOutputFile()
