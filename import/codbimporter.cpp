@@ -134,8 +134,8 @@ void CODBImporter::doImport()
             }
         }
     }
-    endRun();
     qDebug() << Q_FUNC_INFO << "Import completeted";
+    endRun();
 }
 
 bool CODBImporter::handleAssignmentLine(const QString &line)
