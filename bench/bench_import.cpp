@@ -1,7 +1,10 @@
 // Times the import of a large generated EDS: 2,000 record objects with ten
 // sub-objects each (plus sub-index 0), into line 0 of a new project, on the
-// importer's worker thread as the console program runs it.
+// importer's worker thread as the console program runs it; then the
+// desktop program's start-up reference import of the compiled-in CiA 302
+// profile into the staging line of a second database.
 
+#include "codbimporter.h"
 #include "edsimporter.h"
 #include "objectdatabase.h"
 
@@ -80,5 +83,41 @@ int main(int argc, char **argv)
                 "stored\n",
                 objects, subsPerObject, static_cast<long long>(QFileInfo(path).size()), static_cast<long long>(ms),
                 int(indices.size()), subs);
+
+    // The reference import as at start-up: staging line made anew, profile
+    // without copies over 0x1000 to 0x1FFF. Several runs, the mean printed.
+    ObjectDataBase reference;
+    if (!reference.createNewDataBase())
+        return 1;
+    const quint8 staging = 255;
+    const int runs = 5;
+    qint64 total = 0;
+    int referenceObjects = 0;
+    int referenceSubs = 0;
+    for (int run = 0; run < runs; ++run) {
+        reference.delNode(staging);
+        if (!reference.addNode(staging, ObjectDataBase::NODE_DATA_T()))
+            return 1;
+        CODBImporter profile;
+        profile.setDatabase(&reference);
+        profile.setActiveLine(staging);
+        profile.setIndexRange(0x1000, 0x1FFF);
+        if (!profile.setImportFileName(QStringLiteral(":/codb/v302.codb")))
+            return 1;
+        QElapsedTimer profileTimer;
+        profileTimer.start();
+        profile.startImport();
+        profile.wait();
+        total += profileTimer.elapsed();
+        referenceObjects = 0;
+        referenceSubs = 0;
+        for (quint16 index : reference.getIndices(staging, 0x1000, 0x1FFF)) {
+            ++referenceObjects;
+            referenceSubs += reference.getSubIndices(staging, index, 0).size();
+        }
+    }
+    std::printf("CiA 302 reference import (:/codb/v302.codb into line 255): %.1f ms (mean of %d); %d objects and "
+                "%d sub-objects stored\n",
+                double(total) / runs, runs, referenceObjects, referenceSubs);
     return 0;
 }

@@ -6,35 +6,13 @@
 
 #include "csvimporter.h"
 #include "edsimporter.h"
-#include "objectdatabase.h"
+#include "fuzzrun.h"
 
-#include <QCoreApplication>
-#include <QFile>
-#include <QTemporaryDir>
-
-#include <cstddef>
-#include <cstdint>
 #include <memory>
-
-namespace {
-
-QCoreApplication *app = nullptr;
-QTemporaryDir *dir = nullptr;
-// Not destroyed at exit: the SQL driver is gone by then.
-ObjectDataBase *db = nullptr;
-int runs = 0;
-
-void handleQtMessage(QtMsgType, const QMessageLogContext &, const QString &)
-{
-}
-
-} // namespace
 
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 {
-    qInstallMessageHandler(handleQtMessage);
-    app = new QCoreApplication(*argc, *argv);
-    dir = new QTemporaryDir;
+    FuzzRun::initialize(argc, argv);
     return 0;
 }
 
@@ -42,35 +20,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     if (size == 0)
         return 0;
-    if (!db || ++runs % 500 == 0) {
-        delete db;
-        db = new ObjectDataBase;
-        if (!db->createNewDataBase())
-            abort();
-    }
     const bool eds = (data[0] & 1) == 0;
-    const QString path = dir->filePath(eds ? QStringLiteral("input.eds") : QStringLiteral("input.csv"));
-    {
-        QFile out(path);
-        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            abort();
-        out.write(reinterpret_cast<const char *>(data + 1), qint64(size - 1));
-    }
-
+    const QString path =
+        FuzzRun::writeInput(eds ? QStringLiteral("input.eds") : QStringLiteral("input.csv"), data + 1, size - 1);
     std::unique_ptr<BaseDataImporter> importer;
     if (eds)
         importer.reset(new EDSImporter);
     else
         importer.reset(new CsvImporter);
-    int progress = 0;
-    QObject::connect(importer.get(), &BaseDataImporter::progress, [&progress](quint8) { ++progress; });
-    importer->setDatabase(db);
-    importer->setActiveLine(0);
-    importer->setImportFileName(path);
-    importer->doImport();
-    // Every run ends with exactly one progress signal, and releases the
-    // database for other threads.
-    if (progress != 1 || db->blockUpdates())
-        abort();
+    FuzzRun::run(*importer, 0, path);
     return 0;
 }

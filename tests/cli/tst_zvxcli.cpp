@@ -80,6 +80,12 @@ void TestZvxCli::exitStatus_data()
     QTest::newRow("import of a txt file")
         << QStringList{"-project", "pump.qvxt", "-import", "pump.qvxt.txt", "-s"} << QByteArray() << false << 5
         << "...Error - Import error.\n";
+    // The console reads object lists, EDS and DCF files only; the other
+    // description formats are refused before anything changes.
+    for (const char *file : {"device.xdd", "profile.codb", "other.qvxp"})
+        QTest::newRow(qPrintable(QStringLiteral("import of %1").arg(QLatin1String(file))))
+            << QStringList{"-project", "pump.qvxt", "-import", file, "-s"} << QByteArray() << false << 5
+            << "...Error - Import error.\n";
     QTest::newRow("modifier file too short")
         << QStringList{"-project", "pump.qvxt", "-dbmod", "mod.txt"} << QByteArray("x:y:z\n") << false << 6
         << "...Error - Apply of modifier file failed.\n";
@@ -114,6 +120,19 @@ void TestZvxCli::exitStatus()
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write("not an object list\n");
     }
+    if (args.contains("device.xdd")) {
+        QFile f(mDir->filePath("device.xdd"));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("<?xml version=\"1.0\"?><ISO15745ProfileContainer><CANopenFDDataObject index=\"2000\" "
+                "objectType=\"7\"/></ISO15745ProfileContainer>\n");
+    }
+    if (args.contains("profile.codb")) {
+        QFile f(mDir->filePath("profile.codb"));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("2000::Value:optional::VAR::UNSIGNED8::rw:m:::::::::1::n:\n");
+    }
+    if (args.contains("other.qvxp"))
+        QVERIFY(QFile::copy(ZVX_SOURCE_DIR "/examples/engine.qvxp", mDir->filePath("other.qvxp")));
     if (blockOutput)
         QVERIFY(QDir(mDir->path()).mkdir("gen_define.h"));
 

@@ -7,6 +7,7 @@
 #include "icsvgenerator.h"
 #include "objectdatabase.h"
 #include "xddgenerator.h"
+#include "xddimporter.h"
 
 #include "../../import/importrunner.h"
 
@@ -92,6 +93,7 @@ private slots:
     void goldenFiles();
     void roundTrip_data();
     void roundTrip();
+    void xddRoundTrip();
 
     void fileNames_data();
     void fileNames();
@@ -361,7 +363,7 @@ void TestDescriptionWriters::roundTrip_data()
 {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("file");
-    // XDD files have no importer yet, so they have no round trip here.
+    // XDD files are read back by xddRoundTrip.
     QTest::newRow("eds") << "eds" << "Pump.eds";
     QTest::newRow("icsv") << "icsv" << "Pump.icsv";
     QTest::newRow("csv") << "csv" << "Pump.csv";
@@ -530,6 +532,80 @@ void TestDescriptionWriters::roundTrip()
             if (!csv && s > 0)
                 QVERIFY2(trimmedDescription(y.description) == trimmedDescription(x.description),
                          qPrintable(at + QStringLiteral(" description ") + y.description));
+        }
+    }
+}
+
+// The XDD file read into the staging line of a fresh database, as the
+// object import dialog reads it. What XDD cannot carry is left out of the
+// comparison: limits, implementation kinds other than "const", variable
+// names, descriptions, sizes, the data type of a record, "rww" and "rwr"
+// without their own PDO direction (both are "rw" there), and the system's
+// own data-type codes 100 to 129 (written as standard types).
+void TestDescriptionWriters::xddRoundTrip()
+{
+    makeFixture();
+    XDDGenerator writer;
+    QVERIFY(run(writer));
+    QVERIFY2(!writer.getWasError(), qPrintable(writer.getLastErrorString()));
+
+    const quint8 staging = 255;
+    ObjectDataBase target;
+    QVERIFY(target.createNewDataBase());
+    QVERIFY(target.addNode(staging, ObjectDataBase::NODE_DATA_T()));
+    XDDImporter importer;
+    importer.setDatabase(&target);
+    importer.setActiveLine(staging);
+    QVERIFY(importer.setImportFileName(mDir->filePath(QStringLiteral("0000031a_Pump.xdd"))));
+    const ImportRun result = runImport(importer);
+    QVERIFY2(result.errors.isEmpty(), qPrintable(result.errors.join(QLatin1Char('\n'))));
+
+    target.setDescriptionSettingsLine(staging);
+    QCOMPARE(target.getDescriptionSettingsValue(QStringLiteral("ProductName")), QStringLiteral("Pump"));
+
+    const QList<quint16> indices = mDb->getIndices(0, 0x1000, 0xBFFF);
+    QVERIFY(indices.size() > 10);
+    QCOMPARE(target.getIndices(staging, 0, 0xFFFF), indices);
+    for (quint16 index : indices) {
+        const QString where = QStringLiteral("0x%1").arg(index, 4, 16, QLatin1Char('0'));
+        ObjectDataBase::INDEX_DATA_T a;
+        ObjectDataBase::INDEX_DATA_T b;
+        QVERIFY(mDb->getIndexData(0, index, a));
+        QVERIFY(target.getIndexData(staging, index, b));
+        QCOMPARE(b.objecttype, a.objecttype);
+        QCOMPARE(b.name, a.name);
+        if (a.objecttype != CANopen::RECORD)
+            QCOMPARE(b.datatype, XDDGenerator::descriptionDataType(a.datatype));
+
+        const QList<quint8> subs = mDb->getSubIndices(0, index, 0);
+        QCOMPARE(target.getSubIndices(staging, index, 0), subs);
+        for (quint8 s : subs) {
+            const QString at = where + QStringLiteral(" sub %1").arg(s);
+            Sub x;
+            Sub y;
+            QVERIFY(mDb->getSubIndexData(0, index, s, x));
+            QVERIFY(target.getSubIndexData(staging, index, s, y));
+            QVERIFY2(y.name == x.name, qPrintable(at));
+            QVERIFY2(y.datatype == XDDGenerator::descriptionDataType(x.datatype), qPrintable(at));
+
+            const bool constant = x.accesstype == QLatin1String("const");
+            QString access = x.accesstype;
+            if ((access == QLatin1String("rww") && x.pdomapping != PDOMapping(PDOMapping::RPDO_ONLY))
+                || (access == QLatin1String("rwr") && x.pdomapping != PDOMapping(PDOMapping::TPDO_ONLY)))
+                access = QStringLiteral("rw");
+            QVERIFY2(y.accesstype == access, qPrintable(at + QStringLiteral(" access ") + y.accesstype));
+            PDOMapping mapping = x.pdomapping;
+            if (constant)
+                mapping = PDOMapping();
+            else if (mapping == PDOMapping(PDOMapping::DEFAULT_MAPPED))
+                mapping = PDOMapping(PDOMapping::MAPPABLE);
+            QVERIFY2(y.pdomapping == mapping, qPrintable(at + QStringLiteral(" mapping")));
+            QCOMPARE(int(y.implementation), constant ? 1 : 0);
+
+            // Only a default value meant for description files is written.
+            const bool written = x.writedefaulttoeds == 2 || (x.writedefaulttoeds == 1 && x.defaultineds);
+            QVERIFY2(y.defaultvalue == (written ? x.defaultvalue : QString()),
+                     qPrintable(at + QStringLiteral(" value ") + y.defaultvalue));
         }
     }
 }

@@ -1,0 +1,336 @@
+// XDD import into the staging line of a second database, as the object
+// import dialog runs it: object and sub-object attributes, the access and
+// PDO-mapping table, limits, the product name, the place of elements in the
+// document, and the messages of broken files.
+
+#include "importrunner.h"
+#include "objectdatabase.h"
+#include "xddimporter.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using Sub = ObjectDataBase::SUBINDEX_DATA_T;
+using Index = ObjectDataBase::INDEX_DATA_T;
+
+namespace {
+
+constexpr quint8 Line = 255;
+
+// A document with the given content inside its object list.
+QByteArray document(const QByteArray &objects)
+{
+    return "<?xml version=\"1.0\"?>\n<ISO15745ProfileContainer>\n<ISO15745Profile><ProfileBody>\n"
+           "<ApplicationLayers><CANopenFDObjectList>\n"
+        + objects + "\n</CANopenFDObjectList></ApplicationLayers>\n</ProfileBody></ISO15745Profile>\n"
+                    "</ISO15745ProfileContainer>\n";
+}
+
+} // namespace
+
+class tst_XDDImporter : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void objectAttributes_data();
+    void objectAttributes();
+    void subObjectAttributes_data();
+    void subObjectAttributes();
+    void documentStructure();
+    void brokenFiles_data();
+    void brokenFiles();
+    void unopenableFile();
+
+private:
+    QString write(const QByteArray &content)
+    {
+        const QString path = tmp.filePath(QStringLiteral("device%1.xdd").arg(++files));
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size())
+            qWarning("cannot write %s", qPrintable(path));
+        return path;
+    }
+    ImportRun import(const QString &path)
+    {
+        XDDImporter importer;
+        importer.setDatabase(db);
+        importer.setActiveLine(Line);
+        // Not used by this importer: objects outside it come in too.
+        importer.setIndexRange(0x1000, 0x1FFF);
+        importer.setImportFileName(path);
+        ImportRun run = runImport(importer);
+        if (run.progressValues != QList<int>{100} || db->blockUpdates())
+            qWarning("run did not end with one progress 100 and released updates");
+        return run;
+    }
+
+    ObjectDataBase *db = nullptr;
+    QTemporaryDir tmp;
+    int files = 0;
+};
+
+void tst_XDDImporter::init()
+{
+    db = new ObjectDataBase;
+    QVERIFY(db->createNewDataBase());
+    QVERIFY(db->addNode(Line, ObjectDataBase::NODE_DATA_T()));
+}
+
+void tst_XDDImporter::cleanup()
+{
+    delete db;
+    db = nullptr;
+}
+
+void tst_XDDImporter::objectAttributes_data()
+{
+    QTest::addColumn<QByteArray>("attributes");
+    QTest::addColumn<int>("index"); // -1: nothing written
+    QTest::addColumn<int>("code");
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QString>("name");
+
+    QTest::newRow("hex index, record") << QByteArray("index=\"1A00\" name=\"Map\" objectType=\"9\" dataType=\"0007\"")
+                                       << 0x1A00 << 9 << 7 << "Map";
+    QTest::newRow("0x index") << QByteArray("index=\"0x1A00\" objectType=\"8\" dataType=\"06\"") << 0x1A00 << 8 << 6
+                              << "";
+    QTest::newRow("defaults") << QByteArray("index=\"6000\" name=\"\"") << 0x6000 << 7 << 5 << "";
+    QTest::newRow("outside the range") << QByteArray("index=\"A000\" objectType=\"7\"") << 0xA000 << 7 << 5 << "";
+    QTest::newRow("domain") << QByteArray("index=\"2000\" objectType=\"2\"") << 0x2000 << 7 << 5 << "";
+    QTest::newRow("deftype") << QByteArray("index=\"2000\" objectType=\"5\"") << 0x2000 << 7 << 5 << "";
+    QTest::newRow("defstruct") << QByteArray("index=\"2000\" objectType=\"6\"") << 0x2000 << 9 << 5 << "";
+    QTest::newRow("unreadable code") << QByteArray("index=\"2000\" objectType=\"REC\" dataType=\"zz\"") << 0x2000 << 7
+                                     << 0 << "";
+    QTest::newRow("index too wide") << QByteArray("index=\"12000\"") << 0x2000 << 7 << 5 << "";
+    QTest::newRow("index 0") << QByteArray("index=\"0\" objectType=\"7\"") << -1 << 0 << 0 << "";
+    QTest::newRow("index unreadable") << QByteArray("index=\"xyz\"") << -1 << 0 << 0 << "";
+    QTest::newRow("no index") << QByteArray("name=\"Lost\"") << -1 << 0 << 0 << "";
+}
+
+// Each object carries one element: it is written with its object and
+// skipped with it.
+void tst_XDDImporter::objectAttributes()
+{
+    QFETCH(QByteArray, attributes);
+    QFETCH(int, index);
+    QFETCH(int, code);
+    QFETCH(int, type);
+    QFETCH(QString, name);
+
+    const ImportRun run = import(write(document(
+        "<CANopenFDDataObject " + attributes + "><CANopenFDDataElement subIndex=\"00\" name=\"e\"/>"
+        "</CANopenFDDataObject>")));
+    // An object without index still counts as an object of the format.
+    QCOMPARE(run.errors, QStringList());
+
+    const QList<quint16> indices = db->getIndices(Line, 0, 0xFFFF);
+    if (index < 0) {
+        QCOMPARE(indices, QList<quint16>());
+        QVERIFY(!db->existSubIndex(Line, 0, 0));
+        return;
+    }
+    QCOMPARE(indices, QList<quint16>{quint16(index)});
+    Index object;
+    QVERIFY(db->getIndexData(Line, quint16(index), object));
+    QCOMPARE(object.objecttype, code);
+    QCOMPARE(int(object.datatype), type);
+    QCOMPARE(object.name, name);
+    QCOMPARE(db->getSubIndices(Line, quint16(index), 0), QList<quint8>{0});
+}
+
+void tst_XDDImporter::subObjectAttributes_data()
+{
+    QTest::addColumn<QByteArray>("attributes");
+    QTest::addColumn<QString>("access");
+    QTest::addColumn<int>("mapping");
+    QTest::addColumn<int>("implementation");
+    QTest::addColumn<QString>("low");
+    QTest::addColumn<QString>("high");
+    QTest::addColumn<bool>("limited");
+
+    // Data type UNSIGNED8 unless the row says otherwise.
+    const QString u8Low = QStringLiteral("0");
+    const QString u8High = QStringLiteral("255");
+    QTest::newRow("const by modification") << QByteArray("modification=\"false\" accessUSDO=\"rw\" accessPDO=\"tr\"")
+                                           << "const" << 0 << 1 << u8Low << u8High << false;
+    QTest::newRow("FALSE is writable") << QByteArray("modification=\"FALSE\" accessUSDO=\"rw\" accessPDO=\"tr\"")
+                                       << "rw" << 1 << 0 << u8Low << u8High << false;
+    QTest::newRow("ro, r") << QByteArray("accessUSDO=\"ro\" accessPDO=\"r\"") << "ro" << 3 << 0 << u8Low << u8High
+                           << false;
+    QTest::newRow("ro, no") << QByteArray("accessUSDO=\"ro\" accessPDO=\"no\"") << "ro" << 0 << 0 << u8Low << u8High
+                            << false;
+    QTest::newRow("wo, t") << QByteArray("accessUSDO=\"wo\" accessPDO=\"t\"") << "wo" << 4 << 0 << u8Low << u8High
+                           << false;
+    QTest::newRow("rw, t") << QByteArray("accessUSDO=\"rw\" accessPDO=\"t\"") << "rwr" << 4 << 0 << u8Low << u8High
+                           << false;
+    QTest::newRow("rw, r") << QByteArray("accessUSDO=\"rw\" accessPDO=\"r\"") << "rww" << 3 << 0 << u8Low << u8High
+                           << false;
+    QTest::newRow("rw, tr") << QByteArray("accessUSDO=\"rw\" accessPDO=\"tr\"") << "rw" << 1 << 0 << u8Low << u8High
+                            << false;
+    QTest::newRow("rw, no") << QByteArray("accessUSDO=\"rw\" accessPDO=\"no\"") << "rw" << 0 << 0 << u8Low << u8High
+                            << false;
+    QTest::newRow("rw, unknown pdo") << QByteArray("accessUSDO=\"rw\" accessPDO=\"TR\"") << "rw" << 0 << 0 << u8Low
+                                     << u8High << false;
+    QTest::newRow("const on a writable") << QByteArray("accessUSDO=\"const\" accessPDO=\"t\"") << "ro" << 4 << 0
+                                         << u8Low << u8High << false;
+    QTest::newRow("RW in capitals") << QByteArray("accessUSDO=\"RW\"") << "ro" << 0 << 0 << u8Low << u8High << false;
+    QTest::newRow("no access attributes") << QByteArray() << "ro" << 0 << 0 << u8Low << u8High << false;
+    QTest::newRow("low limit only") << QByteArray("lowLimit=\"5\"") << "ro" << 0 << 0 << "5" << u8High << true;
+    QTest::newRow("high limit only, INTEGER16") << QByteArray("dataType=\"0003\" highLimit=\"100\"") << "ro" << 0
+                                                << 0 << "-32768" << "100" << true;
+    QTest::newRow("both limits") << QByteArray("lowLimit=\"1\" highLimit=\"0x10\"") << "ro" << 0 << 0 << "1"
+                                 << "0x10" << true;
+    QTest::newRow("empty limits") << QByteArray("lowLimit=\"\" highLimit=\"\"") << "ro" << 0 << 0 << u8Low << u8High
+                                  << false;
+}
+
+void tst_XDDImporter::subObjectAttributes()
+{
+    QFETCH(QByteArray, attributes);
+    QFETCH(QString, access);
+    QFETCH(int, mapping);
+    QFETCH(int, implementation);
+    QFETCH(QString, low);
+    QFETCH(QString, high);
+    QFETCH(bool, limited);
+
+    const ImportRun run = import(write(document(
+        "<CANopenFDDataObject index=\"2000\" objectType=\"9\">"
+        "<CANopenFDDataElement subIndex=\"01\" name=\"Value\" defaultValue=\"7\" " + attributes + "/>"
+        "<CANopenFDDataElement subIndex=\"02\" name=\"No default\"/>"
+        "</CANopenFDDataObject>")));
+    QCOMPARE(run.errors, QStringList());
+
+    Sub sub;
+    QVERIFY(db->getSubIndexData(Line, 0x2000, 1, sub));
+    QCOMPARE(sub.name, QStringLiteral("Value"));
+    QCOMPARE(sub.accesstype, access);
+    QCOMPARE(int(sub.pdomapping.toUInt()), mapping);
+    QCOMPARE(int(sub.implementation), implementation);
+    QCOMPARE(sub.lowlimit, low);
+    QCOMPARE(sub.uplimit, high);
+    QCOMPARE(sub.limitineds, limited);
+    QCOMPARE(sub.defaultvalue, QStringLiteral("7"));
+    QVERIFY(sub.defaultineds);
+    QCOMPARE(int(sub.writedefaulttoeds), 1);
+
+    // Without a default value nothing of it goes to a description file.
+    QVERIFY(db->getSubIndexData(Line, 0x2000, 2, sub));
+    QCOMPARE(sub.defaultvalue, QString());
+    QVERIFY(!sub.defaultineds);
+    QCOMPARE(int(sub.writedefaulttoeds), 0);
+    QCOMPARE(int(sub.datatype), 5);
+}
+
+// Where elements stand: an element before the first object and the
+// elements of an object without index belong to nothing; an element after
+// an object's end still belongs to it; the last product name wins, and it
+// goes to the line of the import.
+void tst_XDDImporter::documentStructure()
+{
+    db->setDescriptionSettingsLine(0);
+    QVERIFY(db->setDescriptionSettingsValue(QStringLiteral("ProductName"), QStringLiteral("Line 0 device")));
+    const QByteArray content =
+        "<?xml version=\"1.0\"?>\n<ISO15745ProfileContainer>\n"
+        "<DeviceIdentity><productName>First</productName></DeviceIdentity>\n"
+        "<CANopenFDDataElement subIndex=\"05\" name=\"Before every object\"/>\n"
+        "<CANopenFDDataObject index=\"1000\" name=\"Device type\" objectType=\"7\" dataType=\"0007\">\n"
+        "  <CANopenFDDataElement subIndex=\"00\" name=\"Device type\" dataType=\"0007\" defaultValue=\"0x191\"/>\n"
+        "</CANopenFDDataObject>\n"
+        "<CANopenFDDataElement subIndex=\"01\" name=\"After its object\"/>\n"
+        "<CANopenFDDataObject name=\"No index\">\n"
+        "  <CANopenFDDataElement subIndex=\"00\" name=\"Lost\"/>\n"
+        "</CANopenFDDataObject>\n"
+        "<CANopenFDDataElement name=\"No sub-index\"/>\n"
+        "<CANopenFDDataObject index=\"2000\" objectType=\"9\">\n"
+        "  <CANopenFDDataElement subIndex=\"0\" name=\"Count\" dataType=\"0005\"/>\n"
+        "  <CANopenFDDataElement name=\"No sub-index\"/>\n"
+        "</CANopenFDDataObject>\n"
+        "<DeviceIdentity><productName>Second &amp; last</productName></DeviceIdentity>\n"
+        "</ISO15745ProfileContainer>\n";
+    const ImportRun run = import(write(content));
+    QCOMPARE(run.errors, QStringList());
+
+    QCOMPARE(db->getIndices(Line, 0, 0xFFFF), (QList<quint16>{0x1000, 0x2000}));
+    QCOMPARE(db->getSubIndices(Line, 0x1000, 0), (QList<quint8>{0, 1}));
+    QCOMPARE(db->getSubIndices(Line, 0x2000, 0), QList<quint8>{0});
+    Sub sub;
+    QVERIFY(db->getSubIndexData(Line, 0x1000, 1, sub));
+    QCOMPARE(sub.name, QStringLiteral("After its object"));
+    QVERIFY(!db->existIndex(Line, 0));
+
+    db->setDescriptionSettingsLine(Line);
+    QCOMPARE(db->getDescriptionSettingsValue(QStringLiteral("ProductName")), QStringLiteral("Second & last"));
+    db->setDescriptionSettingsLine(0);
+    QCOMPARE(db->getDescriptionSettingsValue(QStringLiteral("ProductName")), QStringLiteral("Line 0 device"));
+}
+
+void tst_XDDImporter::brokenFiles_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<bool>("formatMessage");
+    QTest::addColumn<bool>("readerMessage");
+    QTest::addColumn<QList<quint16>>("kept");
+
+    QTest::newRow("not XML") << QByteArray("[FileInfo]\nFileName=device.eds\n") << true << true << QList<quint16>();
+    QTest::newRow("empty file") << QByteArray() << true << true << QList<quint16>();
+    QTest::newRow("XML without objects") << document("<productName>X</productName>") << true << false
+                                         << QList<quint16>();
+    QTest::newRow("error halfway")
+        << QByteArray("<?xml version=\"1.0\"?><list>"
+                      "<CANopenFDDataObject index=\"1000\" objectType=\"7\">"
+                      "<CANopenFDDataElement subIndex=\"00\" name=\"kept\"/></CANopenFDDataObject>"
+                      "<CANopenFDDataObject index=\"2000\"><broken></CANopenFDDataObject>"
+                      "<CANopenFDDataObject index=\"3000\"/></list>")
+        << false << true << QList<quint16>{0x1000, 0x2000};
+    QTest::newRow("element in the product name")
+        << QByteArray("<?xml version=\"1.0\"?><list><productName>A<b/>B</productName>"
+                      "<CANopenFDDataObject index=\"1000\"/></list>")
+        << true << true << QList<quint16>();
+}
+
+void tst_XDDImporter::brokenFiles()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(bool, formatMessage);
+    QFETCH(bool, readerMessage);
+    QFETCH(QList<quint16>, kept);
+
+    const QString path = write(content);
+    const ImportRun run = import(path);
+    QStringList expected;
+    if (formatMessage)
+        expected << QStringLiteral("%1 has is not in CiA 1311 XDD format.").arg(path);
+    QCOMPARE(run.errors.size(), int(formatMessage) + int(readerMessage));
+    QCOMPARE(run.errors.mid(0, expected.size()), expected);
+    if (readerMessage)
+        QVERIFY(!run.errors.last().isEmpty() && !run.errors.last().contains(QLatin1String("CiA 1311")));
+    QCOMPARE(db->getIndices(Line, 0, 0xFFFF), kept);
+    if (!kept.isEmpty())
+        QVERIFY(db->existSubIndex(Line, 0x1000, 0));
+}
+
+// A file that goes away between its choice and the run.
+void tst_XDDImporter::unopenableFile()
+{
+    const QString path = write(document("<CANopenFDDataObject index=\"1000\"/>"));
+    XDDImporter importer;
+    importer.setDatabase(db);
+    importer.setActiveLine(Line);
+    QVERIFY(importer.setImportFileName(path));
+    QVERIFY(QFile::remove(path));
+    const ImportRun run = runImport(importer);
+    QCOMPARE(run.progressCount, 1);
+    QCOMPARE(run.errors.size(), 1);
+    QVERIFY2(run.errors.first().startsWith(QLatin1String("Cannot open the file")), qPrintable(run.errors.first()));
+    QVERIFY(run.errors.first().contains(path));
+    QCOMPARE(db->getIndices(Line, 0, 0xFFFF), QList<quint16>());
+    QVERIFY(!db->blockUpdates());
+}
+
+QTEST_MAIN(tst_XDDImporter)
+#include "tst_xddimporter.moc"
