@@ -70,11 +70,11 @@ quint8 DBCGenerator::ownAddress() const
     return quint8(element.toUInt(nullptr, 0));
 }
 
-bool DBCGenerator::check(KvaDbStatus status, const char *call) const
+bool DBCGenerator::check(KvaDbResult status, const char *call) const
 {
-    if (status != kvaDbOK)
+    if (status != KVADB_OK)
         qDebug() << "Error" << call << status;
-    return status == kvaDbOK;
+    return status == KVADB_OK;
 }
 
 void DBCGenerator::closeDatabase()
@@ -87,7 +87,7 @@ void DBCGenerator::closeDatabase()
 bool DBCGenerator::prepareOutputFile(QString &target, QString &temporary)
 {
     qDebug() << "DBC prprae output";
-    if (kvaDbOpen(&mDb) != kvaDbOK) {
+    if (kvaDbOpen(&mDb) != KVADB_OK) {
         qDebug() << "Error open dbc Database";
         mDb = nullptr;
         return false;
@@ -100,15 +100,15 @@ bool DBCGenerator::prepareOutputFile(QString &target, QString &temporary)
     temporary = mTemporary->fileName();
     mTemporary->close();
     const QByteArray name = QFile::encodeName(temporary);
-    KvaDbStatus status = kvaDbCreate(mDb, name.constData(), nullptr);
-    if (status != kvaDbOK) {
+    KvaDbResult status = kvaDbCreate(mDb, name.constData(), nullptr);
+    if (status != KVADB_OK) {
         qDebug() << "Error create database" << status;
         return false;
     }
     // The empty database is written once, so that a folder the library
     // cannot write to fails before any work is done.
     status = kvaDbWriteFile(mDb, name.constData());
-    if (status != kvaDbOK) {
+    if (status != KVADB_OK) {
         qDebug() << "Error create dbc file" << status;
         return false;
     }
@@ -116,9 +116,9 @@ bool DBCGenerator::prepareOutputFile(QString &target, QString &temporary)
     return true;
 }
 
-KvaDbAttributeDefHnd DBCGenerator::defineAttribute(const char *name, int owner, int type)
+KvaDbDefHandle DBCGenerator::defineAttribute(const char *name, int owner, int type)
 {
-    KvaDbAttributeDefHnd definition = nullptr;
+    KvaDbDefHandle definition = nullptr;
     if (!check(kvaDbAddAttributeDefinition(mDb, &definition), "kvaDbAddAttributeDefinition")
         || !check(kvaDbSetAttributeDefinitionName(definition, name), "kvaDbSetAttributeDefinitionName")
         || !check(kvaDbSetAttributeDefinitionOwner(definition, owner), "kvaDbSetAttributeDefinitionOwner")
@@ -127,7 +127,7 @@ KvaDbAttributeDefHnd DBCGenerator::defineAttribute(const char *name, int owner, 
     return definition;
 }
 
-bool DBCGenerator::defineEnum(KvaDbAttributeDefHnd definition, const QStringList &texts, int defaultValue)
+bool DBCGenerator::defineEnum(KvaDbDefHandle definition, const QStringList &texts, int defaultValue)
 {
     if (!definition)
         return false;
@@ -142,10 +142,10 @@ bool DBCGenerator::defineEnum(KvaDbAttributeDefHnd definition, const QStringList
 
 bool DBCGenerator::createDbAttributes()
 {
-    KvaDbAttributeDefHnd definition = defineAttribute("ProtocolType", kvaDbOwnerDatabase, kvaDbTypeString);
+    KvaDbDefHandle definition = defineAttribute("ProtocolType", KVADB_OWNER_DATABASE, KVADB_TYPE_STRING);
     if (!definition)
         return false;
-    KvaDbAttributeHnd attribute = nullptr;
+    KvaDbAttrHandle attribute = nullptr;
     return check(kvaDbSetAttributeDefinitionString(definition, ""), "kvaDbSetAttributeDefinitionString")
         && check(kvaDbAddAttribute(mDb, definition, &attribute), "kvaDbAddAttribute")
         && check(kvaDbSetAttributeValueString(attribute, "J1939", 5), "kvaDbSetAttributeValueString");
@@ -153,7 +153,7 @@ bool DBCGenerator::createDbAttributes()
 
 bool DBCGenerator::createAttributeCycleTime()
 {
-    mAdhCycleTime = defineAttribute("GenMsgCycleTime", kvaDbOwnerMessage, kvaDbTypeInteger);
+    mAdhCycleTime = defineAttribute("GenMsgCycleTime", KVADB_OWNER_MESSAGE, KVADB_TYPE_INTEGER);
     return mAdhCycleTime
         && check(kvaDbSetAttributeDefinitionInt(mAdhCycleTime, 0, 0, 3600000), "kvaDbSetAttributeDefinitionInt");
 }
@@ -161,7 +161,7 @@ bool DBCGenerator::createAttributeCycleTime()
 bool DBCGenerator::createAttributeSendType()
 {
     const QString reserved = QStringLiteral("reserved");
-    mAdhSendType = defineAttribute("GenMsgSendType", kvaDbOwnerMessage, kvaDbTypeEnumeration);
+    mAdhSendType = defineAttribute("GenMsgSendType", KVADB_OWNER_MESSAGE, KVADB_TYPE_ENUMERATION);
     return defineEnum(mAdhSendType,
                       {QStringLiteral("cyclic"), reserved, QStringLiteral("cyclicIfActive"), reserved, reserved,
                        reserved, reserved, reserved, QStringLiteral("noMsgSendType")},
@@ -170,13 +170,13 @@ bool DBCGenerator::createAttributeSendType()
 
 bool DBCGenerator::createAttributeSigType()
 {
-    mAdhSigType = defineAttribute("SigType", kvaDbOwnerSignal, kvaDbTypeEnumeration);
+    mAdhSigType = defineAttribute("SigType", KVADB_OWNER_SIGNAL, KVADB_TYPE_ENUMERATION);
     return defineEnum(mAdhSigType, mSigTypes.values(), 0);
 }
 
 bool DBCGenerator::createAttributeVFrameFormat()
 {
-    mAdhVFrameFormat = defineAttribute("VFrameFormat", kvaDbOwnerMessage, kvaDbTypeEnumeration);
+    mAdhVFrameFormat = defineAttribute("VFrameFormat", KVADB_OWNER_MESSAGE, KVADB_TYPE_ENUMERATION);
     return defineEnum(mAdhVFrameFormat,
                       {QStringLiteral("StandardCAN"), QStringLiteral("ExtendedCAN"), QStringLiteral("reserved"),
                        QStringLiteral("J1939PG")},
@@ -185,7 +185,7 @@ bool DBCGenerator::createAttributeVFrameFormat()
 
 bool DBCGenerator::createSignalAtrributeSpn()
 {
-    mAdhSpn = defineAttribute("SPN", kvaDbOwnerSignal, kvaDbTypeInteger);
+    mAdhSpn = defineAttribute("SPN", KVADB_OWNER_SIGNAL, KVADB_TYPE_INTEGER);
     return mAdhSpn && check(kvaDbSetAttributeDefinitionInt(mAdhSpn, 0, 0, 524287), "kvaDbSetAttributeDefinitionInt");
 }
 
@@ -193,16 +193,16 @@ bool DBCGenerator::createTavrinAttributes()
 {
     if (!mImplementationInfo)
         return true;
-    mAdhImplementationType = defineAttribute("tavrin_implementation_type", kvaDbOwnerSignal, kvaDbTypeEnumeration);
+    mAdhImplementationType = defineAttribute("tavrin_implementation_type", KVADB_OWNER_SIGNAL, KVADB_TYPE_ENUMERATION);
     if (!defineEnum(mAdhImplementationType, {QStringLiteral("Managed"), QStringLiteral("Variable")}, 0))
         return false;
-    mAdhVariableName = defineAttribute("tavrin_variable_name", kvaDbOwnerSignal, kvaDbTypeString);
+    mAdhVariableName = defineAttribute("tavrin_variable_name", KVADB_OWNER_SIGNAL, KVADB_TYPE_STRING);
     return mAdhVariableName;
 }
 
 bool DBCGenerator::createTavrinBitsizeAttribute()
 {
-    mAdhBitsize = defineAttribute("tavrin_bitsize", kvaDbOwnerSignal, kvaDbTypeInteger);
+    mAdhBitsize = defineAttribute("tavrin_bitsize", KVADB_OWNER_SIGNAL, KVADB_TYPE_INTEGER);
     return mAdhBitsize
         && check(kvaDbSetAttributeDefinitionInt(mAdhBitsize, 64, 0, 5120), "kvaDbSetAttributeDefinitionInt");
 }
@@ -220,16 +220,16 @@ bool DBCGenerator::createAttributes()
     return true;
 }
 
-void DBCGenerator::setAttribute(KvaDbMessageHnd message, KvaDbAttributeDefHnd definition, int value)
+void DBCGenerator::setAttribute(KvaDbMsgHandle message, KvaDbDefHandle definition, int value)
 {
-    KvaDbAttributeHnd attribute = nullptr;
+    KvaDbAttrHandle attribute = nullptr;
     if (definition && check(kvaDbAddMsgAttribute(message, definition, &attribute), "kvaDbAddMsgAttribute"))
         check(kvaDbSetAttributeValueInt(attribute, value), "kvaDbSetAttributeValueInt");
 }
 
-void DBCGenerator::setAttribute(KvaDbSignalHnd signal, KvaDbAttributeDefHnd definition, int value, bool asEnum)
+void DBCGenerator::setAttribute(KvaDbSigHandle signal, KvaDbDefHandle definition, int value, bool asEnum)
 {
-    KvaDbAttributeHnd attribute = nullptr;
+    KvaDbAttrHandle attribute = nullptr;
     if (!definition || !check(kvaDbAddSignalAttribute(signal, definition, &attribute), "kvaDbAddSignalAttribute"))
         return;
     if (asEnum)
@@ -238,7 +238,7 @@ void DBCGenerator::setAttribute(KvaDbSignalHnd signal, KvaDbAttributeDefHnd defi
         check(kvaDbSetAttributeValueInt(attribute, value), "kvaDbSetAttributeValueInt");
 }
 
-int DBCGenerator::addSignals(KvaDbMessageHnd message, quint32 pgn, quint8 direction)
+int DBCGenerator::addSignals(KvaDbMsgHandle message, quint32 pgn, quint8 direction)
 {
     quint16 startBit = 0;
     int covered = 0;
@@ -261,7 +261,7 @@ int DBCGenerator::addSignals(KvaDbMessageHnd message, quint32 pgn, quint8 direct
             addHint(tr("SPN %1 of PGN %2 has no bit length; it is left out of the DBC file.").arg(spn).arg(pgn));
             continue;
         }
-        KvaDbSignalHnd signal = nullptr;
+        KvaDbSigHandle signal = nullptr;
         if (!check(kvaDbAddSignal(message, &signal), "kvaDbAddSignal"))
             continue;
         QString name = dbcName(record.name);
@@ -282,7 +282,7 @@ int DBCGenerator::addSignals(KvaDbMessageHnd message, quint32 pgn, quint8 direct
         if (mImplementationInfo) {
             setAttribute(signal, mAdhImplementationType, record.implementation == 0 ? 0 : 1, true);
             if (record.implementation != 0) {
-                KvaDbAttributeHnd attribute = nullptr;
+                KvaDbAttrHandle attribute = nullptr;
                 const QByteArray variable = record.varname.toUtf8();
                 if (mAdhVariableName
                     && check(kvaDbAddSignalAttribute(signal, mAdhVariableName, &attribute), "kvaDbAddSignalAttribute"))
@@ -302,7 +302,7 @@ void DBCGenerator::addMessages(quint8 direction, quint8 address, QSet<QString> &
         ObjectDataBase::PGN record;
         if (!database->getPGNData(activeLine, pgn, direction, record))
             continue;
-        KvaDbMessageHnd message = nullptr;
+        KvaDbMsgHandle message = nullptr;
         if (!check(kvaDbAddMsg(mDb, &message), "kvaDbAddMsg"))
             continue;
         const quint32 id = messageId(pgn, record.priority, direction, address);
@@ -313,15 +313,15 @@ void DBCGenerator::addMessages(quint8 direction, quint8 address, QSet<QString> &
             name += QStringLiteral("_%1").arg(id, 0, 16).toUpper();
         messageNames.insert(name);
         check(kvaDbSetMsgName(message, name.toUtf8().constData()), "kvaDbSetMsgName");
-        check(kvaDbSetMsgId(message, id | KVADB_MSG_EXT, KVADB_MSG_EXT), "kvaDbSetMsgId");
+        check(kvaDbSetMsgId(message, id | KVADB_EXTENDED_ID, KVADB_EXTENDED_ID), "kvaDbSetMsgId");
         if (!record.desc.isEmpty())
             check(kvaDbSetMsgComment(message, record.desc.toUtf8().constData()), "kvaDbSetMsgComment");
         const int bits = addSignals(message, pgn, direction);
         check(kvaDbSetMsgDlc(message, qMax(8, (bits + 7) / 8)), "kvaDbSetMsgDlc");
-        KvaDbAttributeHnd frameFormat = nullptr;
-        const KvaDbStatus status = mAdhVFrameFormat ? kvaDbAddMsgAttribute(message, mAdhVFrameFormat, &frameFormat)
-                                                    : KvaDbStatus(kvaDbErr_NotReady);
-        if (status != kvaDbOK)
+        KvaDbAttrHandle frameFormat = nullptr;
+        const KvaDbResult status = mAdhVFrameFormat ? kvaDbAddMsgAttribute(message, mAdhVFrameFormat, &frameFormat)
+                                                    : KvaDbResult(KVADB_NOT_READY);
+        if (status != KVADB_OK)
             qDebug() << "Error kvaDbAddMsgAttribute mAdhVFrameFormat" << status;
         else
             check(kvaDbSetAttributeValueEnumeration(frameFormat, 3), "kvaDbSetAttributeValueEnumeration");
@@ -356,10 +356,10 @@ void DBCGenerator::doJob()
     addMessages(Transmit, address, messageNames);
     database->clearAllCachedSpnData();
 
-    const KvaDbStatus status = kvaDbWriteFile(mDb, QFile::encodeName(temporary).constData());
+    const KvaDbResult status = kvaDbWriteFile(mDb, QFile::encodeName(temporary).constData());
     closeDatabase();
     QFile written(temporary);
-    if (status != kvaDbOK) {
+    if (status != KVADB_OK) {
         qDebug() << "Error create dbc file" << status;
         setError(tr("Could not write DBC database. %1").arg(tr("The library could not write %1 (status %2).")
                                                                  .arg(temporary).arg(status)));

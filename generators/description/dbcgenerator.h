@@ -48,11 +48,11 @@ public slots:
     void doJob() override;
 
 private:
-    bool check(KvaDbStatus status, const char *call) const;
+    bool check(KvaDbResult status, const char *call) const;
     // Adds a definition with its name, owner and type; null when a call
     // failed.
-    KvaDbAttributeDefHnd defineAttribute(const char *name, int owner, int type);
-    bool defineEnum(KvaDbAttributeDefHnd definition, const QStringList &texts, int defaultValue);
+    KvaDbDefHandle defineAttribute(const char *name, int owner, int type);
+    bool defineEnum(KvaDbDefHandle definition, const QStringList &texts, int defaultValue);
     bool createDbAttributes();
     bool createAttributeCycleTime();
     bool createAttributeSendType();
@@ -64,22 +64,22 @@ private:
 
     void addMessages(quint8 direction, quint8 address, QSet<QString> &messageNames);
     // The signals of one message; returns the bits they cover.
-    int addSignals(KvaDbMessageHnd message, quint32 pgn, quint8 direction);
-    void setAttribute(KvaDbMessageHnd message, KvaDbAttributeDefHnd definition, int value);
-    void setAttribute(KvaDbSignalHnd signal, KvaDbAttributeDefHnd definition, int value, bool asEnum);
+    int addSignals(KvaDbMsgHandle message, quint32 pgn, quint8 direction);
+    void setAttribute(KvaDbMsgHandle message, KvaDbDefHandle definition, int value);
+    void setAttribute(KvaDbSigHandle signal, KvaDbDefHandle definition, int value, bool asEnum);
     void closeDatabase();
     void removeTemporary();
 
     QTemporaryFile *mTemporary = nullptr;
-    KvaDbHnd mDb = nullptr;
-    KvaDbAttributeDefHnd mAdhCycleTime = nullptr;
-    KvaDbAttributeDefHnd mAdhSendType = nullptr;
-    KvaDbAttributeDefHnd mAdhSigType = nullptr;
-    KvaDbAttributeDefHnd mAdhVFrameFormat = nullptr;
-    KvaDbAttributeDefHnd mAdhSpn = nullptr;
-    KvaDbAttributeDefHnd mAdhImplementationType = nullptr;
-    KvaDbAttributeDefHnd mAdhVariableName = nullptr;
-    KvaDbAttributeDefHnd mAdhBitsize = nullptr;
+    KvaDbHandle mDb = nullptr;
+    KvaDbDefHandle mAdhCycleTime = nullptr;
+    KvaDbDefHandle mAdhSendType = nullptr;
+    KvaDbDefHandle mAdhSigType = nullptr;
+    KvaDbDefHandle mAdhVFrameFormat = nullptr;
+    KvaDbDefHandle mAdhSpn = nullptr;
+    KvaDbDefHandle mAdhImplementationType = nullptr;
+    KvaDbDefHandle mAdhVariableName = nullptr;
+    KvaDbDefHandle mAdhBitsize = nullptr;
     QMap<int, QString> mSigTypes;
     bool mImplementationInfo = false;
 };

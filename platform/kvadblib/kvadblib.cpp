@@ -111,22 +111,22 @@ bool isIdentifier(const char *name)
     return true;
 }
 
-KvaDbStatus addAttribute(KvaDbDatabase *db, std::vector<std::unique_ptr<KvaDbAttribute>> &list, int owner,
-                         KvaDbAttributeDefHnd definition, KvaDbAttributeHnd *attribute)
+KvaDbResult addAttribute(KvaDbDatabase *db, std::vector<std::unique_ptr<KvaDbAttribute>> &list, int owner,
+                         KvaDbDefHandle definition, KvaDbAttrHandle *attribute)
 {
     if (!attribute)
-        return kvaDbErr_BadArgument;
+        return KVADB_BAD_ARGUMENT;
     if (!isLive(definition, Kind::Definition) || definition->db != db)
-        return kvaDbErr_BadHandle;
+        return KVADB_BAD_HANDLE;
     if (definition->name.empty() || definition->type == 0)
-        return kvaDbErr_NotReady;
+        return KVADB_NOT_READY;
     if (definition->owner != owner)
-        return kvaDbErr_BadArgument;
+        return KVADB_BAD_ARGUMENT;
     // One value per definition and object: a second add gives the first.
     for (const auto &existing : list) {
         if (existing->definition == definition) {
             *attribute = existing.get();
-            return kvaDbOK;
+            return KVADB_OK;
         }
     }
     auto created = std::make_unique<KvaDbAttribute>();
@@ -134,34 +134,34 @@ KvaDbStatus addAttribute(KvaDbDatabase *db, std::vector<std::unique_ptr<KvaDbAtt
     *attribute = created.get();
     enrol(created.get(), Kind::Attribute, db);
     list.push_back(std::move(created));
-    return kvaDbOK;
+    return KVADB_OK;
 }
 
-KvaDbStatus setNumber(KvaDbAttributeHnd attribute, int value)
+KvaDbResult setNumber(KvaDbAttrHandle attribute, int value)
 {
     if (!isLive(attribute, Kind::Attribute))
-        return kvaDbErr_BadHandle;
+        return KVADB_BAD_HANDLE;
     const KvaDbAttributeDefinition *d = attribute->definition;
-    if (d->type == kvaDbTypeInteger) {
+    if (d->type == KVADB_TYPE_INTEGER) {
         if (d->rangeSet && (value < d->minimum || value > d->maximum))
-            return kvaDbErr_BadArgument;
-    } else if (d->type == kvaDbTypeEnumeration) {
+            return KVADB_BAD_ARGUMENT;
+    } else if (d->type == KVADB_TYPE_ENUMERATION) {
         if (value < 0 || value >= int(d->enumTexts.size()))
-            return kvaDbErr_BadArgument;
+            return KVADB_BAD_ARGUMENT;
     } else {
-        return kvaDbErr_BadArgument;
+        return KVADB_BAD_ARGUMENT;
     }
     attribute->number = value;
     attribute->set = true;
-    return kvaDbOK;
+    return KVADB_OK;
 }
 
-KvaDbStatus setText(std::string &target, const char *text)
+KvaDbResult setText(std::string &target, const char *text)
 {
     if (!text)
-        return kvaDbErr_BadArgument;
+        return KVADB_BAD_ARGUMENT;
     target = text;
-    return kvaDbOK;
+    return KVADB_OK;
 }
 
 // ---------------------------------------------------------------------------
@@ -191,15 +191,15 @@ std::string quoted(const std::string &text)
 
 std::string rawId(const KvaDbMessage &m)
 {
-    return std::to_string(m.extended ? (m.id | KVADB_MSG_EXT) : m.id);
+    return std::to_string(m.extended ? (m.id | KVADB_EXTENDED_ID) : m.id);
 }
 
 std::string objectKeyword(int owner)
 {
     switch (owner) {
-    case kvaDbOwnerMessage:
+    case KVADB_OWNER_MESSAGE:
         return "BO_ ";
-    case kvaDbOwnerSignal:
+    case KVADB_OWNER_SIGNAL:
         return "SG_ ";
     default:
         return std::string();
@@ -209,9 +209,9 @@ std::string objectKeyword(int owner)
 std::string valueText(const KvaDbAttributeDefinition &d, const KvaDbAttribute *a)
 {
     switch (d.type) {
-    case kvaDbTypeString:
+    case KVADB_TYPE_STRING:
         return quoted(a && a->set ? a->text : d.textDefault);
-    case kvaDbTypeEnumeration:
+    case KVADB_TYPE_ENUMERATION:
         return std::to_string(a && a->set ? a->number : d.enumDefault);
     default:
         return std::to_string(a && a->set ? a->number : d.intDefault);
@@ -222,10 +222,10 @@ std::string definitionLines(const KvaDbAttributeDefinition &d)
 {
     std::string line = "BA_DEF_ " + objectKeyword(d.owner) + quoted(d.name) + ' ';
     switch (d.type) {
-    case kvaDbTypeInteger:
+    case KVADB_TYPE_INTEGER:
         line += "INT " + std::to_string(d.minimum) + ' ' + std::to_string(d.maximum) + ";\n";
         break;
-    case kvaDbTypeEnumeration:
+    case KVADB_TYPE_ENUMERATION:
         line += "ENUM ";
         for (size_t i = 0; i < d.enumTexts.size(); ++i)
             line += (i ? "," : "") + quoted(d.enumTexts[i]);
@@ -241,7 +241,7 @@ std::string definitionLines(const KvaDbAttributeDefinition &d)
 std::string defaultLine(const KvaDbAttributeDefinition &d)
 {
     std::string value;
-    if (d.type == kvaDbTypeEnumeration) {
+    if (d.type == KVADB_TYPE_ENUMERATION) {
         // Enumeration defaults are written as the value's text.
         const size_t i = size_t(d.enumDefault);
         value = quoted(i < d.enumTexts.size() ? d.enumTexts[i] : std::string());
@@ -313,53 +313,53 @@ std::string dbcText(const KvaDbDatabase &db)
 // Database
 // ---------------------------------------------------------------------------
 
-KvaDbStatus kvaDbOpen(KvaDbHnd *db)
+KvaDbResult kvaDbOpen(KvaDbHandle *db)
 {
     if (!db)
-        return kvaDbErr_BadArgument;
+        return KVADB_BAD_ARGUMENT;
     *db = new KvaDbDatabase;
     enrol(*db, Kind::Database, *db);
-    return kvaDbOK;
+    return KVADB_OK;
 }
 
-KvaDbStatus kvaDbCreate(KvaDbHnd db, const char *name, const char *loadFile)
+KvaDbResult kvaDbCreate(KvaDbHandle db, const char *name, const char *loadFile)
 {
     if (!isLive(db, Kind::Database))
-        return kvaDbErr_BadHandle;
+        return KVADB_BAD_HANDLE;
     if (!name || loadFile)
-        return kvaDbErr_BadArgument;
+        return KVADB_BAD_ARGUMENT;
     std::string base = name;
     const size_t slash = base.find_last_of("/\\");
     if (slash != std::string::npos)
         base.erase(0, slash + 1);
     db->name = base;
     db->created = true;
-    return kvaDbOK;
+    return KVADB_OK;
 }
 
-KvaDbStatus kvaDbWriteFile(KvaDbHnd db, const char *fileName)
+KvaDbResult kvaDbWriteFile(KvaDbHandle db, const char *fileName)
 {
     if (!isLive(db, Kind::Database))
-        return kvaDbErr_BadHandle;
+        return KVADB_BAD_HANDLE;
     if (!fileName || !*fileName)
-        return kvaDbErr_BadArgument;
+        return KVADB_BAD_ARGUMENT;
     if (!db->created)
-        return kvaDbErr_NotReady;
+        return KVADB_NOT_READY;
     const std::string text = dbcText(*db);
     QSaveFile file(QString::fromUtf8(fileName));
     if (!file.open(QIODevice::WriteOnly))
-        return kvaDbErr_File;
+        return KVADB_FILE_ERROR;
     if (file.write(text.data(), qint64(text.size())) != qint64(text.size())) {
         file.cancelWriting();
-        return kvaDbErr_File;
+        return KVADB_FILE_ERROR;
     }
-    return file.commit() ? kvaDbOK : kvaDbErr_File;
+    return file.commit() ? KVADB_OK : KVADB_FILE_ERROR;
 }
 
-KvaDbStatus kvaDbClose(KvaDbHnd db)
+KvaDbResult kvaDbClose(KvaDbHandle db)
 {
     if (!isLive(db, Kind::Database))
-        return kvaDbErr_BadHandle;
+        return KVADB_BAD_HANDLE;
     {
         std::lock_guard<std::mutex> lock(sMutex);
         for (auto it = sLive.begin(); it != sLive.end();) {
@@ -370,263 +370,263 @@ KvaDbStatus kvaDbClose(KvaDbHnd db)
         }
     }
     delete db;
-    return kvaDbOK;
+    return KVADB_OK;
 }
 
 // ---------------------------------------------------------------------------
 // Attribute definitions
 // ---------------------------------------------------------------------------
 
-KvaDbStatus kvaDbAddAttributeDefinition(KvaDbHnd db, KvaDbAttributeDefHnd *definition)
+KvaDbResult kvaDbAddAttributeDefinition(KvaDbHandle db, KvaDbDefHandle *definition)
 {
     if (!isLive(db, Kind::Database))
-        return kvaDbErr_BadHandle;
+        return KVADB_BAD_HANDLE;
     if (!definition)
-        return kvaDbErr_BadArgument;
+        return KVADB_BAD_ARGUMENT;
     if (!db->created)
-        return kvaDbErr_NotReady;
+        return KVADB_NOT_READY;
     auto created = std::make_unique<KvaDbAttributeDefinition>();
     created->db = db;
     *definition = created.get();
     enrol(created.get(), Kind::Definition, db);
     db->definitions.push_back(std::move(created));
-    return kvaDbOK;
+    return KVADB_OK;
 }
 
-KvaDbStatus kvaDbSetAttributeDefinitionName(KvaDbAttributeDefHnd definition, const char *name)
+KvaDbResult kvaDbSetAttributeDefinitionName(KvaDbDefHandle definition, const char *name)
 {
     if (!isLive(definition, Kind::Definition))
-        return kvaDbErr_BadHandle;
+        return KVADB_BAD_HANDLE;
     if (!isIdentifier(name))
-        return kvaDbErr_BadArgument;
+        return KVADB_BAD_ARGUMENT;
     for (const auto &other : definition->db->definitions) {
         if (other.get() != definition && other->name == name)
-            return kvaDbErr_BadArgument;
+            return KVADB_BAD_ARGUMENT;
     }
     definition->name = name;
-    return kvaDbOK;
+    return KVADB_OK;
 }
 
-KvaDbStatus kvaDbSetAttributeDefinitionOwner(KvaDbAttributeDefHnd definition, int owner)
+KvaDbResult kvaDbSetAttributeDefinitionOwner(KvaDbDefHandle definition, int owner)
 {
     if (!isLive(definition, Kind::Definition))
-        return kvaDbErr_BadHandle;
-    if (owner != kvaDbOwnerDatabase && owner != kvaDbOwnerMessage && owner != kvaDbOwnerSignal)
-        return kvaDbErr_BadArgument;
+        return KVADB_BAD_HANDLE;
+    if (owner != KVADB_OWNER_DATABASE && owner != KVADB_OWNER_MESSAGE && owner != KVADB_OWNER_SIGNAL)
+        return KVADB_BAD_ARGUMENT;
     definition->owner = owner;
-    return kvaDbOK;
+    return KVADB_OK;
 }
 
-KvaDbStatus kvaDbSetAttributeDefinitionType(KvaDbAttributeDefHnd definition, int type)
+KvaDbResult kvaDbSetAttributeDefinitionType(KvaDbDefHandle definition, int type)
 {
     if (!isLive(definition, Kind::Definition))
-        return kvaDbErr_BadHandle;
-    if (type != kvaDbTypeInteger && type != kvaDbTypeEnumeration && type != kvaDbTypeString)
-        return kvaDbErr_BadArgument;
+        return KVADB_BAD_HANDLE;
+    if (type != KVADB_TYPE_INTEGER && type != KVADB_TYPE_ENUMERATION && type != KVADB_TYPE_STRING)
+        return KVADB_BAD_ARGUMENT;
     definition->type = type;
-    return kvaDbOK;
+    return KVADB_OK;
 }
 
-KvaDbStatus kvaDbSetAttributeDefinitionInt(KvaDbAttributeDefHnd definition, int defaultValue, int minimum,
+KvaDbResult kvaDbSetAttributeDefinitionInt(KvaDbDefHandle definition, int defaultValue, int minimum,
                                            int maximum)
 {
     if (!isLive(definition, Kind::Definition))
-        return kvaDbErr_BadHandle;
-    if (definition->type != kvaDbTypeInteger || minimum > maximum || defaultValue < minimum
+        return KVADB_BAD_HANDLE;
+    if (definition->type != KVADB_TYPE_INTEGER || minimum > maximum || defaultValue < minimum
         || defaultValue > maximum)
-        return kvaDbErr_BadArgument;
+        return KVADB_BAD_ARGUMENT;
     definition->intDefault = defaultValue;
     definition->minimum = minimum;
     definition->maximum = maximum;
     definition->rangeSet = true;
-    return kvaDbOK;
+    return KVADB_OK;
 }
 
-KvaDbStatus kvaDbSetAttributeDefinitionString(KvaDbAttributeDefHnd definition, const char *defaultValue)
+KvaDbResult kvaDbSetAttributeDefinitionString(KvaDbDefHandle definition, const char *defaultValue)
 {
     if (!isLive(definition, Kind::Definition))
-        return kvaDbErr_BadHandle;
-    if (definition->type != kvaDbTypeString)
-        return kvaDbErr_BadArgument;
+        return KVADB_BAD_HANDLE;
+    if (definition->type != KVADB_TYPE_STRING)
+        return KVADB_BAD_ARGUMENT;
     return setText(definition->textDefault, defaultValue);
 }
 
-KvaDbStatus kvaDbAddAttributeDefinitionEnum(KvaDbAttributeDefHnd definition, const char *text, int value)
+KvaDbResult kvaDbAddAttributeDefinitionEnum(KvaDbDefHandle definition, const char *text, int value)
 {
     if (!isLive(definition, Kind::Definition))
-        return kvaDbErr_BadHandle;
+        return KVADB_BAD_HANDLE;
     // DBC lists the values of an enumeration by position, so the numbers
     // come in order from 0; texts may repeat ("reserved").
-    if (definition->type != kvaDbTypeEnumeration || !text || !*text || std::strchr(text, '"')
+    if (definition->type != KVADB_TYPE_ENUMERATION || !text || !*text || std::strchr(text, '"')
         || value != int(definition->enumTexts.size()))
-        return kvaDbErr_BadArgument;
+        return KVADB_BAD_ARGUMENT;
     definition->enumTexts.emplace_back(text);
-    return kvaDbOK;
+    return KVADB_OK;
 }
 
-KvaDbStatus kvaDbSetAttributeDefinitionEnumDefault(KvaDbAttributeDefHnd definition, int value)
+KvaDbResult kvaDbSetAttributeDefinitionEnumDefault(KvaDbDefHandle definition, int value)
 {
     if (!isLive(definition, Kind::Definition))
-        return kvaDbErr_BadHandle;
-    if (definition->type != kvaDbTypeEnumeration || value < 0 || value >= int(definition->enumTexts.size()))
-        return kvaDbErr_BadArgument;
+        return KVADB_BAD_HANDLE;
+    if (definition->type != KVADB_TYPE_ENUMERATION || value < 0 || value >= int(definition->enumTexts.size()))
+        return KVADB_BAD_ARGUMENT;
     definition->enumDefault = value;
     definition->enumDefaultSet = true;
-    return kvaDbOK;
+    return KVADB_OK;
 }
 
 // ---------------------------------------------------------------------------
 // Attributes
 // ---------------------------------------------------------------------------
 
-KvaDbStatus kvaDbAddAttribute(KvaDbHnd db, KvaDbAttributeDefHnd definition, KvaDbAttributeHnd *attribute)
+KvaDbResult kvaDbAddAttribute(KvaDbHandle db, KvaDbDefHandle definition, KvaDbAttrHandle *attribute)
 {
     if (!isLive(db, Kind::Database))
-        return kvaDbErr_BadHandle;
-    return addAttribute(db, db->attributes, kvaDbOwnerDatabase, definition, attribute);
+        return KVADB_BAD_HANDLE;
+    return addAttribute(db, db->attributes, KVADB_OWNER_DATABASE, definition, attribute);
 }
 
-KvaDbStatus kvaDbAddMsgAttribute(KvaDbMessageHnd message, KvaDbAttributeDefHnd definition,
-                                 KvaDbAttributeHnd *attribute)
+KvaDbResult kvaDbAddMsgAttribute(KvaDbMsgHandle message, KvaDbDefHandle definition,
+                                 KvaDbAttrHandle *attribute)
 {
     if (!isLive(message, Kind::Message))
-        return kvaDbErr_BadHandle;
-    return addAttribute(message->db, message->attributes, kvaDbOwnerMessage, definition, attribute);
+        return KVADB_BAD_HANDLE;
+    return addAttribute(message->db, message->attributes, KVADB_OWNER_MESSAGE, definition, attribute);
 }
 
-KvaDbStatus kvaDbAddSignalAttribute(KvaDbSignalHnd signal, KvaDbAttributeDefHnd definition,
-                                    KvaDbAttributeHnd *attribute)
+KvaDbResult kvaDbAddSignalAttribute(KvaDbSigHandle signal, KvaDbDefHandle definition,
+                                    KvaDbAttrHandle *attribute)
 {
     if (!isLive(signal, Kind::Signal))
-        return kvaDbErr_BadHandle;
-    return addAttribute(signal->message->db, signal->attributes, kvaDbOwnerSignal, definition, attribute);
+        return KVADB_BAD_HANDLE;
+    return addAttribute(signal->message->db, signal->attributes, KVADB_OWNER_SIGNAL, definition, attribute);
 }
 
-KvaDbStatus kvaDbSetAttributeValueInt(KvaDbAttributeHnd attribute, int value)
+KvaDbResult kvaDbSetAttributeValueInt(KvaDbAttrHandle attribute, int value)
 {
     return setNumber(attribute, value);
 }
 
-KvaDbStatus kvaDbSetAttributeValueEnumeration(KvaDbAttributeHnd attribute, int value)
+KvaDbResult kvaDbSetAttributeValueEnumeration(KvaDbAttrHandle attribute, int value)
 {
     return setNumber(attribute, value);
 }
 
-KvaDbStatus kvaDbSetAttributeValueString(KvaDbAttributeHnd attribute, const char *text, int length)
+KvaDbResult kvaDbSetAttributeValueString(KvaDbAttrHandle attribute, const char *text, int length)
 {
     if (!isLive(attribute, Kind::Attribute))
-        return kvaDbErr_BadHandle;
-    if (attribute->definition->type != kvaDbTypeString || !text || length < 0
+        return KVADB_BAD_HANDLE;
+    if (attribute->definition->type != KVADB_TYPE_STRING || !text || length < 0
         || std::memchr(text, '\0', size_t(length)))
-        return kvaDbErr_BadArgument;
+        return KVADB_BAD_ARGUMENT;
     attribute->text.assign(text, size_t(length));
     attribute->set = true;
-    return kvaDbOK;
+    return KVADB_OK;
 }
 
 // ---------------------------------------------------------------------------
 // Messages and signals
 // ---------------------------------------------------------------------------
 
-KvaDbStatus kvaDbAddMsg(KvaDbHnd db, KvaDbMessageHnd *message)
+KvaDbResult kvaDbAddMsg(KvaDbHandle db, KvaDbMsgHandle *message)
 {
     if (!isLive(db, Kind::Database))
-        return kvaDbErr_BadHandle;
+        return KVADB_BAD_HANDLE;
     if (!message)
-        return kvaDbErr_BadArgument;
+        return KVADB_BAD_ARGUMENT;
     if (!db->created)
-        return kvaDbErr_NotReady;
+        return KVADB_NOT_READY;
     auto created = std::make_unique<KvaDbMessage>();
     created->db = db;
     *message = created.get();
     enrol(created.get(), Kind::Message, db);
     db->messages.push_back(std::move(created));
-    return kvaDbOK;
+    return KVADB_OK;
 }
 
-KvaDbStatus kvaDbSetMsgName(KvaDbMessageHnd message, const char *name)
+KvaDbResult kvaDbSetMsgName(KvaDbMsgHandle message, const char *name)
 {
     if (!isLive(message, Kind::Message))
-        return kvaDbErr_BadHandle;
+        return KVADB_BAD_HANDLE;
     if (!isIdentifier(name))
-        return kvaDbErr_BadArgument;
+        return KVADB_BAD_ARGUMENT;
     message->name = name;
-    return kvaDbOK;
+    return KVADB_OK;
 }
 
-KvaDbStatus kvaDbSetMsgId(KvaDbMessageHnd message, unsigned int id, unsigned int flags)
+KvaDbResult kvaDbSetMsgId(KvaDbMsgHandle message, unsigned int id, unsigned int flags)
 {
     if (!isLive(message, Kind::Message))
-        return kvaDbErr_BadHandle;
-    const bool extended = (flags & KVADB_MSG_EXT) != 0;
-    const unsigned int plain = extended ? (id & ~KVADB_MSG_EXT) : id;
-    if ((flags & ~KVADB_MSG_EXT) != 0 || plain > (extended ? 0x1FFFFFFFu : 0x7FFu))
-        return kvaDbErr_BadArgument;
+        return KVADB_BAD_HANDLE;
+    const bool extended = (flags & KVADB_EXTENDED_ID) != 0;
+    const unsigned int plain = extended ? (id & ~KVADB_EXTENDED_ID) : id;
+    if ((flags & ~KVADB_EXTENDED_ID) != 0 || plain > (extended ? 0x1FFFFFFFu : 0x7FFu))
+        return KVADB_BAD_ARGUMENT;
     message->id = plain;
     message->extended = extended;
-    return kvaDbOK;
+    return KVADB_OK;
 }
 
-KvaDbStatus kvaDbSetMsgComment(KvaDbMessageHnd message, const char *comment)
+KvaDbResult kvaDbSetMsgComment(KvaDbMsgHandle message, const char *comment)
 {
     if (!isLive(message, Kind::Message))
-        return kvaDbErr_BadHandle;
+        return KVADB_BAD_HANDLE;
     return setText(message->comment, comment);
 }
 
-KvaDbStatus kvaDbSetMsgDlc(KvaDbMessageHnd message, int dlc)
+KvaDbResult kvaDbSetMsgDlc(KvaDbMsgHandle message, int dlc)
 {
     if (!isLive(message, Kind::Message))
-        return kvaDbErr_BadHandle;
+        return KVADB_BAD_HANDLE;
     if (dlc < 0 || dlc > MaxDlc)
-        return kvaDbErr_BadArgument;
+        return KVADB_BAD_ARGUMENT;
     message->dlc = dlc;
-    return kvaDbOK;
+    return KVADB_OK;
 }
 
-KvaDbStatus kvaDbAddSignal(KvaDbMessageHnd message, KvaDbSignalHnd *signal)
+KvaDbResult kvaDbAddSignal(KvaDbMsgHandle message, KvaDbSigHandle *signal)
 {
     if (!isLive(message, Kind::Message))
-        return kvaDbErr_BadHandle;
+        return KVADB_BAD_HANDLE;
     if (!signal)
-        return kvaDbErr_BadArgument;
+        return KVADB_BAD_ARGUMENT;
     auto created = std::make_unique<KvaDbSignal>();
     created->message = message;
     *signal = created.get();
     enrol(created.get(), Kind::Signal, message->db);
     message->signalList.push_back(std::move(created));
-    return kvaDbOK;
+    return KVADB_OK;
 }
 
-KvaDbStatus kvaDbSetSignalName(KvaDbSignalHnd signal, const char *name)
+KvaDbResult kvaDbSetSignalName(KvaDbSigHandle signal, const char *name)
 {
     if (!isLive(signal, Kind::Signal))
-        return kvaDbErr_BadHandle;
+        return KVADB_BAD_HANDLE;
     if (!isIdentifier(name))
-        return kvaDbErr_BadArgument;
+        return KVADB_BAD_ARGUMENT;
     for (const auto &other : signal->message->signalList) {
         if (other.get() != signal && other->name == name)
-            return kvaDbErr_BadArgument;
+            return KVADB_BAD_ARGUMENT;
     }
     signal->name = name;
-    return kvaDbOK;
+    return KVADB_OK;
 }
 
-KvaDbStatus kvaDbSetSignalValueSize(KvaDbSignalHnd signal, int startBit, int length)
+KvaDbResult kvaDbSetSignalValueSize(KvaDbSigHandle signal, int startBit, int length)
 {
     if (!isLive(signal, Kind::Signal))
-        return kvaDbErr_BadHandle;
+        return KVADB_BAD_HANDLE;
     if (startBit < 0 || length < 1 || startBit + length > MaxBits)
-        return kvaDbErr_BadArgument;
+        return KVADB_BAD_ARGUMENT;
     signal->startBit = startBit;
     signal->length = length;
-    return kvaDbOK;
+    return KVADB_OK;
 }
 
-KvaDbStatus kvaDbSetSignalComment(KvaDbSignalHnd signal, const char *comment)
+KvaDbResult kvaDbSetSignalComment(KvaDbSigHandle signal, const char *comment)
 {
     if (!isLive(signal, Kind::Signal))
-        return kvaDbErr_BadHandle;
+        return KVADB_BAD_HANDLE;
     return setText(signal->comment, comment);
 }
 
@@ -634,106 +634,106 @@ KvaDbStatus kvaDbSetSignalComment(KvaDbSignalHnd signal, const char *comment)
 // Reading back
 // ---------------------------------------------------------------------------
 
-KvaDbStatus kvaDbGetMsgCount(KvaDbHnd db, int *count)
+KvaDbResult kvaDbGetMsgCount(KvaDbHandle db, int *count)
 {
     if (!isLive(db, Kind::Database))
-        return kvaDbErr_BadHandle;
+        return KVADB_BAD_HANDLE;
     if (!count)
-        return kvaDbErr_BadArgument;
+        return KVADB_BAD_ARGUMENT;
     *count = int(db->messages.size());
-    return kvaDbOK;
+    return KVADB_OK;
 }
 
-KvaDbStatus kvaDbGetMsgByIndex(KvaDbHnd db, int index, KvaDbMessageHnd *message)
+KvaDbResult kvaDbGetMsgByIndex(KvaDbHandle db, int index, KvaDbMsgHandle *message)
 {
     if (!isLive(db, Kind::Database))
-        return kvaDbErr_BadHandle;
+        return KVADB_BAD_HANDLE;
     if (!message || index < 0 || index >= int(db->messages.size()))
-        return kvaDbErr_BadArgument;
+        return KVADB_BAD_ARGUMENT;
     *message = db->messages[size_t(index)].get();
-    return kvaDbOK;
+    return KVADB_OK;
 }
 
-KvaDbStatus kvaDbGetMsgId(KvaDbMessageHnd message, unsigned int *id, unsigned int *flags)
+KvaDbResult kvaDbGetMsgId(KvaDbMsgHandle message, unsigned int *id, unsigned int *flags)
 {
     if (!isLive(message, Kind::Message))
-        return kvaDbErr_BadHandle;
+        return KVADB_BAD_HANDLE;
     if (!id || !flags)
-        return kvaDbErr_BadArgument;
-    *id = message->extended ? (message->id | KVADB_MSG_EXT) : message->id;
-    *flags = message->extended ? KVADB_MSG_EXT : 0;
-    return kvaDbOK;
+        return KVADB_BAD_ARGUMENT;
+    *id = message->extended ? (message->id | KVADB_EXTENDED_ID) : message->id;
+    *flags = message->extended ? KVADB_EXTENDED_ID : 0;
+    return KVADB_OK;
 }
 
-KvaDbStatus kvaDbGetMsgName(KvaDbMessageHnd message, char *buffer, size_t size)
+KvaDbResult kvaDbGetMsgName(KvaDbMsgHandle message, char *buffer, size_t size)
 {
     if (!isLive(message, Kind::Message))
-        return kvaDbErr_BadHandle;
+        return KVADB_BAD_HANDLE;
     if (!buffer || size <= message->name.size())
-        return kvaDbErr_BadArgument;
+        return KVADB_BAD_ARGUMENT;
     std::memcpy(buffer, message->name.c_str(), message->name.size() + 1);
-    return kvaDbOK;
+    return KVADB_OK;
 }
 
-KvaDbStatus kvaDbGetSignalCount(KvaDbMessageHnd message, int *count)
+KvaDbResult kvaDbGetSignalCount(KvaDbMsgHandle message, int *count)
 {
     if (!isLive(message, Kind::Message))
-        return kvaDbErr_BadHandle;
+        return KVADB_BAD_HANDLE;
     if (!count)
-        return kvaDbErr_BadArgument;
+        return KVADB_BAD_ARGUMENT;
     *count = int(message->signalList.size());
-    return kvaDbOK;
+    return KVADB_OK;
 }
 
-KvaDbStatus kvaDbGetSignalByIndex(KvaDbMessageHnd message, int index, KvaDbSignalHnd *signal)
+KvaDbResult kvaDbGetSignalByIndex(KvaDbMsgHandle message, int index, KvaDbSigHandle *signal)
 {
     if (!isLive(message, Kind::Message))
-        return kvaDbErr_BadHandle;
+        return KVADB_BAD_HANDLE;
     if (!signal || index < 0 || index >= int(message->signalList.size()))
-        return kvaDbErr_BadArgument;
+        return KVADB_BAD_ARGUMENT;
     *signal = message->signalList[size_t(index)].get();
-    return kvaDbOK;
+    return KVADB_OK;
 }
 
-KvaDbStatus kvaDbGetSignalValueSize(KvaDbSignalHnd signal, int *startBit, int *length)
+KvaDbResult kvaDbGetSignalValueSize(KvaDbSigHandle signal, int *startBit, int *length)
 {
     if (!isLive(signal, Kind::Signal))
-        return kvaDbErr_BadHandle;
+        return KVADB_BAD_HANDLE;
     if (!startBit || !length)
-        return kvaDbErr_BadArgument;
+        return KVADB_BAD_ARGUMENT;
     *startBit = signal->startBit;
     *length = signal->length;
-    return kvaDbOK;
+    return KVADB_OK;
 }
 
 namespace {
 
-KvaDbStatus numberOf(const std::vector<std::unique_ptr<KvaDbAttribute>> &list, const char *name, int *value)
+KvaDbResult numberOf(const std::vector<std::unique_ptr<KvaDbAttribute>> &list, const char *name, int *value)
 {
     if (!name || !value)
-        return kvaDbErr_BadArgument;
+        return KVADB_BAD_ARGUMENT;
     for (const auto &a : list) {
         const KvaDbAttributeDefinition &d = *a->definition;
-        if (d.name == name && d.type != kvaDbTypeString) {
-            *value = a->set ? a->number : (d.type == kvaDbTypeEnumeration ? d.enumDefault : d.intDefault);
-            return kvaDbOK;
+        if (d.name == name && d.type != KVADB_TYPE_STRING) {
+            *value = a->set ? a->number : (d.type == KVADB_TYPE_ENUMERATION ? d.enumDefault : d.intDefault);
+            return KVADB_OK;
         }
     }
-    return kvaDbErr_BadArgument;
+    return KVADB_BAD_ARGUMENT;
 }
 
 } // namespace
 
-KvaDbStatus kvaDbGetMsgAttributeInt(KvaDbMessageHnd message, const char *name, int *value)
+KvaDbResult kvaDbGetMsgAttributeInt(KvaDbMsgHandle message, const char *name, int *value)
 {
     if (!isLive(message, Kind::Message))
-        return kvaDbErr_BadHandle;
+        return KVADB_BAD_HANDLE;
     return numberOf(message->attributes, name, value);
 }
 
-KvaDbStatus kvaDbGetSignalAttributeInt(KvaDbSignalHnd signal, const char *name, int *value)
+KvaDbResult kvaDbGetSignalAttributeInt(KvaDbSigHandle signal, const char *name, int *value)
 {
     if (!isLive(signal, Kind::Signal))
-        return kvaDbErr_BadHandle;
+        return KVADB_BAD_HANDLE;
     return numberOf(signal->attributes, name, value);
 }

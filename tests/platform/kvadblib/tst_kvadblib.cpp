@@ -40,17 +40,17 @@ private slots:
     void readBack();
 
 private:
-    KvaDbAttributeDefHnd define(const char *name, int owner, int type);
+    KvaDbDefHandle define(const char *name, int owner, int type);
     QByteArray write();
 
     QTemporaryDir mDir;
-    KvaDbHnd mDb = nullptr;
+    KvaDbHandle mDb = nullptr;
 };
 
 void TestKvaDbLib::init()
 {
-    QCOMPARE(kvaDbOpen(&mDb), kvaDbOK);
-    QCOMPARE(kvaDbCreate(mDb, qPrintable(mDir.filePath("x.dbc")), nullptr), kvaDbOK);
+    QCOMPARE(kvaDbOpen(&mDb), KVADB_OK);
+    QCOMPARE(kvaDbCreate(mDb, qPrintable(mDir.filePath("x.dbc")), nullptr), KVADB_OK);
 }
 
 void TestKvaDbLib::cleanup()
@@ -60,11 +60,11 @@ void TestKvaDbLib::cleanup()
     mDb = nullptr;
 }
 
-KvaDbAttributeDefHnd TestKvaDbLib::define(const char *name, int owner, int type)
+KvaDbDefHandle TestKvaDbLib::define(const char *name, int owner, int type)
 {
-    KvaDbAttributeDefHnd d = nullptr;
-    if (kvaDbAddAttributeDefinition(mDb, &d) != kvaDbOK || kvaDbSetAttributeDefinitionName(d, name) != kvaDbOK
-        || kvaDbSetAttributeDefinitionOwner(d, owner) != kvaDbOK || kvaDbSetAttributeDefinitionType(d, type) != kvaDbOK)
+    KvaDbDefHandle d = nullptr;
+    if (kvaDbAddAttributeDefinition(mDb, &d) != KVADB_OK || kvaDbSetAttributeDefinitionName(d, name) != KVADB_OK
+        || kvaDbSetAttributeDefinitionOwner(d, owner) != KVADB_OK || kvaDbSetAttributeDefinitionType(d, type) != KVADB_OK)
         return nullptr;
     return d;
 }
@@ -72,7 +72,7 @@ KvaDbAttributeDefHnd TestKvaDbLib::define(const char *name, int owner, int type)
 QByteArray TestKvaDbLib::write()
 {
     const QString path = mDir.filePath("out.dbc");
-    if (kvaDbWriteFile(mDb, qPrintable(path)) != kvaDbOK)
+    if (kvaDbWriteFile(mDb, qPrintable(path)) != KVADB_OK)
         return QByteArray();
     return readAll(path);
 }
@@ -82,68 +82,68 @@ void TestKvaDbLib::statusCodes_data()
     QTest::addColumn<int>("call");
     QTest::addColumn<int>("expected");
     // Calls numbered in statusCodes().
-    QTest::newRow("null database") << 0 << int(kvaDbErr_BadHandle);
-    QTest::newRow("message handle passed as signal") << 1 << int(kvaDbErr_BadHandle);
-    QTest::newRow("name with a blank") << 2 << int(kvaDbErr_BadArgument);
-    QTest::newRow("name beginning with a digit") << 3 << int(kvaDbErr_BadArgument);
-    QTest::newRow("standard identifier above 11 bits") << 4 << int(kvaDbErr_BadArgument);
-    QTest::newRow("extended identifier above 29 bits") << 5 << int(kvaDbErr_BadArgument);
-    QTest::newRow("extended identifier of 29 bits") << 6 << int(kvaDbOK);
-    QTest::newRow("signal of no bits") << 7 << int(kvaDbErr_BadArgument);
-    QTest::newRow("enumeration default not a value") << 8 << int(kvaDbErr_BadArgument);
-    QTest::newRow("integer default outside its range") << 9 << int(kvaDbErr_BadArgument);
-    QTest::newRow("attribute of another owner") << 10 << int(kvaDbErr_BadArgument);
-    QTest::newRow("definition name used twice") << 11 << int(kvaDbErr_BadArgument);
-    QTest::newRow("signal name used twice in a message") << 12 << int(kvaDbErr_BadArgument);
-    QTest::newRow("write into a missing folder") << 13 << int(kvaDbErr_File);
-    QTest::newRow("write before create") << 14 << int(kvaDbErr_NotReady);
-    QTest::newRow("load file given") << 15 << int(kvaDbErr_BadArgument);
-    QTest::newRow("dlc above 1785") << 16 << int(kvaDbErr_BadArgument);
+    QTest::newRow("null database") << 0 << int(KVADB_BAD_HANDLE);
+    QTest::newRow("message handle passed as signal") << 1 << int(KVADB_BAD_HANDLE);
+    QTest::newRow("name with a blank") << 2 << int(KVADB_BAD_ARGUMENT);
+    QTest::newRow("name beginning with a digit") << 3 << int(KVADB_BAD_ARGUMENT);
+    QTest::newRow("standard identifier above 11 bits") << 4 << int(KVADB_BAD_ARGUMENT);
+    QTest::newRow("extended identifier above 29 bits") << 5 << int(KVADB_BAD_ARGUMENT);
+    QTest::newRow("extended identifier of 29 bits") << 6 << int(KVADB_OK);
+    QTest::newRow("signal of no bits") << 7 << int(KVADB_BAD_ARGUMENT);
+    QTest::newRow("enumeration default not a value") << 8 << int(KVADB_BAD_ARGUMENT);
+    QTest::newRow("integer default outside its range") << 9 << int(KVADB_BAD_ARGUMENT);
+    QTest::newRow("attribute of another owner") << 10 << int(KVADB_BAD_ARGUMENT);
+    QTest::newRow("definition name used twice") << 11 << int(KVADB_BAD_ARGUMENT);
+    QTest::newRow("signal name used twice in a message") << 12 << int(KVADB_BAD_ARGUMENT);
+    QTest::newRow("write into a missing folder") << 13 << int(KVADB_FILE_ERROR);
+    QTest::newRow("write before create") << 14 << int(KVADB_NOT_READY);
+    QTest::newRow("load file given") << 15 << int(KVADB_BAD_ARGUMENT);
+    QTest::newRow("dlc above 1785") << 16 << int(KVADB_BAD_ARGUMENT);
 }
 
 void TestKvaDbLib::statusCodes()
 {
     QFETCH(int, call);
     QFETCH(int, expected);
-    KvaDbMessageHnd m = nullptr;
-    KvaDbSignalHnd s = nullptr;
-    QCOMPARE(kvaDbAddMsg(mDb, &m), kvaDbOK);
-    QCOMPARE(kvaDbAddSignal(m, &s), kvaDbOK);
-    QCOMPARE(kvaDbSetSignalName(s, "A"), kvaDbOK);
-    KvaDbAttributeDefHnd sigDef = define("SigDef", kvaDbOwnerSignal, kvaDbTypeEnumeration);
+    KvaDbMsgHandle m = nullptr;
+    KvaDbSigHandle s = nullptr;
+    QCOMPARE(kvaDbAddMsg(mDb, &m), KVADB_OK);
+    QCOMPARE(kvaDbAddSignal(m, &s), KVADB_OK);
+    QCOMPARE(kvaDbSetSignalName(s, "A"), KVADB_OK);
+    KvaDbDefHandle sigDef = define("SigDef", KVADB_OWNER_SIGNAL, KVADB_TYPE_ENUMERATION);
     QVERIFY(sigDef);
-    QCOMPARE(kvaDbAddAttributeDefinitionEnum(sigDef, "one", 0), kvaDbOK);
-    KvaDbAttributeDefHnd intDef = define("IntDef", kvaDbOwnerSignal, kvaDbTypeInteger);
+    QCOMPARE(kvaDbAddAttributeDefinitionEnum(sigDef, "one", 0), KVADB_OK);
+    KvaDbDefHandle intDef = define("IntDef", KVADB_OWNER_SIGNAL, KVADB_TYPE_INTEGER);
     QVERIFY(intDef);
-    KvaDbAttributeHnd a = nullptr;
-    KvaDbHnd fresh = nullptr;
-    KvaDbSignalHnd s2 = nullptr;
-    KvaDbStatus status = kvaDbOK;
+    KvaDbAttrHandle a = nullptr;
+    KvaDbHandle fresh = nullptr;
+    KvaDbSigHandle s2 = nullptr;
+    KvaDbResult status = KVADB_OK;
     switch (call) {
     case 0: status = kvaDbAddMsg(nullptr, &m); break;
-    case 1: status = kvaDbSetSignalName(reinterpret_cast<KvaDbSignalHnd>(m), "B"); break;
+    case 1: status = kvaDbSetSignalName(reinterpret_cast<KvaDbSigHandle>(m), "B"); break;
     case 2: status = kvaDbSetMsgName(m, "Engine Speed"); break;
     case 3: status = kvaDbSetSignalName(s, "1st"); break;
     case 4: status = kvaDbSetMsgId(m, 0x800, 0); break;
-    case 5: status = kvaDbSetMsgId(m, 0x20000000, KVADB_MSG_EXT); break;
-    case 6: status = kvaDbSetMsgId(m, 0x9FFFFFFF, KVADB_MSG_EXT); break;
+    case 5: status = kvaDbSetMsgId(m, 0x20000000, KVADB_EXTENDED_ID); break;
+    case 6: status = kvaDbSetMsgId(m, 0x9FFFFFFF, KVADB_EXTENDED_ID); break;
     case 7: status = kvaDbSetSignalValueSize(s, 0, 0); break;
     case 8: status = kvaDbSetAttributeDefinitionEnumDefault(sigDef, 1); break;
     case 9: status = kvaDbSetAttributeDefinitionInt(intDef, 11, 0, 10); break;
     case 10: status = kvaDbAddMsgAttribute(m, sigDef, &a); break;
     case 11: status = kvaDbSetAttributeDefinitionName(intDef, "SigDef"); break;
     case 12:
-        QCOMPARE(kvaDbAddSignal(m, &s2), kvaDbOK);
+        QCOMPARE(kvaDbAddSignal(m, &s2), KVADB_OK);
         status = kvaDbSetSignalName(s2, "A");
         break;
     case 13: status = kvaDbWriteFile(mDb, qPrintable(mDir.filePath("missing/x.dbc"))); break;
     case 14:
-        QCOMPARE(kvaDbOpen(&fresh), kvaDbOK);
+        QCOMPARE(kvaDbOpen(&fresh), KVADB_OK);
         status = kvaDbWriteFile(fresh, qPrintable(mDir.filePath("y.dbc")));
         kvaDbClose(fresh);
         break;
     case 15:
-        QCOMPARE(kvaDbOpen(&fresh), kvaDbOK);
+        QCOMPARE(kvaDbOpen(&fresh), KVADB_OK);
         status = kvaDbCreate(fresh, "y", "other.dbc");
         kvaDbClose(fresh);
         break;
@@ -157,17 +157,17 @@ void TestKvaDbLib::statusCodes()
 // handle included.
 void TestKvaDbLib::handlesDieWithTheirDatabase()
 {
-    KvaDbMessageHnd m = nullptr;
-    KvaDbSignalHnd s = nullptr;
-    QCOMPARE(kvaDbAddMsg(mDb, &m), kvaDbOK);
-    QCOMPARE(kvaDbAddSignal(m, &s), kvaDbOK);
-    KvaDbAttributeDefHnd d = define("A", kvaDbOwnerSignal, kvaDbTypeInteger);
+    KvaDbMsgHandle m = nullptr;
+    KvaDbSigHandle s = nullptr;
+    QCOMPARE(kvaDbAddMsg(mDb, &m), KVADB_OK);
+    QCOMPARE(kvaDbAddSignal(m, &s), KVADB_OK);
+    KvaDbDefHandle d = define("A", KVADB_OWNER_SIGNAL, KVADB_TYPE_INTEGER);
     QVERIFY(d);
-    QCOMPARE(kvaDbClose(mDb), kvaDbOK);
-    QCOMPARE(kvaDbSetMsgDlc(m, 8), kvaDbErr_BadHandle);
-    QCOMPARE(kvaDbSetSignalValueSize(s, 0, 8), kvaDbErr_BadHandle);
-    QCOMPARE(kvaDbSetAttributeDefinitionInt(d, 0, 0, 1), kvaDbErr_BadHandle);
-    QCOMPARE(kvaDbClose(mDb), kvaDbErr_BadHandle);
+    QCOMPARE(kvaDbClose(mDb), KVADB_OK);
+    QCOMPARE(kvaDbSetMsgDlc(m, 8), KVADB_BAD_HANDLE);
+    QCOMPARE(kvaDbSetSignalValueSize(s, 0, 8), KVADB_BAD_HANDLE);
+    QCOMPARE(kvaDbSetAttributeDefinitionInt(d, 0, 0, 1), KVADB_BAD_HANDLE);
+    QCOMPARE(kvaDbClose(mDb), KVADB_BAD_HANDLE);
     mDb = nullptr;
 }
 
@@ -176,30 +176,30 @@ void TestKvaDbLib::handlesDieWithTheirDatabase()
 // single blanks and ";" right after the value.
 void TestKvaDbLib::layout()
 {
-    KvaDbAttributeDefHnd cycle = define("GenMsgCycleTime", kvaDbOwnerMessage, kvaDbTypeInteger);
-    QCOMPARE(kvaDbSetAttributeDefinitionInt(cycle, 0, 0, 3600000), kvaDbOK);
-    KvaDbAttributeDefHnd protocol = define("ProtocolType", kvaDbOwnerDatabase, kvaDbTypeString);
-    QCOMPARE(kvaDbSetAttributeDefinitionString(protocol, ""), kvaDbOK);
-    KvaDbAttributeHnd a = nullptr;
-    QCOMPARE(kvaDbAddAttribute(mDb, protocol, &a), kvaDbOK);
-    QCOMPARE(kvaDbSetAttributeValueString(a, "J1939xx", 5), kvaDbOK);
+    KvaDbDefHandle cycle = define("GenMsgCycleTime", KVADB_OWNER_MESSAGE, KVADB_TYPE_INTEGER);
+    QCOMPARE(kvaDbSetAttributeDefinitionInt(cycle, 0, 0, 3600000), KVADB_OK);
+    KvaDbDefHandle protocol = define("ProtocolType", KVADB_OWNER_DATABASE, KVADB_TYPE_STRING);
+    QCOMPARE(kvaDbSetAttributeDefinitionString(protocol, ""), KVADB_OK);
+    KvaDbAttrHandle a = nullptr;
+    QCOMPARE(kvaDbAddAttribute(mDb, protocol, &a), KVADB_OK);
+    QCOMPARE(kvaDbSetAttributeValueString(a, "J1939xx", 5), KVADB_OK);
 
-    KvaDbMessageHnd empty = nullptr;
-    QCOMPARE(kvaDbAddMsg(mDb, &empty), kvaDbOK);
-    QCOMPARE(kvaDbSetMsgName(empty, "Empty"), kvaDbOK);
-    QCOMPARE(kvaDbSetMsgId(empty, 0x18EA80FE, KVADB_MSG_EXT), kvaDbOK);
-    KvaDbMessageHnd m = nullptr;
-    QCOMPARE(kvaDbAddMsg(mDb, &m), kvaDbOK);
-    QCOMPARE(kvaDbSetMsgName(m, "Speed"), kvaDbOK);
-    QCOMPARE(kvaDbSetMsgId(m, 0x100, 0), kvaDbOK);
-    QCOMPARE(kvaDbSetMsgDlc(m, 10), kvaDbOK);
-    QCOMPARE(kvaDbSetMsgComment(m, "Wheel speed"), kvaDbOK);
-    QCOMPARE(kvaDbAddMsgAttribute(m, cycle, &a), kvaDbOK);
-    QCOMPARE(kvaDbSetAttributeValueInt(a, 100), kvaDbOK);
-    KvaDbSignalHnd s = nullptr;
-    QCOMPARE(kvaDbAddSignal(m, &s), kvaDbOK);
-    QCOMPARE(kvaDbSetSignalName(s, "Front"), kvaDbOK);
-    QCOMPARE(kvaDbSetSignalValueSize(s, 8, 16), kvaDbOK);
+    KvaDbMsgHandle empty = nullptr;
+    QCOMPARE(kvaDbAddMsg(mDb, &empty), KVADB_OK);
+    QCOMPARE(kvaDbSetMsgName(empty, "Empty"), KVADB_OK);
+    QCOMPARE(kvaDbSetMsgId(empty, 0x18EA80FE, KVADB_EXTENDED_ID), KVADB_OK);
+    KvaDbMsgHandle m = nullptr;
+    QCOMPARE(kvaDbAddMsg(mDb, &m), KVADB_OK);
+    QCOMPARE(kvaDbSetMsgName(m, "Speed"), KVADB_OK);
+    QCOMPARE(kvaDbSetMsgId(m, 0x100, 0), KVADB_OK);
+    QCOMPARE(kvaDbSetMsgDlc(m, 10), KVADB_OK);
+    QCOMPARE(kvaDbSetMsgComment(m, "Wheel speed"), KVADB_OK);
+    QCOMPARE(kvaDbAddMsgAttribute(m, cycle, &a), KVADB_OK);
+    QCOMPARE(kvaDbSetAttributeValueInt(a, 100), KVADB_OK);
+    KvaDbSigHandle s = nullptr;
+    QCOMPARE(kvaDbAddSignal(m, &s), KVADB_OK);
+    QCOMPARE(kvaDbSetSignalName(s, "Front"), KVADB_OK);
+    QCOMPARE(kvaDbSetSignalValueSize(s, 8, 16), KVADB_OK);
 
     const QByteArray text = write();
     QVERIFY(text.startsWith("VERSION \"\"\n\n\nNS_ :\n\tNS_DESC_\n"));
@@ -224,21 +224,21 @@ void TestKvaDbLib::layout()
 // values ("reserved") keeps every one of them, and the numbers stay right.
 void TestKvaDbLib::duplicateEnumerationNames()
 {
-    KvaDbAttributeDefHnd d = define("GenMsgSendType", kvaDbOwnerMessage, kvaDbTypeEnumeration);
+    KvaDbDefHandle d = define("GenMsgSendType", KVADB_OWNER_MESSAGE, KVADB_TYPE_ENUMERATION);
     const char *texts[] = {"cyclic", "reserved", "cyclicIfActive", "reserved", "noMsgSendType"};
     for (int i = 0; i < 5; ++i)
-        QCOMPARE(kvaDbAddAttributeDefinitionEnum(d, texts[i], i), kvaDbOK);
+        QCOMPARE(kvaDbAddAttributeDefinitionEnum(d, texts[i], i), KVADB_OK);
     // Numbers come in order: a gap or a number used twice is refused.
-    QCOMPARE(kvaDbAddAttributeDefinitionEnum(d, "late", 7), kvaDbErr_BadArgument);
-    QCOMPARE(kvaDbAddAttributeDefinitionEnum(d, "again", 2), kvaDbErr_BadArgument);
-    QCOMPARE(kvaDbAddAttributeDefinitionEnum(d, "", 5), kvaDbErr_BadArgument);
-    QCOMPARE(kvaDbSetAttributeDefinitionEnumDefault(d, 4), kvaDbOK);
-    KvaDbMessageHnd m = nullptr;
-    KvaDbAttributeHnd a = nullptr;
-    QCOMPARE(kvaDbAddMsg(mDb, &m), kvaDbOK);
-    QCOMPARE(kvaDbSetMsgName(m, "M"), kvaDbOK);
-    QCOMPARE(kvaDbAddMsgAttribute(m, d, &a), kvaDbOK);
-    QCOMPARE(kvaDbSetAttributeValueEnumeration(a, 3), kvaDbOK);
+    QCOMPARE(kvaDbAddAttributeDefinitionEnum(d, "late", 7), KVADB_BAD_ARGUMENT);
+    QCOMPARE(kvaDbAddAttributeDefinitionEnum(d, "again", 2), KVADB_BAD_ARGUMENT);
+    QCOMPARE(kvaDbAddAttributeDefinitionEnum(d, "", 5), KVADB_BAD_ARGUMENT);
+    QCOMPARE(kvaDbSetAttributeDefinitionEnumDefault(d, 4), KVADB_OK);
+    KvaDbMsgHandle m = nullptr;
+    KvaDbAttrHandle a = nullptr;
+    QCOMPARE(kvaDbAddMsg(mDb, &m), KVADB_OK);
+    QCOMPARE(kvaDbSetMsgName(m, "M"), KVADB_OK);
+    QCOMPARE(kvaDbAddMsgAttribute(m, d, &a), KVADB_OK);
+    QCOMPARE(kvaDbSetAttributeValueEnumeration(a, 3), KVADB_OK);
     const QByteArray text = write();
     QVERIFY2(text.contains("BA_DEF_ BO_ \"GenMsgSendType\" ENUM \"cyclic\",\"reserved\",\"cyclicIfActive\","
                            "\"reserved\",\"noMsgSendType\";\n"),
@@ -253,12 +253,12 @@ void TestKvaDbLib::valuesOnMismatchedDefinitions_data()
     QTest::addColumn<bool>("asEnumeration");
     QTest::addColumn<int>("value");
     QTest::addColumn<int>("expected");
-    QTest::newRow("enumeration set as integer") << int(kvaDbTypeEnumeration) << false << 2 << int(kvaDbOK);
-    QTest::newRow("integer set as enumeration") << int(kvaDbTypeInteger) << true << 200 << int(kvaDbOK);
-    QTest::newRow("enumeration outside its values") << int(kvaDbTypeEnumeration) << false << 3
-                                                   << int(kvaDbErr_BadArgument);
-    QTest::newRow("integer above its maximum") << int(kvaDbTypeInteger) << true << 5121 << int(kvaDbErr_BadArgument);
-    QTest::newRow("string set as integer") << int(kvaDbTypeString) << false << 1 << int(kvaDbErr_BadArgument);
+    QTest::newRow("enumeration set as integer") << int(KVADB_TYPE_ENUMERATION) << false << 2 << int(KVADB_OK);
+    QTest::newRow("integer set as enumeration") << int(KVADB_TYPE_INTEGER) << true << 200 << int(KVADB_OK);
+    QTest::newRow("enumeration outside its values") << int(KVADB_TYPE_ENUMERATION) << false << 3
+                                                   << int(KVADB_BAD_ARGUMENT);
+    QTest::newRow("integer above its maximum") << int(KVADB_TYPE_INTEGER) << true << 5121 << int(KVADB_BAD_ARGUMENT);
+    QTest::newRow("string set as integer") << int(KVADB_TYPE_STRING) << false << 1 << int(KVADB_BAD_ARGUMENT);
 }
 
 // Integer and enumeration attributes keep the number whichever call sets
@@ -269,33 +269,33 @@ void TestKvaDbLib::valuesOnMismatchedDefinitions()
     QFETCH(bool, asEnumeration);
     QFETCH(int, value);
     QFETCH(int, expected);
-    KvaDbAttributeDefHnd d = define("Attr", kvaDbOwnerSignal, type);
+    KvaDbDefHandle d = define("Attr", KVADB_OWNER_SIGNAL, type);
     QVERIFY(d);
-    if (type == kvaDbTypeEnumeration) {
+    if (type == KVADB_TYPE_ENUMERATION) {
         for (int i = 0; i < 3; ++i)
-            QCOMPARE(kvaDbAddAttributeDefinitionEnum(d, "v", i), kvaDbOK);
-    } else if (type == kvaDbTypeInteger) {
-        QCOMPARE(kvaDbSetAttributeDefinitionInt(d, 64, 0, 5120), kvaDbOK);
+            QCOMPARE(kvaDbAddAttributeDefinitionEnum(d, "v", i), KVADB_OK);
+    } else if (type == KVADB_TYPE_INTEGER) {
+        QCOMPARE(kvaDbSetAttributeDefinitionInt(d, 64, 0, 5120), KVADB_OK);
     }
-    KvaDbMessageHnd m = nullptr;
-    KvaDbSignalHnd s = nullptr;
-    KvaDbAttributeHnd a = nullptr;
-    QCOMPARE(kvaDbAddMsg(mDb, &m), kvaDbOK);
-    QCOMPARE(kvaDbAddSignal(m, &s), kvaDbOK);
-    QCOMPARE(kvaDbSetSignalName(s, "S"), kvaDbOK);
-    QCOMPARE(kvaDbAddSignalAttribute(s, d, &a), kvaDbOK);
-    const KvaDbStatus status = asEnumeration ? kvaDbSetAttributeValueEnumeration(a, value)
+    KvaDbMsgHandle m = nullptr;
+    KvaDbSigHandle s = nullptr;
+    KvaDbAttrHandle a = nullptr;
+    QCOMPARE(kvaDbAddMsg(mDb, &m), KVADB_OK);
+    QCOMPARE(kvaDbAddSignal(m, &s), KVADB_OK);
+    QCOMPARE(kvaDbSetSignalName(s, "S"), KVADB_OK);
+    QCOMPARE(kvaDbAddSignalAttribute(s, d, &a), KVADB_OK);
+    const KvaDbResult status = asEnumeration ? kvaDbSetAttributeValueEnumeration(a, value)
                                              : kvaDbSetAttributeValueInt(a, value);
     QCOMPARE(int(status), expected);
-    if (type == kvaDbTypeString) {
-        QCOMPARE(kvaDbSetAttributeValueString(a, "x", 1), kvaDbOK);
+    if (type == KVADB_TYPE_STRING) {
+        QCOMPARE(kvaDbSetAttributeValueString(a, "x", 1), KVADB_OK);
         return;
     }
-    QCOMPARE(kvaDbSetAttributeValueString(a, "x", 1), kvaDbErr_BadArgument);
-    if (expected != kvaDbOK)
+    QCOMPARE(kvaDbSetAttributeValueString(a, "x", 1), KVADB_BAD_ARGUMENT);
+    if (expected != KVADB_OK)
         return;
     int stored = -1;
-    QCOMPARE(kvaDbGetSignalAttributeInt(s, "Attr", &stored), kvaDbOK);
+    QCOMPARE(kvaDbGetSignalAttributeInt(s, "Attr", &stored), KVADB_OK);
     QCOMPARE(stored, value);
     QVERIFY(write().contains(QByteArray("BA_ \"Attr\" SG_ 0 S ") + QByteArray::number(value) + ";\n"));
 }
@@ -304,14 +304,14 @@ void TestKvaDbLib::valuesOnMismatchedDefinitions()
 // line, which ends the comment.
 void TestKvaDbLib::quotedTexts()
 {
-    KvaDbMessageHnd m = nullptr;
-    KvaDbSignalHnd s = nullptr;
-    QCOMPARE(kvaDbAddMsg(mDb, &m), kvaDbOK);
-    QCOMPARE(kvaDbSetMsgName(m, "M"), kvaDbOK);
-    QCOMPARE(kvaDbSetMsgComment(m, "a \"b\" c:\\d\r\nsecond"), kvaDbOK);
-    QCOMPARE(kvaDbAddSignal(m, &s), kvaDbOK);
-    QCOMPARE(kvaDbSetSignalName(s, "S"), kvaDbOK);
-    QCOMPARE(kvaDbSetSignalComment(s, "\u00fcber"), kvaDbOK);
+    KvaDbMsgHandle m = nullptr;
+    KvaDbSigHandle s = nullptr;
+    QCOMPARE(kvaDbAddMsg(mDb, &m), KVADB_OK);
+    QCOMPARE(kvaDbSetMsgName(m, "M"), KVADB_OK);
+    QCOMPARE(kvaDbSetMsgComment(m, "a \"b\" c:\\d\r\nsecond"), KVADB_OK);
+    QCOMPARE(kvaDbAddSignal(m, &s), KVADB_OK);
+    QCOMPARE(kvaDbSetSignalName(s, "S"), KVADB_OK);
+    QCOMPARE(kvaDbSetSignalComment(s, "\u00fcber"), KVADB_OK);
     const QByteArray text = write();
     QVERIFY2(text.contains("CM_ BO_ 0 \"a \\\"b\\\" c:\\\\d\nsecond\";\n"), text.constData());
     QVERIFY(text.contains("CM_ SG_ 0 S \"\xc3\xbc" "ber\";\n"));
@@ -319,47 +319,47 @@ void TestKvaDbLib::quotedTexts()
 
 void TestKvaDbLib::readBack()
 {
-    KvaDbAttributeDefHnd spn = define("SPN", kvaDbOwnerSignal, kvaDbTypeInteger);
-    QCOMPARE(kvaDbSetAttributeDefinitionInt(spn, 0, 0, 524287), kvaDbOK);
-    KvaDbMessageHnd m = nullptr;
-    QCOMPARE(kvaDbAddMsg(mDb, &m), kvaDbOK);
-    QCOMPARE(kvaDbSetMsgName(m, "EEC1"), kvaDbOK);
-    QCOMPARE(kvaDbSetMsgId(m, 0x0CF00400, KVADB_MSG_EXT), kvaDbOK);
-    KvaDbSignalHnd s = nullptr;
-    KvaDbAttributeHnd a = nullptr;
-    QCOMPARE(kvaDbAddSignal(m, &s), kvaDbOK);
-    QCOMPARE(kvaDbSetSignalValueSize(s, 24, 16), kvaDbOK);
-    QCOMPARE(kvaDbAddSignalAttribute(s, spn, &a), kvaDbOK);
-    QCOMPARE(kvaDbSetAttributeValueInt(a, 190), kvaDbOK);
+    KvaDbDefHandle spn = define("SPN", KVADB_OWNER_SIGNAL, KVADB_TYPE_INTEGER);
+    QCOMPARE(kvaDbSetAttributeDefinitionInt(spn, 0, 0, 524287), KVADB_OK);
+    KvaDbMsgHandle m = nullptr;
+    QCOMPARE(kvaDbAddMsg(mDb, &m), KVADB_OK);
+    QCOMPARE(kvaDbSetMsgName(m, "EEC1"), KVADB_OK);
+    QCOMPARE(kvaDbSetMsgId(m, 0x0CF00400, KVADB_EXTENDED_ID), KVADB_OK);
+    KvaDbSigHandle s = nullptr;
+    KvaDbAttrHandle a = nullptr;
+    QCOMPARE(kvaDbAddSignal(m, &s), KVADB_OK);
+    QCOMPARE(kvaDbSetSignalValueSize(s, 24, 16), KVADB_OK);
+    QCOMPARE(kvaDbAddSignalAttribute(s, spn, &a), KVADB_OK);
+    QCOMPARE(kvaDbSetAttributeValueInt(a, 190), KVADB_OK);
 
     int count = 0;
-    QCOMPARE(kvaDbGetMsgCount(mDb, &count), kvaDbOK);
+    QCOMPARE(kvaDbGetMsgCount(mDb, &count), KVADB_OK);
     QCOMPARE(count, 1);
-    KvaDbMessageHnd first = nullptr;
-    QCOMPARE(kvaDbGetMsgByIndex(mDb, 0, &first), kvaDbOK);
-    QCOMPARE(kvaDbGetMsgByIndex(mDb, 1, &first), kvaDbErr_BadArgument);
+    KvaDbMsgHandle first = nullptr;
+    QCOMPARE(kvaDbGetMsgByIndex(mDb, 0, &first), KVADB_OK);
+    QCOMPARE(kvaDbGetMsgByIndex(mDb, 1, &first), KVADB_BAD_ARGUMENT);
     unsigned int id = 0;
     unsigned int flags = 0;
-    QCOMPARE(kvaDbGetMsgId(first, &id, &flags), kvaDbOK);
+    QCOMPARE(kvaDbGetMsgId(first, &id, &flags), KVADB_OK);
     QCOMPARE(id, 0x8CF00400u);
-    QCOMPARE(flags, KVADB_MSG_EXT);
+    QCOMPARE(flags, KVADB_EXTENDED_ID);
     char name[5];
-    QCOMPARE(kvaDbGetMsgName(first, name, sizeof name), kvaDbOK);
+    QCOMPARE(kvaDbGetMsgName(first, name, sizeof name), KVADB_OK);
     QCOMPARE(QByteArray(name), QByteArray("EEC1"));
-    QCOMPARE(kvaDbGetMsgName(first, name, 4), kvaDbErr_BadArgument);
-    KvaDbSignalHnd signal = nullptr;
-    QCOMPARE(kvaDbGetSignalCount(first, &count), kvaDbOK);
+    QCOMPARE(kvaDbGetMsgName(first, name, 4), KVADB_BAD_ARGUMENT);
+    KvaDbSigHandle signal = nullptr;
+    QCOMPARE(kvaDbGetSignalCount(first, &count), KVADB_OK);
     QCOMPARE(count, 1);
-    QCOMPARE(kvaDbGetSignalByIndex(first, 0, &signal), kvaDbOK);
+    QCOMPARE(kvaDbGetSignalByIndex(first, 0, &signal), KVADB_OK);
     int start = 0;
     int length = 0;
-    QCOMPARE(kvaDbGetSignalValueSize(signal, &start, &length), kvaDbOK);
+    QCOMPARE(kvaDbGetSignalValueSize(signal, &start, &length), KVADB_OK);
     QCOMPARE(start, 24);
     QCOMPARE(length, 16);
     int value = 0;
-    QCOMPARE(kvaDbGetSignalAttributeInt(signal, "SPN", &value), kvaDbOK);
+    QCOMPARE(kvaDbGetSignalAttributeInt(signal, "SPN", &value), KVADB_OK);
     QCOMPARE(value, 190);
-    QCOMPARE(kvaDbGetMsgAttributeInt(first, "SPN", &value), kvaDbErr_BadArgument);
+    QCOMPARE(kvaDbGetMsgAttributeInt(first, "SPN", &value), KVADB_BAD_ARGUMENT);
 }
 
 QTEST_GUILESS_MAIN(TestKvaDbLib)
