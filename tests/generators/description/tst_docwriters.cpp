@@ -539,13 +539,21 @@ void TestDocWriters::dbcContent()
     QVERIFY(text.contains(QLatin1String("BA_ \"ProtocolType\" \"J1939\";\n")));
 }
 
+// Without the implementation details; an SPN without bit length cannot
+// be a signal and is named in a hint.
 void TestDocWriters::dbcWithoutImplementationInfo()
 {
     setImplInfo(2);
     makeParameterGroups();
+    addPGN(0, 0xFF20, TX, QStringLiteral("Texts"), 6, 0, QString(),
+           {{400, spn(0, QStringLiteral("Label"), CAN::VISIBLE_STRING)},
+            {401, spn(1, QStringLiteral("Count"), CAN::UNSIGNED8)}});
     DBCGenerator dbc;
     QVERIFY(run(dbc));
+    QVERIFY(!dbc.getWasError());
+    QCOMPARE(dbc.getHints(), QStringList{"SPN 400 of PGN 65312 has no bit length; it is left out of the DBC file."});
     const QString text = file("Pump.dbc");
+    QVERIFY(text.contains(QLatin1String("Texts: 8 Vector__XXX\n SG_ Count : 0|8@1+")));
     QVERIFY(!text.contains(QLatin1String("tavrin_implementation_type")));
     QVERIFY(!text.contains(QLatin1String("tavrin_variable_name")));
     QVERIFY(text.contains(QLatin1String("BA_DEF_ SG_ \"tavrin_bitsize\" INT 0 5120;\n")));
