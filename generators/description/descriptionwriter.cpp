@@ -5,6 +5,7 @@
 
 #include <QDebug>
 #include <QRegularExpression>
+#include <QSettings>
 
 DescriptionWriter::DescriptionWriter(const QString &label, const QString &pattern)
     : mLabel(label)
@@ -64,6 +65,20 @@ QString DescriptionWriter::fileNamePart(const QString &text)
     static const QRegularExpression notAllowed(QStringLiteral("[/\\\\:*?\"<>|\\x00-\\x1f]"));
     part.replace(notAllowed, QStringLiteral("_"));
     return part;
+}
+
+bool DescriptionWriter::implementationInfoWanted()
+{
+    QSettings settings;
+    settings.beginGroup(QStringLiteral("General"));
+    return settings.value(QStringLiteral("implinfo"), 0).toInt() == 1;
+}
+
+int DescriptionWriter::lineType() const
+{
+    if (!database)
+        return 0;
+    return database->getGeneralSettingsValue(QStringLiteral("line%1type").arg(activeLine)).trimmed().toInt();
 }
 
 QString DescriptionWriter::perLineFileName(const QString &suffix) const

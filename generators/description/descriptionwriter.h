@@ -8,7 +8,7 @@
 #include <QString>
 #include <QStringList>
 
-// The common frame of the description writers (EDS, XDD, ICSV, CSV): the
+// The common frame of the description and documentation writers: the
 // label, the writability test of the single-line file name, the start and
 // abort operations, and the output file of one job, opened and committed
 // through the base's helpers: it is written to a temporary file beside the
@@ -34,6 +34,14 @@ public:
     // and every character not allowed in file names become "_".
     static QString fileNamePart(const QString &text);
 
+    // The per-user setting "implinfo" of group "General" is 1: the HTML
+    // pages and the DBC file then carry the implementation details.
+    static bool implementationInfoWanted();
+
+    // The number of the line's kind (general setting "line<line>type"):
+    // 1 CANopen, 2 J1939, 4 raw CAN, 5 CANopen and J1939.
+    int lineType() const;
+
 protected:
     // label: the writer's object name; pattern: the single-line file name
     // with %1 the output folder and %2 the project name.
@@ -56,6 +64,8 @@ protected:
     // Tested between the objects of a job: true when an abort was
     // requested, which is noted once in the developer diagnostics.
     bool abortSeen();
+
+    const QString &label() const { return mLabel; }
 
     QPointer<QSaveFile> outputFile;
 

@@ -1,0 +1,394 @@
+#include "dbcgenerator.h"
+
+#include "cohelper.h"
+#include "generatorregistry.h"
+#include "objectdatabase.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryFile>
+
+namespace {
+
+const quint8 Transmit = 0x55;
+const quint8 Receive = 0x77;
+const quint16 StringWithoutLength = 121; // VIS_STRING_ASTERIKS: bit size stored per SPN
+const int StringDelimiter = 8;
+
+} // namespace
+
+DBCGenerator::DBCGenerator()
+    : DescriptionWriter(QStringLiteral("DBC File"), QStringLiteral("%1/%2.dbc"))
+{
+    const char *types[] = {"Default", "Range", "RangeSigned", "ASCII", "Discrete", "Control",
+                           "ReferencePGN", "DTC", "StringDelimiter", "StringLength", "StringLengthControl"};
+    for (int i = 0; i < int(sizeof(types) / sizeof(types[0])); ++i)
+        mSigTypes.insert(i, QLatin1String(types[i]));
+}
+
+DBCGenerator::~DBCGenerator()
+{
+    closeDatabase();
+}
+
+quint8 DBCGenerator::startGeneration()
+{
+    return startJobThread(label(), [this] { mImplementationInfo = implementationInfoWanted(); });
+}
+
+quint32 DBCGenerator::messageId(quint32 pgn, quint8 priority, quint8 direction, quint8 ownAddress)
+{
+    pgn &= 0x3FFFF;
+    quint32 id = (quint32(priority & 0x7) << 26) | (pgn << 8);
+    if (direction != Receive)
+        return id | ownAddress;
+    if (((pgn >> 8) & 0xFF) < 0xF0)
+        id = (id & ~0xFF00u) | (quint32(ownAddress) << 8);
+    return id | 0xFE;
+}
+
+QString DBCGenerator::dbcName(const QString &name)
+{
+    QString result;
+    result.reserve(name.size() + 1);
+    for (const QChar c : name) {
+        const ushort u = c.unicode();
+        const bool keep = (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') || u == '_';
+        result += keep ? c : QLatin1Char('_');
+    }
+    if (!result.isEmpty() && result.at(0).isDigit())
+        result.prepend(QLatin1Char('_'));
+    return result;
+}
+
+quint8 DBCGenerator::ownAddress() const
+{
+    const QString element = database->getJ1939SettingsValueLine(QStringLiteral("startaddress"), activeLine).trimmed();
+    if (element.isEmpty())
+        return 0xFE;
+    return quint8(element.toUInt(nullptr, 0));
+}
+
+bool DBCGenerator::check(KvaDbResult status, const char *call) const
+{
+    if (status != KVADB_OK)
+        qDebug() << "Error" << call << status;
+    return status == KVADB_OK;
+}
+
+void DBCGenerator::closeDatabase()
+{
+    if (mDb)
+        kvaDbClose(mDb);
+    mDb = nullptr;
+}
+
+bool DBCGenerator::prepareOutputFile(QString &target, QString &temporary)
+{
+    qDebug() << "DBC prprae output";
+    if (kvaDbOpen(&mDb) != KVADB_OK) {
+        qDebug() << "Error open dbc Database";
+        mDb = nullptr;
+        return false;
+    }
+    target = perLineFileName(QStringLiteral(".dbc"));
+    delete mTemporary;
+    mTemporary = new QTemporaryFile(QDir(outputDirectory).filePath(QStringLiteral(".dbc_XXXXXX.tmp")), this);
+    if (!mTemporary->open())
+        return false;
+    temporary = mTemporary->fileName();
+    mTemporary->close();
+    const QByteArray name = QFile::encodeName(temporary);
+    KvaDbResult status = kvaDbCreate(mDb, name.constData(), nullptr);
+    if (status != KVADB_OK) {
+        qDebug() << "Error create database" << status;
+        return false;
+    }
+    // The empty database is written once, so that a folder the library
+    // cannot write to fails before any work is done.
+    status = kvaDbWriteFile(mDb, name.constData());
+    if (status != KVADB_OK) {
+        qDebug() << "Error create dbc file" << status;
+        return false;
+    }
+    qDebug() << "Creating Done";
+    return true;
+}
+
+KvaDbDefHandle DBCGenerator::defineAttribute(const char *name, int owner, int type)
+{
+    KvaDbDefHandle definition = nullptr;
+    if (!check(kvaDbAddAttributeDefinition(mDb, &definition), "kvaDbAddAttributeDefinition")
+        || !check(kvaDbSetAttributeDefinitionName(definition, name), "kvaDbSetAttributeDefinitionName")
+        || !check(kvaDbSetAttributeDefinitionOwner(definition, owner), "kvaDbSetAttributeDefinitionOwner")
+        || !check(kvaDbSetAttributeDefinitionType(definition, type), "kvaDbSetAttributeDefinitionType"))
+        return nullptr;
+    return definition;
+}
+
+bool DBCGenerator::defineEnum(KvaDbDefHandle definition, const QStringList &texts, int defaultValue)
+{
+    if (!definition)
+        return false;
+    for (int i = 0; i < texts.size(); ++i) {
+        if (!check(kvaDbAddAttributeDefinitionEnum(definition, texts.at(i).toUtf8().constData(), i),
+                   "kvaDbAddAttributeDefinitionEnum"))
+            return false;
+    }
+    return check(kvaDbSetAttributeDefinitionEnumDefault(definition, defaultValue),
+                 "kvaDbSetAttributeDefinitionEnumDefault");
+}
+
+bool DBCGenerator::createDbAttributes()
+{
+    KvaDbDefHandle definition = defineAttribute("ProtocolType", KVADB_OWNER_DATABASE, KVADB_TYPE_STRING);
+    if (!definition)
+        return false;
+    KvaDbAttrHandle attribute = nullptr;
+    return check(kvaDbSetAttributeDefinitionString(definition, ""), "kvaDbSetAttributeDefinitionString")
+        && check(kvaDbAddAttribute(mDb, definition, &attribute), "kvaDbAddAttribute")
+        && check(kvaDbSetAttributeValueString(attribute, "J1939", 5), "kvaDbSetAttributeValueString");
+}
+
+bool DBCGenerator::createAttributeCycleTime()
+{
+    mAdhCycleTime = defineAttribute("GenMsgCycleTime", KVADB_OWNER_MESSAGE, KVADB_TYPE_INTEGER);
+    return mAdhCycleTime
+        && check(kvaDbSetAttributeDefinitionInt(mAdhCycleTime, 0, 0, 3600000), "kvaDbSetAttributeDefinitionInt");
+}
+
+bool DBCGenerator::createAttributeSendType()
+{
+    const QString reserved = QStringLiteral("reserved");
+    mAdhSendType = defineAttribute("GenMsgSendType", KVADB_OWNER_MESSAGE, KVADB_TYPE_ENUMERATION);
+    return defineEnum(mAdhSendType,
+                      {QStringLiteral("cyclic"), reserved, QStringLiteral("cyclicIfActive"), reserved, reserved,
+                       reserved, reserved, reserved, QStringLiteral("noMsgSendType")},
+                      8);
+}
+
+bool DBCGenerator::createAttributeSigType()
+{
+    mAdhSigType = defineAttribute("SigType", KVADB_OWNER_SIGNAL, KVADB_TYPE_ENUMERATION);
+    return defineEnum(mAdhSigType, mSigTypes.values(), 0);
+}
+
+bool DBCGenerator::createAttributeVFrameFormat()
+{
+    mAdhVFrameFormat = defineAttribute("VFrameFormat", KVADB_OWNER_MESSAGE, KVADB_TYPE_ENUMERATION);
+    return defineEnum(mAdhVFrameFormat,
+                      {QStringLiteral("StandardCAN"), QStringLiteral("ExtendedCAN"), QStringLiteral("reserved"),
+                       QStringLiteral("J1939PG")},
+                      3);
+}
+
+bool DBCGenerator::createSignalAtrributeSpn()
+{
+    mAdhSpn = defineAttribute("SPN", KVADB_OWNER_SIGNAL, KVADB_TYPE_INTEGER);
+    return mAdhSpn && check(kvaDbSetAttributeDefinitionInt(mAdhSpn, 0, 0, 524287), "kvaDbSetAttributeDefinitionInt");
+}
+
+bool DBCGenerator::createTavrinAttributes()
+{
+    if (!mImplementationInfo)
+        return true;
+    mAdhImplementationType = defineAttribute("tavrin_implementation_type", KVADB_OWNER_SIGNAL, KVADB_TYPE_ENUMERATION);
+    if (!defineEnum(mAdhImplementationType, {QStringLiteral("Managed"), QStringLiteral("Variable")}, 0))
+        return false;
+    mAdhVariableName = defineAttribute("tavrin_variable_name", KVADB_OWNER_SIGNAL, KVADB_TYPE_STRING);
+    return mAdhVariableName;
+}
+
+bool DBCGenerator::createTavrinBitsizeAttribute()
+{
+    mAdhBitsize = defineAttribute("tavrin_bitsize", KVADB_OWNER_SIGNAL, KVADB_TYPE_INTEGER);
+    return mAdhBitsize
+        && check(kvaDbSetAttributeDefinitionInt(mAdhBitsize, 64, 0, 5120), "kvaDbSetAttributeDefinitionInt");
+}
+
+bool DBCGenerator::createAttributes()
+{
+    createDbAttributes();
+    createAttributeCycleTime();
+    createAttributeSendType();
+    createAttributeSigType();
+    createAttributeVFrameFormat();
+    createSignalAtrributeSpn();
+    createTavrinAttributes();
+    createTavrinBitsizeAttribute();
+    return true;
+}
+
+void DBCGenerator::setAttribute(KvaDbMsgHandle message, KvaDbDefHandle definition, int value)
+{
+    KvaDbAttrHandle attribute = nullptr;
+    if (definition && check(kvaDbAddMsgAttribute(message, definition, &attribute), "kvaDbAddMsgAttribute"))
+        check(kvaDbSetAttributeValueInt(attribute, value), "kvaDbSetAttributeValueInt");
+}
+
+void DBCGenerator::setAttribute(KvaDbSigHandle signal, KvaDbDefHandle definition, int value, bool asEnum)
+{
+    KvaDbAttrHandle attribute = nullptr;
+    if (!definition || !check(kvaDbAddSignalAttribute(signal, definition, &attribute), "kvaDbAddSignalAttribute"))
+        return;
+    if (asEnum)
+        check(kvaDbSetAttributeValueEnumeration(attribute, value), "kvaDbSetAttributeValueEnumeration");
+    else
+        check(kvaDbSetAttributeValueInt(attribute, value), "kvaDbSetAttributeValueInt");
+}
+
+int DBCGenerator::addSignals(KvaDbMsgHandle message, quint32 pgn, quint8 direction)
+{
+    quint16 startBit = 0;
+    int covered = 0;
+    QSet<QString> names;
+    for (quint32 spn : database->getSPNs(activeLine, pgn, direction)) {
+        ObjectDataBase::SPN record;
+        if (!database->getSPNData(activeLine, pgn, direction, spn, record))
+            continue;
+        int length = (record.datatype == StringWithoutLength || record.datatype == CAN::OCTET_STRING)
+            ? record.bitsize
+            : int(COHelper::getDataLengthBits(record.datatype) & 0xFF);
+        // Fill entries ("Dummy") are gaps, not signals.
+        if (record.name.contains(QLatin1String("dummy"), Qt::CaseInsensitive)) {
+            startBit = quint16(startBit + length);
+            continue;
+        }
+        if (record.datatype == StringWithoutLength)
+            length = 8;
+        if (length == 0) {
+            addHint(tr("SPN %1 of PGN %2 has no bit length; it is left out of the DBC file.").arg(spn).arg(pgn));
+            continue;
+        }
+        KvaDbSigHandle signal = nullptr;
+        if (!check(kvaDbAddSignal(message, &signal), "kvaDbAddSignal"))
+            continue;
+        QString name = dbcName(record.name);
+        if (name.isEmpty())
+            name = QStringLiteral("SPN_%1").arg(spn);
+        while (names.contains(name))
+            name += QStringLiteral("_%1").arg(spn);
+        names.insert(name);
+        check(kvaDbSetSignalName(signal, name.toUtf8().constData()), "kvaDbSetSignalName");
+        check(kvaDbSetSignalValueSize(signal, startBit, length), "kvaDbSetSignalValueSize");
+        if (record.datatype == StringWithoutLength)
+            setAttribute(signal, mAdhBitsize, record.bitsize, true);
+        if (!record.desc.isEmpty())
+            check(kvaDbSetSignalComment(signal, record.desc.toUtf8().constData()), "kvaDbSetSignalComment");
+        setAttribute(signal, mAdhSpn, int(spn), false);
+        if (record.datatype == StringWithoutLength)
+            setAttribute(signal, mAdhSigType, StringDelimiter, false);
+        if (mImplementationInfo) {
+            setAttribute(signal, mAdhImplementationType, record.implementation == 0 ? 0 : 1, true);
+            if (record.implementation != 0) {
+                KvaDbAttrHandle attribute = nullptr;
+                const QByteArray variable = record.varname.toUtf8();
+                if (mAdhVariableName
+                    && check(kvaDbAddSignalAttribute(signal, mAdhVariableName, &attribute), "kvaDbAddSignalAttribute"))
+                    check(kvaDbSetAttributeValueString(attribute, variable.constData(), variable.size()),
+                          "kvaDbSetAttributeValueString");
+            }
+        }
+        covered = qMax(covered, startBit + length);
+        startBit = quint16(startBit + length);
+    }
+    return covered;
+}
+
+void DBCGenerator::addMessages(quint8 direction, quint8 address, QSet<QString> &messageNames)
+{
+    for (quint32 pgn : database->getPGNs(activeLine, direction, false)) {
+        ObjectDataBase::PGN record;
+        if (!database->getPGNData(activeLine, pgn, direction, record))
+            continue;
+        KvaDbMsgHandle message = nullptr;
+        if (!check(kvaDbAddMsg(mDb, &message), "kvaDbAddMsg"))
+            continue;
+        const quint32 id = messageId(pgn, record.priority, direction, address);
+        QString name = dbcName(record.name);
+        if (name.isEmpty())
+            name = QStringLiteral("PGN_%1").arg(pgn);
+        while (messageNames.contains(name))
+            name += QStringLiteral("_%1").arg(id, 0, 16).toUpper();
+        messageNames.insert(name);
+        check(kvaDbSetMsgName(message, name.toUtf8().constData()), "kvaDbSetMsgName");
+        check(kvaDbSetMsgId(message, id | KVADB_EXTENDED_ID, KVADB_EXTENDED_ID), "kvaDbSetMsgId");
+        if (!record.desc.isEmpty())
+            check(kvaDbSetMsgComment(message, record.desc.toUtf8().constData()), "kvaDbSetMsgComment");
+        const int bits = addSignals(message, pgn, direction);
+        check(kvaDbSetMsgDlc(message, qMax(8, (bits + 7) / 8)), "kvaDbSetMsgDlc");
+        KvaDbAttrHandle frameFormat = nullptr;
+        const KvaDbResult status = mAdhVFrameFormat ? kvaDbAddMsgAttribute(message, mAdhVFrameFormat, &frameFormat)
+                                                    : KvaDbResult(KVADB_NOT_READY);
+        if (status != KVADB_OK)
+            qDebug() << "Error kvaDbAddMsgAttribute mAdhVFrameFormat" << status;
+        else
+            check(kvaDbSetAttributeValueEnumeration(frameFormat, 3), "kvaDbSetAttributeValueEnumeration");
+        if (record.cycletime_ms != 0) {
+            setAttribute(message, mAdhCycleTime, record.cycletime_ms);
+            setAttribute(message, mAdhSendType, 0);
+        } else {
+            setAttribute(message, mAdhSendType, 8);
+        }
+    }
+}
+
+void DBCGenerator::doJob()
+{
+    JobScope scope(this);
+    if (!database)
+        return;
+    QString target;
+    QString temporary;
+    if (!prepareOutputFile(target, temporary)) {
+        setError(tr("Could not create output file."));
+        closeDatabase();
+        removeTemporary();
+        return;
+    }
+    emit progress(25);
+    createAttributes();
+    QSet<QString> messageNames;
+    const quint8 address = ownAddress();
+    database->cacheAllSpnDataForLine(activeLine);
+    addMessages(Receive, address, messageNames);
+    addMessages(Transmit, address, messageNames);
+    database->clearAllCachedSpnData();
+
+    const KvaDbResult status = kvaDbWriteFile(mDb, QFile::encodeName(temporary).constData());
+    closeDatabase();
+    QFile written(temporary);
+    if (status != KVADB_OK) {
+        qDebug() << "Error create dbc file" << status;
+        setError(tr("Could not write DBC database. %1").arg(tr("The library could not write %1 (status %2).")
+                                                                 .arg(temporary).arg(status)));
+    } else if (!written.open(QIODevice::ReadOnly)) {
+        setError(tr("Could not write DBC database. %1").arg(written.errorString()));
+    } else {
+        const QByteArray text = written.readAll();
+        written.close();
+        // The target is replaced only when the whole database was written.
+        if (openOutputFile(target))
+            outputFile->write(text);
+        if (!finishOutputFile())
+            setError(tr("Could not write DBC database. %1").arg(getLastErrorString()));
+    }
+    removeTemporary();
+}
+
+void DBCGenerator::removeTemporary()
+{
+    if (mTemporary)
+        mTemporary->remove();
+    delete mTemporary;
+    mTemporary = nullptr;
+}
+
+namespace {
+
+const GeneratorRegistration registration(
+    QStringLiteral("DBCGenerator"),
+    GeneratorEntry{[](const GeneratorOptions &) -> AbstractGenerator * { return new DBCGenerator; }, {}, {}});
+
+} // namespace

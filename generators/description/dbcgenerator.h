@@ -1,0 +1,87 @@
+#ifndef DBCGENERATOR_H
+#define DBCGENERATOR_H
+
+#include "descriptionwriter.h"
+#include "kvadblib.h"
+
+#include <QMap>
+#include <QSet>
+
+class QTemporaryFile;
+
+// Writes the parameter groups of one J1939 line as a DBC database: one
+// message per PGN (receive groups first) and one signal per SPN, with the
+// J1939 attributes (cycle time, send type, frame format, SPN number, signal
+// type) and, when the user asks for the implementation details, the kind
+// and variable name of each SPN. The database is built through the CAN
+// database library, written to a temporary file in the output folder and
+// replaces the target only when it is complete. Nothing in the model is
+// changed.
+class DBCGenerator : public DescriptionWriter
+{
+    Q_OBJECT
+
+public:
+    DBCGenerator();
+    ~DBCGenerator() override;
+
+    quint8 startGeneration() override;
+
+    // The 29-bit identifier of a group: priority, PGN and source address in
+    // their bit fields. A received group is addressed from 0xFE: a PDU1 group
+    // (PDU format below 0xF0) to the own address in place of its PDU
+    // specific byte, a PDU2 group as it stands.
+    static quint32 messageId(quint32 pgn, quint8 priority, quint8 direction, quint8 ownAddress);
+    // A name as DBC takes it: every character but A-Z, a-z, 0-9 and "_"
+    // becomes "_", and one that begins with a digit gets a leading "_";
+    // empty when the name is.
+    static QString dbcName(const QString &name);
+
+    // The line's own source address: its element of the J1939 setting
+    // "startaddress" in C notation; 0xFE (no address) when the line has none.
+    quint8 ownAddress() const;
+
+    bool prepareOutputFile(QString &target, QString &temporary);
+    bool createAttributes();
+
+public slots:
+    void doJob() override;
+
+private:
+    bool check(KvaDbResult status, const char *call) const;
+    // Adds a definition with its name, owner and type; null when a call
+    // failed.
+    KvaDbDefHandle defineAttribute(const char *name, int owner, int type);
+    bool defineEnum(KvaDbDefHandle definition, const QStringList &texts, int defaultValue);
+    bool createDbAttributes();
+    bool createAttributeCycleTime();
+    bool createAttributeSendType();
+    bool createAttributeSigType();
+    bool createAttributeVFrameFormat();
+    bool createSignalAtrributeSpn();
+    bool createTavrinAttributes();
+    bool createTavrinBitsizeAttribute();
+
+    void addMessages(quint8 direction, quint8 address, QSet<QString> &messageNames);
+    // The signals of one message; returns the bits they cover.
+    int addSignals(KvaDbMsgHandle message, quint32 pgn, quint8 direction);
+    void setAttribute(KvaDbMsgHandle message, KvaDbDefHandle definition, int value);
+    void setAttribute(KvaDbSigHandle signal, KvaDbDefHandle definition, int value, bool asEnum);
+    void closeDatabase();
+    void removeTemporary();
+
+    QTemporaryFile *mTemporary = nullptr;
+    KvaDbHandle mDb = nullptr;
+    KvaDbDefHandle mAdhCycleTime = nullptr;
+    KvaDbDefHandle mAdhSendType = nullptr;
+    KvaDbDefHandle mAdhSigType = nullptr;
+    KvaDbDefHandle mAdhVFrameFormat = nullptr;
+    KvaDbDefHandle mAdhSpn = nullptr;
+    KvaDbDefHandle mAdhImplementationType = nullptr;
+    KvaDbDefHandle mAdhVariableName = nullptr;
+    KvaDbDefHandle mAdhBitsize = nullptr;
+    QMap<int, QString> mSigTypes;
+    bool mImplementationInfo = false;
+};
+
+#endif // DBCGENERATOR_H

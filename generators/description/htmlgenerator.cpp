@@ -1,0 +1,195 @@
+#include "htmlgenerator.h"
+
+#include "cohelper.h"
+#include "generatorregistry.h"
+#include "helper.h"
+#include "objectdatabase.h"
+
+#include <QThread>
+
+using HtmlPage::escape;
+
+HTMLGenerator::HTMLGenerator()
+    : DescriptionWriter(QStringLiteral("HTML documentation"), QStringLiteral("%1/%2.html"))
+{
+}
+
+QString HTMLGenerator::outputFileName(bool perLine) const
+{
+    const QString suffix = lineType() == 5 ? QStringLiteral("_od.html") : QStringLiteral(".html");
+    if (perLine)
+        return QStringLiteral("%1/%2_%3%4").arg(outputDirectory, projectName).arg(activeLine).arg(suffix);
+    return QStringLiteral("%1/%2%3").arg(outputDirectory, projectName, suffix);
+}
+
+bool HTMLGenerator::checkWritability()
+{
+    return isTargetWritable(outputFileName(false));
+}
+
+quint8 HTMLGenerator::startGeneration()
+{
+    return startJobThread(label(), [this] { mImplementationInfo = implementationInfoWanted(); });
+}
+
+bool HTMLGenerator::prepareOutputFile()
+{
+    if (!openOutputFile(outputFileName(multiLine)))
+        return false;
+    write(HtmlPage::head(projectName, QStringLiteral("Object Dictionary"), HtmlPage::generationTime(),
+                         toolVersion));
+    return true;
+}
+
+QString HTMLGenerator::generationInformation() const
+{
+    QString t = QStringLiteral("  <div class=\"left\">\n  <table width=\"600\">\n   <tr class=\"head\">\n"
+                               "    <td width=\"250\" colspan=\"2\" align=\"left\" id=\"gen\">Generation information ")
+        + escape(projectName) + QLatin1String("</td>\n   </tr>\n");
+    const struct
+    {
+        const char *label;
+        const char *key;
+    } rows[] = {{"Generation time: ", nullptr},  {"Vendor name:", "VendorName"},   {"Product name: ", "ProductName"},
+                {"File version:", "FileVersion"}, {"File Revision: ", "FileRevision"}, {"Order Code:", "OrderCode"},
+                {"Created by: ", "CreatedBy"},    {"Modified by: ", "ModifiedBy"}};
+    bool alt = true;
+    for (const auto &row : rows) {
+        const QString value = row.key ? escape(database->getDescriptionSettingsValue(QLatin1String(row.key)))
+                                      : HtmlPage::generationTime();
+        t += alt ? QLatin1String("   <tr class=\"alt\">\n") : QLatin1String("   <tr>\n");
+        t += QLatin1String("   <td>") + QLatin1String(row.label) + value + QLatin1String("</td>\n   </tr>\n");
+        alt = !alt;
+    }
+    return t + QLatin1String("  </table>\n  </div>\n<br />\n<br />\n");
+}
+
+QString HTMLGenerator::commentTable() const
+{
+    QString t = QStringLiteral("  <div class=\"left\">\n  <table width=\"600\">\n   <tr class=\"head\">\n"
+                               "    <td width=\"250\" colspan=\"2\" align=\"left\" id=\"com\">Comment</td>\n"
+                               "   </tr>\n");
+    const QStringList lines =
+        database->getDescriptionSettingsValue(QStringLiteral("Comment")).trimmed().split(QLatin1Char('\n'));
+    for (const QString &line : lines)
+        t += QLatin1String("   <tr>\n   <td>") + escape(line) + QLatin1String("</td>\n   </tr>\n");
+    return t + QLatin1String("  </table>\n  </div>\n<br />\n<br />\n");
+}
+
+QString HTMLGenerator::createTOC(quint16 index)
+{
+    ObjectDataBase::INDEX_DATA_T object;
+    if (!database->getIndexData(activeLine, index, object))
+        return QString();
+    QString t;
+    if (index >= 0x2000 && index <= 0x5FFF && mManufacturerBreakPending) {
+        t += QLatin1String("<br>\n");
+        mManufacturerBreakPending = false;
+    } else if (index >= 0x6000 && mProfileBreakPending) {
+        t += QLatin1String("<br>\n");
+        mProfileBreakPending = false;
+    }
+    return t + QStringLiteral("<a href=\"#%1\">%2 %3</a><br>\n")
+                   .arg(index)
+                   .arg(HtmlPage::hexNumber(index), escape(Helper::substituteVariables(object.name, index, 0)));
+}
+
+QString HTMLGenerator::describeIndex(quint16 index)
+{
+    ObjectDataBase::INDEX_DATA_T object;
+    if (!database->getIndexData(activeLine, index, object))
+        return QString();
+    mRows.reset();
+    QString t = QStringLiteral(" <p>\n  <table border=\"1\" width=\"600\">\n   <tr>\n"
+                               "    <th colspan=\"2\" id=\"%1\"> Object: %2 %3</th>\n")
+                    .arg(index)
+                    .arg(HtmlPage::hexNumber(index), escape(Helper::substituteVariables(object.name, index, 0)));
+    t += QLatin1String("   </tr>\n   <tr>\n    <td width=\"250\">Object Code</td>\n    <td>")
+        + COHelper::objectCode2String(CANopen::ObjectCode(object.objecttype)) + QLatin1String("</td>\n   </tr>\n");
+    if (!object.description.isEmpty())
+        t += mRows.open() + QLatin1String("    <td>Description</td>\n    <td>")
+            + HtmlPage::stringConvert(object.description) + QLatin1String("</td>\n   </tr>\n");
+    t += QLatin1String("  </table>\n");
+    for (quint8 sub : database->getSubIndices(activeLine, index, 0))
+        t += QLatin1String(" <br/>\n") + describeSubIndex(index, sub);
+    return t + QLatin1String(" </p>\n  <hr noshade width=\"600\" align=\"left\"/>\n");
+}
+
+QString HTMLGenerator::describeSubIndex(quint16 index, quint8 subIndex)
+{
+    ObjectDataBase::SUBINDEX_DATA_T sub;
+    if (!database->getSubIndexData(activeLine, index, subIndex, sub))
+        return QString();
+    QString t = QStringLiteral("  <table border=\"1\" width=\"600\">\n");
+    auto row = [&](const QString &first, const QString &second) {
+        t += mRows.open() + first + QLatin1String("    <td>") + second + QLatin1String("</td>\n   </tr>\n");
+    };
+    t += mRows.open() + QStringLiteral("    <td style=\"font-weight:bold\">Sub </td>\n"
+                                       "    <td style=\"font-weight:bold\">0x%1</td>\n   </tr>\n")
+                            .arg(subIndex, 2, 16, QLatin1Char('0'));
+    row(QStringLiteral("    <td>Name </td>\n"), escape(Helper::substituteVariables(sub.name, index, subIndex)));
+    row(QStringLiteral("    <td width=\"250\">Data Type</td>\n"), COHelper::index2DataTypeString(sub.datatype));
+    row(QStringLiteral("    <td>Access </td>\n"), escape(sub.accesstype));
+    if (sub.defaultineds || sub.implementation == 1)
+        row(QStringLiteral("    <td>Defaultvalue </td>\n"), escape(sub.defaultvalue));
+    if (sub.limitineds) {
+        row(QStringLiteral("    <td>Low Limit </td>\n"), escape(sub.lowlimit));
+        row(QStringLiteral("    <td>High Limit </td>\n"), escape(sub.uplimit));
+    }
+    if (!sub.description.isEmpty())
+        row(QStringLiteral("    <td>Description</td>\n"), HtmlPage::stringConvert(sub.description));
+    row(QStringLiteral("    <td>PDO Mapping</td>\n"), COHelper::pdoMapping2String(sub.pdomapping));
+    if (mImplementationInfo) {
+        row(QStringLiteral("    <td>Implementation Type</td>\n"), COHelper::implementation2String(sub.implementation));
+        if (sub.implementation == 2)
+            row(QStringLiteral("    <td>Variable Name</td>\n"),
+                escape(Helper::substituteVariables(sub.varname, index, subIndex)));
+        if (sub.size != 0)
+            row(QStringLiteral("    <td>Size in bytes </td>\n"), QString::number(quint32(sub.size)));
+    }
+    return t + QLatin1String("  </table>\n");
+}
+
+void HTMLGenerator::doJob()
+{
+    JobScope scope(this);
+    mManufacturerBreakPending = true;
+    mProfileBreakPending = true;
+    if (!database)
+        return;
+    // The page describes the device of its own line.
+    selectDescriptionLine();
+    if (!prepareOutputFile())
+        return;
+    write(generationInformation());
+    write(commentTable());
+    write(QStringLiteral("  <div class=\"left\">\n  <table width=\"600\">\n   <tr class=\"head\">\n"
+                         "    <td width=\"250\" colspan=\"2\" align=\"left\">  Object Dictionary Documenation of ")
+          + escape(projectName) + QLatin1String("</td>\n   </tr>\n  </table>\n  </div>\n"));
+    const QList<quint16> indices = database->getIndices(activeLine, 0x1000, 0xFFFF);
+    write(QStringLiteral(" <div class=\"toc\">\n<a href=\"#gen\">Generation Information</a><br />\n"
+                         "<a href=\"#com\">Comment</a><br />\n"));
+    for (quint16 index : indices) {
+        if (abortSeen())
+            break;
+        write(createTOC(index));
+        QThread::yieldCurrentThread();
+    }
+    write(QStringLiteral("  </div>\n  <div class=\"center\">\n"));
+    for (quint16 index : indices) {
+        if (abortSeen())
+            break;
+        write(describeIndex(index));
+        QThread::yieldCurrentThread();
+    }
+    write(QStringLiteral("  </div>\n  </body>\n </html>\n"));
+    finishOutputFile();
+}
+
+namespace {
+
+const GeneratorRegistration registration(
+    QStringLiteral("HTMLGenerator"),
+    GeneratorEntry{[](const GeneratorOptions &) -> AbstractGenerator * { return new HTMLGenerator; }, {}, {}});
+
+} // namespace
