@@ -1,6 +1,8 @@
 #ifndef CTEXT_H
 #define CTEXT_H
 
+#include <QDateTime>
+#include <QLocale>
 #include <QString>
 
 // Small text rules of generated C shared by the J1939 writers.
@@ -27,6 +29,13 @@ inline quint64 cUnsigned(const QString &text)
     bool ok = false;
     const quint64 value = text.trimmed().toULongLong(&ok, 0);
     return ok ? value : 0;
+}
+
+// The local date and time of a generated file's banner, in Qt's text date
+// form with C-locale names.
+inline QString bannerDate()
+{
+    return QLocale::c().toString(QDateTime::currentDateTime(), QStringLiteral("ddd MMM d HH:mm:ss yyyy"));
 }
 
 } // namespace CText
