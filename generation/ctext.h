@@ -4,6 +4,7 @@
 #include <QDateTime>
 #include <QLocale>
 #include <QString>
+#include <QStringList>
 
 // Small text rules of generated C shared by the J1939 writers.
 namespace CText {
@@ -36,6 +37,27 @@ inline quint64 cUnsigned(const QString &text)
 inline QString bannerDate()
 {
     return QLocale::c().toString(QDateTime::currentDateTime(), QStringLiteral("ddd MMM d HH:mm:ss yyyy"));
+}
+
+// The application header block of a C source: one include line for every
+// name of the blank-separated setting value (empty names skipped), or
+// nothing when the value names none.
+inline QString applicationHeaders(const QString &value)
+{
+    const QStringList names = value.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    if (names.isEmpty() || value.trimmed().isEmpty())
+        return QString();
+    QString text = QStringLiteral("/* application header file(s) */\n");
+    for (QString name : names) {
+        name = name.trimmed();
+        if (name.isEmpty())
+            continue;
+        // A name cannot close the include or start a new line.
+        name.replace(QLatin1Char('>'), QLatin1Char('_'));
+        name.replace(QLatin1Char('\n'), QLatin1Char('_'));
+        text += QLatin1String("#include <") + name + QLatin1String(">\n");
+    }
+    return text + QLatin1Char('\n');
 }
 
 } // namespace CText
