@@ -1,0 +1,168 @@
+#ifndef DECL_FIXTURES_H
+#define DECL_FIXTURES_H
+
+// Projects for the tests of gen_extern_decl.h, gen_var_decl.c, gen_sdg.c and
+// the adapter sources, and the run of their generators.
+
+#include "codefinegenerator.h"
+#include "gendefinegenerator.h"
+#include "generatedtext.h"
+#include "pgn_fixtures.h"
+
+namespace DeclFixtures {
+
+using namespace PgnFixtures;
+
+// An SPN of an explicit implementation kind.
+inline void var(ObjectDataBase &db, quint8 ln, quint32 group, quint8 direction, quint32 number, quint16 type,
+                const QString &varname, quint8 pos, quint8 kind = 2, quint16 bitsize = 0,
+                const QString &name = QString())
+{
+    ObjectDataBase::SPN s;
+    s.datatype = type;
+    s.implementation = kind;
+    s.varname = varname;
+    s.pos = pos;
+    s.bitsize = bitsize;
+    s.name = name.isNull() ? QStringLiteral("spn %1").arg(number) : name;
+    QVERIFY(db.addSPN(ln, group, direction, number, s));
+}
+
+inline void canId(ObjectDataBase &db, quint8 ln, quint32 id, quint8 direction, const QString &name)
+{
+    ObjectDataBase::CANID c;
+    c.id = id;
+    c.direction = direction;
+    c.name = name;
+    c.cycletime_ms = 100;
+    QVERIFY(db.addCANID(ln, id, c));
+}
+
+inline void element(ObjectDataBase &db, quint8 ln, quint32 id, quint8 direction, quint32 number, quint16 type,
+                    const QString &varname, quint8 pos, quint8 kind = 2, quint16 bitsize = 0)
+{
+    ObjectDataBase::DataElement e;
+    e.datatype = type;
+    e.implementation = kind;
+    e.varname = varname;
+    e.pos = pos;
+    e.bitsize = bitsize;
+    e.name = QStringLiteral("element %1").arg(number);
+    QVERIFY(db.addDataElement(ln, id, direction, number, e));
+}
+
+// Line 0 with every name class, text sizes, group kinds and PGN numbers.
+inline void names(ObjectDataBase &db)
+{
+    nameSettings(db);
+    line(db, 0);
+    pgn(db, 0, 65280, Rx, QStringLiteral("name classes"));
+    const QStringList varnames = {"a.b",  "*p",  "&x",   "buf[0]", "buf[1]", "plain", "plain[2]", "arr[2]",
+                                  "arr",  "[2]", "",     "Speed",  "speed",  "buf[1]"};
+    for (int i = 0; i < varnames.size(); ++i)
+        var(db, 0, 65280, Rx, quint32(100 + i), CAN::UNSIGNED8, varnames.at(i), quint8(i));
+    pgn(db, 0, 65281, Rx, QStringLiteral("texts"));
+    var(db, 0, 65281, Rx, 200, CAN::VISIBLE_STRING, QStringLiteral("text20"), 0, 2, 20);
+    var(db, 0, 65281, Rx, 201, CAN::OCTET_STRING, QStringLiteral("text64"), 1, 2, 64);
+    var(db, 0, 65281, Rx, 202, CAN::VIS_STRING_NULL, QStringLiteral("text0"), 2, 2, 0);
+    var(db, 0, 65281, Rx, 203, CAN::OCTET_STRING, QStringLiteral("octets[4]"), 3, 2, 16);
+    var(db, 0, 65281, Rx, 204, CAN::UNSIGNED16, QStringLiteral("unnamed"), 4, 2, 0, QStringLiteral(""));
+    // A group whose only member is of kind 1, one of kind 0 only.
+    pgn(db, 0, 256, Tx, QStringLiteral("kind one"));
+    var(db, 0, 256, Tx, 300, CAN::UNSIGNED32, QStringLiteral("kindOne"), 0, 1);
+    pgn(db, 0, 65282, Tx, QStringLiteral("managed only"));
+    var(db, 0, 65282, Tx, 301, CAN::UNSIGNED8, QString(), 0, 0);
+    // An 18-bit PGN, widened types and a variable of both directions.
+    pgn(db, 0, 0x1FF00, Tx, QString());
+    const QList<quint16> types = {CAN::BOOLEAN, CAN::UNSIGNED7, CAN::UNSIGNED11, CAN::UNSIGNED13, CAN::UNSIGNED15,
+                                  CAN::UNSIGNED18, CAN::UNSIGNED21, CAN::UNSIGNED29, CAN::UNSIGNED24, CAN::INTEGER16,
+                                  CAN::REAL32};
+    for (int i = 0; i < types.size(); ++i)
+        var(db, 0, 0x1FF00, Tx, quint32(400 + i), types.at(i), QStringLiteral("type%1").arg(types.at(i)), quint8(i));
+    var(db, 0, 0x1FF00, Tx, 420, CAN::UNSIGNED16, QStringLiteral("Speed"), 20);
+}
+
+// Line 0 J1939, line 1 raw CAN, line 2 CANopen; one variable in both lines
+// and directions.
+inline void lines(ObjectDataBase &db)
+{
+    nameSettings(db);
+    line(db, 0);
+    pgn(db, 0, 65290, Rx, QStringLiteral("shared in"));
+    var(db, 0, 65290, Rx, 500, CAN::UNSIGNED16, QStringLiteral("shared"), 0);
+    pgn(db, 0, 65291, Tx, QStringLiteral("shared out"));
+    var(db, 0, 65291, Tx, 501, CAN::UNSIGNED32, QStringLiteral("shared"), 0);
+    var(db, 0, 65291, Tx, 502, CAN::UNSIGNED8, QStringLiteral("own0"), 4);
+    line(db, 1, QStringLiteral("4"));
+    canId(db, 1, 0x80000123u, Rx, QStringLiteral("Status"));
+    element(db, 1, 0x80000123u, Rx, 1, CAN::UNSIGNED16, QStringLiteral("shared"), 0);
+    element(db, 1, 0x80000123u, Rx, 2, CAN::VISIBLE_STRING, QStringLiteral("rawText"), 2, 2, 40);
+    canId(db, 1, 0x124, Tx, QStringLiteral("Command"));
+    element(db, 1, 0x124, Tx, 1, CAN::UNSIGNED8, QStringLiteral("rawOut"), 0);
+    element(db, 1, 0x124, Tx, 2, CAN::UNSIGNED8, QString(), 1, 0);
+    line(db, 2, QStringLiteral("1"));
+}
+
+inline void coreHeaders(ObjectDataBase &db)
+{
+    lines(db);
+    general(db, "use_core_headers", QStringLiteral("1"));
+}
+
+// Safety PGNs in both directions: gen_sdg.c defines their variables.
+inline void safetyGroups(ObjectDataBase &db)
+{
+    nameSettings(db);
+    line(db, 0);
+    j1939(db, "safetysupport", QStringLiteral("1"));
+    j1939(db, "sdm_loop_counter", QStringLiteral("10"));
+    pgn(db, 0, 65300, Tx, QStringLiteral("safe out"), 2, true);
+    var(db, 0, 65300, Tx, 600, CAN::UNSIGNED8, QStringLiteral("safeOut"), 0);
+    var(db, 0, 65300, Tx, 601, CAN::UNSIGNED16, QStringLiteral("safeArr[1]"), 8);
+    pgn(db, 0, 65301, Rx, QStringLiteral("safe in"), 1, true);
+    var(db, 0, 65301, Rx, 602, CAN::UNSIGNED16, QStringLiteral("safeIn"), 0);
+    pgn(db, 0, 65302, Rx, QStringLiteral("plain in"), 2);
+    var(db, 0, 65302, Rx, 603, CAN::UNSIGNED8, QStringLiteral("plainIn"), 0);
+    var(db, 0, 65302, Rx, 604, CAN::UNSIGNED16, QStringLiteral("safeArr[3]"), 8);
+}
+
+// Runs the configuration header generator of the dialect into the folder.
+inline void writeDefine(ObjectDataBase &db, bool v4, const QString &folder)
+{
+    std::unique_ptr<AbstractGenerator> define(v4 ? static_cast<AbstractGenerator *>(new GenDefineGenerator)
+                                                 : new CoDefineGenerator);
+    define->j1939Present = true;
+    QVERIFY(run(*define, db, folder));
+}
+
+// A generated file with its banner date masked.
+inline QString generated(const QString &folder, const QString &file)
+{
+    return GeneratedText::maskBannerDate(GeneratedText::read(folder + QLatin1Char('/') + file));
+}
+
+// Compares a generated text with its golden file (written anew when
+// ZVX_UPDATE_GOLDEN is set); the first differing line on failure.
+inline void compareGolden(const QString &actual, const QString &goldenName)
+{
+    const QString golden = QStringLiteral(ZVX_TEST_DATA_DIR "/") + goldenName;
+    if (qEnvironmentVariableIsSet("ZVX_UPDATE_GOLDEN")) {
+        QFile g(golden);
+        QVERIFY(g.open(QIODevice::WriteOnly));
+        g.write(actual.toUtf8());
+    }
+    const QString expected = GeneratedText::maskBannerDate(GeneratedText::read(golden));
+    const QStringList a = expected.split(QLatin1Char('\n'));
+    const QStringList b = actual.split(QLatin1Char('\n'));
+    for (int i = 0; i < qMax(a.size(), b.size()); ++i) {
+        if (a.value(i) != b.value(i))
+            QFAIL(qPrintable(QStringLiteral("%1 line %2\n  expected %3\n  actual   %4")
+                                 .arg(goldenName)
+                                 .arg(i + 1)
+                                 .arg(a.value(i, QStringLiteral("<end>")), b.value(i, QStringLiteral("<end>")))));
+    }
+}
+
+} // namespace DeclFixtures
+
+#endif // DECL_FIXTURES_H
