@@ -213,8 +213,6 @@ void tst_PgnGenerator::goldenFiles()
     const QString expected = GeneratedText::maskBannerDate(GeneratedText::read(golden));
     QVERIFY2(out.source == expected, qPrintable(golden + QLatin1Char(' ') + firstDifference(expected, out.source)));
     const QString errors = compileErrors(out, flags);
-    if (QByteArray(QTest::currentDataTag()).startsWith("forced"))
-        QEXPECT_FAIL("", "the J1939 section of gen_define.h stays single-line under the force flag", Abort);
     QVERIFY2(errors.isEmpty(), qPrintable(errors));
 }
 
@@ -290,8 +288,6 @@ void tst_PgnGenerator::definesAgree()
     if (QTest::currentTestFailed())
         return;
     const QString lineMacro = v4 ? QStringLiteral("CAN_MULTI_LINE") : QStringLiteral("CO_MULTI_LINE");
-    if (QByteArray(QTest::currentDataTag()).startsWith("forced"))
-        QEXPECT_FAIL("", "the J1939 section of gen_define.h stays single-line under the force flag", Abort);
     QCOMPARE(out.define.contains(QStringLiteral("#define %1 ").arg(lineMacro))
                  || out.define.contains(QStringLiteral("#define %1\t").arg(lineMacro)),
              multi);
