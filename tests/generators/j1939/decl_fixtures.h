@@ -126,6 +126,71 @@ inline void safetyGroups(ObjectDataBase &db)
     var(db, 0, 65302, Rx, 604, CAN::UNSIGNED16, QStringLiteral("safeArr[3]"), 8);
 }
 
+// A safety PGN of SPNs v0, v1, ... of the given data types, one after
+// another.
+inline void safePgn(ObjectDataBase &db, quint8 ln, quint32 number, quint8 direction, const QList<quint16> &types,
+                    quint8 priority = 6, quint16 cycle = 100, quint16 inhibit = 10, const QString &prefix = "v")
+{
+    ObjectDataBase::PGN p;
+    p.name = QStringLiteral("safe %1").arg(number);
+    p.number = number;
+    p.direction = direction;
+    p.priority = priority;
+    p.cycletime_ms = cycle;
+    p.inhibittime_ms = inhibit;
+    p.mappingcount = quint16(types.size());
+    p.issafe = true;
+    QVERIFY(db.addPGN(ln, number, p));
+    for (int i = 0; i < types.size(); ++i)
+        var(db, ln, number, direction, number * 10 + quint32(i), types.at(i), prefix + QString::number(i), quint8(i));
+}
+
+// Safety support on line 0: a transmit PGN with every packing, the two
+// receive PGNs of the records example and an ordinary PGN.
+inline void sdgSingle(ObjectDataBase &db)
+{
+    nameSettings(db);
+    line(db, 0);
+    j1939(db, "safetysupport", QStringLiteral("1"));
+    j1939(db, "sdm_loop_counter", QStringLiteral("10"));
+    general(db, "applicationheader", QStringLiteral("app.h  hw.h"));
+    safePgn(db, 0, 65280, Tx, {5, 102, 102, 6}, 6, 20, 0, QStringLiteral("out"));
+    safePgn(db, 0, 65296, Rx, {5, 6}, 3, 100, 0, QStringLiteral("inA"));
+    safePgn(db, 0, 65297, Rx, {100, 100, 100, 107}, 6, 50, 10, QStringLiteral("inB"));
+    pgn(db, 0, 65298, Rx, QStringLiteral("ordinary"), 1);
+    var(db, 0, 65298, Rx, 900, CAN::UNSIGNED8, QStringLiteral("ordinary"), 0);
+}
+
+// Lines 0 and 1; line 1 receives no safety PGN.
+inline void sdgLines01(ObjectDataBase &db)
+{
+    nameSettings(db);
+    j1939(db, "safetysupport", QStringLiteral("2"));
+    j1939(db, "sdm_loop_counter", QStringLiteral("4"));
+    line(db, 0);
+    safePgn(db, 0, 65280, Tx, {5, 5}, 6, 20, 0, QStringLiteral("out0_"));
+    safePgn(db, 0, 65281, Tx, {6}, 6, 30, 0, QStringLiteral("outB0_"));
+    safePgn(db, 0, 65282, Rx, {7}, 3, 40, 5, QStringLiteral("in0_"));
+    line(db, 1);
+    safePgn(db, 1, 65280, Tx, {22}, 5, 50, 0, QStringLiteral("out1_"));
+    pgn(db, 1, 65283, Rx, QStringLiteral("ordinary"), 1);
+    var(db, 1, 65283, Rx, 901, CAN::UNSIGNED8, QStringLiteral("ordinary"), 0);
+}
+
+// Lines 0 and 10; line 10 receives twelve safety PGNs.
+inline void sdgLine10(ObjectDataBase &db)
+{
+    nameSettings(db);
+    j1939(db, "safetysupport", QStringLiteral("1"));
+    j1939(db, "sdm_loop_counter", QStringLiteral("3"));
+    line(db, 0);
+    safePgn(db, 0, 65280, Tx, {5}, 6, 20, 0, QStringLiteral("out0_"));
+    pgn(db, 0, 65283, Rx, QStringLiteral("ordinary"), 1);
+    line(db, 10);
+    for (quint32 i = 0; i < 12; ++i)
+        safePgn(db, 10, 65300 + i, Rx, {5}, 6, quint16(10 + i), 0, QStringLiteral("in%1_").arg(i));
+}
+
 // Runs the configuration header generator of the dialect into the folder.
 inline void writeDefine(ObjectDataBase &db, bool v4, const QString &folder)
 {
