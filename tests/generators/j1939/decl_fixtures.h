@@ -191,6 +191,33 @@ inline void sdgLine10(ObjectDataBase &db)
         safePgn(db, 10, 65300 + i, Rx, {5}, 6, quint16(10 + i), 0, QStringLiteral("in%1_").arg(i));
 }
 
+// Line 0 for the adapter sources: name classes, a shared variable, the
+// types whose names change and a second SPN of one number; line 1 stays out.
+inline void adapter(ObjectDataBase &db)
+{
+    nameSettings(db);
+    line(db, 0);
+    pgn(db, 0, 65280, Rx, QStringLiteral("inputs"));
+    var(db, 0, 65280, Rx, 10, CAN::BOOLEAN, QStringLiteral("flag"), 0);
+    var(db, 0, 65280, Rx, 11, CAN::UNSIGNED7, QStringLiteral("seven"), 1);
+    var(db, 0, 65280, Rx, 12, CAN::UNSIGNED14, QStringLiteral("fourteen"), 2);
+    var(db, 0, 65280, Rx, 13, CAN::REAL32, QStringLiteral("real"), 3);
+    var(db, 0, 65280, Rx, 14, CAN::UNSIGNED24, QStringLiteral("u24"), 4);
+    var(db, 0, 65280, Rx, 15, CAN::UNSIGNED8, QStringLiteral("a.b"), 5);
+    var(db, 0, 65280, Rx, 16, CAN::UNSIGNED8, QStringLiteral("buf[0]"), 6);
+    var(db, 0, 65280, Rx, 17, CAN::UNSIGNED8, QStringLiteral("buf[1]"), 7);
+    var(db, 0, 65280, Rx, 18, CAN::VISIBLE_STRING, QStringLiteral("label"), 8, 2, 32);
+    var(db, 0, 65280, Rx, 19, CAN::INTEGER16, QStringLiteral("shared"), 9);
+    pgn(db, 0, 65281, Tx, QStringLiteral("outputs"));
+    var(db, 0, 65281, Tx, 20, CAN::INTEGER16, QStringLiteral("shared"), 0);
+    var(db, 0, 65281, Tx, 10, CAN::UNSIGNED8, QStringLiteral("other"), 1);
+    var(db, 0, 65281, Tx, 21, CAN::UNSIGNED32, QString(), 2);
+    var(db, 0, 65281, Tx, 22, CAN::UNSIGNED64, QStringLiteral("big"), 3, 2, 0, QStringLiteral(""));
+    line(db, 1);
+    pgn(db, 1, 65282, Tx, QStringLiteral("line one"));
+    var(db, 1, 65282, Tx, 30, CAN::UNSIGNED8, QStringLiteral("lineOne"), 0);
+}
+
 // Runs the configuration header generator of the dialect into the folder.
 inline void writeDefine(ObjectDataBase &db, bool v4, const QString &folder)
 {
