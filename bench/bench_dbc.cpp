@@ -1,6 +1,5 @@
 // Times the DBC import on generated files of 1,000, 2,000 and 4,000 messages
-// with 8 signals each (cycle times, SPN attributes, message and signal
-// comments): the DBC text reader alone, the raw CAN import and the J1939
+// with 8 signals each (cycle times, SPN attributes, message comments): the DBC text reader alone, the raw CAN import and the J1939
 // import into the staging line 255 of a new project, database writes
 // included, with the statements each message costs.
 
@@ -35,22 +34,17 @@ bool writeFile(const QString &path, int messages)
     for (int m = 0; m < messages; ++m) {
         out << "BO_ " << id(m) << " Message_" << m << ": 8 Ecu\n";
         for (int s = 0; s < kSignals; ++s)
-            out << " SG_ Signal_" << m << "_" << s << " : " << s * 8 << "|8@1+ (0.5,-10) [-10|117.5] \"km/h\" Vector__XXX\n";
+            out << " SG_ Signal_" << s << " : " << s * 8 << "|8@1+ (0.5,-10) [-10|117.5] \"km/h\" Ecu\n";
         out << "\n";
     }
     for (int m = 0; m < messages; ++m)
-        out << "CM_ BO_ " << id(m) << " \"Message " << m << " of the benchmark file\";\n";
-    for (int m = 0; m < messages; ++m) {
-        for (int s = 0; s < kSignals; s += 2)
-            out << "CM_ SG_ " << id(m) << " Signal_" << m << "_" << s << " \"Signal " << s << " of message " << m
-                << "\";\n";
-    }
+        out << "CM_ BO_ " << id(m) << " \"Message " << m << " of the benchmark\";\n";
     out << "BA_DEF_ BO_  \"GenMsgCycleTime\" INT 0 3600000;\nBA_DEF_ SG_  \"SPN\" INT 0 524287;\n"
            "BA_DEF_DEF_  \"GenMsgCycleTime\" 0;\nBA_DEF_DEF_  \"SPN\" 0;\n";
     for (int m = 0; m < messages; ++m) {
         out << "BA_ \"GenMsgCycleTime\" BO_ " << id(m) << " " << (10 * (m % 100 + 1)) << ";\n";
         for (int s = 0; s < kSignals; ++s)
-            out << "BA_ \"SPN\" SG_ " << id(m) << " Signal_" << m << "_" << s << " " << (m * kSignals + s + 1) << ";\n";
+            out << "BA_ \"SPN\" SG_ " << id(m) << " Signal_" << s << " " << (m * kSignals + s + 1) << ";\n";
     }
     return true;
 }

@@ -89,24 +89,27 @@ bool DbcLineReader::quoteOpen(const QStringRef &text, bool open)
 void DbcLineReader::split(const QStringRef &text)
 {
     mTokens.clear();
+    const QChar *data = text.unicode();
     const int size = text.size();
+    const QString *string = text.string();
+    const int offset = text.position();
     int i = 0;
     while (i < size) {
-        while (i < size && isBlank(text.at(i)))
+        while (i < size && isBlank(data[i]))
             ++i;
         if (i >= size)
             break;
         const int start = i;
         bool quoted = false;
-        while (i < size && (quoted || !isBlank(text.at(i)))) {
-            const QChar c = text.at(i);
+        while (i < size && (quoted || !isBlank(data[i]))) {
+            const QChar c = data[i];
             if (quoted && c == QLatin1Char('\\'))
                 ++i;
             else if (c == QLatin1Char('"'))
                 quoted = !quoted;
             ++i;
         }
-        mTokens.append(text.mid(start, qMin(i, size) - start));
+        mTokens.append(QStringRef(string, offset + start, qMin(i, size) - start));
     }
     // The ";" that ends a statement belongs to no token.
     if (!mTokens.isEmpty()) {
@@ -344,6 +347,14 @@ bool DbcLineReader::toCNumber(const QStringRef &text, quint32 &value)
     if (text.isEmpty() || !text.at(0).isDigit())
         return false;
     bool ok = false;
+    // Plain decimal numbers, by far the most common, without a copy.
+    if (text.at(0) != QLatin1Char('0')) {
+        const uint decimal = text.toUInt(&ok, 10);
+        if (ok) {
+            value = decimal;
+            return true;
+        }
+    }
     const qint64 number = BaseDataImporter::parseCNumber(text.toString(), &ok);
     if (!ok || number < 0 || number > 0xFFFFFFFFLL)
         return false;
