@@ -1,7 +1,8 @@
 // Times the DBC import on generated files of 1,000, 2,000 and 4,000 messages
-// with 8 signals each (cycle times, SPN attributes, message comments): the DBC text reader alone, the raw CAN import and the J1939
-// import into the staging line 255 of a new project, database writes
-// included, with the statements each message costs.
+// with 8 signals each (cycle times, SPN attributes, message comments): the
+// DBC text reader alone, and the raw CAN and the J1939 import into the
+// staging line 255 of a new project, database writes included, with the
+// statements each message costs.
 
 #include "basedbcimporter.h"
 #include "dbcimporter.h"

@@ -11,7 +11,8 @@
 
 namespace {
 
-const char kAddPGNsSignature[] = "bool ObjectDataBase::addPGNsWithSPNs(quint8, const QList<ObjectDataBase::PGNWithSPNs>&)";
+const char kAddPGNsSignature[] =
+    "bool ObjectDataBase::addPGNsWithSPNs(quint8, const QList<ObjectDataBase::PGNWithSPNs>&)";
 const char kReplaceCANIDsSignature[] =
     "bool ObjectDataBase::replaceCANIDsWithElements(quint8, const QList<ObjectDataBase::CANIDWithElements>&)";
 
@@ -231,13 +232,15 @@ bool ObjectDataBase::replaceCANIDsWithElements(quint8 line,
             const QVariantList values = {bulkStringId(strings, d.name), bulkStringId(strings, d.desc),
                                          d.cycletime_ms, d.inhibittime_ms, d.mappingcount, message.id,
                                          d.direction};
-            if (!execute(idKeys.contains(key) ? updateId : insertId, values, kReplaceCANIDsSignature, mObjectStatements)) {
+            if (!execute(idKeys.contains(key) ? updateId : insertId, values, kReplaceCANIDsSignature,
+                         mObjectStatements)) {
                 allStored = false;
                 continue;
             }
             idKeys.insert(key);
             if (withElements.contains(key)
-                && !execute(deleteElements, {message.id, d.direction}, kReplaceCANIDsSignature, mObjectStatements)) {
+                && !execute(deleteElements, {message.id, d.direction}, kReplaceCANIDsSignature,
+                            mObjectStatements)) {
                 allStored = false;
                 continue;
             }

@@ -271,10 +271,12 @@ void DBCImporter::doImport()
         // Each group counts every SPN it has now, those it had included.
         for (ObjectDataBase::PGNWithSPNs &group : mGroups)
             group.data.mappingcount = quint16(qMin(mSpnNumbers.value(group.number).size(), 0xFFFF));
-        if (!mDatabase->addPGNsWithSPNs(mActiveLine, mGroups))
-            reportError(tr("Not every parameter group of \"%1\" could be stored in the project.").arg(mImportFile));
-        if (!mNotes.isEmpty())
-            reportError(mNotes.text(mImportFile));
+        const bool stored = mDatabase->addPGNsWithSPNs(mActiveLine, mGroups);
+        const QString failure =
+            stored ? QString() : tr("Not every parameter group of \"%1\" could be stored in the project.").arg(mImportFile);
+        const QString problems = mNotes.report(mImportFile, failure);
+        if (!problems.isEmpty())
+            reportError(problems);
     }
 
     qDebug() << Q_FUNC_INFO << "Import completeted";

@@ -411,10 +411,21 @@ QString DbcImportNotes::text(const QString &fileName) const
             continue;
         QString named = items.named.join(QLatin1String(", "));
         if (items.seen.size() > items.named.size())
-            named += QCoreApplication::translate("DbcImportNotes", " and %1 more").arg(items.seen.size() - items.named.size());
+            named += QCoreApplication::translate("DbcImportNotes", " and %1 more")
+                         .arg(items.seen.size() - items.named.size());
         lines << QCoreApplication::translate("DbcImportNotes", kTexts[kind]).arg(items.seen.size()).arg(named);
     }
     return lines.join(QLatin1Char('\n'));
+}
+
+QString DbcImportNotes::report(const QString &fileName, const QString &failure) const
+{
+    QStringList parts;
+    if (!failure.isEmpty())
+        parts << failure;
+    if (!isEmpty())
+        parts << text(fileName);
+    return parts.join(QLatin1Char('\n'));
 }
 
 QString dbcVariableName(const QString &name)

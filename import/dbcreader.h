@@ -126,6 +126,9 @@ public:
     bool isEmpty() const;
     // The notice for the file, naming at most ten lines or messages per kind.
     QString text(const QString &fileName) const;
+    // Everything a run has to tell in one message: the failure, when there
+    // is one, then the notice; empty when there is nothing to tell.
+    QString report(const QString &fileName, const QString &failure) const;
 
 private:
     struct Items

@@ -109,10 +109,12 @@ void RawCanDBCImporter::doImport()
         const QList<quint32> ids = mReader->getCanIDs();
         for (quint32 id : ids)
             addCANIdFromSignal(id);
-        if (!mDatabase->replaceCANIDsWithElements(StagingLine, mMessages))
-            reportError(tr("Not every CAN identifier of \"%1\" could be stored in the project.").arg(mImportFile));
-        if (!mNotes.isEmpty())
-            reportError(mNotes.text(mImportFile));
+        const bool stored = mDatabase->replaceCANIDsWithElements(StagingLine, mMessages);
+        const QString failure =
+            stored ? QString() : tr("Not every CAN identifier of \"%1\" could be stored in the project.").arg(mImportFile);
+        const QString problems = mNotes.report(mImportFile, failure);
+        if (!problems.isEmpty())
+            reportError(problems);
     }
 
     qDebug() << Q_FUNC_INFO << "Import completeted";
