@@ -37,6 +37,31 @@ QList<BASEDBCImporter::SIGNAL_LINE_T> BASEDBCImporter::getSignals(quint32 id) co
     return records;
 }
 
+void BASEDBCImporter::MessageSignals::store(const SIGNAL_LINE_T &record)
+{
+    constexpr int kIndexFrom = 32;
+    int known = -1;
+    if (!byName.isEmpty()) {
+        known = byName.value(record.name, -1);
+    } else {
+        for (int i = 0; i < records.size() && known < 0; ++i) {
+            if (records.at(i).name == record.name)
+                known = i;
+        }
+    }
+    if (known >= 0) {
+        records[known] = record;
+        return;
+    }
+    records.append(record);
+    if (!byName.isEmpty()) {
+        byName.insert(record.name, records.size() - 1);
+    } else if (records.size() >= kIndexFrom) {
+        for (int i = 0; i < records.size(); ++i)
+            byName.insert(records.at(i).name, i);
+    }
+}
+
 bool BASEDBCImporter::readFile(QString &error)
 {
     QString text;
@@ -66,14 +91,7 @@ bool BASEDBCImporter::readFile(QString &error)
         case DbcLineReader::Signal: {
             if (!haveCurrent)
                 break;
-            MessageSignals &message = mSignals[current];
-            const auto known = message.byName.constFind(s.signal.name);
-            if (known != message.byName.constEnd()) {
-                message.records[known.value()] = s.signal;
-            } else {
-                message.byName.insert(s.signal.name, message.records.size());
-                message.records.append(s.signal);
-            }
+            mSignals[current].store(s.signal);
             if (s.signal.bigEndian)
                 mNotes.add(DbcImportNotes::BigEndian, mNames.value(current, QString::number(current)));
             break;

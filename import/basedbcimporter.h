@@ -54,9 +54,12 @@ public slots:
 
 private:
     // One message's signals in file order; a later line of the same name
-    // replaces the record of the earlier one.
+    // replaces the record of the earlier one. Names are looked up one by
+    // one while a message has few signals, through an index beyond that.
     struct MessageSignals
     {
+        void store(const SIGNAL_LINE_T &record);
+
         QVector<SIGNAL_LINE_T> records;
         QHash<QString, int> byName;
     };

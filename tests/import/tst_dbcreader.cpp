@@ -269,6 +269,19 @@ void tst_DbcReader::tables_data()
     QTest::newRow("later signal of one name replaces")
         << "BO_ 1 A: 8 X\n SG_ S" + sig8.arg(0) + " SG_ S : 8|16@1- (1,0) [0|0] \"\" X\n"
         << QStringList{"1 A 0 [S@8/16:3]"};
+    {
+        // Beyond 32 signals names are found through an index.
+        QString many = QStringLiteral("BO_ 1 A: 64 X\n");
+        QStringList dumped;
+        for (int i = 0; i < 34; ++i) {
+            many += QStringLiteral(" SG_ S%1").arg(i) + sig8.arg(i * 8);
+            dumped << QStringLiteral("S%1@%2/8:5").arg(i).arg(i * 8);
+        }
+        many += QStringLiteral(" SG_ S33 : 400|4@1+ (1,0) [0|0] \"\" X\n");
+        dumped.last() = QStringLiteral("S33@400/4:102");
+        QTest::newRow("later signal of one name replaces, many signals")
+            << many << QStringList{"1 A 0 [" + dumped.join(QLatin1Char(' ')) + "]"};
+    }
     QTest::newRow("equal start bits keep the file order")
         << "BO_ 1 A: 8 X\n SG_ B m1" + sig8.arg(8) + " SG_ A m0" + sig8.arg(8) + " SG_ M M" + sig8.arg(0)
         << QStringList{"1 A 0 [M M@0/8:5 B m1@8/8:5 A m0@8/8:5]"};
