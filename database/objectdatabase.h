@@ -24,6 +24,7 @@
 #include <QMutex>
 #include <QObject>
 #include <QRecursiveMutex>
+#include <QSet>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QString>
@@ -604,7 +605,8 @@ public:
     bool existSubIndexName(quint8 line, QString name) const;
 
     // Number of statements run by the string pool, metadata, object, cache
-    // and query operations since construction (for measurements).
+    // and query operations and the bulk writers since construction (for
+    // measurements).
     quint64 objectStatementCount() const;
     // ==== END objects block ====
 
@@ -707,6 +709,41 @@ public:
                                quint8 implementation);
     bool CANIDEqual(ObjectDataBase *other, quint8 line, quint8 otherLine, quint32 id,
                     quint32 otherId, quint8 direction);
+
+    // ---------------------------------------------------------------------
+    // Bulk writers of the importers: every row in one transaction through
+    // prepared statements, the keys the line already has read once, no
+    // change notification. Refused while write-locked; false when a row
+    // failed (the others are still stored).
+    // ---------------------------------------------------------------------
+
+    // One parameter group with its SPNs, each stored under its own
+    // spnnumber with the group's number and direction.
+    struct PGNWithSPNs
+    {
+        quint32 number = 0;
+        PGN data;
+        QList<SPN> spns;
+    };
+    // A group that the line has in the record's direction is updated as by
+    // addPGN, any other inserted; each SPN updates the row of its key as by
+    // addSPN or is inserted.
+    bool addPGNsWithSPNs(quint8 line, const QList<ObjectDataBase::PGNWithSPNs> &groups);
+    // The SPN numbers of every parameter group of the line in one direction.
+    QHash<quint32, QSet<quint32>> getSPNNumbersByPGN(quint8 line, quint8 direction) const;
+
+    // One raw CAN message with its data elements, each stored under its own
+    // number with the message's identifier and direction.
+    struct CANIDWithElements
+    {
+        quint32 id = 0;
+        CANID data;
+        QList<DataElement> elements;
+    };
+    // A message that the line has in the record's direction is updated as by
+    // addCANID, any other inserted; its data elements of that direction are
+    // replaced by the given ones as a whole.
+    bool replaceCANIDsWithElements(quint8 line, const QList<ObjectDataBase::CANIDWithElements> &messages);
 
     // ---------------------------------------------------------------------
     // Signals (Signals) and signal groups (SignalGroups), project-wide
@@ -1100,6 +1137,9 @@ private:
 
     // Drops the cached SPN records and lists of a line after a write.
     void forgetCachedSpns(quint8 line);
+    // String pool id of a text for the bulk writers: from the cache, else
+    // inserted through the prepared statement insert.
+    int bulkStringId(QSqlQuery &insert, const QString &text);
     void readSPNRecord(const QSqlQuery &query, ObjectDataBase::SPN &data) const;
     void readDataElementRecord(const QSqlQuery &query, ObjectDataBase::DataElement &data) const;
     // ==== END J1939 block ====

@@ -147,10 +147,15 @@ QString BaseDataImporter::proposeVarname(quint32 number, const QString &name)
         if (!dropped.contains(c))
             result += c.toLower();
     }
-    if (mProposedNames.contains(result))
-        result += QLatin1Char('_') + QString::number(number, 16);
-    mProposedNames.insert(result);
-    return result;
+    return uniqueVarname(number, result);
+}
+
+QString BaseDataImporter::uniqueVarname(quint32 number, QString name)
+{
+    if (mProposedNames.contains(name))
+        name += QLatin1Char('_') + QString::number(number, 16);
+    mProposedNames.insert(name);
+    return name;
 }
 
 qint64 BaseDataImporter::parseCNumber(const QString &text, bool *ok)

@@ -96,6 +96,9 @@ protected:
     void endRun();
     // Emits the readable failure of a run.
     void reportError(const QString &text);
+    // The name, or, when this importer proposed it before, the name with "_"
+    // and the number in hexadecimal; remembered as proposed.
+    QString uniqueVarname(quint32 number, QString name);
 
     QPointer<ObjectDataBase> mDatabase;
     quint8 mActiveLine = 0;

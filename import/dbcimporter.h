@@ -1,0 +1,94 @@
+#ifndef DBCIMPORTER_H
+#define DBCIMPORTER_H
+
+// J1939 DBC import: every message of a DBC file becomes a transmit
+// parameter group of the active line, every signal an SPN of it. Gaps in
+// front of a signal are filled with dummy SPNs, so that the SPNs, in the
+// order of their positions, cover the data from bit 0 to the end of the last
+// signal; an overlapping signal gets none.
+//
+// A message block is a BO_ line with the lines that follow it up to a blank
+// line or the next BO_ line. The PGN is bits 8 to 25 of the identifier (a
+// PDU1 group keeps its destination byte), the priority bits 26 to 28. The
+// signal attributes SPN, SigType, GenSigStartValue and the system's own
+// tavrin_implementation_type, tavrin_variable_name and tavrin_bitsize, the
+// message attribute GenMsgCycleTime and the comments may stand anywhere in
+// the file. Attributes and comments name a signal without its multiplexer
+// mark. An SPN number that the group has already is raised to the next free
+// one; a group keeps at most 256 entries.
+
+#include "basedataimporter.h"
+#include "dbcreader.h"
+#include "objectdatabase.h"
+
+#include <QHash>
+#include <QPair>
+#include <QVector>
+
+class DBCImporter : public BaseDataImporter
+{
+    Q_OBJECT
+
+public:
+    DBCImporter();
+
+    QString getLastError() override;
+
+    // The variable name of a signal without tavrin_variable_name: the name
+    // in lower case without "_" and characters no C identifier holds; one
+    // proposed before gets "_" and the PGN in hexadecimal.
+    QString proposeVarname(quint32 pgn, const QString &name);
+
+    // Parameter group and priority of a message identifier.
+    static quint32 pgnOf(quint32 id) { return (id >> 8) & 0x3FFFF; }
+    static quint8 priorityOf(quint32 id) { return quint8((id >> 26) & 7); }
+
+public slots:
+    void doImport() override;
+
+private:
+    // What the attribute and comment lines say of one signal.
+    struct SignalAttributes
+    {
+        bool hasSpn = false;
+        quint32 spn = 0;
+        quint32 sigType = 0;
+        quint32 bitSize = 0;
+        bool hasImplementation = false;
+        quint8 implementation = 2;
+        bool hasVariableName = false;
+        QString variableName;
+        QString comment;
+        QString startValue = QStringLiteral("0");
+    };
+    using SignalKey = QPair<quint32, QString>; // PGN, signal name without its mark
+
+    struct Block
+    {
+        quint32 id = 0;
+        QString name;
+        QVector<DbcSignal> signalLines;
+    };
+
+    bool readFile(QString &error);
+    void keepAttribute(const DbcLineReader::Statement &statement);
+    // Builds the group of one message block with its SPNs and dummy SPNs.
+    void addBlock(const Block &block);
+    ObjectDataBase::SPN dummySPN(quint32 pgn, quint16 bits, quint32 pos);
+    // The lowest number from 'from' upward that the group does not have
+    // yet, taken for it.
+    quint32 takeSpnNumber(quint32 pgn, quint32 from);
+
+    QVector<Block> mBlocks;
+    QHash<SignalKey, SignalAttributes> mAttributes;
+    QHash<quint32, quint32> mCycleTimes;      // by PGN
+    QHash<quint32, QString> mMessageComments; // by PGN
+
+    // Writing: the SPN numbers each group has, those of the line read once.
+    QHash<quint32, QSet<quint32>> mSpnNumbers;
+    QList<ObjectDataBase::PGNWithSPNs> mGroups;
+    QHash<quint32, int> mGroupIndex; // PGN to its entry of mGroups
+    DbcImportNotes mNotes;
+};
+
+#endif // DBCIMPORTER_H

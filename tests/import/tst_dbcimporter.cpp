@@ -1,0 +1,250 @@
+// J1939 DBC import: parameter groups and SPNs from messages and signals,
+// dummy SPNs, SPN numbers, the system's own signal attributes, comments,
+// message blocks, groups cut at 256 entries, and the files of the system's
+// DBC writer and of public tools.
+
+#include "dbcimporter.h"
+#include "dbctesthelper.h"
+#include "importrunner.h"
+
+#include <QtTest>
+
+namespace {
+
+const QString kSig = QStringLiteral(" SG_ %1 : %2|%3@1+ (1,0) [0|0] \"\" X\n");
+
+QString sig(const char *name, int start, int length)
+{
+    return kSig.arg(QLatin1String(name)).arg(start).arg(length);
+}
+
+} // namespace
+
+class tst_DBCImporter : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void groups_data();
+    void groups();
+    void existingSpnNumbersAreKept();
+    void groupCutAt256();
+    void writerFile();
+    void publicFile();
+    void nothingToImport();
+    void variableNames_data();
+    void variableNames();
+
+private:
+    ImportRun import(const QString &text) { return importFile(writeDbc(tmp, text)); }
+    ImportRun importFile(const QString &path)
+    {
+        DBCImporter importer;
+        importer.setDatabase(db.get());
+        importer.setActiveLine(255);
+        importer.setImportFileName(path);
+        return runImport(importer);
+    }
+
+    std::unique_ptr<ObjectDataBase> db;
+    QTemporaryDir tmp;
+};
+
+void tst_DBCImporter::init()
+{
+    db = newProject();
+}
+
+void tst_DBCImporter::groups_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("stored");
+
+    // Identifiers: priority 6, PDU2 group 0xFEF1, source address 0x80, bit 31.
+    QTest::newRow("priority and PDU2 group")
+        << "BO_ 2566844800 CCVS: 8 X\n" + sig("A", 0, 8) << QStringList{"fef1 CCVS 6 0 1  | 0:0:A:5:2:a:0:0:"};
+    QTest::newRow("PDU1 keeps its destination")
+        << "BO_ 2565537536 Req: 8 X\n" + sig("A", 0, 8) << QStringList{"eaff Req 6 0 1  | 0:0:A:5:2:a:0:0:"};
+    QTest::newRow("PGN 0 is a group")
+        << "BO_ 2348810243 TSC1: 8 X\n" + sig("A", 0, 8) << QStringList{"0 TSC1 3 0 1  | 0:0:A:5:2:a:0:0:"};
+    QTest::newRow("cycle times by group, the later counts, at most 65535")
+        << "BO_ 2566844800 A: 8 X\n\nBO_ 2566844801 B: 8 X\n\nBO_ 2566845056 C: 8 X\n"
+           "BA_ \"GenMsgCycleTime\" BO_ 2566844800 100;\nBA_ \"GenMsgCycleTime\" BO_ 2566844801 200;\n"
+           "BA_ \"GenMsgCycleTime\" BO_ 2566845056 70000;\n"
+        << QStringList{"fef1 B 6 200 0  |", "fef2 C 6 65535 0  |"};
+    QTest::newRow("SPN 190, dummy 0, then 1")
+        << "BO_ 256 M: 8 X\n" + sig("A", 0, 8) + sig("B", 16, 8) + "BA_ \"SPN\" SG_ 256 A 190;\n"
+        << QStringList{"1 M 0 0 3  | 190:0:A:5:2:a:0:0: 0:1:Dummy:5:0::0:0:Dummy Entry 1:2:B:5:2:b:0:0:"};
+    QTest::newRow("first signal at bit 8")
+        << "BO_ 256 M: 8 X\n" + sig("A", 8, 16) << QStringList{"1 M 0 0 2  | 0:0:Dummy:5:0::0:0:Dummy Entry 1:1:A:6:2:a:0:0:"};
+    QTest::newRow("one SPN number twice")
+        << "BO_ 256 M: 8 X\n" + sig("A", 0, 8) + sig("B", 8, 8) + "BA_ \"SPN\" SG_ 256 A 84;\nBA_ \"SPN\" SG_ 256 B 84;\n"
+        << QStringList{"1 M 0 0 2  | 84:0:A:5:2:a:0:0: 85:1:B:5:2:b:0:0:"};
+    QTest::newRow("SPN 0 replaces nothing, another number does")
+        << "BO_ 256 M: 8 X\n" + sig("A", 0, 8) + sig("B", 8, 8)
+               + "BA_ \"SPN\" SG_ 256 A 70;\nBA_ \"SPN\" SG_ 256 A 0;\nBA_ \"SPN\" SG_ 256 B 70;\n"
+                 "BA_ \"SPN\" SG_ 256 B 71;\n"
+        << QStringList{"1 M 0 0 2  | 70:0:A:5:2:a:0:0: 71:1:B:5:2:b:0:0:"};
+    QTest::newRow("own attributes")
+        << "BO_ 256 M: 8 X\n" + sig("Managed", 0, 8) + sig("Variable", 8, 8) + sig("Plain", 16, 8)
+               + sig("Named", 24, 8) + sig("Text", 32, 8)
+               + "BA_ \"tavrin_implementation_type\" SG_ 256 Managed 0;\n"
+                 "BA_ \"tavrin_implementation_type\" SG_ 256 Variable 1;\n"
+                 "BA_ \"tavrin_variable_name\" SG_ 256 Variable \"\";\n"
+                 "BA_ \"tavrin_variable_name\" SG_ 256 Named \"my_name\";\n"
+                 "BA_ \"SigType\" SG_ 256 Text 8;\nBA_ \"tavrin_bitsize\" SG_ 256 Text 200;\n"
+                 "BA_ \"SigType\" SG_ 256 Plain 3;\n"
+        << QStringList{"1 M 0 0 5  | 0:0:Managed:5:0:managed:0:0: 1:1:Variable:5:2::0:0: 2:2:Plain:5:2:plain:0:0: "
+                       "3:3:Named:5:2:my_name:0:0: 4:4:Text:121:2:text:200:0:"};
+    QTest::newRow("start value is the default value")
+        << "BO_ 256 M: 8 X\n" + sig("A", 0, 8) + sig("B", 8, 8)
+               + "BA_ \"GenSigStartValue\" SG_ 256 A 5;\nBA_ \"GenSigStartValue\" SG_ 256 B x;\n"
+        << QStringList{"1 M 0 0 2  | 0:0:A:5:2:a:0:5: 1:1:B:5:2:b:0:0:"};
+    QTest::newRow("comments lose their quotes, in every form")
+        << "BO_ 256 M: 8 X\n" + sig("A", 0, 8) + sig("B", 8, 8) + "\nBO_ 512 N: 8 X\n"
+               + "CM_ BO_ 256 \"One line\";\nCM_ BO_ 512 \"First\nsecond\";\n"
+                 "CM_ SG_ 256 A \"Signal \\\"A\\\"\";\nCM_ SG_ 256 B \"Over\nthree\nlines\";\n"
+        << QStringList{"1 M 0 0 2 One line | 0:0:A:5:2:a:0:0:Signal \"A\" 1:1:B:5:2:b:0:0:Over\nthree\nlines",
+                       "2 N 0 0 0 First\nsecond |"};
+    // Attributes and comments name a multiplexed signal without its mark.
+    QTest::newRow("multiplexed signals")
+        << "BO_ 256 M: 8 X\n SG_ Sel M : 0|8@1+ (1,0) [0|0] \"\" X\n SG_ Sig m1 : 8|16@1+ (1,0) [0|0] \"\" X\n"
+           " SG_ Other m2 : 8|8@1+ (1,0) [0|0] \"\" X\n" + sig("Tail", 32, 8)
+               + "BA_ \"SPN\" SG_ 256 Sig 300;\nCM_ SG_ 256 Sig \"Muxed\";\n"
+        << QStringList{"1 M 0 0 5  | 0:0:Sel M:5:2:selm:0:0: 300:1:Sig m1:6:2:sigm1:0:0:Muxed "
+                       "1:2:Other m2:5:2:otherm2:0:0: 2:3:Dummy:5:0::0:0:Dummy Entry 3:4:Tail:5:2:tail:0:0:"};
+    QTest::newRow("BO_ right after signal lines opens its own block")
+        << "BO_ 256 M: 8 X\n" + sig("A", 0, 8) + "BO_ 512 N: 8 X\n" + sig("B", 0, 8)
+        << QStringList{"1 M 0 0 1  | 0:0:A:5:2:a:0:0:", "2 N 0 0 1  | 0:0:B:5:2:b:0:0:"};
+    QTest::newRow("a later message of the group renames it and adds its SPNs")
+        << "BO_ 2566844800 First: 8 X\n" + sig("A", 0, 8) + "\nBO_ 2566844801 Second: 8 X\n" + sig("A", 0, 8)
+        << QStringList{"fef1 Second 6 0 2  | 0:0:A:5:2:a:0:0: 1:0:A:5:2:a_fef1:0:0:"};
+    QTest::newRow("last block without a blank line, signals outside a block")
+        << "BO_ 256 M: 8 X\n" + sig("A", 0, 8) + "\n" + sig("Lost", 8, 8) + "BO_ 512 N: 8 X\n" + sig("B", 0, 8)
+        << QStringList{"1 M 0 0 1  | 0:0:A:5:2:a:0:0:", "2 N 0 0 1  | 0:0:B:5:2:b:0:0:"};
+    QTest::newRow("pseudo-message not imported")
+        << "BO_ 3221225472 VECTOR__INDEPENDENT_SIG_MSG: 0 Vector__XXX\n" + sig("Orphan", 0, 8)
+               + "\nBO_ 256 M: 8 X\n" + sig("Orphan", 0, 8) + "BA_ \"SPN\" SG_ 3221225472 Orphan 99;\n"
+        << QStringList{"1 M 0 0 1  | 0:0:Orphan:5:2:orphan:0:0:"};
+}
+
+void tst_DBCImporter::groups()
+{
+    QFETCH(QString, text);
+    QFETCH(QStringList, stored);
+
+    const ImportRun run = import(text);
+    QCOMPARE(run.progressValues, QList<int>{100});
+    QCOMPARE(dumpPGNs(*db, 255), stored);
+    QCOMPARE(db->getPGNs(255, 0x77, false), QList<quint32>());
+}
+
+// Numbers a group has before the run are never reused.
+void tst_DBCImporter::existingSpnNumbersAreKept()
+{
+    ObjectDataBase::PGN group;
+    group.direction = 0x55;
+    QVERIFY(db->addPGN(255, 1, group));
+    ObjectDataBase::SPN old;
+    old.name = QStringLiteral("Old");
+    QVERIFY(db->addSPN(255, 1, 0x55, 190, old));
+    QVERIFY(db->addSPN(255, 1, 0x55, 0, old));
+
+    const ImportRun run = import("BO_ 256 M: 8 X\n" + sig("A", 8, 8) + "BA_ \"SPN\" SG_ 256 A 190;\n");
+    QCOMPARE(run.errors, QStringList());
+    QCOMPARE(db->getSPNs(255, 1, 0x55), (QList<quint32>{190, 0, 1, 191}));
+    QCOMPARE(db->getPGNMappingCount(255, 1, 0x55), quint8(4));
+}
+
+void tst_DBCImporter::groupCutAt256()
+{
+    QString text = QStringLiteral("BO_ 2147549184 Bits: 64 X\n");
+    for (int bit = 0; bit < 300; ++bit)
+        text += kSig.arg(QStringLiteral("B%1").arg(bit)).arg(bit).arg(1);
+    const ImportRun run = import(text);
+    QCOMPARE(run.errors.size(), 1);
+    QCOMPARE(run.errors[0].section(QLatin1Char('\n'), 1),
+             QStringLiteral("1 message(s) need more than 256 entries; only the first 256 were imported: Bits."));
+    const QList<quint32> spns = db->getSPNs(255, 0x100, 0x55);
+    QCOMPARE(spns.size(), 256);
+    ObjectDataBase::SPN last;
+    QVERIFY(db->getSPNData(255, 0x100, 0x55, spns.last(), last));
+    QCOMPARE(last.name, QStringLiteral("B255"));
+    QCOMPARE(last.pos, quint8(255));
+    QCOMPARE(last.datatype, quint16(1));
+}
+
+// The file form of the system's DBC writer comes back with the SPNs it
+// encodes.
+void tst_DBCImporter::writerFile()
+{
+    const ImportRun run = importFile(dbcData("j1939writer.dbc"));
+    QCOMPARE(run.errors, QStringList());
+    QCOMPARE(dumpPGNs(*db, 255),
+             (QStringList{
+                 "0 TSC1 3 10 4 Torque/Speed Control 1 | 695:0:Override_Mode:100:2:tsc1_mode:0:0: "
+                 "696:1:Speed_Condition:100:0:speedcondition:0:0: 0:2:Dummy:102:0::0:0:Dummy Entry "
+                 "898:3:Requested_Speed:6:2:tsc1_speed:0:0:Speed the engine is asked to hold",
+                 "ea80 Request 6 0 1  | 2540:0:PGN_Requested:22:0:pgnrequested:0:0:",
+                 "f003 EEC2 3 50 5 Electronic Engine Controller 2 | 558:0:Low_Idle_Switch:100:0:lowidleswitch:0:0: "
+                 "559:1:Kickdown_Switch:100:0:kickdownswitch:0:0: 0:2:Dummy:102:0::0:0:Dummy Entry "
+                 "91:3:Pedal_Position:5:2:pedal_pos:0:0:Accelerator pedal position 1\nin percent of the full travel "
+                 "237:4:Pedal_Text:121:2:pedal_text:200:0:"}));
+}
+
+void tst_DBCImporter::publicFile()
+{
+    const ImportRun run = importFile(dbcData("public.dbc"));
+    QCOMPARE(run.errors.size(), 1);
+    QCOMPARE(run.errors[0].section(QLatin1Char('\n'), 1),
+             QStringLiteral("Signals that overlap an earlier signal were imported without padding in 1 message(s): Mux."));
+    QCOMPARE(dumpPGNs(*db, 255),
+             (QStringList{"1 Door 0 100 3 Door state and speed | 0:0:Open:1:2:open:0:0: "
+                          "1:1:Dummy:105:0::0:0:Dummy Entry 2:2:Speed:6:2:speed:0:0:",
+                          "4 Mux 0 0 3  | 0:0:Selector M:5:2:selectorm:0:0: "
+                          "1:1:Temp m0:6:2:tempm0:0:0:Temperature while the selector is 0 2:2:Volt m1:6:2:voltm1:0:0:",
+                          "8 Float 0 0 1  | 0:0:Ratio:7:2:ratio:0:0:",
+                          "f004 EEC1 3 20 5  | 899:0:TorqueMode:102:2:torquemode:0:0: 0:1:Dummy:102:0::0:0:Dummy Entry "
+                          "512:2:DriverDemand:5:2:driverdemand:0:125: 1:3:Dummy:5:0::0:0:Dummy Entry "
+                          "190:4:EngineSpeed:6:2:enginespeed:0:0:Actual engine speed\nBO_ 999 NotAMessage: 8 Body\n"
+                          "calculated over one revolution",
+                          "fef1 CCVS 6 0 4  | 0:0:Dummy:100:0::0:0:Dummy Entry 70:1:ParkingBrake:100:2:parkingbrake:0:0: "
+                          "1:2:Dummy:102:0::0:0:Dummy Entry 84:3:WheelSpeed:6:2:wheelspeed:0:0:"}));
+}
+
+void tst_DBCImporter::nothingToImport()
+{
+    const ImportRun run = import(QStringLiteral("# only a comment\n\n# and another\n"));
+    QCOMPARE(run.progressValues, QList<int>{100});
+    QCOMPARE(run.errors.size(), 1);
+    QVERIFY(run.errors[0].contains(QLatin1String("holds no message")));
+    QCOMPARE(db->getPGNs(255, 0, false), QList<quint32>());
+}
+
+void tst_DBCImporter::variableNames_data()
+{
+    QTest::addColumn<QStringList>("names");
+    QTest::addColumn<QStringList>("varnames");
+
+    QTest::newRow("camel case") << QStringList{"EngineSpeed"} << QStringList{"enginespeed"};
+    QTest::newRow("with _ and digits") << QStringList{"Engine_Speed_2"} << QStringList{"enginespeed2"};
+    QTest::newRow("upper case") << QStringList{"ABS_Active"} << QStringList{"absactive"};
+    QTest::newRow("lower case") << QStringList{"speed"} << QStringList{"speed"};
+    QTest::newRow("proposed before") << QStringList{"Speed", "speed"} << QStringList{"speed", "speed_fef1"};
+}
+
+void tst_DBCImporter::variableNames()
+{
+    QFETCH(QStringList, names);
+    QFETCH(QStringList, varnames);
+
+    DBCImporter importer;
+    QStringList proposed;
+    for (const QString &name : names)
+        proposed << importer.proposeVarname(0xFEF1, name);
+    QCOMPARE(proposed, varnames);
+}
+
+QTEST_GUILESS_MAIN(tst_DBCImporter)
+#include "tst_dbcimporter.moc"

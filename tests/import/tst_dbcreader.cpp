@@ -1,0 +1,433 @@
+// The DBC line grammar shared by both DBC importers, and the DBC text reader
+// that keeps messages, names, cycle times and signals in tables.
+
+#include "basedbcimporter.h"
+#include "dbcreader.h"
+#include "dbctesthelper.h"
+#include "importrunner.h"
+
+#include <QtTest>
+
+using Reader = DbcLineReader;
+
+Q_DECLARE_METATYPE(DbcLineReader::Kind)
+
+namespace {
+
+// The statements of a text other than blank lines.
+QList<Reader::Statement> statementsOf(const QString &text)
+{
+    QList<Reader::Statement> list;
+    Reader reader(text);
+    Reader::Statement s;
+    while (reader.next(s)) {
+        if (s.kind != Reader::Blank)
+            list << s;
+    }
+    return list;
+}
+
+// The reader's tables: "id name cycle [signal@start/length:type ...]" per
+// message in the order of getCanIDs.
+QStringList dumpTables(const BASEDBCImporter &reader)
+{
+    QStringList out;
+    for (quint32 id : reader.getCanIDs()) {
+        QStringList signalTexts;
+        for (const DbcSignal &s : reader.getSignals(id))
+            signalTexts << QStringLiteral("%1@%2/%3:%4").arg(s.name).arg(s.startBit).arg(s.bitLength).arg(s.dataType);
+        out << QStringLiteral("%1 %2 %3 [%4]")
+                   .arg(id)
+                   .arg(reader.getName(id))
+                   .arg(reader.getCycleTime(id))
+                   .arg(signalTexts.join(QLatin1Char(' ')));
+    }
+    return out;
+}
+
+} // namespace
+
+class tst_DbcReader : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void kinds_data();
+    void kinds();
+    void cutStatementsAreSkipped_data();
+    void cutStatementsAreSkipped();
+    void headerAndIgnoredKinds();
+    void commentsOverSeveralLines();
+    void lineEnds();
+    void tables_data();
+    void tables();
+    void signalRecord();
+    void readErrors_data();
+    void readErrors();
+    void encodings();
+    void notes();
+
+private:
+    QTemporaryDir tmp;
+};
+
+void tst_DbcReader::kinds_data()
+{
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<DbcLineReader::Kind>("kind");
+    QTest::addColumn<quint32>("id");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("value");
+
+    QTest::newRow("message, hexadecimal id") << "BO_ 0x100 Door: 8 Body" << Reader::Message << 256u << "Door" << "";
+    QTest::newRow("message, octal id") << "BO_ 0100 Door: 8 Body" << Reader::Message << 64u << "Door" << "";
+    QTest::newRow("message, bit 31") << "BO_ 2566844672 CCVS: 8 Body" << Reader::Message << 2566844672u << "CCVS"
+                                     << "";
+    QTest::newRow("message, indented") << "  BO_ 300 Late: 8 X" << Reader::Message << 300u << "Late" << "";
+    QTest::newRow("message, two blanks") << "BO_  300  Late: 8 X" << Reader::Message << 300u << "Late" << "";
+    QTest::newRow("signal, two blanks") << "SG_  Speed  : 0|16@1+ (1,0) [0|0] \"\" X" << Reader::Signal << 0u
+                                        << "Speed" << "";
+    QTest::newRow("signal, tabs") << "\tSG_\tSpeed\t:\t0|16@1+\t(1,0)\t[0|0]\t\"\"\tX" << Reader::Signal << 0u
+                                  << "Speed" << "";
+    QTest::newRow("signal, multiplexer") << " SG_ Mode m2 : 8|8@1- (1,0) [-128|127] \"\" Body" << Reader::Signal
+                                         << 0u << "Mode m2" << "";
+    QTest::newRow("signal, multiplexed multiplexer") << " SG_ Sub m3M : 8|8@1+ (1,0) [0|0] \"\" Body"
+                                                     << Reader::Signal << 0u << "Sub m3M" << "";
+    QTest::newRow("cycle time") << "BA_ \"GenMsgCycleTime\" BO_ 256 100;" << Reader::CycleTime << 256u << ""
+                                << "100";
+    QTest::newRow("cycle time, indented, blank before ;") << "  BA_  \"GenMsgCycleTime\" BO_ 0x10 50 ;"
+                                                          << Reader::CycleTime << 16u << "" << "50";
+    QTest::newRow("implementation") << "BA_ \"tavrin_implementation_type\" SG_ 1 Sig 1;"
+                                    << Reader::ImplementationType << 1u << "Sig" << "1";
+    QTest::newRow("variable name") << "BA_ \"tavrin_variable_name\" SG_ 1 Sig \"my_var\";" << Reader::VariableName
+                                   << 1u << "Sig" << "my_var";
+    QTest::newRow("bit size") << "BA_ \"tavrin_bitsize\" SG_ 1 Sig 200;" << Reader::BitSize << 1u << "Sig" << "200";
+    QTest::newRow("SPN") << "BA_ \"SPN\" SG_ 2364539904 EngineSpeed 190;" << Reader::SpnNumber << 2364539904u
+                         << "EngineSpeed" << "190";
+    QTest::newRow("start value") << "BA_ \"GenSigStartValue\" SG_ 1 Sig 5;" << Reader::StartValue << 1u << "Sig"
+                                 << "5";
+    QTest::newRow("signal type") << "BA_ \"SigType\" SG_ 1 Sig 8;" << Reader::SignalType << 1u << "Sig" << "8";
+    QTest::newRow("signal comment") << "CM_ SG_ 1 Sig \"Speed \\\"raw\\\"; in km/h\";" << Reader::SignalComment
+                                    << 1u << "Sig" << "Speed \"raw\"; in km/h";
+    QTest::newRow("message comment, indented") << "\tCM_ BO_ 0x7FF \"Last standard id\";"
+                                               << Reader::MessageComment << 0x7FFu << "" << "Last standard id";
+}
+
+void tst_DbcReader::kinds()
+{
+    QFETCH(QString, line);
+    QFETCH(DbcLineReader::Kind, kind);
+    QFETCH(quint32, id);
+    QFETCH(QString, name);
+    QFETCH(QString, value);
+
+    const QList<Reader::Statement> list = statementsOf(line);
+    QCOMPARE(list.size(), 1);
+    QCOMPARE(list[0].kind, kind);
+    QCOMPARE(list[0].id, id);
+    QCOMPARE(list[0].name, name);
+    QCOMPARE(list[0].value, value);
+    QCOMPARE(list[0].line, 1);
+}
+
+// A statement that ends before a token its kind uses, or whose tokens lack
+// their separators, is skipped as a whole.
+void tst_DbcReader::cutStatementsAreSkipped_data()
+{
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<DbcLineReader::Kind>("kind");
+
+    struct Full
+    {
+        const char *text;
+        DbcLineReader::Kind kind;
+        int used; // tokens the kind uses
+    };
+    const Full full[] = {
+        {"BO_ 256 Door: 8 Body", Reader::Message, 3},
+        {"SG_ Speed : 0|16@1+ (0.1,0) [0|6553.5] \"km/h\" Body", Reader::Signal, 7},
+        {"SG_ Mode m2 : 8|8@1- (1,0) [-128|127] \"\" Body", Reader::Signal, 8},
+        {"BA_ \"GenMsgCycleTime\" BO_ 256 100;", Reader::CycleTime, 5},
+        {"BA_ \"tavrin_implementation_type\" SG_ 1 Sig 1;", Reader::ImplementationType, 6},
+        {"BA_ \"tavrin_variable_name\" SG_ 1 Sig \"v\";", Reader::VariableName, 6},
+        {"BA_ \"tavrin_bitsize\" SG_ 1 Sig 200;", Reader::BitSize, 6},
+        {"BA_ \"SPN\" SG_ 1 Sig 190;", Reader::SpnNumber, 6},
+        {"BA_ \"GenSigStartValue\" SG_ 1 Sig 5;", Reader::StartValue, 6},
+        {"BA_ \"SigType\" SG_ 1 Sig 8;", Reader::SignalType, 6},
+        {"CM_ SG_ 1 Sig \"text\";", Reader::SignalComment, 5},
+        {"CM_ BO_ 1 \"text\";", Reader::MessageComment, 4},
+    };
+    for (const Full &f : full) {
+        const QStringList tokens = QString::fromLatin1(f.text).split(QLatin1Char(' '));
+        // Cut after token 0 the kind is not known yet for BA_ and CM_.
+        for (int cut = 1; cut < f.used; ++cut) {
+            const bool known = f.kind == Reader::Message || f.kind == Reader::Signal || cut >= 3
+                || (cut == 2 && f.kind == Reader::SignalComment) || (cut == 2 && f.kind == Reader::MessageComment);
+            QTest::addRow("%s cut after token %d", f.text, cut - 1)
+                << QStringList(tokens.mid(0, cut)).join(QLatin1Char(' ')) << (known ? f.kind : Reader::Blank);
+        }
+    }
+    QTest::newRow("position without |") << "SG_ S : 016@1+ (1,0) [0|0] \"\" X" << Reader::Signal;
+    QTest::newRow("position without @") << "SG_ S : 0|161+ (1,0) [0|0] \"\" X" << Reader::Signal;
+    QTest::newRow("scaling without ,") << "SG_ S : 0|16@1+ (1;0) [0|0] \"\" X" << Reader::Signal;
+    QTest::newRow("range without |") << "SG_ S : 0|16@1+ (1,0) [0,0] \"\" X" << Reader::Signal;
+    QTest::newRow("no colon after a mark") << "SG_ S m1 0|16@1+ (1,0) [0|0] \"\" X" << Reader::Signal;
+    QTest::newRow("identifier no number") << "BO_ Door 256: 8 Body" << Reader::Message;
+    QTest::newRow("identifier above 32 bits") << "BO_ 4294967296 Big: 8 Body" << Reader::Message;
+    QTest::newRow("attribute identifier no number") << "BA_ \"SPN\" SG_ x Sig 190;" << Reader::SpnNumber;
+    QTest::newRow("comment identifier no number") << "CM_ BO_ -1 \"text\";" << Reader::MessageComment;
+}
+
+void tst_DbcReader::cutStatementsAreSkipped()
+{
+    QFETCH(QString, line);
+    QFETCH(DbcLineReader::Kind, kind);
+
+    // The statement after it is read as usual.
+    const QList<Reader::Statement> list = statementsOf(line + QStringLiteral("\nBO_ 5 Next: 8 X\n"));
+    QCOMPARE(list.size(), 2);
+    QCOMPARE(list[0].kind, Reader::Skipped);
+    QCOMPARE(list[0].skippedKind, kind);
+    QCOMPARE(list[1].kind, Reader::Message);
+    QCOMPARE(list[1].name, QStringLiteral("Next"));
+}
+
+void tst_DbcReader::headerAndIgnoredKinds()
+{
+    // The header block, the tab-indented NS_ list and every kind that no
+    // importer keeps give no statement.
+    const QString text = QStringLiteral(
+        "VERSION \"1.0\"\n\nNS_ :\n\tNS_DESC_\n\tCM_\n\tBA_DEF_\n\tBA_\n\tVAL_\n\tSIG_VALTYPE_\n\tBO_TX_BU_\n"
+        "\tSG_MUL_VAL_\n\nBS_:\n\nBU_: Engine Body\nVAL_TABLE_ Gear 1 \"Drive\" 0 \"Park\" ;\n"
+        "BO_TX_BU_ 256 : Body,Engine;\nSG_MUL_VAL_ 1024 Temp Selector 0-0;\n"
+        "# a comment line\nBA_DEF_ BO_  \"GenMsgCycleTime\" INT 0 65535;\nBA_DEF_DEF_  \"GenMsgCycleTime\" 0;\n"
+        "BA_ \"BusType\" \"CAN\";\nBA_ \"GenMsgSendType\" BO_ 256 0;\nBA_ \"SPN\" BO_ 256 3;\n"
+        "CM_ \"Database comment\";\nCM_ BU_ Engine \"Engine control unit\";\nVAL_ 256 Open 1 \"Open\" 0 \"Closed\" ;\n"
+        "SIG_VALTYPE_ 256 Ratio : 1;\nEV_ Env: 0 [0|0] \"\" 0 1 DUMMY_NODE_VECTOR0 Vector__XXX;\n");
+    QCOMPARE(statementsOf(text).size(), 0);
+
+    // The indented list ends at the first line that is not a single symbol.
+    const QList<Reader::Statement> list = statementsOf(QStringLiteral("NS_ :\n\tCM_\n\tBA_\n BO_ 1 A: 8 X\n"));
+    QCOMPARE(list.size(), 1);
+    QCOMPARE(list[0].kind, Reader::Message);
+    QCOMPARE(list[0].line, 4);
+}
+
+void tst_DbcReader::commentsOverSeveralLines()
+{
+    const QString text = QStringLiteral("CM_ SG_ 100 Speed \"First line\nBO_ 999 NotAMessage: 8 Body\n\n"
+                                        "# not skipped here\nlast line\";\nBO_ 100 Real: 8 X\n"
+                                        "CM_ BO_ 100 \"open \\\" quote\nclosed\";\n");
+    const QList<Reader::Statement> list = statementsOf(text);
+    QCOMPARE(list.size(), 3);
+    QCOMPARE(list[0].kind, Reader::SignalComment);
+    QCOMPARE(list[0].value,
+             QStringLiteral("First line\nBO_ 999 NotAMessage: 8 Body\n\n# not skipped here\nlast line"));
+    QCOMPARE(list[1].kind, Reader::Message);
+    QCOMPARE(list[1].line, 6);
+    QCOMPARE(list[2].kind, Reader::MessageComment);
+    QCOMPARE(list[2].value, QStringLiteral("open \" quote\nclosed"));
+
+    // A text that never closes loses only its own line.
+    const QList<Reader::Statement> open =
+        statementsOf(QStringLiteral("CM_ BO_ 1 \"never closed;\nBO_ 1 A: 8 X\n SG_ S : 0|8@1+ (1,0) [0|0] \"\" X\n"));
+    QCOMPARE(open.size(), 3);
+    QCOMPARE(open[0].kind, Reader::Skipped);
+    QCOMPARE(open[0].skippedKind, Reader::MessageComment);
+    QCOMPARE(open[1].kind, Reader::Message);
+    QCOMPARE(open[2].kind, Reader::Signal);
+}
+
+void tst_DbcReader::lineEnds()
+{
+    for (const QString &end : {QStringLiteral("\r\n"), QStringLiteral("\r"), QStringLiteral("\n")}) {
+        const QList<Reader::Statement> list = statementsOf(QStringLiteral("BO_ 1 A: 8 X") + end + end
+                                                           + QStringLiteral(" SG_ S : 0|8@1+ (1,0) [0|0] \"\" X")
+                                                           + end);
+        QCOMPARE(list.size(), 2);
+        QCOMPARE(list[0].name, QStringLiteral("A"));
+        QCOMPARE(list[1].name, QStringLiteral("S"));
+        QCOMPARE(list[1].line, 3);
+    }
+}
+
+void tst_DbcReader::tables_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("tables");
+
+    const QString sig8 = QStringLiteral(" : %1|8@1+ (1,0) [0|0] \"\" X\n");
+    QTest::newRow("two BO_ of one identifier")
+        << "BO_ 7 First: 8 X\n SG_ A" + sig8.arg(8) + "\nBO_ 7 Second: 8 X\n SG_ B" + sig8.arg(0)
+        << QStringList{"7 First 0 [B@0/8:5 A@8/8:5]"};
+    QTest::newRow("indented BO_ gets its own signals")
+        << "BO_ 1 A: 8 X\n SG_ S1" + sig8.arg(0) + " BO_ 2 B: 8 X\n SG_ S2" + sig8.arg(0)
+        << QStringList{"1 A 0 [S1@0/8:5]", "2 B 0 [S2@0/8:5]"};
+    QTest::newRow("messages 1 and 12 apart")
+        << "BO_ 1 A: 8 X\n SG_ S" + sig8.arg(0) + "BO_ 12 B: 8 X\n SG_ S" + sig8.arg(8) + " SG_ T" + sig8.arg(0)
+        << QStringList{"1 A 0 [S@0/8:5]", "12 B 0 [T@0/8:5 S@8/8:5]"};
+    QTest::newRow("later signal of one name replaces")
+        << "BO_ 1 A: 8 X\n SG_ S" + sig8.arg(0) + " SG_ S : 8|16@1- (1,0) [0|0] \"\" X\n"
+        << QStringList{"1 A 0 [S@8/16:3]"};
+    {
+        // Beyond 32 signals names are found through an index.
+        QString many = QStringLiteral("BO_ 1 A: 64 X\n");
+        QStringList dumped;
+        for (int i = 0; i < 34; ++i) {
+            many += QStringLiteral(" SG_ S%1").arg(i) + sig8.arg(i * 8);
+            dumped << QStringLiteral("S%1@%2/8:5").arg(i).arg(i * 8);
+        }
+        many += QStringLiteral(" SG_ S33 : 400|4@1+ (1,0) [0|0] \"\" X\n");
+        dumped.last() = QStringLiteral("S33@400/4:102");
+        QTest::newRow("later signal of one name replaces, many signals")
+            << many << QStringList{"1 A 0 [" + dumped.join(QLatin1Char(' ')) + "]"};
+    }
+    QTest::newRow("equal start bits keep the file order")
+        << "BO_ 1 A: 8 X\n SG_ B m1" + sig8.arg(8) + " SG_ A m0" + sig8.arg(8) + " SG_ M M" + sig8.arg(0)
+        << QStringList{"1 A 0 [M M@0/8:5 B m1@8/8:5 A m0@8/8:5]"};
+    QTest::newRow("blank lines do not end a message")
+        << "BO_ 1 A: 8 X\n\n\n SG_ S" + sig8.arg(0) << QStringList{"1 A 0 [S@0/8:5]"};
+    QTest::newRow("BO_TX_BU_ and SG_MUL_VAL_ are no message or signal")
+        << "BO_ 1 A: 8 X\nBO_TX_BU_ 2 : X;\nSG_MUL_VAL_ 1 S M 0-0;\n SG_ S" + sig8.arg(0)
+        << QStringList{"1 A 0 [S@0/8:5]"};
+    QTest::newRow("cycle times, also before the message and above 16 bits")
+        << "BA_ \"GenMsgCycleTime\" BO_ 2 70000;\nBO_ 1 A: 8 X\nBO_ 2 B: 8 X\n"
+           "BA_ \"GenMsgCycleTime\" BO_ 1 100;\nBA_ \"GenMsgCycleTime\" BO_ 1 0x20;"
+        << QStringList{"1 A 32 []", "2 B 70000 []"};
+    QTest::newRow("pseudo-message and its signals left out")
+        << "BO_ 1 A: 8 X\n SG_ S" + sig8.arg(0) + "BO_ 3221225472 VECTOR__INDEPENDENT_SIG_MSG: 0 Vector__XXX\n"
+           " SG_ Orphan" + sig8.arg(8)
+        << QStringList{"1 A 0 [S@0/8:5]"};
+    QTest::newRow("signals of an unreadable BO_ go nowhere")
+        << "BO_ 1 A: 8 X\n SG_ S" + sig8.arg(0) + "BO_ x B: 8 X\n SG_ T" + sig8.arg(8)
+        << QStringList{"1 A 0 [S@0/8:5]"};
+    QTest::newRow("comment lines with BO_ inside")
+        << "BO_ 1 A: 8 X\nCM_ BO_ 1 \"see\nBO_ 2 B: 8 X\";\n SG_ S" + sig8.arg(0)
+        << QStringList{"1 A 0 [S@0/8:5]"};
+}
+
+void tst_DbcReader::tables()
+{
+    QFETCH(QString, text);
+    QFETCH(QStringList, tables);
+
+    BASEDBCImporter reader;
+    reader.setImportFileName(writeDbc(tmp, text));
+    QString error;
+    QVERIFY2(reader.readFile(error), qPrintable(error));
+    QCOMPARE(dumpTables(reader), tables);
+}
+
+void tst_DbcReader::signalRecord()
+{
+    BASEDBCImporter reader;
+    reader.setImportFileName(writeDbc(
+        tmp, QStringLiteral("  SG_ Early : 0|1@1+ (1,0) [0|1] \"\" X\nBO_ 256 Door: 8 Body\n"
+                            "   SG_ Speed : 0|16@1+ (0.1,0) [0|6553.5] \"km/h\" Body\n"
+                            " SG_ Mode m2 : 8|8@0- (1,-1.5) [-128|127] \"\" Body\n")));
+    QString error;
+    QVERIFY(reader.readFile(error));
+    QCOMPARE(reader.getCanIDs(), QList<quint32>{256});
+    QCOMPARE(reader.getName(99), QString());
+    QCOMPARE(reader.getCycleTime(99), 0u);
+
+    const QList<DbcSignal> door = reader.getSignals(256);
+    QCOMPARE(door.size(), 2);
+    const DbcSignal speed = door[0];
+    QCOMPARE(speed.name, QStringLiteral("Speed"));
+    QCOMPARE(speed.startBit, 0u);
+    QCOMPARE(speed.bitLength, quint16(16));
+    QCOMPARE(speed.dataType, 6u);
+    QCOMPARE(speed.factor, 0.1);
+    QCOMPARE(speed.offset, 0.0);
+    QCOMPARE(speed.minimum, 0.0);
+    QCOMPARE(speed.maximum, 6553.5);
+    QCOMPARE(speed.unit, QStringLiteral("\"km/h\""));
+    QVERIFY(!speed.bigEndian);
+    const DbcSignal mode = door[1];
+    QCOMPARE(mode.name, QStringLiteral("Mode m2"));
+    QCOMPARE(mode.dataType, 2u);
+    QCOMPARE(mode.offset, -1.5);
+    QCOMPARE(mode.minimum, -128.0);
+    QVERIFY(mode.isSigned);
+    QVERIFY(mode.bigEndian);
+
+    // A signal before any message is kept under identifier 0, not listed.
+    QCOMPARE(reader.getSignals(0).size(), 1);
+    QCOMPARE(reader.getSignals(0)[0].name, QStringLiteral("Early"));
+
+    quint32 start = 0;
+    quint16 length = 0;
+    QCOMPARE(BASEDBCImporter::getDataType(QStringLiteral("8|16@1-"), start, length), 3u);
+    QCOMPARE(start, 8u);
+    QCOMPARE(length, quint16(16));
+}
+
+void tst_DbcReader::readErrors_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("error");
+
+    QTest::newRow("missing file") << tmp.filePath(QStringLiteral("missing.dbc")) << "Cannot open the file";
+    QTest::newRow("only comment lines") << writeDbc(tmp, QStringLiteral("# one\n\n# two\n")) << "holds no message";
+    QTest::newRow("only a pseudo-message")
+        << writeDbc(tmp, QStringLiteral("BO_ 3221225472 VECTOR__INDEPENDENT_SIG_MSG: 0 Vector__XXX\n"))
+        << "holds no message";
+    QTest::newRow("binary") << writeDbc(tmp, QStringLiteral("BO_ 1 A: 8 X\n") + QChar(0) + QStringLiteral("x"))
+                            << "not a text file";
+}
+
+void tst_DbcReader::readErrors()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, error);
+
+    auto db = newProject();
+    BASEDBCImporter reader;
+    reader.setDatabase(db.get());
+    reader.setImportFileName(path);
+    const ImportRun run = runImport(reader);
+    QCOMPARE(run.progressValues, QList<int>{100});
+    QCOMPARE(run.errors.size(), 1);
+    QVERIFY2(run.errors[0].contains(error), qPrintable(run.errors[0]));
+    QVERIFY(reader.getCanIDs().isEmpty());
+}
+
+void tst_DbcReader::encodings()
+{
+    const QString text = QStringLiteral("BO_ 1 T\u00FCr: 8 X\n SG_ Gr\u00F6\u00DFe : 0|8@1+ (1,0) [0|0] \"\u00B0C\" X\n");
+    const QStringList paths = {writeDbc(tmp, text, "UTF-8"), writeDbc(tmp, text, "Windows-1252"),
+                               writeDbc(tmp, text, "UTF-16LE", QByteArray("\xFF\xFE", 2)),
+                               writeDbc(tmp, text, "UTF-16BE", QByteArray("\xFE\xFF", 2))};
+    for (const QString &path : paths) {
+        BASEDBCImporter reader;
+        reader.setImportFileName(path);
+        QString error;
+        QVERIFY2(reader.readFile(error), qPrintable(error));
+        QCOMPARE(reader.getName(1), QStringLiteral("T\u00FCr"));
+        QCOMPARE(reader.getSignals(1).value(0).name, QStringLiteral("Gr\u00F6\u00DFe"));
+        QCOMPARE(reader.getSignals(1).value(0).unit, QStringLiteral("\"\u00B0C\""));
+    }
+}
+
+void tst_DbcReader::notes()
+{
+    QString text = QStringLiteral("BO_ 1 Motorola: 8 X\n SG_ S : 7|8@0+ (1,0) [0|0] \"\" X\n");
+    for (int i = 0; i < 12; ++i)
+        text += QStringLiteral(" SG_ Broken%1 : 8|8@1+\n").arg(i);
+    auto db = newProject();
+    BASEDBCImporter reader;
+    reader.setDatabase(db.get());
+    reader.setImportFileName(writeDbc(tmp, text));
+    const ImportRun run = runImport(reader);
+    QCOMPARE(run.errors.size(), 1);
+    QCOMPARE(run.errors[0].split(QLatin1Char('\n')).mid(1),
+             (QStringList{"12 line(s) could not be read and were skipped: lines 3, 4, 5, 6, 7, 8, 9, 10, 11, 12 and 2 "
+                          "more.",
+                          "Big-endian signals were imported with their start bits as written in 1 message(s): "
+                          "Motorola."}));
+    QCOMPARE(reader.getSignals(1).size(), 1);
+}
+
+QTEST_GUILESS_MAIN(tst_DbcReader)
+#include "tst_dbcreader.moc"
