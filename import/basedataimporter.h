@@ -18,6 +18,7 @@
 #include <QPointer>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 #include <QtGlobal>
 
 class ObjectDataBase;
@@ -96,6 +97,17 @@ protected:
     void endRun();
     // Emits the readable failure of a run.
     void reportError(const QString &text);
+    // The lines of the import file (UTF-8 when valid, else Windows-1252;
+    // CR LF, CR and LF line ends). False, with the failure reported, when
+    // no database is set or the file cannot be read.
+    bool readImportLines(QStringList &lines);
+
+    // Parameter groups keep at most this many SPNs (their position is a
+    // byte); an importer notes each group it had to cut and reports them
+    // together at the end of its run.
+    static constexpr int MaxSpnsPerGroup = 256;
+    void noteTruncatedGroup(quint32 pgn);
+    void reportTruncatedGroups();
 
     QPointer<ObjectDataBase> mDatabase;
     quint8 mActiveLine = 0;
@@ -108,6 +120,7 @@ protected:
 private:
     QPointer<QThread> mThread;
     QSet<QString> mProposedNames;
+    QList<quint32> mTruncatedGroups;
 };
 
 Q_DECLARE_METATYPE(BaseDataImporter::SubAddress)
