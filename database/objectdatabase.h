@@ -1106,6 +1106,9 @@ private:
 
     // Drops the cached SPN records and lists of a line after a write.
     void forgetCachedSpns(quint8 line);
+    // String id for a batch writer: from the pool cache, else a new row of
+    // Strings whose id comes from its insert (no lookup by text).
+    int batchStringId(QSqlQuery &insert, const QString &text);
     void readSPNRecord(const QSqlQuery &query, ObjectDataBase::SPN &data) const;
     void readDataElementRecord(const QSqlQuery &query, ObjectDataBase::DataElement &data) const;
     // ==== END J1939 block ====

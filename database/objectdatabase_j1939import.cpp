@@ -27,6 +27,29 @@ uint qHash(const SpnKey &k, uint seed = 0)
 
 } // namespace
 
+int ObjectDataBase::batchStringId(QSqlQuery &insert, const QString &text)
+{
+    // The pool keeps no null text (see getStringId).
+    const QString pooled = text.isNull() ? QString::fromLatin1("") : text;
+    {
+        QMutexLocker lock(&mCacheMutex);
+        const auto it = mStringIds.constFind(pooled);
+        if (it != mStringIds.constEnd())
+            return int(it.value());
+    }
+    mObjectStatements.fetch_add(1, std::memory_order_relaxed);
+    insert.bindValue(0, pooled);
+    if (!insert.exec()) {
+        logFailure(kAddSPNsSignature, insert);
+        return getStringId(pooled);
+    }
+    const quint32 id = insert.lastInsertId().toUInt();
+    QMutexLocker lock(&mCacheMutex);
+    mStringIds.insert(pooled, id);
+    mStrings.insert(id, pooled);
+    return int(id);
+}
+
 bool ObjectDataBase::addSPNs(quint8 line, const QList<ObjectDataBase::SPN> &spns)
 {
     if (mWriteLocked)
@@ -60,6 +83,7 @@ bool ObjectDataBase::addSPNs(quint8 line, const QList<ObjectDataBase::SPN> &spns
 
         Query insert(this);
         Query update(this);
+        Query insertString(this);
         const bool prepared =
             allStored
             && insert->prepare(QStringLiteral("INSERT INTO %1 (name, desc, defaultvalue, datatype, implementation, "
@@ -69,17 +93,20 @@ bool ObjectDataBase::addSPNs(quint8 line, const QList<ObjectDataBase::SPN> &spns
             && update->prepare(QStringLiteral("UPDATE %1 SET name = ?, desc = ?, defaultvalue = ?, datatype = ?, "
                                               "implementation = ?, varname = ?, pos = ?, bitsize = ?, slot_df = ? "
                                               "WHERE rowid = ?")
-                                   .arg(table));
+                                   .arg(table))
+            && insertString->prepare(QStringLiteral("INSERT INTO Strings (id, string) VALUES (NULL, ?)"));
         if (!prepared) {
-            logFailure(kAddSPNsSignature, insert->lastError().isValid() ? *insert : *update);
+            logFailure(kAddSPNsSignature, insert->lastError().isValid()   ? *insert
+                                          : update->lastError().isValid() ? *update
+                                                                          : *insertString);
             allStored = false;
         }
 
         for (const SPN &d : spns) {
             if (!prepared)
                 break;
-            const int nameId = getStringId(d.name);
-            const int descId = getStringId(d.desc);
+            const int nameId = batchStringId(*insertString, d.name);
+            const int descId = batchStringId(*insertString, d.desc);
             const SpnKey k{d.pgnnumber, d.spnnumber, d.direction};
             const QVariantList fields = {nameId,    descId, d.defaultvalue, d.datatype, d.implementation,
                                          d.varname, d.pos,  d.bitsize,      d.slot_df};
