@@ -105,13 +105,19 @@ void BaseDataImporter::reportError(const QString &text)
     emit importError(text);
 }
 
+bool BaseDataImporter::checkDatabase()
+{
+    if (mDatabase)
+        return true;
+    reportError(tr("No project database is set for the import of \"%1\".").arg(mImportFile));
+    return false;
+}
+
 bool BaseDataImporter::readImportLines(QStringList &lines)
 {
     lines.clear();
-    if (!mDatabase) {
-        reportError(tr("No project database is set for the import of \"%1\".").arg(mImportFile));
+    if (!checkDatabase())
         return false;
-    }
     QString text;
     QString error;
     if (!EdsParser::readTextFile(mImportFile, text, error)) {

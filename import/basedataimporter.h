@@ -97,6 +97,8 @@ protected:
     void endRun();
     // Emits the readable failure of a run.
     void reportError(const QString &text);
+    // False, with the failure reported, when no database is set.
+    bool checkDatabase();
     // The lines of the import file (UTF-8 when valid, else Windows-1252;
     // CR LF, CR and LF line ends). False, with the failure reported, when
     // no database is set or the file cannot be read.

@@ -42,8 +42,7 @@ void BoatXMLImporter::doImport()
     mWrittenGroups.clear();
     nextSpnNumber = 0;
 
-    if (!mDatabase) {
-        reportError(tr("No project database is set for the import of \"%1\".").arg(mImportFile));
+    if (!checkDatabase()) {
         endRun();
         return;
     }

@@ -4,7 +4,6 @@
 
 #include <QDebug>
 
-#include <memory>
 
 J1939XLSXImporter::J1939XLSXImporter()
 {
@@ -19,8 +18,6 @@ J1939XLSXImporter::J1939XLSXImporter()
     mColumnMap.insert({QStringLiteral("SP Length"), QStringLiteral("SPN Length")}, SpLength);
     mColumnMap.insert({QStringLiteral("SP Position in PG"), QStringLiteral("SPN Position in PGN")}, SpPosition);
 }
-
-J1939XLSXImporter::~J1939XLSXImporter() = default;
 
 QString J1939XLSXImporter::getLastError()
 {
@@ -81,35 +78,43 @@ void J1939XLSXImporter::doImport()
 {
     beginRun();
     resetGroups();
-
-    std::unique_ptr<Xlsx::Document> workbook(new Xlsx::Document(mImportFile));
-    mWorkbook = workbook.get();
-    if (!mDatabase) {
-        reportError(tr("No project database is set for the import of \"%1\".").arg(mImportFile));
-    } else if (mImportFile.isEmpty() || !workbook->load()) {
-        qDebug() << Q_FUNC_INFO << mImportFile << workbook->lastError();
-        reportError(QStringLiteral("Error in parsing XLSX file.\nThe file cannot be read as a workbook."));
-    } else if (!workbook->selectSheet(QStringLiteral("SPs & PGs"))
-               && !workbook->selectSheet(QStringLiteral("SPNs & PGNs"))) {
-        reportError(QStringLiteral("Error in parsing XLSX file.\nSPs & PGs table does not exist in file"));
-    } else if (findColumns()) {
-        const int lastRow = workbook->dimension().lastRow();
-        for (int row = int(mHeaderRow) + 1; row <= lastRow; ++row) {
-            const auto cell = workbook->cellAt(row, int(mColumns[Pgn]));
-            bool ok = false;
-            const unsigned pgn = cell ? cell->value().toUInt(&ok) : 0;
-            if (!ok)
-                continue;
-            if (pgn != mPreviousPgn)
-                addNewPgn(pgn, unsigned(row));
-            addNewSpn(pgn, unsigned(row));
-        }
-        finishGroups();
+    if (checkDatabase()) {
+        // The workbook lives for the length of the run.
+        Xlsx::Document workbook(mImportFile);
+        mWorkbook = &workbook;
+        importWorkbook();
+        mWorkbook = nullptr;
     }
-
-    mWorkbook = nullptr;
-    workbook.reset();
     endRun();
+}
+
+void J1939XLSXImporter::importWorkbook()
+{
+    if (mImportFile.isEmpty() || !mWorkbook->load()) {
+        qDebug() << Q_FUNC_INFO << mImportFile << mWorkbook->lastError();
+        reportError(QStringLiteral("Error in parsing XLSX file.\nThe file cannot be read as a workbook."));
+        return;
+    }
+    if (!mWorkbook->selectSheet(QStringLiteral("SPs & PGs"))
+        && !mWorkbook->selectSheet(QStringLiteral("SPNs & PGNs"))) {
+        reportError(QStringLiteral("Error in parsing XLSX file.\nSPs & PGs table does not exist in file"));
+        return;
+    }
+    if (!findColumns())
+        return;
+
+    const int lastRow = mWorkbook->dimension().lastRow();
+    for (int row = int(mHeaderRow) + 1; row <= lastRow; ++row) {
+        const auto cell = mWorkbook->cellAt(row, int(mColumns[Pgn]));
+        bool ok = false;
+        const unsigned pgn = cell ? cell->value().toUInt(&ok) : 0;
+        if (!ok)
+            continue;
+        if (pgn != mPreviousPgn)
+            addNewPgn(pgn, unsigned(row));
+        addNewSpn(pgn, unsigned(row));
+    }
+    finishGroups();
 }
 
 void J1939XLSXImporter::addNewPgn(unsigned pgn, unsigned row)

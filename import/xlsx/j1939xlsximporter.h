@@ -21,7 +21,6 @@ class J1939XLSXImporter : public J1939Importer
 
 public:
     J1939XLSXImporter();
-    ~J1939XLSXImporter() override;
 
     QString getLastError() override;
 
@@ -37,6 +36,7 @@ private:
     enum Column { Pgn, PgLabel, PgAcronym, TransmissionRate, DefaultPriority, PgDescription, Spn, SpLabel,
                   SpLength, SpPosition, ColumnCount };
 
+    void importWorkbook();
     bool findColumns();
     // The text of a cell of the row in that column; empty when there is
     // no cell.

@@ -48,16 +48,8 @@ private slots:
 private:
     ImportRun import(const QByteArray &content)
     {
-        const QString path = tmp.filePath(QStringLiteral("db%1.bxml").arg(++fileCount));
-        QFile out(path);
-        if (!out.open(QIODevice::WriteOnly) || out.write(content) != content.size())
-            qFatal("cannot write %s", qPrintable(path));
-        out.close();
         BoatXMLImporter importer;
-        importer.setDatabase(db);
-        importer.setActiveLine(0);
-        importer.setImportFileName(path);
-        return runImport(importer);
+        return importContent(importer, db, tmp.filePath(QStringLiteral("db%1.bxml").arg(++fileCount)), content);
     }
 
     QTemporaryDir tmp;

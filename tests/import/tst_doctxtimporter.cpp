@@ -52,16 +52,8 @@ private slots:
 private:
     ImportRun import(const QByteArray &content)
     {
-        const QString path = tmp.filePath(QStringLiteral("p%1_doc.txt").arg(++fileCount));
-        QFile out(path);
-        if (!out.open(QIODevice::WriteOnly) || out.write(content) != content.size())
-            qFatal("cannot write %s", qPrintable(path));
-        out.close();
         DOCTXTImporter importer;
-        importer.setDatabase(db);
-        importer.setActiveLine(0);
-        importer.setImportFileName(path);
-        return runImport(importer);
+        return importContent(importer, db, tmp.filePath(QStringLiteral("p%1_doc.txt").arg(++fileCount)), content);
     }
 
     QTemporaryDir tmp;

@@ -74,17 +74,9 @@ private slots:
 private:
     ImportRun import(const QString &text, QTextCodec *codec = QTextCodec::codecForName("UTF-8"))
     {
-        const QString path = tmp.filePath(QStringLiteral("da%1.csv").arg(++fileCount));
-        QFile out(path);
-        const QByteArray bytes = codec->fromUnicode(text);
-        if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size())
-            qFatal("cannot write %s", qPrintable(path));
-        out.close();
         J1939Importer importer;
-        importer.setDatabase(db);
-        importer.setActiveLine(0);
-        importer.setImportFileName(path);
-        return runImport(importer);
+        return importContent(importer, db, tmp.filePath(QStringLiteral("da%1.csv").arg(++fileCount)),
+                             codec->fromUnicode(text));
     }
 
     QTemporaryDir tmp;
