@@ -59,6 +59,8 @@ private slots:
     void positionParser();
     void rateParser_data();
     void rateParser();
+    void fillerRule_data();
+    void fillerRule();
     void groupWithFillers();
     void recordAssembly();
     void skippedRecords();
@@ -189,6 +191,34 @@ void tst_J1939Importer::rateParser()
     QCOMPARE(J1939Importer::getCycleTimeAndInhibitTime(c, i, rate), result);
     QCOMPARE(int(c), cycle);
     QCOMPARE(int(i), inhibit);
+}
+
+void tst_J1939Importer::fillerRule_data()
+{
+    QTest::addColumn<QString>("second"); // position of the second SPN; the first is 1.1 with 2 bits
+    QTest::addColumn<QStringList>("expected");
+    QTest::newRow("1.5: 2-bit filler") << "1.5" << QStringList{
+        "  0: SPN 1 \"A\" type=100 bits=0 impl=2 var=a slot=0", "  1: SPN 10000 \"dummy2\" type=100 bits=0 impl=2 var=dummy2 slot=0",
+        "  2: SPN 2 \"B\" type=102 bits=0 impl=2 var=b slot=0"};
+    // Changed: a 1-bit gap gets its filler too.
+    QTest::newRow("changed: 1.4: 1-bit filler") << "1.4" << QStringList{
+        "  0: SPN 1 \"A\" type=100 bits=0 impl=2 var=a slot=0", "  1: SPN 10000 \"dummy1\" type=1 bits=0 impl=2 var=dummy1 slot=0",
+        "  2: SPN 2 \"B\" type=102 bits=0 impl=2 var=b slot=0"};
+    QTest::newRow("1.3: no gap") << "1.3" << QStringList{
+        "  0: SPN 1 \"A\" type=100 bits=0 impl=2 var=a slot=0", "  1: SPN 2 \"B\" type=102 bits=0 impl=2 var=b slot=0"};
+    QTest::newRow("1.2: overlap, no filler") << "1.2" << QStringList{
+        "  0: SPN 1 \"A\" type=100 bits=0 impl=2 var=a slot=0", "  1: SPN 2 \"B\" type=102 bits=0 impl=2 var=b slot=0"};
+}
+
+void tst_J1939Importer::fillerRule()
+{
+    QFETCH(QString, second);
+    QFETCH(QStringList, expected);
+    const ImportRun run = import(eec1("1.1", "1", "A", "2 bits") + QLatin1Char('\n') + eec1(second, "2", "B", "4 bits"));
+    QCOMPARE(run.errors, QStringList());
+    QStringList dump = dumpJ1939(db);
+    dump.removeFirst();
+    QCOMPARE(dump, expected);
 }
 
 void tst_J1939Importer::groupWithFillers()
