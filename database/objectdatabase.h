@@ -620,6 +620,12 @@ public:
 
     bool addPGN(quint8 line, quint32 number, ObjectDataBase::PGN data);
     bool addSPN(quint8 line, quint32 pgn, quint8 direction, quint32 spn, ObjectDataBase::SPN data);
+    // Batch form of addSPN for importers: each record is written under its
+    // own pgnnumber, direction and spnnumber (update or insert), in one
+    // transaction with each statement prepared once; drops the line's
+    // cached SPNs; no change notification. False when a record could not be
+    // written (the others are still stored); refused while write-locked.
+    bool addSPNs(quint8 line, const QList<ObjectDataBase::SPN> &spns);
     // Deletes the PGN with its SPNs of the same direction.
     bool delPGN(quint8 line, quint32 number, quint8 direction);
     bool delSPN(quint8 line, quint32 pgn, quint8 direction, quint32 spn);

@@ -1,5 +1,6 @@
 #include "basedataimporter.h"
 
+#include "edsparser.h"
 #include "objectdatabase.h"
 
 #include <QFileInfo>
@@ -102,6 +103,50 @@ void BaseDataImporter::endRun()
 void BaseDataImporter::reportError(const QString &text)
 {
     emit importError(text);
+}
+
+bool BaseDataImporter::checkDatabase()
+{
+    if (mDatabase)
+        return true;
+    reportError(tr("No project database is set for the import of \"%1\".").arg(mImportFile));
+    return false;
+}
+
+bool BaseDataImporter::readImportLines(QStringList &lines)
+{
+    lines.clear();
+    if (!checkDatabase())
+        return false;
+    QString text;
+    QString error;
+    if (!EdsParser::readTextFile(mImportFile, text, error)) {
+        reportError(error);
+        return false;
+    }
+    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    lines = text.split(QLatin1Char('\n'));
+    return true;
+}
+
+void BaseDataImporter::noteTruncatedGroup(quint32 pgn)
+{
+    if (!mTruncatedGroups.contains(pgn))
+        mTruncatedGroups.append(pgn);
+}
+
+void BaseDataImporter::reportTruncatedGroups()
+{
+    if (mTruncatedGroups.isEmpty())
+        return;
+    QStringList numbers;
+    for (const quint32 pgn : qAsConst(mTruncatedGroups))
+        numbers << QString::number(pgn);
+    mTruncatedGroups.clear();
+    reportError(tr("These parameter groups have more than %1 SPNs and keep only their first %1: %2")
+                    .arg(MaxSpnsPerGroup)
+                    .arg(numbers.join(QLatin1String(", "))));
 }
 
 CAN::CANopenDataType BaseDataImporter::getDataTypeFromBitLength(quint16 bitLength, bool isSigned)

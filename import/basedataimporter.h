@@ -18,6 +18,7 @@
 #include <QPointer>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 #include <QtGlobal>
 
 class ObjectDataBase;
@@ -99,6 +100,19 @@ protected:
     // The name, or, when this importer proposed it before, the name with "_"
     // and the number in hexadecimal; remembered as proposed.
     QString uniqueVarname(quint32 number, QString name);
+    // False, with the failure reported, when no database is set.
+    bool checkDatabase();
+    // The lines of the import file (UTF-8 when valid, else Windows-1252;
+    // CR LF, CR and LF line ends). False, with the failure reported, when
+    // no database is set or the file cannot be read.
+    bool readImportLines(QStringList &lines);
+
+    // Parameter groups keep at most this many SPNs (their position is a
+    // byte); an importer notes each group it had to cut and reports them
+    // together at the end of its run.
+    static constexpr int MaxSpnsPerGroup = 256;
+    void noteTruncatedGroup(quint32 pgn);
+    void reportTruncatedGroups();
 
     QPointer<ObjectDataBase> mDatabase;
     quint8 mActiveLine = 0;
@@ -111,6 +125,7 @@ protected:
 private:
     QPointer<QThread> mThread;
     QSet<QString> mProposedNames;
+    QList<quint32> mTruncatedGroups;
 };
 
 Q_DECLARE_METATYPE(BaseDataImporter::SubAddress)

@@ -6,7 +6,7 @@ set -euo pipefail
 PACKAGES=(
   build-essential cmake ninja-build ccache pkg-config
   qtbase5-dev qtbase5-dev-tools qttools5-dev qttools5-dev-tools
-  libqt5sql5-sqlite libquazip1-qt5-dev
+  libqt5sql5-sqlite libquazip1-qt5-dev libsqlite3-dev
   xvfb xauth fonts-dejavu-core
   clang
 )

@@ -6,6 +6,7 @@
 
 #include "basedataimporter.h"
 
+#include <QFile>
 #include <QStringList>
 #include <QtTest>
 
@@ -28,6 +29,20 @@ inline ImportRun runImport(BaseDataImporter &importer)
     run.started = importer.startImport();
     importer.wait();
     return run;
+}
+
+// Writes content to path and imports that file into line 0 of db.
+inline ImportRun importContent(BaseDataImporter &importer, ObjectDataBase *db, const QString &path,
+                               const QByteArray &content)
+{
+    QFile out(path);
+    if (!out.open(QIODevice::WriteOnly) || out.write(content) != content.size())
+        qFatal("cannot write %s", qPrintable(path));
+    out.close();
+    importer.setDatabase(db);
+    importer.setActiveLine(0);
+    importer.setImportFileName(path);
+    return runImport(importer);
 }
 
 #endif // IMPORTRUNNER_H
