@@ -235,6 +235,9 @@ public:
 
     void read()
     {
+        // About one section per hundred characters in large files.
+        if (keepObjects)
+            out.objects.reserve(size_t(text.size() / 128));
         const QChar *data = text.constData();
         const int size = text.size();
         int pos = 0;
@@ -360,19 +363,19 @@ private:
             fail(lineNo, EdsParser::tr("empty section name."));
         const Span nameSpan{int(name.position()), name.size(), lineNo};
 
-        const QString lower = name.toString().toLower();
-        const QStringRef lowerRef(&lower);
-        const int sub = lower.indexOf(QLatin1String("sub"));
+        // Object and sub-object headers are told apart without a lower-case
+        // copy: there are hundreds of thousands of them in large files.
+        const int sub = name.indexOf(QLatin1String("sub"), 0, Qt::CaseInsensitive);
         currentObject = -1;
         currentOther = nullptr;
         commentTarget = false;
-        if (isHex(lowerRef)) {
-            openObject(objectIndex(lowerRef, name, lineNo), false, 0, nameSpan);
+        if (isHex(name)) {
+            openObject(objectIndex(name, name, lineNo), false, 0, nameSpan);
             return;
         }
-        if (sub > 0 && isHex(lowerRef.left(sub))) {
-            const quint16 index = objectIndex(lowerRef.left(sub), name, lineNo);
-            const QStringRef subText = lowerRef.mid(sub + 3);
+        if (sub > 0 && isHex(name.left(sub))) {
+            const quint16 index = objectIndex(name.left(sub), name, lineNo);
+            const QStringRef subText = name.mid(sub + 3);
             uint subIndex = 0;
             if (!isHex(subText))
                 fail(lineNo, EdsParser::tr("section [%1] names no valid sub-index.").arg(name));
@@ -382,6 +385,8 @@ private:
             return;
         }
 
+        const QString lower = name.toString().toLower();
+        const QStringRef lowerRef(&lower);
         // [xxxxName] and [xxxxValue] of a compact form, by their object.
         QString key = lower;
         for (const QLatin1String suffix : {QLatin1String("name"), QLatin1String("value")}) {
@@ -467,14 +472,16 @@ public:
     {
         // Objects by ascending index, each followed by its sub-objects by
         // ascending sub-index.
-        std::vector<int> order(parsed.objects.size());
-        for (size_t i = 0; i < order.size(); ++i)
-            order[i] = int(i);
-        const auto sortKey = [this](int i) {
-            const ObjectSection &s = parsed.objects[size_t(i)];
-            return (quint32(s.index) << 9) | (s.isSub ? 0x100u | s.subIndex : 0u);
-        };
-        std::sort(order.begin(), order.end(), [&sortKey](int a, int b) { return sortKey(a) < sortKey(b); });
+        std::vector<std::pair<quint32, int>> sorted(parsed.objects.size());
+        for (size_t i = 0; i < sorted.size(); ++i) {
+            const ObjectSection &s = parsed.objects[i];
+            sorted[i] = {(quint32(s.index) << 9) | (s.isSub ? 0x100u | s.subIndex : 0u), int(i)};
+        }
+        std::sort(sorted.begin(), sorted.end());
+        std::vector<int> order(sorted.size());
+        for (size_t i = 0; i < sorted.size(); ++i)
+            order[i] = sorted[i].second;
+        sorted = {};
 
         std::map<quint16, const ObjectSection *> objects;
         for (const ObjectSection &section : parsed.objects) {
