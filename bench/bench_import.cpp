@@ -6,8 +6,11 @@
 //   - 7,137 record objects with sixty sub-objects each plus sub-index 0
 //     (about 50 MB, 435,357 sub-objects).
 // The parser alone (no database) is timed on the same files too.
+// The 2.9 MB file is imported five times, the 50 MB file three times, each
+// into a new project.
 //   bench_import           both files
 //   bench_import --small   the 2.9 MB file only
+//   bench_import --once    the 50 MB file imported once
 
 #include "edsimporter.h"
 #include "edsparser.h"
@@ -20,6 +23,7 @@
 #include <QTemporaryDir>
 #include <QTextStream>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -80,7 +84,7 @@ public:
     int subs = 0;
 };
 
-bool benchFile(const QTemporaryDir &dir, const char *label, int objects, int subsPerObject)
+bool benchFile(const QTemporaryDir &dir, const char *label, int objects, int subsPerObject, int runs)
 {
     const QString path = dir.filePath(QStringLiteral("%1.eds").arg(QLatin1String(label)));
     if (!writeEds(path, objects, subsPerObject)) {
@@ -109,36 +113,47 @@ bool benchFile(const QTemporaryDir &dir, const char *label, int objects, int sub
     const qint64 parseMs = timer.elapsed();
     const double parsePeak = peakResidentMb();
 
-    resetPeakResident();
-    ObjectDataBase db;
-    if (!db.createNewDataBase())
-        return false;
-    EDSImporter importer;
-    importer.setDatabase(&db);
-    importer.setActiveLine(0);
-    importer.setIndexRange(0x1000, 0xBFFF);
-    importer.setImportFileName(path);
-    QString error;
-    QObject::connect(&importer, QOverload<QString>::of(&BaseDataImporter::importError), &importer,
-                     [&error](const QString &text) { error = text; }, Qt::DirectConnection);
+    // Each run into a new project; the machine may be busy, so the best
+    // and the median of the runs are printed.
+    QList<qint64> times;
+    double peak = 0;
+    ObjectDataBase *db = nullptr;
+    for (int run = 0; run < runs; ++run) {
+        delete db;
+        resetPeakResident();
+        db = new ObjectDataBase;
+        if (!db->createNewDataBase())
+            return false;
+        EDSImporter importer;
+        importer.setDatabase(db);
+        importer.setActiveLine(0);
+        importer.setIndexRange(0x1000, 0xBFFF);
+        importer.setImportFileName(path);
+        QString error;
+        QObject::connect(&importer, QOverload<QString>::of(&BaseDataImporter::importError), &importer,
+                         [&error](const QString &text) { error = text; }, Qt::DirectConnection);
 
-    timer.start();
-    importer.startImport();
-    importer.wait();
-    const qint64 ms = timer.elapsed();
-    const double peak = peakResidentMb();
-    if (!error.isEmpty()) {
-        std::printf("import failed: %s\n", qPrintable(error));
-        return false;
+        timer.start();
+        importer.startImport();
+        importer.wait();
+        times << timer.elapsed();
+        peak = qMax(peak, peakResidentMb());
+        if (!error.isEmpty()) {
+            std::printf("import failed: %s\n", qPrintable(error));
+            return false;
+        }
     }
+    std::sort(times.begin(), times.end());
 
     int subs = 0;
-    const QList<quint16> indices = db.getIndices(0, 0x2000, quint16(0x2000 + objects - 1));
+    const QList<quint16> indices = db->getIndices(0, 0x2000, quint16(0x2000 + objects - 1));
     for (quint16 index : indices)
-        subs += db.getSubIndices(0, index, 0).size();
-    std::printf("EDS import %s: %d objects x %d sub-objects (%.1f MB): %lld ms, peak resident %.0f MB; "
-                "%d objects and %d sub-objects stored\n",
-                label, objects, subsPerObject, fileMb, static_cast<long long>(ms), peak, int(indices.size()), subs);
+        subs += db->getSubIndices(0, index, 0).size();
+    delete db;
+    std::printf("EDS import %s: %d objects x %d sub-objects (%.1f MB): %lld ms (best of %d runs, median %lld ms), "
+                "peak resident %.0f MB; %d objects and %d sub-objects stored\n",
+                label, objects, subsPerObject, fileMb, static_cast<long long>(times.first()), runs,
+                static_cast<long long>(times.at(times.size() / 2)), peak, int(indices.size()), subs);
     std::printf("  parser alone: %lld ms, peak resident %.0f MB, %d objects and %d sub-objects reported\n",
                 static_cast<long long>(parseMs), parsePeak, counter.objects, counter.subs);
     std::fflush(stdout);
@@ -151,13 +166,14 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     const bool smallOnly = app.arguments().contains(QStringLiteral("--small"));
+    const int runs50 = app.arguments().contains(QStringLiteral("--once")) ? 1 : 3;
 
     QTemporaryDir dir;
     if (!dir.isValid())
         return 1;
-    if (!benchFile(dir, "2.9 MB", 2000, 10))
+    if (!benchFile(dir, "2.9 MB", 2000, 10, 5))
         return 1;
-    if (!smallOnly && !benchFile(dir, "50 MB", 7137, 60))
+    if (!smallOnly && !benchFile(dir, "50 MB", 7137, 60, runs50))
         return 1;
     return 0;
 }

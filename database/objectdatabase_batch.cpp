@@ -5,6 +5,7 @@
 #include "objectdatabase.h"
 
 #include <QMutexLocker>
+#include <QSet>
 
 namespace {
 
@@ -18,47 +19,60 @@ const char kBatchSignature[] =
 
 bool ObjectDataBase::poolBatchTexts(const QList<IndexEntry> &objects, const QList<SubEntry> &subs)
 {
-    // With the whole pool in memory a text that is not found is new, so its
-    // id is the one its insert gives.
+    // The texts of the batch that the pool cache does not know. The pool
+    // stores a null text as the empty text.
+    QSet<QString> missing;
+    {
+        QMutexLocker lock(&mCacheMutex);
+        const auto note = [this, &missing](const QString &written) {
+            const QString text = written.isNull() ? QString::fromLatin1("") : written;
+            if (!mStringIds.contains(text))
+                missing.insert(text);
+        };
+        for (const IndexEntry &e : objects) {
+            note(e.data.name);
+            note(e.data.description);
+            note(e.data.device_class);
+        }
+        for (const SubEntry &e : subs) {
+            note(e.data.name);
+            note(e.data.description);
+            note(e.data.denotation);
+        }
+    }
+    // A few texts are looked up one by one; many at once load the whole
+    // pool first, so that a text still not found is new and its id is the
+    // one its insert gives.
+    constexpr int kFewTexts = 64;
+    if (missing.size() <= kFewTexts) {
+        for (const QString &text : qAsConst(missing)) {
+            if (getStringId(text) < 0)
+                return false;
+        }
+        return true;
+    }
     cacheStrings();
     Query q(this);
-    bool prepared = false;
+    if (!q->prepare(QStringLiteral("INSERT INTO Strings (id, string) VALUES (NULL, ?)"))) {
+        logFailure(kBatchSignature, q.query());
+        return false;
+    }
     bool ok = true;
-    const auto pool = [&](const QString &written) {
-        // The pool stores a null text as the empty text.
-        const QString text = written.isNull() ? QString::fromLatin1("") : written;
+    for (const QString &text : qAsConst(missing)) {
         {
             QMutexLocker lock(&mCacheMutex);
             if (mStringIds.contains(text))
-                return;
-        }
-        if (!prepared) {
-            prepared = q->prepare(QStringLiteral("INSERT INTO Strings (id, string) VALUES (NULL, ?)"));
-            if (!prepared) {
-                logFailure(kBatchSignature, q.query());
-                ok = false;
-                return;
-            }
+                continue;
         }
         q->bindValue(0, text);
         if (!execCounted(q, kBatchSignature)) {
             ok = false;
-            return;
+            continue;
         }
         const quint32 id = q->lastInsertId().toUInt();
         QMutexLocker lock(&mCacheMutex);
         mStringIds.insert(text, id);
         mStrings.insert(id, text);
-    };
-    for (const IndexEntry &e : objects) {
-        pool(e.data.name);
-        pool(e.data.description);
-        pool(e.data.device_class);
-    }
-    for (const SubEntry &e : subs) {
-        pool(e.data.name);
-        pool(e.data.description);
-        pool(e.data.denotation);
     }
     return ok;
 }
@@ -128,13 +142,16 @@ bool ObjectDataBase::addIndicesAndSubIndices(const QList<ObjectDataBase::IndexEn
 
         {
             // The columns in the order in which readSubIndexRecord reads
-            // them, bound one by one: a value list would cost allocations on
-            // every row.
+            // them. A bound value stays bound from one row to the next, so
+            // only the values that differ from the previous row are bound
+            // again: most columns of an imported dictionary repeat.
             Query q(this);
             QSqlQuery &row = q.query();
             int preparedLine = -1;
+            const SubEntry *previous = nullptr;
             for (const SubEntry &e : subs) {
                 if (e.line != preparedLine) {
+                    previous = nullptr;
                     QString marks = QStringLiteral("?, ?");
                     for (int i = 0; i < kSubDataColumnCount; ++i)
                         marks += QLatin1String(", ?");
@@ -148,39 +165,48 @@ bool ObjectDataBase::addIndicesAndSubIndices(const QList<ObjectDataBase::IndexEn
                     preparedLine = e.line;
                 }
                 const SUBINDEX_DATA_T &d = e.data;
+                const SUBINDEX_DATA_T *p = previous ? &previous->data : nullptr;
                 int at = 0;
-                const auto bind = [&row, &at](const QVariant &value) { row.bindValue(at++, value); };
-                bind(int(e.index));
-                bind(int(e.subIndex));
-                bind(getStringId(d.name));
-                bind(int(d.datatype));
-                bind(d.accesstype);
-                bind(d.allowedaccesstypes);
-                bind(d.currentvalue);
-                bind(int(d.defaultineds));
-                bind(d.defaultvalue);
-                bind(getStringId(d.description));
-                bind(int(d.implementation));
-                bind(int(d.limitineds));
-                bind(d.lowlimit);
-                bind(int(d.pdomapping.toUInt() & 0xFF));
-                bind(int(d.refuseread));
-                bind(int(d.refusewrite));
-                bind(d.size);
-                bind(d.uplimit);
-                bind(d.varname);
-                bind(int(quint8(d.category)));
-                bind(int(d.writedefaulttoeds));
-                bind(int(d.cyclicread));
-                bind(int(d.dcfcomponent));
-                bind(int(d.changedbyuser));
-                bind(int(d.wizardsource));
-                bind(getStringId(d.denotation));
-                bind(int(d.sharedlines));
-                bind(int(d.managedbyqzt));
-                bind(d.signalid);
-                bind(int(d.nvstorage));
-                bind(0); // metadata: saved below when the record has some
+                const auto put = [&row, &at](bool changed, const QVariant &value) {
+                    if (changed)
+                        row.bindValue(at, value);
+                    ++at;
+                };
+                const auto text = [&](bool changed, const QString &value) { put(changed, changed ? QVariant(value) : QVariant()); };
+                const auto pooled = [&](bool changed, const QString &value) {
+                    put(changed, changed ? QVariant(getStringId(value)) : QVariant());
+                };
+                put(!previous || e.index != previous->index, int(e.index));
+                put(!previous || e.subIndex != previous->subIndex, int(e.subIndex));
+                pooled(!p || d.name != p->name, d.name);
+                put(!p || d.datatype != p->datatype, int(d.datatype));
+                text(!p || d.accesstype != p->accesstype, d.accesstype);
+                text(!p || d.allowedaccesstypes != p->allowedaccesstypes, d.allowedaccesstypes);
+                text(!p || d.currentvalue != p->currentvalue, d.currentvalue);
+                put(!p || d.defaultineds != p->defaultineds, int(d.defaultineds));
+                text(!p || d.defaultvalue != p->defaultvalue, d.defaultvalue);
+                pooled(!p || d.description != p->description, d.description);
+                put(!p || d.implementation != p->implementation, int(d.implementation));
+                put(!p || d.limitineds != p->limitineds, int(d.limitineds));
+                text(!p || d.lowlimit != p->lowlimit, d.lowlimit);
+                put(!p || !(d.pdomapping == p->pdomapping), int(d.pdomapping.toUInt() & 0xFF));
+                put(!p || d.refuseread != p->refuseread, int(d.refuseread));
+                put(!p || d.refusewrite != p->refusewrite, int(d.refusewrite));
+                put(!p || d.size != p->size, d.size);
+                text(!p || d.uplimit != p->uplimit, d.uplimit);
+                text(!p || d.varname != p->varname, d.varname);
+                put(!p || quint8(d.category) != quint8(p->category), int(quint8(d.category)));
+                put(!p || d.writedefaulttoeds != p->writedefaulttoeds, int(d.writedefaulttoeds));
+                put(!p || d.cyclicread != p->cyclicread, int(d.cyclicread));
+                put(!p || d.dcfcomponent != p->dcfcomponent, int(d.dcfcomponent));
+                put(!p || d.changedbyuser != p->changedbyuser, int(d.changedbyuser));
+                put(!p || d.wizardsource != p->wizardsource, int(d.wizardsource));
+                pooled(!p || d.denotation != p->denotation, d.denotation);
+                put(!p || d.sharedlines != p->sharedlines, int(d.sharedlines));
+                put(!p || d.managedbyqzt != p->managedbyqzt, int(d.managedbyqzt));
+                put(!p || d.signalid != p->signalid, d.signalid);
+                put(!p || d.nvstorage != p->nvstorage, int(d.nvstorage));
+                put(!p, 0); // metadata: saved below when the record has some
                 const bool ok = execCounted(q, kBatchSignature);
                 if (!ok)
                     allStored = false;
@@ -188,6 +214,7 @@ bool ObjectDataBase::addIndicesAndSubIndices(const QList<ObjectDataBase::IndexEn
                     saveSubIndexMetaData(e.line, e.index, e.subIndex, d.metadata);
                 if (ok)
                     refreshCachedSub(e.line, e.index, e.subIndex, d);
+                previous = &e;
             }
         }
 

@@ -311,48 +311,61 @@ void EDSImporter::createDefaultPdoObjects()
     }
 }
 
+namespace {
+
+// One default PDO object with its sub-objects, written as one batch.
+void writeDefaultObject(ObjectDataBase *db, quint8 line, quint16 index, const QString &name,
+                        const QList<QPair<quint8, ObjectDataBase::SUBINDEX_DATA_T>> &subs)
+{
+    ObjectDataBase::IndexEntry object;
+    object.line = line;
+    object.index = index;
+    object.data.name = name;
+    object.data.objecttype = CANopen::RECORD;
+    QList<ObjectDataBase::SubEntry> entries;
+    for (const auto &sub : subs) {
+        ObjectDataBase::SubEntry entry;
+        entry.line = line;
+        entry.index = index;
+        entry.subIndex = sub.first;
+        entry.data = sub.second;
+        entries.append(entry);
+    }
+    db->addIndicesAndSubIndices({object}, entries);
+}
+
+} // namespace
+
 void EDSImporter::createDefaultRpdo(quint8 line, quint16 index)
 {
-    ObjectDataBase *db = mDatabase.data();
-    ObjectDataBase::INDEX_DATA_T object;
-    object.name = tr("Receive PDO parameter %1").arg(index - 0x13FF);
-    object.objecttype = CANopen::RECORD;
-    db->addIndex(line, index, object);
-    db->addSubIndex(line, index, 0, countSub(QStringLiteral("ro"), QStringLiteral("2")));
-    db->addSubIndex(line, index, 1, defaultSub(QStringLiteral("COB-ID"), CAN::UNSIGNED32, QStringLiteral("rw"),
-                                               QStringLiteral("0x80000000")));
-    db->addSubIndex(line, index, 2, defaultSub(QStringLiteral("Transmission Type"), CAN::UNSIGNED8,
-                                               QStringLiteral("rw"), QStringLiteral("0xFF")));
+    writeDefaultObject(mDatabase.data(), line, index, tr("Receive PDO parameter %1").arg(index - 0x13FF),
+                       {{0, countSub(QStringLiteral("ro"), QStringLiteral("2"))},
+                        {1, defaultSub(QStringLiteral("COB-ID"), CAN::UNSIGNED32, QStringLiteral("rw"),
+                                       QStringLiteral("0x80000000"))},
+                        {2, defaultSub(QStringLiteral("Transmission Type"), CAN::UNSIGNED8, QStringLiteral("rw"),
+                                       QStringLiteral("0xFF"))}});
 }
 
 void EDSImporter::createDefaultTpdo(quint8 line, quint16 index)
 {
-    ObjectDataBase *db = mDatabase.data();
-    ObjectDataBase::INDEX_DATA_T object;
-    object.name = tr("Transmit PDO parameter %1").arg(index - 0x17FF);
-    object.objecttype = CANopen::RECORD;
-    db->addIndex(line, index, object);
     const QString rw = QStringLiteral("rw");
-    db->addSubIndex(line, index, 0, countSub(QStringLiteral("ro"), QStringLiteral("5")));
-    db->addSubIndex(line, index, 1, defaultSub(QStringLiteral("COB-ID"), CAN::UNSIGNED32, rw, QStringLiteral("0x80000000")));
-    db->addSubIndex(line, index, 2, defaultSub(QStringLiteral("Transmission Type"), CAN::UNSIGNED8, rw, QStringLiteral("0xFF")));
-    db->addSubIndex(line, index, 3, defaultSub(QStringLiteral("Inhibit Time"), CAN::UNSIGNED16, rw, QStringLiteral("0")));
-    db->addSubIndex(line, index, 5, defaultSub(QStringLiteral("Event Timer"), CAN::UNSIGNED16, rw, QStringLiteral("0")));
+    writeDefaultObject(mDatabase.data(), line, index, tr("Transmit PDO parameter %1").arg(index - 0x17FF),
+                       {{0, countSub(QStringLiteral("ro"), QStringLiteral("5"))},
+                        {1, defaultSub(QStringLiteral("COB-ID"), CAN::UNSIGNED32, rw, QStringLiteral("0x80000000"))},
+                        {2, defaultSub(QStringLiteral("Transmission Type"), CAN::UNSIGNED8, rw, QStringLiteral("0xFF"))},
+                        {3, defaultSub(QStringLiteral("Inhibit Time"), CAN::UNSIGNED16, rw, QStringLiteral("0"))},
+                        {5, defaultSub(QStringLiteral("Event Timer"), CAN::UNSIGNED16, rw, QStringLiteral("0"))}});
 }
 
 void EDSImporter::createDefaultMapping(quint8 line, quint16 index)
 {
-    ObjectDataBase *db = mDatabase.data();
-    ObjectDataBase::INDEX_DATA_T object;
-    object.name = QStringLiteral("Mapping Parameter");
-    object.objecttype = CANopen::RECORD;
-    db->addIndex(line, index, object);
     ObjectDataBase::SUBINDEX_DATA_T count = countSub(QStringLiteral("rw"), QStringLiteral("8"));
     count.limitineds = true;
-    db->addSubIndex(line, index, 0, count);
+    QList<QPair<quint8, ObjectDataBase::SUBINDEX_DATA_T>> subs = {{0, count}};
     for (quint8 sub = 1; sub <= 8; ++sub)
-        db->addSubIndex(line, index, sub, defaultSub(tr("Mappping Entry %1").arg(sub), CAN::UNSIGNED32,
-                                                     QStringLiteral("rw"), QStringLiteral("0x00000000")));
+        subs.append({sub, defaultSub(tr("Mappping Entry %1").arg(sub), CAN::UNSIGNED32, QStringLiteral("rw"),
+                                     QStringLiteral("0x00000000"))});
+    writeDefaultObject(mDatabase.data(), line, index, QStringLiteral("Mapping Parameter"), subs);
 }
 
 QVector<EdsParser::CommentBlock> EDSImporter::applyComments(const QVector<EdsParser::CommentBlock> &blocks)
