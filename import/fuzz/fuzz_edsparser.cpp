@@ -36,8 +36,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const QString path = dir->filePath(QStringLiteral("input.eds"));
     {
+        // A new file each time: rewriting a truncated file makes some file
+        // systems flush it to disk on close, which costs more than the run.
+        QFile::remove(path);
         QFile out(path);
-        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        if (!out.open(QIODevice::WriteOnly))
             abort();
         out.write(reinterpret_cast<const char *>(data), qint64(size));
     }

@@ -51,8 +51,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const bool eds = (data[0] & 1) == 0;
     const QString path = dir->filePath(eds ? QStringLiteral("input.eds") : QStringLiteral("input.csv"));
     {
+        // A new file each time: rewriting a truncated file makes some file
+        // systems flush it to disk on close, which costs more than the run.
+        QFile::remove(path);
         QFile out(path);
-        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        if (!out.open(QIODevice::WriteOnly))
             abort();
         out.write(reinterpret_cast<const char *>(data + 1), qint64(size - 1));
     }
