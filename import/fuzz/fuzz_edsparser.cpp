@@ -4,46 +4,17 @@
 // ascending index, each before its sub-objects, and no sub-object twice.
 
 #include "edsparser.h"
-
-#include <QCoreApplication>
-#include <QFile>
-#include <QTemporaryDir>
-
-#include <cstddef>
-#include <cstdint>
-#include <cstdlib>
-
-namespace {
-
-QCoreApplication *app = nullptr;
-QTemporaryDir *dir = nullptr;
-
-void handleQtMessage(QtMsgType, const QMessageLogContext &, const QString &)
-{
-}
-
-} // namespace
+#include "fuzzinput.h"
 
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 {
-    qInstallMessageHandler(handleQtMessage);
-    app = new QCoreApplication(*argc, *argv);
-    dir = new QTemporaryDir;
+    fuzzinput::initialize(argc, argv);
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    const QString path = dir->filePath(QStringLiteral("input.eds"));
-    {
-        // A new file each time: rewriting a truncated file makes some file
-        // systems flush it to disk on close, which costs more than the run.
-        QFile::remove(path);
-        QFile out(path);
-        if (!out.open(QIODevice::WriteOnly))
-            abort();
-        out.write(reinterpret_cast<const char *>(data), qint64(size));
-    }
+    const QString path = fuzzinput::write(QStringLiteral("input.eds"), data, size);
 
     EdsParser parser;
     int records = 0;

@@ -6,35 +6,22 @@
 
 #include "csvimporter.h"
 #include "edsimporter.h"
+#include "fuzzinput.h"
 #include "objectdatabase.h"
 
-#include <QCoreApplication>
-#include <QFile>
-#include <QTemporaryDir>
-
-#include <cstddef>
-#include <cstdint>
 #include <memory>
 
 namespace {
 
-QCoreApplication *app = nullptr;
-QTemporaryDir *dir = nullptr;
 // Not destroyed at exit: the SQL driver is gone by then.
 ObjectDataBase *db = nullptr;
 int runs = 0;
-
-void handleQtMessage(QtMsgType, const QMessageLogContext &, const QString &)
-{
-}
 
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 {
-    qInstallMessageHandler(handleQtMessage);
-    app = new QCoreApplication(*argc, *argv);
-    dir = new QTemporaryDir;
+    fuzzinput::initialize(argc, argv);
     return 0;
 }
 
@@ -49,16 +36,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             abort();
     }
     const bool eds = (data[0] & 1) == 0;
-    const QString path = dir->filePath(eds ? QStringLiteral("input.eds") : QStringLiteral("input.csv"));
-    {
-        // A new file each time: rewriting a truncated file makes some file
-        // systems flush it to disk on close, which costs more than the run.
-        QFile::remove(path);
-        QFile out(path);
-        if (!out.open(QIODevice::WriteOnly))
-            abort();
-        out.write(reinterpret_cast<const char *>(data + 1), qint64(size - 1));
-    }
+    const QString path =
+        fuzzinput::write(eds ? QStringLiteral("input.eds") : QStringLiteral("input.csv"), data + 1, size - 1);
 
     std::unique_ptr<BaseDataImporter> importer;
     if (eds)
