@@ -316,6 +316,14 @@ public:
         SUBINDEX_DATA_T data;
     };
 
+    // One element of the object batch insert.
+    struct IndexEntry
+    {
+        quint8 line = 0;
+        quint16 index = 0;
+        INDEX_DATA_T data;
+    };
+
     // One sub-index with its metadata map.
     struct INDEX_SUB_METADATA_T
     {
@@ -551,6 +559,15 @@ public:
     // Batch insert in one transaction, without notifications; false when
     // any entry failed (the others are still stored).
     bool addSubIndices(QList<ObjectDataBase::SubEntry> entries);
+    // Objects, then sub-indices, in one transaction, with each statement
+    // prepared once and the new texts of the batch pooled before the rows:
+    // the cost grows with the number of rows only. Objects are written as
+    // addIndex writes them (an existing object keeps its metadata unless
+    // the record brings some), sub-indices as addSubIndices does; one
+    // change notice per object. False when any row failed (the others are
+    // still stored).
+    bool addIndicesAndSubIndices(const QList<ObjectDataBase::IndexEntry> &objects,
+                                 const QList<ObjectDataBase::SubEntry> &subs);
     bool getSubIndexData(quint8 line, quint16 index, quint8 sub,
                          ObjectDataBase::SUBINDEX_DATA_T &data) const;
     bool setSubIndexValue(quint8 line, quint16 index, quint8 sub, const QString &value);
@@ -1114,6 +1131,9 @@ private:
     void readSubIndexRecord(const QSqlQuery &query, SUBINDEX_DATA_T &data) const;
     // The record as it reads back after it was stored (stored widths).
     static SUBINDEX_DATA_T storedForm(const SUBINDEX_DATA_T &data);
+    // Gives every text of the batch not yet in the pool its row, one
+    // prepared insert each; the caller holds the statement lock.
+    bool poolBatchTexts(const QList<IndexEntry> &objects, const QList<SubEntry> &subs);
     bool insertSubIndexRow(Query &q, quint8 line, quint16 index, quint8 sub,
                            const SUBINDEX_DATA_T &data, const char *signature);
     // Keeps the caches current after a write of a sub-index.

@@ -7,79 +7,6 @@
 
 namespace {
 
-using Sections = QHash<QString, QHash<QString, QString>>;
-
-// The sections of an INI text: names and keys in lower case (CiA 306
-// matches them without regard to case), values as written, trimmed, a
-// later key of the same name winning. Lines that begin with ";" are
-// comments.
-Sections readSections(const QString &text)
-{
-    Sections sections;
-    QHash<QString, QString> *current = nullptr;
-    const QVector<QStringRef> lines = text.splitRef(QLatin1Char('\n'));
-    for (const QStringRef &raw : lines) {
-        const QStringRef line = raw.trimmed();
-        if (line.isEmpty() || line.startsWith(QLatin1Char(';')))
-            continue;
-        if (line.startsWith(QLatin1Char('['))) {
-            const int close = line.indexOf(QLatin1Char(']'));
-            const QString name = line.mid(1, close < 0 ? -1 : close - 1).trimmed().toString().toLower();
-            current = &sections[name];
-            continue;
-        }
-        const int eq = line.indexOf(QLatin1Char('='));
-        if (eq <= 0 || !current)
-            continue;
-        current->insert(line.left(eq).trimmed().toString().toLower(), line.mid(eq + 1).trimmed().toString());
-    }
-    return sections;
-}
-
-QString normalizedText(QString text)
-{
-    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    return text;
-}
-
-bool isHexDigits(const QString &text)
-{
-    if (text.isEmpty())
-        return false;
-    for (const QChar c : text) {
-        const ushort u = c.unicode();
-        if (!((u >= '0' && u <= '9') || (u >= 'a' && u <= 'f')))
-            return false;
-    }
-    return true;
-}
-
-// The object (and sub-object) that a section header names: "[2000]",
-// "[2000sub3]", any letter case. False for every other section.
-bool sectionAddress(const QString &header, quint16 &index, bool &hasSub, quint8 &sub)
-{
-    const int close = header.indexOf(QLatin1Char(']'));
-    const QString name = header.mid(1, close < 0 ? -1 : close - 1).trimmed().toLower();
-    const int subAt = name.indexOf(QLatin1String("sub"));
-    const QString indexText = subAt < 0 ? name : name.left(subAt);
-    bool ok = false;
-    const qint64 indexValue = BaseDataImporter::parseCNumber(QStringLiteral("0x") + indexText, &ok);
-    if (!isHexDigits(indexText) || !ok || indexValue > 0xFFFF)
-        return false;
-    index = quint16(indexValue);
-    hasSub = subAt >= 0;
-    sub = 0;
-    if (hasSub) {
-        const QString subText = name.mid(subAt + 3);
-        const qint64 subValue = BaseDataImporter::parseCNumber(QStringLiteral("0x") + subText, &ok);
-        if (!isHexDigits(subText) || !ok || subValue > 0xFF)
-            return false;
-        sub = quint8(subValue);
-    }
-    return true;
-}
-
 // A sub-object of a default PDO object: every one of them is written with
 // its default value not written to the EDS, limited by its data type's
 // range unless a high limit is given.
@@ -143,60 +70,80 @@ void EDSImporter::doImport()
     connect(parser, SIGNAL(newSubIndex(const CANopenSubindex&)), this,
             SLOT(newSubIndex(const CANopenSubindex&)), Qt::DirectConnection);
     pendingSubEntries.clear();
+    pendingObjects.clear();
+    warnings.clear();
 
-    // The parser reports nothing from a file that is broken anywhere, so a
-    // failed file leaves the line as it was.
-    QString text;
-    QString error;
+    // The parser reads the file once and reports nothing from a file that
+    // is broken anywhere, so a failed file leaves the line as it was. The
+    // device information and the comment blocks come from the same reading.
     if (!parser->LoadEds(mImportFile)) {
         reportError(parser->getLastError());
-    } else if (!EdsParser::readTextFile(mImportFile, text, error)) {
-        db->addSubIndices(pendingSubEntries);
-        reportError(error);
     } else {
-        db->addSubIndices(pendingSubEntries);
+        warnings = parser->getWarnings();
+        for (const QString &warning : qAsConst(warnings))
+            qWarning().noquote() << warning;
+        const QVector<EdsParser::CommentBlock> later = applyComments(parser->getCommentBlocks());
+        // Every object and sub-object of the file in one transaction.
+        db->addIndicesAndSubIndices(pendingObjects, pendingSubEntries);
+        pendingObjects.clear();
+        pendingSubEntries.clear();
         db->setDescriptionSettingsLine(mActiveLine);
-        if (writeDeviceInfo(text))
+        if (writeDeviceInfo(*parser))
             createDefaultPdoObjects();
-        attachComments(text);
+        attachComments(later);
     }
 
     db->setBlockUpdates(false);
     endRun();
 }
 
+QStringList EDSImporter::getWarnings() const
+{
+    return warnings;
+}
+
 void EDSImporter::newIndex(const CANopen::CANopenIndex &index)
 {
     if (!mDatabase || !inRange(index.index))
         return;
-    ObjectDataBase *db = mDatabase.data();
-    ObjectDataBase::INDEX_DATA_T object;
-    object.name = index.parameterName;
-    object.objecttype = index.objectCode;
-    object.datatype = index.dataType;
-    db->addIndex(mActiveLine, index.index, object);
+    ObjectDataBase::IndexEntry entry;
+    entry.line = mActiveLine;
+    entry.index = index.index;
+    entry.data.name = index.parameterName;
+    entry.data.objecttype = index.objectCode;
+    entry.data.datatype = index.dataType;
+    pendingObjects.append(entry);
 
-    if (index.objectCode != CANopen::ARRAY || index.compactSubObj == 0)
+    // Compact form: the object section describes its elements 1..n, an
+    // array's or a record's alike (mapping records of DCFs are written so).
+    if ((index.objectCode != CANopen::ARRAY && index.objectCode != CANopen::RECORD) || index.compactSubObj == 0)
         return;
-    // Compact form: the object section describes its elements 1..n.
     ObjectDataBase::SUBINDEX_DATA_T sub;
     sub.name = QStringLiteral("Highest subindex supported");
     sub.datatype = CAN::UNSIGNED8;
     sub.accesstype = QStringLiteral("ro");
     sub.pdomapping = PDOMapping(PDOMapping::NOT_MAPPABLE);
     sub.defaultvalue = tr("%1").arg(index.compactSubObj);
-    db->addSubIndex(mActiveLine, index.index, 0, sub);
+    queueSub(index.index, 0, sub);
 
-    // The elements have no default value of their own in the file.
-    sub.defaultvalue.clear();
-    sub.writedefaulttoeds = 0;
+    // An element takes its name from the [xxxxName] section and its value
+    // from the [xxxxValue] section; without an entry it keeps the generated
+    // name and the object's default value.
     sub.datatype = index.dataType;
     sub.accesstype = COHelper::normalizeAccessType(index.accessType);
     sub.pdomapping = PDOMapping(index.pdoMapping);
+    sub.writedefaulttoeds = index.defaultValueGiven ? 1 : 0;
     // 16 bits, so a count of 255 ends after sub-index 255.
     for (quint16 i = 1; i <= index.compactSubObj; ++i) {
-        sub.name = index.parameterName + tr(" %1").arg(i);
-        db->addSubIndex(mActiveLine, index.index, quint8(i), sub);
+        const quint8 element = quint8(i);
+        const auto name = index.compactNames.constFind(element);
+        sub.name = name != index.compactNames.constEnd() ? name.value() : index.parameterName + tr(" %1").arg(i);
+        const auto value = index.compactValues.constFind(element);
+        const bool hasValue = value != index.compactValues.constEnd();
+        sub.currentvalue = hasValue ? value.value() : QString();
+        sub.defaultvalue = dcfMode && hasValue ? value.value() : index.defaultValue;
+        sub.dcfcomponent = !sub.currentvalue.isEmpty();
+        queueSub(index.index, element, sub);
     }
 }
 
@@ -204,7 +151,6 @@ void EDSImporter::newSubIndex(const CANopenSubindex &subIndex)
 {
     if (!mDatabase || !inRange(subIndex.index))
         return;
-    ObjectDataBase *db = mDatabase.data();
 
     ObjectDataBase::SUBINDEX_DATA_T sub;
     sub.datatype = subIndex.dataType;
@@ -231,12 +177,15 @@ void EDSImporter::newSubIndex(const CANopenSubindex &subIndex)
 
     // An empty LowLimit or HighLimit entry bounds nothing: that side keeps
     // the data type's range.
-    QString low;
-    QString high;
-    COHelper::getDefaultLimits(sub.datatype, low, high);
+    auto limits = typeLimits.constFind(sub.datatype);
+    if (limits == typeLimits.constEnd()) {
+        QPair<QString, QString> range;
+        COHelper::getDefaultLimits(sub.datatype, range.first, range.second);
+        limits = typeLimits.insert(sub.datatype, range);
+    }
     const bool limited = subIndex.limitsGiven && !(subIndex.lowLimit.isEmpty() && subIndex.highLimit.isEmpty());
-    sub.lowlimit = limited && !subIndex.lowLimit.isEmpty() ? subIndex.lowLimit : low;
-    sub.uplimit = limited && !subIndex.highLimit.isEmpty() ? subIndex.highLimit : high;
+    sub.lowlimit = limited && !subIndex.lowLimit.isEmpty() ? subIndex.lowLimit : limits->first;
+    sub.uplimit = limited && !subIndex.highLimit.isEmpty() ? subIndex.highLimit : limits->second;
     sub.limitineds = limited;
 
     if (sub.datatype == CAN::DOMAIN) {
@@ -244,19 +193,23 @@ void EDSImporter::newSubIndex(const CANopenSubindex &subIndex)
         sub.varname = QStringLiteral("v_%1%2").arg(subIndex.index).arg(subIndex.subIndex);
     }
 
-    // An array takes the data type of its elements.
-    if (subIndex.subIndex == 1) {
-        ObjectDataBase::INDEX_DATA_T object;
-        if (db->getIndexData(mActiveLine, subIndex.index, object) && object.objecttype == CANopen::ARRAY) {
-            object.datatype = sub.datatype;
-            db->addIndex(mActiveLine, subIndex.index, object);
-        }
+    // An array takes the data type of its elements. Its object came just
+    // before its sub-objects and is still waiting to be written.
+    if (subIndex.subIndex == 1 && !pendingObjects.isEmpty()) {
+        ObjectDataBase::IndexEntry &object = pendingObjects.last();
+        if (object.index == subIndex.index && object.data.objecttype == CANopen::ARRAY)
+            object.data.datatype = sub.datatype;
     }
 
+    queueSub(subIndex.index, subIndex.subIndex, sub);
+}
+
+void EDSImporter::queueSub(quint16 index, quint8 subIndex, const ObjectDataBase::SUBINDEX_DATA_T &sub)
+{
     ObjectDataBase::SubEntry entry;
     entry.line = mActiveLine;
-    entry.index = subIndex.index;
-    entry.subIndex = subIndex.subIndex;
+    entry.index = index;
+    entry.subIndex = subIndex;
     entry.data = sub;
     pendingSubEntries.append(entry);
 }
@@ -265,19 +218,17 @@ void EDSImporter::importFileDeviceInfo()
 {
     if (!mDatabase)
         return;
-    QString text;
-    QString error;
-    if (!EdsParser::readTextFile(mImportFile, text, error)) {
-        qDebug() << "EDSImporter: no device information read:" << error;
+    EdsParser reader;
+    if (!reader.LoadSections(mImportFile)) {
+        qDebug() << "EDSImporter: no device information read:" << reader.getLastError();
         return;
     }
-    writeDeviceInfo(text);
+    writeDeviceInfo(reader);
 }
 
-bool EDSImporter::writeDeviceInfo(const QString &text)
+bool EDSImporter::writeDeviceInfo(const EdsParser &sections)
 {
     ObjectDataBase *db = mDatabase.data();
-    const Sections sections = readSections(normalizedText(text));
 
     static const QList<QPair<QString, QStringList>> groups = {
         {QStringLiteral("FileInfo"),
@@ -297,23 +248,23 @@ bool EDSImporter::writeDeviceInfo(const QString &text)
     // A group the file lacks leaves the line's settings of that group as
     // they are; a key missing from a group the file has clears its setting.
     for (const auto &group : groups) {
-        const auto section = sections.constFind(group.first.toLower());
-        if (section == sections.constEnd())
+        if (!sections.hasSection(group.first.toLower()))
             continue;
+        const EdsParser::SectionEntries section = sections.sectionEntries(group.first.toLower());
         for (const QString &key : group.second)
-            db->setDescriptionSettingsValue(key, section->value(key.toLower()));
+            db->setDescriptionSettingsValue(key, section.value(key.toLower()));
     }
 
-    const auto comments = sections.constFind(QStringLiteral("comments"));
-    if (comments != sections.constEnd()) {
+    if (sections.hasSection(QStringLiteral("comments"))) {
+        const EdsParser::SectionEntries comments = sections.sectionEntries(QStringLiteral("comments"));
         // Bounded so that a stray huge count cannot stall the import.
-        const qint64 lines = qBound<qint64>(0, parseCNumber(comments->value(QStringLiteral("lines"))), 0xFFFF);
+        const qint64 lines = qBound<qint64>(0, parseCNumber(comments.value(QStringLiteral("lines"))), 0xFFFF);
         QString comment;
         for (qint64 n = 1; n <= lines; ++n)
-            comment += comments->value(QStringLiteral("line%1").arg(n)) + QLatin1Char('\n');
+            comment += comments.value(QStringLiteral("line%1").arg(n)) + QLatin1Char('\n');
         db->setDescriptionSettingsValue(QStringLiteral("Comment"), comment);
     }
-    return sections.contains(QStringLiteral("deviceinfo"));
+    return sections.hasSection(QStringLiteral("deviceinfo"));
 }
 
 void EDSImporter::createDefaultPdoObjects()
@@ -360,105 +311,130 @@ void EDSImporter::createDefaultPdoObjects()
     }
 }
 
+namespace {
+
+// One default PDO object with its sub-objects, written as one batch.
+void writeDefaultObject(ObjectDataBase *db, quint8 line, quint16 index, const QString &name,
+                        const QList<QPair<quint8, ObjectDataBase::SUBINDEX_DATA_T>> &subs)
+{
+    ObjectDataBase::IndexEntry object;
+    object.line = line;
+    object.index = index;
+    object.data.name = name;
+    object.data.objecttype = CANopen::RECORD;
+    QList<ObjectDataBase::SubEntry> entries;
+    for (const auto &sub : subs) {
+        ObjectDataBase::SubEntry entry;
+        entry.line = line;
+        entry.index = index;
+        entry.subIndex = sub.first;
+        entry.data = sub.second;
+        entries.append(entry);
+    }
+    db->addIndicesAndSubIndices({object}, entries);
+}
+
+} // namespace
+
 void EDSImporter::createDefaultRpdo(quint8 line, quint16 index)
 {
-    ObjectDataBase *db = mDatabase.data();
-    ObjectDataBase::INDEX_DATA_T object;
-    object.name = tr("Receive PDO parameter %1").arg(index - 0x13FF);
-    object.objecttype = CANopen::RECORD;
-    db->addIndex(line, index, object);
-    db->addSubIndex(line, index, 0, countSub(QStringLiteral("ro"), QStringLiteral("2")));
-    db->addSubIndex(line, index, 1, defaultSub(QStringLiteral("COB-ID"), CAN::UNSIGNED32, QStringLiteral("rw"),
-                                               QStringLiteral("0x80000000")));
-    db->addSubIndex(line, index, 2, defaultSub(QStringLiteral("Transmission Type"), CAN::UNSIGNED8,
-                                               QStringLiteral("rw"), QStringLiteral("0xFF")));
+    writeDefaultObject(mDatabase.data(), line, index, tr("Receive PDO parameter %1").arg(index - 0x13FF),
+                       {{0, countSub(QStringLiteral("ro"), QStringLiteral("2"))},
+                        {1, defaultSub(QStringLiteral("COB-ID"), CAN::UNSIGNED32, QStringLiteral("rw"),
+                                       QStringLiteral("0x80000000"))},
+                        {2, defaultSub(QStringLiteral("Transmission Type"), CAN::UNSIGNED8, QStringLiteral("rw"),
+                                       QStringLiteral("0xFF"))}});
 }
 
 void EDSImporter::createDefaultTpdo(quint8 line, quint16 index)
 {
-    ObjectDataBase *db = mDatabase.data();
-    ObjectDataBase::INDEX_DATA_T object;
-    object.name = tr("Transmit PDO parameter %1").arg(index - 0x17FF);
-    object.objecttype = CANopen::RECORD;
-    db->addIndex(line, index, object);
     const QString rw = QStringLiteral("rw");
-    db->addSubIndex(line, index, 0, countSub(QStringLiteral("ro"), QStringLiteral("5")));
-    db->addSubIndex(line, index, 1, defaultSub(QStringLiteral("COB-ID"), CAN::UNSIGNED32, rw, QStringLiteral("0x80000000")));
-    db->addSubIndex(line, index, 2, defaultSub(QStringLiteral("Transmission Type"), CAN::UNSIGNED8, rw, QStringLiteral("0xFF")));
-    db->addSubIndex(line, index, 3, defaultSub(QStringLiteral("Inhibit Time"), CAN::UNSIGNED16, rw, QStringLiteral("0")));
-    db->addSubIndex(line, index, 5, defaultSub(QStringLiteral("Event Timer"), CAN::UNSIGNED16, rw, QStringLiteral("0")));
+    writeDefaultObject(mDatabase.data(), line, index, tr("Transmit PDO parameter %1").arg(index - 0x17FF),
+                       {{0, countSub(QStringLiteral("ro"), QStringLiteral("5"))},
+                        {1, defaultSub(QStringLiteral("COB-ID"), CAN::UNSIGNED32, rw, QStringLiteral("0x80000000"))},
+                        {2, defaultSub(QStringLiteral("Transmission Type"), CAN::UNSIGNED8, rw, QStringLiteral("0xFF"))},
+                        {3, defaultSub(QStringLiteral("Inhibit Time"), CAN::UNSIGNED16, rw, QStringLiteral("0"))},
+                        {5, defaultSub(QStringLiteral("Event Timer"), CAN::UNSIGNED16, rw, QStringLiteral("0"))}});
 }
 
 void EDSImporter::createDefaultMapping(quint8 line, quint16 index)
 {
-    ObjectDataBase *db = mDatabase.data();
-    ObjectDataBase::INDEX_DATA_T object;
-    object.name = QStringLiteral("Mapping Parameter");
-    object.objecttype = CANopen::RECORD;
-    db->addIndex(line, index, object);
     ObjectDataBase::SUBINDEX_DATA_T count = countSub(QStringLiteral("rw"), QStringLiteral("8"));
     count.limitineds = true;
-    db->addSubIndex(line, index, 0, count);
+    QList<QPair<quint8, ObjectDataBase::SUBINDEX_DATA_T>> subs = {{0, count}};
     for (quint8 sub = 1; sub <= 8; ++sub)
-        db->addSubIndex(line, index, sub, defaultSub(tr("Mappping Entry %1").arg(sub), CAN::UNSIGNED32,
-                                                     QStringLiteral("rw"), QStringLiteral("0x00000000")));
+        subs.append({sub, defaultSub(tr("Mappping Entry %1").arg(sub), CAN::UNSIGNED32, QStringLiteral("rw"),
+                                     QStringLiteral("0x00000000"))});
+    writeDefaultObject(mDatabase.data(), line, index, QStringLiteral("Mapping Parameter"), subs);
 }
 
-void EDSImporter::attachComments(const QString &text)
+QVector<EdsParser::CommentBlock> EDSImporter::applyComments(const QVector<EdsParser::CommentBlock> &blocks)
+{
+    QVector<EdsParser::CommentBlock> later;
+    if (blocks.isEmpty())
+        return later;
+    // The records of this run, by address; a later record of the same
+    // address is the one written last.
+    QHash<quint16, int> objects;
+    for (int i = 0; i < pendingObjects.size(); ++i)
+        objects.insert(pendingObjects.at(i).index, i);
+    QHash<quint32, int> subs;
+    for (int i = 0; i < pendingSubEntries.size(); ++i)
+        subs.insert((quint32(pendingSubEntries.at(i).index) << 8) | pendingSubEntries.at(i).subIndex, i);
+    const auto subAt = [&subs](quint16 index, quint8 sub) { return subs.value((quint32(index) << 8) | sub, -1); };
+
+    for (const EdsParser::CommentBlock &block : blocks) {
+        // Sub-index FF stands for the object itself.
+        if (block.hasSub && block.subIndex != 0xFF) {
+            const int at = subAt(block.index, block.subIndex);
+            if (at >= 0)
+                pendingSubEntries[at].data.description = block.text;
+            else
+                later.append(block);
+            continue;
+        }
+        const int object = objects.value(block.index, -1);
+        if (object < 0) {
+            later.append(block);
+            continue;
+        }
+        pendingObjects[object].data.description = block.text;
+        const int first = subAt(block.index, 0);
+        if (first >= 0) {
+            pendingSubEntries[first].data.description = block.text;
+        } else {
+            // Its sub-index 0 may stand in the line already.
+            EdsParser::CommentBlock sub = block;
+            sub.hasSub = true;
+            sub.subIndex = 0;
+            later.append(sub);
+        }
+    }
+    return later;
+}
+
+void EDSImporter::attachComments(const QVector<EdsParser::CommentBlock> &blocks)
 {
     ObjectDataBase *db = mDatabase.data();
     const quint8 line = mActiveLine;
-    const QStringList lines = normalizedText(text).split(QLatin1Char('\n'));
-
-    const auto attach = [&](const QString &header, const QString &comment) {
-        quint16 index = 0;
-        bool hasSub = false;
-        quint8 sub = 0;
-        if (comment.isEmpty() || !sectionAddress(header, index, hasSub, sub))
-            return;
-        // Sub-index FF stands for the object itself.
-        if (hasSub && sub != 0xFF) {
+    for (const EdsParser::CommentBlock &block : blocks) {
+        if (block.hasSub && block.subIndex != 0xFF) {
             ObjectDataBase::SUBINDEX_DATA_T record;
-            if (db->getSubIndexData(line, index, sub, record)) {
-                record.description = comment;
-                db->addSubIndex(line, index, sub, record);
+            if (db->getSubIndexData(line, block.index, block.subIndex, record)) {
+                record.description = block.text;
+                db->addSubIndex(line, block.index, block.subIndex, record);
             }
-            return;
+            continue;
         }
         ObjectDataBase::INDEX_DATA_T object;
-        if (!db->getIndexData(line, index, object))
-            return;
-        object.description = comment;
-        db->addIndex(line, index, object);
-        ObjectDataBase::SUBINDEX_DATA_T record;
-        if (db->getSubIndexData(line, index, 0, record)) {
-            record.description = comment;
-            db->addSubIndex(line, index, 0, record);
-        }
-    };
-
-    QString header;
-    QString comment;
-    bool seen = false;
-    for (int i = 0; i < lines.size(); ++i) {
-        const QString current = lines.at(i);
-        const QString trimmed = current.trimmed();
-        const bool last = i == lines.size() - 1;
-        if (trimmed.startsWith(QLatin1String(";;"))) {
-            // The text after ";;" as written, with its line end.
-            const int at = current.indexOf(QLatin1String(";;"));
-            comment += current.mid(at + 2);
-            if (!last)
-                comment += QLatin1Char('\n');
-            seen = true;
-        }
-        const bool isHeader = trimmed.startsWith(QLatin1Char('['));
-        if (!isHeader && !last)
+        if (!db->getIndexData(line, block.index, object))
             continue;
-        if (seen)
-            attach(header, comment);
-        header = trimmed;
-        comment.clear();
-        seen = false;
+        object.description = block.text;
+        db->addIndex(line, block.index, object);
+        ObjectDataBase::SUBINDEX_DATA_T record;
+        if (db->getSubIndexData(line, block.index, 0, record)) {
+            record.description = block.text;
+            db->addSubIndex(line, block.index, 0, record);
+        }
     }
 }

@@ -1,19 +1,24 @@
 #ifndef EDSIMPORTER_H
 #define EDSIMPORTER_H
 
-// Importer of EDS and DCF files (CiA 306). EdsParser reads the object and
-// sub-object sections; the importer writes them into the target line and
-// reads the rest itself: the file, device and comment information, default
-// PDO objects for the PDO counts the file announces, and ";;" comment
-// blocks inside object sections, which become descriptions.
+// Importer of EDS and DCF files (CiA 306). EdsParser reads the file once;
+// the importer collects its objects and sub-objects and writes them into
+// the target line in one batch, then stores the file, device and comment
+// information of the same reading, creates default PDO objects for the PDO
+// counts the file announces, and turns ";;" comment blocks inside object
+// sections into descriptions.
 
 #include "basedataimporter.h"
 #include "canopenrecords.h"
 #include "edsparser.h"
 #include "objectdatabase.h"
 
+#include <QHash>
 #include <QList>
+#include <QPair>
 #include <QPointer>
+#include <QStringList>
+#include <QVector>
 
 class EDSImporter : public BaseDataImporter
 {
@@ -33,6 +38,10 @@ public:
     void createDefaultTpdo(quint8 line, quint16 index);
     void createDefaultMapping(quint8 line, quint16 index);
 
+    // What the parser accepted but found wrong with the file of the last
+    // run (also written to the debug output).
+    QStringList getWarnings() const;
+
     // In DCF mode a sub-object's default value is the file's parameter
     // value.
     bool dcfMode = false;
@@ -48,14 +57,24 @@ public slots:
 
 private:
     bool inRange(quint16 index) const;
-    // Writes the device information found in the file's text; true when
-    // the text has a [DeviceInfo] section.
-    bool writeDeviceInfo(const QString &text);
+    void queueSub(quint16 index, quint8 subIndex, const ObjectDataBase::SUBINDEX_DATA_T &sub);
+    // Writes the device information of the sections the parser read; true
+    // when the file has a [DeviceInfo] section.
+    bool writeDeviceInfo(const EdsParser &sections);
     void createDefaultPdoObjects();
-    void attachComments(const QString &text);
+    // Puts comment blocks of this run's objects and sub-objects into their
+    // records before they are written; returns the blocks for sections
+    // that this run does not write.
+    QVector<EdsParser::CommentBlock> applyComments(const QVector<EdsParser::CommentBlock> &blocks);
+    // Attaches comment blocks to objects and sub-objects stored in the line.
+    void attachComments(const QVector<EdsParser::CommentBlock> &blocks);
 
     QPointer<EdsParser> parser;
     QList<ObjectDataBase::SubEntry> pendingSubEntries;
+    QList<ObjectDataBase::IndexEntry> pendingObjects;
+    // Range limits of each data type met, computed once.
+    QHash<quint16, QPair<QString, QString>> typeLimits;
+    QStringList warnings;
 };
 
 #endif // EDSIMPORTER_H

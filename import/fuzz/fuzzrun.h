@@ -7,6 +7,7 @@
 // of an importer with the checks every run must pass.
 
 #include "basedataimporter.h"
+#include "fuzzinput.h"
 #include "objectdatabase.h"
 
 #include <QCoreApplication>
@@ -19,20 +20,13 @@
 
 namespace FuzzRun {
 
-inline QTemporaryDir *dir = nullptr;
 // Not destroyed at exit: the SQL driver is gone by then.
 inline ObjectDataBase *db = nullptr;
 inline int runs = 0;
 
-inline void handleQtMessage(QtMsgType, const QMessageLogContext &, const QString &)
-{
-}
-
 inline void initialize(int *argc, char ***argv)
 {
-    qInstallMessageHandler(handleQtMessage);
-    new QCoreApplication(*argc, *argv);
-    dir = new QTemporaryDir;
+    fuzzinput::initialize(argc, argv);
 }
 
 // The project of the next run, with the given line present.
@@ -47,15 +41,10 @@ inline ObjectDataBase *database(quint8 line)
     return db;
 }
 
-// Writes the input to a file of the given name in the temporary folder.
+// Writes the input to a new file of the given name in the temporary folder.
 inline QString writeInput(const QString &name, const uint8_t *data, size_t size)
 {
-    const QString path = dir->filePath(name);
-    QFile out(path);
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        abort();
-    out.write(reinterpret_cast<const char *>(data), qint64(size));
-    return path;
+    return fuzzinput::write(name, data, size);
 }
 
 // Runs the importer in this thread into the line. Every run ends with

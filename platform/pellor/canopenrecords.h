@@ -9,6 +9,7 @@
 
 #include "cantypes.h"
 
+#include <QMap>
 #include <QMetaType>
 #include <QString>
 #include <QtGlobal>
@@ -25,13 +26,21 @@ struct CANopenIndex
     // none, as arrays and records usually do.
     quint16 dataType = 0;
     QString parameterName;
-    // CompactSubObj: the number of sub-objects 1..n of an array in compact
-    // form, 0 when the object is not compact.
+    // CompactSubObj: the number of sub-objects 1..n of an array or record
+    // in compact form, 0 when the object is not compact.
     quint8 compactSubObj = 0;
     // AccessType and PDOMapping of the object section (they describe the
     // elements of a compact array); empty and false when absent.
     QString accessType;
     bool pdoMapping = false;
+    // DefaultValue of the object section: the default of every element of
+    // a compact form that its [xxxxValue] section does not set.
+    QString defaultValue;
+    bool defaultValueGiven = false;
+    // Entries of the [xxxxName] and [xxxxValue] sections of an object in
+    // compact form, by element sub-index (1..compactSubObj).
+    QMap<quint8, QString> compactNames;
+    QMap<quint8, QString> compactValues;
 };
 
 } // namespace CANopen

@@ -256,10 +256,13 @@ CANopen::ObjectCode COHelper::string2objectCode(const QString& text)
 
 QString COHelper::normalizeAccessType(const QString& text)
 {
-    const QString access = text.trimmed().toLower();
     static const QStringList known = {QStringLiteral("ro"),  QStringLiteral("rw"),
                                       QStringLiteral("wo"),  QStringLiteral("rww"),
                                       QStringLiteral("rwr"), QStringLiteral("const")};
+    // Already in the stored form: the text itself, without a copy.
+    if (known.contains(text))
+        return text;
+    const QString access = text.trimmed().toLower();
     return known.contains(access) ? access : QStringLiteral("ro");
 }
 

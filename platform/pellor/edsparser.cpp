@@ -8,7 +8,9 @@
 #include <QVector>
 
 #include <algorithm>
+#include <limits>
 #include <map>
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -19,44 +21,90 @@ struct EdsError
     QString text;
 };
 
-struct Entry
+// Entries of object and sub-object sections that the records are made
+// of; other keys of these sections are not read.
+enum Key
+{
+    ParameterName,
+    ObjectType,
+    DataType,
+    AccessType,
+    DefaultValue,
+    ParameterValue,
+    Denotation,
+    LowLimit,
+    HighLimit,
+    ObjFlags,
+    PDOMapping,
+    SubNumber,
+    CompactSubObj,
+    KeyCount
+};
+
+struct KeyInfo
+{
+    QLatin1String name;
+    // A value of this key ends where a ";" after a blank or a tab begins a
+    // comment; names and descriptive texts keep their text.
+    bool takesComment;
+};
+
+const KeyInfo keyInfo[KeyCount] = {
+    {QLatin1String("ParameterName"), false}, {QLatin1String("ObjectType"), true},
+    {QLatin1String("DataType"), true},       {QLatin1String("AccessType"), true},
+    {QLatin1String("DefaultValue"), true},   {QLatin1String("ParameterValue"), true},
+    {QLatin1String("Denotation"), false},    {QLatin1String("LowLimit"), true},
+    {QLatin1String("HighLimit"), true},      {QLatin1String("ObjFlags"), false},
+    {QLatin1String("PDOMapping"), true},     {QLatin1String("SubNumber"), true},
+    {QLatin1String("CompactSubObj"), true},
+};
+
+// A piece of the file's text (start, length) and the line it stands on.
+struct Span
+{
+    int start = -1;
+    int length = 0;
+    int line = 0;
+
+    bool present() const { return start >= 0; }
+};
+
+// One object or sub-object section: where its entries stand in the text.
+// Sections are kept this small because large files hold hundreds of
+// thousands of them.
+struct ObjectSection
+{
+    quint16 index = 0;
+    quint8 subIndex = 0;
+    bool isSub = false;
+    Span name; // the section name as first written, for messages
+    Span keys[KeyCount];
+};
+
+// Any other section, with its entries as texts; keys in lower case.
+struct OtherEntry
 {
     QString value;
     int line = 0;
 };
 
-// One section of the file. Object and sub-object sections are keyed by
-// their numbers, so "[1A00sub01]" and "[1a00sub1]" are the same section.
-struct Section
+struct OtherSection
 {
-    enum Kind { Other, Object, SubObject };
-
-    Kind kind = Other;
-    quint16 index = 0;
-    quint8 subIndex = 0;
-    QString name; // as first written in the file, for messages
+    QString name;
     int line = 0;
-    std::map<QString, Entry> entries; // key in lower case
-
-    const Entry *find(const QString &key) const
-    {
-        auto it = entries.find(key.toLower());
-        return it == entries.end() ? nullptr : &it->second;
-    }
+    QHash<QString, OtherEntry> entries;
 };
 
-using SectionMap = std::map<QString, Section>;
-
-struct ParsedObject
+// What one pass over the text yields.
+struct ParsedFile
 {
-    CANopen::CANopenIndex object;
-    QVector<CANopenSubindex> subs;
+    QString text;
+    std::vector<ObjectSection> objects; // in the order first seen
+    // By lower-case name; the [xxxxName] and [xxxxValue] sections of
+    // compact forms by "%04xname" and "%04xvalue" of their object index.
+    QHash<QString, OtherSection> others;
+    QVector<EdsParser::CommentBlock> comments;
 };
-
-QString sectionText(const Section &section)
-{
-    return QStringLiteral("[%1]").arg(section.name);
-}
 
 QString hexDigits(quint32 value)
 {
@@ -66,20 +114,6 @@ QString hexDigits(quint32 value)
 QString hex4(quint32 value)
 {
     return QStringLiteral("0x") + hexDigits(value);
-}
-
-// The value of hex digits without leading zeros, when it has at most
-// maxDigits digits.
-bool hexValue(const QString &digits, int maxDigits, uint &value)
-{
-    int first = 0;
-    while (first < digits.size() - 1 && digits.at(first) == QLatin1Char('0'))
-        ++first;
-    if (digits.size() - first > maxDigits)
-        return false;
-    bool ok = false;
-    value = digits.midRef(first).toUInt(&ok, 16);
-    return ok;
 }
 
 // UTF-8 when the bytes are valid UTF-8, else Windows-1252 (the encoding of
@@ -100,15 +134,17 @@ QString decodeText(const QByteArray &bytes)
 // other character.
 int digitValue(QChar c)
 {
-    const ushort u = c.toLower().unicode();
+    const ushort u = c.unicode();
     if (u >= '0' && u <= '9')
         return u - '0';
     if (u >= 'a' && u <= 'f')
         return u - 'a' + 10;
+    if (u >= 'A' && u <= 'F')
+        return u - 'A' + 10;
     return 99;
 }
 
-bool isHex(const QString &text)
+bool isHex(const QStringRef &text)
 {
     if (text.isEmpty())
         return false;
@@ -119,10 +155,35 @@ bool isHex(const QString &text)
     return true;
 }
 
+bool isDecimal(const QString &text)
+{
+    if (text.isEmpty())
+        return false;
+    for (const QChar c : text) {
+        if (digitValue(c) >= 10)
+            return false;
+    }
+    return true;
+}
+
+// The value of hex digits without leading zeros, when it has at most
+// maxDigits digits.
+bool hexValue(const QStringRef &digits, int maxDigits, uint &value)
+{
+    int first = 0;
+    while (first < digits.size() - 1 && digits.at(first) == QLatin1Char('0'))
+        ++first;
+    if (digits.size() - first > maxDigits)
+        return false;
+    bool ok = false;
+    value = digits.mid(first).toUInt(&ok, 16);
+    return ok;
+}
+
 // An unsigned number in the notation of CiA 306 (the C notation): "0x" for
 // hexadecimal, a leading 0 for octal, else decimal. A trailing ";" comment
 // is ignored.
-bool parseNumber(QString text, quint64 &value)
+bool parseNumber(QStringRef text, quint64 &value)
 {
     const int comment = text.indexOf(QLatin1Char(';'));
     if (comment >= 0)
@@ -131,56 +192,71 @@ bool parseNumber(QString text, quint64 &value)
     int base = 10;
     if (text.startsWith(QLatin1String("0x"), Qt::CaseInsensitive)) {
         base = 16;
-        text.remove(0, 2);
+        text = text.mid(2);
     } else if (text.size() > 1 && text.startsWith(QLatin1Char('0'))) {
         base = 8;
-        text.remove(0, 1);
+        text = text.mid(1);
     }
     if (text.isEmpty())
         return false;
-    for (const QChar c : qAsConst(text)) {
-        if (digitValue(c) >= base)
+    quint64 result = 0;
+    for (const QChar c : text) {
+        const int digit = digitValue(c);
+        if (digit >= base)
             return false;
+        if (result > (std::numeric_limits<quint64>::max() - quint64(digit)) / quint64(base))
+            return false; // beyond 64 bits
+        result = result * quint64(base) + quint64(digit);
     }
-    bool ok = false;
-    value = text.toULongLong(&ok, base);
-    return ok;
+    value = result;
+    return true;
 }
 
-// Parses the raw text into sections. Object and sub-object section names
-// are checked here, where the line number is known.
+bool parseNumber(const QString &text, quint64 &value)
+{
+    return parseNumber(QStringRef(&text), value);
+}
+
+bool isBlank(QChar c)
+{
+    return c == QLatin1Char(' ') || c == QLatin1Char('\t');
+}
+
+// Reads the text into sections in one pass. Section headers are checked
+// here, where the line number is known; the entries of object and
+// sub-object sections are kept as places in the text.
 class IniReader
 {
 public:
-    explicit IniReader(const QString &file) : file(file) {}
-
-    SectionMap read(QString text)
+    IniReader(const QString &file, ParsedFile &out, bool keepObjects)
+        : file(file), out(out), text(out.text), keepObjects(keepObjects)
     {
-        text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-        text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-        const QVector<QStringRef> lines = text.splitRef(QLatin1Char('\n'));
+    }
 
-        SectionMap sections;
-        Section *current = nullptr;
-        for (int i = 0; i < lines.size(); ++i) {
-            const int lineNo = i + 1;
-            const QStringRef line = lines.at(i).trimmed();
-            if (line.isEmpty() || line.startsWith(QLatin1Char(';')))
-                continue;
-            if (line.startsWith(QLatin1Char('['))) {
-                current = &openSection(sections, line.toString(), lineNo);
-                continue;
-            }
-            const int eq = line.indexOf(QLatin1Char('='));
-            // Lines that are neither a section, a comment nor a key (stray
-            // text, editor debris at the end of the file) carry nothing, and
-            // keys before the first section belong to no section.
-            if (eq <= 0 || !current)
-                continue;
-            const QString key = line.left(eq).trimmed().toString().toLower();
-            current->entries[key] = Entry{line.mid(eq + 1).trimmed().toString(), lineNo};
+    void read()
+    {
+        // About one section per hundred characters in large files.
+        if (keepObjects)
+            out.objects.reserve(size_t(text.size() / 128));
+        const QChar *data = text.constData();
+        const int size = text.size();
+        int pos = 0;
+        int lineNo = 0;
+        for (;;) {
+            int end = pos;
+            while (end < size && data[end] != QLatin1Char('\n') && data[end] != QLatin1Char('\r'))
+                ++end;
+            const bool hasLineEnd = end < size;
+            ++lineNo;
+            readLine(pos, end, hasLineEnd, lineNo);
+            if (!hasLineEnd)
+                break;
+            pos = end + 1;
+            if (data[end] == QLatin1Char('\r') && pos < size && data[pos] == QLatin1Char('\n'))
+                ++pos;
         }
-        return sections;
+        // A comment block in the last section ends with the file.
+        flushComment();
     }
 
 private:
@@ -189,46 +265,172 @@ private:
         throw EdsError{EdsParser::tr("%1, line %2: %3").arg(file).arg(lineNo).arg(what)};
     }
 
-    Section &openSection(SectionMap &sections, const QString &line, int lineNo)
+    void readLine(int begin, int end, bool hasLineEnd, int lineNo)
+    {
+        const QChar *data = text.constData();
+        const int rawEnd = end;
+        while (begin < end && data[begin].isSpace())
+            ++begin;
+        while (end > begin && data[end - 1].isSpace())
+            --end;
+        if (begin == end)
+            return;
+        if (data[begin] == QLatin1Char(';')) {
+            if (end - begin >= 2 && data[begin + 1] == QLatin1Char(';')) {
+                // The text after ";;" as written, up to the line end, with
+                // its line feed.
+                comment += text.midRef(begin + 2, rawEnd - begin - 2);
+                if (hasLineEnd)
+                    comment += QLatin1Char('\n');
+                commentSeen = true;
+            }
+            return;
+        }
+        if (data[begin] == QLatin1Char('[')) {
+            flushComment();
+            openSection(text.midRef(begin, end - begin), lineNo);
+            return;
+        }
+        int eq = begin;
+        while (eq < end && data[eq] != QLatin1Char('='))
+            ++eq;
+        if (eq == end || eq == begin) {
+            // Stray text and editor debris carry nothing; on the last line
+            // of the file, without a line end, it is a key line cut off.
+            if (!hasLineEnd)
+                fail(lineNo, EdsParser::tr("the last line \"%1\" is cut off (the file is truncated).")
+                                 .arg(text.mid(begin, qMin(end - begin, 80))));
+            return;
+        }
+        // Keys before the first section belong to no section.
+        if (currentObject < 0 && !currentOther)
+            return;
+        const QStringRef key = text.midRef(begin, eq - begin).trimmed();
+        int valueBegin = eq + 1;
+        int valueEnd = end;
+        if (currentObject >= 0) {
+            const int k = keyOf(key);
+            if (k == KeyCount)
+                return;
+            if (keyInfo[k].takesComment) {
+                for (int i = valueBegin + 1; i < valueEnd; ++i) {
+                    if (data[i] == QLatin1Char(';') && isBlank(data[i - 1])) {
+                        valueEnd = i;
+                        break;
+                    }
+                }
+            }
+            while (valueBegin < valueEnd && data[valueBegin].isSpace())
+                ++valueBegin;
+            while (valueEnd > valueBegin && data[valueEnd - 1].isSpace())
+                --valueEnd;
+            out.objects[size_t(currentObject)].keys[k] = Span{valueBegin, valueEnd - valueBegin, lineNo};
+            return;
+        }
+        currentOther->entries[key.toString().toLower()] =
+            OtherEntry{text.midRef(valueBegin, valueEnd - valueBegin).trimmed().toString(), lineNo};
+    }
+
+    static int keyOf(const QStringRef &key)
+    {
+        for (int k = 0; k < KeyCount; ++k) {
+            if (key.size() == keyInfo[k].name.size()
+                && key.compare(keyInfo[k].name, Qt::CaseInsensitive) == 0)
+                return k;
+        }
+        return KeyCount;
+    }
+
+    void flushComment()
+    {
+        if (commentSeen && commentTarget && !comment.isEmpty()) {
+            EdsParser::CommentBlock block = target;
+            block.text = comment;
+            out.comments.append(block);
+        }
+        comment.clear();
+        commentSeen = false;
+    }
+
+    void openSection(const QStringRef &line, int lineNo)
     {
         const int close = line.indexOf(QLatin1Char(']'));
         if (close < 0)
-            fail(lineNo, EdsParser::tr("section header \"%1\" has no closing bracket (the file may be truncated).").arg(line.left(80)));
-        const QString name = line.mid(1, close - 1).trimmed();
+            fail(lineNo, EdsParser::tr("section header \"%1\" has no closing bracket (the file may be truncated).")
+                             .arg(line.left(80)));
+        const QStringRef name = line.mid(1, close - 1).trimmed();
         if (name.isEmpty())
             fail(lineNo, EdsParser::tr("empty section name."));
+        const Span nameSpan{int(name.position()), name.size(), lineNo};
 
-        Section probe;
-        probe.name = name;
-        probe.line = lineNo;
-        const QString lower = name.toLower();
-        QString key = lower;
-        const int sub = lower.indexOf(QLatin1String("sub"));
-        if (isHex(lower)) {
-            probe.kind = Section::Object;
-            probe.index = objectIndex(lower, name, lineNo);
-            key = QStringLiteral("%1").arg(probe.index, 4, 16, QLatin1Char('0'));
-        } else if (sub > 0 && isHex(lower.left(sub))) {
-            probe.kind = Section::SubObject;
-            probe.index = objectIndex(lower.left(sub), name, lineNo);
-            const QString subText = lower.mid(sub + 3);
+        // Object and sub-object headers are told apart without a lower-case
+        // copy: there are hundreds of thousands of them in large files.
+        const int sub = name.indexOf(QLatin1String("sub"), 0, Qt::CaseInsensitive);
+        currentObject = -1;
+        currentOther = nullptr;
+        commentTarget = false;
+        if (isHex(name)) {
+            openObject(objectIndex(name, name, lineNo), false, 0, nameSpan);
+            return;
+        }
+        if (sub > 0 && isHex(name.left(sub))) {
+            const quint16 index = objectIndex(name.left(sub), name, lineNo);
+            const QStringRef subText = name.mid(sub + 3);
             uint subIndex = 0;
             if (!isHex(subText))
                 fail(lineNo, EdsParser::tr("section [%1] names no valid sub-index.").arg(name));
             if (!hexValue(subText, 2, subIndex))
                 fail(lineNo, EdsParser::tr("section [%1]: sub-index out of range (at most 0xFF).").arg(name));
-            probe.subIndex = quint8(subIndex);
-            key = QStringLiteral("%1sub%2").arg(probe.index, 4, 16, QLatin1Char('0')).arg(probe.subIndex, 2, 16, QLatin1Char('0'));
+            openObject(index, true, quint8(subIndex), nameSpan);
+            return;
         }
 
-        auto it = sections.find(key);
-        if (it == sections.end())
-            it = sections.emplace(key, probe).first;
+        const QString lower = name.toString().toLower();
+        const QStringRef lowerRef(&lower);
+        // [xxxxName] and [xxxxValue] of a compact form, by their object.
+        QString key = lower;
+        for (const QLatin1String suffix : {QLatin1String("name"), QLatin1String("value")}) {
+            const QStringRef prefix = lowerRef.left(lower.size() - suffix.size());
+            uint index = 0;
+            if (lower.endsWith(suffix) && isHex(prefix) && hexValue(prefix, 4, index))
+                key = QStringLiteral("%1").arg(index, 4, 16, QLatin1Char('0')) + suffix;
+        }
+        auto it = out.others.find(key);
+        if (it == out.others.end()) {
+            it = out.others.insert(key, OtherSection());
+            it->name = name.toString();
+            it->line = lineNo;
+        }
         // A section written twice is read as one; its later keys win.
-        return it->second;
+        currentOther = &it.value();
     }
 
-    quint16 objectIndex(const QString &hex, const QString &name, int lineNo) const
+    void openObject(quint16 index, bool isSub, quint8 subIndex, const Span &nameSpan)
+    {
+        target.index = index;
+        target.hasSub = isSub;
+        target.subIndex = subIndex;
+        commentTarget = true;
+        if (!keepObjects)
+            return;
+        const quint32 address = isSub ? (0x1000000u | (quint32(index) << 8) | subIndex) : index;
+        const auto found = positions.find(address);
+        if (found != positions.end()) {
+            // A section written twice is read as one; its later keys win.
+            currentObject = found->second;
+            return;
+        }
+        ObjectSection section;
+        section.index = index;
+        section.isSub = isSub;
+        section.subIndex = subIndex;
+        section.name = nameSpan;
+        currentObject = int(out.objects.size());
+        out.objects.push_back(section);
+        positions.emplace(address, currentObject);
+    }
+
+    quint16 objectIndex(const QStringRef &hex, const QStringRef &name, int lineNo) const
     {
         uint index = 0;
         if (!hexValue(hex, 4, index))
@@ -237,135 +439,211 @@ private:
     }
 
     QString file;
+    ParsedFile &out;
+    const QString &text;
+    bool keepObjects;
+    std::unordered_map<quint32, int> positions;
+    int currentObject = -1;
+    OtherSection *currentOther = nullptr;
+    // The comment block being collected and the section it stands in.
+    EdsParser::CommentBlock target;
+    bool commentTarget = false;
+    bool commentSeen = false;
+    QString comment;
 };
 
-// Builds the records from the sections and checks that they describe a
-// complete object dictionary.
+struct ParsedObject
+{
+    CANopen::CANopenIndex object;
+    QVector<CANopenSubindex> subs;
+};
+
+// Builds the records from the sections and checks that they describe an
+// object dictionary; what is sloppy but readable becomes a warning.
 class RecordBuilder
 {
 public:
-    RecordBuilder(const QString &file, const SectionMap &sections) : file(file), sections(sections) {}
+    RecordBuilder(const QString &file, const ParsedFile &parsed, QStringList &warnings)
+        : file(file), parsed(parsed), text(parsed.text), warnings(warnings)
+    {
+    }
 
     std::vector<ParsedObject> build()
     {
-        std::map<quint16, const Section *> objects;
-        std::map<quint16, std::map<quint8, const Section *>> subObjects;
-        for (const auto &item : sections) {
-            const Section &section = item.second;
-            if (section.kind == Section::Object)
-                objects[section.index] = &section;
-            else if (section.kind == Section::SubObject)
-                subObjects[section.index][section.subIndex] = &section;
+        // Objects by ascending index, each followed by its sub-objects by
+        // ascending sub-index.
+        std::vector<std::pair<quint32, int>> sorted(parsed.objects.size());
+        for (size_t i = 0; i < sorted.size(); ++i) {
+            const ObjectSection &s = parsed.objects[i];
+            sorted[i] = {(quint32(s.index) << 9) | (s.isSub ? 0x100u | s.subIndex : 0u), int(i)};
         }
+        std::sort(sorted.begin(), sorted.end());
+        std::vector<int> order(sorted.size());
+        for (size_t i = 0; i < sorted.size(); ++i)
+            order[i] = sorted[i].second;
+        sorted = {};
 
-        // Objects named in the object lists must have their sections; a
-        // section that no list names is read too, so nothing of the file is
-        // lost.
-        for (const QString &list : {QStringLiteral("MandatoryObjects"), QStringLiteral("OptionalObjects"),
-                                    QStringLiteral("ManufacturerObjects")}) {
-            auto it = sections.find(list.toLower());
-            if (it == sections.end())
-                continue;
-            for (const auto &entry : it->second.entries) {
-                if (!isDecimalKey(entry.first))
-                    continue;
-                quint64 index = 0;
-                if (!parseNumber(entry.second.value, index) || index > 0xFFFF)
-                    throw EdsError{EdsParser::tr("%1, line %2: entry %3 of [%4] is not an object index: \"%5\".")
-                                       .arg(file).arg(entry.second.line).arg(entry.first, it->second.name,
-                                                                             entry.second.value.left(40))};
-                if (objects.find(quint16(index)) == objects.end())
-                    throw EdsError{EdsParser::tr("%1: object %2 is listed in [%3] but the file has no section [%4] (the file may be truncated).")
-                                       .arg(file, hex4(quint32(index)), it->second.name,
-                                            hexDigits(quint32(index)))};
-            }
+        std::map<quint16, const ObjectSection *> objects;
+        for (const ObjectSection &section : parsed.objects) {
+            if (!section.isSub)
+                objects.emplace(section.index, &section);
         }
+        checkObjectLists(objects);
         if (objects.empty())
             throw EdsError{EdsParser::tr("%1: the file holds no object dictionary entries; it is not an EDS or DCF file.").arg(file)};
-        for (const auto &item : subObjects) {
-            if (objects.find(item.first) == objects.end())
+        for (int i : order) {
+            const ObjectSection &section = parsed.objects[size_t(i)];
+            if (section.isSub && objects.find(section.index) == objects.end())
                 throw EdsError{EdsParser::tr("%1: section %2 is a sub-object of object %3, which has no section of its own.")
-                                   .arg(file, sectionText(*item.second.begin()->second), hex4(item.first))};
+                                   .arg(file, sectionText(section), hex4(section.index))};
         }
 
         std::vector<ParsedObject> result;
         result.reserve(objects.size());
-        for (const auto &item : objects) {
-            const auto subs = subObjects.find(item.first);
-            result.push_back(buildObject(*item.second, subs == subObjects.end() ? noSubs : subs->second));
+        size_t at = 0;
+        std::vector<const ObjectSection *> subs;
+        while (at < order.size()) {
+            const ObjectSection &object = parsed.objects[size_t(order[at++])];
+            subs.clear();
+            while (at < order.size() && parsed.objects[size_t(order[at])].index == object.index)
+                subs.push_back(&parsed.objects[size_t(order[at++])]);
+            result.push_back(buildObject(object, subs));
         }
         return result;
     }
 
 private:
-    static bool isDecimalKey(const QString &key)
+    QStringRef value(const Span &span) const { return text.midRef(span.start, span.length); }
+
+    QString sectionText(const ObjectSection &section) const
     {
-        if (key.isEmpty())
-            return false;
-        for (const QChar c : key) {
-            if (digitValue(c) >= 10)
-                return false;
-        }
-        return true;
+        return QLatin1Char('[') + value(section.name) + QLatin1Char(']');
     }
 
-    [[noreturn]] void fail(const Section &section, const Entry *entry, const QString &what) const
+    // Objects named in the object lists should have their sections; a
+    // section that no list names is read too, so nothing of the file is
+    // lost.
+    void checkObjectLists(const std::map<quint16, const ObjectSection *> &objects) const
     {
-        const int line = entry ? entry->line : section.line;
+        for (const char *list : {"mandatoryobjects", "optionalobjects", "manufacturerobjects"}) {
+            const auto it = parsed.others.constFind(QLatin1String(list));
+            if (it == parsed.others.constEnd())
+                continue;
+            const OtherSection &section = it.value();
+            // Without a readable SupportedObjects every entry counts.
+            quint64 supported = std::numeric_limits<quint64>::max();
+            const auto count = section.entries.constFind(QStringLiteral("supportedobjects"));
+            const bool counted = count != section.entries.constEnd() && parseNumber(count->value, supported);
+            if (!counted)
+                supported = std::numeric_limits<quint64>::max();
+
+            std::map<quint64, const OtherEntry *> entries;
+            for (auto entry = section.entries.constBegin(); entry != section.entries.constEnd(); ++entry) {
+                quint64 number = 0;
+                if (isDecimal(entry.key()) && parseNumber(entry.key(), number))
+                    entries.emplace(number, &entry.value());
+            }
+            int beyond = 0;
+            for (const auto &entry : entries) {
+                if (entry.first == 0 || entry.first > supported) {
+                    ++beyond;
+                    continue;
+                }
+                quint64 index = 0;
+                if (!parseNumber(entry.second->value, index) || index > 0xFFFF)
+                    throw EdsError{EdsParser::tr("%1, line %2: entry %3 of [%4] is not an object index: \"%5\".")
+                                       .arg(file).arg(entry.second->line).arg(entry.first)
+                                       .arg(section.name, entry.second->value.left(40))};
+                if (objects.find(quint16(index)) == objects.end())
+                    warnings << EdsParser::tr("%1, line %2: object %3 is listed in [%4] but the file has no section [%5]; it is skipped.")
+                                    .arg(file).arg(entry.second->line)
+                                    .arg(hex4(quint32(index)), section.name, hexDigits(quint32(index)));
+            }
+            if (beyond > 0)
+                warnings << EdsParser::tr("%1, line %2: [%3] has %4 entries outside SupportedObjects=%5; they are ignored.")
+                                .arg(file).arg(counted ? count->line : section.line).arg(section.name).arg(beyond)
+                                .arg(counted ? count->value : QString());
+        }
+    }
+
+    [[noreturn]] void fail(const ObjectSection &section, const Span *span, const QString &what) const
+    {
+        const int line = span ? span->line : section.name.line;
         throw EdsError{EdsParser::tr("%1, line %2: section %3: %4").arg(file).arg(line).arg(sectionText(section), what)};
     }
 
-    const Entry &required(const Section &section, const QString &key) const
+    void warn(const ObjectSection &section, const Span *span, const QString &what) const
     {
-        const Entry *entry = section.find(key);
-        if (!entry)
-            fail(section, nullptr, EdsParser::tr("the entry %1 is missing (the file may be truncated).").arg(key));
-        return *entry;
+        const int line = span && span->present() ? span->line : section.name.line;
+        warnings << EdsParser::tr("%1, line %2: section %3: %4").arg(file).arg(line).arg(sectionText(section), what);
+    }
+
+    const Span &required(const ObjectSection &section, Key key) const
+    {
+        const Span &span = section.keys[key];
+        if (!span.present())
+            fail(section, nullptr, EdsParser::tr("the entry %1 is missing (the file may be truncated).").arg(keyInfo[key].name));
+        return span;
     }
 
     // A number that shapes the object dictionary; a value that is no number
     // or out of range makes the file unusable.
-    quint64 number(const Section &section, const Entry &entry, const QString &key, quint64 max) const
+    quint64 number(const ObjectSection &section, Key key, quint64 max) const
     {
-        quint64 value = 0;
-        if (!parseNumber(entry.value, value))
-            fail(section, &entry, EdsParser::tr("%1 \"%2\" is not a number.").arg(key, entry.value.left(40)));
-        if (value > max)
-            fail(section, &entry, EdsParser::tr("%1 %2 is out of range (at most %3).").arg(key, entry.value.left(40)).arg(max));
-        return value;
+        const Span &span = section.keys[key];
+        quint64 result = 0;
+        if (!parseNumber(value(span), result))
+            fail(section, &span, EdsParser::tr("%1 \"%2\" is not a number.").arg(keyInfo[key].name, value(span).left(40)));
+        if (result > max)
+            fail(section, &span, EdsParser::tr("%1 %2 is out of range (at most %3).")
+                                     .arg(keyInfo[key].name, value(span).left(40)).arg(max));
+        return result;
     }
 
-    quint64 optionalNumber(const Section &section, const QString &key, quint64 max, quint64 absent) const
+    quint64 optionalNumber(const ObjectSection &section, Key key, quint64 max, quint64 absent) const
     {
-        const Entry *entry = section.find(key);
-        return entry ? number(section, *entry, key, max) : absent;
+        return section.keys[key].present() ? number(section, key, max) : absent;
     }
 
     // An attribute flag word; a text that does not convert counts as 0.
-    static quint64 flags(const Section &section, const QString &key)
+    quint64 flags(const ObjectSection &section, Key key) const
     {
-        quint64 value = 0;
-        const Entry *entry = section.find(key);
-        if (!entry || !parseNumber(entry->value, value))
+        quint64 result = 0;
+        const Span &span = section.keys[key];
+        if (!span.present() || !parseNumber(value(span), result))
             return 0;
-        return value;
+        return result;
     }
 
-    QString accessType(const Section &section, const Entry &entry) const
+    QString optionalText(const ObjectSection &section, Key key) const
     {
-        static const QStringList known = {QStringLiteral("ro"), QStringLiteral("wo"), QStringLiteral("rw"),
-                                          QStringLiteral("rwr"), QStringLiteral("rww"), QStringLiteral("const")};
-        if (!known.contains(entry.value, Qt::CaseInsensitive))
-            fail(section, &entry, EdsParser::tr("unknown AccessType \"%1\".").arg(entry.value.left(40)));
-        return entry.value;
+        const Span &span = section.keys[key];
+        return span.present() ? text.mid(span.start, span.length) : QString();
     }
 
-    CANopen::ObjectCode objectCode(const Section &section) const
+    QString accessType(const ObjectSection &section, const Span &span) const
     {
-        const Entry *entry = section.find(QStringLiteral("ObjectType"));
-        if (!entry)
+        // The usual spellings share one text each.
+        static const QString known[] = {QStringLiteral("ro"), QStringLiteral("wo"), QStringLiteral("rw"),
+                                        QStringLiteral("rwr"), QStringLiteral("rww"), QStringLiteral("const")};
+        const QStringRef written = value(span);
+        for (const QString &access : known) {
+            if (written == access)
+                return access;
+        }
+        for (const QString &access : known) {
+            if (written.compare(access, Qt::CaseInsensitive) == 0)
+                return written.toString();
+        }
+        fail(section, &span, EdsParser::tr("unknown AccessType \"%1\".").arg(written.left(40)));
+    }
+
+    CANopen::ObjectCode objectCode(const ObjectSection &section) const
+    {
+        const Span &span = section.keys[ObjectType];
+        if (!span.present())
             return CANopen::VAR;
-        switch (number(section, *entry, QStringLiteral("ObjectType"), 0xFF)) {
+        switch (number(section, ObjectType, 0xFF)) {
         case 0x0: // NULL
         case 0x2: // DOMAIN
         case 0x5: // DEFTYPE
@@ -377,116 +655,123 @@ private:
         case 0x8:
             return CANopen::ARRAY;
         default:
-            fail(section, entry, EdsParser::tr("unknown ObjectType \"%1\".").arg(entry->value.left(40)));
+            fail(section, &span, EdsParser::tr("unknown ObjectType \"%1\".").arg(value(span).left(40)));
         }
     }
 
     // The entries of one sub-object; a variable's own section is read the
     // same way as sub-index 0.
-    CANopenSubindex buildSub(const Section &section, quint16 index, quint8 subIndex) const
+    CANopenSubindex buildSub(const ObjectSection &section, quint16 index, quint8 subIndex) const
     {
         CANopenSubindex sub;
         sub.index = index;
         sub.subIndex = subIndex;
-        sub.parameterName = required(section, QStringLiteral("ParameterName")).value;
-        sub.dataType = quint16(number(section, required(section, QStringLiteral("DataType")),
-                                      QStringLiteral("DataType"), 0xFFFF));
-        sub.accessType = accessType(section, required(section, QStringLiteral("AccessType")));
-        if (const Entry *value = section.find(QStringLiteral("DefaultValue"))) {
-            sub.defaultValue = value->value;
-            sub.defaultValueGiven = true;
-        }
-        if (const Entry *value = section.find(QStringLiteral("ParameterValue")))
-            sub.parameterValue = value->value;
-        if (const Entry *value = section.find(QStringLiteral("Denotation")))
-            sub.denotation = value->value;
-        const Entry *low = section.find(QStringLiteral("LowLimit"));
-        const Entry *high = section.find(QStringLiteral("HighLimit"));
+        const Span &name = required(section, ParameterName);
+        sub.parameterName = text.mid(name.start, name.length);
+        required(section, DataType);
+        sub.dataType = quint16(number(section, DataType, 0xFFFF));
+        sub.accessType = accessType(section, required(section, AccessType));
+        sub.defaultValueGiven = section.keys[DefaultValue].present();
+        sub.defaultValue = optionalText(section, DefaultValue);
+        sub.parameterValue = optionalText(section, ParameterValue);
+        sub.denotation = optionalText(section, Denotation);
+        const bool low = section.keys[LowLimit].present();
+        const bool high = section.keys[HighLimit].present();
         // A file may bound one side only; the other side is then the range
         // limit of the data type.
         sub.limitsGiven = low || high;
         if (sub.limitsGiven && !(low && high))
             COHelper::getDefaultLimits(sub.dataType, sub.lowLimit, sub.highLimit);
         if (low)
-            sub.lowLimit = low->value;
+            sub.lowLimit = optionalText(section, LowLimit);
         if (high)
-            sub.highLimit = high->value;
-        const quint64 objFlags = flags(section, QStringLiteral("ObjFlags"));
+            sub.highLimit = optionalText(section, HighLimit);
+        const quint64 objFlags = flags(section, ObjFlags);
         sub.refuseWrite = objFlags & 0x1;
         sub.refuseRead = objFlags & 0x2;
-        sub.pdoMapping = flags(section, QStringLiteral("PDOMapping")) != 0;
+        sub.pdoMapping = flags(section, PDOMapping) != 0;
         return sub;
     }
 
-    ParsedObject buildObject(const Section &section, const std::map<quint8, const Section *> &subs) const
+    // The entries of an [xxxxName] or [xxxxValue] section by element
+    // sub-index 1..count.
+    QMap<quint8, QString> compactEntries(quint16 index, const char *suffix, quint8 count) const
     {
-        ParsedObject parsed;
-        CANopen::CANopenIndex &object = parsed.object;
+        QMap<quint8, QString> result;
+        const auto it = parsed.others.constFind(QStringLiteral("%1").arg(index, 4, 16, QLatin1Char('0'))
+                                                + QLatin1String(suffix));
+        if (it == parsed.others.constEnd())
+            return result;
+        for (auto entry = it->entries.constBegin(); entry != it->entries.constEnd(); ++entry) {
+            quint64 number = 0;
+            if (!isDecimal(entry.key()) || !parseNumber(entry.key(), number))
+                continue;
+            if (number == 0 || number > count) {
+                warnings << EdsParser::tr("%1, line %2: entry %3 of [%4] is outside CompactSubObj=%5; it is ignored.")
+                                .arg(file).arg(entry->line).arg(entry.key(), it->name).arg(count);
+                continue;
+            }
+            result.insert(quint8(number), entry->value);
+        }
+        return result;
+    }
+
+    ParsedObject buildObject(const ObjectSection &section, const std::vector<const ObjectSection *> &subs) const
+    {
+        ParsedObject parsedObject;
+        CANopen::CANopenIndex &object = parsedObject.object;
         object.index = section.index;
-        object.parameterName = required(section, QStringLiteral("ParameterName")).value;
+        const Span &name = required(section, ParameterName);
+        object.parameterName = text.mid(name.start, name.length);
         object.objectCode = objectCode(section);
-        object.pdoMapping = flags(section, QStringLiteral("PDOMapping")) != 0;
-        object.compactSubObj = quint8(optionalNumber(section, QStringLiteral("CompactSubObj"), 0xFF, 0));
+        object.pdoMapping = flags(section, PDOMapping) != 0;
+        object.compactSubObj = quint8(optionalNumber(section, CompactSubObj, 0xFF, 0));
 
         if (object.objectCode == CANopen::VAR) {
-            parsed.subs.append(buildSub(section, section.index, 0));
-            object.dataType = parsed.subs.first().dataType;
-            object.accessType = parsed.subs.first().accessType;
-            return parsed;
+            parsedObject.subs.append(buildSub(section, section.index, 0));
+            object.dataType = parsedObject.subs.first().dataType;
+            object.accessType = parsedObject.subs.first().accessType;
+            return parsedObject;
         }
 
         // An object in compact form describes its elements in the object
         // section, so their data type and access type must be there.
         const bool compact = object.compactSubObj != 0;
-        const Entry *dataType = compact ? &required(section, QStringLiteral("DataType"))
-                                        : section.find(QStringLiteral("DataType"));
-        if (dataType)
-            object.dataType = quint16(number(section, *dataType, QStringLiteral("DataType"), 0xFFFF));
-        const Entry *access = compact ? &required(section, QStringLiteral("AccessType"))
-                                      : section.find(QStringLiteral("AccessType"));
-        if (access)
-            object.accessType = accessType(section, *access);
+        if (compact || section.keys[DataType].present()) {
+            required(section, DataType);
+            object.dataType = quint16(number(section, DataType, 0xFFFF));
+        }
+        if (compact || section.keys[AccessType].present())
+            object.accessType = accessType(section, required(section, AccessType));
+        object.defaultValueGiven = section.keys[DefaultValue].present();
+        object.defaultValue = optionalText(section, DefaultValue);
+        if (compact) {
+            object.compactNames = compactEntries(section.index, "name", object.compactSubObj);
+            object.compactValues = compactEntries(section.index, "value", object.compactSubObj);
+        }
 
-        const quint64 subNumber = optionalNumber(section, QStringLiteral("SubNumber"), 0x100, 0);
-        // Fewer sub-objects than announced, or none at all: at the end of
-        // the file this is a file cut off, and the file is refused; inside
-        // the file it is a sloppy SubNumber of a complete file, which other
-        // readers accept too, so the sub-objects present are taken.
-        const bool atEnd = holdsLastSection(section, subs);
-        if (!compact && atEnd && quint64(subs.size()) < subNumber)
-            fail(section, section.find(QStringLiteral("SubNumber")),
-                 EdsParser::tr("SubNumber announces %1 sub-objects, but the file has %2 (the file may be truncated).")
+        // Fewer sub-objects than announced, or none at all, is a sloppy
+        // SubNumber of a complete file wherever the object stands: the
+        // sub-objects present are taken. A file cut off shows itself by a
+        // cut line or a section that lacks its entries.
+        const quint64 subNumber = optionalNumber(section, SubNumber, 0x100, 0);
+        if (!compact && quint64(subs.size()) < subNumber)
+            warn(section, &section.keys[SubNumber],
+                 EdsParser::tr("SubNumber announces %1 sub-objects, but the file has %2; the sub-objects present are read.")
                      .arg(subNumber).arg(subs.size()));
-        if (!compact && atEnd && subs.empty())
-            fail(section, nullptr, EdsParser::tr("the %1 object has no sub-objects (the file may be truncated).")
+        else if (!compact && subs.empty())
+            warn(section, nullptr, EdsParser::tr("the %1 object has no sub-objects.")
                                        .arg(object.objectCode == CANopen::ARRAY ? QStringLiteral("ARRAY") : QStringLiteral("RECORD")));
-        for (const auto &item : subs)
-            parsed.subs.append(buildSub(*item.second, section.index, item.first));
-        return parsed;
-    }
-
-    // The object's section or one of its sub-object sections is the last
-    // section of the file.
-    bool holdsLastSection(const Section &section, const std::map<quint8, const Section *> &subs) const
-    {
-        if (lastSectionLine < 0) {
-            lastSectionLine = 0;
-            for (const auto &item : sections)
-                lastSectionLine = std::max(lastSectionLine, item.second.line);
-        }
-        if (section.line == lastSectionLine)
-            return true;
-        for (const auto &item : subs) {
-            if (item.second->line == lastSectionLine)
-                return true;
-        }
-        return false;
+        parsedObject.subs.reserve(int(subs.size()));
+        for (const ObjectSection *sub : subs)
+            parsedObject.subs.append(buildSub(*sub, section.index, sub->subIndex));
+        return parsedObject;
     }
 
     QString file;
-    const SectionMap &sections;
-    const std::map<quint8, const Section *> noSubs;
-    mutable int lastSectionLine = -1;
+    const ParsedFile &parsed;
+    const QString &text;
+    QStringList &warnings;
 };
 
 } // namespace
@@ -515,6 +800,8 @@ bool EdsParser::readTextFile(const QString &fileName, QString &text, QString &er
     // allowed: one byte more than the size shows a file that grew meanwhile.
     const qint64 wanted = in.isSequential() ? MaxFileSize + 1 : qMin(in.size(), MaxFileSize) + 1;
     QByteArray bytes;
+    if (!in.isSequential())
+        bytes.reserve(int(wanted));
     while (bytes.size() < wanted) {
         const QByteArray chunk = in.read(qMin<qint64>(wanted - bytes.size(), 1 << 20));
         if (chunk.isEmpty())
@@ -566,20 +853,34 @@ bool EdsParser::readTextFile(const QString &fileName, QString &text, QString &er
     return true;
 }
 
-bool EdsParser::LoadEds(const QString &fileName)
+bool EdsParser::read(const QString &fileName, bool buildRecords)
 {
     lastError.clear();
+    warnings.clear();
+    otherSections.clear();
+    commentBlocks.clear();
     const QString file = QDir::toNativeSeparators(fileName);
     std::vector<ParsedObject> objects;
     try {
-        QString text;
+        ParsedFile parsed;
         QString error;
-        if (!readTextFile(fileName, text, error))
+        if (!readTextFile(fileName, parsed.text, error))
             throw EdsError{error};
-        const SectionMap sections = IniReader(file).read(text);
-        objects = RecordBuilder(file, sections).build();
+        IniReader(file, parsed, buildRecords).read();
+        if (buildRecords)
+            objects = RecordBuilder(file, parsed, warnings).build();
+        // The text and the sections go here; the records own their texts.
+        for (auto it = parsed.others.constBegin(); it != parsed.others.constEnd(); ++it) {
+            SectionEntries &entries = otherSections[it.key()];
+            for (auto entry = it->entries.constBegin(); entry != it->entries.constEnd(); ++entry)
+                entries.insert(entry.key(), entry->value);
+        }
+        commentBlocks = parsed.comments;
     } catch (const EdsError &error) {
         lastError = error.text;
+        warnings.clear();
+        otherSections.clear();
+        commentBlocks.clear();
         return false;
     }
 
@@ -592,7 +893,37 @@ bool EdsParser::LoadEds(const QString &fileName)
     return true;
 }
 
+bool EdsParser::LoadEds(const QString &fileName)
+{
+    return read(fileName, true);
+}
+
+bool EdsParser::LoadSections(const QString &fileName)
+{
+    return read(fileName, false);
+}
+
 QString EdsParser::getLastError() const
 {
     return lastError;
+}
+
+QStringList EdsParser::getWarnings() const
+{
+    return warnings;
+}
+
+bool EdsParser::hasSection(const QString &name) const
+{
+    return otherSections.contains(name);
+}
+
+EdsParser::SectionEntries EdsParser::sectionEntries(const QString &name) const
+{
+    return otherSections.value(name);
+}
+
+QVector<EdsParser::CommentBlock> EdsParser::getCommentBlocks() const
+{
+    return commentBlocks;
 }

@@ -3,22 +3,39 @@
 
 // Reader of the object dictionary of an EDS or DCF file (CiA 306).
 //
-// LoadEds reads and checks the whole file first and only then reports its
-// objects, so a file that is broken anywhere reports nothing at all: the
-// result is false and getLastError names the file, the place and the fault.
+// LoadEds reads the file once, in one pass, and checks the whole of it
+// before it reports any object, so a file that is broken anywhere reports
+// nothing at all: the result is false and getLastError names the file, the
+// place and the fault. A file is broken when it cannot be read as text, when
+// it is cut off (a section header or a key line cut at the end), or when an
+// object or sub-object section lacks or misstates an entry that shapes the
+// object dictionary. Sloppy but complete files are read, with a warning for
+// each point (getWarnings): a SubNumber larger than the sub-object sections
+// present, object list entries beyond SupportedObjects, listed objects
+// without a section of their own.
+//
 // A good file is reported in an order that does not depend on the order of
 // its sections: objects by ascending index, each object (newIndex) followed
 // by its sub-objects (newSubIndex) by ascending sub-index. A variable is
 // reported as the object plus one sub-object with sub-index 0 that carries
-// the entries of the object's section. A compact array (CompactSubObj) is
-// reported as the object only; its record carries the count.
+// the entries of the object's section. An array or record in compact form
+// (CompactSubObj) is reported as the object only; its record carries the
+// count, the object's default value and the entries of its [xxxxName] and
+// [xxxxValue] sections.
+//
+// The other sections of the file ([FileInfo], [DeviceInfo], [Comments],
+// ...) and the ";;" comment blocks inside object and sub-object sections are
+// kept for the caller after LoadEds.
 //
 // Both signals are emitted in the calling thread, inside LoadEds.
 
 #include "canopenrecords.h"
 
+#include <QHash>
 #include <QObject>
 #include <QString>
+#include <QStringList>
+#include <QVector>
 
 class EdsParser : public QObject
 {
@@ -31,8 +48,35 @@ public:
     // when the file cannot be read or is not a well-formed EDS or DCF.
     bool LoadEds(const QString &fileName);
 
+    // Reads only the sections of the file, for sectionEntries, without
+    // building or reporting objects; false, with getLastError set, when the
+    // file cannot be read as text or is cut off.
+    bool LoadSections(const QString &fileName);
+
     // The reason of the last failure of LoadEds; empty after a success.
     QString getLastError() const;
+    // What LoadEds accepted but found wrong with the file, one text each.
+    QStringList getWarnings() const;
+
+    // The entries of a section that is no object or sub-object section, as
+    // read by the last LoadEds or LoadSections: section name and keys in
+    // lower case (CiA 306 matches them without regard to case), values as
+    // written, trimmed; a later key of the same name wins.
+    using SectionEntries = QHash<QString, QString>;
+    bool hasSection(const QString &name) const;
+    SectionEntries sectionEntries(const QString &name) const;
+
+    // A block of ";;" comment lines inside the section of an object
+    // (hasSub false) or a sub-object: the text after each ";;" with its
+    // line feed (none after a last line without line end).
+    struct CommentBlock
+    {
+        quint16 index = 0;
+        bool hasSub = false;
+        quint8 subIndex = 0;
+        QString text;
+    };
+    QVector<CommentBlock> getCommentBlocks() const;
 
     // The text of a device description or object list file, as LoadEds
     // reads it: UTF-8 when the bytes are valid UTF-8, else Windows-1252; a
@@ -51,7 +95,12 @@ signals:
     void newSubIndex(const CANopenSubindex &subIndex);
 
 private:
+    bool read(const QString &fileName, bool buildRecords);
+
     QString lastError;
+    QStringList warnings;
+    QHash<QString, SectionEntries> otherSections;
+    QVector<CommentBlock> commentBlocks;
 };
 
 #endif // EDSPARSER_H

@@ -34,6 +34,8 @@ private slots:
     void windows1252();
     void brokenFileChangesNothing_data();
     void brokenFileChangesNothing();
+    void deviceFiles_data();
+    void deviceFiles();
 
 private:
     ImportRun import(const QString &path, bool dcf = false, quint32 first = 0x1000, quint32 last = 0xBFFF)
@@ -335,7 +337,7 @@ void tst_EDSImporter::brokenFileChangesNothing_data()
         binary += char(seed >> 24);
     }
     QTest::newRow("truncated") << good.left(good.indexOf("[1402sub1]") + 5) << "closing bracket";
-    QTest::newRow("truncated between sections") << good.left(good.indexOf("[1402sub1]")) << "SubNumber";
+    QTest::newRow("key line cut") << good.left(good.indexOf("[1402sub1]") + 21) << "\"ParameterN\" is cut off";
     QTest::newRow("binary") << binary << "not a text file";
     QTest::newRow("missing file") << QByteArray() << "Cannot open";
 }
@@ -358,6 +360,142 @@ void tst_EDSImporter::brokenFileChangesNothing()
     QCOMPARE(db->getIndices(0, 0, 0xFFFF), QList<quint16>());
     QCOMPARE(db->getDescriptionSettingsValue(QStringLiteral("VendorName")), QStringLiteral("Before"));
     QVERIFY(!db->blockUpdates());
+}
+
+void tst_EDSImporter::deviceFiles_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<bool>("dcf");
+    QTest::addColumn<QList<quint16>>("objects");
+    // "IIII field=value" for an object, "IIII/S field=value" for a
+    // sub-object, "device key=value" for a description setting.
+    QTest::addColumn<QStringList>("checks");
+    QTest::addColumn<QStringList>("warnings");
+
+    // SubNumber above the sub-objects present, inside the file and in its
+    // last object, whose last value has no line end.
+    QTest::newRow("SubNumber short in the middle and at the end")
+        << "subnumber.eds" << false << QList<quint16>{0x2000, 0x2001}
+        << QStringList{"2000/1 name=First", "2001/1 defaultvalue=0x10", "2001 datatype=6", "2001/* subs=0,1",
+                       "device VendorName=Short counts"}
+        << QStringList{"section [2000]: SubNumber announces 3 sub-objects, but the file has 2",
+                       "section [2001]: SubNumber announces 4 sub-objects, but the file has 2"};
+    QTest::newRow("entries beyond SupportedObjects=0")
+        << "supported0.eds" << false << QList<quint16>{0x1000, 0x1018}
+        << QStringList{"1018/1 defaultvalue=0x1234", "1000/0 defaultvalue=0x191"}
+        << QStringList{"[MandatoryObjects] has 2 entries outside SupportedObjects=0; they are ignored."};
+    QList<quint16> ten;
+    for (quint16 i = 0; i < 11; ++i) {
+        if (i != 5)
+            ten << quint16(0x2000 + i);
+    }
+    QTest::newRow("listed object without a section among ten")
+        << "missingsection.eds" << false << ten << QStringList{"2006/0 name=Value 6", "200a/0 defaultvalue=10"}
+        << QStringList{"object 0x2005 is listed in [ManufacturerObjects] but the file has no section [2005]; it is skipped."};
+
+    // Comments after a blank or a tab end the values of the number and code
+    // keys; names, denotations and device information keep their texts.
+    QTest::newRow("inline comments")
+        << "comments.dcf" << false << QList<quint16>{0x2000, 0x2001, 0x2002}
+        << QStringList{"2000 objecttype=7", "2000/0 name=Homing offset ; name keeps its text", "2000/0 datatype=4",
+                       "2000/0 accesstype=rww", "2000/0 pdomapping=3", "2000/0 defaultvalue=0x3ED",
+                       "2000/0 currentvalue=0x3EE", "2000/0 lowlimit=-100", "2000/0 uplimit=0x7FFF",
+                       "2000/0 denotation=Axis 1 ; denotation keeps its text", "2001 objecttype=8",
+                       "2001/0 datatype=5", "2001/0 defaultvalue=1", "2001/1 defaultvalue=a;b", "2002/* subs=0,1,2",
+                       "2002/2 defaultvalue=0x0F", "device VendorName=Inline comments ; kept in texts"}
+        << QStringList();
+
+    // Compact forms: element names from [xxxxName], values from
+    // [xxxxValue]; without an entry the generated name and the object's
+    // default. A record in compact form (a DCF's mapping record) too.
+    const QStringList compact = {"1a00 objecttype=9", "1a00/* subs=0,1,2,3", "1a00/0 defaultvalue=3",
+                                 "1a00/1 name=TPDO 1 mapping 1", "1a00/1 currentvalue=0x60000108",
+                                 "1a00/2 currentvalue=0x60000208", "1a00/3 currentvalue=", "1a00/3 dcfcomponent=0",
+                                 "1a00/1 dcfcomponent=1", "1a00/1 datatype=7", "6000/* subs=0,1,2,3",
+                                 "6000/1 name=Inputs 1-8", "6000/2 name=Read input 2", "6000/3 name=Inputs 17-24",
+                                 "6000/2 currentvalue=0x55", "6000/1 pdomapping=1", "6000/3 defaultvalue=0",
+                                 "1800/* subs=0,1,2,3,5"};
+    QTest::newRow("compact array and record")
+        << "compact.dcf" << false << QList<quint16>{0x1800, 0x1A00, 0x6000}
+        << compact + QStringList{"1a00/1 defaultvalue=0x00000000", "6000/2 defaultvalue=0"} << QStringList();
+    QTest::newRow("compact array and record, DCF mode")
+        << "compact.dcf" << true << QList<quint16>{0x1800, 0x1A00, 0x6000}
+        << compact + QStringList{"1a00/1 defaultvalue=0x60000108", "1a00/3 defaultvalue=0x00000000",
+                                 "6000/2 defaultvalue=0x55"}
+        << QStringList();
+
+    // UTF-16 with a byte-order mark, little and big endian: objects,
+    // device information and comment blocks alike.
+    const QStringList utf16 = {QString::fromUtf8("2000/0 name=Temperatur \u00b0C"), "2000/0 defaultvalue=-40",
+                               QString::fromUtf8("2000 description=Messwert in \u00b0C\n"),
+                               QString::fromUtf8("device VendorName=M\u00fcller GmbH"), "device FileVersion=2"};
+    QTest::newRow("UTF-16 LE with BOM") << "utf16le.eds" << false << QList<quint16>{0x2000} << utf16 << QStringList();
+    QTest::newRow("UTF-16 BE with BOM") << "utf16be.eds" << false << QList<quint16>{0x2000} << utf16 << QStringList();
+}
+
+void tst_EDSImporter::deviceFiles()
+{
+    QFETCH(QString, file);
+    QFETCH(bool, dcf);
+    QFETCH(QList<quint16>, objects);
+    QFETCH(QStringList, checks);
+    QFETCH(QStringList, warnings);
+
+    EDSImporter importer;
+    importer.setDatabase(db);
+    importer.setActiveLine(0);
+    importer.setImportFileName(data(qPrintable(file)));
+    importer.dcfMode = dcf;
+    const ImportRun run = runImport(importer);
+    QCOMPARE(run.errors, QStringList());
+    QCOMPARE(run.progressValues, QList<int>{100});
+    QCOMPARE(db->getIndices(0, 0x1000, 0xBFFF), objects);
+
+    const QStringList found = importer.getWarnings();
+    QCOMPARE(found.size(), warnings.size());
+    for (int i = 0; i < warnings.size(); ++i)
+        QVERIFY2(found.at(i).contains(warnings.at(i)), qPrintable(found.at(i)));
+
+    for (const QString &check : checks) {
+        const int space = check.indexOf(QLatin1Char(' '));
+        const int eq = check.indexOf(QLatin1Char('='), space);
+        const QString where = check.left(space);
+        const QString field = check.mid(space + 1, eq - space - 1);
+        const QString expected = check.mid(eq + 1);
+        QString actual;
+        if (where == QLatin1String("device")) {
+            actual = db->getDescriptionSettingsValue(field);
+        } else if (!where.contains(QLatin1Char('/'))) {
+            const Index o = object(quint16(where.toUInt(nullptr, 16)));
+            const QMap<QString, QString> values = {{"name", o.name},
+                                                   {"datatype", QString::number(o.datatype)},
+                                                   {"objecttype", QString::number(o.objecttype)},
+                                                   {"description", o.description}};
+            QVERIFY2(values.contains(field), qPrintable(check));
+            actual = values.value(field);
+        } else if (where.endsWith(QLatin1String("/*"))) {
+            QStringList list;
+            for (quint8 subIndex : subs(quint16(where.section(QLatin1Char('/'), 0, 0).toUInt(nullptr, 16))))
+                list << QString::number(subIndex);
+            actual = list.join(QLatin1Char(','));
+        } else {
+            const Sub r = sub(quint16(where.section(QLatin1Char('/'), 0, 0).toUInt(nullptr, 16)),
+                              quint8(where.section(QLatin1Char('/'), 1).toUInt()));
+            const QMap<QString, QString> values = {{"name", r.name},
+                                                   {"datatype", QString::number(r.datatype)},
+                                                   {"accesstype", r.accesstype},
+                                                   {"defaultvalue", r.defaultvalue},
+                                                   {"currentvalue", r.currentvalue},
+                                                   {"lowlimit", r.lowlimit},
+                                                   {"uplimit", r.uplimit},
+                                                   {"pdomapping", QString::number(r.pdomapping.toUInt())},
+                                                   {"denotation", r.denotation},
+                                                   {"dcfcomponent", QString::number(int(r.dcfcomponent))}};
+            QVERIFY2(values.contains(field), qPrintable(check));
+            actual = values.value(field);
+        }
+        QVERIFY2(actual == expected, qPrintable(QStringLiteral("%1: got \"%2\"").arg(check, actual)));
+    }
 }
 
 QTEST_MAIN(tst_EDSImporter)

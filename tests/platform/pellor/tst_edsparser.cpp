@@ -26,6 +26,18 @@ public slots:
                      .arg(o.accessType)
                      .arg(int(o.pdoMapping))
                      .arg(o.parameterName);
+        // The elements of a compact form: default, names and values.
+        if (o.compactSubObj != 0)
+            lines.last() += QStringLiteral(" def=%1 names=%2 values=%3")
+                                .arg(o.defaultValue, joined(o.compactNames), joined(o.compactValues));
+    }
+
+    static QString joined(const QMap<quint8, QString> &entries)
+    {
+        QStringList parts;
+        for (auto it = entries.constBegin(); it != entries.constEnd(); ++it)
+            parts << QStringLiteral("%1:%2").arg(it.key()).arg(it.value());
+        return parts.join(QLatin1Char(','));
     }
 
     void newSubIndex(const CANopenSubindex &s)
@@ -56,13 +68,16 @@ private slots:
     void wellFormed();
     void broken_data();
     void broken();
+    void acceptedWithWarnings_data();
+    void acceptedWithWarnings();
     void truncatedAnywhere();
     void sloppySubNumberInsideTheFile();
+    void sectionsAndCommentBlocks();
     void reportsInsideLoadEdsThroughNamedSignals();
 
 private:
     // Runs a parser on the file; the records go to log.
-    static bool load(const QString &path, RecordLog &log, QString *error = nullptr)
+    static bool load(const QString &path, RecordLog &log, QString *error = nullptr, QStringList *warnings = nullptr)
     {
         EdsParser parser;
         QObject::connect(&parser, &EdsParser::newIndex, &log, &RecordLog::newIndex, Qt::DirectConnection);
@@ -70,6 +85,8 @@ private:
         const bool ok = parser.LoadEds(path);
         if (error)
             *error = parser.getLastError();
+        if (warnings)
+            *warnings = parser.getWarnings();
         return ok;
     }
 
@@ -135,8 +152,8 @@ void tst_EdsParser::wellFormed_data()
     QTest::newRow("CompactSubObj") << "compact.eds" << AsIs << QStringList{
         "I 1000 o=7 t=7 c=0 a=ro m=0 n=Device type",
         "S 1000/0 t=7 a=ro f=D---- def=0 val= den= lim=/ n=Device type",
-        "I 2100 o=8 t=5 c=3 a=rw m=1 n=Out",
-        "I 2101 o=8 t=7 c=255 a=ro m=0 n=Full table",
+        "I 2100 o=8 t=5 c=3 a=rw m=1 n=Out def= names=1:First output values=",
+        "I 2101 o=8 t=7 c=255 a=ro m=0 n=Full table def= names= values=",
         "I 2200 o=9 t=0 c=0 a= m=0 n=Record without SubNumber",
         "S 2200/0 t=5 a=ro f=D---- def=1 val= den= lim=/ n=Highest sub-index supported",
         "S 2200/1 t=4 a=wo f=----- def= val= den= lim=/ n=Value",
@@ -263,13 +280,6 @@ void tst_EdsParser::broken_data()
         << "CompactSubObj 256 is out of range";
     QTest::newRow("compact array without AccessType")
         << head + "[2000]\nParameterName=A\nObjectType=0x8\nDataType=5\nCompactSubObj=2\n" << "AccessType is missing";
-    QTest::newRow("fewer sub-objects than SubNumber")
-        << head + "[2000]\nParameterName=A\nObjectType=0x9\nSubNumber=2\n[2000sub0]\nParameterName=N\nDataType=5\nAccessType=ro\n"
-        << "SubNumber announces 2 sub-objects, but the file has 1";
-    QTest::newRow("record without sub-objects")
-        << head + "[2000]\nParameterName=A\nObjectType=0x9\n" << "the RECORD object has no sub-objects";
-    QTest::newRow("listed object without section")
-        << head + "[OptionalObjects]\nSupportedObjects=1\n1=0x1001\n" << "0x1001 is listed in [OptionalObjects]";
     QTest::newRow("sub-object without object")
         << head + "[2000sub0]\nParameterName=N\nDataType=5\nAccessType=ro\n" << "which has no section of its own";
     QTest::newRow("missing DataType") << head + "[2000]\nParameterName=A\nAccessType=ro\n" << "DataType is missing";
@@ -283,6 +293,8 @@ void tst_EdsParser::broken_data()
     QTest::newRow("unknown AccessType") << head + "[2000]\nParameterName=A\nDataType=5\nAccessType=readwrite\n"
                                         << "unknown AccessType";
     QTest::newRow("list entry not an index") << head + "[OptionalObjects]\n1=first\n" << "is not an object index";
+    QTest::newRow("key line cut at the end") << head + "[2000]\nParameterName=A\nDataType=5\nAccess"
+                                             << "line 11: the last line \"Access\" is cut off";
 }
 
 void tst_EdsParser::broken()
@@ -299,40 +311,159 @@ void tst_EdsParser::broken()
     QCOMPARE(log.lines, QStringList());
 }
 
-// Every prefix of a good file that lacks part of its last section's
-// mandatory entries is refused; the first prefix that has them is read.
+void tst_EdsParser::acceptedWithWarnings_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QStringList>("expected");
+    QTest::addColumn<QStringList>("warnings");
+
+    const QByteArray var = "[1000]\nParameterName=Device type\nDataType=0x0007\nAccessType=ro\n";
+    const QString varRecord0 = "I 1000 o=7 t=7 c=0 a=ro m=0 n=Device type";
+    const QString varRecord1 = "S 1000/0 t=7 a=ro f=----- def= val= den= lim=/ n=Device type";
+    const QByteArray record = "[2000]\nParameterName=A\nObjectType=0x9\nSubNumber=3\n"
+                              "[2000sub0]\nParameterName=N\nDataType=5\nAccessType=ro\n";
+    const QStringList recordRecords = {"I 2000 o=9 t=0 c=0 a= m=0 n=A",
+                                       "S 2000/0 t=5 a=ro f=----- def= val= den= lim=/ n=N"};
+    const QString shortWarning = "line 8: section [2000]: SubNumber announces 3 sub-objects, but the file has 1";
+
+    // The same short SubNumber at the end of the file and inside it.
+    QTest::newRow("SubNumber short at the end") << var + record << QStringList{varRecord0, varRecord1} + recordRecords
+                                                << QStringList{shortWarning};
+    QTest::newRow("SubNumber short in the middle")
+        << QByteArray(record).replace("[2000", "[0FFF") + var
+        << QStringList{"I 0fff o=9 t=0 c=0 a= m=0 n=A", "S 0fff/0 t=5 a=ro f=----- def= val= den= lim=/ n=N",
+                       varRecord0, varRecord1}
+        << QStringList{"line 4: section [0FFF]: SubNumber announces 3 sub-objects, but the file has 1"};
+    QTest::newRow("record without sub-objects at the end")
+        << var + "[2000]\nParameterName=A\nObjectType=0x9\n"
+        << QStringList{varRecord0, varRecord1, "I 2000 o=9 t=0 c=0 a= m=0 n=A"}
+        << QStringList{"section [2000]: the RECORD object has no sub-objects"};
+
+    // Object lists: what a list names without a section is skipped, entries
+    // beyond SupportedObjects are ignored, and every section is read.
+    QByteArray listed = "[OptionalObjects]\nSupportedObjects=11\n";
+    QByteArray sections;
+    QStringList listedRecords;
+    for (int i = 0; i < 11; ++i) {
+        listed += QByteArray::number(i + 1) + "=0x" + QByteArray::number(0x2000 + i, 16) + "\n";
+        if (i == 5)
+            continue;
+        sections += "[" + QByteArray::number(0x2000 + i, 16) + "]\nParameterName=V" + QByteArray::number(i)
+                    + "\nDataType=5\nAccessType=rw\n";
+        listedRecords << QStringLiteral("I %1 o=7 t=5 c=0 a=rw m=0 n=V%2").arg(0x2000 + i, 0, 16).arg(i)
+                      << QStringLiteral("S %1/0 t=5 a=rw f=----- def= val= den= lim=/ n=V%2").arg(0x2000 + i, 0, 16).arg(i);
+    }
+    QTest::newRow("listed object without section among ten") << listed + sections << listedRecords
+        << QStringList{"line 8: object 0x2005 is listed in [OptionalObjects] but the file has no section [2005]; it is skipped."};
+    QTest::newRow("entries beyond SupportedObjects=0")
+        << "[MandatoryObjects]\nSupportedObjects=0\n1=0x1000\n2=0x1001\n" + var
+        << QStringList{varRecord0, varRecord1}
+        << QStringList{"line 2: [MandatoryObjects] has 2 entries outside SupportedObjects=0; they are ignored."};
+
+    // A comment after a blank or a tab ends the value of the keys that
+    // carry numbers and codes; names and denotations keep theirs, and a ";"
+    // without a blank before it is part of the value.
+    QTest::newRow("inline comments")
+        << QByteArray("[2000]\nParameterName=Homing ; offset\nObjectType=0x7 ; VAR\nDataType=0x0007\t; UNSIGNED32\n"
+                      "AccessType=rw ; read-write\nDefaultValue=0x3ED ; prevent homing\nParameterValue=5 ; set\n"
+                      "LowLimit=1 ;min\nHighLimit=0x7FF\t;max\nPDOMapping=0 ; no\nDenotation=Axis ; one\n"
+                      "[2001]\nParameterName=Table\nObjectType=0x8 ; ARRAY\nSubNumber=2 ; count\n"
+                      "[2001sub0]\nParameterName=Count\nDataType=5\nAccessType=ro\nDefaultValue=a;b\n"
+                      "[2001sub1]\nParameterName=Element\nDataType=5\nAccessType=rw\nDefaultValue= ; none\n"
+                      "[2002]\nParameterName=Out\nObjectType=0x8\nDataType=5\nAccessType=ro\nCompactSubObj=2 ; two\n")
+        << QStringList{"I 2000 o=7 t=7 c=0 a=rw m=0 n=Homing ; offset",
+                       "S 2000/0 t=7 a=rw f=DL--- def=0x3ED val=5 den=Axis ; one lim=1/0x7FF n=Homing ; offset",
+                       "I 2001 o=8 t=0 c=0 a= m=0 n=Table",
+                       "S 2001/0 t=5 a=ro f=D---- def=a;b val= den= lim=/ n=Count",
+                       "S 2001/1 t=5 a=rw f=D---- def= val= den= lim=/ n=Element",
+                       "I 2002 o=8 t=5 c=2 a=ro m=0 n=Out def= names= values="}
+        << QStringList();
+
+    // Compact forms: names and values by element; a record may be compact
+    // too (PDO mapping records of DCFs).
+    QTest::newRow("compact array and record with names and values")
+        << QByteArray("[1600]\nParameterName=RPDO mapping\nObjectType=0x9\nDataType=0x0007\nAccessType=rw\n"
+                      "DefaultValue=0\nCompactSubObj=2\n[1600Value]\nNrOfEntries=1\n1=0x20000108\n"
+                      "[2100]\nParameterName=Out\nObjectType=0x8\nDataType=5\nAccessType=rw\nDefaultValue=7\n"
+                      "CompactSubObj=3\n[2100Name]\nNrOfEntries=2\n1=First\n3=Third\n4=Beyond\n"
+                      "[2100value]\nNrOfEntries=1\n2=0x10\n")
+        << QStringList{"I 1600 o=9 t=7 c=2 a=rw m=0 n=RPDO mapping def=0 names= values=1:0x20000108",
+                       "I 2100 o=8 t=5 c=3 a=rw m=0 n=Out def=7 names=1:First,3:Third values=2:0x10"}
+        << QStringList{"line 22: entry 4 of [2100Name] is outside CompactSubObj=3; it is ignored."};
+}
+
+void tst_EdsParser::acceptedWithWarnings()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QStringList, expected);
+    QFETCH(QStringList, warnings);
+
+    RecordLog log;
+    QString error;
+    QStringList found;
+    QVERIFY2(load(writeFile(QStringLiteral("sloppy.eds"), content), log, &error, &found), qPrintable(error));
+    QCOMPARE(log.lines, expected);
+    QCOMPARE(found.size(), warnings.size());
+    for (int i = 0; i < warnings.size(); ++i)
+        QVERIFY2(found.at(i).contains(warnings.at(i)) && found.at(i).contains(QStringLiteral("sloppy.eds")),
+                 qPrintable(found.at(i)));
+}
+
+// A file cut anywhere: refused, with nothing reported, when the cut shows
+// (inside a section header or inside a key before its "=") or when the
+// section it ends in lacks a mandatory entry; read when it ends after a
+// complete line or inside a value, the sloppy SubNumber of its last object
+// then being a warning.
 void tst_EdsParser::truncatedAnywhere()
 {
     const QByteArray bytes = fixture(QStringLiteral("basic.eds"));
-    const QByteArray lastMandatory = "AccessType=ro";
-    const int complete = bytes.lastIndexOf(lastMandatory) + lastMandatory.size();
-    QVERIFY(complete > bytes.lastIndexOf("[2001sub2]"));
-
     const QString path = tmp.filePath(QStringLiteral("truncated.eds"));
-    for (int size = 0; size < complete; ++size) {
-        writeFile(QStringLiteral("truncated.eds"), bytes.left(size));
+    int accepted = 0;
+    for (int size = 0; size <= bytes.size(); ++size) {
+        const QByteArray prefix = bytes.left(size);
+        writeFile(QStringLiteral("truncated.eds"), prefix);
         RecordLog log;
         QString error;
-        if (load(path, log, &error))
-            QFAIL(qPrintable(QStringLiteral("a file cut after %1 bytes was accepted").arg(size)));
-        QVERIFY(!error.isEmpty());
-        QCOMPARE(log.lines.size(), 0);
+        const bool ok = load(path, log, &error);
+        const QByteArray last = prefix.mid(prefix.lastIndexOf('\n') + 1).trimmed();
+        const bool cutShows = !last.isEmpty() && !last.startsWith(';')
+                              && (last.startsWith('[') ? !last.contains(']') : !last.contains('='));
+        if (cutShows && ok)
+            QFAIL(qPrintable(QStringLiteral("a file cut after %1 bytes, inside \"%2\", was accepted").arg(size).arg(QString::fromLatin1(last))));
+        if (!ok) {
+            QVERIFY(!error.isEmpty());
+            QCOMPARE(log.lines.size(), 0);
+        } else {
+            ++accepted;
+        }
     }
-    writeFile(QStringLiteral("truncated.eds"), bytes.left(complete));
+    QVERIFY(accepted > 0);
+
+    // Cut after the complete sub-index 1 of the last record, whose
+    // SubNumber announces three.
+    const int cut = bytes.indexOf("[2001sub2]");
+    QVERIFY(cut > 0);
     RecordLog log;
-    QVERIFY(load(path, log));
-    QCOMPARE(log.lines.size(), 17);
+    QStringList warnings;
+    QVERIFY(load(writeFile(QStringLiteral("truncated.eds"), bytes.left(cut)), log, nullptr, &warnings));
+    QCOMPARE(log.lines.size(), 16);
+    QCOMPARE(warnings.size(), 1);
+    QVERIFY2(warnings.first().contains(QStringLiteral("SubNumber announces 3 sub-objects, but the file has 2")),
+             qPrintable(warnings.first()));
+    // Cut inside the last section's entries: its mandatory entry is missing.
+    QString error;
+    QVERIFY(!load(writeFile(QStringLiteral("truncated.eds"), bytes.left(bytes.lastIndexOf("AccessType=ro"))), log,
+                  &error));
+    QVERIFY2(error.contains(QStringLiteral("the entry AccessType is missing")), qPrintable(error));
 
     RecordLog missing;
-    QString error;
     QVERIFY(!load(tmp.filePath(QStringLiteral("no such file.eds")), missing, &error));
     QVERIFY2(error.contains(QStringLiteral("Cannot open")) && error.contains(QStringLiteral("no such file.eds")),
              qPrintable(error));
 }
 
 // A SubNumber larger than the sub-objects present, or a record without
-// sub-objects, is a sloppy but complete file when other sections follow;
-// only at the end of the file does it mean the file was cut off.
+// sub-objects, is a sloppy but complete file: one warning per object.
 void tst_EdsParser::sloppySubNumberInsideTheFile()
 {
     const QByteArray content = "[2000]\nParameterName=A\nObjectType=0x9\nSubNumber=3\n"
@@ -341,7 +472,12 @@ void tst_EdsParser::sloppySubNumberInsideTheFile()
                                "[2002]\nParameterName=B\nDataType=5\nAccessType=ro\n";
     RecordLog log;
     QString error;
-    QVERIFY2(load(writeFile(QStringLiteral("sloppy.eds"), content), log, &error), qPrintable(error));
+    QStringList warnings;
+    QVERIFY2(load(writeFile(QStringLiteral("sloppy.eds"), content), log, &error, &warnings), qPrintable(error));
+    QCOMPARE(warnings.size(), 2);
+    QVERIFY2(warnings.at(0).contains(QStringLiteral("[2000]: SubNumber announces 3")), qPrintable(warnings.at(0)));
+    QVERIFY2(warnings.at(1).contains(QStringLiteral("[2001]: the RECORD object has no sub-objects")),
+             qPrintable(warnings.at(1)));
     QCOMPARE(log.lines, (QStringList{
         "I 2000 o=9 t=0 c=0 a= m=0 n=A",
         "S 2000/0 t=5 a=ro f=----- def= val= den= lim=/ n=N",
@@ -349,6 +485,36 @@ void tst_EdsParser::sloppySubNumberInsideTheFile()
         "I 2002 o=7 t=5 c=0 a=ro m=0 n=B",
         "S 2002/0 t=5 a=ro f=----- def= val= den= lim=/ n=B",
     }));
+}
+
+// What the caller reads after LoadEds: the other sections and the ";;"
+// blocks of object and sub-object sections, each with the section it
+// stands in. LoadSections reads the sections alone.
+void tst_EdsParser::sectionsAndCommentBlocks()
+{
+    const QByteArray content = ";;before any section\n[DeviceInfo]\nVendorName=Acme, Inc.\r\n;;not an object\n"
+                               "[2000]\nParameterName=A\n;; first\n;;second\nDataType=5\nAccessType=ro\n"
+                               "[2000SUB0]\n[2000sub0]\n;;lower case\n[Comments]\nLines=0\n[2001]\n"
+                               "ParameterName=B\nDataType=5\nAccessType=ro\n;;last line";
+    const QString path = writeFile(QStringLiteral("sections.eds"), content);
+    EdsParser parser;
+    QVERIFY2(parser.LoadEds(path), qPrintable(parser.getLastError()));
+    QVERIFY(parser.hasSection(QStringLiteral("deviceinfo")));
+    QVERIFY(parser.hasSection(QStringLiteral("comments")));
+    QVERIFY(!parser.hasSection(QStringLiteral("2000")));
+    QCOMPARE(parser.sectionEntries(QStringLiteral("deviceinfo")).value(QStringLiteral("vendorname")),
+             QStringLiteral("Acme, Inc."));
+    QStringList blocks;
+    for (const EdsParser::CommentBlock &block : parser.getCommentBlocks())
+        blocks << QStringLiteral("%1/%2/%3:%4").arg(block.index, 0, 16).arg(block.hasSub).arg(block.subIndex).arg(block.text);
+    QCOMPARE(blocks, (QStringList{"2000/0/0: first\nsecond\n", "2000/1/0:lower case\n", "2001/0/0:last line"}));
+
+    EdsParser sections;
+    QVERIFY(sections.LoadSections(path));
+    QCOMPARE(sections.sectionEntries(QStringLiteral("deviceinfo")).size(), 1);
+    QVERIFY(!sections.LoadSections(writeFile(QStringLiteral("cut.eds"), "[DeviceInfo]\nVendorName=A\n[Comm")));
+    QVERIFY(sections.getLastError().contains(QStringLiteral("closing bracket")));
+    QVERIFY(!sections.hasSection(QStringLiteral("deviceinfo")));
 }
 
 // The importer connects by signature text and relies on the records
