@@ -5,6 +5,7 @@
 #include "objectdatabase.h"
 
 #include <QDebug>
+#include <QSet>
 
 namespace {
 
@@ -184,11 +185,15 @@ QList<ObjectDataBase::SubAddress> ObjectDataBase::getSubsByProperty(quint8 line,
                                   .arg(lineTable("SubObjects", line), lineTable("Objects", line), quoted(column));
     // Numeric matches first, then text matches that are not yet listed.
     QVariant number;
-    if (numberOf(value, number))
+    QSet<quint32> listed;
+    if (numberOf(value, number)) {
         result = subAddresses(statement, {number}, Q_FUNC_INFO);
+        for (const SubAddress &a : qAsConst(result))
+            listed.insert(subCacheKey(a.index, a.subIndex));
+    }
     const QList<SubAddress> textMatches = subAddresses(statement, {value}, Q_FUNC_INFO);
     for (const SubAddress &a : textMatches) {
-        if (!result.contains(a))
+        if (!listed.contains(subCacheKey(a.index, a.subIndex)))
             result.append(a);
     }
     return result;
