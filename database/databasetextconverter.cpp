@@ -18,15 +18,13 @@
 #include <QFileInfo>
 #include <QMap>
 #include <QRegularExpression>
-#include <QStorageInfo>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
-#include <QTemporaryFile>
 #include <QTextCodec>
 
 #include <algorithm>
 
-#include <cerrno>
 
 namespace {
 
@@ -136,10 +134,7 @@ DatabaseTextConverter::DatabaseTextConverter(QObject *parent)
 {
 }
 
-DatabaseTextConverter::~DatabaseTextConverter()
-{
-    removeTemporaryFiles();
-}
+DatabaseTextConverter::~DatabaseTextConverter() = default;
 
 void DatabaseTextConverter::setSqlDatabaseFile(QSqlDatabase database)
 {
@@ -156,21 +151,6 @@ void DatabaseTextConverter::setObjectDatabase(ObjectDataBase *database)
 void DatabaseTextConverter::setTextOutputFile(QString path)
 {
     mOutputPath = path;
-    const QFileInfo info(path);
-    const QString pattern = info.absolutePath() + QStringLiteral("/.") + info.fileName();
-
-    // A fresh, empty file beside the target: nothing of an earlier file is
-    // merged in, and the earlier file stays until the new one is complete.
-    QTemporaryFile temporary(pattern + QStringLiteral(".XXXXXX"));
-    temporary.setAutoRemove(false);
-    if (temporary.open()) {
-        mOutputTempPath = temporary.fileName();
-        temporary.close();
-    } else {
-        // The folder cannot take a file; the store's write reports it.
-        mOutputTempPath = pattern + QStringLiteral(".partial");
-    }
-    mTemporaryFiles.append(mOutputTempPath);
     mCodec = QTextCodec::codecForName("UTF-8");
 }
 
@@ -191,7 +171,6 @@ void DatabaseTextConverter::setTextInputfile(QString path)
     }
     file.close();
     mOutputPath.clear();
-    mOutputTempPath.clear();
     mHasInput = true;
     mReader.setData(mInputReadable && mInputProblem.isEmpty() ? bytes : QByteArray(),
                     QTextCodec::codecForName(codec));
@@ -261,7 +240,7 @@ QString DatabaseTextConverter::lastError() const
 bool DatabaseTextConverter::convertSqlToText()
 {
     mLastError.clear();
-    if (mOutputTempPath.isEmpty()) {
+    if (mOutputPath.isEmpty()) {
         mLastError = tr("No text file to write to.");
         return false;
     }
@@ -280,13 +259,15 @@ bool DatabaseTextConverter::convertSqlToText()
     // Sections follow one another in the order of their names.
     std::sort(tables.begin(), tables.end());
 
-    QFile file(mOutputTempPath);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) {
-        mLastError = tr("The text file %1 could not be written: %2").arg(mOutputPath, file.errorString());
-        removeTemporaryFiles();
+    // The text goes straight into the replacement of the file, which
+    // takes the file's place (the previous one kept as "<path>.bak") only
+    // once it is complete.
+    ProjectFileWriter target(mOutputPath);
+    if (!target.open()) {
+        mLastError = tr("The text file %1 could not be written: %2").arg(mOutputPath, target.errorString());
         return false;
     }
-    TextFormIni::Writer writer(file, mCodec);
+    TextFormIni::Writer writer([&target](const QByteArray &bytes) { return target.write(bytes); }, mCodec);
     mWriter = &writer;
     mGathered.clear();
 
@@ -325,24 +306,11 @@ bool DatabaseTextConverter::convertSqlToText()
     mStrings.clear();
     mStringsLoaded = false;
 
-    const bool written = !writer.failed() && file.error() == QFileDevice::NoError;
-    QString reason = file.errorString();
-    file.close();
-    if (!written || file.error() != QFileDevice::NoError) {
-        if (reason.isEmpty() || file.error() == QFileDevice::NoError) {
-            // A full file system is the usual reason and is named as such.
-            const QStorageInfo storage(QFileInfo(mOutputTempPath).absolutePath());
-            reason = storage.isValid() && storage.bytesAvailable() < (64 << 10)
-                ? qt_error_string(ENOSPC)
-                : tr("the store could not be written to %1").arg(mOutputTempPath);
-        }
-        mLastError = tr("The text file %1 could not be written: %2").arg(mOutputPath, reason);
-        removeTemporaryFiles();
+    if (writer.failed() || !target.commit()) {
+        mLastError = tr("The text file %1 could not be written: %2").arg(mOutputPath, target.errorString());
         return false;
     }
-    const bool committed = commitOutputFile();
-    removeTemporaryFiles();
-    return committed;
+    return true;
 }
 
 void DatabaseTextConverter::addKey(const QString &group, const QString &key, const QVariant &value)
@@ -380,9 +348,16 @@ bool DatabaseTextConverter::streamObjectTable(const QString &table, bool subObje
 {
     // The rows come in the order of their keys' texts ("0x1000" before
     // "0x1a00" before "0x2000"), so that the section is written as it is
-    // read; the order is checked on the way.
+    // read. The statement's texts are those of the keys when every key is
+    // an integer of 32 bits; otherwise the section is gathered and sorted.
     QSqlQuery q(mSqlDatabase);
     q.setForwardOnly(true);
+    const QString odd = QStringLiteral("(typeof(%1) <> 'integer' OR %1 < 0 OR %1 > 4294967295)");
+    const QString oddKeys = subObjects ? odd.arg(QStringLiteral("objectindex")) + QStringLiteral(" OR ")
+            + odd.arg(QStringLiteral("subindex"))
+                                       : odd.arg(QStringLiteral("objectindex"));
+    if (q.exec(QStringLiteral("SELECT 1 FROM %1 WHERE %2 LIMIT 1").arg(quoted(table), oddKeys)) && q.next())
+        return false;
     const QString order = subObjects ? QStringLiteral(" ORDER BY printf('0x%x', objectindex), "
                                                       "printf('0x%x', subindex), rowid")
                                      : QStringLiteral(" ORDER BY printf('0x%x', objectindex), rowid");
@@ -408,12 +383,16 @@ bool DatabaseTextConverter::streamObjectTable(const QString &table, bool subObje
     QString index;
     QString sub;
     bool pending = false;
+    QVector<QByteArray> escapedColumns;
+    for (const auto &column : qAsConst(columns))
+        escapedColumns.append(TextFormIni::escapedKey(column.first));
     auto emitRow = [&] {
         if (!pending)
             return;
-        const QString prefix = subObjects ? index + QLatin1Char('/') + sub + QLatin1Char('/') : index + QLatin1Char('/');
+        const QByteArray prefix = TextFormIni::escapedKey(subObjects ? index + QLatin1Char('/') + sub + QLatin1Char('/')
+                                                                     : index + QLatin1Char('/'));
         for (int c = 0; c < columns.size(); ++c)
-            mWriter->add(prefix + columns.at(c).first, values.at(c));
+            mWriter->addEscaped(prefix + escapedColumns.at(c), values.at(c));
     };
     bool first = true;
     while (q.next()) {
@@ -422,8 +401,7 @@ bool DatabaseTextConverter::streamObjectTable(const QString &table, bool subObje
         if (!first) {
             const int byIndex = rowIndex.compare(index);
             const int bySub = rowSub.compare(sub);
-            if (byIndex < 0 || (byIndex == 0 && bySub < 0))
-                return false;
+            Q_ASSERT(byIndex > 0 || (byIndex == 0 && bySub >= 0));
             // A second row with the same keys: its values win, as the
             // later value of a key does.
             if (byIndex != 0 || bySub != 0)
@@ -454,42 +432,6 @@ bool DatabaseTextConverter::streamObjectTable(const QString &table, bool subObje
     return true;
 }
 
-bool DatabaseTextConverter::commitOutputFile()
-{
-    QFile written(mOutputTempPath);
-    if (!written.open(QIODevice::ReadOnly)) {
-        mLastError = tr("The text file %1 could not be written: %2").arg(mOutputPath, written.errorString());
-        return false;
-    }
-    // The previous file is kept as "<path>.bak" and replaced in one step.
-    ProjectFileWriter target(mOutputPath);
-    if (!target.open()) {
-        mLastError = tr("The text file %1 could not be written: %2").arg(mOutputPath, target.errorString());
-        return false;
-    }
-    while (!written.atEnd()) {
-        const QByteArray chunk = written.read(1 << 20);
-        if (chunk.isEmpty() && written.error() != QFileDevice::NoError) {
-            mLastError = tr("The text file %1 could not be written: %2").arg(mOutputPath, written.errorString());
-            return false;
-        }
-        if (!target.write(chunk))
-            break;
-    }
-    if (!target.commit()) {
-        mLastError = tr("The text file %1 could not be written: %2").arg(mOutputPath, target.errorString());
-        return false;
-    }
-    return true;
-}
-
-void DatabaseTextConverter::removeTemporaryFiles()
-{
-    for (const QString &path : qAsConst(mTemporaryFiles))
-        QFile::remove(path);
-    mTemporaryFiles.clear();
-}
-
 void DatabaseTextConverter::fixAllDefaultValues()
 {
     QStringList tables;
@@ -502,22 +444,59 @@ void DatabaseTextConverter::fixAllDefaultValues()
     }
 
     const QString whiteSpace = whiteSpaceCharacters();
+    // A text of white space only starts with one of them: the cheap test
+    // spares trim() for every other text.
+    QStringList codes;
+    for (const QChar c : whiteSpace)
+        codes << QString::number(c.unicode());
+    const QString firstIsWhiteSpace = QStringLiteral("unicode(%1) IN (") + codes.join(QLatin1Char(',')) + QLatin1Char(')');
     for (const QString &table : qAsConst(tables)) {
+        // One pass over the table sets every column that needs it; each
+        // column is changed as if it were updated on its own.
+        QStringList assignments;
+        QStringList conditions;
+        QStringList singles;
+        bool usesWhiteSpace = false;
         const QList<QPair<QString, QString>> columns = tableColumns(table);
         for (const auto &column : qAsConst(columns)) {
             const QString name = quoted(column.first);
-            QSqlQuery q(mSqlDatabase);
             // SQLite reports the declared types of the schema in upper case
             // ("INTEGER", "TEXT"), whatever case created them.
+            QString condition;
+            QString empty;
             if (column.second.contains(QLatin1String("integer"), Qt::CaseInsensitive)) {
-                q.exec(QStringLiteral("UPDATE %1 SET %2 = 0 WHERE %2 IS NULL OR %2 = ''").arg(quoted(table), name));
+                condition = QStringLiteral("(%1 IS NULL OR %1 = '')").arg(name);
+                empty = QStringLiteral("0");
             } else if (column.second.contains(QLatin1String("text"), Qt::CaseInsensitive)) {
-                q.prepare(QStringLiteral("UPDATE %1 SET %2 = '' WHERE %2 IS NULL "
-                                         "OR (%2 <> '' AND typeof(%2) = 'text' AND trim(%2, ?) = '')")
-                              .arg(quoted(table), name));
-                q.addBindValue(whiteSpace);
-                q.exec();
+                condition = QStringLiteral("(%1 IS NULL OR (%1 <> '' AND typeof(%1) = 'text' AND %2 "
+                                           "AND trim(%1, ?1) = ''))")
+                                .arg(name, firstIsWhiteSpace.arg(name));
+                empty = QStringLiteral("''");
+                usesWhiteSpace = true;
+            } else {
+                continue;
             }
+            assignments << QStringLiteral("%1 = CASE WHEN %2 THEN %3 ELSE %1 END").arg(name, condition, empty);
+            conditions << condition;
+            singles << QStringLiteral("UPDATE %1 SET %2 = %3 WHERE %4").arg(quoted(table), name, empty, condition);
+        }
+        if (assignments.isEmpty())
+            continue;
+        QSqlQuery q(mSqlDatabase);
+        q.prepare(QStringLiteral("UPDATE %1 SET %2 WHERE %3")
+                      .arg(quoted(table), assignments.join(QStringLiteral(", ")), conditions.join(QStringLiteral(" OR "))));
+        if (usesWhiteSpace)
+            q.addBindValue(whiteSpace);
+        if (q.exec())
+            continue;
+        // A row that a constraint refuses stops the whole pass: then each
+        // column is set on its own, so the others still are.
+        for (const QString &single : qAsConst(singles)) {
+            QSqlQuery one(mSqlDatabase);
+            one.prepare(single);
+            if (single.contains(QLatin1String("?1")))
+                one.addBindValue(whiteSpace);
+            one.exec();
         }
     }
 }
@@ -617,11 +596,10 @@ void DatabaseTextConverter::handleObjects(const QString &table)
     if (!mWriter)
         return;
     writeGatheredSections(table);
-    const qint64 start = mWriter->position();
     if (streamObjectTable(table, false))
         return;
-    // Rows out of key order: the section is gathered and sorted instead.
-    mWriter->truncate(start);
+    // Keys that do not sort in the statement: the section is gathered and
+    // sorted instead.
     QSqlQuery q(mSqlDatabase);
     q.setForwardOnly(true);
     if (!q.exec(QStringLiteral("SELECT * FROM %1").arg(quoted(table))))
@@ -655,11 +633,10 @@ void DatabaseTextConverter::handleSubObjects(const QString &table)
     if (!mWriter)
         return;
     writeGatheredSections(table);
-    const qint64 start = mWriter->position();
     if (streamObjectTable(table, true))
         return;
-    // Rows out of key order: the section is gathered and sorted instead.
-    mWriter->truncate(start);
+    // Keys that do not sort in the statement: the section is gathered and
+    // sorted instead.
     QSqlQuery q(mSqlDatabase);
     q.setForwardOnly(true);
     if (!q.exec(QStringLiteral("SELECT * FROM %1").arg(quoted(table))))

@@ -103,8 +103,8 @@ private:
     // Adds a key as the INI store files it: its levels normalised, the
     // first level naming the section (none: the root section).
     void addKey(const QString &group, const QString &key, const QVariant &value);
-    // Streams the rows of an object table in key order; false when the
-    // table's order turns out not to be that of the keys.
+    // Streams the rows of an object table in key order; false (nothing
+    // written) when its keys do not sort in a statement as their texts do.
     bool streamObjectTable(const QString &table, bool subObjects);
     // Writes the sections gathered so far whose names sort before name
     // (all of them for a null name).
@@ -117,9 +117,6 @@ private:
     // Names and declared types of a source table's columns, in table order
     // (empty when unreadable).
     QList<QPair<QString, QString>> tableColumns(const QString &table) const;
-    // Replaces the output file with the completed temporary store.
-    bool commitOutputFile();
-    void removeTemporaryFiles();
     // Reads the whole string pool of the source once for the writer.
     void loadStrings();
 
@@ -135,11 +132,9 @@ private:
     TextFormIni::Reader mReader;
     bool mHasInput = false;
 
-    // Writing goes to a temporary file beside the target, which replaces the
-    // target only once it is complete.
+    // The file written; its replacement takes its place only once it is
+    // complete.
     QString mOutputPath;
-    QString mOutputTempPath;
-    QStringList mTemporaryFiles;
     // Input file checked when the input store was made.
     QString mInputPath;
     bool mInputReadable = false;

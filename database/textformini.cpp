@@ -5,7 +5,6 @@
 #include "textformini.h"
 
 #include <QDataStream>
-#include <QFileDevice>
 #include <QTextCodec>
 
 #include <algorithm>
@@ -389,8 +388,8 @@ QVariant unescapedValue(const QByteArray &bytes, int from, int to, QTextCodec *c
 // Writer
 // ---------------------------------------------------------------------------
 
-Writer::Writer(QIODevice &device, QTextCodec *codec)
-    : mDevice(device)
+Writer::Writer(Sink sink, QTextCodec *codec)
+    : mSink(std::move(sink))
     , mCodec(codec)
 {
 }
@@ -418,7 +417,12 @@ void Writer::beginSection(const QString &name)
 
 void Writer::add(const QString &key, const QVariant &value)
 {
-    mBuffer += escapedKey(key);
+    addEscaped(escapedKey(key), value);
+}
+
+void Writer::addEscaped(const QByteArray &key, const QVariant &value)
+{
+    mBuffer += key;
     mBuffer += '=';
     appendEscapedValue(value, mCodec, mBuffer);
     mBuffer += '\n';
@@ -430,32 +434,10 @@ bool Writer::flush()
 {
     if (mBuffer.isEmpty() || mFailed)
         return !mFailed;
-    if (mDevice.write(mBuffer) != mBuffer.size())
+    if (!mSink(mBuffer))
         mFailed = true;
-    mWritten += mBuffer.size();
     mBuffer.clear();
     return !mFailed;
-}
-
-qint64 Writer::position() const
-{
-    return mWritten + mBuffer.size();
-}
-
-bool Writer::truncate(qint64 position)
-{
-    if (position >= mWritten) {
-        mBuffer.truncate(int(position - mWritten));
-        return true;
-    }
-    mBuffer.clear();
-    auto *file = qobject_cast<QFileDevice *>(&mDevice);
-    if (!file || !file->resize(position) || !file->seek(position)) {
-        mFailed = true;
-        return false;
-    }
-    mWritten = position;
-    return true;
 }
 
 // ---------------------------------------------------------------------------

@@ -8,11 +8,12 @@
 // leading "@", [General] for the root section).
 
 #include <QByteArray>
-#include <QIODevice>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
 #include <QVector>
+
+#include <functional>
 
 class QTextCodec;
 
@@ -30,26 +31,25 @@ void appendEscapedValue(const QVariant &value, QTextCodec *codec, QByteArray &ou
 class Writer
 {
 public:
-    Writer(QIODevice &device, QTextCodec *codec);
+    // sink takes the bytes in order and tells whether they were written.
+    using Sink = std::function<bool(const QByteArray &)>;
+    Writer(Sink sink, QTextCodec *codec);
     ~Writer();
 
     // Starts a section; an empty name is the root section ("[General]").
     void beginSection(const QString &name);
     // One key of the current section, "/" separating its levels.
     void add(const QString &key, const QVariant &value);
-    // Writes out what is buffered; false when a write failed.
+    // The same with the key already escaped.
+    void addEscaped(const QByteArray &key, const QVariant &value);
+    // Hands what is buffered to the sink; false when a write failed.
     bool flush();
-    // Position in the device after everything given so far.
-    qint64 position() const;
-    // Drops everything after position (as given by position()).
-    bool truncate(qint64 position);
     bool failed() const { return mFailed; }
 
 private:
-    QIODevice &mDevice;
+    Sink mSink;
     QTextCodec *mCodec;
     QByteArray mBuffer;
-    qint64 mWritten = 0;
     bool mFirstSection = true;
     bool mFailed = false;
 };

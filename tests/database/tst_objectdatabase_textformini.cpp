@@ -7,7 +7,6 @@
 #include "objectdatabase.h"
 #include "textformini.h"
 
-#include <QBuffer>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTextCodec>
@@ -63,17 +62,21 @@ QByteArray writeWithWriter(const Keys &keys)
         else
             sections[it.key().left(slash)].insert(it.key().mid(slash + 1), it.value());
     }
-    QBuffer buffer;
-    buffer.open(QIODevice::WriteOnly);
+    QByteArray written;
     {
-        TextFormIni::Writer writer(buffer, QTextCodec::codecForName("UTF-8"));
+        TextFormIni::Writer writer(
+            [&written](const QByteArray &bytes) {
+                written += bytes;
+                return true;
+            },
+            QTextCodec::codecForName("UTF-8"));
         for (auto s = sections.constBegin(); s != sections.constEnd(); ++s) {
             writer.beginSection(s.key());
             for (auto k = s.value().constBegin(); k != s.value().constEnd(); ++k)
                 writer.add(k.key(), k.value());
         }
     }
-    return buffer.data();
+    return written;
 }
 
 // Keys and values with every kind of character the notation escapes.
