@@ -117,15 +117,54 @@ bool lineOfGroup(const QString &group, const QString &base, int &line)
     return ok && line >= 0 && line <= 255;
 }
 
-// Keys of a group in store order, with metadata last: it is stored only in
-// a row that one of the other keys has created.
-QStringList keysMetadataLast(const QStringList &keys)
+// The keys of one row as they arrive, given back in key order with the
+// last value of each key and with metadata last: it is stored only in a
+// row that one of the other keys has created. A file in key order needs no
+// sorting.
+class RowKeys
 {
-    QStringList ordered = keys;
-    if (ordered.removeAll(kMetadata) > 0)
-        ordered.append(kMetadata);
-    return ordered;
-}
+public:
+    using Entry = QPair<QString, QVariant>;
+
+    void add(const QString &key, const QVariant &value)
+    {
+        if (!mEntries.isEmpty() && !(mEntries.last().first < key))
+            mSorted = false;
+        mEntries.append({key, value});
+    }
+    void clear()
+    {
+        mEntries.clear();
+        mSorted = true;
+    }
+    QVector<Entry> ordered() const
+    {
+        QVector<Entry> entries;
+        if (mSorted) {
+            entries = mEntries;
+        } else {
+            QVector<Entry> sorted = mEntries;
+            std::stable_sort(sorted.begin(), sorted.end(),
+                             [](const Entry &a, const Entry &b) { return a.first < b.first; });
+            for (int i = 0; i < sorted.size(); ++i) {
+                if (i + 1 < sorted.size() && sorted.at(i + 1).first == sorted.at(i).first)
+                    continue; // a later value of the key follows
+                entries.append(sorted.at(i));
+            }
+        }
+        for (int i = 0; i < entries.size(); ++i) {
+            if (entries.at(i).first == kMetadata) {
+                entries.append(entries.takeAt(i));
+                break;
+            }
+        }
+        return entries;
+    }
+
+private:
+    QVector<Entry> mEntries;
+    bool mSorted = true;
+};
 
 } // namespace
 
@@ -927,15 +966,16 @@ void DatabaseTextConverter::importObjects(QString group)
     // The keys of one object arrive together in a file in key order; each
     // object is written with one statement when its keys are complete.
     QString object;
-    QMap<QString, QVariant> keys;
+    RowKeys keys;
     auto store = [&] {
         if (object.isEmpty() || !mObjectDataBase)
             return;
         ObjectDataBase::ColumnValues values;
-        for (const QString &key : keysMetadataLast(keys.keys())) {
+        for (const RowKeys::Entry &entry : keys.ordered()) {
+            const QString &key = entry.first;
+            const QVariant &value = entry.second;
             if (key == QLatin1String("objectindex"))
                 continue;
-            const QVariant value = keys.value(key);
             if (key == kMetadata) {
                 values.append({key, value});
             } else if (key == QLatin1String("device_class")) {
@@ -963,7 +1003,7 @@ void DatabaseTextConverter::importObjects(QString group)
             store();
             object = key.left(slash);
         }
-        keys.insert(column, value);
+        keys.add(column, value);
     });
     store();
 }
@@ -978,15 +1018,16 @@ void DatabaseTextConverter::importSubObjects(QString group)
     const QString table = QStringLiteral("SubObjects%1").arg(line);
 
     QString row; // "<object>/<sub>"
-    QMap<QString, QVariant> keys;
+    RowKeys keys;
     auto store = [&] {
         if (row.isEmpty() || !mObjectDataBase)
             return;
         ObjectDataBase::ColumnValues values;
-        for (const QString &key : keysMetadataLast(keys.keys())) {
+        for (const RowKeys::Entry &entry : keys.ordered()) {
+            const QString &key = entry.first;
+            const QVariant &value = entry.second;
             if (key == QLatin1String("objectindex") || key == QLatin1String("subindex"))
                 continue;
-            const QVariant value = keys.value(key);
             values.append({key, key == kMetadata ? value : QVariant(valueText(value))});
         }
         const int slash = row.indexOf(QLatin1Char('/'));
@@ -1007,7 +1048,7 @@ void DatabaseTextConverter::importSubObjects(QString group)
             store();
             row = key.left(second);
         }
-        keys.insert(column, value);
+        keys.add(column, value);
     });
     store();
 }

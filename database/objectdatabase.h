@@ -1161,6 +1161,12 @@ private:
     // row's key.
     void setGenericColumns(const QString &table, quint8 line, const QVariantList &keyValues,
                            const ColumnValues &values, bool isSubIndex);
+    // The insert-or-update statement of a row with these columns.
+    static QString genericUpsert(const QString &table, const QStringList &keys, const QStringList &columns,
+                                 bool isSubIndex);
+    // Statements of setGenericColumns by table and columns; guarded by the
+    // statement lock.
+    QHash<QString, QString> mGenericStatements;
     // ==== END setters block ====
 
     // ==== BEGIN copy block (PDO link lists, object copy and comparison, clipboard, lines and groups, network variables) ====

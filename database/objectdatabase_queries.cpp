@@ -21,13 +21,12 @@ const char *const kSubObjectsColumns[] = {
     "metadata"};
 
 template <size_t N>
-bool isOneOf(const QString &column, const char *const (&names)[N])
+QSet<QString> nameSet(const char *const (&names)[N])
 {
-    for (const char *name : names) {
-        if (column == QLatin1String(name))
-            return true;
-    }
-    return false;
+    QSet<QString> set;
+    for (const char *name : names)
+        set.insert(QLatin1String(name));
+    return set;
 }
 
 // A property value that reads as a number is compared as a number.
@@ -56,12 +55,14 @@ QString quoted(const QString &column)
 
 bool ObjectDataBase::isObjectsColumn(const QString &column)
 {
-    return isOneOf(column, kObjectsColumns);
+    static const QSet<QString> columns = nameSet(kObjectsColumns);
+    return columns.contains(column);
 }
 
 bool ObjectDataBase::isSubObjectsColumn(const QString &column)
 {
-    return isOneOf(column, kSubObjectsColumns);
+    static const QSet<QString> columns = nameSet(kSubObjectsColumns);
+    return columns.contains(column);
 }
 
 QList<ObjectDataBase::SubAddress> ObjectDataBase::subAddresses(const QString &statement,

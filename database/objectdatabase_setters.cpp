@@ -107,6 +107,8 @@ void ObjectDataBase::setGenericColumns(const QString &table, quint8 line, const 
 {
     const char *signature = isSubIndex ? kSubSignature : kObjectSignature;
     const quint16 objectIndex = quint16(keyValues.at(0).toUInt());
+    // Held throughout: the statement texts kept below are shared.
+    StatementLock lock(this);
 
     // Each column as its single setter would write it; a column given
     // twice keeps its last value.
@@ -177,40 +179,18 @@ void ObjectDataBase::setGenericColumns(const QString &table, quint8 line, const 
         texts << encodeMetaData(metadata);
     }
 
-    // A new row gets the keys, these columns and the values a new row
-    // starts with for the required columns; an existing row only these
-    // columns.
-    static const QStringList subStart{QStringLiteral("datatype"), QStringLiteral("accesstype"),
-                                      QStringLiteral("implementation")};
-    static const QStringList objectStart{QStringLiteral("name"),        QStringLiteral("datatype"),
-                                         QStringLiteral("objecttype"),  QStringLiteral("description"),
-                                         QStringLiteral("category"),    QStringLiteral("device_class"),
-                                         QStringLiteral("fwsupported"), QStringLiteral("metadata")};
-    QStringList inserted = keys;
-    QStringList marks;
+    // The statement of each table and column list is made once.
+    const QString shape = table + QLatin1Char('\x1f') + columns.join(QLatin1Char('\x1f'));
+    auto kept = mGenericStatements.constFind(shape);
+    if (kept == mGenericStatements.constEnd()) {
+        if (mGenericStatements.size() > 256)
+            mGenericStatements.clear();
+        kept = mGenericStatements.insert(shape, genericUpsert(table, keys, columns, isSubIndex));
+    }
     QVariantList bound = keyValues;
-    for (int i = 0; i < keys.size(); ++i)
-        marks << QStringLiteral("?");
-    for (const QString &column : isSubIndex ? subStart : objectStart) {
-        if (!columns.contains(column)) {
-            inserted << column;
-            marks << QStringLiteral("0");
-        }
-    }
-    QStringList updates;
-    for (int i = 0; i < columns.size(); ++i) {
-        inserted << quotedName(columns.at(i));
-        marks << QStringLiteral("?");
-        bound << texts.at(i);
-        updates << QStringLiteral("%1 = excluded.%1").arg(quotedName(columns.at(i)));
-    }
-    const QString statement = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3) ON CONFLICT(%4) DO %5")
-                                  .arg(table, inserted.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")),
-                                       keys.join(QStringLiteral(", ")),
-                                       updates.isEmpty() ? QStringLiteral("NOTHING")
-                                                         : QStringLiteral("UPDATE SET ") + updates.join(QStringLiteral(", ")));
+    bound << texts;
     Query q(this);
-    if (!runCounted(q, statement, bound, signature) || keyUpdates.isEmpty())
+    if (!runCounted(q, kept.value(), bound, signature) || keyUpdates.isEmpty())
         return;
     QStringList where;
     for (const QString &key : keys)
@@ -224,4 +204,37 @@ void ObjectDataBase::setGenericColumns(const QString &table, quint8 line, const 
                         moved, signature))
             return;
     }
+}
+
+QString ObjectDataBase::genericUpsert(const QString &table, const QStringList &keys, const QStringList &columns,
+                                      bool isSubIndex)
+{
+    // A new row gets the keys, these columns and the values a new row
+    // starts with for the required columns; an existing row only these
+    // columns.
+    static const QStringList subStart{QStringLiteral("datatype"), QStringLiteral("accesstype"),
+                                      QStringLiteral("implementation")};
+    static const QStringList objectStart{QStringLiteral("name"),        QStringLiteral("datatype"),
+                                         QStringLiteral("objecttype"),  QStringLiteral("description"),
+                                         QStringLiteral("category"),    QStringLiteral("device_class"),
+                                         QStringLiteral("fwsupported"), QStringLiteral("metadata")};
+    QStringList inserted = keys;
+    QStringList marks;
+    for (int i = 0; i < keys.size(); ++i)
+        marks << QStringLiteral("?");
+    for (const QString &column : isSubIndex ? subStart : objectStart) {
+        if (!columns.contains(column)) {
+            inserted << column;
+            marks << QStringLiteral("0");
+        }
+    }
+    QStringList updates;
+    for (int i = 0; i < columns.size(); ++i) {
+        inserted << quotedName(columns.at(i));
+        marks << QStringLiteral("?");
+        updates << QStringLiteral("%1 = excluded.%1").arg(quotedName(columns.at(i)));
+    }
+    return QStringLiteral("INSERT INTO %1 (%2) VALUES (%3) ON CONFLICT(%4) DO %5")
+        .arg(table, inserted.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")), keys.join(QStringLiteral(", ")),
+             updates.isEmpty() ? QStringLiteral("NOTHING") : QStringLiteral("UPDATE SET ") + updates.join(QStringLiteral(", ")));
 }

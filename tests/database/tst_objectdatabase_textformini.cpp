@@ -136,6 +136,7 @@ private slots:
     void readerReadsHandWrittenFiles();
     void charactersBeyondTheBasicPlane();
     void richProjectThroughBothStores();
+    void rowsOutOfOrderAndSplit();
 };
 
 void tst_ObjectDataBaseTextFormIni::writerWritesTheBytesOfQSettings()
@@ -288,6 +289,36 @@ void tst_ObjectDataBaseTextFormIni::richProjectThroughBothStores()
     QCOMPARE(fromQSettings.getMiscSettingsValue(QStringLiteral("Comment")),
              QStringLiteral("@first; \"second\" = third\\"));
     QCOMPARE(fromQSettings.getGeneralSettingsValue(QStringLiteral("selected_baudrates")), QStringLiteral("125,250"));
+}
+
+void tst_ObjectDataBaseTextFormIni::rowsOutOfOrderAndSplit()
+{
+    // A hand-edited file: a row's keys out of order, a key given twice
+    // (the later value counts, as QSettings reads it), a row split over two
+    // sections and an object whose keys are spread out.
+    const QByteArray bytes("[SubObjects0]\n0x2000\\0x1\\name=Speed\n0x2000\\0x1\\accesstype=ro\n"
+                           "0x2000\\0x1\\defaultvalue=1\n0x2000\\0x2\\defaultvalue=7\n"
+                           "0x2000\\0x1\\defaultvalue=2\n[Objects0]\n0x2000\\name=Drive\n0x2001\\name=Other\n"
+                           "0x2000\\objecttype=9\n[SubObjects0]\n0x2000\\0x2\\name=Torque\n");
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("edited.qvxt"));
+    writeFile(path, bytes);
+    ObjectDataBase db;
+    QVERIFY2(db.openDataBase(path, true), qPrintable(db.getLastErrorString()));
+    ObjectDataBase::INDEX_DATA_T object;
+    QVERIFY(db.getIndexData(0, 0x2000, object));
+    QCOMPARE(object.name, QStringLiteral("Drive"));
+    QCOMPARE(object.objecttype, 9);
+    QCOMPARE(db.getIndexName(0, 0x2001), QStringLiteral("Other"));
+    ObjectDataBase::SUBINDEX_DATA_T speed;
+    QVERIFY(db.getSubIndexData(0, 0x2000, 1, speed));
+    QCOMPARE(speed.name, QStringLiteral("Speed"));
+    QCOMPARE(speed.accesstype, QStringLiteral("ro"));
+    QCOMPARE(speed.defaultvalue, QStringLiteral("2"));
+    ObjectDataBase::SUBINDEX_DATA_T torque;
+    QVERIFY(db.getSubIndexData(0, 0x2000, 2, torque));
+    QCOMPARE(torque.name, QStringLiteral("Torque"));
+    QCOMPARE(torque.defaultvalue, QStringLiteral("7"));
 }
 
 QTEST_GUILESS_MAIN(tst_ObjectDataBaseTextFormIni)
