@@ -256,7 +256,8 @@ bool isSchemaStatement(const QString &statement)
 ObjectDataBase::Query::Query(const ObjectDataBase *db)
     : mLock(db)
     , mDb(db)
-    , mQuery(db->mDatabase)
+    , mOwn(db->mDatabase)
+    , mQuery(mOwn)
 {
 }
 
@@ -280,6 +281,9 @@ void ObjectDataBase::Query::release()
     }
     mCached.reset();
     mCachedText.clear();
+    // Whatever comes next must not change the kept statement.
+    mOwn.setForwardOnly(mQuery.isForwardOnly());
+    mQuery = mOwn;
 }
 
 bool ObjectDataBase::Query::run(const QString &statement, const QVariantList &values,
@@ -305,9 +309,8 @@ bool ObjectDataBase::Query::run(const QString &statement, const QVariantList &va
         if (kept && kept->busy) {
             // The same text is in use by a query further up: this one gets
             // a statement of its own.
-            QSqlQuery own(mDb->mDatabase);
-            own.setForwardOnly(forwardOnly);
-            mQuery = own;
+            mQuery = mOwn;
+            mQuery.setForwardOnly(forwardOnly);
             if (!mQuery.prepare(statement)) {
                 logFailure(signature, mQuery);
                 return false;

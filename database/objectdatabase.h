@@ -984,6 +984,8 @@ private:
 
         StatementLock mLock; // first: taken before the query exists, released after it is gone
         const ObjectDataBase *mDb;
+        // This query's own statement; mQuery is it or a kept one.
+        QSqlQuery mOwn;
         QSqlQuery mQuery;
         // The kept statement that mQuery shares while this query uses it.
         std::shared_ptr<CachedStatement> mCached;
