@@ -1,7 +1,8 @@
-// Times gen_objdict.c for the benchmark project (4 lines x 1,000 objects x
-// 8 sub-objects) and for one four times as large (4 lines x 4,000 objects),
-// each with a few PDOs per line. Prints the time of building the project
-// and of the generation.
+// Checks the project and generates gen_objdict.c for projects of 1,000,
+// 2,000, 4,000 and 8,000 objects (4 lines, 8 sub-objects each, a few PDOs
+// per line), and prints each time beside the floor measured on the same
+// project file: `sqlite3 file .dump > /dev/null`. The last line gives how
+// the times grow from 2,000 to 8,000 objects.
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -10,6 +11,8 @@
 #include <QTextStream>
 #include <QThread>
 
+#include "benchfloor.h"
+#include "modelchecker.h"
 #include "objdictgenerator.h"
 #include "objectdatabase.h"
 
@@ -97,18 +100,40 @@ bool buildProject(ObjectDataBase &db, int objects)
     return true;
 }
 
-void run(QTextStream &out, int objects)
+struct Figures
 {
+    double checkMs = 0;
+    double generateMs = 0;
+};
+
+bool run(QTextStream &out, int objects, Figures &figures)
+{
+    QTemporaryDir folder;
     QElapsedTimer timer;
     timer.start();
     ObjectDataBase db;
-    if (!buildProject(db, objects)) {
+    if (!buildProject(db, objects / kLines)) {
         out << "building the project failed\n";
-        return;
+        return false;
     }
-    const qint64 buildMs = timer.elapsed();
+    const double buildMs = timer.nsecsElapsed() / 1e6;
+    const QString projectFile = folder.filePath(QStringLiteral("bench.qvxp"));
+    db.saveDataBase(projectFile);
+    const double dump = BenchFloor::dumpMs(projectFile);
 
-    QTemporaryDir folder;
+    // The checks of a generation run: the whole project, then each line.
+    timer.restart();
+    quint32 errors = 0;
+    {
+        ModelChecker checker;
+        errors += checker.startGlobalCheck(&db);
+        for (quint8 line = 0; line < kLines; ++line) {
+            bool corrected = false;
+            errors += checker.startCANopenCheck(line, &db, corrected);
+        }
+    }
+    figures.checkMs = timer.nsecsElapsed() / 1e6;
+
     ObjDictGenerator generator(false);
     generator.setOutputDirectory(folder.path());
     generator.setDataBase(&db);
@@ -119,12 +144,19 @@ void run(QTextStream &out, int objects)
     generator.wait();
     if (generator.getWorkerThread())
         generator.getWorkerThread()->wait();
-    const qint64 generateMs = timer.elapsed();
+    figures.generateMs = timer.nsecsElapsed() / 1e6;
     const QFileInfo file(folder.filePath(QStringLiteral("gen_objdict.c")));
-    out << kLines << " lines x " << objects << " objects x " << kSubs << " sub-objects: project built in "
-        << buildMs << " ms, gen_objdict.c (" << file.size() << " bytes" << (generator.getWasError() ? ", FAILED" : "")
-        << ") in " << generateMs << " ms\n";
+    out << QStringLiteral("%1 %2 %3 %4 %5 %6")
+               .arg(objects, 8)
+               .arg(buildMs, 10, 'f', 1)
+               .arg(dump, 10, 'f', 1)
+               .arg(figures.checkMs, 10, 'f', 1)
+               .arg(figures.generateMs, 12, 'f', 1)
+               .arg(BenchFloor::ratio(figures.checkMs + figures.generateMs, dump), 16)
+        << "   (" << file.size() << " bytes" << (generator.getWasError() ? ", FAILED" : "") << ", " << errors
+        << " check errors)\n";
     out.flush();
+    return true;
 }
 
 } // namespace
@@ -134,7 +166,25 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     qSetMessagePattern(QStringLiteral("%{if-critical}%{message}%{endif}"));
     QTextStream out(stdout);
-    run(out, 1000);
-    run(out, 4000);
+    out << "Check and gen_objdict.c against the floor (" << kLines << " lines, " << kSubs
+        << " sub-objects per object)\n";
+    out << QStringLiteral("%1 %2 %3 %4 %5 %6\n")
+               .arg(QStringLiteral("objects"), 8)
+               .arg(QStringLiteral("build ms"), 10)
+               .arg(QStringLiteral(".dump ms"), 10)
+               .arg(QStringLiteral("check ms"), 10)
+               .arg(QStringLiteral("generate ms"), 12)
+               .arg(QStringLiteral("(check+gen)/.dump"), 16);
+    QMap<int, Figures> figures;
+    for (const int objects : {1000, 2000, 4000, 8000}) {
+        Figures f;
+        if (run(out, objects, f))
+            figures.insert(objects, f);
+    }
+    if (figures.contains(2000) && figures.contains(8000))
+        out << QStringLiteral("time(8,000)/time(2,000): check %1, generation %2\n")
+                   .arg(figures.value(8000).checkMs / figures.value(2000).checkMs, 0, 'f', 2)
+                   .arg(figures.value(8000).generateMs / figures.value(2000).generateMs, 0, 'f', 2);
+    out << QStringLiteral("peak resident memory: %1 MB\n").arg(BenchFloor::peakRssMb(), 0, 'f', 0);
     return 0;
 }

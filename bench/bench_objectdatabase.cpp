@@ -4,7 +4,10 @@
 // 400 PGNs x 10 SPNs on a J1939 line and 200 CAN-IDs x 4 data elements on a
 // raw CAN line, and saves, opens (with its upgrade checks) and writes and
 // reads the text form. Prints the time and the number of statements of each
-// step.
+// step. Then writes and reads the text form of projects of 1,000 to 8,000
+// objects (4 lines, 8 sub-objects each) and prints each time beside its
+// floor measured on the same file: `sqlite3 file .dump` for the read,
+// `sqlite3 file "VACUUM INTO ..."` for the write.
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -12,6 +15,7 @@
 #include <QTemporaryDir>
 #include <QTextStream>
 
+#include "benchfloor.h"
 #include "objectdatabase.h"
 
 namespace {
@@ -124,6 +128,88 @@ void addSignals(ObjectDataBase &db)
             db.addDataElement(kRawLine, quint32(0x100 + c), kTransmit, quint32(e + 1), element);
         }
     }
+}
+
+// A project of objects objects spread over the lines, built in batches.
+bool buildProject(ObjectDataBase &db, int objects)
+{
+    createLines(db);
+    const int perLine = objects / kLines;
+    for (int line = 0; line < kLines; ++line) {
+        QList<ObjectDataBase::SubEntry> entries;
+        for (int object = 0; object < perLine; ++object) {
+            const quint16 index = quint16(kFirstIndex + object);
+            if (!db.addIndex(quint8(line), index, objectRecord(line, object)))
+                return false;
+            for (int sub = 0; sub < kSubs; ++sub)
+                entries.append({quint8(line), index, quint8(sub), subRecord(sub)});
+        }
+        if (!db.addSubIndices(entries))
+            return false;
+    }
+    return true;
+}
+
+void textFormRatios(QTextStream &out)
+{
+    out << "\nText form against its floors (" << kLines << " lines, " << kSubs << " sub-objects per object)\n";
+    out << QStringLiteral("%1 %2 %3 %4 %5 %6 %7\n")
+               .arg(QStringLiteral("objects"), 8)
+               .arg(QStringLiteral(".dump ms"), 10)
+               .arg(QStringLiteral("read ms"), 10)
+               .arg(QStringLiteral("read/.dump"), 11)
+               .arg(QStringLiteral("VACUUM ms"), 10)
+               .arg(QStringLiteral("write ms"), 10)
+               .arg(QStringLiteral("write/VACUUM"), 13);
+    out.flush();
+    QMap<int, double> reads;
+    QMap<int, double> writes;
+    for (const int objects : {1000, 2000, 4000, 8000}) {
+        QTemporaryDir dir;
+        const QString projectFile = dir.filePath(QStringLiteral("ratio.qvxp"));
+        const QString textFile = dir.filePath(QStringLiteral("ratio.qvxt"));
+        {
+            ObjectDataBase db;
+            if (!buildProject(db, objects) || !db.saveDataBase(projectFile)) {
+                out << "  building the project of " << objects << " objects failed\n";
+                continue;
+            }
+        }
+        const double dump = BenchFloor::dumpMs(projectFile);
+        const double vacuum = BenchFloor::vacuumMs(projectFile);
+
+        ObjectDataBase opened;
+        opened.openDataBase(projectFile, false);
+        QElapsedTimer timer;
+        timer.start();
+        const bool written = opened.saveDataBase(textFile);
+        const double writeMs = timer.nsecsElapsed() / 1e6;
+
+        ObjectDataBase fromText;
+        timer.restart();
+        const bool read = fromText.openDataBase(textFile, false);
+        const double readMs = timer.nsecsElapsed() / 1e6;
+        reads.insert(objects, readMs);
+        writes.insert(objects, writeMs);
+
+        out << QStringLiteral("%1 %2 %3 %4 %5 %6 %7")
+                   .arg(objects, 8)
+                   .arg(dump, 10, 'f', 1)
+                   .arg(readMs, 10, 'f', 1)
+                   .arg(BenchFloor::ratio(readMs, dump), 11)
+                   .arg(vacuum, 10, 'f', 1)
+                   .arg(writeMs, 10, 'f', 1)
+                   .arg(BenchFloor::ratio(writeMs, vacuum), 13);
+        if (!written || !read)
+            out << "  (failed: write " << written << ", read " << read << ')';
+        out << '\n';
+        out.flush();
+    }
+    if (reads.contains(2000) && reads.contains(8000))
+        out << QStringLiteral("time(8,000)/time(2,000): read %1, write %2\n")
+                   .arg(reads.value(8000) / reads.value(2000), 0, 'f', 2)
+                   .arg(writes.value(8000) / writes.value(2000), 0, 'f', 2);
+    out << QStringLiteral("peak resident memory: %1 MB\n").arg(BenchFloor::peakRssMb(), 0, 'f', 0);
 }
 
 // The database's diagnostic lines would drown the figures.
@@ -244,5 +330,7 @@ int main(int argc, char **argv)
     if (opened.getPGNs(kJ1939Line, 0, false).size() != kPgns
         || opened.getCANIDs(kRawLine, 0).size() != kCanIds)
         out << "  the opened project lacks parameter groups or CAN-IDs\n";
+
+    textFormRatios(out);
     return 0;
 }

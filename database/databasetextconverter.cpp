@@ -18,15 +18,13 @@
 #include <QFileInfo>
 #include <QMap>
 #include <QRegularExpression>
-#include <QStorageInfo>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
-#include <QTemporaryFile>
 #include <QTextCodec>
 
 #include <algorithm>
 
-#include <cerrno>
 
 namespace {
 
@@ -119,15 +117,54 @@ bool lineOfGroup(const QString &group, const QString &base, int &line)
     return ok && line >= 0 && line <= 255;
 }
 
-// Keys of a group in store order, with metadata last: it is stored only in
-// a row that one of the other keys has created.
-QStringList keysMetadataLast(const QStringList &keys)
+// The keys of one row as they arrive, given back in key order with the
+// last value of each key and with metadata last: it is stored only in a
+// row that one of the other keys has created. A file in key order needs no
+// sorting.
+class RowKeys
 {
-    QStringList ordered = keys;
-    if (ordered.removeAll(kMetadata) > 0)
-        ordered.append(kMetadata);
-    return ordered;
-}
+public:
+    using Entry = QPair<QString, QVariant>;
+
+    void add(const QString &key, const QVariant &value)
+    {
+        if (!mEntries.isEmpty() && !(mEntries.last().first < key))
+            mSorted = false;
+        mEntries.append({key, value});
+    }
+    void clear()
+    {
+        mEntries.clear();
+        mSorted = true;
+    }
+    QVector<Entry> ordered() const
+    {
+        QVector<Entry> entries;
+        if (mSorted) {
+            entries = mEntries;
+        } else {
+            QVector<Entry> sorted = mEntries;
+            std::stable_sort(sorted.begin(), sorted.end(),
+                             [](const Entry &a, const Entry &b) { return a.first < b.first; });
+            for (int i = 0; i < sorted.size(); ++i) {
+                if (i + 1 < sorted.size() && sorted.at(i + 1).first == sorted.at(i).first)
+                    continue; // a later value of the key follows
+                entries.append(sorted.at(i));
+            }
+        }
+        for (int i = 0; i < entries.size(); ++i) {
+            if (entries.at(i).first == kMetadata) {
+                entries.append(entries.takeAt(i));
+                break;
+            }
+        }
+        return entries;
+    }
+
+private:
+    QVector<Entry> mEntries;
+    bool mSorted = true;
+};
 
 } // namespace
 
@@ -136,14 +173,7 @@ DatabaseTextConverter::DatabaseTextConverter(QObject *parent)
 {
 }
 
-DatabaseTextConverter::~DatabaseTextConverter()
-{
-    // The stores write out pending changes when destroyed; only then may
-    // their temporary files go.
-    const QList<QSettings *> stores = findChildren<QSettings *>(QString(), Qt::FindDirectChildrenOnly);
-    qDeleteAll(stores);
-    removeTemporaryFiles();
-}
+DatabaseTextConverter::~DatabaseTextConverter() = default;
 
 void DatabaseTextConverter::setSqlDatabaseFile(QSqlDatabase database)
 {
@@ -160,25 +190,7 @@ void DatabaseTextConverter::setObjectDatabase(ObjectDataBase *database)
 void DatabaseTextConverter::setTextOutputFile(QString path)
 {
     mOutputPath = path;
-    const QFileInfo info(path);
-    const QString pattern = info.absolutePath() + QStringLiteral("/.") + info.fileName();
-
-    // A fresh, empty file beside the target: nothing of an earlier file is
-    // merged in, and the earlier file stays until the new one is complete.
-    QTemporaryFile temporary(pattern + QStringLiteral(".XXXXXX"));
-    temporary.setAutoRemove(false);
-    if (temporary.open()) {
-        mOutputTempPath = temporary.fileName();
-        temporary.close();
-    } else {
-        // The folder cannot take a file; the store's write reports it.
-        mOutputTempPath = pattern + QStringLiteral(".partial");
-    }
-    mTemporaryFiles.append(mOutputTempPath);
-
-    auto *store = new QSettings(mOutputTempPath, QSettings::IniFormat, this);
-    store->setIniCodec("UTF-8");
-    mSettings = store;
+    mCodec = QTextCodec::codecForName("UTF-8");
 }
 
 void DatabaseTextConverter::setTextInputfile(QString path)
@@ -187,9 +199,10 @@ void DatabaseTextConverter::setTextInputfile(QString path)
     mInputProblem.clear();
     QByteArray codec("UTF-8");
     QFile file(path);
+    QByteArray bytes;
     mInputReadable = QFileInfo(path).isFile() && file.open(QIODevice::ReadOnly);
     if (mInputReadable) {
-        const QByteArray bytes = file.readAll();
+        bytes = file.readAll();
         if (file.error() != QFileDevice::NoError)
             mInputReadable = false;
         else
@@ -197,11 +210,9 @@ void DatabaseTextConverter::setTextInputfile(QString path)
     }
     file.close();
     mOutputPath.clear();
-    mOutputTempPath.clear();
-
-    auto *store = new QSettings(path, QSettings::IniFormat, this);
-    store->setIniCodec(codec.constData());
-    mSettings = store;
+    mHasInput = true;
+    mReader.setData(mInputReadable && mInputProblem.isEmpty() ? bytes : QByteArray(),
+                    QTextCodec::codecForName(codec));
 }
 
 QString DatabaseTextConverter::inspectTextBytes(const QByteArray &bytes, QByteArray &codec)
@@ -231,17 +242,17 @@ QString DatabaseTextConverter::inspectTextBytes(const QByteArray &bytes, QByteAr
 bool DatabaseTextConverter::inputIsProjectText(QString *reason) const
 {
     QString problem;
-    if (!mSettings || mInputPath.isEmpty())
+    if (!mHasInput || mInputPath.isEmpty())
         problem = tr("no text file to read");
     else if (!mInputReadable)
         problem = tr("the file does not exist or cannot be read");
     else if (!mInputProblem.isEmpty())
         problem = mInputProblem;
-    else if (mSettings->status() != QSettings::NoError)
+    else if (mReader.formatError())
         problem = tr("the file is not in the INI form of a text form");
     else {
         int line = 0;
-        const QStringList groups = mSettings->childGroups();
+        const QStringList groups = mReader.groups();
         const bool known = std::any_of(groups.cbegin(), groups.cend(), [&line](const QString &group) {
             return group == QLatin1String("DescriptionSettings") || group == QLatin1String("GeneralSettings")
                 || group == QLatin1String("MiscSettings") || group == QLatin1String("Nodes")
@@ -268,7 +279,7 @@ QString DatabaseTextConverter::lastError() const
 bool DatabaseTextConverter::convertSqlToText()
 {
     mLastError.clear();
-    if (!mSettings || mOutputTempPath.isEmpty()) {
+    if (mOutputPath.isEmpty()) {
         mLastError = tr("No text file to write to.");
         return false;
     }
@@ -284,6 +295,20 @@ bool DatabaseTextConverter::convertSqlToText()
                 tables << q.value(0).toString();
         }
     }
+    // Sections follow one another in the order of their names.
+    std::sort(tables.begin(), tables.end());
+
+    // The text goes straight into the replacement of the file, which
+    // takes the file's place (the previous one kept as "<path>.bak") only
+    // once it is complete.
+    ProjectFileWriter target(mOutputPath);
+    if (!target.open()) {
+        mLastError = tr("The text file %1 could not be written: %2").arg(mOutputPath, target.errorString());
+        return false;
+    }
+    TextFormIni::Writer writer([&target](const QByteArray &bytes) { return target.write(bytes); }, mCodec);
+    mWriter = &writer;
+    mGathered.clear();
 
     for (const QString &table : qAsConst(tables)) {
         bool skipped = false;
@@ -313,61 +338,137 @@ bool DatabaseTextConverter::convertSqlToText()
             printTable(table);
         }
     }
+    writeGatheredSections(QString());
+    writer.flush();
+    mWriter = nullptr;
 
     mStrings.clear();
     mStringsLoaded = false;
 
-    mSettings->sync();
-    if (mSettings->status() != QSettings::NoError) {
-        // The store tells only that it failed; a full file system is the
-        // usual reason and is named as such.
-        const QStorageInfo storage(QFileInfo(mOutputTempPath).absolutePath());
-        const QString reason = storage.isValid() && storage.bytesAvailable() < (64 << 10)
-            ? qt_error_string(ENOSPC)
-            : tr("the store could not be written to %1").arg(mOutputTempPath);
-        mLastError = tr("The text file %1 could not be written: %2").arg(mOutputPath, reason);
-        removeTemporaryFiles();
-        return false;
-    }
-    const bool committed = commitOutputFile();
-    removeTemporaryFiles();
-    return committed;
-}
-
-bool DatabaseTextConverter::commitOutputFile()
-{
-    QFile written(mOutputTempPath);
-    if (!written.open(QIODevice::ReadOnly)) {
-        mLastError = tr("The text file %1 could not be written: %2").arg(mOutputPath, written.errorString());
-        return false;
-    }
-    // The previous file is kept as "<path>.bak" and replaced in one step.
-    ProjectFileWriter target(mOutputPath);
-    if (!target.open()) {
-        mLastError = tr("The text file %1 could not be written: %2").arg(mOutputPath, target.errorString());
-        return false;
-    }
-    while (!written.atEnd()) {
-        const QByteArray chunk = written.read(1 << 20);
-        if (chunk.isEmpty() && written.error() != QFileDevice::NoError) {
-            mLastError = tr("The text file %1 could not be written: %2").arg(mOutputPath, written.errorString());
-            return false;
-        }
-        if (!target.write(chunk))
-            break;
-    }
-    if (!target.commit()) {
+    if (writer.failed() || !target.commit()) {
         mLastError = tr("The text file %1 could not be written: %2").arg(mOutputPath, target.errorString());
         return false;
     }
     return true;
 }
 
-void DatabaseTextConverter::removeTemporaryFiles()
+void DatabaseTextConverter::addKey(const QString &group, const QString &key, const QVariant &value)
 {
-    for (const QString &path : qAsConst(mTemporaryFiles))
-        QFile::remove(path);
-    mTemporaryFiles.clear();
+    // An empty key is no key of the store.
+    if (key.isEmpty())
+        return;
+    // Levels are separated by one "/", none at either end.
+    const QStringList levels = (group + QLatin1Char('/') + key).split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    const QString full = levels.join(QLatin1Char('/'));
+    const int slash = full.indexOf(QLatin1Char('/'));
+    if (slash < 0)
+        mGathered[QString()].insert(full, value);
+    else
+        mGathered[full.left(slash)].insert(full.mid(slash + 1), value);
+}
+
+void DatabaseTextConverter::writeGatheredSections(const QString &before)
+{
+    if (!mWriter)
+        return;
+    for (auto it = mGathered.begin(); it != mGathered.end();) {
+        if (!before.isNull() && !(it.key() < before))
+            break;
+        if (!it.value().isEmpty()) {
+            mWriter->beginSection(it.key());
+            for (auto key = it.value().constBegin(); key != it.value().constEnd(); ++key)
+                mWriter->add(key.key(), key.value());
+        }
+        it = mGathered.erase(it);
+    }
+}
+
+bool DatabaseTextConverter::streamObjectTable(const QString &table, bool subObjects)
+{
+    // The rows come in the order of their keys' texts ("0x1000" before
+    // "0x1a00" before "0x2000"), so that the section is written as it is
+    // read. The statement's texts are those of the keys when every key is
+    // an integer of 32 bits; otherwise the section is gathered and sorted.
+    QSqlQuery q(mSqlDatabase);
+    q.setForwardOnly(true);
+    const QString odd = QStringLiteral("(typeof(%1) <> 'integer' OR %1 < 0 OR %1 > 4294967295)");
+    const QString oddKeys = subObjects ? odd.arg(QStringLiteral("objectindex")) + QStringLiteral(" OR ")
+            + odd.arg(QStringLiteral("subindex"))
+                                       : odd.arg(QStringLiteral("objectindex"));
+    if (q.exec(QStringLiteral("SELECT 1 FROM %1 WHERE %2 LIMIT 1").arg(quoted(table), oddKeys)) && q.next())
+        return false;
+    const QString order = subObjects ? QStringLiteral(" ORDER BY printf('0x%x', objectindex), "
+                                                      "printf('0x%x', subindex), rowid")
+                                     : QStringLiteral(" ORDER BY printf('0x%x', objectindex), rowid");
+    if (!q.exec(QStringLiteral("SELECT * FROM %1").arg(quoted(table)) + order))
+        return true;
+    const QSqlRecord record = q.record();
+    const int indexColumn = record.indexOf(QStringLiteral("objectindex"));
+    const int subColumn = subObjects ? record.indexOf(QStringLiteral("subindex")) : -1;
+    if (indexColumn < 0 || (subObjects && subColumn < 0))
+        return true;
+
+    // The columns written, sorted by name as their keys are.
+    QList<QPair<QString, int>> columns;
+    for (int i = 0; i < record.count(); ++i) {
+        const QString name = record.fieldName(i);
+        if (i == indexColumn || i == subColumn || (subObjects && isOneOf(name, kSkippedSubColumns)))
+            continue;
+        columns.append({name, i});
+    }
+    std::sort(columns.begin(), columns.end());
+    QVector<QVariant> values(columns.size());
+
+    QString index;
+    QString sub;
+    bool pending = false;
+    QVector<QByteArray> escapedColumns;
+    for (const auto &column : qAsConst(columns))
+        escapedColumns.append(TextFormIni::escapedKey(column.first));
+    auto emitRow = [&] {
+        if (!pending)
+            return;
+        const QByteArray prefix = TextFormIni::escapedKey(subObjects ? index + QLatin1Char('/') + sub + QLatin1Char('/')
+                                                                     : index + QLatin1Char('/'));
+        for (int c = 0; c < columns.size(); ++c)
+            mWriter->addEscaped(prefix + escapedColumns.at(c), values.at(c));
+    };
+    bool first = true;
+    while (q.next()) {
+        const QString rowIndex = hexKey(q.value(indexColumn).toUInt());
+        const QString rowSub = subObjects ? hexKey(q.value(subColumn).toUInt()) : QString();
+        if (!first) {
+            const int byIndex = rowIndex.compare(index);
+            const int bySub = rowSub.compare(sub);
+            Q_ASSERT(byIndex > 0 || (byIndex == 0 && bySub >= 0));
+            // A second row with the same keys: its values win, as the
+            // later value of a key does.
+            if (byIndex != 0 || bySub != 0)
+                emitRow();
+        } else {
+            mWriter->beginSection(table);
+            first = false;
+        }
+        index = rowIndex;
+        sub = rowSub;
+        pending = true;
+        for (int c = 0; c < columns.size(); ++c) {
+            const QString &column = columns.at(c).first;
+            const QVariant value = q.value(columns.at(c).second);
+            if (column == QLatin1String("name") || column == QLatin1String("description")
+                || (!subObjects && column == QLatin1String("device_class"))) {
+                values[c] = getString(value.toInt());
+            } else if (column == kMetadata) {
+                const QByteArray bytes = value.toByteArray();
+                const bool keep = subObjects ? !bytes.isEmpty() : holdsMetaData(bytes);
+                values[c] = keep ? bytes : QByteArray("0");
+            } else {
+                values[c] = value.toString();
+            }
+        }
+    }
+    emitRow();
+    return true;
 }
 
 void DatabaseTextConverter::fixAllDefaultValues()
@@ -382,22 +483,59 @@ void DatabaseTextConverter::fixAllDefaultValues()
     }
 
     const QString whiteSpace = whiteSpaceCharacters();
+    // A text of white space only starts with one of them: the cheap test
+    // spares trim() for every other text.
+    QStringList codes;
+    for (const QChar c : whiteSpace)
+        codes << QString::number(c.unicode());
+    const QString firstIsWhiteSpace = QStringLiteral("unicode(%1) IN (") + codes.join(QLatin1Char(',')) + QLatin1Char(')');
     for (const QString &table : qAsConst(tables)) {
+        // One pass over the table sets every column that needs it; each
+        // column is changed as if it were updated on its own.
+        QStringList assignments;
+        QStringList conditions;
+        QStringList singles;
+        bool usesWhiteSpace = false;
         const QList<QPair<QString, QString>> columns = tableColumns(table);
         for (const auto &column : qAsConst(columns)) {
             const QString name = quoted(column.first);
-            QSqlQuery q(mSqlDatabase);
             // SQLite reports the declared types of the schema in upper case
             // ("INTEGER", "TEXT"), whatever case created them.
+            QString condition;
+            QString empty;
             if (column.second.contains(QLatin1String("integer"), Qt::CaseInsensitive)) {
-                q.exec(QStringLiteral("UPDATE %1 SET %2 = 0 WHERE %2 IS NULL OR %2 = ''").arg(quoted(table), name));
+                condition = QStringLiteral("(%1 IS NULL OR %1 = '')").arg(name);
+                empty = QStringLiteral("0");
             } else if (column.second.contains(QLatin1String("text"), Qt::CaseInsensitive)) {
-                q.prepare(QStringLiteral("UPDATE %1 SET %2 = '' WHERE %2 IS NULL "
-                                         "OR (%2 <> '' AND typeof(%2) = 'text' AND trim(%2, ?) = '')")
-                              .arg(quoted(table), name));
-                q.addBindValue(whiteSpace);
-                q.exec();
+                condition = QStringLiteral("(%1 IS NULL OR (%1 <> '' AND typeof(%1) = 'text' AND %2 "
+                                           "AND trim(%1, ?1) = ''))")
+                                .arg(name, firstIsWhiteSpace.arg(name));
+                empty = QStringLiteral("''");
+                usesWhiteSpace = true;
+            } else {
+                continue;
             }
+            assignments << QStringLiteral("%1 = CASE WHEN %2 THEN %3 ELSE %1 END").arg(name, condition, empty);
+            conditions << condition;
+            singles << QStringLiteral("UPDATE %1 SET %2 = %3 WHERE %4").arg(quoted(table), name, empty, condition);
+        }
+        if (assignments.isEmpty())
+            continue;
+        QSqlQuery q(mSqlDatabase);
+        q.prepare(QStringLiteral("UPDATE %1 SET %2 WHERE %3")
+                      .arg(quoted(table), assignments.join(QStringLiteral(", ")), conditions.join(QStringLiteral(" OR "))));
+        if (usesWhiteSpace)
+            q.addBindValue(whiteSpace);
+        if (q.exec())
+            continue;
+        // A row that a constraint refuses stops the whole pass: then each
+        // column is set on its own, so the others still are.
+        for (const QString &single : qAsConst(singles)) {
+            QSqlQuery one(mSqlDatabase);
+            one.prepare(single);
+            if (single.contains(QLatin1String("?1")))
+                one.addBindValue(whiteSpace);
+            one.exec();
         }
     }
 }
@@ -446,16 +584,14 @@ QList<QPair<QString, QString>> DatabaseTextConverter::tableColumns(const QString
 
 void DatabaseTextConverter::writeSettingsTable(const QString &table)
 {
-    if (!mSettings)
+    if (!mWriter)
         return;
     QSqlQuery q(mSqlDatabase);
     q.setForwardOnly(true);
     if (!q.exec(QStringLiteral("SELECT item, value FROM %1").arg(quoted(table))))
         return;
-    mSettings->beginGroup(table);
     while (q.next())
-        mSettings->setValue(q.value(0).toString(), q.value(1).toString());
-    mSettings->endGroup();
+        addKey(table, q.value(0).toString(), q.value(1).toString());
 }
 
 void DatabaseTextConverter::handleDescriptionSettings(const QString &table)
@@ -475,7 +611,7 @@ void DatabaseTextConverter::handleMiscSettings(const QString &table)
 
 void DatabaseTextConverter::handleNodes(const QString &table)
 {
-    if (!mSettings)
+    if (!mWriter)
         return;
     QSqlQuery q(mSqlDatabase);
     q.setForwardOnly(true);
@@ -485,21 +621,24 @@ void DatabaseTextConverter::handleNodes(const QString &table)
     const int key = record.indexOf(QStringLiteral("nodeId"));
     if (key < 0)
         return;
-    mSettings->beginGroup(table);
     while (q.next()) {
         const QString prefix = q.value(key).toString() + QLatin1Char('/');
         for (int i = 0; i < record.count(); ++i) {
             if (i != key)
-                mSettings->setValue(prefix + record.fieldName(i), q.value(i).toString());
+                addKey(table, prefix + record.fieldName(i), q.value(i).toString());
         }
     }
-    mSettings->endGroup();
 }
 
 void DatabaseTextConverter::handleObjects(const QString &table)
 {
-    if (!mSettings)
+    if (!mWriter)
         return;
+    writeGatheredSections(table);
+    if (streamObjectTable(table, false))
+        return;
+    // Keys that do not sort in the statement: the section is gathered and
+    // sorted instead.
     QSqlQuery q(mSqlDatabase);
     q.setForwardOnly(true);
     if (!q.exec(QStringLiteral("SELECT * FROM %1").arg(quoted(table))))
@@ -508,7 +647,6 @@ void DatabaseTextConverter::handleObjects(const QString &table)
     const int key = record.indexOf(QStringLiteral("objectindex"));
     if (key < 0)
         return;
-    mSettings->beginGroup(table);
     while (q.next()) {
         const QString prefix = hexKey(q.value(key).toUInt()) + QLatin1Char('/');
         for (int i = 0; i < record.count(); ++i) {
@@ -518,22 +656,26 @@ void DatabaseTextConverter::handleObjects(const QString &table)
             const QVariant value = q.value(i);
             if (column == QLatin1String("name") || column == QLatin1String("description")
                 || column == QLatin1String("device_class")) {
-                mSettings->setValue(prefix + column, getString(value.toInt()));
+                addKey(table, prefix + column, getString(value.toInt()));
             } else if (column == kMetadata) {
                 const QByteArray bytes = value.toByteArray();
-                mSettings->setValue(prefix + column, holdsMetaData(bytes) ? bytes : QByteArray("0"));
+                addKey(table, prefix + column, holdsMetaData(bytes) ? bytes : QByteArray("0"));
             } else {
-                mSettings->setValue(prefix + column, value.toString());
+                addKey(table, prefix + column, value.toString());
             }
         }
     }
-    mSettings->endGroup();
 }
 
 void DatabaseTextConverter::handleSubObjects(const QString &table)
 {
-    if (!mSettings)
+    if (!mWriter)
         return;
+    writeGatheredSections(table);
+    if (streamObjectTable(table, true))
+        return;
+    // Keys that do not sort in the statement: the section is gathered and
+    // sorted instead.
     QSqlQuery q(mSqlDatabase);
     q.setForwardOnly(true);
     if (!q.exec(QStringLiteral("SELECT * FROM %1").arg(quoted(table))))
@@ -548,7 +690,6 @@ void DatabaseTextConverter::handleSubObjects(const QString &table)
         if (!isOneOf(record.fieldName(i), kSkippedSubColumns))
             written << i;
     }
-    mSettings->beginGroup(table);
     while (q.next()) {
         const QString prefix = hexKey(q.value(indexColumn).toUInt()) + QLatin1Char('/')
             + hexKey(q.value(subColumn).toUInt()) + QLatin1Char('/');
@@ -556,34 +697,31 @@ void DatabaseTextConverter::handleSubObjects(const QString &table)
             const QString column = record.fieldName(i);
             const QVariant value = q.value(i);
             if (column == QLatin1String("name") || column == QLatin1String("description")) {
-                mSettings->setValue(prefix + column, getString(value.toInt()));
+                addKey(table, prefix + column, getString(value.toInt()));
             } else if (column == kMetadata) {
                 const QByteArray bytes = value.toByteArray();
-                mSettings->setValue(prefix + column, bytes.isEmpty() ? QByteArray("0") : bytes);
+                addKey(table, prefix + column, bytes.isEmpty() ? QByteArray("0") : bytes);
             } else {
-                mSettings->setValue(prefix + column, value.toString());
+                addKey(table, prefix + column, value.toString());
             }
         }
     }
-    mSettings->endGroup();
 }
 
 void DatabaseTextConverter::printTable(const QString &table)
 {
-    if (!mSettings)
+    if (!mWriter)
         return;
     QSqlQuery q(mSqlDatabase);
     q.setForwardOnly(true);
     if (!q.exec(QStringLiteral("SELECT * FROM %1").arg(quoted(table))))
         return;
     const QSqlRecord record = q.record();
-    mSettings->beginGroup(table);
     // Each row overwrites the one before: the group keeps the last row.
     while (q.next()) {
         for (int i = 0; i < record.count(); ++i)
-            mSettings->setValue(record.fieldName(i), q.value(i).toString());
+            addKey(table, record.fieldName(i), q.value(i).toString());
     }
-    mSettings->endGroup();
 }
 
 namespace {
@@ -677,10 +815,30 @@ QStringList DatabaseTextConverter::dataNotKept(const QSqlDatabase &source, const
 // Reading
 // ---------------------------------------------------------------------------
 
+template <typename Visit>
+void DatabaseTextConverter::forEachKey(const QString &group, Visit visit) const
+{
+    const QString prefix = group + QLatin1Char('/');
+    for (const TextFormIni::Reader::Section &section : mReader.sections()) {
+        if (!section.hasKeys)
+            continue;
+        if (section.prefix.isEmpty()) {
+            mReader.readSection(section, [&](const QString &key, const QVariant &value) {
+                if (key.startsWith(prefix))
+                    visit(key.mid(prefix.size()), value);
+            });
+        } else if (TextFormIni::Reader::groupOf(section.prefix) == group) {
+            mReader.readSection(section, [&](const QString &key, const QVariant &value) {
+                visit(key.mid(prefix.size()), value);
+            });
+        }
+    }
+}
+
 bool DatabaseTextConverter::convertTextToSql()
 {
     mLastError.clear();
-    if (!mSettings || !mObjectDataBase) {
+    if (!mHasInput || !mObjectDataBase) {
         mLastError = tr("No text file to read or no project to fill.");
         return false;
     }
@@ -694,38 +852,53 @@ bool DatabaseTextConverter::convertTextToSql()
         return false;
     }
 
-    const QStringList groups = mSettings->childGroups();
-    importNodes();
-
-    for (const QString &group : groups) {
-        if (!mObjectDataBase)
-            return false;
-        int line = 0;
-        if (group.contains(QLatin1String("DescriptionSettings")))
-            importDescriptionSettings();
-        else if (group.contains(QLatin1String("GeneralSettings")))
-            importGeneralSettings();
-        else if (group.contains(QLatin1String("MiscSettings")))
-            importMiscSettings();
-        else if (lineOfGroup(group, QStringLiteral("SubObjects"), line))
-            importSubObjects(group);
-        else if (lineOfGroup(group, QStringLiteral("Objects"), line))
-            importObjects(group);
-        else
-            qDebug().noquote() << "bool DatabaseTextConverter::convertTextToSql()"
-                               << "unhandled group" << group;
-    }
-    return true;
+    const QStringList groups = mReader.groups();
+    bool ok = true;
+    // One transaction for the whole file.
+    mObjectDataBase->runInTransaction([&] {
+        importNodes();
+        for (const QString &group : groups) {
+            if (!mObjectDataBase) {
+                ok = false;
+                return;
+            }
+            int line = 0;
+            if (group.contains(QLatin1String("DescriptionSettings")))
+                importDescriptionSettings();
+            else if (group.contains(QLatin1String("GeneralSettings")))
+                importGeneralSettings();
+            else if (group.contains(QLatin1String("MiscSettings")))
+                importMiscSettings();
+            else if (lineOfGroup(group, QStringLiteral("SubObjects"), line))
+                importSubObjects(group);
+            else if (lineOfGroup(group, QStringLiteral("Objects"), line))
+                importObjects(group);
+            else
+                qDebug().noquote() << "bool DatabaseTextConverter::convertTextToSql()"
+                                   << "unhandled group" << group;
+        }
+    });
+    return ok && mObjectDataBase;
 }
 
 bool DatabaseTextConverter::importNodes()
 {
-    if (!mSettings || !mObjectDataBase)
+    if (!mHasInput || !mObjectDataBase)
         return true;
     static const QRegularExpression digits(QStringLiteral("^\\d+$"));
-    mSettings->beginGroup(QStringLiteral("Nodes"));
-    const QStringList lines = mSettings->childGroups();
-    for (const QString &node : lines) {
+    // Each line's direct keys; a line with only deeper keys is still made.
+    QMap<QString, QMap<QString, QVariant>> lines;
+    forEachKey(QStringLiteral("Nodes"), [&lines](const QString &key, const QVariant &value) {
+        const int slash = key.indexOf(QLatin1Char('/'));
+        if (slash <= 0)
+            return;
+        QMap<QString, QVariant> &keys = lines[key.left(slash)];
+        const QString column = key.mid(slash + 1);
+        if (!column.isEmpty() && !column.contains(QLatin1Char('/')))
+            keys.insert(column, value);
+    });
+    for (auto it = lines.constBegin(); it != lines.constEnd(); ++it) {
+        const QString &node = it.key();
         if (!digits.match(node).hasMatch())
             continue;
         bool ok = false;
@@ -733,33 +906,32 @@ bool DatabaseTextConverter::importNodes()
         if (!ok || line > 255 || !mObjectDataBase)
             continue;
         mObjectDataBase->addNode(quint8(line), ObjectDataBase::NODE_DATA_T());
-        mSettings->beginGroup(node);
-        const QStringList keys = mSettings->childKeys();
-        for (const QString &key : keys) {
+        for (auto key = it.value().constBegin(); key != it.value().constEnd(); ++key) {
             // The setter accepts only columns of Nodes.
-            if (key != QLatin1String("nodeId") && mObjectDataBase)
-                mObjectDataBase->setNodeSqlValue(node, key, valueText(mSettings->value(key)));
+            if (key.key() != QLatin1String("nodeId") && mObjectDataBase)
+                mObjectDataBase->setNodeSqlValue(node, key.key(), valueText(key.value()));
         }
-        mSettings->endGroup();
     }
-    mSettings->endGroup();
     return true;
 }
 
 void DatabaseTextConverter::importSettingsGroup(const QString &group,
                                                 bool (ObjectDataBase::*setter)(const QString &, const QString &))
 {
-    if (!mSettings || !mObjectDataBase)
+    if (!mHasInput || !mObjectDataBase)
         return;
-    mSettings->beginGroup(group);
-    // allKeys: an item with a "/" in its name is a nested key of the store.
-    const QStringList keys = mSettings->allKeys();
-    for (const QString &key : keys) {
+    // Every key below the group: an item with a "/" in its name is a
+    // nested key of the file.
+    QMap<QString, QVariant> keys;
+    forEachKey(group, [&keys](const QString &key, const QVariant &value) {
+        if (!key.isEmpty())
+            keys.insert(key, value);
+    });
+    for (auto it = keys.constBegin(); it != keys.constEnd(); ++it) {
         if (!mObjectDataBase)
             break;
-        (mObjectDataBase.data()->*setter)(key, valueText(mSettings->value(key)));
+        (mObjectDataBase.data()->*setter)(it.key(), valueText(it.value()));
     }
-    mSettings->endGroup();
 }
 
 void DatabaseTextConverter::importDescriptionSettings()
@@ -784,61 +956,99 @@ void DatabaseTextConverter::importMiscSettings()
 void DatabaseTextConverter::importObjects(QString group)
 {
     int line = 0;
-    if (!mSettings || !mObjectDataBase || !lineOfGroup(group, QStringLiteral("Objects"), line))
+    if (!mHasInput || !mObjectDataBase || !lineOfGroup(group, QStringLiteral("Objects"), line))
+        return;
+    // A group of a line the file does not have has no table to go to.
+    if (line > 255 || !mObjectDataBase->getNodes().contains(quint8(line)))
         return;
     const QString table = QStringLiteral("Objects%1").arg(line);
-    mSettings->beginGroup(group);
-    const QStringList objects = mSettings->childGroups();
-    for (const QString &object : objects) {
-        mSettings->beginGroup(object);
-        const QStringList keys = keysMetadataLast(mSettings->childKeys());
-        for (const QString &key : keys) {
-            if (!mObjectDataBase)
-                break;
+
+    // The keys of one object arrive together in a file in key order; each
+    // object is written with one statement when its keys are complete.
+    QString object;
+    RowKeys keys;
+    auto store = [&] {
+        if (object.isEmpty() || !mObjectDataBase)
+            return;
+        ObjectDataBase::ColumnValues values;
+        for (const RowKeys::Entry &entry : keys.ordered()) {
+            const QString &key = entry.first;
+            const QVariant &value = entry.second;
             if (key == QLatin1String("objectindex"))
                 continue;
-            const QVariant value = mSettings->value(key);
             if (key == kMetadata) {
-                mObjectDataBase->setObjectIndexSqlValue(table, object, key, value);
+                values.append({key, value});
             } else if (key == QLatin1String("device_class")) {
                 const int id = mObjectDataBase->getStringId(valueText(value));
                 if (id >= 0)
-                    mObjectDataBase->setObjectIndexSqlValue(table, object, key, QString::number(id));
+                    values.append({key, QString::number(id)});
             } else {
-                mObjectDataBase->setObjectIndexSqlValue(table, object, key, valueText(value));
+                // Texts enter the pool in the order of the keys.
+                if (key == QLatin1String("description") || key == QLatin1String("name"))
+                    mObjectDataBase->getStringId(valueText(value));
+                values.append({key, valueText(value)});
             }
         }
-        mSettings->endGroup();
-    }
-    mSettings->endGroup();
+        mObjectDataBase->setObjectIndexSqlValues(table, object, values);
+        keys.clear();
+    };
+    forEachKey(group, [&](const QString &key, const QVariant &value) {
+        const int slash = key.indexOf(QLatin1Char('/'));
+        if (slash <= 0)
+            return;
+        const QString column = key.mid(slash + 1);
+        if (column.isEmpty() || column.contains(QLatin1Char('/')))
+            return;
+        if (key.leftRef(slash) != object) {
+            store();
+            object = key.left(slash);
+        }
+        keys.add(column, value);
+    });
+    store();
 }
 
 void DatabaseTextConverter::importSubObjects(QString group)
 {
     int line = 0;
-    if (!mSettings || !mObjectDataBase || !lineOfGroup(group, QStringLiteral("SubObjects"), line))
+    if (!mHasInput || !mObjectDataBase || !lineOfGroup(group, QStringLiteral("SubObjects"), line))
+        return;
+    if (line > 255 || !mObjectDataBase->getNodes().contains(quint8(line)))
         return;
     const QString table = QStringLiteral("SubObjects%1").arg(line);
-    mSettings->beginGroup(group);
-    const QStringList objects = mSettings->childGroups();
-    for (const QString &object : objects) {
-        mSettings->beginGroup(object);
-        const QStringList subs = mSettings->childGroups();
-        for (const QString &sub : subs) {
-            mSettings->beginGroup(sub);
-            const QStringList keys = keysMetadataLast(mSettings->childKeys());
-            for (const QString &key : keys) {
-                if (!mObjectDataBase)
-                    break;
-                if (key == QLatin1String("objectindex") || key == QLatin1String("subindex"))
-                    continue;
-                const QVariant value = mSettings->value(key);
-                mObjectDataBase->setSubindexSqlValue(table, object, sub, key,
-                                                     key == kMetadata ? value : QVariant(valueText(value)));
-            }
-            mSettings->endGroup();
+
+    QString row; // "<object>/<sub>"
+    RowKeys keys;
+    auto store = [&] {
+        if (row.isEmpty() || !mObjectDataBase)
+            return;
+        ObjectDataBase::ColumnValues values;
+        for (const RowKeys::Entry &entry : keys.ordered()) {
+            const QString &key = entry.first;
+            const QVariant &value = entry.second;
+            if (key == QLatin1String("objectindex") || key == QLatin1String("subindex"))
+                continue;
+            values.append({key, key == kMetadata ? value : QVariant(valueText(value))});
         }
-        mSettings->endGroup();
-    }
-    mSettings->endGroup();
+        const int slash = row.indexOf(QLatin1Char('/'));
+        mObjectDataBase->setSubindexSqlValues(table, row.left(slash), row.mid(slash + 1), values);
+        keys.clear();
+    };
+    forEachKey(group, [&](const QString &key, const QVariant &value) {
+        const int first = key.indexOf(QLatin1Char('/'));
+        if (first <= 0)
+            return;
+        const int second = key.indexOf(QLatin1Char('/'), first + 1);
+        if (second <= first + 1)
+            return;
+        const QString column = key.mid(second + 1);
+        if (column.isEmpty() || column.contains(QLatin1Char('/')))
+            return;
+        if (key.leftRef(second) != row) {
+            store();
+            row = key.left(second);
+        }
+        keys.add(column, value);
+    });
+    store();
 }

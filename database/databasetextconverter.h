@@ -15,13 +15,17 @@
 #include <QList>
 #include <QPair>
 #include <QObject>
+#include <QMap>
 #include <QPointer>
-#include <QSettings>
 #include <QSqlDatabase>
+#include <QVariant>
 #include <QString>
 #include <QStringList>
 
+#include "textformini.h"
+
 class ObjectDataBase;
+class QTextCodec;
 
 class DatabaseTextConverter : public QObject
 {
@@ -92,26 +96,45 @@ public:
     QString lastError() const;
 
 private:
+    // Keys of one section in the order of the file (sorted by their text),
+    // each with its last value.
+    using SectionKeys = QMap<QString, QVariant>;
     void writeSettingsTable(const QString &table);
+    // Adds a key as the INI store files it: its levels normalised, the
+    // first level naming the section (none: the root section).
+    void addKey(const QString &group, const QString &key, const QVariant &value);
+    // Streams the rows of an object table in key order; false (nothing
+    // written) when its keys do not sort in a statement as their texts do.
+    bool streamObjectTable(const QString &table, bool subObjects);
+    // Writes the sections gathered so far whose names sort before name
+    // (all of them for a null name).
+    void writeGatheredSections(const QString &before);
+    // Calls visit(key below the group, value) for every key of a top-level
+    // group, in the order of the file.
+    template <typename Visit>
+    void forEachKey(const QString &group, Visit visit) const;
     void importSettingsGroup(const QString &group, bool (ObjectDataBase::*setter)(const QString &, const QString &));
     // Names and declared types of a source table's columns, in table order
     // (empty when unreadable).
     QList<QPair<QString, QString>> tableColumns(const QString &table) const;
-    // Replaces the output file with the completed temporary store.
-    bool commitOutputFile();
-    void removeTemporaryFiles();
     // Reads the whole string pool of the source once for the writer.
     void loadStrings();
 
     QSqlDatabase mSqlDatabase;
     QPointer<ObjectDataBase> mObjectDataBase;
-    QPointer<QSettings> mSettings;
 
-    // Writing goes to a temporary file beside the target, which replaces the
-    // target only once it is complete.
+    // The file being written while convertSqlToText runs, and the keys of
+    // the small sections waiting for their place in it.
+    TextFormIni::Writer *mWriter = nullptr;
+    QMap<QString, SectionKeys> mGathered;
+    QTextCodec *mCodec = nullptr;
+    // The text read, split into sections.
+    TextFormIni::Reader mReader;
+    bool mHasInput = false;
+
+    // The file written; its replacement takes its place only once it is
+    // complete.
     QString mOutputPath;
-    QString mOutputTempPath;
-    QStringList mTemporaryFiles;
     // Input file checked when the input store was made.
     QString mInputPath;
     bool mInputReadable = false;

@@ -16,6 +16,8 @@
 //   _queries.cpp                 string pool, metadata, objects, caches, queries
 
 #include <atomic>
+#include <functional>
+#include <memory>
 
 #include <QHash>
 #include <QList>
@@ -23,6 +25,7 @@
 #include <QMetaType>
 #include <QMutex>
 #include <QObject>
+#include <QPair>
 #include <QRecursiveMutex>
 #include <QSet>
 #include <QSqlDatabase>
@@ -553,6 +556,12 @@ public:
     bool existSubIndex(quint8 line, quint16 index, quint8 sub) const;
     bool addIndex(quint8 line, quint16 index, ObjectDataBase::INDEX_DATA_T data);
     bool getIndexData(quint8 line, quint16 index, ObjectDataBase::INDEX_DATA_T &data) const;
+    // Every object of a line by index, and every sub-index of a line (or
+    // of one object when index is not 0) by (index << 8) | sub, each read
+    // in one statement, for readers that walk a whole dictionary. False
+    // when the statement failed.
+    bool getLineIndexData(quint8 line, QMap<quint16, ObjectDataBase::INDEX_DATA_T> &objects) const;
+    bool getLineSubIndexData(quint8 line, quint16 index, QMap<quint32, ObjectDataBase::SUBINDEX_DATA_T> &subs) const;
     // The object on the clipboard (line 254, index 0xF000).
     bool getSavedIndex(ObjectDataBase::INDEX_DATA_T &data) const;
     bool addSubIndex(quint8 line, quint16 index, quint8 sub, ObjectDataBase::SUBINDEX_DATA_T data);
@@ -810,6 +819,14 @@ public:
 
     void setObjectIndexSqlValue(QString table, QString index, QString column, QVariant value);
     void setSubindexSqlValue(QString table, QString index, QString sub, QString column, QVariant value);
+    // Several columns of one row at once, as the single setters would set
+    // them one after the other in the order given, in one statement.
+    using ColumnValues = QList<QPair<QString, QVariant>>;
+    void setObjectIndexSqlValues(QString table, QString index, const ColumnValues &values);
+    void setSubindexSqlValues(QString table, QString index, QString sub, const ColumnValues &values);
+    // Runs work as one transaction under the statement lock (other threads'
+    // statements wait until it ends). False when it could not be committed.
+    bool runInTransaction(const std::function<void()> &work);
     // ==== END setters block ====
 
     // ==== BEGIN copy block (PDO link lists, object copy and comparison, clipboard, lines and groups, network variables) ====
@@ -986,10 +1003,23 @@ private:
         const ObjectDataBase *mDb;
     };
 
+    // A prepared statement kept by the connection for its text, so that
+    // a statement run again is only rebound and run.
+    struct CachedStatement
+    {
+        explicit CachedStatement(const QSqlDatabase &database)
+            : query(database)
+        {
+        }
+        QSqlQuery query;
+        bool busy = false;
+    };
+
     class Query
     {
     public:
         explicit Query(const ObjectDataBase *db);
+        ~Query();
         Query(const Query &) = delete;
         Query &operator=(const Query &) = delete;
 
@@ -1009,9 +1039,23 @@ private:
         QVariant value(const QString &statement, const QVariantList &values, const char *signature);
 
     private:
+        // Puts the kept statement in use back (reset, ready for the next run).
+        void release();
+
         StatementLock mLock; // first: taken before the query exists, released after it is gone
+        const ObjectDataBase *mDb;
+        // This query's own statement; mQuery is it or a kept one.
+        QSqlQuery mOwn;
         QSqlQuery mQuery;
+        // The kept statement that mQuery shares while this query uses it.
+        std::shared_ptr<CachedStatement> mCached;
+        QString mCachedText;
     };
+
+    // Drops every kept statement (before the connection closes or opens
+    // another file, and when the schema changes). Statements in use are
+    // dropped when their query ends.
+    void clearStatementCache() const;
 
     // Name of a per-line table: base name followed by the line number.
     static QString lineTable(const char *base, int line);
@@ -1088,6 +1132,8 @@ private:
     mutable QMutex mGateMutex;
     mutable QWaitCondition mGateCondition;
     mutable QList<QEventLoop *> mGateLoops;
+    // Kept prepared statements by text; guarded by the statement lock.
+    mutable QHash<QString, std::shared_ptr<CachedStatement>> mStatements;
 
     static quint16 msDatabaseCounter;
 
@@ -1103,6 +1149,9 @@ private:
     // String pool caches: text to id and id to text.
     mutable QHash<QString, quint32> mStringIds;
     mutable QHash<quint32, QString> mStrings;
+    // Whether the two hashes hold every row of the table, so that a text
+    // missing there is missing in the file.
+    mutable bool mStringPoolComplete = false;
     // Guards the four caches above. Held only around map accesses, never
     // across a statement, so a cache read never waits at the gate.
     mutable QMutex mCacheMutex;
@@ -1129,6 +1178,10 @@ private:
     // built from them starting at column 0 of the query's current row.
     static QString subIndexDataColumns();
     void readSubIndexRecord(const QSqlQuery &query, SUBINDEX_DATA_T &data) const;
+    // Statement text of the data columns of Objects<N> and the record built
+    // from them starting at column 0.
+    static QString indexDataColumns();
+    void readIndexRecord(const QSqlQuery &query, INDEX_DATA_T &data) const;
     // The record as it reads back after it was stored (stored widths).
     static SUBINDEX_DATA_T storedForm(const SUBINDEX_DATA_T &data);
     // Gives every text of the batch not yet in the pool its row, one
@@ -1171,10 +1224,17 @@ private:
     // ==== END J1939 block ====
 
     // ==== BEGIN setters block (generic column setters) ====
-    // Shared path of the two generic setters: row lookup, insert of a
-    // missing row and the column update. keyValues are the row's key.
-    void setGenericColumn(const QString &table, quint8 line, const QVariantList &keyValues,
-                          const QString &column, const QVariant &value, bool isSubIndex);
+    // Shared path of the generic setters: one insert of a missing row with
+    // the columns, or their update where the row exists. keyValues are the
+    // row's key.
+    void setGenericColumns(const QString &table, quint8 line, const QVariantList &keyValues,
+                           const ColumnValues &values, bool isSubIndex);
+    // The insert-or-update statement of a row with these columns.
+    static QString genericUpsert(const QString &table, const QStringList &keys, const QStringList &columns,
+                                 bool isSubIndex);
+    // Statements of setGenericColumns by table and columns; guarded by the
+    // statement lock.
+    QHash<QString, QString> mGenericStatements;
     // ==== END setters block ====
 
     // ==== BEGIN copy block (PDO link lists, object copy and comparison, clipboard, lines and groups, network variables) ====

@@ -15,24 +15,8 @@ void ObjectDataBase::cacheAllSubs(quint8 line, quint16 index)
     }
 
     QMap<quint32, SUBINDEX_DATA_T> records;
-    {
-        Query q(this);
-        q->setForwardOnly(true);
-        QString statement = QStringLiteral("SELECT %1, objectindex, subindex FROM %2")
-                                .arg(subIndexDataColumns(), lineTable("SubObjects", line));
-        QVariantList values;
-        if (index != 0) {
-            statement += QStringLiteral(" WHERE objectindex = ?");
-            values.append(int(index));
-        }
-        if (!runCounted(q, statement, values, Q_FUNC_INFO))
-            return; // the line stays uncached, so reads go to the file
-        while (q->next()) {
-            SUBINDEX_DATA_T data;
-            readSubIndexRecord(q.query(), data);
-            records.insert(subCacheKey(quint16(q->value(29).toUInt()), quint8(q->value(30).toUInt())), data);
-        }
-    }
+    if (!getLineSubIndexData(line, index, records))
+        return; // the line stays uncached, so reads go to the file
 
     QMutexLocker cacheLock(&mCacheMutex);
     mSubCache.insert(line, records);

@@ -35,6 +35,7 @@ bool ObjectDataBase::createNewDataBase()
 {
     const QString path = createTempFile();
 
+    clearStatementCache();
     if (mDatabase.isOpen())
         mDatabase.close();
     mDatabase.setDatabaseName(path);

@@ -210,24 +210,73 @@ bool ObjectDataBase::addIndex(quint8 line, quint16 index, ObjectDataBase::INDEX_
     return result;
 }
 
+QString ObjectDataBase::indexDataColumns()
+{
+    return QStringLiteral("name, datatype, objecttype, description, category, device_class, fwsupported, metadata");
+}
+
+void ObjectDataBase::readIndexRecord(const QSqlQuery &q, INDEX_DATA_T &data) const
+{
+    data.name = getString(q.value(0).toInt());
+    data.datatype = quint16(q.value(1).toUInt());
+    data.objecttype = q.value(2).toInt();
+    data.description = getString(q.value(3).toInt());
+    data.category = q.value(4).toInt();
+    data.device_class = getString(q.value(5).toInt());
+    data.fwsupported = flag(q.value(6));
+    decodeMetaData(q.value(7), data.metadata);
+}
+
 bool ObjectDataBase::getIndexData(quint8 line, quint16 index, ObjectDataBase::INDEX_DATA_T &data) const
 {
     Query q(this);
     if (!runCounted(q,
-                    QStringLiteral("SELECT name, datatype, objecttype, description, category, device_class, "
-                                   "fwsupported, metadata FROM %1 WHERE objectindex = ?")
-                        .arg(lineTable("Objects", line)),
+                    QStringLiteral("SELECT %1 FROM %2 WHERE objectindex = ?")
+                        .arg(indexDataColumns(), lineTable("Objects", line)),
                     {int(index)}, Q_FUNC_INFO)
         || !q->next())
         return false;
-    data.name = getString(q->value(0).toInt());
-    data.datatype = quint16(q->value(1).toUInt());
-    data.objecttype = q->value(2).toInt();
-    data.description = getString(q->value(3).toInt());
-    data.category = q->value(4).toInt();
-    data.device_class = getString(q->value(5).toInt());
-    data.fwsupported = flag(q->value(6));
-    decodeMetaData(q->value(7), data.metadata);
+    readIndexRecord(q.query(), data);
+    return true;
+}
+
+bool ObjectDataBase::getLineIndexData(quint8 line, QMap<quint16, ObjectDataBase::INDEX_DATA_T> &objects) const
+{
+    objects.clear();
+    Query q(this);
+    q->setForwardOnly(true);
+    if (!runCounted(q,
+                    QStringLiteral("SELECT %1, objectindex FROM %2").arg(indexDataColumns(), lineTable("Objects", line)),
+                    {}, Q_FUNC_INFO))
+        return false;
+    while (q->next()) {
+        INDEX_DATA_T data;
+        readIndexRecord(q.query(), data);
+        objects.insert(quint16(q->value(8).toUInt()), data);
+    }
+    return true;
+}
+
+bool ObjectDataBase::getLineSubIndexData(quint8 line, quint16 index,
+                                         QMap<quint32, ObjectDataBase::SUBINDEX_DATA_T> &subs) const
+{
+    subs.clear();
+    Query q(this);
+    q->setForwardOnly(true);
+    QString statement =
+        QStringLiteral("SELECT %1, objectindex, subindex FROM %2").arg(subIndexDataColumns(), lineTable("SubObjects", line));
+    QVariantList values;
+    if (index != 0) {
+        statement += QStringLiteral(" WHERE objectindex = ?");
+        values.append(int(index));
+    }
+    if (!runCounted(q, statement, values, Q_FUNC_INFO))
+        return false;
+    while (q->next()) {
+        SUBINDEX_DATA_T data;
+        readSubIndexRecord(q.query(), data);
+        subs.insert(subCacheKey(quint16(q->value(29).toUInt()), quint8(q->value(30).toUInt())), data);
+    }
     return true;
 }
 

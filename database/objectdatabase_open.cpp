@@ -126,6 +126,7 @@ bool ObjectDataBase::openDataBase(QString path, bool)
         to.setPermissions(to.permissions() | QFileDevice::WriteOwner | QFileDevice::WriteUser);
     }
 
+    clearStatementCache();
     if (mDatabase.isOpen())
         mDatabase.close();
     clearProjectCaches();

@@ -5,6 +5,7 @@
 #include "objectdatabase.h"
 
 #include <QDebug>
+#include <QSet>
 
 namespace {
 
@@ -20,13 +21,12 @@ const char *const kSubObjectsColumns[] = {
     "metadata"};
 
 template <size_t N>
-bool isOneOf(const QString &column, const char *const (&names)[N])
+QSet<QString> nameSet(const char *const (&names)[N])
 {
-    for (const char *name : names) {
-        if (column == QLatin1String(name))
-            return true;
-    }
-    return false;
+    QSet<QString> set;
+    for (const char *name : names)
+        set.insert(QLatin1String(name));
+    return set;
 }
 
 // A property value that reads as a number is compared as a number.
@@ -55,12 +55,14 @@ QString quoted(const QString &column)
 
 bool ObjectDataBase::isObjectsColumn(const QString &column)
 {
-    return isOneOf(column, kObjectsColumns);
+    static const QSet<QString> columns = nameSet(kObjectsColumns);
+    return columns.contains(column);
 }
 
 bool ObjectDataBase::isSubObjectsColumn(const QString &column)
 {
-    return isOneOf(column, kSubObjectsColumns);
+    static const QSet<QString> columns = nameSet(kSubObjectsColumns);
+    return columns.contains(column);
 }
 
 QList<ObjectDataBase::SubAddress> ObjectDataBase::subAddresses(const QString &statement,
@@ -184,11 +186,15 @@ QList<ObjectDataBase::SubAddress> ObjectDataBase::getSubsByProperty(quint8 line,
                                   .arg(lineTable("SubObjects", line), lineTable("Objects", line), quoted(column));
     // Numeric matches first, then text matches that are not yet listed.
     QVariant number;
-    if (numberOf(value, number))
+    QSet<quint32> listed;
+    if (numberOf(value, number)) {
         result = subAddresses(statement, {number}, Q_FUNC_INFO);
+        for (const SubAddress &a : qAsConst(result))
+            listed.insert(subCacheKey(a.index, a.subIndex));
+    }
     const QList<SubAddress> textMatches = subAddresses(statement, {value}, Q_FUNC_INFO);
     for (const SubAddress &a : textMatches) {
-        if (!result.contains(a))
+        if (!listed.contains(subCacheKey(a.index, a.subIndex)))
             result.append(a);
     }
     return result;

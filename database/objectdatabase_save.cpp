@@ -168,6 +168,7 @@ bool ObjectDataBase::exportDatabase(QString path)
     if (!saved)
         return false;
 
+    clearStatementCache();
     mDatabase.close();
     mDatabase.setDatabaseName(path);
     bool ok = mDatabase.open();
@@ -185,6 +186,7 @@ bool ObjectDataBase::exportDatabase(QString path)
         mLastError = path + mDatabase.lastError().text();
     }
 
+    clearStatementCache();
     mDatabase.close();
     mDatabase.setDatabaseName(workingPath);
     if (!mDatabase.open()) {

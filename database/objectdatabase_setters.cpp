@@ -1,4 +1,4 @@
-// Generic object column setters: one column of an object or sub-index set
+// Generic object column setters: columns of an object or sub-index set
 // from texts, as the text form of a project holds them. Table, key and
 // column arrive as texts and are accepted only when they name a per-line
 // object table, a number and a column of that table.
@@ -59,97 +59,182 @@ QString quotedName(const QString &name)
 
 void ObjectDataBase::setObjectIndexSqlValue(QString table, QString index, QString column, QVariant value)
 {
-    if (mWriteLocked || !value.isValid())
-        return;
-    quint8 line = 0;
-    uint objectIndex = 0;
-    if (!lineOfTable(table, QLatin1String("Objects"), line) || !isObjectsColumn(column)
-        || !keyOfText(index, 0xFFFF, objectIndex))
-        return;
-    setGenericColumn(lineTable("Objects", line), line, {int(objectIndex)}, column, value, false);
+    setObjectIndexSqlValues(table, index, {{column, value}});
 }
 
 void ObjectDataBase::setSubindexSqlValue(QString table, QString index, QString sub, QString column,
                                          QVariant value)
 {
-    if (mWriteLocked || !value.isValid())
+    setSubindexSqlValues(table, index, sub, {{column, value}});
+}
+
+void ObjectDataBase::setObjectIndexSqlValues(QString table, QString index, const ColumnValues &values)
+{
+    if (mWriteLocked)
+        return;
+    quint8 line = 0;
+    uint objectIndex = 0;
+    if (!lineOfTable(table, QLatin1String("Objects"), line) || !keyOfText(index, 0xFFFF, objectIndex))
+        return;
+    setGenericColumns(lineTable("Objects", line), line, {int(objectIndex)}, values, false);
+}
+
+void ObjectDataBase::setSubindexSqlValues(QString table, QString index, QString sub, const ColumnValues &values)
+{
+    if (mWriteLocked)
         return;
     quint8 line = 0;
     uint objectIndex = 0;
     uint subIndex = 0;
-    if (!lineOfTable(table, QLatin1String("SubObjects"), line) || !isSubObjectsColumn(column)
-        || !keyOfText(index, 0xFFFF, objectIndex) || !keyOfText(sub, 0xFF, subIndex))
+    if (!lineOfTable(table, QLatin1String("SubObjects"), line) || !keyOfText(index, 0xFFFF, objectIndex)
+        || !keyOfText(sub, 0xFF, subIndex))
         return;
-    setGenericColumn(lineTable("SubObjects", line), line, {int(objectIndex), int(subIndex)}, column, value,
-                     true);
-    // A generator reading through the caches must see the new value.
+    setGenericColumns(lineTable("SubObjects", line), line, {int(objectIndex), int(subIndex)}, values, true);
+    // A generator reading through the caches must see the new values.
     forgetCachedSubs(line, quint16(objectIndex), int(subIndex));
 }
 
-void ObjectDataBase::setGenericColumn(const QString &table, quint8 line, const QVariantList &keyValues,
-                                      const QString &column, const QVariant &value, bool isSubIndex)
+bool ObjectDataBase::runInTransaction(const std::function<void()> &work)
+{
+    StatementLock lock(this);
+    const bool begun = mDatabase.transaction();
+    work();
+    return !begun || mDatabase.commit();
+}
+
+void ObjectDataBase::setGenericColumns(const QString &table, quint8 line, const QVariantList &keyValues,
+                                       const ColumnValues &values, bool isSubIndex)
 {
     const char *signature = isSubIndex ? kSubSignature : kObjectSignature;
-    const QString where = isSubIndex ? QStringLiteral("objectindex = ? AND subindex = ?")
-                                     : QStringLiteral("objectindex = ?");
     const quint16 objectIndex = quint16(keyValues.at(0).toUInt());
+    // Held throughout: the statement texts kept below are shared.
+    StatementLock lock(this);
 
-    // The whole lookup, insert and update hold the statement lock, so no
-    // other thread's write lands between them.
+    // Each column as its single setter would write it; a column given
+    // twice keeps its last value.
+    QStringList columns;
+    QVariantList texts;
+    QMap<QString, QString> metadata;
+    bool hasMetadata = false;
+    for (const auto &entry : values) {
+        const QString &column = entry.first;
+        const QVariant &value = entry.second;
+        if (!value.isValid() || !(isSubIndex ? isSubObjectsColumn(column) : isObjectsColumn(column)))
+            continue;
+        if (column == QLatin1String("metadata")) {
+            // Only a decoded, non-empty map is stored, and only in a row
+            // that exists or that another column creates: "0" or damaged
+            // bytes carry no metadata.
+            QMap<QString, QString> map;
+            decodeMetaData(value, map);
+            if (!map.isEmpty()) {
+                metadata = map;
+                hasMetadata = true;
+            }
+            continue;
+        }
+        QString text;
+        if (column == QLatin1String("name") || column == QLatin1String("description")) {
+            const int id = getStringId(value.toString());
+            if (id < 0)
+                continue; // the pool failed: a row must not refer to no text
+            text = QString::number(id);
+        } else {
+            text = value.toString().simplified();
+        }
+        if (isSubIndex && text.isEmpty())
+            continue;
+        const int at = columns.indexOf(column);
+        if (at >= 0) {
+            columns.removeAt(at);
+            texts.removeAt(at);
+        }
+        columns << column;
+        texts << text;
+    }
+
+    // A key column moves the row: that update comes after the others.
+    const QStringList keys = isSubIndex ? QStringList{QStringLiteral("objectindex"), QStringLiteral("subindex")}
+                                        : QStringList{QStringLiteral("objectindex")};
+    QStringList keyUpdates;
+    QVariantList keyTexts;
+    for (int i = columns.size() - 1; i >= 0; --i) {
+        if (keys.contains(columns.at(i))) {
+            keyUpdates.prepend(columns.takeAt(i));
+            keyTexts.prepend(texts.takeAt(i));
+        }
+    }
+
+    if (columns.isEmpty() && keyUpdates.isEmpty()) {
+        if (hasMetadata) {
+            if (isSubIndex)
+                saveSubIndexMetaData(line, objectIndex, quint8(keyValues.at(1).toUInt()), metadata);
+            else
+                saveIndexMetaData(line, objectIndex, metadata);
+        }
+        return;
+    }
+    if (hasMetadata) {
+        columns << QStringLiteral("metadata");
+        texts << encodeMetaData(metadata);
+    }
+
+    // The statement of each table and column list is made once.
+    const QString shape = table + QLatin1Char('\x1f') + columns.join(QLatin1Char('\x1f'));
+    auto kept = mGenericStatements.constFind(shape);
+    if (kept == mGenericStatements.constEnd()) {
+        if (mGenericStatements.size() > 256)
+            mGenericStatements.clear();
+        kept = mGenericStatements.insert(shape, genericUpsert(table, keys, columns, isSubIndex));
+    }
+    QVariantList bound = keyValues;
+    bound << texts;
     Query q(this);
-    if (!runCounted(q, QStringLiteral("SELECT 1 FROM %1 WHERE %2").arg(table, where), keyValues, signature))
+    if (!runCounted(q, kept.value(), bound, signature) || keyUpdates.isEmpty())
         return;
-    const bool exists = q->next();
-    q->finish();
-
-    QString text;
-    if (column == QLatin1String("metadata")) {
-        QMap<QString, QString> map;
-        decodeMetaData(value, map);
-        // Only a decoded, non-empty map is stored, and only in an existing
-        // row: "0" or damaged bytes carry no metadata.
-        if (map.isEmpty())
+    QStringList where;
+    for (const QString &key : keys)
+        where << key + QStringLiteral(" = ?");
+    for (int i = 0; i < keyUpdates.size(); ++i) {
+        QVariantList moved{keyTexts.at(i)};
+        moved << keyValues;
+        if (!runCounted(q,
+                        QStringLiteral("UPDATE %1 SET %2 = ? WHERE %3")
+                            .arg(table, quotedName(keyUpdates.at(i)), where.join(QStringLiteral(" AND "))),
+                        moved, signature))
             return;
-        if (isSubIndex)
-            saveSubIndexMetaData(line, objectIndex, quint8(keyValues.at(1).toUInt()), map);
-        else
-            saveIndexMetaData(line, objectIndex, map);
-        return;
     }
-    if (column == QLatin1String("name") || column == QLatin1String("description")) {
-        const int id = getStringId(value.toString());
-        if (id < 0)
-            return; // the pool failed: a row must not refer to no text
-        text = QString::number(id);
-    } else {
-        text = value.toString().simplified();
-    }
-    if (isSubIndex && text.isEmpty())
-        return;
+}
 
-    const QString update = QStringLiteral("UPDATE %1 SET %2 = ? WHERE %3").arg(table, quotedName(column), where);
-    QVariantList updateValues = keyValues;
-    updateValues.prepend(text);
-
-    if (exists) {
-        runCounted(q, update, updateValues, signature);
-        return;
+QString ObjectDataBase::genericUpsert(const QString &table, const QStringList &keys, const QStringList &columns,
+                                      bool isSubIndex)
+{
+    // A new row gets the keys, these columns and the values a new row
+    // starts with for the required columns; an existing row only these
+    // columns.
+    static const QStringList subStart{QStringLiteral("datatype"), QStringLiteral("accesstype"),
+                                      QStringLiteral("implementation")};
+    static const QStringList objectStart{QStringLiteral("name"),        QStringLiteral("datatype"),
+                                         QStringLiteral("objecttype"),  QStringLiteral("description"),
+                                         QStringLiteral("category"),    QStringLiteral("device_class"),
+                                         QStringLiteral("fwsupported"), QStringLiteral("metadata")};
+    QStringList inserted = keys;
+    QStringList marks;
+    for (int i = 0; i < keys.size(); ++i)
+        marks << QStringLiteral("?");
+    for (const QString &column : isSubIndex ? subStart : objectStart) {
+        if (!columns.contains(column)) {
+            inserted << column;
+            marks << QStringLiteral("0");
+        }
     }
-
-    const QString insert = isSubIndex
-        ? QStringLiteral("INSERT INTO %1 (objectindex, subindex, datatype, accesstype, implementation) "
-                         "VALUES (?, ?, 0, 0, 0)")
-              .arg(table)
-        : QStringLiteral("INSERT INTO %1 (objectindex, name, datatype, objecttype, description, category, "
-                         "device_class, fwsupported, metadata) VALUES (?, 0, 0, 0, 0, 0, 0, 0, 0)")
-              .arg(table);
-    if (!runCounted(q, insert, keyValues, signature))
-        return;
-    // The row was just made; a failing update here is not reported again.
-    mObjectStatements.fetch_add(1, std::memory_order_relaxed);
-    if (q->prepare(update)) {
-        for (const QVariant &v : qAsConst(updateValues))
-            q->addBindValue(v);
-        q->exec();
+    QStringList updates;
+    for (int i = 0; i < columns.size(); ++i) {
+        inserted << quotedName(columns.at(i));
+        marks << QStringLiteral("?");
+        updates << QStringLiteral("%1 = excluded.%1").arg(quotedName(columns.at(i)));
     }
+    return QStringLiteral("INSERT INTO %1 (%2) VALUES (%3) ON CONFLICT(%4) DO %5")
+        .arg(table, inserted.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")), keys.join(QStringLiteral(", ")),
+             updates.isEmpty() ? QStringLiteral("NOTHING") : QStringLiteral("UPDATE SET ") + updates.join(QStringLiteral(", ")));
 }

@@ -95,18 +95,37 @@ int ObjectDataBase::getStringId(QString text)
         if (it != mStringIds.constEnd())
             return int(it.value());
     }
+    // Under the statement lock no other thread adds a text between the
+    // lookup and the insert.
     Query q(this);
-    // The text may already be in the table without being cached; it then
-    // gets a second row, the older id is returned and the clean-up removes
-    // the unreferenced duplicate.
-    runCounted(q, QStringLiteral("INSERT INTO Strings (id, string) VALUES (NULL, ?)"), {text}, Q_FUNC_INFO);
-    if (!runCounted(q, QStringLiteral("SELECT id FROM Strings WHERE string = ? ORDER BY id LIMIT 1"),
-                    {text}, Q_FUNC_INFO)
-        || !q->next())
+    bool complete = false;
+    {
+        QMutexLocker lock(&mCacheMutex);
+        const auto it = mStringIds.constFind(text);
+        if (it != mStringIds.constEnd())
+            return int(it.value());
+        complete = mStringPoolComplete;
+    }
+    if (!complete) {
+        // The whole pool is read once; from then on a text that the hash
+        // does not know is not in the table.
+        cacheStrings();
+        QMutexLocker lock(&mCacheMutex);
+        const auto it = mStringIds.constFind(text);
+        if (it != mStringIds.constEnd())
+            return int(it.value());
+        complete = mStringPoolComplete;
+    }
+    if (!runCounted(q, QStringLiteral("INSERT INTO Strings (id, string) VALUES (NULL, ?)"), {text}, Q_FUNC_INFO))
         return -1;
-    const int id = q->value(0).toInt();
+    bool ok = false;
+    const int id = q->lastInsertId().toInt(&ok);
+    if (!ok)
+        return -1;
     QMutexLocker lock(&mCacheMutex);
     mStringIds.insert(text, quint32(id));
+    mStrings.insert(quint32(id), text);
+    mStringPoolComplete = complete;
     return id;
 }
 
@@ -139,16 +158,19 @@ void ObjectDataBase::clearStringCaches()
     QMutexLocker lock(&mCacheMutex);
     mStrings.clear();
     mStringIds.clear();
+    mStringPoolComplete = false;
 }
 
 void ObjectDataBase::cacheStrings()
 {
     QHash<quint32, QString> strings;
     QHash<QString, quint32> ids;
+    bool complete = false;
     {
         Query q(this);
         q->setForwardOnly(true);
         if (runCounted(q, QStringLiteral("SELECT id, string FROM Strings"), {}, Q_FUNC_INFO)) {
+            complete = true;
             while (q->next()) {
                 const quint32 id = q->value(0).toUInt();
                 const QString text = q->value(1).toString();
@@ -161,6 +183,7 @@ void ObjectDataBase::cacheStrings()
     QMutexLocker lock(&mCacheMutex);
     mStrings.swap(strings);
     mStringIds.swap(ids);
+    mStringPoolComplete = complete;
 }
 
 void ObjectDataBase::cleanUpStrings()

@@ -47,12 +47,17 @@ quint32 ModelChecker::startCANopenCheck(quint8 checkedLine, ObjectDataBase *data
     const bool compactRuns =
         db->getGeneralSettingsValue(QStringLiteral("compact_array_description")).toInt() == 1;
     const bool v4Stack = db->getGeneralSettingsValue(QStringLiteral("use_core_headers")) == QLatin1String("V4");
+    // One statement for the records of the line instead of one per
+    // sub-object; corrections keep the cached records current, and the
+    // check leaves no cache behind that a later change could outdate.
+    db->cacheAllSubs(line, 0);
     for (quint16 index : db->getIndices(line, 0x1000, 0xFFFF)) {
         // A long check keeps the program responsive.
         QCoreApplication::processEvents(QEventLoop::AllEvents);
         checkIndex(index, corrected);
         checkObjectDescriptionSize(index, compactRuns, v4Stack);
     }
+    db->clearCachedSubs(line);
     checkTableRows(compactRuns, v4Stack);
     checkPdoMappings(state, corrected);
     checkPdoCommunication();

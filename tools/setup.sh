@@ -9,6 +9,8 @@ PACKAGES=(
   libqt5sql5-sqlite libquazip1-qt5-dev libsqlite3-dev
   xvfb xauth fonts-dejavu-core
   clang
+  # The sqlite3 shell: the floor the benchmarks measure against.
+  sqlite3
 )
 
 missing=()

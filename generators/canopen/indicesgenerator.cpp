@@ -280,7 +280,6 @@ void IndicesGenerator::doJob()
                 break;
             }
             generateIndexDefine(line, index);
-            QThread::yieldCurrentThread();
         }
         for (quint8 direction : {Receive, Transmit}) {
             const QList<quint32> ids = database->getCANIDs(line, direction);

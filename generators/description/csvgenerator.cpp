@@ -15,12 +15,10 @@ QString CSVGenerator::headerText() const
                           "refuseRead,refuseWrite,defaultInEDS,implementation,Size,ObjectCode,mapable\n");
 }
 
-bool CSVGenerator::documentSubIndex(quint8 line, quint16 index, quint8 subIndex)
+bool CSVGenerator::documentSubIndex(quint16 index, quint8 subIndex, const ObjectDataBase::INDEX_DATA_T &object,
+                                    const ObjectDataBase::SUBINDEX_DATA_T &sub)
 {
-    ObjectDataBase::SUBINDEX_DATA_T sub;
-    ObjectDataBase::INDEX_DATA_T object;
-    if (!outputFile || !database->getSubIndexData(line, index, subIndex, sub)
-        || !database->getIndexData(line, index, object))
+    if (!outputFile)
         return false;
 
     const auto yesNo = [](bool flag) { return flag ? QStringLiteral("yes") : QStringLiteral("no"); };

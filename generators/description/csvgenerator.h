@@ -13,11 +13,15 @@ class CSVGenerator : public ObjectListWriter
 public:
     CSVGenerator();
 
-    bool documentSubIndex(quint8 line, quint16 index, quint8 subIndex) override;
+    bool documentSubIndex(quint16 index, quint8 subIndex, const ObjectDataBase::INDEX_DATA_T &object,
+                          const ObjectDataBase::SUBINDEX_DATA_T &sub) override;
 
 protected:
     QString headerText() const override;
-    bool documentIndex(quint8, quint16) override { return false; }
+    bool documentIndex(quint16, const ObjectDataBase::INDEX_DATA_T &, const ObjectDataBase::SUBINDEX_DATA_T *) override
+    {
+        return false;
+    }
 };
 
 #endif // CSVGENERATOR_H

@@ -75,7 +75,6 @@ void EDSGenerator::doJob()
         if (abortSeen())
             break;
         generateIndexSection(index);
-        QThread::yieldCurrentThread();
     }
     emit progress(98);
     writeAdditionalSections();

@@ -20,12 +20,10 @@ QString ICSVGenerator::headerText() const
     return text;
 }
 
-bool ICSVGenerator::documentIndex(quint8 line, quint16 index)
+bool ICSVGenerator::documentIndex(quint16 index, const ObjectDataBase::INDEX_DATA_T &object,
+                                  const ObjectDataBase::SUBINDEX_DATA_T *sub0)
 {
-    ObjectDataBase::SUBINDEX_DATA_T sub0;
-    ObjectDataBase::INDEX_DATA_T object;
-    if (!outputFile || !database->getSubIndexData(line, index, 0, sub0)
-        || !database->getIndexData(line, index, object) || object.objecttype == CANopen::VAR)
+    if (!outputFile || !sub0 || object.objecttype == CANopen::VAR)
         return false;
 
     QString code;
@@ -44,12 +42,10 @@ bool ICSVGenerator::documentIndex(quint8 line, quint16 index)
     return true;
 }
 
-bool ICSVGenerator::documentSubIndex(quint8 line, quint16 index, quint8 subIndex)
+bool ICSVGenerator::documentSubIndex(quint16 index, quint8 subIndex, const ObjectDataBase::INDEX_DATA_T &object,
+                                     const ObjectDataBase::SUBINDEX_DATA_T &sub)
 {
-    ObjectDataBase::SUBINDEX_DATA_T sub;
-    ObjectDataBase::INDEX_DATA_T object;
-    if (!outputFile || !database->getSubIndexData(line, index, subIndex, sub)
-        || !database->getIndexData(line, index, object))
+    if (!outputFile)
         return false;
 
     const bool varSub0 = subIndex == 0 && object.objecttype == CANopen::VAR;

@@ -15,8 +15,10 @@ public:
 
     void setIncludeDescription(bool include) { mIncludeDescription = include; }
 
-    bool documentIndex(quint8 line, quint16 index) override;
-    bool documentSubIndex(quint8 line, quint16 index, quint8 subIndex) override;
+    bool documentIndex(quint16 index, const ObjectDataBase::INDEX_DATA_T &object,
+                       const ObjectDataBase::SUBINDEX_DATA_T *sub0) override;
+    bool documentSubIndex(quint16 index, quint8 subIndex, const ObjectDataBase::INDEX_DATA_T &object,
+                          const ObjectDataBase::SUBINDEX_DATA_T &sub) override;
 
 protected:
     QString headerText() const override;

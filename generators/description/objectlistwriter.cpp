@@ -1,7 +1,5 @@
 #include "objectlistwriter.h"
 
-#include <QThread>
-
 #include <cmath>
 
 ObjectListWriter::ObjectListWriter(const QString &label, const QString &suffix, bool blankAfterObject)
@@ -142,15 +140,11 @@ void ObjectListWriter::writeRow(quint16 index, int sub, const QStringList &field
         }
     }
     write(fields.join(QLatin1Char(',')) + QLatin1Char('\n'));
-    if (outputFile)
-        outputFile->flush();
 }
 
 void ObjectListWriter::writeBlankLine()
 {
     write(QStringLiteral(" \n"));
-    if (outputFile)
-        outputFile->flush();
 }
 
 void ObjectListWriter::doJob()
@@ -162,22 +156,28 @@ void ObjectListWriter::doJob()
     write(headerText());
 
     const quint8 line = activeLine;
+    QMap<quint16, ObjectDataBase::INDEX_DATA_T> objects;
+    QMap<quint32, ObjectDataBase::SUBINDEX_DATA_T> subs;
+    database->getLineIndexData(line, objects);
+    database->getLineSubIndexData(line, 0, subs);
+
     quint32 previous = 0;
-    const QList<quint16> indices = database->getIndices(line, 0x1000, 0xFFFF);
-    for (quint16 index : indices) {
+    for (auto object = objects.lowerBound(0x1000); object != objects.constEnd(); ++object) {
         if (abortSeen())
             break;
+        const quint16 index = object.key();
         if (previous < 0x2000 && index >= 0x2000)
             writeBlankLine();
         if (previous < 0x6000 && index >= 0x6000)
             writeBlankLine();
-        documentIndex(line, index);
-        const QList<quint8> subs = database->getSubIndices(line, index, 0);
-        for (quint8 sub : subs)
-            documentSubIndex(line, index, sub);
+        // Sub-index keys are (index << 8) | sub: one object's form one range.
+        auto sub = subs.lowerBound(quint32(index) << 8);
+        const bool hasSub0 = sub != subs.constEnd() && sub.key() == quint32(index) << 8;
+        documentIndex(index, object.value(), hasSub0 ? &sub.value() : nullptr);
+        for (; sub != subs.constEnd() && (sub.key() >> 8) == index; ++sub)
+            documentSubIndex(index, quint8(sub.key() & 0xFF), object.value(), sub.value());
         if (mBlankAfterObject)
             writeBlankLine();
-        QThread::yieldCurrentThread();
         previous = index;
     }
     finishOutputFile();

@@ -7,7 +7,8 @@
 // The job shared by the two comma-separated object lists (ICSV and the
 // older CSV form): header, one block per object from 0x1000 to 0xFFFF with
 // a line holding one blank before the first object at 0x2000 and at 0x6000,
-// rows flushed as they are written, and the value rendering by data type.
+// and the value rendering by data type. The objects and sub-indices of the
+// line are read once, in bulk, and walked in memory.
 // The lists have no quoting: a text with a comma or a line break is written
 // as it stands and noted as a hint naming the object.
 class ObjectListWriter : public DescriptionWriter
@@ -32,12 +33,15 @@ protected:
 
     // The file's lines before the first object, each ending in "\n".
     virtual QString headerText() const = 0;
-    // The object's own row; false when none was written.
-    virtual bool documentIndex(quint8 line, quint16 index) = 0;
+    // The object's own row; sub0 is its sub-index 0 (null when it has
+    // none). False when none was written.
+    virtual bool documentIndex(quint16 index, const ObjectDataBase::INDEX_DATA_T &object,
+                               const ObjectDataBase::SUBINDEX_DATA_T *sub0) = 0;
     // One sub-index row; false when none was written.
-    virtual bool documentSubIndex(quint8 line, quint16 index, quint8 subIndex) = 0;
+    virtual bool documentSubIndex(quint16 index, quint8 subIndex, const ObjectDataBase::INDEX_DATA_T &object,
+                                  const ObjectDataBase::SUBINDEX_DATA_T &sub) = 0;
 
-    // Writes one row (fields joined by ",") and flushes it.
+    // Writes one row (fields joined by ",").
     void writeRow(quint16 index, int sub, const QStringList &fields);
     void writeBlankLine();
 

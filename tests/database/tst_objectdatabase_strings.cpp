@@ -58,13 +58,13 @@ void TestObjectDataBaseStrings::knownButUncachedTextKeepsOldestId()
     QVERIFY(db.executeSql(QStringLiteral("INSERT INTO Strings (string) VALUES (?)"), {QStringLiteral("Torque")}));
     const int oldId = column(db, QStringLiteral("SELECT id FROM Strings WHERE string = 'Torque'")).value(0).toInt();
 
-    // The object refers to the text through getStringId, which adds a
-    // duplicate row but returns the older id.
+    // The object refers to the text through getStringId, which reads the
+    // pool once and finds the row: no duplicate row, the older id.
     ObjectDataBase::INDEX_DATA_T object;
     object.name = QStringLiteral("Torque");
     QVERIFY(db.addIndex(0, 0x2000, object));
     QCOMPARE(db.getStringId(QStringLiteral("Torque")), oldId);
-    QCOMPARE(rowsWithText(db, QStringLiteral("Torque")), 2);
+    QCOMPARE(rowsWithText(db, QStringLiteral("Torque")), 1);
     QCOMPARE(column(db, QStringLiteral("SELECT name FROM Objects0 WHERE objectindex = 8192")),
              QStringList{QString::number(oldId)});
 

@@ -1,0 +1,595 @@
+// The INI notation of the text form. Writing streams section by section;
+// reading splits the file into sections once and parses each when it is
+// read, so neither direction holds a map of the whole file.
+
+#include "textformini.h"
+
+#include <QDataStream>
+#include <QTextCodec>
+
+#include <algorithm>
+#include <cstring>
+
+namespace TextFormIni {
+
+namespace {
+
+const char kHexDigits[] = "0123456789ABCDEF";
+
+bool isLineSpace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
+bool isSpecial(char c)
+{
+    return c == '\n' || c == '\r' || c == '"' || c == ';' || c == '=' || c == '\\';
+}
+
+bool isHexDigit(uint c)
+{
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+
+void appendHexEscape(uint c, QByteArray &out)
+{
+    out += "\\x";
+    out += QByteArray::number(c, 16);
+}
+
+// Escapes str for a value; with a codec, characters from U+007F on are
+// written in it, without one they are escaped as \xNN.
+void appendEscapedString(const QString &str, QTextCodec *codec, QByteArray &out)
+{
+    const int start = out.size();
+    bool needsQuotes = false;
+    bool escapeNextIfDigit = false;
+    const QChar *unicode = str.unicode();
+    const int size = str.size();
+    for (int i = 0; i < size; ++i) {
+        const uint ch = unicode[i].unicode();
+        if (ch == ';' || ch == ',' || ch == '=')
+            needsQuotes = true;
+        // A digit after a numeric escape would be read as part of it.
+        if (escapeNextIfDigit && isHexDigit(ch)) {
+            appendHexEscape(ch, out);
+            continue;
+        }
+        escapeNextIfDigit = false;
+        switch (ch) {
+        case '\0':
+            out += "\\0";
+            escapeNextIfDigit = true;
+            break;
+        case '\a':
+            out += "\\a";
+            break;
+        case '\b':
+            out += "\\b";
+            break;
+        case '\f':
+            out += "\\f";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
+        case '\v':
+            out += "\\v";
+            break;
+        case '"':
+        case '\\':
+            out += '\\';
+            out += char(ch);
+            break;
+        default:
+            if (ch <= 0x1F || (ch >= 0x7F && !codec)) {
+                appendHexEscape(ch, out);
+                escapeNextIfDigit = true;
+            } else if (ch >= 0x7F) {
+                // A run of such characters at once, so that a character
+                // beyond U+FFFF keeps both halves.
+                int j = i + 1;
+                while (j < size && unicode[j].unicode() >= 0x7F)
+                    ++j;
+                out += codec->fromUnicode(unicode + i, j - i);
+                i = j - 1;
+            } else {
+                out += char(ch);
+            }
+        }
+    }
+    if (needsQuotes || (start < out.size() && (out.at(start) == ' ' || out.at(out.size() - 1) == ' '))) {
+        out.insert(start, '"');
+        out += '"';
+    }
+}
+
+void chopTrailingSpaces(QString &str, int limit)
+{
+    int n = str.size() - 1;
+    while (n >= limit && (str.at(n) == QLatin1Char(' ') || str.at(n) == QLatin1Char('\t')))
+        str.truncate(n--);
+}
+
+// Parses a value into text (or a list of texts). True for a list.
+bool unescapedStringList(const QByteArray &str, int from, int to, QString &text, QStringList &list,
+                         QTextCodec *codec)
+{
+    static const char escapeCodes[][2] = {{'a', '\a'}, {'b', '\b'}, {'f', '\f'}, {'n', '\n'},
+                                          {'r', '\r'}, {'t', '\t'}, {'v', '\v'}, {'"', '"'},
+                                          {'?', '?'},  {'\'', '\''}, {'\\', '\\'}};
+    bool isList = false;
+    bool inQuotes = false;
+    bool currentQuoted = false;
+    // An escape cut off by the end of the value keeps the spaces before it.
+    bool cutOff = false;
+    int i = from;
+    const char *d = str.constData();
+
+    auto skipSpaces = [&] {
+        while (i < to && (d[i] == ' ' || d[i] == '\t'))
+            ++i;
+    };
+    skipSpaces();
+    int chopLimit = text.size();
+    while (i < to && !cutOff) {
+        const char c = d[i];
+        if (c == '\\') {
+            ++i;
+            if (i >= to) {
+                cutOff = true;
+                break;
+            }
+            const char e = d[i++];
+            bool named = false;
+            for (const auto &code : escapeCodes) {
+                if (e == code[0]) {
+                    text += QLatin1Char(code[1]);
+                    named = true;
+                    break;
+                }
+            }
+            if (named) {
+                chopLimit = text.size();
+                continue;
+            }
+            if (e == 'x' || (e >= '0' && e <= '7')) {
+                const bool hex = e == 'x';
+                if (hex && i >= to) {
+                    cutOff = true;
+                    break;
+                }
+                if (hex && !isHexDigit(uchar(d[i]))) {
+                    chopLimit = text.size();
+                    continue;
+                }
+                uint value = hex ? 0 : uint(e - '0');
+                while (i < to && (hex ? isHexDigit(uchar(d[i])) : (d[i] >= '0' && d[i] <= '7'))) {
+                    char h = d[i];
+                    if (!hex)
+                        value = (value << 3) + uint(h - '0');
+                    else {
+                        if (h >= 'a')
+                            h = char(h - ('a' - 'A'));
+                        value = (value << 4) + uint(std::strchr(kHexDigits, h) - kHexDigits);
+                    }
+                    ++i;
+                }
+                text += QChar(ushort(value));
+                if (i >= to)
+                    cutOff = true;
+                chopLimit = text.size();
+                continue;
+            }
+            if (e == '\n' || e == '\r') {
+                // An escaped line end continues the value on the next line.
+                if (i < to && (d[i] == '\n' || d[i] == '\r') && d[i] != e)
+                    ++i;
+            }
+            chopLimit = text.size();
+            continue;
+        }
+        if (c == '"') {
+            ++i;
+            currentQuoted = true;
+            inQuotes = !inQuotes;
+            if (!inQuotes) {
+                skipSpaces();
+                chopLimit = text.size();
+            }
+            continue;
+        }
+        if (c == ',' && !inQuotes) {
+            if (!currentQuoted)
+                chopTrailingSpaces(text, chopLimit);
+            if (!isList) {
+                isList = true;
+                list.clear();
+            }
+            list.append(text);
+            text.clear();
+            currentQuoted = false;
+            ++i;
+            skipSpaces();
+            chopLimit = text.size();
+            continue;
+        }
+        int j = i + 1;
+        while (j < to && d[j] != '\\' && d[j] != '"' && d[j] != ',')
+            ++j;
+        if (codec)
+            text += codec->toUnicode(d + i, j - i);
+        else
+            text += QString::fromLatin1(d + i, j - i);
+        i = j;
+    }
+    if (!currentQuoted && !cutOff)
+        chopTrailingSpaces(text, chopLimit);
+    if (isList)
+        list.append(text);
+    return isList;
+}
+
+QVariant stringToVariant(const QString &s)
+{
+    if (s.startsWith(QLatin1Char('@'))) {
+        if (s.endsWith(QLatin1Char(')'))) {
+            if (s.startsWith(QLatin1String("@ByteArray(")))
+                return QVariant(s.midRef(11, s.size() - 12).toLatin1());
+            if (s.startsWith(QLatin1String("@String(")))
+                return QVariant(s.mid(8, s.size() - 9));
+            if (s.startsWith(QLatin1String("@Variant(")) || s.startsWith(QLatin1String("@DateTime("))) {
+                const bool dateTime = s.at(1) == QLatin1Char('D');
+                QByteArray bytes = s.midRef(dateTime ? 10 : 9).toLatin1();
+                QDataStream stream(&bytes, QIODevice::ReadOnly);
+                stream.setVersion(dateTime ? QDataStream::Qt_5_6 : QDataStream::Qt_4_0);
+                QVariant result;
+                stream >> result;
+                return result;
+            }
+            if (s == QLatin1String("@Invalid()"))
+                return QVariant();
+        }
+        if (s.startsWith(QLatin1String("@@")))
+            return QVariant(s.mid(1));
+    }
+    return QVariant(s);
+}
+
+QVariant stringListToVariant(const QStringList &list)
+{
+    QStringList out = list;
+    for (int i = 0; i < out.size(); ++i) {
+        const QString &s = out.at(i);
+        if (!s.startsWith(QLatin1Char('@')))
+            continue;
+        if (s.size() >= 2 && s.at(1) == QLatin1Char('@')) {
+            out[i].remove(0, 1);
+        } else {
+            QVariantList variants;
+            variants.reserve(list.size());
+            for (const QString &item : list)
+                variants.append(stringToVariant(item));
+            return variants;
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+QByteArray escapedKey(const QString &key)
+{
+    QByteArray out;
+    out.reserve(key.size() + key.size() / 2);
+    for (const QChar qc : key) {
+        uint ch = qc.unicode();
+        if (ch == '/') {
+            out += '\\';
+        } else if ((ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9') || ch == '_'
+                   || ch == '-' || ch == '.') {
+            out += char(ch);
+        } else if (ch <= 0xFF) {
+            out += '%';
+            out += kHexDigits[ch / 16];
+            out += kHexDigits[ch % 16];
+        } else {
+            out += "%U";
+            char code[4];
+            for (int i = 3; i >= 0; --i) {
+                code[i] = kHexDigits[ch % 16];
+                ch >>= 4;
+            }
+            out.append(code, 4);
+        }
+    }
+    return out;
+}
+
+void appendEscapedValue(const QVariant &value, QTextCodec *codec, QByteArray &out)
+{
+    if (value.type() == QVariant::ByteArray) {
+        const QByteArray bytes = value.toByteArray();
+        const QString text = QLatin1String("@ByteArray(") + QLatin1String(bytes.constData(), bytes.size())
+            + QLatin1Char(')');
+        appendEscapedString(text, nullptr, out);
+        return;
+    }
+    if (!value.isValid()) {
+        appendEscapedString(QStringLiteral("@Invalid()"), codec, out);
+        return;
+    }
+    QString text = value.toString();
+    if (text.contains(QChar::Null))
+        text = QLatin1String("@String(") + text + QLatin1Char(')');
+    else if (text.startsWith(QLatin1Char('@')))
+        text.prepend(QLatin1Char('@'));
+    appendEscapedString(text, codec, out);
+}
+
+QString unescapedKey(const QByteArray &bytes, int from, int to)
+{
+    QString result;
+    result.reserve(to - from);
+    const char *d = bytes.constData();
+    int i = from;
+    while (i < to) {
+        const uchar ch = uchar(d[i]);
+        if (ch == '\\') {
+            result += QLatin1Char('/');
+            ++i;
+            continue;
+        }
+        if (ch != '%' || i == to - 1) {
+            result += QLatin1Char(char(ch));
+            ++i;
+            continue;
+        }
+        int digits = 2;
+        int first = i + 1;
+        if (d[i + 1] == 'U') {
+            ++first;
+            digits = 4;
+        }
+        if (first + digits > to) {
+            result += QLatin1Char('%');
+            ++i;
+            continue;
+        }
+        bool ok = false;
+        const int code = bytes.mid(first, digits).toInt(&ok, 16);
+        if (!ok) {
+            result += QLatin1Char('%');
+            ++i;
+            continue;
+        }
+        result += QChar(ushort(code));
+        i = first + digits;
+    }
+    return result;
+}
+
+QVariant unescapedValue(const QByteArray &bytes, int from, int to, QTextCodec *codec)
+{
+    QString text;
+    QStringList list;
+    if (unescapedStringList(bytes, from, to, text, list, codec))
+        return stringListToVariant(list);
+    return stringToVariant(text);
+}
+
+// ---------------------------------------------------------------------------
+// Writer
+// ---------------------------------------------------------------------------
+
+Writer::Writer(Sink sink, QTextCodec *codec)
+    : mSink(std::move(sink))
+    , mCodec(codec)
+{
+}
+
+Writer::~Writer()
+{
+    flush();
+}
+
+void Writer::beginSection(const QString &name)
+{
+    QByteArray header = escapedKey(name);
+    if (header.isEmpty())
+        header = "[General]";
+    else if (qstricmp(header.constData(), "general") == 0)
+        header = "[%General]";
+    else
+        header = '[' + header + ']';
+    if (!mFirstSection)
+        mBuffer += '\n';
+    mFirstSection = false;
+    mBuffer += header;
+    mBuffer += '\n';
+}
+
+void Writer::add(const QString &key, const QVariant &value)
+{
+    addEscaped(escapedKey(key), value);
+}
+
+void Writer::addEscaped(const QByteArray &key, const QVariant &value)
+{
+    mBuffer += key;
+    mBuffer += '=';
+    appendEscapedValue(value, mCodec, mBuffer);
+    mBuffer += '\n';
+    if (mBuffer.size() >= (1 << 16))
+        flush();
+}
+
+bool Writer::flush()
+{
+    if (mBuffer.isEmpty() || mFailed)
+        return !mFailed;
+    if (!mSink(mBuffer))
+        mFailed = true;
+    mBuffer.clear();
+    return !mFailed;
+}
+
+// ---------------------------------------------------------------------------
+// Reader
+// ---------------------------------------------------------------------------
+
+bool Reader::readLine(int &pos, int end, int &lineStart, int &lineLength, int &equals) const
+{
+    const char *d = mData.constData();
+    bool inQuotes = false;
+    equals = -1;
+    lineStart = pos;
+    while (lineStart < end && isLineSpace(d[lineStart]))
+        ++lineStart;
+    int i = lineStart;
+    while (i < end) {
+        char ch = d[i];
+        while (!isSpecial(ch)) {
+            if (++i == end)
+                goto done;
+            ch = d[i];
+        }
+        ++i;
+        if (ch == '=') {
+            if (!inQuotes && equals == -1)
+                equals = i - 1;
+        } else if (ch == '\n' || ch == '\r') {
+            if (i == lineStart + 1) {
+                ++lineStart;
+            } else if (!inQuotes) {
+                --i;
+                goto done;
+            }
+        } else if (ch == '\\') {
+            if (i < end) {
+                const char e = d[i++];
+                if (i < end) {
+                    const char e2 = d[i];
+                    if ((e == '\n' && e2 == '\r') || (e == '\r' && e2 == '\n'))
+                        ++i;
+                }
+            }
+        } else if (ch == '"') {
+            inQuotes = !inQuotes;
+        } else { // ';': a comment line, or the end of this line's text
+            if (i == lineStart + 1) {
+                while (i < end && d[i] != '\n' && d[i] != '\r')
+                    ++i;
+                while (i < end && isLineSpace(d[i]))
+                    ++i;
+                lineStart = i;
+            } else if (!inQuotes) {
+                --i;
+                goto done;
+            }
+        }
+    }
+done:
+    pos = i;
+    lineLength = i - lineStart;
+    return lineLength > 0;
+}
+
+void Reader::setData(const QByteArray &data, QTextCodec *codec)
+{
+    mData = data;
+    mCodec = codec;
+    mSections.clear();
+    mFormatError = false;
+
+    int pos = 0;
+    if (mData.startsWith("\xef\xbb\xbf")) {
+        mCodec = QTextCodec::codecForName("UTF-8");
+        pos = 3;
+    }
+    Section current;
+    current.begin = pos;
+    int lineStart = 0;
+    int lineLength = 0;
+    int equals = -1;
+    const int size = mData.size();
+    while (readLine(pos, size, lineStart, lineLength, equals)) {
+        if (mData.at(lineStart) != '[') {
+            if (equals >= 0)
+                current.hasKeys = true;
+            continue;
+        }
+        current.end = lineStart;
+        mSections.append(current);
+
+        const int close = mData.indexOf(']', lineStart);
+        QByteArray name;
+        if (close == -1 || close >= lineStart + lineLength) {
+            mFormatError = true;
+            name = mData.mid(lineStart + 1, lineLength - 1);
+        } else {
+            name = mData.mid(lineStart + 1, close - lineStart - 1);
+        }
+        name = name.trimmed();
+        current = Section();
+        if (qstricmp(name.constData(), "general") != 0) {
+            if (qstricmp(name.constData(), "%general") == 0)
+                current.prefix = QLatin1String(name.constData() + 1);
+            else
+                current.prefix = unescapedKey(name, 0, name.size());
+            current.prefix += QLatin1Char('/');
+        }
+        current.begin = pos;
+    }
+    current.end = size;
+    mSections.append(current);
+}
+
+QString Reader::groupOf(const QString &prefix)
+{
+    const int slash = prefix.indexOf(QLatin1Char('/'));
+    return slash < 0 ? prefix : prefix.left(slash);
+}
+
+QStringList Reader::groups() const
+{
+    QStringList result;
+    auto addGroup = [&result](const QString &group) {
+        if (!group.isEmpty() && !result.contains(group))
+            result.append(group);
+    };
+    for (const Section &section : mSections) {
+        if (!section.hasKeys)
+            continue;
+        if (!section.prefix.isEmpty()) {
+            addGroup(groupOf(section.prefix));
+            continue;
+        }
+        // Keys of the root section name their groups themselves.
+        readSection(section, [&addGroup](const QString &key, const QVariant &) {
+            const int slash = key.indexOf(QLatin1Char('/'));
+            if (slash > 0)
+                addGroup(key.left(slash));
+        });
+    }
+    std::sort(result.begin(), result.end());
+    return result;
+}
+
+void Reader::entry(const QString &prefix, int lineStart, int lineLength, int equals, QString &key,
+                   QVariant &value) const
+{
+    int keyEnd = equals;
+    while (keyEnd > lineStart && (mData.at(keyEnd - 1) == ' ' || mData.at(keyEnd - 1) == '\t'))
+        --keyEnd;
+    key = prefix + unescapedKey(mData, lineStart, keyEnd);
+    value = unescapedValue(mData, equals + 1, lineStart + lineLength, mCodec);
+}
+
+} // namespace TextFormIni

@@ -1,0 +1,120 @@
+#ifndef TEXTFORMINI_H
+#define TEXTFORMINI_H
+
+// The INI notation of the text form, read and written without holding the
+// file as a settings map: the same groups, keys and values that QSettings'
+// INI format reads and writes (escaped keys with "\" for "/", quoted and
+// escaped values, comma lists, "@ByteArray(...)" byte arrays, "@@" for a
+// leading "@", [General] for the root section).
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVector>
+
+#include <functional>
+
+class QTextCodec;
+
+namespace TextFormIni {
+
+// A key as it stands in the file ("/" written as "\", other characters
+// outside [A-Za-z0-9_.-] as %XX or %UXXXX).
+QByteArray escapedKey(const QString &key);
+// A value as it stands after "=": a string (a leading "@" doubled, one with
+// a NUL as "@String(...)"), or a byte array as "@ByteArray(...)".
+void appendEscapedValue(const QVariant &value, QTextCodec *codec, QByteArray &out);
+
+// Writes sections one after the other; the caller gives each section's
+// keys in the order of the file (QSettings sorts them by their text).
+class Writer
+{
+public:
+    // sink takes the bytes in order and tells whether they were written.
+    using Sink = std::function<bool(const QByteArray &)>;
+    Writer(Sink sink, QTextCodec *codec);
+    ~Writer();
+
+    // Starts a section; an empty name is the root section ("[General]").
+    void beginSection(const QString &name);
+    // One key of the current section, "/" separating its levels.
+    void add(const QString &key, const QVariant &value);
+    // The same with the key already escaped.
+    void addEscaped(const QByteArray &key, const QVariant &value);
+    // Hands what is buffered to the sink; false when a write failed.
+    bool flush();
+    bool failed() const { return mFailed; }
+
+private:
+    Sink mSink;
+    QTextCodec *mCodec;
+    QByteArray mBuffer;
+    bool mFirstSection = true;
+    bool mFailed = false;
+};
+
+// Reads the file's sections lazily: the whole text stays one byte array and
+// each section is parsed when it is read.
+class Reader
+{
+public:
+    struct Section
+    {
+        // Unescaped name followed by "/", empty for the root section.
+        QString prefix;
+        int begin = 0;
+        int end = 0;
+        bool hasKeys = false;
+    };
+
+    // codec decodes the values (the keys are Latin-1 with escapes).
+    void setData(const QByteArray &data, QTextCodec *codec);
+    // A section header without its "]".
+    bool formatError() const { return mFormatError; }
+    const QVector<Section> &sections() const { return mSections; }
+    // Top-level groups that hold at least one key, sorted.
+    QStringList groups() const;
+    // Top-level group of a named section; empty for the root section.
+    static QString groupOf(const QString &prefix);
+
+    // Calls visit(key, value) for each key line of the section in file
+    // order; key is the section's prefix followed by the unescaped key.
+    template <typename Visit>
+    void readSection(const Section &section, Visit visit) const
+    {
+        int pos = section.begin;
+        int lineStart = 0;
+        int lineLength = 0;
+        int equals = -1;
+        while (pos < section.end && readLine(pos, section.end, lineStart, lineLength, equals)) {
+            if (equals < 0 || mData.at(lineStart) == '[')
+                continue;
+            QString key;
+            QVariant value;
+            entry(section.prefix, lineStart, lineLength, equals, key, value);
+            visit(key, value);
+        }
+    }
+
+private:
+    bool readLine(int &pos, int end, int &lineStart, int &lineLength, int &equals) const;
+    void entry(const QString &prefix, int lineStart, int lineLength, int equals, QString &key,
+               QVariant &value) const;
+
+    QByteArray mData;
+    QTextCodec *mCodec = nullptr;
+    QVector<Section> mSections;
+    bool mFormatError = false;
+};
+
+// The key as it is read from the file: "\" becomes "/", %XX and %UXXXX
+// their characters.
+QString unescapedKey(const QByteArray &bytes, int from, int to);
+// The value as it is read: a QString, a QStringList for an unquoted comma
+// list, a QByteArray for "@ByteArray(...)".
+QVariant unescapedValue(const QByteArray &bytes, int from, int to, QTextCodec *codec);
+
+} // namespace TextFormIni
+
+#endif // TEXTFORMINI_H
