@@ -87,6 +87,8 @@ void DebugConsoleDialog::loadLog()
     if (zero >= 0)
         content.truncate(zero);
     plainTextEdit->setPlainText(QString::fromUtf8(content));
+    // New lines follow the kept log.
+    plainTextEdit->moveCursor(QTextCursor::End);
 }
 
 void DebugConsoleDialog::saveLog()

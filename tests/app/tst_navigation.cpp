@@ -38,6 +38,9 @@ private slots:
     void editActions();
     void rightClicks_data();
     void rightClicks();
+    void importFile_data();
+    void importFile();
+    void edsDefines();
 
 private:
     // motor.qvxp in a fresh folder with lines 0 and 1, opened.
@@ -288,6 +291,53 @@ void TestNavigation::rightClicks()
     for (int i = 0; i < 4; ++i)
         rightClick();
     QVERIFY(!console->isVisible());
+}
+
+void TestNavigation::importFile_data()
+{
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<bool>("dialog");
+    QTest::newRow("CANopen") << "1" << true;
+    QTest::newRow("J1939") << "2" << true;
+    QTest::newRow("raw CAN") << "4" << true;
+    QTest::newRow("no known type") << "7" << false;
+}
+
+void TestNavigation::importFile()
+{
+    QFETCH(QString, type);
+    QFETCH(bool, dialog);
+
+    ScriptedPrompt prompt;
+    Desktop desktop;
+    desktop.session.start();
+    Desktop::settle();
+    desktop.db()->setGeneralSettingsValue(QStringLiteral("line0type"), type);
+    // The import dialogs are not part of the program yet.
+    if (dialog)
+        prompt.message(ScriptedPrompt::box(QMessageBox::Information, QStringLiteral("This function is not available yet."),
+                                           QString(), QMessageBox::Ok),
+                       QMessageBox::Ok);
+    desktop.action("action_Import_File")->trigger();
+    QCOMPARE(prompt.pending(), 0);
+}
+
+void TestNavigation::edsDefines()
+{
+    ScriptedPrompt prompt;
+    Desktop desktop;
+    desktop.session.start();
+    Desktop::settle();
+    ObjectDataBase *db = desktop.db();
+    const QList<QPair<quint16, QString>> objects = {{0x2000, "A"}, {0x2001, ""}, {0x2002, "B"}, {0x2003, "A"}};
+    for (const auto &object : objects) {
+        ObjectDataBase::INDEX_DATA_T data;
+        data.name = QStringLiteral("Object");
+        if (!object.second.isEmpty())
+            data.metadata.insert(QStringLiteral("eds_define"), object.second);
+        QVERIFY(db->addIndex(0, object.first, data));
+    }
+    QCOMPARE(desktop.window()->getEdsDefines(0), (QStringList{"", "A", "B"}));
 }
 
 QTEST_MAIN(TestNavigation)

@@ -286,6 +286,10 @@ void TestSearchSetting::consoleKeepsLog()
     DebugConsoleDialog again;
     QCOMPARE(again.findChild<QPlainTextEdit *>(QStringLiteral("plainTextEdit"))->toPlainText(),
              QStringLiteral("last line\ntyped by hand: Grüße, µs\n"));
+    // A loaded log is continued at its end.
+    again.setDatabase(nullptr);
+    QCOMPARE(again.findChild<QPlainTextEdit *>(QStringLiteral("plainTextEdit"))->toPlainText(),
+             QStringLiteral("last line\ntyped by hand: Grüße, µs\nnew DB set\n"));
 }
 
 QTEST_MAIN(TestSearchSetting)
