@@ -111,6 +111,7 @@ public:
         label_2 = named(new QLabel(tab_2), "label_2");
         edtCoPath = named(new QLineEdit(tab_2), "edtCoPath");
         btnPathSelect = named(new QPushButton(tab_2), "btnPathSelect");
+        btnPathSelect->setMaximumWidth(40);
         general->addWidget(label_2, 9, 0);
         general->addWidget(edtCoPath, 9, 1);
         general->addWidget(btnPathSelect, 9, 2);
@@ -154,6 +155,7 @@ public:
         label = named(new QLabel(tab_3), "label");
         edtPath = named(new QLineEdit(tab_3), "edtPath");
         btnFileSelect = named(new QPushButton(tab_3), "btnFileSelect");
+        btnFileSelect->setMaximumWidth(40);
         chCheckEDS = check(tab_3, "chCheckEDS");
         checker->addWidget(label, 0, 0);
         checker->addWidget(edtPath, 0, 1);

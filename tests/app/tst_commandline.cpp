@@ -110,6 +110,8 @@ void TestCommandLine::exitStatus_data()
         << false << 7 << true << false;
     QTest::newRow("generator cannot write")
         << base + QStringList{"-g"} << QByteArray() << true << 9 << false << true;
+    QTest::newRow("hidden save of a never-saved project")
+        << QStringList{"--debug-standard", "-hidden", "-s", "-g"} << QByteArray() << false << 1 << false << false;
     QTest::newRow("without -g the program goes on") << base + QStringList{"-i", "none.csv", "-s"} << QByteArray()
                                                     << false << -1 << true << false;
 }

@@ -218,7 +218,8 @@ void TestGeneratorOutput::clicks()
         else
             QCOMPARE(got.at(i).toUInt(), arguments.at(i).toUInt());
     }
-    saveScreenshot(&form, QStringLiteral("generator_output_links"));
+    if (signal == QLatin1String("goToSubobj"))
+        saveScreenshot(&form, QStringLiteral("generator_output_links"));
 }
 
 void TestGeneratorOutput::indentation()

@@ -130,6 +130,7 @@ void TestSearchSetting::walkThroughHits()
     QCOMPARE(info(dialog), QStringLiteral("Showing widget 1 of 3"));
     QCOMPARE(pages.toolBox->currentIndex(), 0);
     QCOMPARE(pages.nodeId->styleSheet(), HitStyle);
+    saveScreenshot(&pages.area, QStringLiteral("search_highlight_label"));
 
     search(dialog, QStringLiteral("node"));
     QCOMPARE(info(dialog), QStringLiteral("Showing widget 2 of 3"));
@@ -144,8 +145,7 @@ void TestSearchSetting::walkThroughHits()
     QCOMPARE(pages.guarding->styleSheet(), QString());
     QCOMPARE(pages.listCell->foreground().color(), QColor(255, 140, 50));
     QCOMPARE(pages.tipCell->background().color(), QColor(255, 140, 50, 50));
-    saveScreenshot(&pages.area, QStringLiteral("search_highlight"));
-    dialog.findChild<QLabel *>(QStringLiteral("lblInfo"));
+    saveScreenshot(&pages.area, QStringLiteral("search_highlight_table"));
     saveScreenshot(&dialog, QStringLiteral("search_dialog"));
 
     search(dialog, QStringLiteral("node"));
