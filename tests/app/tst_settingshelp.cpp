@@ -87,6 +87,8 @@ private slots:
     void manuals_data();
     void manuals();
     void aboutAndChangelog();
+    void helpActionAfterStart_data();
+    void helpActionAfterStart();
 };
 
 void TestSettingsHelp::init()
@@ -396,6 +398,30 @@ void TestSettingsHelp::aboutAndChangelog()
     QCOMPARE(viewer->findChild<QTextEdit *>(QStringLiteral("txtViewer"))->toPlainText(),
              QString::fromUtf8(changeLog.readAll()));
     saveScreenshot(viewer, QStringLiteral("changelog"));
+}
+
+void TestSettingsHelp::helpActionAfterStart_data()
+{
+    QTest::addColumn<QString>("edition");
+    QTest::addColumn<bool>("visible");
+    QTest::newRow("J1939") << "J1939 Corvane" << false;
+    QTest::newRow("CANopen") << "CANopen Corvane" << true;
+}
+
+void TestSettingsHelp::helpActionAfterStart()
+{
+    QFETCH(QString, edition);
+    QFETCH(bool, visible);
+
+    useEdition(edition);
+    ScriptedPrompt prompt;
+    Desktop desktop;
+    desktop.session.start();
+    QTRY_COMPARE(desktop.action("action_Hel_p")->isVisible(), visible);
+    QTest::qWait(100);
+    QCOMPARE(desktop.action("action_Hel_p")->isVisible(), visible);
+    // Started without a project file, the window offers Import File.
+    QVERIFY(desktop.action("action_Import_File")->isEnabled());
 }
 
 QTEST_MAIN(TestSettingsHelp)
