@@ -53,9 +53,13 @@ void DesktopSession::start()
     if (!mArguments.contains(QStringLiteral("-hidden")))
         mWindow->show();
     const QString first = mArguments.value(1);
-    if (mArguments.size() < 2 || first == QLatin1String("-j1939") || first.contains(QLatin1String("--")))
+    if (mArguments.size() < 2 || first == QLatin1String("-j1939") || first.contains(QLatin1String("--"))) {
         mWindow->doThingsAfterStartup();
-    else
-        mWindow->openProject(first);
+    } else {
+        if (!mWindow->openProject(first))
+            mWindow->setStartProjectFailed();
+        mWindow->import301();
+    }
     qRegisterMetaType<ObjectDataBase::ChangeSet>("ObjectDataBase::ChangeSet");
+    mWindow->invokeDelayedJobs();
 }

@@ -2,7 +2,13 @@
 
 #include "ui_qvxmainwindow.h"
 
+#include "debugconsoledialog.h"
+#include "generatoroutputform.h"
+#include "guioutputhandler.h"
+#include "guipostgenprogresshandler.h"
 #include "helpviewerdialog.h"
+#include "newupdatechecker.h"
+#include "searchsettingdialog.h"
 #include "placeholderpage.h"
 #include "projectconverter.h"
 #include "prompt.h"
@@ -12,13 +18,17 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDateTime>
+#include <QDesktopWidget>
 #include <QDirIterator>
 #include <QDragEnterEvent>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLocale>
+#include <QMenu>
 #include <QMimeData>
+#include <QProgressBar>
+#include <QProgressDialog>
 #include <QRegExp>
 #include <QSettings>
 #include <QStyleFactory>
@@ -109,6 +119,31 @@ QvxMainWindow::QvxMainWindow(QStringList arguments, QWidget *parent)
     addActions();
     addFormsToToolbox();
 
+    mProgressDialog = new QProgressDialog(this);
+    mProgressDialog->close();
+    auto *bar = new QProgressBar(mProgressDialog);
+    bar->setAlignment(Qt::AlignCenter);
+    mProgressDialog->setBar(bar);
+    mProgressDialog->setMaximum(0);
+    mProgressDialog->setLabelText(tr("Generation in progress..."));
+    mProgressDialog->setCancelButton(nullptr);
+    mProgressDialog->setWindowFlags(mProgressDialog->windowFlags() | Qt::FramelessWindowHint);
+    mProgressDialog->setWindowModality(Qt::WindowModal);
+    // A dialog with a minimum duration shows itself; this one is shown by
+    // the generation action only.
+    mProgressDialog->setMinimumDuration(INT_MAX);
+    mProgressDialog->reset();
+    mProgressDialog->hide();
+
+    mOutputHandler = new GUIOutputHandler(this);
+    mOutputHandler->setOutputForm(mGeneratorOutputForm);
+    mPostGenProgressHandler = new GUIPostGenProgressHandler(mProgressDialog, this);
+    mGeneratorHandler = new GeneratorMainHandler(mOutputHandler, mPostGenProgressHandler, this);
+    connect(mGeneratorHandler, &GeneratorMainHandler::finished, this,
+            &QvxMainWindow::generatorFinished);
+    connect(mGeneratorHandler, &GeneratorMainHandler::doneCorrection, this,
+            &QvxMainWindow::projectCorrectionDone);
+
     mHelpViewer = new HelpViewerDialog(nullptr);
     mHelpViewer->setTitle(edition());
     const bool german = QLocale::system().language() == QLocale::German;
@@ -143,6 +178,13 @@ QvxMainWindow::QvxMainWindow(QStringList arguments, QWidget *parent)
     }
 
     setAcceptDrops(true);
+
+    auto *updateChecker = new newUpdateChecker(nullptr);
+    connect(updateChecker, &newUpdateChecker::versionAvailable, this, &QvxMainWindow::newVersion);
+    updateChecker->checkForUpdates(QString::number(ZVX_PRODUCT_NUMBER),
+                                   QCoreApplication::applicationVersion(), -1, false);
+
+    mDebugConsole = new DebugConsoleDialog(this);
     setContextMenuPolicy(Qt::CustomContextMenu);
 
     ui->mainToolBar->addSeparator();
@@ -152,11 +194,15 @@ QvxMainWindow::QvxMainWindow(QStringList arguments, QWidget *parent)
     ui->mainToolBar->addWidget(mLineTypeButton);
     mLineTypeButton->setEnabled(false);
 
+    connect(ui->menuFile_Viewer, &QMenu::aboutToShow, this, &QvxMainWindow::createFileViewerMenu);
+    mSearchSettingDialog = new SearchSettingDialog(this, nullptr);
+
     ui->tbMain->installEventFilter(this);
 }
 
 QvxMainWindow::~QvxMainWindow()
 {
+    delete mSearchSettingDialog;
     delete ui;
 }
 
@@ -248,7 +294,14 @@ void QvxMainWindow::addFormsToToolbox()
     mObjectDictionaryForm = page(QStringLiteral("CANopen Object Dictionary"));
     mDeviceDescriptionForm = page(QStringLiteral("CANopen Device Description"));
     mCANSignalForm = page(QStringLiteral("CAN ID Database"));
-    mGeneratorOutputForm = page(QStringLiteral("Generator Output"));
+    mGeneratorOutputForm = new GeneratorOutputForm(this);
+    mGeneratorOutputForm->hide();
+    connect(mGeneratorOutputForm, &GeneratorOutputForm::gotoObject, this,
+            &QvxMainWindow::handleGotoIndex);
+    connect(mGeneratorOutputForm, &GeneratorOutputForm::goToSubobj, this,
+            &QvxMainWindow::handleGoToSubindex);
+    connect(mGeneratorOutputForm, &GeneratorOutputForm::searchRequest, this,
+            &QvxMainWindow::searchRequestSlot);
 
     for (BaseMainForm *form : {mObjectDictionaryForm.data(), mDeviceDescriptionForm.data(),
                                mCommonSettingsForm.data(), mCANopenStackSettingsForm.data(),
@@ -348,7 +401,7 @@ void QvxMainWindow::updateLineForms(quint8 line, bool blockSignals)
     ui->tbMain->blockSignals(blockSignals);
     const int index = ui->tbMain->currentIndex();
 
-    QList<QPointer<BaseMainForm>> pages;
+    QList<QWidget *> pages;
     const quint8 type = lineType(line);
     switch (type) {
     case 1:
@@ -381,11 +434,13 @@ void QvxMainWindow::updateLineForms(quint8 line, bool blockSignals)
         if (type != 2)
             applyCia510Mode(false);
         removeAllTbWidgets();
-        for (BaseMainForm *page : pages) {
+        for (QWidget *page : pages) {
             if (!page)
                 continue;
             if (ui->tbMain->indexOf(page) < 0)
-                ui->tbMain->addItem(page, QIcon(), page->objectName());
+                ui->tbMain->addItem(page, QIcon(),
+                                    page == mGeneratorOutputForm ? tr("Generator Output")
+                                                                 : page->objectName());
             page->setVisible(true);
             enableTbWidget(page, true);
         }
@@ -400,10 +455,11 @@ void QvxMainWindow::updateLineForms(quint8 line, bool blockSignals)
 
 void QvxMainWindow::removeAllTbWidgets()
 {
-    for (BaseMainForm *page : {mCANSignalForm.data(), mGeneratorOutputForm.data(),
-                               mJ1939SignalForm.data(), mJ1939SettingsForm.data(),
-                               mCANopenStackSettingsForm.data(), mObjectDictionaryForm.data(),
-                               mDeviceDescriptionForm.data()}) {
+    const QList<QWidget *> all = {mCANSignalForm.data(), mGeneratorOutputForm.data(),
+                                  mJ1939SignalForm.data(), mJ1939SettingsForm.data(),
+                                  mCANopenStackSettingsForm.data(), mObjectDictionaryForm.data(),
+                                  mDeviceDescriptionForm.data()};
+    for (QWidget *page : all) {
         if (!page)
             continue;
         const int item = ui->tbMain->indexOf(page);
@@ -851,10 +907,10 @@ bool QvxMainWindow::openSqlBasedProject(QString path)
     return ok;
 }
 
-void QvxMainWindow::openProject(QString path)
+bool QvxMainWindow::openProject(QString path)
 {
     if (!mProjectDatabase)
-        return;
+        return false;
     mLinesCombo->setCurrentIndex(0);
     path = QFileInfo(path).absoluteFilePath();
 
@@ -867,7 +923,7 @@ void QvxMainWindow::openProject(QString path)
     if (!ok) {
         ask(tr("Cannot open project file %1.").arg(path), QMessageBox::Critical, QMessageBox::Ok,
             QMessageBox::Ok, mProjectDatabase->getLastErrorString());
-        return;
+        return false;
     }
 
     {
@@ -904,6 +960,7 @@ void QvxMainWindow::openProject(QString path)
     updateLinesComboBox();
     updateLineForms(0, true);
     QTimer::singleShot(MarkerClearDelayMs, this, &QvxMainWindow::finishOpenProcedure);
+    return true;
 }
 
 void QvxMainWindow::takeProjectFile(const QString &path)
@@ -1110,6 +1167,14 @@ void QvxMainWindow::doThingsAfterStartup()
         openProject(last);
     else
         on_actionNew_Project_triggered();
+    if (mIsJ1939Edition)
+        import302();
+    else
+        import301();
+    ui->action_Import_File->setEnabled(true);
+    const QRect desktop = QApplication::desktop()->geometry();
+    if (x() > desktop.right() || x() < desktop.left() - 50)
+        move(100, 30);
     mLinesCombo->setCurrentIndex(0);
 }
 

@@ -5,13 +5,20 @@
 #include <QPointer>
 #include <QStringList>
 
+#include "generatormainhandler.h"
 #include "objectdatabase.h"
 
 class BaseMainForm;
+class DebugConsoleDialog;
+class GeneratorOutputForm;
+class GUIOutputHandler;
+class GUIPostGenProgressHandler;
 class HelpViewerDialog;
 class QComboBox;
 class QLabel;
+class QProgressDialog;
 class QToolButton;
+class SearchSettingDialog;
 class TavrinAppStyle;
 
 namespace Ui {
@@ -35,7 +42,13 @@ public:
     void setAdditionalDatabase(ObjectDataBase *database);
     void updateLineForms(quint8 line, bool blockSignals);
     void updateWindowTitle(QString name);
-    void openProject(QString path);
+    // Opens a project file; false (after its message) when it cannot.
+    bool openProject(QString path);
+    // The status the -g job ends the program with (0 until a job fails).
+    int jobExitStatus() const { return mJobExitStatus; }
+    // The project named first on the command line could not be opened.
+    void setStartProjectFailed();
+    QStringList getEdsDefines(quint8 line);
     int checkForModification();
     void appendToRecent(QString path);
     void updateRecentProjects();
@@ -48,6 +61,55 @@ signals:
 
 public slots:
     void doThingsAfterStartup();
+    void doThingsAfter1Second();
+    void import301();
+    void import302();
+    void importPogress(quint8 percent);
+    void invokeDelayedJobs();
+    void on_actionGenerate_Output_triggered();
+    void generatorProgress(quint8 progress);
+    void handleCheckError(const QString &errorString);
+    void generatorFinished(GeneratorMainHandler::GeneratorResult result);
+    void projectCorrectionDone();
+    void on_action_Import_File_triggered();
+    void createFileViewerMenu();
+    void on_action_EDS_File_triggered();
+    void on_action_XDD_File_2_triggered();
+    void on_action_CSV_File_triggered();
+    void on_action_HTML_Documenation_triggered();
+    void on_action_Text_Documentation_triggered();
+    void on_action_dbc_file_triggered();
+    void on_actionCo_objects_c_triggered();
+    void on_actionCos_conf_h_triggered();
+    void on_actionGen_indication_h_triggered();
+    void on_actionGen_pgn_c_triggered();
+    void on_actionGen_extern_decl_h_triggered();
+    void on_actionGen_srdo_c_triggered();
+    void on_actionGen_mp_c_triggered();
+    void on_actionGen_vobjdict_c_triggered();
+    void on_actiongen_indices_h_triggered();
+    void on_actiongen_sdm_c_triggered();
+    void on_actiongen_rawcan_c_triggered();
+    void handleGotoIndex(quint8 line, quint16 index);
+    void handleGoToSubindex(quint8 line, quint16 index, quint8 subindex);
+    void searchRequestSlot(QString searchString);
+    void on_QvxMainWindow_customContextMenuRequested(const QPoint &pos);
+    void on_actionCopy_triggered();
+    void on_actionCut_triggered();
+    void on_actionPaste_triggered();
+    void on_actionDelete_triggered();
+    void on_actionDuplicate_triggered();
+    void on_actionSearch_setting_triggered();
+    void on_action_Project_Diff_triggered();
+    void on_actionProjecttransformer_triggered();
+    void on_actionSettings_triggered();
+    void on_actionCheck_for_Updates_triggered();
+    void newVersion(QString newVersionString, QString productCode, bool newerVersion);
+    void on_action_Hel_p_triggered();
+    void on_action_Manual_triggered();
+    void on_action_About_triggered();
+    void on_actionAbout_Qt_triggered();
+    void on_actionChangelog_triggered();
     void on_actionNew_Project_triggered();
     void on_actionOpen_Project_triggered();
     void on_actionSave_Project_triggered();
@@ -104,8 +166,29 @@ private:
     void lineOperationCancelled();
     void setLinePageTitles(quint8 line);
     void applyCia510Mode(bool on);
+    void startReferenceImport(const QString &resource);
+    void pause(int milliseconds);
+    void noteJobFailure(int status);
+    QString optionFile(const QString &option, bool *lacksFile) const;
+    bool runImportJob(const QString &path);
+    bool runPgnCopyJob(const QString &path);
+    void runNetworkToolJob();
+    void showNotAvailable();
+    QString vendorIdText(quint8 line) const;
+    QString projectFilePath(const QString &suffix, bool perLine) const;
+    QString xddFilePath() const;
+    void openInViewer(const QString &path);
+    void sendMenuAction(int action);
+    void gotoObjectPage(quint8 line);
+    void runSpecialCode();
+    void runSpecialCode2();
 
     Ui::QvxMainWindow *ui;
+    QPointer<GeneratorMainHandler> mGeneratorHandler;
+    QPointer<GUIPostGenProgressHandler> mPostGenProgressHandler;
+    QPointer<GUIOutputHandler> mOutputHandler;
+    QPointer<SearchSettingDialog> mSearchSettingDialog;
+    QPointer<QProgressDialog> mProgressDialog;
     QPointer<TavrinAppStyle> mAppStyle;
     QPointer<BaseMainForm> mCommonSettingsForm;
     QPointer<BaseMainForm> mCANopenStackSettingsForm;
@@ -114,9 +197,10 @@ private:
     QPointer<BaseMainForm> mJ1939SettingsForm;
     QPointer<BaseMainForm> mDeviceDescriptionForm;
     QPointer<BaseMainForm> mCANSignalForm;
-    QPointer<BaseMainForm> mGeneratorOutputForm;
+    QPointer<GeneratorOutputForm> mGeneratorOutputForm;
     QPointer<BaseMainForm> mEnergyBusWizard;
     QPointer<HelpViewerDialog> mHelpViewer;
+    QPointer<DebugConsoleDialog> mDebugConsole;
     QPointer<QLabel> mStatusLabel;
     QComboBox *mLinesCombo = nullptr;
     QPointer<ObjectDataBase> mProjectDatabase;
@@ -128,11 +212,20 @@ private:
     quint8 mCurrentLine = 0;
     QStringList mArguments;
     bool mStartedHidden = false;
+    bool mInteractiveUpdateCheck = false;
     bool mIsJ1939Edition = false;
     bool mIsCANEdition = false;
+    quint8 mRightClickCount = 0;
     QToolButton *mLineTypeButton = nullptr;
+    QPointer<QToolButton> mUpdateButton;
     bool mSuppressVersionHints = false;
+    bool mCommandLineGeneration = false;
     unsigned long mLastWheelTimestamp = 0;
+    // A generation run is in progress (Generate Files then does nothing).
+    bool mGenerationRunning = false;
+    int mLastRunResult = 0;
+    int mJobExitStatus = 0;
+    bool mProjectOpenFailed = false;
 };
 
 #endif // QVXMAINWINDOW_H

@@ -147,10 +147,9 @@ void CLIMainApp::start()
 void CLIMainApp::generatorFinished(GeneratorMainHandler::GeneratorResult result)
 {
     switch (int(result)) {
-    case 0: returnCode = NoError; break;
-    case 2: returnCode = CheckFailed; break;
-    case 3: returnCode = FolderNotWritable; break;
-    case 4: returnCode = GenerationFailed; break;
+    case 0: case 2: case 3: case 4:
+        returnCode = ReturnCode(ExitStatus::forRunResult(int(result)));
+        break;
     default: break;
     }
     finish();

@@ -1,6 +1,7 @@
 #ifndef CLIMAINAPP_H
 #define CLIMAINAPP_H
 
+#include "exitstatus.h"
 #include "generatormainhandler.h"
 
 #include <QMap>
@@ -19,16 +20,16 @@ class CLIMainApp : public QObject
 
 public:
     enum ReturnCode {
-        NoError = 0,
-        SaveFailed = 1,
-        NoProject = 2,
-        OpenFailed = 3,
-        ParameterError = 4,
-        ImportFailed = 5,
-        ModifierFailed = 6,
-        CheckFailed = 7,
-        FolderNotWritable = 8,
-        GenerationFailed = 9
+        NoError = ExitStatus::NoError,
+        SaveFailed = ExitStatus::SaveFailed,
+        NoProject = ExitStatus::NoProject,
+        OpenFailed = ExitStatus::OpenFailed,
+        ParameterError = ExitStatus::ParameterError,
+        ImportFailed = ExitStatus::ImportFailed,
+        ModifierFailed = ExitStatus::ModifierFailed,
+        CheckFailed = ExitStatus::CheckFailed,
+        FolderNotWritable = ExitStatus::FolderNotWritable,
+        GenerationFailed = ExitStatus::GenerationFailed
     };
     Q_ENUM(ReturnCode)
 

@@ -81,15 +81,19 @@ bool CliProjectHandler::openSqlBasedProject(QString path)
     return mDataBase && mDataBase->openDataBase(path, true);
 }
 
-bool CliProjectHandler::setImportFile(QString path)
+bool CliProjectHandler::setImportFile(QString path, bool acceptIcsv)
 {
     const QFileInfo file(path);
     if (path.isEmpty() || !file.exists())
         return fail(Q_FUNC_INFO, tr("The import file \"%1\" does not exist.").arg(path));
 
-    const QString suffix = file.suffix().toLower();
+    QString suffix = file.suffix().toLower();
+    if (acceptIcsv && suffix == QLatin1String("icsv"))
+        suffix = QStringLiteral("csv");
     if (suffix != QLatin1String("csv") && suffix != QLatin1String("eds") && suffix != QLatin1String("dcf"))
-        return fail(Q_FUNC_INFO, tr("\"%1\" cannot be imported: only csv, eds and dcf files are.").arg(path));
+        return fail(Q_FUNC_INFO, acceptIcsv
+                        ? tr("\"%1\" cannot be imported: only csv, icsv, eds and dcf files are.").arg(path)
+                        : tr("\"%1\" cannot be imported: only csv, eds and dcf files are.").arg(path));
     if (!mDataBase)
         return fail(Q_FUNC_INFO, tr("No project database to import \"%1\" into.").arg(path));
 

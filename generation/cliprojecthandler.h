@@ -31,11 +31,11 @@ public:
     bool openTextBasedProject(QString path);
     // Opens an SQLite project file (the database's own open).
     bool openSqlBasedProject(QString path);
-    // Imports an object list (csv) or a device description (eds, dcf; any
-    // letter case) into line 0, objects 0x1000 to 0xBFFF, and returns when
-    // the import has ended; false when nothing could be imported or the
-    // importer reported an error.
-    bool setImportFile(QString path);
+    // Imports an object list (csv, with acceptIcsv also icsv) or a device
+    // description (eds, dcf; any letter case) into line 0, objects 0x1000 to
+    // 0xBFFF, and returns when the import has ended; false when nothing
+    // could be imported or the importer reported an error.
+    bool setImportFile(QString path, bool acceptIcsv = false);
     // Applies a settings modifier file; settings written before a failing
     // line stay written.
     bool applyDbModifier(QString path);

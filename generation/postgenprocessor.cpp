@@ -145,33 +145,46 @@ void PostGenProcessor::start()
                                           QString());
             moveOn(1);
         } else {
+            bool declined = false;
             if (projectCommand) {
                 // A command stored in a project file is shown in full before
                 // it runs, so nobody runs it unseen.
                 QStringList shown;
                 for (const QString &a : args)
                     shown << (a.contains(QLatin1Char(' ')) ? QLatin1Char('"') + a + QLatin1Char('"') : a);
-                mOutput->printLine(tr("Running the post generation command of the project: %1")
-                                       .arg(QString(command + QLatin1Char(' ') + shown.join(QLatin1Char(' ')))
-                                                .trimmed().toHtmlEscaped()));
+                const QString commandLine =
+                    QString(command + QLatin1Char(' ') + shown.join(QLatin1Char(' '))).trimmed();
+                if (mProgress && !mProgress->confirmProjectCommand(commandLine)) {
+                    declined = true;
+                    mOutput->printLine(tr("<b>Warning: The post generation command of the project was not run: %1</b>")
+                                           .arg(commandLine.toHtmlEscaped()));
+                } else {
+                    mOutput->printLine(tr("Running the post generation command of the project: %1")
+                                           .arg(commandLine.toHtmlEscaped()));
+                }
             }
-            mProcess->setWorkingDirectory(mProjectFolder);
-            mProcess->start(command, args, QIODevice::ReadWrite);
-            if (!mProcess->waitForStarted(30000)) {
-                const QString error = mProcess->errorString();
+            if (declined) {
                 mWaitForCommand = false;
-                mCommandProblem = tr("could not be started");
-                if (mProgress)
-                    mProgress->showMessageBox(nullptr, QCoreApplication::applicationName(),
-                                              tr("Could not start post gen process."), error);
-                mOutput->printLine(tr("<b>Warning: Could not start post gen process: %1</b>")
-                                       .arg(error.toHtmlEscaped()));
                 moveOn(1);
-            } else if (!mWaitForCommand) {
-                moveOn(1);
-            } else if (mProgress) {
-                mProgress->setLabelText(tr("Post generation process running ... "));
-                mProgress->setCancelButtonText(tr("Cancel process"));
+            } else {
+                mProcess->setWorkingDirectory(mProjectFolder);
+                mProcess->start(command, args, QIODevice::ReadWrite);
+                if (!mProcess->waitForStarted(30000)) {
+                    const QString error = mProcess->errorString();
+                    mWaitForCommand = false;
+                    mCommandProblem = tr("could not be started");
+                    if (mProgress)
+                        mProgress->showMessageBox(nullptr, QCoreApplication::applicationName(),
+                                                  tr("Could not start post gen process."), error);
+                    mOutput->printLine(tr("<b>Warning: Could not start post gen process: %1</b>")
+                                           .arg(error.toHtmlEscaped()));
+                    moveOn(1);
+                } else if (!mWaitForCommand) {
+                    moveOn(1);
+                } else if (mProgress) {
+                    mProgress->setLabelText(tr("Post generation process running ... "));
+                    mProgress->setCancelButtonText(tr("Cancel process"));
+                }
             }
         }
     }

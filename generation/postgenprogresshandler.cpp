@@ -20,3 +20,9 @@ void PostGenProgressHandler::cancelProcessTriggered()
 {
     emit cancelProcess();
 }
+
+bool PostGenProgressHandler::confirmProjectCommand(QString commandLine)
+{
+    Q_UNUSED(commandLine)
+    return true;
+}

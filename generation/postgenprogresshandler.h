@@ -22,6 +22,9 @@ public:
     virtual void adjustSize();
     virtual void hide();
     virtual int showMessageBox(QWidget *parent, QString title, QString text, QString details);
+    // Whether a post-generation command stored in the project may run; the
+    // command line is shown in full. Without a user to ask, yes.
+    virtual bool confirmProjectCommand(QString commandLine);
 
 signals:
     void cancelProcess();

@@ -26,11 +26,12 @@ foreach(icon ${icons})
   string(APPEND ZVX_ICON_ENTRIES "    <file alias=\"icon/${name}\">${icon}</file>\n")
 endforeach()
 set(ZVX_TEMPLATE_J1939 ${template_j1939})
+set(ZVX_RES_DIR ${res_dir})
 configure_file(${res_dir}/zvx_gui.qrc.in ${gen_dir}/zvx_gui.qrc @ONLY)
 
 add_custom_command(OUTPUT ${gen_dir}/qrc_zvx_gui.cpp
   COMMAND Qt5::rcc --name zvx_gui ${gen_dir}/zvx_gui.qrc -o ${gen_dir}/qrc_zvx_gui.cpp
-  DEPENDS ${gen_dir}/zvx_gui.qrc ${template_j1939} ${template_other} ${icons}
+  DEPENDS ${gen_dir}/zvx_gui.qrc ${template_j1939} ${template_other} ${icons} ${res_dir}/txt/ChangeLog.txt
   COMMENT "Resources zvx_gui" VERBATIM)
 add_library(zvx_gui_resources STATIC ${gen_dir}/qrc_zvx_gui.cpp)
 set_target_properties(zvx_gui_resources PROPERTIES AUTOMOC OFF AUTOUIC OFF AUTORCC OFF)

@@ -240,6 +240,13 @@ void TestMainWindow::toolBar()
 
 void TestMainWindow::shortcuts()
 {
+    // The generation that Ctrl+G starts fails the model check of the empty
+    // project.
+    ScriptedPrompt prompt;
+    prompt.message(ScriptedPrompt::box(QMessageBox::Critical,
+                                       QStringLiteral("The project contains critical errors. Check Generator Output window."),
+                                       QString(), QMessageBox::Ok),
+                   QMessageBox::Ok);
     Desktop desktop;
     desktop.window()->show();
     desktop.window()->activateWindow();
@@ -260,6 +267,7 @@ void TestMainWindow::shortcuts()
     QTest::keyClick(&other, Qt::Key_S, Qt::ControlModifier);
     QCOMPARE(generate.count(), 1);
     QCOMPARE(save.count(), 0);
+    QCOMPARE(prompt.pending(), 0);
 }
 
 void TestMainWindow::shiftWheel_data()

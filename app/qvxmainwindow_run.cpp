@@ -1,0 +1,407 @@
+// The main window's generation run and the command-line jobs.
+
+#include "qvxmainwindow.h"
+
+#include "ui_qvxmainwindow.h"
+
+#include "basemainform.h"
+#include "cliprojecthandler.h"
+#include "databasemodifier.h"
+#include "exitstatus.h"
+#include "generatoroutputform.h"
+#include "guioutputhandler.h"
+#include "prompt.h"
+
+#include <QApplication>
+#include <QDebug>
+#include <QEventLoop>
+#include <QFileInfo>
+#include <QProgressDialog>
+#include <QSettings>
+#include <QTimer>
+#include <QToolBox>
+
+#include <memory>
+
+namespace {
+
+const QString EnergyBusEdition = QStringLiteral("EnergyBus Brelvant");
+
+QSettings userSettings()
+{
+    return QSettings(QCoreApplication::organizationName(), QCoreApplication::applicationName());
+}
+
+// Lines whose parameter groups the -j job copies.
+constexpr quint8 LastPgnCopyLine = 31;
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Generation
+// ---------------------------------------------------------------------------
+
+void QvxMainWindow::on_actionGenerate_Output_triggered()
+{
+    // The busy dialog keeps the user out of the window during a run, but
+    // the application-wide shortcut still reaches this slot.
+    if (mGenerationRunning || !mGeneratorHandler || !mProjectDatabase)
+        return;
+    mGenerationRunning = true;
+
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    newCurrentTabActivated(ui->tbMain->currentIndex());
+    QCoreApplication::processEvents();
+
+    if (QCoreApplication::applicationName() == EnergyBusEdition
+        && mProjectDatabase->getEnergyBusSettingsValue(QStringLiteral("modificationWithoutApply"))
+               == QLatin1String("1")) {
+        Prompt::Message box;
+        box.parent = this;
+        box.icon = QMessageBox::Warning;
+        box.title = QCoreApplication::applicationName();
+        box.text = tr("The EnergyBus configuration has not yet been applied into the object dictionary.");
+        box.buttons = QMessageBox::Ok;
+        Prompt::current().message(box);
+    }
+
+    emit sigInstrumentFunctions(true);
+    if (mGeneratorOutputForm)
+        ui->tbMain->setCurrentWidget(mGeneratorOutputForm);
+    mProgressDialog->setLabelText(tr("Generation in progress..."));
+    if (!mStartedHidden) {
+        mProgressDialog->show();
+        const QPoint centre = mapToGlobal(rect().center());
+        mProgressDialog->move(centre.x() - mProgressDialog->width() / 2,
+                              centre.y() - mProgressDialog->height() / 2);
+        mProgressDialog->raise();
+    }
+
+    QSettings settings = userSettings();
+    const bool clearLogging = settings.value(QStringLiteral("General/clearlogging"), QStringLiteral("0")).toBool();
+    const bool disableCheck = settings.value(QStringLiteral("General/disablecheck"), false).toBool();
+    if (clearLogging && mGeneratorOutputForm)
+        mGeneratorOutputForm->clearLogging();
+    mOutputHandler->startRun();
+
+    mGeneratorHandler->openProject(mProjectDatabase, mProjectFolder, mProjectName);
+    mGeneratorHandler->setStartedHidden(mStartedHidden);
+    mGeneratorHandler->setIsJ9139Supported(mIsJ1939Edition);
+    mProjectDatabase->blockSignals(true);
+    mGeneratorHandler->generateOutput(disableCheck);
+    // generatorFinished has run inside the call; this covers a run that
+    // ended without reporting.
+    if (mProjectDatabase && mProjectDatabase->signalsBlocked())
+        generatorFinished(GeneratorMainHandler::GeneratorFailed);
+    mGenerationRunning = false;
+}
+
+void QvxMainWindow::generatorFinished(GeneratorMainHandler::GeneratorResult result)
+{
+    emit sigInstrumentFunctions(false);
+    mProgressDialog->hide();
+    if (mProjectDatabase)
+        mProjectDatabase->blockSignals(false);
+    QApplication::restoreOverrideCursor();
+    mLastRunResult = int(result);
+
+    if (result == GeneratorMainHandler::CheckFailed) {
+        // A hidden run has nobody to wait for: the box goes to standard
+        // error and the window stays hidden.
+        if (!mStartedHidden)
+            show();
+        Prompt::Message box;
+        box.icon = QMessageBox::Critical;
+        box.title = Prompt::applicationTitle();
+        box.text = tr("The project contains critical errors. Check Generator Output window.");
+        box.buttons = QMessageBox::Ok;
+        Prompt::current().message(box);
+    }
+}
+
+void QvxMainWindow::projectCorrectionDone()
+{
+    qDebug() << Q_FUNC_INFO << (mCommandLineGeneration ? "true" : "false") << mArguments;
+    if (!mCommandLineGeneration) {
+        on_actionSave_Project_triggered();
+        if (mObjectDictionaryForm) {
+            ObjectDataBase::ChangeSet change;
+            change.kind = 14;
+            mObjectDictionaryForm->updateData(change);
+        }
+    }
+    if (mArguments.contains(QStringLiteral("-s")) && !saveProject() && mCommandLineGeneration)
+        noteJobFailure(ExitStatus::SaveFailed);
+}
+
+void QvxMainWindow::generatorProgress(quint8 progress)
+{
+    if (progress != 100 || !mGeneratorOutputForm)
+        return;
+    const QString name = sender() ? sender()->objectName() : QStringLiteral("output");
+    mGeneratorOutputForm->appendLogging(tr("Generation of %1 completed.").arg(name));
+}
+
+void QvxMainWindow::handleCheckError(const QString &errorString)
+{
+    if (mGeneratorOutputForm)
+        mGeneratorOutputForm->appendLogging(errorString);
+}
+
+// ---------------------------------------------------------------------------
+// Reference import and command-line jobs
+// ---------------------------------------------------------------------------
+
+void QvxMainWindow::import301()
+{
+    startReferenceImport(QStringLiteral(":/codb/v301.codb"));
+}
+
+void QvxMainWindow::import302()
+{
+    startReferenceImport(QStringLiteral(":/codb/v302.codb"));
+}
+
+void QvxMainWindow::startReferenceImport(const QString &resource)
+{
+    if (!mAdditionalDatabase)
+        return;
+    mAdditionalDatabase->delNode(255);
+    mAdditionalDatabase->addNode(255, ObjectDataBase::NODE_DATA_T());
+    // The profile database importer is not part of the program yet: the
+    // staging node stays empty and the import ends at once.
+    qDebug() << Q_FUNC_INFO << resource << "no profile importer, node 255 left empty";
+    importPogress(100);
+}
+
+void QvxMainWindow::importPogress(quint8 percent)
+{
+    if (percent != 100 || !mObjectDictionaryForm)
+        return;
+    mObjectDictionaryForm->setProperty("referenceObjectsReady", true);
+}
+
+void QvxMainWindow::invokeDelayedJobs()
+{
+    QTimer::singleShot(0, this, SLOT(doThingsAfter1Second()));
+}
+
+void QvxMainWindow::pause(int milliseconds)
+{
+    QEventLoop loop;
+    QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+void QvxMainWindow::noteJobFailure(int status)
+{
+    if (mJobExitStatus == ExitStatus::NoError)
+        mJobExitStatus = status;
+}
+
+QString QvxMainWindow::optionFile(const QString &option, bool *lacksFile) const
+{
+    *lacksFile = false;
+    const int at = mArguments.indexOf(option);
+    if (at < 0)
+        return QString();
+    if (at + 1 >= mArguments.size()) {
+        *lacksFile = true;
+        return QString();
+    }
+    return mArguments.at(at + 1);
+}
+
+bool QvxMainWindow::runImportJob(const QString &path)
+{
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    if (!QFileInfo::exists(path) || !QStringList{"csv", "icsv", "eds", "dcf"}.contains(suffix)) {
+        qDebug() << Q_FUNC_INFO << "not imported:" << path;
+        return false;
+    }
+    CliProjectHandler project(mProjectDatabase, nullptr);
+    const bool ok = project.setImportFile(path, true);
+    if (!ok)
+        qWarning().noquote() << project.lastError();
+    pause(500);
+    return ok;
+}
+
+bool QvxMainWindow::runPgnCopyJob(const QString &path)
+{
+    if (!QFileInfo::exists(path))
+        return false;
+    std::unique_ptr<ObjectDataBase> other(new ObjectDataBase);
+    if (!other->openDataBase(path, true)) {
+        qWarning().noquote() << tr("The project file \"%1\" could not be opened: %2")
+                                    .arg(path, other->getLastErrorString());
+        return false;
+    }
+    for (quint8 line : mProjectDatabase->getNodes()) {
+        if (line > LastPgnCopyLine)
+            break;
+        mProjectDatabase->copyPGNsFromDatabase(other.get(), line, line, 0, 0x3FFFF, 0x77);
+        mProjectDatabase->copyPGNsFromDatabase(other.get(), line, line, 0, 0x3FFFF, 0x55);
+    }
+    pause(200);
+    return true;
+}
+
+void QvxMainWindow::runNetworkToolJob()
+{
+    pause(500);
+    ui->actionNew_Project->setEnabled(false);
+    ui->actionOpen_Project->setEnabled(false);
+    ui->actionClose_Project->setEnabled(false);
+    ui->actionEum->setEnabled(false);
+    if (!mArguments.contains(QStringLiteral("-g")))
+        ui->actionGenerate_Output->setEnabled(false);
+    const quint8 node = quint8(
+        mProjectDatabase->getGeneralSettingsValue(QStringLiteral("co_node_id")).toUInt(nullptr, 0));
+    const quint8 network = quint8(
+        mProjectDatabase->getGeneralSettingsValue(QStringLiteral("co_network_id")).toUInt(nullptr, 0));
+    QString title = QStringLiteral("tavrin - CANopen Corvane ") + QCoreApplication::applicationVersion()
+        + QStringLiteral(" invoked by CANopen Velmora for Node ") + QString::number(node);
+    if (network != 0)
+        title += tr(" (network %1)").arg(network);
+    setWindowTitle(title);
+}
+
+void QvxMainWindow::doThingsAfter1Second()
+{
+    qDebug() << Q_FUNC_INFO << mArguments;
+    setCursor(Qt::ArrowCursor);
+    const bool generate = mArguments.contains(QStringLiteral("-g"));
+    // With -g the jobs feed a build script: a failure stops what depends
+    // on it and the program ends with the status of the first failure.
+    bool stop = false;
+    if (mProjectOpenFailed) {
+        noteJobFailure(ExitStatus::OpenFailed);
+        stop = generate;
+    }
+
+    bool lacksFile = false;
+    if (!stop) {
+        const QString importFile = optionFile(QStringLiteral("-i"), &lacksFile);
+        if (lacksFile)
+            noteJobFailure(ExitStatus::NoProject);
+        else if (mArguments.contains(QStringLiteral("-i")) && !runImportJob(importFile)) {
+            noteJobFailure(ExitStatus::ImportFailed);
+            stop = generate;
+        }
+    }
+    if (!stop) {
+        const QString pgnFile = optionFile(QStringLiteral("-j"), &lacksFile);
+        if (lacksFile)
+            noteJobFailure(ExitStatus::NoProject);
+        else if (mArguments.contains(QStringLiteral("-j")) && !runPgnCopyJob(pgnFile)) {
+            noteJobFailure(ExitStatus::OpenFailed);
+            stop = generate;
+        }
+    }
+    if (!stop) {
+        const QString modifierFile = optionFile(QStringLiteral("-dbmod"), &lacksFile);
+        if (lacksFile) {
+            noteJobFailure(ExitStatus::NoProject);
+        } else if (!modifierFile.isEmpty()) {
+            CliProjectHandler project(mProjectDatabase, nullptr);
+            if (!project.applyDbModifier(modifierFile)) {
+                qDebug() << Q_FUNC_INFO << project.lastError();
+                noteJobFailure(ExitStatus::ModifierFailed);
+                stop = generate;
+            }
+        }
+    }
+    if (!stop && mArguments.contains(QStringLiteral("-qzt")))
+        runNetworkToolJob();
+    if (!stop && mArguments.contains(QStringLiteral("-s"))) {
+        if (!saveProject())
+            noteJobFailure(ExitStatus::SaveFailed);
+        pause(300);
+    }
+    if (generate) {
+        if (!stop) {
+            mCommandLineGeneration = true;
+            on_actionGenerate_Output_triggered();
+            if (mLastRunResult != 0)
+                noteJobFailure(ExitStatus::forRunResult(mLastRunResult));
+            pause(500);
+        }
+        QCoreApplication::exit(mJobExitStatus);
+    }
+    if (mIsJ1939Edition)
+        ui->action_Hel_p->setVisible(false);
+}
+
+void QvxMainWindow::setStartProjectFailed()
+{
+    mProjectOpenFailed = true;
+}
+
+// ---------------------------------------------------------------------------
+// Import File
+// ---------------------------------------------------------------------------
+
+void QvxMainWindow::showNotAvailable()
+{
+    Prompt::Message box;
+    box.icon = QMessageBox::Information;
+    box.title = Prompt::applicationTitle();
+    box.text = tr("This function is not available yet.");
+    box.buttons = QMessageBox::Ok;
+    Prompt::current().message(box);
+}
+
+void QvxMainWindow::on_action_Import_File_triggered()
+{
+    const quint8 line = quint8(qMax(0, mLinesCombo->currentIndex()));
+    const int type = mProjectDatabase
+        ? mProjectDatabase->getGeneralSettingsValue(QStringLiteral("line%1type").arg(line)).toInt(nullptr, 10)
+        : 0;
+    if (!mProjectFolder.isEmpty())
+        newCurrentTabActivated(ui->tbMain->currentIndex());
+
+    // Which import dialogs the line calls for. The object, parameter-group
+    // and CAN identifier import dialogs are not part of the program yet.
+    bool objects = false;
+    bool groups = false;
+    bool identifiers = false;
+    switch (type) {
+    case 1:
+        objects = true;
+        break;
+    case 2:
+        groups = true;
+        objects = mProjectDatabase->getJ1939SettingsValue(QStringLiteral("cia510serversupport"))
+                      .toUInt(nullptr, 0)
+            == 1;
+        break;
+    case 4:
+        identifiers = true;
+        break;
+    case 5:
+        objects = ui->tbMain->currentIndex() != 5;
+        groups = ui->tbMain->currentIndex() != 3;
+        break;
+    default:
+        break;
+    }
+    if (objects || groups || identifiers)
+        showNotAvailable();
+}
+
+QStringList QvxMainWindow::getEdsDefines(quint8 line)
+{
+    QStringList defines{QString()};
+    if (!mProjectDatabase)
+        return defines;
+    for (quint16 index : mProjectDatabase->getIndices(line, 0x1000, 0xFFFF)) {
+        ObjectDataBase::INDEX_DATA_T data;
+        if (!mProjectDatabase->getIndexData(line, index, data))
+            continue;
+        const auto define = data.metadata.constFind(QStringLiteral("eds_define"));
+        if (define != data.metadata.constEnd() && !defines.contains(define.value()))
+            defines << define.value();
+    }
+    return defines;
+}

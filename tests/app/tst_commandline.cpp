@@ -1,0 +1,222 @@
+// The command-line jobs: the built desktop program driven like a build
+// script (its exit status and what it saved and wrote), and in the window
+// the network tool's title and the copy of parameter groups.
+
+#include "appfixture.h"
+
+#include <QProcess>
+#include <QTemporaryDir>
+
+namespace {
+
+const QByteArray ObjectList = "index,sub,datatype,edsname,value\n0x2100,0,UNSIGNED16,Speed,5\n";
+
+} // namespace
+
+class TestCommandLine : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void buildScriptRun();
+    void exitStatus_data();
+    void exitStatus();
+    void networkToolTitle_data();
+    void networkToolTitle();
+    void pgnCopyFillsLowLinesOnly();
+
+private:
+    int run(const QStringList &args, QString *errors = nullptr);
+    QString file(const QString &name) const { return mDir->filePath(name); }
+    void write(const QString &name, const QByteArray &content);
+
+    std::unique_ptr<QTemporaryDir> mDir;
+};
+
+void TestCommandLine::init()
+{
+    useEdition(QStringLiteral("CANopen Corvane"));
+    clearUserSettings();
+    mDir.reset(new QTemporaryDir);
+    ObjectDataBase pump;
+    QVERIFY(pump.openDataBase(QStringLiteral(ZVX_SOURCE_DIR "/examples/pump.qvxt"), true));
+    QVERIFY(pump.saveDataBase(file(QStringLiteral("p.qvxp"))));
+}
+
+void TestCommandLine::write(const QString &name, const QByteArray &content)
+{
+    QFile out(file(name));
+    QVERIFY(out.open(QIODevice::WriteOnly));
+    out.write(content);
+}
+
+int TestCommandLine::run(const QStringList &args, QString *errors)
+{
+    QProcess process;
+    process.setWorkingDirectory(mDir->path());
+    process.start(QStringLiteral(ZVX_DESKTOP_PATH), args);
+    if (!process.waitForFinished(120000)) {
+        process.kill();
+        return -1;
+    }
+    if (errors)
+        *errors = QString::fromUtf8(process.readAllStandardError());
+    return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -2;
+}
+
+void TestCommandLine::buildScriptRun()
+{
+    write(QStringLiteral("objs.csv"), ObjectList);
+    write(QStringLiteral("mod.txt"), "GeneralSettings:co_node_id:0x22\n");
+    QCOMPARE(run({"p.qvxp", "-hidden", "-i", "objs.csv", "-dbmod", "mod.txt", "-s", "-g"}), 0);
+
+    ObjectDataBase saved;
+    QVERIFY(saved.openDataBase(file(QStringLiteral("p.qvxp")), true));
+    QCOMPARE(saved.getSubIndexValue(0, 0x2100, 0), QStringLiteral("5"));
+    QCOMPARE(saved.getGeneralSettingsValue(QStringLiteral("co_node_id")), QStringLiteral("0x22"));
+    for (const char *generated : {"gen_objdict.c", "gen_define.h", "p.eds"})
+        QVERIFY2(QFileInfo::exists(file(QLatin1String(generated))), generated);
+    QFile objdict(file(QStringLiteral("gen_objdict.c")));
+    QVERIFY(objdict.open(QIODevice::ReadOnly));
+    QVERIFY(objdict.readAll().contains("0x2100"));
+}
+
+void TestCommandLine::exitStatus_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QByteArray>("modifier"); // mod.txt when not empty
+    QTest::addColumn<bool>("blockOutput");    // gen_define.h made a folder
+    QTest::addColumn<int>("status");
+    QTest::addColumn<bool>("saved");
+    QTest::addColumn<bool>("generated");
+
+    const QStringList base{"p.qvxp", "-hidden"};
+    QTest::newRow("option without its file")
+        << base + QStringList{"-s", "-g", "-i"} << QByteArray() << false << 2 << true << true;
+    QTest::newRow("first project missing")
+        << QStringList{"none.qvxp", "-hidden", "-s", "-g"} << QByteArray() << false << 3 << false << false;
+    QTest::newRow("-j project missing")
+        << base + QStringList{"-j", "other.qvxp", "-s", "-g"} << QByteArray() << false << 3 << false << false;
+    QTest::newRow("import file missing")
+        << base + QStringList{"-i", "none.csv", "-s", "-g"} << QByteArray() << false << 5 << false << false;
+    QTest::newRow("import of another suffix")
+        << base + QStringList{"-i", "mod.txt", "-s", "-g"} << QByteArray("x") << false << 5 << false << false;
+    QTest::newRow("modifier file fails")
+        << base + QStringList{"-dbmod", "mod.txt", "-s", "-g"} << QByteArray("x:y:z\n") << false << 6 << false
+        << false;
+    QTest::newRow("model check fails")
+        << base + QStringList{"-dbmod", "mod.txt", "-s", "-g"} << QByteArray("GeneralSettings:co_timer_interval:\n")
+        << false << 7 << true << false;
+    QTest::newRow("generator cannot write")
+        << base + QStringList{"-g"} << QByteArray() << true << 9 << false << true;
+    QTest::newRow("hidden save of a never-saved project")
+        << QStringList{"--debug-standard", "-hidden", "-s", "-g"} << QByteArray() << false << 1 << false << false;
+    QTest::newRow("without -g the program goes on") << base + QStringList{"-i", "none.csv", "-s"} << QByteArray()
+                                                    << false << -1 << true << false;
+}
+
+void TestCommandLine::exitStatus()
+{
+    QFETCH(QStringList, args);
+    QFETCH(QByteArray, modifier);
+    QFETCH(bool, blockOutput);
+    QFETCH(int, status);
+    QFETCH(bool, saved);
+    QFETCH(bool, generated);
+
+    if (!modifier.isEmpty())
+        write(QStringLiteral("mod.txt"), modifier);
+    if (blockOutput)
+        QVERIFY(QDir(mDir->path()).mkdir(QStringLiteral("gen_define.h")));
+    const QDateTime before = QFileInfo(file(QStringLiteral("p.qvxp"))).lastModified();
+    QTest::qWait(1100); // a save shows in the modification time
+
+    if (status < 0) {
+        // Nothing ends the program: it is stopped once the save is done.
+        QProcess process;
+        process.setWorkingDirectory(mDir->path());
+        process.start(QStringLiteral(ZVX_DESKTOP_PATH), args);
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(file(QStringLiteral("p.qvxp"))).lastModified() != before, 20000);
+        process.kill();
+        process.waitForFinished();
+    } else {
+        QCOMPARE(run(args), status);
+    }
+    QCOMPARE(QFileInfo(file(QStringLiteral("p.qvxp"))).lastModified() != before, saved);
+    QCOMPARE(QFileInfo(file(QStringLiteral("gen_objdict.c"))).exists(), generated);
+}
+
+void TestCommandLine::networkToolTitle_data()
+{
+    QTest::addColumn<QString>("node");
+    QTest::addColumn<QString>("network");
+    QTest::addColumn<QString>("ending");
+    QTest::newRow("hexadecimal") << "0x7F" << "0" << " for Node 127";
+    QTest::newRow("octal") << "010" << "" << " for Node 8";
+    QTest::newRow("low 8 bits") << "0x17F" << "0" << " for Node 127";
+    QTest::newRow("network 2") << "5" << "2" << " for Node 5 (network 2)";
+}
+
+void TestCommandLine::networkToolTitle()
+{
+    QFETCH(QString, node);
+    QFETCH(QString, network);
+    QFETCH(QString, ending);
+
+    {
+        ObjectDataBase project;
+        QVERIFY(project.openDataBase(file(QStringLiteral("p.qvxp")), true));
+        project.setGeneralSettingsValue(QStringLiteral("co_node_id"), node);
+        project.setGeneralSettingsValue(QStringLiteral("co_network_id"), network);
+        QVERIFY(project.saveDataBase(QString()));
+    }
+    ScriptedPrompt prompt;
+    Desktop desktop({"zvx", file(QStringLiteral("p.qvxp")), "-hidden", "-qzt"});
+    desktop.session.start();
+    QTRY_VERIFY(desktop.window()->windowTitle().contains(QLatin1String("Velmora")));
+    QCOMPARE(desktop.window()->windowTitle(),
+             QStringLiteral("tavrin - CANopen Corvane 3.11.1 invoked by CANopen Velmora") + ending);
+    for (const char *name : {"actionNew_Project", "actionOpen_Project", "actionClose_Project", "actionEum",
+                             "actionGenerate_Output"})
+        QVERIFY2(!desktop.action(name)->isEnabled(), name);
+}
+
+void TestCommandLine::pgnCopyFillsLowLinesOnly()
+{
+    auto withLines = [](ObjectDataBase &db, bool withPgns) {
+        db.createNewDataBase();
+        for (quint8 line : {0, 40}) {
+            db.addNode(line, ObjectDataBase::NODE_DATA_T());
+            db.setGeneralSettingsValue(QStringLiteral("line%1type").arg(line), QStringLiteral("2"));
+            if (withPgns) {
+                ObjectDataBase::PGN pgn;
+                pgn.name = QStringLiteral("Engine %1").arg(line);
+                pgn.number = 0xF004;
+                pgn.direction = 0x55;
+                db.addPGN(line, pgn.number, pgn);
+                pgn.number = 0xFEF1;
+                pgn.direction = 0x77;
+                db.addPGN(line, pgn.number, pgn);
+            }
+        }
+    };
+    {
+        ObjectDataBase target;
+        withLines(target, false);
+        QVERIFY(target.saveDataBase(file(QStringLiteral("target.qvxp"))));
+        ObjectDataBase other;
+        withLines(other, true);
+        QVERIFY(other.saveDataBase(file(QStringLiteral("other.qvxp"))));
+    }
+    useEdition(QStringLiteral("J1939 Corvane"));
+    ScriptedPrompt prompt;
+    Desktop desktop({"zvx", file(QStringLiteral("target.qvxp")), "-hidden", "-j", file(QStringLiteral("other.qvxp"))});
+    desktop.session.start();
+    QTRY_COMPARE(desktop.db()->getPGNs(0, 0, false), (QList<quint32>{0xF004, 0xFEF1}));
+    QTest::qWait(300);
+    QCOMPARE(desktop.db()->getPGNs(40, 0, false), QList<quint32>());
+}
+
+QTEST_MAIN(TestCommandLine)
+#include "tst_commandline.moc"

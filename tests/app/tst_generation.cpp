@@ -1,0 +1,251 @@
+// Generate Files in the window on a copy of the pump example: the output
+// page, the written files, a failed model check, the two user settings
+// that shape a run, a correcting run, a second Ctrl+G during a run and the
+// question about a project's post-generation command.
+
+#include "appfixture.h"
+#include "generatormainhandler.h"
+
+#include <QTemporaryDir>
+#include <QTextBrowser>
+
+namespace {
+
+const QString CriticalText = QStringLiteral("The project contains critical errors. Check Generator Output window.");
+const QString CommandQuestion = QStringLiteral("The project asks to run this command after generation:");
+
+QString outputText(Desktop &desktop)
+{
+    return desktop.window()->findChild<QTextBrowser *>(QStringLiteral("tbLogging"))->toPlainText();
+}
+
+// A stack setting the check requires, left empty.
+void breakModel(ObjectDataBase &db)
+{
+    db.setGeneralSettingsValue(QStringLiteral("co_timer_interval"), QString());
+}
+
+void pressCtrlG(Desktop &desktop)
+{
+    QTest::keyClick(desktop.window(), Qt::Key_G, Qt::ControlModifier);
+}
+
+} // namespace
+
+class TestGeneration : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void generateFromTheWindow();
+    void modelErrorsStopTheRun();
+    void settingsOfTheRun_data();
+    void settingsOfTheRun();
+    void correctingRunSaves();
+    void secondCtrlGDuringRun();
+    void projectCommand_data();
+    void projectCommand();
+
+private:
+    // The pump example as a project file in a fresh folder, opened.
+    QString openPump(Desktop &desktop, const std::function<void(ObjectDataBase &)> &change = {});
+
+    std::unique_ptr<QTemporaryDir> mDir;
+};
+
+void TestGeneration::init()
+{
+    useEdition(QStringLiteral("CANopen Corvane"));
+    clearUserSettings();
+    mDir.reset(new QTemporaryDir);
+}
+
+QString TestGeneration::openPump(Desktop &desktop, const std::function<void(ObjectDataBase &)> &change)
+{
+    const QString path = mDir->filePath(QStringLiteral("pump.qvxp"));
+    {
+        ObjectDataBase source;
+        if (!source.openDataBase(QStringLiteral(ZVX_SOURCE_DIR "/examples/pump.qvxt"), true))
+            return QString();
+        if (change)
+            change(source);
+        if (!source.saveDataBase(path))
+            return QString();
+    }
+    desktop.session.start();
+    if (!desktop.window()->openProject(path))
+        return QString();
+    desktop.window()->show();
+    desktop.window()->activateWindow();
+    if (!QTest::qWaitForWindowActive(desktop.window()))
+        return QString();
+    Desktop::settle();
+    return path;
+}
+
+void TestGeneration::generateFromTheWindow()
+{
+    ScriptedPrompt prompt;
+    Desktop desktop;
+    QVERIFY(!openPump(desktop).isEmpty());
+    pressCtrlG(desktop);
+
+    QCOMPARE(desktop.toolBox()->itemText(desktop.toolBox()->currentIndex()), QStringLiteral("Generator Output"));
+    const QStringList lines = outputText(desktop).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QVERIFY(lines.size() > 3);
+    QVERIFY(QDateTime::fromString(lines.constFirst().left(lines.constFirst().indexOf(QStringLiteral(": "), 20)),
+                                  Qt::TextDate).isValid());
+    QVERIFY(outputText(desktop).contains(QStringLiteral("Check of model consistency started")));
+    QVERIFY(outputText(desktop).contains(QStringLiteral("Generation finished.")));
+    for (const char *file : {"gen_objdict.c", "gen_define.h", "pump.eds"})
+        QVERIFY2(QFileInfo::exists(mDir->filePath(QLatin1String(file))), file);
+    // The check's messages are indented.
+    auto *view = desktop.window()->findChild<QTextBrowser *>(QStringLiteral("tbLogging"));
+    bool indented = false;
+    for (QTextBlock block = view->document()->begin(); block.isValid(); block = block.next())
+        indented = indented || block.blockFormat().textIndent() == 20;
+    QVERIFY(indented);
+    QVERIFY(!QApplication::overrideCursor());
+    QVERIFY(!desktop.db()->signalsBlocked());
+    QCOMPARE(prompt.pending(), 0);
+    desktop.window()->resize(900, 600);
+    saveScreenshot(desktop.window(), QStringLiteral("generator_output_after_run"));
+}
+
+void TestGeneration::modelErrorsStopTheRun()
+{
+    ScriptedPrompt prompt;
+    Desktop desktop;
+    QVERIFY(!openPump(desktop, breakModel).isEmpty());
+    prompt.message(ScriptedPrompt::box(QMessageBox::Critical, CriticalText, QString(), QMessageBox::Ok),
+                   QMessageBox::Ok, QStringLiteral("generation_critical_errors"));
+    pressCtrlG(desktop);
+    QCOMPARE(prompt.pending(), 0);
+    QVERIFY(outputText(desktop).contains(QStringLiteral("ABORT - Check of model consistency finished: failed")));
+    QVERIFY(!QFileInfo::exists(mDir->filePath(QStringLiteral("gen_objdict.c"))));
+    QVERIFY(!QApplication::overrideCursor());
+}
+
+void TestGeneration::settingsOfTheRun_data()
+{
+    QTest::addColumn<QVariant>("clearlogging");
+    QTest::addColumn<QVariant>("disablecheck");
+    QTest::addColumn<bool>("previousKept");
+    QTest::addColumn<bool>("generated");
+    QTest::newRow("defaults") << QVariant() << QVariant() << true << false;
+    QTest::newRow("clearlogging 0") << QVariant(0) << QVariant(false) << true << false;
+    QTest::newRow("clearlogging 1") << QVariant(1) << QVariant(false) << false << false;
+    QTest::newRow("clearlogging true") << QVariant(QStringLiteral("true")) << QVariant() << false << false;
+    QTest::newRow("disablecheck") << QVariant() << QVariant(true) << true << true;
+}
+
+void TestGeneration::settingsOfTheRun()
+{
+    QFETCH(QVariant, clearlogging);
+    QFETCH(QVariant, disablecheck);
+    QFETCH(bool, previousKept);
+    QFETCH(bool, generated);
+
+    ScriptedPrompt prompt;
+    Desktop desktop;
+    QVERIFY(!openPump(desktop, breakModel).isEmpty());
+    if (clearlogging.isValid())
+        userSettings().setValue(QStringLiteral("General/clearlogging"), clearlogging);
+    if (disablecheck.isValid())
+        userSettings().setValue(QStringLiteral("General/disablecheck"), disablecheck);
+    auto *view = desktop.window()->findChild<QTextBrowser *>(QStringLiteral("tbLogging"));
+    view->append(QStringLiteral("previous run"));
+    if (!generated)
+        prompt.message(ScriptedPrompt::box(QMessageBox::Critical, CriticalText, QString(), QMessageBox::Ok),
+                       QMessageBox::Ok);
+    pressCtrlG(desktop);
+    QCOMPARE(prompt.pending(), 0);
+    QCOMPARE(outputText(desktop).contains(QStringLiteral("previous run")), previousKept);
+    QCOMPARE(QFileInfo::exists(mDir->filePath(QStringLiteral("gen_objdict.c"))), generated);
+}
+
+void TestGeneration::correctingRunSaves()
+{
+    ScriptedPrompt prompt;
+    Desktop desktop;
+    // Sub-index 0 of the identity object says 1 though it has four entries:
+    // the check corrects it.
+    const QString path = openPump(desktop, [](ObjectDataBase &db) {
+        db.setSubIndexValue(0, 0x1018, 0, QStringLiteral("1"));
+    });
+    QVERIFY(!path.isEmpty());
+    pressCtrlG(desktop);
+    QCOMPARE(prompt.pending(), 0);
+    QVERIFY(outputText(desktop).contains(QStringLiteral("Corrected")));
+    ObjectDataBase saved;
+    QVERIFY(saved.openDataBase(path, true));
+    QCOMPARE(saved.getSubIndexValue(0, 0x1018, 0), QStringLiteral("4"));
+    QVERIFY(!desktop.modified());
+}
+
+void TestGeneration::secondCtrlGDuringRun()
+{
+    ScriptedPrompt prompt;
+    Desktop desktop;
+    QVERIFY(!openPump(desktop).isEmpty());
+    // The global check entry runs inside the run: a Ctrl+G there must not
+    // start a second run.
+    auto *handler = desktop.window()->findChild<GeneratorMainHandler *>();
+    QVERIFY(handler);
+    GeneratorMainHandler::CheckEntries entries = GeneratorMainHandler::defaultCheckEntries();
+    const auto global = entries.global;
+    int pressed = 0;
+    entries.global = [&](ModelChecker &checker, ObjectDataBase *db) {
+        ++pressed;
+        pressCtrlG(desktop);
+        return global(checker, db);
+    };
+    handler->setCheckEntries(entries);
+    pressCtrlG(desktop);
+    QCOMPARE(pressed, 1);
+    QCOMPARE(outputText(desktop).count(QStringLiteral("Check of model consistency started")), 1);
+    QVERIFY(QFileInfo::exists(mDir->filePath(QStringLiteral("gen_objdict.c"))));
+}
+
+void TestGeneration::projectCommand_data()
+{
+    QTest::addColumn<int>("firstAnswer"); // 0: hidden run, nobody asked
+    QTest::addColumn<bool>("runs");
+    QTest::newRow("Yes") << int(QMessageBox::Yes) << true;
+    QTest::newRow("No") << int(QMessageBox::No) << false;
+    QTest::newRow("hidden") << 0 << false;
+}
+
+void TestGeneration::projectCommand()
+{
+    QFETCH(int, firstAnswer);
+    QFETCH(bool, runs);
+
+    ScriptedPrompt prompt;
+    Desktop desktop(firstAnswer ? QStringList{"zvx"} : QStringList{"zvx", "--debug-standard", "-hidden"});
+    QVERIFY(!openPump(desktop, [](ObjectDataBase &db) {
+                 db.setMiscSettingsValue(QStringLiteral("postGenEnabled"), QStringLiteral("true"));
+                 db.setMiscSettingsValue(QStringLiteral("postgencmd"), QStringLiteral("/usr/bin/touch"));
+                 db.setMiscSettingsValue(QStringLiteral("postgencmdargs"), QStringLiteral("ran.txt"));
+                 db.setMiscSettingsValue(QStringLiteral("postGenWait"), QStringLiteral("true"));
+             }).isEmpty());
+    const QString marker = mDir->filePath(QStringLiteral("ran.txt"));
+    if (firstAnswer)
+        prompt.message(ScriptedPrompt::box(QMessageBox::Question, CommandQuestion, QStringLiteral("/usr/bin/touch ran.txt"),
+                                           QMessageBox::Yes | QMessageBox::No, QMessageBox::No),
+                       firstAnswer, QStringLiteral("project_command_question"));
+    desktop.action("actionGenerate_Output")->trigger();
+    QTRY_COMPARE(QFileInfo::exists(marker), runs);
+    QCOMPARE(prompt.pending(), 0);
+    QCOMPARE(outputText(desktop).contains(QStringLiteral("was not run: /usr/bin/touch ran.txt")), !runs);
+
+    // The answer is kept: the next run asks nothing.
+    QFile::remove(marker);
+    desktop.action("actionGenerate_Output")->trigger();
+    QTRY_COMPARE(QFileInfo::exists(marker), runs);
+    QCOMPARE(prompt.pending(), 0);
+}
+
+QTEST_MAIN(TestGeneration)
+#include "tst_generation.moc"
