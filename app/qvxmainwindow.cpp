@@ -3,6 +3,7 @@
 #include "ui_qvxmainwindow.h"
 
 #include "helpviewerdialog.h"
+#include "objectdictionaryform.h"
 #include "placeholderpage.h"
 #include "projectconverter.h"
 #include "prompt.h"
@@ -245,7 +246,9 @@ void QvxMainWindow::addFormsToToolbox()
     mCANopenStackSettingsForm = page(QStringLiteral("CANopen Stack Settings"));
     mJ1939SettingsForm = page(QStringLiteral("J1939 Configuration"));
     mJ1939SignalForm = page(QStringLiteral("J1939 Signal Definition"));
-    mObjectDictionaryForm = page(QStringLiteral("CANopen Object Dictionary"));
+    mObjectDictionaryForm = new ObjectDictionaryForm(this);
+    mObjectDictionaryForm->setObjectName(QStringLiteral("CANopen Object Dictionary"));
+    mObjectDictionaryForm->hide();
     mDeviceDescriptionForm = page(QStringLiteral("CANopen Device Description"));
     mCANSignalForm = page(QStringLiteral("CAN ID Database"));
     mGeneratorOutputForm = page(QStringLiteral("Generator Output"));
@@ -309,8 +312,8 @@ void QvxMainWindow::setProjectDatabase(ObjectDataBase *database)
 void QvxMainWindow::setAdditionalDatabase(ObjectDataBase *database)
 {
     mAdditionalDatabase = database;
-    // The object dictionary page takes its reference objects from here
-    // once it is built; the stand-in page has no use for them.
+    if (auto *objects = qobject_cast<ObjectDictionaryForm *>(mObjectDictionaryForm.data()))
+        objects->setAdditionalDataBase(database);
 }
 
 quint8 QvxMainWindow::lineType(quint8 line) const
