@@ -53,9 +53,8 @@ inline void add(ObjectDataBase &db, quint16 index, const Index &record, const QL
 //   0x2001 RECORD    subs 0, 1, 2, 5
 //   0x6000 ARRAY     subs 0, 1, 10, 11, class "man"
 //   0xA000 VAR       named "$NODEID obj"
-inline void build(ObjectDataBase &db)
+inline void addObjects(ObjectDataBase &db)
 {
-    QVERIFY(db.createNewDataBase());
     add(db, 0x0FFF, object(QStringLiteral("below"), 7), {sub(QStringLiteral("below"))});
     add(db, 0xC000, object(QStringLiteral("above"), 7), {sub(QStringLiteral("above"))});
     add(db, 0x1000, object(QStringLiteral("Device type"), 7), {sub(QStringLiteral("Device type"), 7, "0x00000000")});
@@ -87,6 +86,12 @@ inline void build(ObjectDataBase &db)
          sub(QStringLiteral("Input 10"), 5), sub(QStringLiteral("Input 11"), 5)},
         {0, 1, 10, 11});
     add(db, 0xA000, object(QStringLiteral("$NODEID obj"), 7), {sub(QStringLiteral("$NODEID+0x10 value"))});
+}
+
+inline void build(ObjectDataBase &db)
+{
+    QVERIFY(db.createNewDataBase());
+    addObjects(db);
 }
 
 inline void useEdition(const QString &edition = QStringLiteral("CANopen Corvane"))
