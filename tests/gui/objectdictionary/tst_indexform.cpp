@@ -303,6 +303,7 @@ void TestIndexForm::expertEditing()
     QCOMPARE(offered, QStringList{"Copy values from 1st row to other rows"});
     QCOMPARE(table->item(3, 4)->text(), QStringLiteral("rw"));
     QCOMPARE(f.w<QLabel>("lblChanges")->text(), QStringLiteral("modified"));
+    f.tabs()->setCurrentIndex(2);
     saveScreenshot(&f.form, QStringLiteral("indexform-overview-expert"));
 
     f.setCell(2, 5, QStringLiteral("4"));
