@@ -3,9 +3,9 @@
 #include "ui_qvxmainwindow.h"
 
 #include "helpviewerdialog.h"
-#include "objectdictionaryform.h"
 #include "placeholderpage.h"
 #include "projectconverter.h"
+#include "objectdictionaryform.h"
 #include "prompt.h"
 #include "selectprotocoldialog.h"
 #include "tavrinappstyle.h"
