@@ -11,6 +11,7 @@
 #include "searchsettingdialog.h"
 #include "placeholderpage.h"
 #include "projectconverter.h"
+#include "objectdictionaryform.h"
 #include "prompt.h"
 #include "selectprotocoldialog.h"
 #include "tavrinappstyle.h"
@@ -291,7 +292,9 @@ void QvxMainWindow::addFormsToToolbox()
     mCANopenStackSettingsForm = page(QStringLiteral("CANopen Stack Settings"));
     mJ1939SettingsForm = page(QStringLiteral("J1939 Configuration"));
     mJ1939SignalForm = page(QStringLiteral("J1939 Signal Definition"));
-    mObjectDictionaryForm = page(QStringLiteral("CANopen Object Dictionary"));
+    mObjectDictionaryForm = new ObjectDictionaryForm(this);
+    mObjectDictionaryForm->setObjectName(QStringLiteral("CANopen Object Dictionary"));
+    mObjectDictionaryForm->hide();
     mDeviceDescriptionForm = page(QStringLiteral("CANopen Device Description"));
     mCANSignalForm = page(QStringLiteral("CAN ID Database"));
     mGeneratorOutputForm = new GeneratorOutputForm(this);
@@ -362,8 +365,8 @@ void QvxMainWindow::setProjectDatabase(ObjectDataBase *database)
 void QvxMainWindow::setAdditionalDatabase(ObjectDataBase *database)
 {
     mAdditionalDatabase = database;
-    // The object dictionary page takes its reference objects from here
-    // once it is built; the stand-in page has no use for them.
+    if (auto *objects = qobject_cast<ObjectDictionaryForm *>(mObjectDictionaryForm.data()))
+        objects->setAdditionalDataBase(database);
 }
 
 quint8 QvxMainWindow::lineType(quint8 line) const

@@ -1,0 +1,87 @@
+#include "basetreeform.h"
+
+#include "cohelper.h"
+
+#include <QComboBox>
+#include <QCoreApplication>
+
+BaseTreeForm::BaseTreeForm(QWidget *parent)
+    : QWidget(parent)
+{
+}
+
+BaseTreeForm::~BaseTreeForm() = default;
+
+void BaseTreeForm::setValueInCombobox(QComboBox *box, QVariant value)
+{
+    if (!box)
+        return;
+    for (int i = 0; i < box->count(); ++i) {
+        if (box->itemData(i, Qt::UserRole) == value) {
+            box->setCurrentIndex(i);
+            return;
+        }
+    }
+}
+
+void BaseTreeForm::enableMetaData(bool on)
+{
+    mMetaDataEnabled = on;
+}
+
+bool BaseTreeForm::hasIndexMask(quint16 index)
+{
+    switch (index) {
+    case 0x1000:
+    case 0x1006:
+    case 0x1012:
+    case 0x1016:
+    case 0x1017:
+    case 0x13FF:
+    case 0x1F80:
+    case 0x1F81:
+    case 0x6000:
+        return true;
+    default:
+        break;
+    }
+    return (index >= 0x1381 && index <= 0x13BF) // SRDO mapping
+        || (index >= 0x1600 && index <= 0x17FF) // RPDO mapping
+        || (index >= 0x1A00 && index <= 0x1BFF) // TPDO mapping
+        || (index >= 0x1FA0 && index <= 0x1FFF); // MPDO scanner and dispatcher lists
+}
+
+void BaseTreeForm::fillDataTypesInCombobox(QComboBox *box)
+{
+    if (!box)
+        return;
+    box->addItem(QStringLiteral("-"), QVariant(0));
+    const bool etherCAT = QCoreApplication::applicationName().contains(QLatin1String("EtherCAT"));
+    for (auto it = COHelper::stringDataTypeIndexMap.cbegin(); it != COHelper::stringDataTypeIndexMap.cend();
+         ++it) {
+        const quint16 code = it.key();
+        // Codes of the library's own that no object of a device may use.
+        if (code == 21 || code == 52)
+            continue;
+        if ((code >= 100 && code <= 112) || (code >= 117 && code <= 121) || code == 124 || code == 129)
+            continue;
+        if ((code == 50 || code == 51 || code == 53) && !etherCAT)
+            continue;
+        box->addItem(it.value(), QVariant(int(code)));
+    }
+}
+
+void BaseTreeForm::updatePDOMapping(quint16 index, quint8 subIndex, quint8 length)
+{
+    if (!mProjectDatabase)
+        return;
+    const QList<ObjectDataBase::SubAddress> entries =
+        mProjectDatabase->getMappingObjectsForObject(mLine, index, subIndex);
+    for (const ObjectDataBase::SubAddress &entry : entries) {
+        const quint32 value = mProjectDatabase->getSubIndexValue(mLine, entry.index, entry.subIndex)
+                                  .toUInt(nullptr, 0);
+        const quint32 mapped = (value & 0xFFFFFF00u) | length;
+        mProjectDatabase->setSubIndexValue(mLine, entry.index, entry.subIndex,
+                                           QStringLiteral("0x%1").arg(mapped, 4, 16, QLatin1Char('0')));
+    }
+}

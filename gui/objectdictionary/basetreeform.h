@@ -1,0 +1,52 @@
+#ifndef BASETREEFORM_H
+#define BASETREEFORM_H
+
+#include <QPointer>
+#include <QVariant>
+#include <QWidget>
+
+#include "objectdatabase.h"
+
+class QComboBox;
+
+// Base of every editor form shown beside the object tree (index editor,
+// sub-index editor, segment form, empty form) and of the object masks. It
+// holds the databases and the line the form works on, the expert flag, the
+// data type the form showed when it last read its object, and the
+// meta-data tab; the page drives a form through updateData and saveData.
+class BaseTreeForm : public QWidget
+{
+public:
+    explicit BaseTreeForm(QWidget *parent = nullptr);
+    ~BaseTreeForm() override;
+
+    // Writes the form's edits to the project database; true on success.
+    virtual bool saveData() = 0;
+    // Fills the form from the project database; true on success.
+    virtual bool updateData() = 0;
+
+    // Makes the first item whose item data equals value current; the
+    // current item stays when no item carries the value.
+    void setValueInCombobox(QComboBox *box, QVariant value);
+    void enableMetaData(bool on);
+    // Whether the object has a mask of its own.
+    static bool hasIndexMask(quint16 index);
+    // Appends "-" and the data types a user may choose to box.
+    void fillDataTypesInCombobox(QComboBox *box);
+    // Gives every PDO mapping entry of the form's line that maps (index,
+    // subIndex) the new length, keeping object and sub-index.
+    void updatePDOMapping(quint16 index, quint8 subIndex, quint8 length);
+
+protected:
+    QPointer<ObjectDataBase> mProjectDatabase;
+    QPointer<ObjectDataBase> mAdditionalDatabase;
+    quint8 mLine = 0;
+    bool mExpertFlag = true;
+    quint16 mLoadedDataType = 0;
+    // The meta-data tab. The key/value editor does not exist yet, so the
+    // tab holds a notice and saves keep the stored metadata.
+    QPointer<QWidget> mMetaDataForm;
+    bool mMetaDataEnabled = false;
+};
+
+#endif // BASETREEFORM_H

@@ -1,0 +1,538 @@
+#include "indexform.h"
+
+#include "ui_indexform.h"
+
+#include "baseobjectmask.h"
+#include "cohelper.h"
+#include "helper.h"
+#include "objectclassfactory.h"
+#include "prompt.h"
+#include "unavailableeditorform.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QMenu>
+#include <QSettings>
+
+namespace {
+
+enum OverviewColumn {
+    ColSub = 0,
+    ColName,
+    ColDataType,
+    ColDefault,
+    ColAccess,
+    ColPDO,
+    ColImplementation,
+    ColHasDefault,
+    ColDefaultInEDS,
+    ColVariable,
+    ColumnCount
+};
+
+QSettings userSettings()
+{
+    return QSettings(QCoreApplication::organizationName(), QCoreApplication::applicationName());
+}
+
+// A cell that reads as a decimal number; ok false otherwise.
+qulonglong decimal(const QTableWidget *table, int row, int column, bool *ok)
+{
+    const QTableWidgetItem *item = table->item(row, column);
+    if (!item) {
+        *ok = false;
+        return 0;
+    }
+    return item->text().toULongLong(ok, 10);
+}
+
+} // namespace
+
+IndexForm::IndexForm(QWidget *parent)
+    : BaseTreeForm(parent)
+    , ui(new Ui::IndexForm)
+{
+    ui->setupUi(this);
+
+    auto *category = new QComboBox(this);
+    category->addItem(tr("Mandatory"), 0);
+    category->addItem(tr("Optional"), 1);
+    category->addItem(tr("Conditional"), 2);
+    ui->tableWidget->setCellWidget(2, 0, category);
+    mCategoryBox = category;
+
+    // Each table is no higher than its rows.
+    for (QTableWidget *table : findChildren<QTableWidget *>()) {
+        table->resizeRowsToContents();
+        int height = table->horizontalHeader()->height();
+        for (int row = 0; row < table->rowCount(); ++row)
+            height += table->rowHeight(row);
+        table->setMaximumHeight(height + table->rowCount() - 1);
+    }
+
+    ui->btnReset->setEnabled(false);
+    ui->tblOverview->setContextMenuPolicy(Qt::CustomContextMenu);
+
+    mCopyAction = new QAction(tr("Copy values from 1st row to other rows"), this);
+    connect(mCopyAction, &QAction::triggered, this, &IndexForm::copyValuesInOverview);
+}
+
+IndexForm::~IndexForm()
+{
+    delete ui;
+}
+
+bool IndexForm::setMember(quint8 line, quint16 index, ObjectDataBase *database, bool editable,
+                          ObjectDataBase *additionalDatabase)
+{
+    if (!database)
+        return false;
+    mProjectDatabase = database;
+    mIndex = index;
+    mExpertFlag = editable;
+    mLine = line;
+    mAdditionalDatabase = additionalDatabase;
+    return true;
+}
+
+QString IndexForm::getActiveTab() const
+{
+    return ui->tabWidget->tabBar()->tabText(ui->tabWidget->currentIndex());
+}
+
+void IndexForm::setActiveTab(const QString &title)
+{
+    if (mMaskFocus)
+        return;
+    for (int i = 0; i < ui->tabWidget->count(); ++i) {
+        if (ui->tabWidget->tabBar()->tabText(i) == title) {
+            ui->tabWidget->setCurrentIndex(i);
+            return;
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Display
+// ---------------------------------------------------------------------------
+
+bool IndexForm::updateData()
+{
+    if (!mProjectDatabase)
+        return false;
+    ObjectDataBase *db = mProjectDatabase;
+    const QSignalBlocker blockAttributes(ui->tblAttributes_2);
+
+    const quint16 profile = quint16(db->getSubIndexValue(mLine, 0x1000, 0).toUInt(nullptr, 0));
+
+    if (!mMask) {
+        const bool canFD = db->getGeneralSettingsValue(QStringLiteral("canfd_supported")).toInt(nullptr, 10) > 0;
+        if (!(canFD && mIndex == 0x1000))
+            mMask = ObjectClassFactory::getObjectMask(mLine, mIndex, profile, this);
+    }
+
+    QSettings settings = userSettings();
+    settings.beginGroup(QStringLiteral("General"));
+    const bool focusOverview = settings.value(QStringLiteral("focusoverview"), 0).toInt() == 1;
+    if (mMask) {
+        mMask->setNode(mLine);
+        mMask->setProjectDatabase(db);
+        mMask->updateData();
+        const int present = ui->tabWidget->indexOf(mMask);
+        if (present >= 0)
+            ui->tabWidget->removeTab(present);
+        ui->tabWidget->addTab(mMask, tr("Mask"));
+        ui->tabWidget->setCurrentIndex(0);
+        mMaskFocus = settings.value(QStringLiteral("focusmask"), 0).toInt() == 1;
+        if (mMaskFocus)
+            ui->tabWidget->setCurrentIndex(3);
+        if (focusOverview) {
+            ui->tabWidget->setCurrentIndex(2);
+            ui->cbFocusOverview->setChecked(true);
+        }
+    } else if (focusOverview) {
+        ui->tabWidget->setCurrentIndex(2);
+        ui->cbFocusOverview->setChecked(true);
+    } else {
+        ui->tabWidget->setCurrentIndex(0);
+    }
+
+    ObjectDataBase::INDEX_DATA_T record;
+    db->getIndexData(mLine, mIndex, record);
+    mRecord = record;
+
+    auto *dataTypeBox = new QComboBox(nullptr);
+    fillDataTypesInCombobox(dataTypeBox);
+    ui->tblAttributes_2->item(0, 0)->setText(record.name);
+    QTableWidgetItem *objectType = ui->tblAttributes_2->item(1, 0);
+    objectType->setText(COHelper::objectCode2String(CANopen::ObjectCode(record.objecttype)));
+    objectType->setFlags(Qt::NoItemFlags);
+    ui->textEdit->setText(record.description);
+    ui->textEdit->document()->setModified(false);
+    setValueInCombobox(dataTypeBox, QVariant(int(record.datatype)));
+    mLoadedDataType = record.datatype;
+    if (mIndex < 0x2000)
+        dataTypeBox->setEnabled(false);
+    ui->tblAttributes_2->setCellWidget(2, 0, dataTypeBox);
+    mDataTypeBox = dataTypeBox;
+
+    if (record.objecttype == CANopen::VAR || mMask)
+        ui->btnAddSubIndex->setEnabled(false);
+    if (!mExpertFlag)
+        setEnabled(false);
+
+    ui->tableWidget->item(0, 0)->setText(record.device_class);
+    ui->tableWidget->item(1, 0)->setText(record.fwsupported ? QStringLiteral("1") : QStringLiteral("0"));
+    mCategoryBox->setCurrentIndex(mCategoryBox->findData(int(quint8(record.category))));
+
+    if (mMetaDataEnabled && !mMetaDataForm) {
+        // The key/value editor is not built yet; the tab says so.
+        auto *metaData = new QWidget(this);
+        metaData->setObjectName(QStringLiteral("metaDataTab"));
+        auto *layout = new QVBoxLayout(metaData);
+        layout->addWidget(UnavailableEditorForm::createNotice(tr("The editor is not available yet."), metaData));
+        mMetaDataForm = metaData;
+        ui->tabWidget->addTab(metaData, tr("Meta data"));
+    }
+
+    fillOverview();
+
+    // Filling the overview marks it modified; a fresh form is not.
+    mModified = false;
+    ui->lblChanges->setText(QString());
+    return true;
+}
+
+void IndexForm::fillOverview()
+{
+    QTableWidget *table = ui->tblOverview;
+    ObjectDataBase *db = mProjectDatabase;
+    table->setRowCount(0);
+    const int widths[] = {30, 170, 90, 80, 70, 110, 130, 80, 80};
+    for (int column = 0; column < 9; ++column)
+        table->setColumnWidth(column, widths[column]);
+
+    const QColor palette[6] = {Qt::black, Qt::darkGreen, Qt::darkBlue, Qt::darkYellow, Qt::darkRed, Qt::darkMagenta};
+    const QString dataTypeTip = QStringLiteral("2 .. INTEGER8\n5 .. UNSIGNED8\n7 .. UNSIGNED32\n(object index of datatype)\n");
+    const QString pdoTip = QStringLiteral("0 .. no\n1 .. optional\n2 .. optional, TPDO\n3 .. optional, RPDO\n");
+    const QString implementationTip = QStringLiteral(
+        "0 .. Managed Variable\n1 .. Managed Const\n2 .. Application Variable\n3 .. Virtual Object\n");
+
+    // Colour runs: a column's colour moves on at each change of its value
+    // down the table, from row 2 on.
+    const int runColumns[6] = {ColDataType, ColAccess, ColPDO, ColImplementation, ColHasDefault, ColDefaultInEDS};
+    quint8 counters[6] = {};
+    QString previous[6];
+
+    const QList<quint8> subs = db->getSubIndices(mLine, mIndex, 0);
+    db->cacheAllSubs(mLine, mIndex);
+    int row = 0;
+    for (quint8 sub : subs) {
+        ObjectDataBase::SUBINDEX_DATA_T record;
+        db->getSubIndexData(mLine, mIndex, sub, record);
+        const QString values[6] = {QString::number(record.datatype), record.accesstype,
+                                   QString::number(quint8(record.pdomapping.toUInt())),
+                                   QString::number(record.implementation),
+                                   QString::number(int(record.defaultineds)),
+                                   QString::number(record.writedefaulttoeds)};
+        QString texts[ColumnCount];
+        texts[ColSub] = QStringLiteral("%1").arg(sub);
+        texts[ColDefault] = record.defaultvalue;
+        texts[ColAccess] = record.accesstype;
+        texts[ColHasDefault] = QStringLiteral("%1").arg(record.defaultineds ? 1 : 0);
+        // 0, 1 or 2, as stored, so that a save gives back what it showed.
+        texts[ColDefaultInEDS] = QStringLiteral("%1").arg(record.writedefaulttoeds);
+        if (mExpertEditing) {
+            texts[ColName] = record.name;
+            texts[ColDataType] = QStringLiteral("%1").arg(record.datatype);
+            texts[ColPDO] = QStringLiteral("%1").arg(record.pdomapping.toUInt());
+            texts[ColImplementation] = QStringLiteral("%1").arg(record.implementation);
+            texts[ColVariable] = record.varname;
+        } else {
+            texts[ColName] = Helper::substituteVariables(record.name, mIndex, sub);
+            texts[ColDataType] = COHelper::index2DataTypeString(record.datatype);
+            texts[ColPDO] = COHelper::pdoMapping2String(record.pdomapping);
+            texts[ColImplementation] = COHelper::implementation2String(record.implementation);
+            texts[ColVariable] = Helper::substituteVariables(record.varname, mIndex, sub);
+        }
+
+        if (row == 1) {
+            for (int i = 0; i < 6; ++i)
+                previous[i] = values[i];
+        } else if (row > 1) {
+            for (int i = 0; i < 6; ++i) {
+                if (values[i] != previous[i]) {
+                    ++counters[i];
+                    previous[i] = values[i];
+                }
+            }
+        }
+
+        table->insertRow(row);
+        for (int column = 0; column < ColumnCount; ++column) {
+            auto *item = new QTableWidgetItem(texts[column]);
+            Qt::ItemFlags flags = Qt::ItemIsEnabled;
+            if (mExpertEditing) {
+                if (column == ColName || column == ColVariable)
+                    flags |= Qt::ItemIsEditable;
+                else if (column != ColSub)
+                    flags |= Qt::ItemIsSelectable | Qt::ItemIsEditable;
+            }
+            item->setFlags(flags);
+            for (int i = 0; i < 6; ++i) {
+                if (runColumns[i] == column && row > 0)
+                    item->setForeground(QBrush(palette[counters[i] % 6]));
+            }
+            if (row == 0 && mRecord.objecttype != CANopen::VAR)
+                item->setBackground(QBrush(QColor(240, 255, 255)));
+            if (mExpertEditing && column == ColDataType)
+                item->setToolTip(dataTypeTip);
+            else if (mExpertEditing && column == ColPDO)
+                item->setToolTip(pdoTip);
+            else if (mExpertEditing && column == ColImplementation)
+                item->setToolTip(implementationTip);
+            table->setItem(row, column, item);
+        }
+        ++row;
+    }
+    db->clearCachedSubs(mLine);
+}
+
+void IndexForm::on_cbFocusOverview_clicked(bool checked)
+{
+    QSettings settings = userSettings();
+    settings.beginGroup(QStringLiteral("General"));
+    settings.setValue(QStringLiteral("focusoverview"), checked ? 1 : 0);
+}
+
+void IndexForm::on_tblOverview_customContextMenuRequested(const QPoint &pos)
+{
+    const QList<QTableWidgetSelectionRange> ranges = ui->tblOverview->selectedRanges();
+    if (ranges.isEmpty() || ranges.first().rowCount() <= 1)
+        return;
+    QMenu menu(this);
+    menu.addAction(mCopyAction);
+    if (QAction *chosen = Prompt::current().exec(&menu, ui->tblOverview->viewport()->mapToGlobal(pos)))
+        chosen->trigger();
+}
+
+void IndexForm::copyValuesInOverview()
+{
+    const QList<QTableWidgetSelectionRange> ranges = ui->tblOverview->selectedRanges();
+    if (ranges.isEmpty() || ranges.first().rowCount() <= 1)
+        return;
+    const QTableWidgetSelectionRange range = ranges.first();
+    for (int column = range.leftColumn(); column <= range.rightColumn(); ++column) {
+        const QTableWidgetItem *top = ui->tblOverview->item(range.topRow(), column);
+        const QString text = top ? top->text() : QString();
+        for (int row = range.topRow() + 1; row <= range.bottomRow(); ++row) {
+            if (QTableWidgetItem *item = ui->tblOverview->item(row, column))
+                item->setText(text);
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Saving and commands
+// ---------------------------------------------------------------------------
+
+void IndexForm::writeBackOverview()
+{
+    ObjectDataBase *db = mProjectDatabase;
+    const QTableWidget *table = ui->tblOverview;
+    for (int row = table->rowCount() - 1; row >= 0; --row) {
+        bool ok = false;
+        const quint8 sub = quint8(decimal(table, row, ColSub, &ok));
+        ObjectDataBase::SUBINDEX_DATA_T record;
+        if (!ok || !db->getSubIndexData(mLine, mIndex, sub, record))
+            continue;
+        auto text = [table, row](int column) { return table->item(row, column)->text(); };
+        record.name = text(ColName);
+        // A cell that is no decimal number keeps the stored field.
+        qulonglong number = decimal(table, row, ColDataType, &ok);
+        if (ok)
+            record.datatype = quint16(number);
+        record.defaultvalue = text(ColDefault);
+        record.accesstype = text(ColAccess);
+        number = decimal(table, row, ColPDO, &ok);
+        if (ok && number <= PDOMapping::TPDO_ONLY)
+            record.pdomapping = PDOMapping(PDOMapping::PDOMappingType(number));
+        number = decimal(table, row, ColImplementation, &ok);
+        if (ok)
+            record.implementation = quint8(number);
+        number = decimal(table, row, ColHasDefault, &ok);
+        if (ok)
+            record.defaultineds = number != 0;
+        number = decimal(table, row, ColDefaultInEDS, &ok);
+        if (ok)
+            record.writedefaulttoeds = quint8(number);
+        record.varname = text(ColVariable);
+        db->addSubIndex(mLine, mIndex, sub, record);
+    }
+}
+
+bool IndexForm::saveData()
+{
+    if (!mProjectDatabase)
+        return false;
+    ObjectDataBase *db = mProjectDatabase;
+
+    if (mExpertEditing && mModified)
+        writeBackOverview();
+
+    ObjectDataBase::INDEX_DATA_T record = mRecord;
+    record.name = ui->tblAttributes_2->item(0, 0)->text();
+    // A description shown as formatted text goes back only when edited.
+    if (ui->textEdit->document()->isModified())
+        record.description = ui->textEdit->toPlainText();
+    record.objecttype = COHelper::string2objectCode(ui->tblAttributes_2->item(1, 0)->text());
+    // "-" stands for a stored type the box does not offer: it keeps it.
+    if (mDataTypeBox && mDataTypeBox->currentIndex() > 0)
+        record.datatype = quint16(mDataTypeBox->currentData().toInt());
+    record.device_class = ui->tableWidget->item(0, 0)->text();
+    bool ok = false;
+    record.fwsupported = ui->tableWidget->item(1, 0)->text().toInt(&ok, 10) != 0 && ok;
+    // A category the box does not offer (shown without selection) stays.
+    if (mCategoryBox && mCategoryBox->currentIndex() >= 0)
+        record.category = qint32(mCategoryBox->currentData().toUInt());
+    // The meta-data editor is not built yet: the stored metadata stays.
+    record.metadata = mRecord.metadata;
+
+    if (mMask)
+        mMask->saveData();
+
+    if (record.category == mRecord.category && record.datatype == mRecord.datatype
+        && record.objecttype == mRecord.objecttype && record.name == mRecord.name
+        && record.description == mRecord.description && record.device_class == mRecord.device_class
+        && record.fwsupported == mRecord.fwsupported && record.metadata == mRecord.metadata)
+        return true;
+
+    const bool typeChanged = record.datatype != mLoadedDataType;
+    if (typeChanged) {
+        const quint8 length = quint8(COHelper::getDataLengthBits(record.datatype));
+        if (record.objecttype == CANopen::VAR) {
+            if (db->isObjectMapped(mLine, mIndex, 0))
+                updatePDOMapping(mIndex, 0, length);
+        } else if (record.objecttype == CANopen::ARRAY) {
+            for (quint8 sub : db->getSubIndices(mLine, mIndex, 1)) {
+                if (db->isObjectMapped(mLine, mIndex, sub))
+                    updatePDOMapping(mIndex, sub, length);
+            }
+        }
+    }
+
+    if (!db->addIndex(mLine, mIndex, record))
+        return false;
+
+    if (record.objecttype == CANopen::VAR) {
+        ObjectDataBase::SUBINDEX_DATA_T sub;
+        if (db->getSubIndexData(mLine, mIndex, 0, sub)) {
+            sub.name = record.name;
+            sub.datatype = record.datatype;
+            if (typeChanged)
+                COHelper::getDefaultLimits(record.datatype, sub.lowlimit, sub.uplimit);
+            sub.changedbyuser = true;
+            if (!db->addSubIndex(mLine, mIndex, 0, sub))
+                return false;
+        }
+    } else if (record.objecttype == CANopen::ARRAY && typeChanged) {
+        for (quint8 number : db->getSubIndices(mLine, mIndex, 1)) {
+            ObjectDataBase::SUBINDEX_DATA_T sub;
+            if (!db->getSubIndexData(mLine, mIndex, number, sub))
+                continue;
+            sub.datatype = record.datatype;
+            COHelper::getDefaultLimits(record.datatype, sub.lowlimit, sub.uplimit);
+            sub.changedbyuser = true;
+            db->addSubIndex(mLine, mIndex, number, sub);
+        }
+    }
+    return true;
+}
+
+void IndexForm::on_tblAttributes_2_itemChanged(QTableWidgetItem *item)
+{
+    if (item && item->tableWidget() == ui->tblAttributes_2 && item->row() == 0)
+        saveData();
+}
+
+void IndexForm::on_tblOverview_cellChanged(int, int)
+{
+    mModified = true;
+    ui->lblChanges->setText(tr("modified"));
+}
+
+void IndexForm::on_tblOverview_currentCellChanged(int, int, int, int)
+{
+}
+
+void IndexForm::on_btnExpertEditing_clicked()
+{
+    mExpertEditing = true;
+    updateData();
+    mModified = false;
+    ui->lblChanges->setText(QString());
+    ui->btnReset->setEnabled(true);
+}
+
+void IndexForm::on_btnReset_clicked()
+{
+    mExpertEditing = false;
+    updateData();
+    mModified = false;
+    ui->lblChanges->setText(QString());
+    ui->btnReset->setEnabled(false);
+}
+
+void IndexForm::on_btnResetChanges_2_clicked()
+{
+    updateData();
+}
+
+QString IndexForm::nextSubIndexName(const QString &previous, quint8 newSub) const
+{
+    int end = previous.size() - 1;
+    while (end >= 0 && !(previous.at(end) >= QLatin1Char('0') && previous.at(end) <= QLatin1Char('9')))
+        --end;
+    if (end < 0)
+        return QStringLiteral("Subindex %1").arg(newSub);
+    int start = end;
+    while (start > 0 && previous.at(start - 1) >= QLatin1Char('0') && previous.at(start - 1) <= QLatin1Char('9'))
+        --start;
+    const QString digits = previous.mid(start, end - start + 1);
+    QString name = previous;
+    return name.replace(digits, QString::number(digits.toULongLong() + 1), Qt::CaseSensitive);
+}
+
+void IndexForm::on_btnAddSubIndex_clicked()
+{
+    if (!mProjectDatabase)
+        return;
+    ObjectDataBase *db = mProjectDatabase;
+    const QList<quint8> subs = db->getSubIndices(mLine, mIndex, 0);
+    if (!subs.isEmpty() && subs.last() >= 254)
+        return;
+    const quint8 newSub = subs.isEmpty() ? 0 : quint8(subs.last() + 1);
+
+    ObjectDataBase::SUBINDEX_DATA_T record;
+    if (mIndex < 0x2000 && mAdditionalDatabase && mAdditionalDatabase->existSubIndex(255, mIndex, newSub)) {
+        // The reference profile's definition of the same entry.
+        mAdditionalDatabase->getSubIndexData(255, mIndex, newSub, record);
+    } else {
+        ObjectDataBase::INDEX_DATA_T object;
+        db->getIndexData(mLine, mIndex, object);
+        if (newSub > 0)
+            db->getSubIndexData(mLine, mIndex, quint8(newSub - 1), record);
+        if (object.objecttype == CANopen::ARRAY)
+            record.datatype = object.datatype;
+        record.name = nextSubIndexName(record.name, newSub);
+    }
+    db->addSubIndex(mLine, mIndex, newSub, record);
+
+    // Sub-index 0 holds the highest sub-index.
+    ObjectDataBase::SUBINDEX_DATA_T entries;
+    const QList<quint8> now = db->getSubIndices(mLine, mIndex, 0);
+    if (!now.isEmpty() && db->getSubIndexData(mLine, mIndex, 0, entries)) {
+        entries.defaultvalue = QString::number(now.last());
+        db->addSubIndex(mLine, mIndex, 0, entries);
+    }
+}

@@ -1,0 +1,68 @@
+#ifndef INDEXFORM_H
+#define INDEXFORM_H
+
+#include "basetreeform.h"
+
+#include <QPointer>
+
+class BaseObjectMask;
+class QAction;
+class QComboBox;
+class QTableWidgetItem;
+
+namespace Ui {
+class IndexForm;
+}
+
+// The editor of one object: its attributes, description and data type, an
+// overview of its sub-indices (editable in the table in expert editing),
+// the object's mask when it has one, and "Add SubIndex".
+class IndexForm : public BaseTreeForm
+{
+    Q_OBJECT
+
+public:
+    explicit IndexForm(QWidget *parent = nullptr);
+    ~IndexForm() override;
+
+    bool saveData() override;
+    bool updateData() override;
+
+    // Binds the form to one object; false, keeping nothing, without a
+    // project database.
+    bool setMember(quint8 line, quint16 index, ObjectDataBase *database, bool editable,
+                   ObjectDataBase *additionalDatabase);
+    QString getActiveTab() const;
+    void setActiveTab(const QString &title);
+
+private slots:
+    void on_btnAddSubIndex_clicked();
+    void on_btnResetChanges_2_clicked();
+    void on_btnExpertEditing_clicked();
+    void on_btnReset_clicked();
+    void on_cbFocusOverview_clicked(bool checked);
+    void on_tblOverview_currentCellChanged(int currentRow, int currentColumn, int previousRow,
+                                           int previousColumn);
+    void on_tblOverview_cellChanged(int row, int column);
+    void on_tblOverview_customContextMenuRequested(const QPoint &pos);
+    void copyValuesInOverview();
+    void on_tblAttributes_2_itemChanged(QTableWidgetItem *item);
+
+private:
+    void fillOverview();
+    void writeBackOverview();
+    QString nextSubIndexName(const QString &previous, quint8 newSub) const;
+
+    Ui::IndexForm *ui;
+    quint16 mIndex = 0;
+    QPointer<QComboBox> mDataTypeBox;
+    QPointer<QComboBox> mCategoryBox;
+    QPointer<BaseObjectMask> mMask;
+    QPointer<QAction> mCopyAction;
+    ObjectDataBase::INDEX_DATA_T mRecord;
+    bool mExpertEditing = false;
+    bool mModified = false;
+    bool mMaskFocus = false;
+};
+
+#endif // INDEXFORM_H

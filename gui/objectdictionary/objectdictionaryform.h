@@ -1,0 +1,112 @@
+#ifndef OBJECTDICTIONARYFORM_H
+#define OBJECTDICTIONARYFORM_H
+
+#include "basemainform.h"
+
+#include <QModelIndex>
+#include <QPointer>
+
+class BaseTreeForm;
+class IndexForm;
+class QTreeWidgetItem;
+class UnavailableEditorForm;
+
+namespace Ui {
+class ObjectDictionaryForm;
+}
+
+// The page "CANopen Object Dictionary": the objects of the current line in
+// a tree grouped by segment, and beside it one editor form for the selected
+// segment, object or sub-index. Edits go to the project database; the tree
+// and the shown form follow its change notifications.
+class ObjectDictionaryForm : public BaseMainForm
+{
+    Q_OBJECT
+    // Set by the main window once the reference profile import has ended.
+    Q_PROPERTY(bool referenceObjectsReady MEMBER referenceObjectsReady)
+
+public:
+    // What the tree's current item is.
+    enum SelectionType { NoSelection = 0, SegmentSelection = 1, IndexSelection = 2, SubIndexSelection = 3 };
+    enum SegmentType { CommunicationSegment = 0, ManufacturerSegment = 1, DeviceProfileSegment = 2 };
+
+    explicit ObjectDictionaryForm(QWidget *parent = nullptr);
+    ~ObjectDictionaryForm() override;
+
+    // On a J1939 line with CiA 510 server support every segment is editable.
+    Q_INVOKABLE void setOnlyCia510Flag(bool flag);
+    bool setAdditionalDataBase(ObjectDataBase *database);
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+    int getCurSelectionType() const;
+    quint16 getCurrentIndex() const;
+    // Index and sub-index of the current sub-index item; false, leaving
+    // both untouched, when the current item is no sub-index item.
+    bool getCurrentSubIndex(quint16 &index, quint8 &subIndex) const;
+    static quint16 parseIndexString(const QString &text);
+    static quint8 parseSubIndexString(const QString &text);
+
+    // The shown form saves and goes; with addEmpty the empty form follows.
+    void saveAndRemoveForm(bool addEmpty);
+    // As saveAndRemoveForm, dropping the form's unsaved edits.
+    void clearAndRemoveForm(bool addEmpty);
+    // The shown form refills itself from the project database.
+    void updateForm();
+
+    // The object item of index (exact "0x" and four lower-case digits).
+    QTreeWidgetItem *getIndexItem(quint16 index) const;
+
+    void segmentSelected(ObjectDictionaryForm::SegmentType segment);
+    void indexSelected(quint16 index);
+    void subIndexSelected(quint16 index, quint8 sub);
+
+    // Refresh of single items after one change.
+    void addOrModifyIndex(quint16 index);
+    void addOrModifySub(quint16 index, quint8 subIndex);
+    void updateDelete(quint16 index);
+    void updateDelete(quint16 index, quint8 subIndex);
+    int findFreeSubIndexInTree(QTreeWidgetItem *objectItem, quint8 subIndex) const;
+
+    // The reference profile import has ended (reference objects may be
+    // offered by the segment form).
+    bool referenceObjectsReady = false;
+
+public slots:
+    void saveData() override;
+    void updateData(ObjectDataBase::ChangeSet modification) override;
+    void handleExpertMode(bool exportModeActive) override;
+    void clearSegment();
+    void gotoIndex(quint16 index);
+    void lineHandle(quint8 line);
+    void gotoSubIndex(quint16 index, quint8 sub);
+
+private slots:
+    void on_treeWidget_itemActivated(QTreeWidgetItem *item, int column);
+    void on_treeWidget_itemClicked(QTreeWidgetItem *item, int column);
+    void on_treeWidget_activated(const QModelIndex &index);
+    void updateAllTree();
+
+private:
+    BaseTreeForm *shownForm() const;
+    void showForm(BaseTreeForm *form);
+    void itemChosen(QTreeWidgetItem *item);
+    QTreeWidgetItem *findIndexItemByPrefix(quint16 index) const;
+    QTreeWidgetItem *createIndexItem(quint16 index, const QString &name) const;
+    QList<QTreeWidgetItem *> createSubIndexItems(quint16 index) const;
+    QString subIndexText(quint16 index, quint8 subIndex) const;
+    void gotoObjectItem(quint16 index, QTreeWidgetItem **hit);
+    void dropHiddenSegments();
+
+    Ui::ObjectDictionaryForm *ui;
+    QPointer<BaseTreeForm> mSegmentForm;
+    QPointer<UnavailableEditorForm> mLastSubIndexForm;
+    QPointer<IndexForm> mLastIndexForm;
+    quint8 mCurrentLine = 0;
+    quint16 mShownIndex = 0;
+    quint8 mShownSubIndex = 0xFF;
+    bool mExpertFlag = true;
+    QTreeWidgetItem *mSegments[5] = {};
+    QPointer<ObjectDataBase> mAdditionalDatabase;
+};
+
+#endif // OBJECTDICTIONARYFORM_H

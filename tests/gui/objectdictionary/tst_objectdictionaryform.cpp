@@ -1,0 +1,423 @@
+// The object dictionary page on its own: the tree it builds for a line,
+// how it follows single changes, which form a click shows, and the jumps
+// of the generator output's links.
+
+#include "emtytreeform.h"
+#include "indexform.h"
+#include "objectdictionaryform.h"
+#include "odfixture.h"
+#include "screenshot.h"
+#include "scriptedprompt.h"
+#include "tavrintreewidget.h"
+#include "unavailableeditorform.h"
+
+#include <QSplitter>
+#include <QTabWidget>
+#include <QTextEdit>
+
+using namespace odfixture;
+
+namespace {
+
+struct Page
+{
+    ObjectDataBase db;
+    ObjectDictionaryForm page;
+
+    Page()
+    {
+        build(db);
+        page.setProjectDatabase(&db);
+        page.handleExpertMode(false);
+        page.resize(900, 700);
+        page.lineHandle(0);
+        settle();
+    }
+    TavrinTreeWidget *tree() const { return page.findChild<TavrinTreeWidget *>("treeWidget"); }
+    QWidget *form() const { return page.findChild<QSplitter *>("splitter")->widget(1); }
+    QStringList topLevel() const
+    {
+        QStringList texts;
+        for (int i = 0; i < tree()->topLevelItemCount(); ++i)
+            texts << tree()->topLevelItem(i)->text(0);
+        return texts;
+    }
+    QTreeWidgetItem *item(const QString &prefix) const
+    {
+        const auto hits = tree()->findItems(prefix, Qt::MatchStartsWith | Qt::MatchRecursive | Qt::MatchCaseSensitive);
+        return hits.isEmpty() ? nullptr : hits.first();
+    }
+    QStringList children(const QString &prefix) const
+    {
+        QStringList texts;
+        if (QTreeWidgetItem *parent = item(prefix)) {
+            for (int i = 0; i < parent->childCount(); ++i)
+                texts << parent->child(i)->text(0);
+        }
+        return texts;
+    }
+    QTreeWidgetItem *subItem(const QString &object, const QString &prefix) const
+    {
+        QTreeWidgetItem *parent = item(object);
+        for (int i = 0; parent && i < parent->childCount(); ++i) {
+            if (parent->child(i)->text(0).startsWith(prefix))
+                return parent->child(i);
+        }
+        return nullptr;
+    }
+    void click(QTreeWidgetItem *target) const
+    {
+        QVERIFY(target);
+        tree()->setCurrentItem(target);
+        emit tree()->itemClicked(target, 0);
+    }
+};
+
+} // namespace
+
+class TestObjectDictionaryForm : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void newPage();
+    void treeSnapshot();
+    void parsingItemTexts_data();
+    void parsingItemTexts();
+    void refreshAfterSingleChanges();
+    void firstGatewayObjectRebuildsTheTree();
+    void deletingTheShownObject();
+    void otherLinesAndProjectChanges();
+    void freeRowForANewSubIndex();
+    void selectionSwitchesTheForm();
+    void expertModeDecidesWhatIsEditable();
+    void generatorOutputLinks();
+    void clearSegment();
+    void deleteKeyGoesToTheEditCommand();
+};
+
+void TestObjectDictionaryForm::init()
+{
+    useEdition();
+    clearSettings();
+}
+
+void TestObjectDictionaryForm::newPage()
+{
+    ObjectDictionaryForm page;
+    QVERIFY(qobject_cast<EmtyTreeForm *>(page.findChild<QSplitter *>("splitter")->widget(1)));
+    QCOMPARE(page.findChild<QTreeWidget *>("treeWidget")->topLevelItemCount(), 0);
+    QCOMPARE(page.findChild<QTreeWidget *>("treeWidget")->headerItem()->text(0), QStringLiteral("Object Dictionary"));
+    // Without a database the rebuild only shows the empty form.
+    page.lineHandle(0);
+    QCOMPARE(page.findChild<QTreeWidget *>("treeWidget")->topLevelItemCount(), 0);
+    QVERIFY(!page.setAdditionalDataBase(nullptr));
+    quint16 index = 7;
+    quint8 sub = 9;
+    QVERIFY(!page.getCurrentSubIndex(index, sub));
+    QCOMPARE(index, quint16(7));
+    QCOMPARE(sub, quint8(9));
+}
+
+void TestObjectDictionaryForm::treeSnapshot()
+{
+    Page p;
+    QCOMPARE(p.topLevel(), (QStringList{"Communication Segment", "Manufacturer Segment", "Device Profile Segment",
+                                        "Network Variable Segment"}));
+    QCOMPARE(p.children("Communication Segment"),
+             (QStringList{"0x1000 - Device type", "0x1008 - Device 1a00", "0x1018 - Identity Object",
+                          "0x1800 - TPDO communication parameter", "0x1a00 - TPDO mapping parameter"}));
+    QCOMPARE(p.children("0x1a00"), (QStringList{"0 - Number of mapped objects", "1 - Mapping 1"}));
+    QCOMPARE(p.children("0x1800"),
+             (QStringList{"0 - Highest sub-index supported", "1 - COB-ID", "7 - SYNC start value"}));
+    QCOMPARE(p.children("Manufacturer Segment"), (QStringList{"0x2000 - Outputs", "0x2001 - Record"}));
+    QCOMPARE(p.children("Network Variable Segment"), (QStringList{"0xa000 - $NODEID obj"}));
+    // Sub-index names are expanded, the variable segment's object names not.
+    QCOMPARE(p.children("0xa000"), (QStringList{"0 - 0x10 value"}));
+    QVERIFY(!p.item("0x0fff"));
+    QVERIFY(!p.item("0xc000"));
+
+    QCOMPARE(p.item("0x1800")->foreground(0).color(), QColor(199, 21, 133));
+    QCOMPARE(p.item("0x1018")->foreground(0).color(), QColor(199, 21, 133));
+    QCOMPARE(p.item("0x6000")->foreground(0).style(), Qt::NoBrush);
+    QCOMPARE(p.item("0x1000")->foreground(0).style(), Qt::NoBrush);
+    QVERIFY(!p.tree()->currentItem());
+    QVERIFY(qobject_cast<EmtyTreeForm *>(p.form()));
+
+    p.page.show();
+    p.item("Communication Segment")->setExpanded(true);
+    p.item("0x1800")->setExpanded(true);
+    p.item("Device Profile Segment")->setExpanded(true);
+    saveScreenshot(&p.page, QStringLiteral("objectdictionary-tree"));
+}
+
+void TestObjectDictionaryForm::parsingItemTexts_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("index");
+    QTest::newRow("object") << "0x2000 - Outputs" << 0x2000;
+    QTest::newRow("segment") << "Communication Segment" << 0;
+    QTest::newRow("octal") << "010 - Eight" << 8;
+    QTest::newRow("sub-index") << "12 - Twelve" << 12;
+    QTest::newRow("no blank") << "0x1a00" << 0x1A00;
+}
+
+void TestObjectDictionaryForm::parsingItemTexts()
+{
+    QFETCH(QString, text);
+    QFETCH(int, index);
+    QCOMPARE(int(ObjectDictionaryForm::parseIndexString(text)), index);
+    QCOMPARE(int(ObjectDictionaryForm::parseSubIndexString(text)), index & 0xFF);
+}
+
+void TestObjectDictionaryForm::refreshAfterSingleChanges()
+{
+    Page p;
+    p.item("0x2000")->setExpanded(true);
+    p.tree()->setCurrentItem(p.item("0x2001"));
+
+    QVERIFY(p.db.addIndex(0, 0x2200, object(QStringLiteral("Later"), 7)));
+    settle();
+    QVERIFY(p.db.addIndex(0, 0x2100, object(QStringLiteral("Between"), 7, 7, QStringLiteral("hmi"))));
+    settle();
+    QCOMPARE(p.children("Manufacturer Segment"),
+             (QStringList{"0x2000 - Outputs", "0x2001 - Record", "0x2100 - Between", "0x2200 - Later"}));
+    QVERIFY(p.item("0x2000")->isExpanded());
+    QCOMPARE(p.tree()->currentItem(), p.item("0x2001"));
+    QCOMPARE(p.item("0x2100")->foreground(0).color(), QColor(170, 130, 30));
+
+    // A single change never colours by "man"; a rename keeps sub-items and expansion.
+    p.item("0x1018")->setExpanded(true);
+    Index renamed = object(QStringLiteral("Identity"), 9, 7, QStringLiteral("man"));
+    QVERIFY(p.db.addIndex(0, 0x1018, renamed));
+    settle();
+    QCOMPARE(p.item("0x1018")->text(0), QStringLiteral("0x1018 - Identity"));
+    QCOMPARE(p.children("0x1018").size(), 5);
+    QVERIFY(p.item("0x1018")->isExpanded());
+    QVERIFY(p.db.addIndex(0, 0x2300, object(QStringLiteral("Manufacturer class"), 7, 7, QStringLiteral("man"))));
+    settle();
+    QCOMPARE(p.item("0x2300")->foreground(0).style(), Qt::NoBrush);
+
+    // Sub-index 5 between 1 and 7; the sub-indices of 0x1A00 go to 0x1A00,
+    // not to 0x1008 whose name holds 1a00.
+    QVERIFY(p.db.addSubIndex(0, 0x1800, 5, sub(QStringLiteral("Event timer"))));
+    QVERIFY(p.db.addSubIndex(0, 0x1A00, 2, sub(QStringLiteral("Mapping 2"))));
+    settle();
+    QCOMPARE(p.children("0x1800"), (QStringList{"0 - Highest sub-index supported", "1 - COB-ID",
+                                                "5 - Event timer", "7 - SYNC start value"}));
+    QCOMPARE(p.children("0x1a00").last(), QStringLiteral("2 - Mapping 2"));
+    QCOMPARE(p.children("0x1008").size(), 1);
+
+    Sub denoted = sub(QStringLiteral("Input 10"), 5);
+    denoted.denotation = QStringLiteral("Pressure");
+    QVERIFY(p.db.addSubIndex(0, 0x6000, 10, denoted));
+    settle();
+    QVERIFY(p.db.delSubIndex(0, 0x6000, 1, false));
+    settle();
+    QCOMPARE(p.children("0x6000"), (QStringList{"0 - Number of entries", "10 - Pressure", "11 - Input 11"}));
+
+    // Objects outside the segments get no item.
+    QVERIFY(p.db.addIndex(0, 0xC001, object(QStringLiteral("outside"), 7)));
+    settle();
+    QVERIFY(!p.item("0xc001"));
+}
+
+void TestObjectDictionaryForm::firstGatewayObjectRebuildsTheTree()
+{
+    Page p;
+    QVERIFY(p.db.addIndex(0, 0xB000, object(QStringLiteral("$NODEID gateway"), 7)));
+    settle(80);
+    QCOMPARE(p.topLevel().size(), 4);
+    settle(250);
+    QCOMPARE(p.topLevel().last(), QStringLiteral("CANopen Gateway Variable Segment"));
+    QCOMPARE(p.children("CANopen Gateway Variable Segment"), (QStringList{"0xb000 - $NODEID gateway"}));
+}
+
+void TestObjectDictionaryForm::deletingTheShownObject()
+{
+    Page p;
+    p.click(p.subItem("0x2000", "2 - "));
+    QVERIFY(qobject_cast<UnavailableEditorForm *>(p.form()));
+    // A deleted sub-index alone leaves its form.
+    QVERIFY(p.db.delSubIndex(0, 0x2000, 2, false));
+    settle();
+    QVERIFY(qobject_cast<UnavailableEditorForm *>(p.form()));
+    QVERIFY(p.db.delIndex(0, 0x2000, false));
+    settle();
+    QVERIFY(qobject_cast<EmtyTreeForm *>(p.form()));
+    QVERIFY(!p.item("0x2000"));
+    QVERIFY(p.item("Manufacturer Segment"));
+}
+
+void TestObjectDictionaryForm::otherLinesAndProjectChanges()
+{
+    Page p;
+    QVERIFY(p.db.addNode(1, ObjectDataBase::NODE_DATA_T()));
+    QVERIFY(p.db.addIndex(1, 0x2400, object(QStringLiteral("Other line"), 7)));
+    QVERIFY(p.db.addSubIndex(1, 0x2000, 9, sub(QStringLiteral("Other line sub"))));
+    QVERIFY(p.db.delIndex(1, 0x2001, false));
+    settle();
+    QVERIFY(!p.item("0x2400"));
+    QVERIFY(p.item("0x2001"));
+    QCOMPARE(p.children("0x2000").size(), 4);
+
+    // A project change of the shown line rebuilds: expansion is gone.
+    p.item("0x2000")->setExpanded(true);
+    p.page.updateData(ObjectDataBase::ChangeSet(ObjectDataBase::ChangeSet::ProjectChanged, 1));
+    QVERIFY(p.item("0x2000")->isExpanded());
+    p.page.updateData(ObjectDataBase::ChangeSet(ObjectDataBase::ChangeSet::ProjectChanged, 0));
+    QVERIFY(!p.item("0x2000")->isExpanded());
+
+    // Switching the line rebuilds the tree for it.
+    p.page.lineHandle(1);
+    QCOMPARE(p.children("Manufacturer Segment"), (QStringList{"0x2400 - Other line"}));
+    QCOMPARE(p.topLevel().size(), 3);
+}
+
+void TestObjectDictionaryForm::freeRowForANewSubIndex()
+{
+    ObjectDictionaryForm page;
+    QTreeWidgetItem object(QStringList{"0x2000 - x"});
+    for (const char *text : {"0 - a", "1 - b", "4 - c"})
+        object.addChild(new QTreeWidgetItem(QStringList{QString::fromLatin1(text)}));
+    QCOMPARE(page.findFreeSubIndexInTree(&object, 3), 2);
+    QCOMPARE(page.findFreeSubIndexInTree(&object, 200), 3);
+    QTreeWidgetItem noZero(QStringList{"0x2001 - y"});
+    noZero.addChild(new QTreeWidgetItem(QStringList{"1 - b"}));
+    QCOMPARE(page.findFreeSubIndexInTree(&noZero, 0), 0);
+}
+
+void TestObjectDictionaryForm::selectionSwitchesTheForm()
+{
+    Page p;
+    p.page.show();
+    p.click(p.item("0x2000"));
+    auto *first = qobject_cast<IndexForm *>(p.form());
+    QVERIFY(first);
+    QCOMPARE(p.page.getCurSelectionType(), 2);
+    QCOMPARE(p.page.getCurrentIndex(), quint16(0x2000));
+    first->setActiveTab(QStringLiteral("Description"));
+    QTextCursor typing = first->findChild<QTextEdit *>("textEdit")->textCursor();
+    typing.insertText(QStringLiteral("unsaved"));
+
+    // Clicking the shown object again keeps the form and its edits.
+    p.click(p.item("0x2000"));
+    QCOMPARE(qobject_cast<IndexForm *>(p.form()), first);
+    QCOMPARE(first->findChild<QTextEdit *>("textEdit")->toPlainText(), QStringLiteral("unsaved"));
+
+    // Leaving saves; the tab goes on to the next form.
+    p.click(p.subItem("0x2000", "3 - "));
+    QVERIFY(qobject_cast<UnavailableEditorForm *>(p.form()));
+    QCOMPARE(p.page.getCurSelectionType(), 3);
+    quint16 index = 0;
+    quint8 sub = 0;
+    QVERIFY(p.page.getCurrentSubIndex(index, sub));
+    QCOMPARE(index, quint16(0x2000));
+    QCOMPARE(sub, quint8(3));
+    Index stored;
+    QVERIFY(p.db.getIndexData(0, 0x2000, stored));
+    QCOMPARE(stored.description, QStringLiteral("unsaved"));
+    p.click(p.item("0x2001"));
+    auto *second = qobject_cast<IndexForm *>(p.form());
+    QVERIFY(second);
+    QCOMPARE(second->getActiveTab(), QStringLiteral("Description"));
+
+    // Segments: the stand-in form for the three with a form; the variable
+    // segment keeps the shown form.
+    p.click(p.item("Network Variable Segment"));
+    QCOMPARE(qobject_cast<IndexForm *>(p.form()), second);
+    p.click(p.item("Manufacturer Segment"));
+    QVERIFY(qobject_cast<UnavailableEditorForm *>(p.form()));
+    QCOMPARE(p.page.getCurSelectionType(), 1);
+    saveScreenshot(&p.page, QStringLiteral("objectdictionary-segment-standin"));
+    QPointer<QWidget> segmentForm = p.form();
+    p.click(p.item("Manufacturer Segment"));
+    QVERIFY(!segmentForm);
+    QVERIFY(qobject_cast<UnavailableEditorForm *>(p.form()));
+    QCOMPARE(p.page.findChild<QSplitter *>("splitter")->count(), 2);
+
+    // Expert mode drops the form; the same object then gets a new editor.
+    p.click(p.item("0x2001"));
+    QPointer<QWidget> editor = p.form();
+    p.page.handleExpertMode(true);
+    QVERIFY(!editor);
+    QVERIFY(qobject_cast<EmtyTreeForm *>(p.form()));
+    p.click(p.item("0x2001"));
+    QVERIFY(qobject_cast<IndexForm *>(p.form()));
+}
+
+void TestObjectDictionaryForm::expertModeDecidesWhatIsEditable()
+{
+    Page p;
+    p.click(p.item("0x1018"));
+    QVERIFY(!p.form()->isEnabled());
+    p.click(p.item("0x2001"));
+    QVERIFY(p.form()->isEnabled());
+    p.page.handleExpertMode(true);
+    p.click(p.item("0x1018"));
+    QVERIFY(p.form()->isEnabled());
+    p.page.handleExpertMode(false);
+    p.page.setOnlyCia510Flag(true);
+    p.click(p.item("0x1800"));
+    QVERIFY(p.form()->isEnabled());
+}
+
+void TestObjectDictionaryForm::generatorOutputLinks()
+{
+    Page p;
+    p.page.show();
+    p.tree()->setCurrentItem(p.item("0x2000"));
+    // The main window calls the page by these signatures.
+    QVERIFY(QMetaObject::invokeMethod(&p.page, "gotoIndex", Q_ARG(quint16, 0x1A00)));
+    QTreeWidgetItem *object = p.item("0x1a00");
+    QCOMPARE(p.tree()->selectedItems(), QList<QTreeWidgetItem *>{object});
+    QVERIFY(object->isExpanded());
+    QVERIFY(object->parent()->isExpanded());
+    QVERIFY(!p.tree()->currentItem());
+    QVERIFY(qobject_cast<IndexForm *>(p.form()));
+
+    QVERIFY(QMetaObject::invokeMethod(&p.page, "gotoSubIndex", Q_ARG(quint16, 0x1018), Q_ARG(quint8, 4)));
+    QCOMPARE(p.tree()->selectedItems(), QList<QTreeWidgetItem *>{p.subItem("0x1018", "4 - ")});
+    QVERIFY(qobject_cast<UnavailableEditorForm *>(p.form()));
+
+    // An object that is not in the tree changes nothing else.
+    QWidget *shown = p.form();
+    p.page.gotoIndex(0x3333);
+    QCOMPARE(p.form(), shown);
+}
+
+void TestObjectDictionaryForm::clearSegment()
+{
+    Page p;
+    p.tree()->setCurrentItem(p.item("Device Profile Segment"));
+    p.page.clearSegment();
+    settle();
+    QVERIFY(!p.db.existIndex(0, 0x6000));
+    QVERIFY(p.db.existIndex(0, 0x2000));
+    QVERIFY(p.children("Device Profile Segment").isEmpty());
+    p.tree()->setCurrentItem(p.item("0x2000"));
+    p.page.clearSegment();
+    settle();
+    QVERIFY(p.db.existIndex(0, 0x2000));
+}
+
+void TestObjectDictionaryForm::deleteKeyGoesToTheEditCommand()
+{
+    ScriptedPrompt prompt;
+    Page p;
+    p.page.show();
+    Prompt::Message box;
+    box.icon = QMessageBox::Warning;
+    box.title = QStringLiteral("Not supported.");
+    box.text = QStringLiteral("This action is not supported in this form.");
+    box.buttons = QMessageBox::Ok;
+    prompt.message(box, QMessageBox::Ok);
+    p.tree()->setCurrentItem(p.item("0x2000"));
+    QTest::keyClick(p.tree(), Qt::Key_Delete);
+    QCOMPARE(prompt.pending(), 0);
+    QVERIFY(p.item("0x2000"));
+}
+
+QTEST_MAIN(TestObjectDictionaryForm)
+#include "tst_objectdictionaryform.moc"
