@@ -310,31 +310,54 @@ bool AbstractGenerator::commitOutputFile(QSaveFile *file, bool streamOk)
 {
     if (!file)
         return false;
-    const QString path = file->fileName();
-    auto *checked = dynamic_cast<CheckedSaveFile *>(file);
-    // The rest still buffered is written before the verdict, so a full disk
-    // shows here with its reason.
-    errno = 0;
+    return commitOutputFiles({file}, streamOk);
+}
+
+bool AbstractGenerator::commitOutputFiles(const QList<QSaveFile *> &files, bool streamOk)
+{
+    // Every file is written out and checked before the first one replaces
+    // its target, so that a failure leaves all previous files as they were.
+    QString failedPath;
     QString failure;
-    if (checked && !checked->failure.isEmpty())
-        failure = checked->failure;
-    else if (!file->flush())
-        failure = writeFailure(*file, errno);
-    else if (checked && !checked->failure.isEmpty())
-        failure = checked->failure;
-    else if (!streamOk)
-        failure = tr("the text could not be written completely");
-    if (failure.isEmpty()) {
+    for (QSaveFile *file : files) {
+        if (!file)
+            return false;
+        auto *checked = dynamic_cast<CheckedSaveFile *>(file);
+        // The rest still buffered is written before the verdict, so a full
+        // disk shows here with its reason.
         errno = 0;
-        if (file->commit()) {
-            addGeneratedFile(path);
-            return true;
+        if (checked && !checked->failure.isEmpty())
+            failure = checked->failure;
+        else if (!file->flush())
+            failure = writeFailure(*file, errno);
+        else if (checked && !checked->failure.isEmpty())
+            failure = checked->failure;
+        else if (!streamOk)
+            failure = tr("the text could not be written completely");
+        if (!failure.isEmpty()) {
+            failedPath = file->fileName();
+            break;
         }
-        failure = writeFailure(*file, errno);
-    } else {
-        file->cancelWriting();
+    }
+    if (failure.isEmpty()) {
+        for (QSaveFile *file : files) {
+            const QString path = file->fileName();
+            errno = 0;
+            if (!file->commit()) {
+                failedPath = path;
+                failure = writeFailure(*file, errno);
+                break;
+            }
+            addGeneratedFile(path);
+        }
+        if (failure.isEmpty())
+            return true;
+    }
+    for (QSaveFile *file : files) {
+        if (file->isOpen())
+            file->cancelWriting();
     }
     setError(tr("The file %1 could not be written: %2; the previous file was left unchanged.")
-                 .arg(path, failure));
+                 .arg(failedPath, failure));
     return false;
 }

@@ -161,6 +161,9 @@ protected:
     // streamOk), its last buffered part could not be written or the
     // replacement failed. A committed file is recorded as written.
     bool commitOutputFile(QSaveFile *file, bool streamOk = true);
+    // The same for files that belong together: none replaces its target
+    // unless all of them were written completely.
+    bool commitOutputFiles(const QList<QSaveFile *> &files, bool streamOk = true);
     void addGeneratedFile(const QString &filePath);
     void addHint(const QString &text);
 

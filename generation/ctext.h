@@ -1,7 +1,10 @@
 #ifndef CTEXT_H
 #define CTEXT_H
 
+#include <QDateTime>
+#include <QLocale>
 #include <QString>
+#include <QStringList>
 
 // Small text rules of generated C shared by the J1939 writers.
 namespace CText {
@@ -27,6 +30,34 @@ inline quint64 cUnsigned(const QString &text)
     bool ok = false;
     const quint64 value = text.trimmed().toULongLong(&ok, 0);
     return ok ? value : 0;
+}
+
+// The local date and time of a generated file's banner, in Qt's text date
+// form with C-locale names.
+inline QString bannerDate()
+{
+    return QLocale::c().toString(QDateTime::currentDateTime(), QStringLiteral("ddd MMM d HH:mm:ss yyyy"));
+}
+
+// The application header block of a C source: one include line for every
+// name of the blank-separated setting value (empty names skipped), or
+// nothing when the value names none.
+inline QString applicationHeaders(const QString &value)
+{
+    const QStringList names = value.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    if (names.isEmpty() || value.trimmed().isEmpty())
+        return QString();
+    QString text = QStringLiteral("/* application header file(s) */\n");
+    for (QString name : names) {
+        name = name.trimmed();
+        if (name.isEmpty())
+            continue;
+        // A name cannot close the include or start a new line.
+        name.replace(QLatin1Char('>'), QLatin1Char('_'));
+        name.replace(QLatin1Char('\n'), QLatin1Char('_'));
+        text += QLatin1String("#include <") + name + QLatin1String(">\n");
+    }
+    return text + QLatin1Char('\n');
 }
 
 } // namespace CText

@@ -545,7 +545,12 @@ void GeneratorMainHandler::runGeneratorSequence()
         j1939Documents(mLines);
         dbcFiles();
 
-        if (mDataBase->getJ1939SettingsValue(QStringLiteral("j1939adapter")).toUInt(nullptr, 10) != 1) {
+        if (mDataBase->getJ1939SettingsValue(QStringLiteral("j1939adapter")).toUInt(nullptr, 10) == 1) {
+            runStep(QStringLiteral("J1939AdapterGenerator"), plain, 0, false,
+                    tr("Generation of gen_j1939_adapter.c in %1 started").arg(dir),
+                    tr("The file gen_j1939_adapter.c in %1 is not writable").arg(dir));
+            QCoreApplication::processEvents();
+        } else {
             removeOutputFile(QStringLiteral("gen_j1939_adapter.c"));
             removeOutputFile(QStringLiteral("gen_j1939_adapter.cs"));
             removeOutputFile(QStringLiteral("j1939_adapter.cs"));

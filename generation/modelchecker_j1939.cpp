@@ -138,6 +138,9 @@ quint32 ModelChecker::startJ1939Check(quint8 lineCount, quint8 checkedLine, Obje
         reportError(ErrorPrefix + tr("Industry Group not defined in J1939 configuration tab."));
     if (empty("startaddress"))
         reportError(ErrorPrefix + tr("An address needs to defined in the J1939 configuration."));
+    // gen_sdg.c cannot define its loop counter without a value.
+    if (checknumbers::decimal(j1939("safetysupport")) > 0 && empty("sdm_loop_counter"))
+        reportError(ErrorPrefix + tr("The SDM loop counter is not defined in the J1939 configuration tab."));
 
     // Parameter groups that the stack handles itself.
     for (quint8 direction : {receive, transmit}) {

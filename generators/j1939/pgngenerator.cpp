@@ -209,7 +209,7 @@ bool PGNGenerator::prepareOutputFile(bool)
                   CText::commentSafe(toolVersion));
     t += isV4() ? QLatin1String(" (V4)\n") : QLatin1String("\n");
     t += QLatin1String(" * ")
-         + QLocale::c().toString(QDateTime::currentDateTime(), QStringLiteral("ddd MMM d HH:mm:ss yyyy"))
+         + CText::bannerDate()
          + QLatin1Char('\n');
     t += QLatin1String(" */\n\n");
     if (!noStdlib)

@@ -119,23 +119,28 @@ void TestModelCheckerJ1939::rules_data()
                          "the signal definitions.\n")}
         << 3;
     QTest::newRow("safety group of 72 bits with an UNSIGNED64")
-        << 1 << QStringList{"j1939 safetysupport=1 bamsupport=1", "pgn 0 ff00 55 safe=1"}
+        << 1 << QStringList{"j1939 safetysupport=1 bamsupport=1 sdm_loop_counter=10", "pgn 0 ff00 55 safe=1"}
                     + spns("ff00", "55", {5, 5, 5, 5, 5, 5, 5, 5, 5, 0x1B})
         << QStringList{E("PG (65280/0xff00) contains unsuppported data types."),
                        E("PG (65280/0xff00) transmitted as SDM may not exceed 64 bit.")}
         << 2;
     QTest::newRow("safety group of nine bytes")
-        << 1 << QStringList{"j1939 safetysupport=1 bamsupport=1", "pgn 0 ff00 55 safe=1"}
+        << 1 << QStringList{"j1939 safetysupport=1 bamsupport=1 sdm_loop_counter=10", "pgn 0 ff00 55 safe=1"}
                     + spns("ff00", "55", {5, 5, 5, 5, 5, 5, 5, 5, 5})
         << QStringList{E("PG (65280/0xff00) transmitted as SDM may not exceed 64 bit.")} << 1;
     QTest::newRow("managed variable in a safety group")
-        << 1 << QStringList{"j1939 safetysupport=1", "pgn 0 ff00 77 safe=1", "spn 0 ff00 77 1 type=5 impl=0 pos=0",
+        << 1 << QStringList{"j1939 safetysupport=1 sdm_loop_counter=10", "pgn 0 ff00 77 safe=1", "spn 0 ff00 77 1 type=5 impl=0 pos=0",
                             "spn 0 ff00 77 2 type=0 impl=0 pos=1"}
         << QStringList{E("PG (65280/0xff00) transmitted as SDM may not contain managed variables."),
                        E("PG (65280/0xff00) transmitted as SDM may not contain managed variables."),
                        E("PG (65280/0xff00) contains unsuppported data types."),
                        E("Line 0, PGN 65280, SPN 2: the stack keeps no managed variable of data type NO_DATATYPE.")}
         << 4;
+    QTest::newRow("safety support without loop counter")
+        << 1 << QStringList{"j1939 safetysupport=1 sdm_loop_counter=\" \""}
+        << QStringList{E("The SDM loop counter is not defined in the J1939 configuration tab.")} << 1;
+    QTest::newRow("loop counter not needed without safety support")
+        << 1 << QStringList{"j1939 safetysupport=0"} << QStringList() << 0;
     QTest::newRow("no SHM support: one warning, structure still checked")
         << 1 << QStringList{"pgn 0 ff00 55 safe=1"} + spns("ff00", "55", {100, 5, 5})
         << QStringList{SW("PG (65280/0xff00) shall be transmitted as SDM but SHM support is not activated."),

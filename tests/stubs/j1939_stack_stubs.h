@@ -3,6 +3,7 @@
 #define J1939_STACK_STUBS_H
 
 #include "co_stack_stubs.h"
+#include "j1939_datatype_stubs.h"
 
 /* A multi-line configuration header makes the stack a multi-line build. */
 #if defined(CO_MULTI_LINE) || defined(CAN_MULTI_LINE)
@@ -12,10 +13,10 @@
 #endif
 #endif
 
-typedef signed char INTEGER8;
-typedef short INTEGER16;
-typedef int INTEGER32;
-typedef unsigned long long UNSIGNED64;
+/* Storage class of the adapter's exported functions. */
+#ifndef EXTERN_DECL
+#define EXTERN_DECL
+#endif
 
 /* A 64-bit value from its eight bytes, most significant first. */
 #define U64_SET(b7, b6, b5, b4, b3, b2, b1, b0) \

@@ -10,13 +10,13 @@
 #include "pgn_fixtures.h"
 #include "pgngenerator.h"
 #include "pgngeneratorv4.h"
+#include "stubcompile.h"
 
 using namespace PgnFixtures;
 
 namespace {
 
 const char *const dataDir = ZVX_TEST_DATA_DIR;
-const QString StubDir = QStringLiteral(ZVX_SOURCE_DIR "/tests/stubs");
 
 // C declaration of an application variable of a data type.
 QString declaration(quint16 type, const QString &name)
@@ -124,27 +124,7 @@ void generate(bool v4, const Builder &build, Run &out, bool withNode254 = false)
 // the file compiles.
 QString compileErrors(const Run &run, const QStringList &flags)
 {
-    QTemporaryDir includes;
-    const QList<QPair<const char *, const char *>> headers = {
-        {"j1939_j1939.h", "j1939_stack_stubs.h"}, {"iso_tp.h", "uds_stack_stubs.h"}, {"uds_uds.h", "uds_stack_stubs.h"}};
-    for (const auto &header : headers) {
-        QFile file(includes.filePath(QLatin1String(header.first)));
-        if (!file.open(QIODevice::WriteOnly))
-            return QStringLiteral("cannot write ") + file.fileName();
-        file.write(QByteArray("#include \"") + header.second + "\"\n");
-    }
-    QProcess gcc;
-    QStringList args{QStringLiteral("-fsyntax-only"), QStringLiteral("-Wall"), QStringLiteral("-Werror"),
-                     QStringLiteral("-I") + run.dir.path(), QStringLiteral("-I") + includes.path(),
-                     QStringLiteral("-I") + StubDir};
-    args << flags << run.dir.filePath(QStringLiteral("gen_pgn.c"));
-    gcc.start(QStringLiteral("gcc"), args);
-    if (!gcc.waitForFinished(60000))
-        return QStringLiteral("gcc did not finish");
-    if (gcc.exitStatus() == QProcess::NormalExit && gcc.exitCode() == 0)
-        return QString();
-    const QString errors = QString::fromLocal8Bit(gcc.readAllStandardError());
-    return errors.isEmpty() ? QStringLiteral("gcc failed") : errors;
+    return StubCompile::compile(run.dir.path(), QStringLiteral("gen_pgn.c"), flags);
 }
 
 // The first line where two texts differ.
