@@ -7,6 +7,11 @@
 #ifndef MP_STACK_STUBS_H
 #define MP_STACK_STUBS_H
 
+/* The common service counts: structure version, buffer and COB counts,
+ * protocol type of each line, then the optional blocks (CAN FD modes or
+ * ISO-TP counts) in the order the generated text writes them. */
+#define CO_STUB_OWN_COMMON_INIT
+
 #include "co_objdict_stub.h"
 
 /* The J1939 stub on the CANopen stub's basic types. */
@@ -23,9 +28,33 @@ typedef double REAL64;
 #define MP_PROT_TYPE_J1939 0x02u
 #define MP_PROT_TYPE_RAWCAN 0x04u
 #define MP_PROT_TYPE_UDS 0x08u
+#define CORE_PROT_TYPE_UNKNOWN 0x00u
+#define CORE_PROT_TYPE_CANOPEN 0x01u
+#define CORE_PROT_TYPE_J1939 0x02u
+#define CORE_PROT_TYPE_RAWCAN 0x04u
+#define CORE_PROT_TYPE_UDS 0x08u
+#ifndef CORE_REC_BUFFER_COUNTS
+#define CORE_REC_BUFFER_COUNTS 10u
+#endif
+#ifndef CORE_TR_BUFFER_COUNTS
+#define CORE_TR_BUFFER_COUNTS 10u
+#endif
+#ifndef CORE_COB_COUNTS
+#define CORE_COB_COUNTS 40u
+#endif
+typedef struct {
+	UNSIGNED8 version;
+	UNSIGNED16 recBufferCounts[CO_STUB_MAX_LINES];
+	UNSIGNED16 trBufferCounts[CO_STUB_MAX_LINES];
+	UNSIGNED16 cobCounts[CO_STUB_MAX_LINES];
+	UNSIGNED8 protocolType[CO_STUB_MAX_LINES];
+	BOOL_T fdMode[CO_STUB_MAX_LINES];
+	UNSIGNED8 block2[CO_STUB_MAX_LINES];
+	UNSIGNED8 block3[CO_STUB_MAX_LINES];
+} CO_COMMON_INIT_VAL_T;
+typedef CO_COMMON_INIT_VAL_T CORE_COMMON_INIT_VAL_T;
 #undef U64_SET
 #include "j1939_stack_stubs.h"
-#include "core_objdict_stub.h"
 
 #define RET_SERVICE_NOT_INITIALIZED 2
 
@@ -39,6 +68,9 @@ typedef UNSIGNED8 CAN_LINE_TYPE;
 #ifndef CAN_MULTI_LINE_CNT
 #define CAN_MULTI_LINE_CNT CO_MULTI_LINE_CNT
 #endif
+
+/* NMT state of the NMT indication. */
+typedef UNSIGNED8 CO_NMT_STATE_T;
 
 /* Load function of stored parameters. */
 typedef RET_T (*CO_EVENT_STORE_T)(UNSIGNED8 line);
@@ -76,6 +108,11 @@ typedef struct {
 	UNSIGNED16 counts4[CO_STUB_MAX_LINES];
 	UNSIGNED16 counts5[CO_STUB_MAX_LINES];
 } RAWCAN_SERVICE_INIT_VAL_T;
+
+/* The stack's own service counts, which the start-up uses where the
+ * generated file defines none of its own (old structure layout). */
+extern CO_COMMON_INIT_VAL_T commonInitVars;
+extern CO_SERVICE_INIT_VAL_T serviceInitVars;
 
 RET_T rawcanStackInit_common();
 RET_T rawcanStackInit_line();
