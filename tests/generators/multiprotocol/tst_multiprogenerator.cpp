@@ -16,6 +16,7 @@
 #include "indicationgenerator.h"
 #include "multiprogenerator.h"
 #include "multiprogeneratorv4.h"
+#include "mpstubcompile.h"
 #include "objectdatabase.h"
 
 using Builder = std::function<void(ObjectDataBase &)>;
@@ -366,45 +367,6 @@ void compareGolden(const QString &name, const QString &actual)
     QVERIFY2(expected == actual, qPrintable(name + QLatin1Char(' ') + firstDifference(expected, actual)));
 }
 
-// gcc -c -Wall -Werror over the source with the run's headers; the stack
-// headers it includes lead to the stubs. The object's undefined symbols,
-// or the compiler's messages.
-QString compile(const Run &run, const QStringList &flags, QStringList *undefined)
-{
-    QTemporaryDir includes;
-    for (const char *name : {"mp_mp.h", "rawcan_rawcan.h", "ico_commtask.h", "ico_cobhandler.h", "ico_queue.h",
-                             "icore_commtask.h", "icore_cobhandler.h", "icore_queue.h", "ico_odaccess.h",
-                             "j1939_cam11_cam21.h", "co_canopen.h", "co_datatype.h", "core_datatype.h",
-                             "iso_tp.h", "uds_uds.h"}) {
-        QFile file(includes.filePath(QLatin1String(name)));
-        if (!file.open(QIODevice::WriteOnly))
-            return QStringLiteral("cannot write the forwarding headers");
-        file.write("#include \"mp_stack_stubs.h\"\n#include \"uds_types_stub.h\"\n");
-    }
-    // The application's own headers of the header fixture.
-    for (const char *name : {"app.h", "second.h"}) {
-        QFile file(includes.filePath(QLatin1String(name)));
-        if (!file.open(QIODevice::WriteOnly))
-            return QStringLiteral("cannot write the application headers");
-    }
-    const QString object = includes.filePath(QStringLiteral("out.o"));
-    QProcess gcc;
-    QStringList args{QStringLiteral("-c"), QStringLiteral("-Wall"), QStringLiteral("-Werror"), QStringLiteral("-o"),
-                     object, QStringLiteral("-I") + run.dir.path(), QStringLiteral("-I") + includes.path(),
-                     QStringLiteral("-I" ZVX_SOURCE_DIR "/tests/stubs")};
-    args << flags << run.dir.filePath(run.fileName);
-    gcc.start(QStringLiteral("gcc"), args);
-    if (!gcc.waitForFinished(60000) || gcc.exitCode() != 0)
-        return QString::fromLocal8Bit(gcc.readAllStandardError());
-    QProcess nm;
-    nm.start(QStringLiteral("nm"), {QStringLiteral("-u"), object});
-    nm.waitForFinished(30000);
-    for (const QString &symbol : QString::fromLocal8Bit(nm.readAllStandardOutput()).split(QLatin1Char('\n')))
-        if (!symbol.trimmed().isEmpty())
-            *undefined << symbol.trimmed().section(QLatin1Char(' '), -1);
-    return QString();
-}
-
 // The classic text in the V4 names: what the V4 generator writes differently.
 QString toV4(QString text)
 {
@@ -489,7 +451,7 @@ private slots:
         if (!compiles)
             return;
         QStringList undefined;
-        const QString errors = compile(out, flags, &undefined);
+        const QString errors = MpStubCompile::compile(out.dir.path(), out.fileName, flags, &undefined);
         QVERIFY2(errors.isEmpty(), qPrintable(errors));
         for (const QString &symbol : undefined)
             QVERIFY2(!symbol.startsWith(QLatin1String("mpStackInit_")), qPrintable(symbol));
