@@ -6,10 +6,11 @@
 #include "objectdatabase.h"
 
 #include <QCoreApplication>
-#include <functional>
 #include <QSaveFile>
 #include <QSet>
 #include <QTextStream>
+
+#include <functional>
 
 using namespace ApplicationVariables;
 

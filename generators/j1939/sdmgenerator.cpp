@@ -301,7 +301,8 @@ void SDMGenerator::addSDGDefintions()
         QStringList counts;
         for (quint8 line : realLines(database))
             counts << QString::number(safetyReceiveCount(line));
-        t += QLatin1String("const UNSIGNED16\tsdgCnt[CO_MULTI_LINE_CNT] = {\n    ") + counts.join(QLatin1Char(','))
+        t += QLatin1String("const UNSIGNED16\tsdgCnt[") + lineCountMacro() + QLatin1String("] = {\n    ")
+             + counts.join(QLatin1Char(','))
              + QLatin1String("\n};\n");
     }
     for (quint8 line : qAsConst(mLines)) {
@@ -554,6 +555,17 @@ bool SDMGenerator::writeSDMBuffer(QTextStream &out, quint8 line, quint32 pgn, bo
 
 bool SDMGenerator::addFixedFileParts()
 {
-    write(fixedBlock(multiLine ? QStringLiteral("sdg_ml.data") : QStringLiteral("sdg.data")));
+    QString block = fixedBlock(multiLine ? QStringLiteral("sdg_ml.data") : QStringLiteral("sdg.data"));
+    block.replace(QLatin1String("CO_MULTI_LINE_CNT"), lineCountMacro());
+    write(block);
     return true;
+}
+
+QString SDMGenerator::lineCountMacro() const
+{
+    // The name under which the configuration header of the run's stack
+    // generation gives the number of lines.
+    if (database->getGeneralSettingsValue(QStringLiteral("use_core_headers")) == QLatin1String("V4"))
+        return QStringLiteral("CAN_MULTI_LINE_CNT");
+    return QStringLiteral("CO_MULTI_LINE_CNT");
 }

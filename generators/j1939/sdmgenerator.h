@@ -78,6 +78,8 @@ private:
     quint16 safetyReceiveCount(quint8 line) const;
     // The head of every function: the line parameter when multi-line.
     QString lineParameter(const char *indent) const;
+    // The line-count macro of the configuration header.
+    QString lineCountMacro() const;
     bool writeSDMBuffer(QTextStream &out, quint8 line, quint32 pgn, bool transmit);
 
     QPointer<QFileDevice> mOutputFile;

@@ -20,6 +20,7 @@ private slots:
     void goldenFiles_data();
     void goldenFiles();
     void failedOpenKeepsBothFiles();
+    void fullDiskKeepsBothFiles();
     void writersOnHandedOverFiles();
 };
 
@@ -91,6 +92,36 @@ void tst_ExtDeclGenerator::failedOpenKeepsBothFiles()
     QCOMPARE(GeneratedText::read(dir.filePath(QStringLiteral("gen_extern_decl.h"))), QStringLiteral("old header\n"));
     QVERIFY(QFileInfo(dir.filePath(QStringLiteral("gen_var_decl.c"))).isDir());
     QCOMPARE(generator.getGeneratedFiles(), QStringList());
+}
+
+// A disk that fills up at the header's last line leaves both previous
+// files, also gen_var_decl.c, which was written completely.
+void tst_ExtDeclGenerator::fullDiskKeepsBothFiles()
+{
+    ObjectDataBase db;
+    QVERIFY(db.createNewDataBase());
+    names(db);
+    QTemporaryDir first;
+    ExtDeclGenerator sizes;
+    QVERIFY(run(sizes, db, first.path()));
+    const qint64 total = QFileInfo(first.filePath(QStringLiteral("gen_extern_decl.h"))).size()
+                         + QFileInfo(first.filePath(QStringLiteral("gen_var_decl.c"))).size();
+
+    QTemporaryDir dir;
+    for (const char *name : {"gen_extern_decl.h", "gen_var_decl.c"}) {
+        QFile old(dir.filePath(QLatin1String(name)));
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("previous\n");
+    }
+    AbstractGenerator::limitOutputSpace(total - 5);
+    ExtDeclGenerator generator;
+    const bool ok = run(generator, db, dir.path());
+    AbstractGenerator::limitOutputSpace(-1);
+    QVERIFY(!ok);
+    QVERIFY2(generator.getLastErrorString().contains(QStringLiteral("gen_extern_decl.h")),
+             qPrintable(generator.getLastErrorString()));
+    for (const char *name : {"gen_extern_decl.h", "gen_var_decl.c"})
+        QCOMPARE(GeneratedText::read(dir.filePath(QLatin1String(name))), QStringLiteral("previous\n"));
 }
 
 // Another generator's open files take the same declarations.

@@ -13,7 +13,7 @@ using namespace DeclFixtures;
 namespace {
 
 // Changes to the example project before the run.
-enum Variant { Plain = 0, Safety = 1, SecondLine = 2, Adapter = 4 };
+enum Variant { Plain = 0, Safety = 1, SecondLine = 2, Adapter = 4, V4 = 8 };
 
 void change(ObjectDataBase &db, int variant)
 {
@@ -34,6 +34,8 @@ void change(ObjectDataBase &db, int variant)
     }
     if (variant & Adapter)
         j1939(db, "j1939adapter", QStringLiteral("1"));
+    if (variant & V4)
+        general(db, "use_core_headers", QStringLiteral("V4"));
 }
 
 } // namespace
@@ -89,6 +91,8 @@ void tst_J1939Run::sources_data()
     QTest::newRow("safety support") << int(Safety);
     QTest::newRow("second line with safety") << int(SecondLine);
     QTest::newRow("adapter") << int(Adapter);
+    QTest::newRow("V4 stack with safety support and adapter") << int(V4 | Safety | Adapter);
+    QTest::newRow("V4 stack, second line with safety") << int(V4 | SecondLine);
 }
 
 void tst_J1939Run::sources()
