@@ -598,6 +598,54 @@ private slots:
         QVERIFY(out.hints.first().contains(QLatin1String("Line 40")));
     }
 
+    // A source or gen_user.h that cannot be written is an error of the job.
+    void unwritableFiles_data()
+    {
+        QTest::addColumn<QString>("blocked");
+        QTest::newRow("source") << QStringLiteral("gen_mp.c");
+        QTest::newRow("user header") << QStringLiteral("gen_user.h");
+    }
+    void unwritableFiles()
+    {
+        QFETCH(QString, blocked);
+        ObjectDataBase db;
+        QVERIFY(db.createNewDataBase());
+        userHeader(db);
+        QTemporaryDir dir;
+        // A folder of that name: the file can be neither opened nor replaced.
+        QVERIFY(QDir(dir.path()).mkdir(blocked));
+        MultiProGenerator generator;
+        QVERIFY(!run(generator, db, dir.path()));
+        QVERIFY(generator.getWasError());
+        QVERIFY(!generator.getLastErrorString().isEmpty());
+    }
+
+    // With safety support the safe PGNs stay out of the tables of both
+    // stack generations.
+    void safePgns()
+    {
+        const Builder build = [](ObjectDataBase &db) {
+            canopenJ1939Fd(db);
+            j1939(db, "safetysupport", QStringLiteral("1"));
+            ObjectDataBase::PGN p;
+            p.name = QStringLiteral("safe out");
+            p.number = 65300;
+            p.direction = Tx;
+            p.priority = 6;
+            p.mappingcount = 1;
+            p.issafe = true;
+            QVERIFY(db.addPGN(1, 65300, p));
+        };
+        for (bool v4 : {false, true}) {
+            Run out;
+            generate(v4, build, out);
+            if (QTest::currentTestFailed())
+                return;
+            QVERIFY(out.source.contains(QLatin1String("65280u")));
+            QVERIFY2(!out.source.contains(QLatin1String("65300u")), v4 ? "V4" : "classic");
+        }
+    }
+
     // Start table: a second start while running gives 5, abort when idle 6.
     void startAndAbort()
     {
