@@ -243,6 +243,13 @@ quint32 GeneratorMainHandler::checkModel()
 
     bool corrected = false;
     quint32 errors = mCheckEntries.global(checker, mDataBase.data());
+    // The multi-protocol source holds an object dictionary only with a
+    // CANopen line; a CiA 510 server on a J1939 line would name none.
+    if (mRawCanPresent && !mCanopenPresent
+        && mDataBase->getJ1939SettingsValue(QStringLiteral("cia510serversupport")).trimmed().toUInt(nullptr, 0) == 1) {
+        print(tr("Error: CiA 510 server support needs a CANopen line in a project with raw CAN lines."));
+        ++errors;
+    }
     for (unsigned char line : qAsConst(mLines)) {
         if (mLines.size() >= 2) {
             mOutput->printLinePassTime(QVariant());

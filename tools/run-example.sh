@@ -3,7 +3,9 @@
 # examples/pump.qvxt, a small CANopen device (mandatory objects, one receive
 # and one transmit PDO, a few manufacturer objects), and examples/engine.qvxp,
 # a small J1939 device (one line, transmit and receive PGNs with managed and
-# application SPNs). The generated files of each land in a new folder.
+# application SPNs) and examples/gateway.qvxp, a gateway (CANopen line 0,
+# J1939 line 1, raw CAN line 2). The generated files of each land in a new
+# folder.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/setup.sh
@@ -11,7 +13,7 @@ source tools/buildenv.sh
 cmake -S . -B "$ZVX_BUILD_DIR" -G Ninja >/dev/null
 cmake --build "$ZVX_BUILD_DIR" -j "$ZVX_JOBS" --target zvx_cli
 status=0
-for project in pump.qvxt engine.qvxp; do
+for project in pump.qvxt engine.qvxp gateway.qvxp; do
   out=$(mktemp -d /tmp/zvx-example.XXXXXX)
   cp "examples/$project" "$out/"
   echo "== $project"

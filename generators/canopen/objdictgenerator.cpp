@@ -299,16 +299,7 @@ QList<quint8> ObjDictGenerator::linesWithObjects(int minimum)
 // Prologue and gen_user.h
 // ---------------------------------------------------------------------------
 
-namespace {
-
-// One static indication function pointer: the setting that names the
-// application's function and the pointer's type and name (written after
-// the stack's constant macro).
-struct IndicationRow
-{
-    const char *key;
-    const char *prefix;
-};
+namespace ObjDictText {
 
 const IndicationRow indicationRows[] = {
     {"fct_sdo_server_read", "CO_EVENT_SDO_SERVER_T coEventSdoServerReadInd = "},
@@ -355,7 +346,9 @@ const IndicationRow indicationRows[] = {
      "CO_EVENT_USDO_CLIENT_DOMAIN_TRANSFER_T coEventUsdoClientDomainWriteInd = "},
 };
 
-} // namespace
+const int indicationRowCount = int(sizeof(indicationRows) / sizeof(indicationRows[0]));
+
+} // namespace ObjDictText
 
 bool ObjDictGenerator::prepareOutputFile()
 {
@@ -450,7 +443,7 @@ bool ObjDictGenerator::prepareOutputFile()
     const auto enabled = [this](const char *key) { return settingText(key).trimmed().toUInt(nullptr, 10) != 0; };
     const bool usdoServer = enabled("usdo_server_enabled");
     const bool usdoClient = enabled("usdo_client_enabled");
-    for (int row = 0; row < int(sizeof(indicationRows) / sizeof(indicationRows[0])); ++row) {
+    for (int row = 0; row < indicationRowCount; ++row) {
         if (row >= 26 && row <= 31 && !usdoServer)
             continue;
         if (row >= 32 && !usdoClient)

@@ -106,6 +106,9 @@ protected:
 
     // Appends text to the open output file (UTF-8).
     void write(const QString &text);
+    // Writes gen_user.h with the prototypes of the user functions; an error
+    // when it cannot be written.
+    void writeUserHeader();
     bool isMultiLine() const { return multiLine || forcedMultiLine; }
     // Table name suffix of a line: empty for a single-line dictionary.
     QString lineSuffix(quint8 line) const;
@@ -172,7 +175,6 @@ private:
     QString outputPath() const;
     QString settingText(const char *key) const;
     int settingDecimal(const char *key) const;
-    void writeUserHeader();
     PDO_MappingDesc_T rpdoDescription(quint8 line, quint16 commIndex);
     // The implementation types of the sub-objects of that data type that a
     // static PDO mapping table names by address.

@@ -27,6 +27,19 @@ QString commentSafe(QString text);
 // byte outside printable ASCII as a three-digit octal escape.
 QString cStringEscape(const QByteArray &bytes);
 
+// One static indication function pointer: the setting that names the
+// application's function and the pointer's type and name (written after
+// the stack's constant macro).
+struct IndicationRow
+{
+    const char *key;
+    const char *prefix;
+};
+// The indication pointers of the object dictionary sources: the 26 of the
+// CANopen stack first, then those of the USDO services.
+extern const IndicationRow indicationRows[];
+extern const int indicationRowCount;
+const int classicIndicationRowCount = 26;
 
 // Shared by the start-up sections (single line, several lines):
 // the rows of the service counts in the stack's initialisation values;

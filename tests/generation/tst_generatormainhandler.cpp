@@ -510,7 +510,9 @@ void TestGeneratorMainHandler::coreHeaderVariants()
     makeProject(QStringList{"0=" + lineType});
     QVERIFY(mDb->setGeneralSettingsValue("use_core_headers", "V4"));
     QVERIFY(mDb->setGeneralSettingsValue("compact_array_description", "1"));
-    QVERIFY(mDb->setJ1939SettingsValue("cia510serversupport", "1"));
+    // A raw CAN project without a CANopen line cannot have a CiA 510 server.
+    if (lineType != "4")
+        QVERIFY(mDb->setJ1939SettingsValue("cia510serversupport", "1"));
     QCOMPARE(run(), int(GeneratorMainHandler::Success));
     QStringList ran;
     for (const QString &job : qAsConst(fakes::journal))

@@ -44,35 +44,87 @@ typedef UNSIGNED8 BOOL_T;
 #endif
 
 #define CO_STUB_MAX_LINES 32
+#ifndef CO_MULTI_LINE_CNT
 #define CO_MULTI_LINE_CNT 4
+#endif
+#ifndef CO_LINE_ARRAY_DECL
 #define CO_LINE_ARRAY_DECL CO_STUB_MAX_LINES
+#endif
 typedef UNSIGNED8 CO_LINE_TYPE;
 
 /* Counts of the service initialisation structure. */
+#ifndef CO_OBJECT_COUNTS
 #define CO_OBJECT_COUNTS 1u
+#endif
+#ifndef CO_TXPDO_COUNTS
 #define CO_TXPDO_COUNTS 1u
+#endif
+#ifndef CO_RXPDO_COUNTS
 #define CO_RXPDO_COUNTS 1u
+#endif
+#ifndef CO_SSDO_COUNTS
 #define CO_SSDO_COUNTS 1u
+#endif
+#ifndef CO_CSDO_COUNTS
 #define CO_CSDO_COUNTS 1u
+#endif
+#ifndef CO_ERR_CTRL_COUNTS
 #define CO_ERR_CTRL_COUNTS 1u
+#endif
+#ifndef CO_ERR_HIST_COUNTS
 #define CO_ERR_HIST_COUNTS 1u
+#endif
+#ifndef CO_ACT_ERR_HIST_COUNTS
 #define CO_ACT_ERR_HIST_COUNTS 1u
+#endif
+#ifndef CO_EMCY_CONS_COUNTS
 #define CO_EMCY_CONS_COUNTS 1u
+#endif
+#ifndef CO_ASSIGN_COUNTS
 #define CO_ASSIGN_COUNTS 1u
+#endif
+#ifndef CO_GUARDING_COUNTS
 #define CO_GUARDING_COUNTS 1u
+#endif
+#ifndef CO_NODE_IDS
 #define CO_NODE_IDS 1u
+#endif
+#ifndef CO_NODE_ID_FUNCTIONS
 #define CO_NODE_ID_FUNCTIONS NULL
+#endif
+#ifndef CO_REC_BUFFER_COUNTS
 #define CO_REC_BUFFER_COUNTS 10u
+#endif
+#ifndef CO_TR_BUFFER_COUNTS
 #define CO_TR_BUFFER_COUNTS 10u
+#endif
+#ifndef CO_COB_COUNTS
 #define CO_COB_COUNTS 40u
+#endif
+#ifndef ISOTP_CLIENT_COUNTS
 #define ISOTP_CLIENT_COUNTS 1u
+#endif
+#ifndef ISOTP_SERVER_COUNTS
 #define ISOTP_SERVER_COUNTS 1u
+#endif
+#ifndef MP_PROT_TYPE_UNKNOWN
 #define MP_PROT_TYPE_UNKNOWN 0x00u
+#endif
+#ifndef MP_PROT_TYPE_CANOPEN
 #define MP_PROT_TYPE_CANOPEN 0x01u
+#endif
+#ifndef MP_PROT_TYPE_J1939
 #define MP_PROT_TYPE_J1939 0x02u
+#endif
+#ifndef MP_PROT_TYPE_RAWCAN
 #define MP_PROT_TYPE_RAWCAN 0x04u
+#endif
+#ifndef MP_PROT_TYPE_UDS
 #define MP_PROT_TYPE_UDS 0x08u
+#endif
 
+/* A stub that includes this one may bring its own common structure. */
+#ifndef CO_STUB_OWN_COMMON_INIT
 typedef struct {
 	UNSIGNED8 version;
 	UNSIGNED16 recBufferCounts[CO_STUB_MAX_LINES];
@@ -85,6 +137,7 @@ typedef struct {
 	UNSIGNED8 block2[CO_STUB_MAX_LINES];
 	UNSIGNED8 block3[CO_STUB_MAX_LINES];
 } CO_COMMON_INIT_VAL_T;
+#endif
 
 /* The version member leads the structure only in the new layout, which the
  * generated text fills with the structure version. */
@@ -101,6 +154,9 @@ typedef struct {
 	UNSIGNED16 errHist[CO_STUB_MAX_LINES];
 	UNSIGNED16 actErrHist[CO_STUB_MAX_LINES];
 	UNSIGNED16 emcyCons[CO_STUB_MAX_LINES];
+#ifdef CO_NETWORK_ROUTING_CNT
+	UNSIGNED16 routing[CO_STUB_MAX_LINES];
+#endif
 	UNSIGNED16 assign[CO_STUB_MAX_LINES];
 	UNSIGNED16 guarding[CO_STUB_MAX_LINES];
 	UNSIGNED16 nodeIds[CO_STUB_MAX_LINES];
