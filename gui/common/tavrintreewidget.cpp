@@ -61,22 +61,38 @@ void TavrinTreeWidget::addHeaderButton()
 
 void TavrinTreeWidget::setNewFilterText(const QString &text)
 {
-    if (text.isEmpty()) {
-        collapseAll();
-        for (int i = 0; i < topLevelItemCount(); ++i)
-            resetExpandedState(topLevelItem(i));
-        mExpandedState.clear();
-        return;
-    }
-    const bool remember = text.size() == 1;
-    for (int i = 0; i < topLevelItemCount(); ++i)
-        filterItem(topLevelItem(i), text, remember);
+    setNewFilterText(text, mExpandedState);
 }
 
 bool TavrinTreeWidget::filterItem(QTreeWidgetItem *item, QString text, bool remember)
 {
-    if (remember && !mExpandedState.contains(item))
-        mExpandedState.insert(item, item->isExpanded());
+    return filterItem(item, text, remember, mExpandedState);
+}
+
+void TavrinTreeWidget::resetExpandedState(QTreeWidgetItem *item)
+{
+    resetExpandedState(item, mExpandedState);
+}
+
+void TavrinTreeWidget::setNewFilterText(const QString &text, QMap<QTreeWidgetItem *, bool> &expanded)
+{
+    if (text.isEmpty()) {
+        collapseAll();
+        for (int i = 0; i < topLevelItemCount(); ++i)
+            resetExpandedState(topLevelItem(i), expanded);
+        expanded.clear();
+        return;
+    }
+    const bool remember = text.size() == 1;
+    for (int i = 0; i < topLevelItemCount(); ++i)
+        filterItem(topLevelItem(i), text, remember, expanded);
+}
+
+bool TavrinTreeWidget::filterItem(QTreeWidgetItem *item, const QString &text, bool remember,
+                                  QMap<QTreeWidgetItem *, bool> &expanded)
+{
+    if (remember && !expanded.contains(item))
+        expanded.insert(item, item->isExpanded());
     const bool match = item->data(0, Qt::DisplayRole).toString().contains(text, Qt::CaseInsensitive);
     item->setHidden(!match);
     if (match)
@@ -85,7 +101,7 @@ bool TavrinTreeWidget::filterItem(QTreeWidgetItem *item, QString text, bool reme
     bool childMatch = false;
     for (int i = 0; i < item->childCount(); ++i) {
         QTreeWidgetItem *child = item->child(i);
-        childMatch = filterItem(child, text, remember) || childMatch;
+        childMatch = filterItem(child, text, remember, expanded) || childMatch;
         if (match) {
             child->setHidden(false);
             child->setExpanded(true);
@@ -99,12 +115,12 @@ bool TavrinTreeWidget::filterItem(QTreeWidgetItem *item, QString text, bool reme
     return match;
 }
 
-void TavrinTreeWidget::resetExpandedState(QTreeWidgetItem *item)
+void TavrinTreeWidget::resetExpandedState(QTreeWidgetItem *item, const QMap<QTreeWidgetItem *, bool> &expanded)
 {
-    item->setExpanded(mExpandedState.value(item, false));
+    item->setExpanded(expanded.value(item, false));
     item->setHidden(false);
     for (int i = 0; i < item->childCount(); ++i)
-        resetExpandedState(item->child(i));
+        resetExpandedState(item->child(i), expanded);
 }
 
 void TavrinTreeWidget::setKeyBoardNavigation(bool on)

@@ -20,6 +20,12 @@ public:
     void setNewFilterText(const QString &text);
     bool filterItem(QTreeWidgetItem *item, QString text, bool remember);
     void resetExpandedState(QTreeWidgetItem *item);
+    // The same with an expansion map kept by the caller (a page that
+    // remembers the states before filtering itself).
+    void setNewFilterText(const QString &text, QMap<QTreeWidgetItem *, bool> &expanded);
+    static bool filterItem(QTreeWidgetItem *item, const QString &text, bool remember,
+                           QMap<QTreeWidgetItem *, bool> &expanded);
+    static void resetExpandedState(QTreeWidgetItem *item, const QMap<QTreeWidgetItem *, bool> &expanded);
     void setKeyBoardNavigation(bool on);
     QTreeWidgetItem *getIndexItem(quint16 index);
 

@@ -5,9 +5,13 @@
 #include "emtytreeform.h"
 #include "helper.h"
 #include "indexform.h"
+#include "prompt.h"
+#include "tavrintreewidget.h"
 #include "unavailableeditorform.h"
 
+#include <QAction>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QSettings>
 #include <QTimer>
 
@@ -124,6 +128,8 @@ ObjectDictionaryForm::ObjectDictionaryForm(QWidget *parent)
     ui->splitter->setStretchFactor(1, 2);
 
     ui->treeWidget->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(ui->treeWidget, &QWidget::customContextMenuRequested, this, &ObjectDictionaryForm::displayContextMenu);
+    createActions();
     ui->treeWidget->installEventFilter(this);
     ui->treeWidget->addHeaderButton();
 }
@@ -134,6 +140,65 @@ ObjectDictionaryForm::~ObjectDictionaryForm()
     delete mSegmentForm.data();
     dropHiddenSegments();
     delete ui;
+}
+
+void ObjectDictionaryForm::createActions()
+{
+    struct ActionSpec
+    {
+        ActionField field;
+        const char *text;
+        const char *icon;
+        bool treeOwned;
+    };
+    // In the order of creation.
+    const ActionSpec specs[ActionCount] = {
+        {RemoveIndexAction, QT_TR_NOOP("Remove Index"), nullptr, true},
+        {RemoveSubAction, QT_TR_NOOP("Remove Sub"), nullptr, true},
+        {DuplicateIndexAction, QT_TR_NOOP("Duplicate Index"), nullptr, false},
+        {DuplicateSubAction, QT_TR_NOOP("Duplicate Sub"), nullptr, false},
+        {AddSubNextAction, QT_TR_NOOP("Add Sub at next free position"), nullptr, false},
+        {AddSubAtAction, QT_TR_NOOP("Add Sub at defined position"), nullptr, false},
+        {IncrementSubAction, QT_TR_NOOP("Increment sub index"), nullptr, false},
+        {DecrementSubAction, QT_TR_NOOP("Decrement sub index"), nullptr, false},
+        {MoveSubAction, QT_TR_NOOP("Move sub index to ..."), nullptr, false},
+        {CopyIndexAction, QT_TR_NOOP("Copy Index"), ":/icon/icon/copy32.png", false},
+        {PasteIndexAction, QT_TR_NOOP("Paste Index .. "), ":/icon/icon/paste32.png", false},
+        {CutIndexAction, QT_TR_NOOP("Cut Index"), ":/icon/icon/cut32.png", false},
+        {SetDefaultAction, QT_TR_NOOP("Set 'default' attribute for all objects"), nullptr, false},
+        {ClearDefaultAction, QT_TR_NOOP("Clear 'default' attribute for all objects"), nullptr, false},
+        {SetLimitAction, QT_TR_NOOP("Set 'limit check' attribute for all objects"), nullptr, false},
+        {ClearLimitAction, QT_TR_NOOP("Clear 'limit check' attribute for all objects"), nullptr, false},
+        {SetDefaultEdsAction, QT_TR_NOOP("Set 'default in EDS' attribute for all objects to 'as defaultvalue'"),
+         nullptr, false},
+        {ClearDefaultEdsAction, QT_TR_NOOP("Clear 'default EDS' attribute for all objects"), nullptr, false},
+        {ManagedVariablesAction, QT_TR_NOOP("Implementation type 'managed variables' for all objects"), nullptr,
+         false},
+        {ClearSegmentAction, QT_TR_NOOP("Clear segment (delete all objects)"), nullptr, false},
+    };
+    for (const ActionSpec &spec : specs) {
+        QObject *owner = spec.treeOwned ? static_cast<QObject *>(ui->treeWidget) : this;
+        auto *action = spec.icon ? new QAction(QIcon(QLatin1String(spec.icon)), tr(spec.text), owner)
+                                 : new QAction(tr(spec.text), owner);
+        mActions[spec.field] = action;
+        // Only clearing a segment is served by this page so far; the other
+        // commands say that they are not available yet.
+        if (spec.field == ClearSegmentAction)
+            connect(action, &QAction::triggered, this, &ObjectDictionaryForm::clearSegment);
+        else
+            connect(action, &QAction::triggered, this, &ObjectDictionaryForm::commandNotAvailable);
+    }
+}
+
+void ObjectDictionaryForm::commandNotAvailable()
+{
+    Prompt::Message box;
+    box.parent = this;
+    box.icon = QMessageBox::Information;
+    box.title = Prompt::applicationTitle();
+    box.text = tr("This function is not available yet.");
+    box.buttons = QMessageBox::Ok;
+    Prompt::current().message(box);
 }
 
 void ObjectDictionaryForm::dropHiddenSegments()
@@ -406,6 +471,115 @@ void ObjectDictionaryForm::clearSegment()
         for (quint16 index : mProjectDatabase->getIndices(mCurrentLine, segment.first, segment.last))
             mProjectDatabase->delIndex(mCurrentLine, index, false);
         return;
+    }
+}
+
+void ObjectDictionaryForm::resetExpandedState(QTreeWidgetItem *item)
+{
+    TavrinTreeWidget::resetExpandedState(item, mExpandedState);
+}
+
+// ---------------------------------------------------------------------------
+// Filter, context menus and the Edit menu
+// ---------------------------------------------------------------------------
+
+void ObjectDictionaryForm::on_leFilter_textChanged(const QString &text)
+{
+    ui->treeWidget->setNewFilterText(text, mExpandedState);
+}
+
+bool ObjectDictionaryForm::isEditable(quint16 index) const
+{
+    if (index >= 0x2000 && index <= 0x5FFF)
+        return true;
+    return mExpertFlag && index != 0;
+}
+
+void ObjectDictionaryForm::displayContextMenu(QPoint pos)
+{
+    const int kind = getCurSelectionType();
+    if (kind == NoSelection)
+        return;
+    QMenu *menu = new QMenu(this);
+    if (kind == SegmentSelection) {
+        menu->addAction(mActions[SetDefaultAction]);
+        menu->addAction(mActions[ClearDefaultAction]);
+        menu->addSeparator();
+        menu->addAction(mActions[SetLimitAction]);
+        menu->addAction(mActions[ClearLimitAction]);
+        menu->addSeparator();
+        menu->addAction(mActions[SetDefaultEdsAction]);
+        menu->addAction(mActions[ClearDefaultEdsAction]);
+        menu->addSeparator();
+        menu->addAction(mActions[ManagedVariablesAction]);
+        menu->addSeparator();
+        menu->addAction(mActions[ClearSegmentAction]);
+    } else if (kind == IndexSelection) {
+        if (!isEditable(getCurrentIndex())) {
+            delete menu;
+            return;
+        }
+        menu->addAction(mActions[CopyIndexAction]);
+        menu->addAction(mActions[CutIndexAction]);
+        menu->addAction(mActions[PasteIndexAction]);
+        menu->addAction(mActions[DuplicateIndexAction]);
+        menu->addSeparator();
+        menu->addAction(mActions[RemoveIndexAction]);
+    } else {
+        quint16 index = 0;
+        quint8 sub = 0;
+        getCurrentSubIndex(index, sub);
+        ObjectDataBase::INDEX_DATA_T object;
+        // An object that cannot be read counts as VAR.
+        const bool compound = isEditable(index) && mProjectDatabase
+                              && mProjectDatabase->getIndexData(mCurrentLine, index, object)
+                              && (object.objecttype == 8 || object.objecttype == 9);
+        if (!compound) {
+            delete menu;
+            return;
+        }
+        menu->addAction(mActions[AddSubNextAction]);
+        menu->addAction(mActions[AddSubAtAction]);
+        mActions[AddSubAtAction]->setEnabled(true);
+        menu->addAction(mActions[DuplicateSubAction]);
+        menu->addSeparator();
+        menu->addAction(mActions[RemoveSubAction]);
+        mActions[RemoveSubAction]->setEnabled(sub != 0);
+        if (index >= 0x2000) {
+            menu->addSeparator();
+            menu->addAction(mActions[IncrementSubAction]);
+            menu->addAction(mActions[DecrementSubAction]);
+            menu->addAction(mActions[MoveSubAction]);
+        }
+    }
+    // The chosen action emits its own triggered() signal.
+    Prompt::current().exec(menu, ui->treeWidget->viewport()->mapToGlobal(pos));
+    delete menu;
+}
+
+void ObjectDictionaryForm::menuActionRequest(BaseMainForm::MenuActionType action)
+{
+    const int kind = getCurSelectionType();
+    const quint16 number = getCurrentIndex();
+    // A sub-index item's number is its sub-index: outside the expert mode
+    // it never passes, in expert mode sub-index 0 does not.
+    if (mExpertFlag ? number == 0 : (number < 0x2000 || number > 0x5FFF))
+        return;
+    if (kind != IndexSelection && kind != SubIndexSelection)
+        return;
+    setFocus(Qt::OtherFocusReason);
+    saveData();
+    switch (action) {
+    case BaseMainForm::Copy:
+    case BaseMainForm::Cut:
+    case BaseMainForm::Paste:
+        if (kind == IndexSelection)
+            commandNotAvailable();
+        break;
+    case BaseMainForm::Delete:
+    case BaseMainForm::Duplicate:
+        commandNotAvailable();
+        break;
     }
 }
 

@@ -3,11 +3,14 @@
 
 #include "basemainform.h"
 
+#include <QMap>
 #include <QModelIndex>
+#include <QPoint>
 #include <QPointer>
 
 class BaseTreeForm;
 class IndexForm;
+class QAction;
 class QTreeWidgetItem;
 class UnavailableEditorForm;
 
@@ -53,6 +56,13 @@ public:
     // The shown form refills itself from the project database.
     void updateForm();
 
+    // Gives item and its descendants the expansion remembered before the
+    // filter was used (no entry: collapsed) and shows them.
+    void resetExpandedState(QTreeWidgetItem *item);
+    // Edit menu and Delete key: the command for the current object or
+    // sub-index, after the shown form has saved its edits.
+    void menuActionRequest(BaseMainForm::MenuActionType action) override;
+
     // The object item of index (exact "0x" and four lower-case digits).
     QTreeWidgetItem *getIndexItem(quint16 index) const;
 
@@ -72,6 +82,7 @@ public:
     bool referenceObjectsReady = false;
 
 public slots:
+    void displayContextMenu(QPoint pos);
     void saveData() override;
     void updateData(ObjectDataBase::ChangeSet modification) override;
     void handleExpertMode(bool exportModeActive) override;
@@ -85,6 +96,8 @@ private slots:
     void on_treeWidget_itemClicked(QTreeWidgetItem *item, int column);
     void on_treeWidget_activated(const QModelIndex &index);
     void updateAllTree();
+    void on_leFilter_textChanged(const QString &text);
+    void commandNotAvailable();
 
 private:
     BaseTreeForm *shownForm() const;
@@ -96,6 +109,8 @@ private:
     QString subIndexText(quint16 index, quint8 subIndex) const;
     void gotoObjectItem(quint16 index, QTreeWidgetItem **hit);
     void dropHiddenSegments();
+    bool isEditable(quint16 index) const;
+    void createActions();
 
     Ui::ObjectDictionaryForm *ui;
     QPointer<BaseTreeForm> mSegmentForm;
@@ -107,6 +122,15 @@ private:
     bool mExpertFlag = true;
     QTreeWidgetItem *mSegments[5] = {};
     QPointer<ObjectDataBase> mAdditionalDatabase;
+    QMap<QTreeWidgetItem *, bool> mExpandedState;
+    // The context-menu actions, in the order of ActionField.
+    enum ActionField {
+        SetDefaultAction, ClearDefaultAction, SetLimitAction, ClearLimitAction, SetDefaultEdsAction,
+        ClearDefaultEdsAction, ManagedVariablesAction, ClearSegmentAction, RemoveIndexAction, RemoveSubAction,
+        DuplicateIndexAction, DuplicateSubAction, AddSubNextAction, AddSubAtAction, CopyIndexAction,
+        CutIndexAction, PasteIndexAction, IncrementSubAction, DecrementSubAction, MoveSubAction, ActionCount
+    };
+    QPointer<QAction> mActions[ActionCount];
 };
 
 #endif // OBJECTDICTIONARYFORM_H

@@ -11,6 +11,8 @@
 #include "tavrintreewidget.h"
 #include "unavailableeditorform.h"
 
+#include <QLineEdit>
+#include <QMenu>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QTextEdit>
@@ -95,6 +97,10 @@ private slots:
     void generatorOutputLinks();
     void clearSegment();
     void deleteKeyGoesToTheEditCommand();
+    void filterHidesAndRestores();
+    void contextMenus_data();
+    void contextMenus();
+    void contextMenuCommands();
 };
 
 void TestObjectDictionaryForm::init()
@@ -402,21 +408,220 @@ void TestObjectDictionaryForm::clearSegment()
     QVERIFY(p.db.existIndex(0, 0x2000));
 }
 
+namespace {
+
+Prompt::Message notAvailable()
+{
+    return ScriptedPrompt::box(QMessageBox::Information, QStringLiteral("This function is not available yet."),
+                               QString(), QMessageBox::Ok);
+}
+
+// The entries of a menu, a separator as "-", a disabled entry in brackets.
+QStringList entries(const QMenu *menu)
+{
+    QStringList texts;
+    for (const QAction *action : menu->actions()) {
+        if (action->isSeparator())
+            texts << QStringLiteral("-");
+        else
+            texts << (action->isEnabled() ? action->text() : QStringLiteral("[%1]").arg(action->text()));
+    }
+    return texts;
+}
+
+} // namespace
+
 void TestObjectDictionaryForm::deleteKeyGoesToTheEditCommand()
 {
     ScriptedPrompt prompt;
     Page p;
     p.page.show();
-    Prompt::Message box;
-    box.icon = QMessageBox::Warning;
-    box.title = QStringLiteral("Not supported.");
-    box.text = QStringLiteral("This action is not supported in this form.");
-    box.buttons = QMessageBox::Ok;
-    prompt.message(box, QMessageBox::Ok);
+    // Outside the manufacturer segment nothing happens without expert mode.
+    p.tree()->setCurrentItem(p.item("0x1000"));
+    QTest::keyClick(p.tree(), Qt::Key_Delete);
+    // A sub-index item's number is its sub-index: never in range here.
+    p.tree()->setCurrentItem(p.subItem("0x2000", "1 - "));
+    QTest::keyClick(p.tree(), Qt::Key_Delete);
+    QCOMPARE(prompt.pending(), 0);
+
     p.tree()->setCurrentItem(p.item("0x2000"));
+    prompt.message(notAvailable(), QMessageBox::Ok);
     QTest::keyClick(p.tree(), Qt::Key_Delete);
     QCOMPARE(prompt.pending(), 0);
     QVERIFY(p.item("0x2000"));
+
+    // In expert mode a sub-index other than 0 reaches its command; Copy
+    // of a sub-index does nothing.
+    p.page.handleExpertMode(true);
+    p.tree()->setCurrentItem(p.subItem("0x1018", "0 - "));
+    QTest::keyClick(p.tree(), Qt::Key_Delete);
+    p.tree()->setCurrentItem(p.subItem("0x1018", "2 - "));
+    p.page.menuActionRequest(BaseMainForm::Copy);
+    QCOMPARE(prompt.pending(), 0);
+    prompt.message(notAvailable(), QMessageBox::Ok);
+    QTest::keyClick(p.tree(), Qt::Key_Delete);
+    QCOMPARE(prompt.pending(), 0);
+
+    // Delete in the filter field edits the filter text.
+    auto *filter = p.page.findChild<QLineEdit *>("leFilter");
+    filter->setText(QStringLiteral("abc"));
+    filter->setCursorPosition(0);
+    QTest::keyClick(filter, Qt::Key_Delete);
+    QCOMPARE(filter->text(), QStringLiteral("bc"));
+}
+
+void TestObjectDictionaryForm::filterHidesAndRestores()
+{
+    Page p;
+    auto *filter = p.page.findChild<QLineEdit *>("leFilter");
+    p.item("Manufacturer Segment")->setExpanded(true);
+    p.item("0x2001")->setExpanded(true);
+
+    filter->setText(QStringLiteral("o"));
+    filter->setText(QStringLiteral("OUTPUT 2"));
+    QVERIFY(!p.item("Manufacturer Segment")->isHidden());
+    QVERIFY(!p.item("0x2000")->isHidden());
+    QVERIFY(p.item("0x2000")->isExpanded());
+    QVERIFY(!p.subItem("0x2000", "2 - ")->isHidden());
+    QVERIFY(p.subItem("0x2000", "1 - ")->isHidden());
+    QVERIFY(p.item("0x2001")->isHidden());
+    QVERIFY(p.item("Communication Segment")->isHidden());
+
+    // A segment's own text: its objects shown and expanded, their
+    // sub-indices only where they match themselves.
+    filter->setText(QStringLiteral("device PROFILE"));
+    QVERIFY(!p.item("Device Profile Segment")->isHidden());
+    QVERIFY(!p.item("0x6000")->isHidden());
+    QVERIFY(p.item("0x6000")->isExpanded());
+    QVERIFY(p.subItem("0x6000", "1 - ")->isHidden());
+    QVERIFY(p.item("0x2000")->isHidden());
+
+    // Clearing brings back every item with the expansion from before the
+    // first character; items not recorded stay collapsed.
+    filter->clear();
+    QTreeWidgetItemIterator it(p.tree());
+    for (; *it; ++it)
+        QVERIFY2(!(*it)->isHidden(), qPrintable((*it)->text(0)));
+    QVERIFY(p.item("Manufacturer Segment")->isExpanded());
+    QVERIFY(p.item("0x2001")->isExpanded());
+    QVERIFY(!p.item("0x2000")->isExpanded());
+    QVERIFY(!p.item("0x6000")->isExpanded());
+    QVERIFY(!p.item("Device Profile Segment")->isExpanded());
+
+    // The states were dropped with the clearing: a new round records anew.
+    p.item("0x2001")->setExpanded(false);
+    filter->setText(QStringLiteral("x"));
+    filter->clear();
+    QVERIFY(!p.item("0x2001")->isExpanded());
+    p.page.resetExpandedState(p.item("Manufacturer Segment"));
+    QVERIFY(!p.item("Manufacturer Segment")->isExpanded());
+}
+
+void TestObjectDictionaryForm::contextMenus_data()
+{
+    QTest::addColumn<QString>("object");
+    QTest::addColumn<QString>("sub");
+    QTest::addColumn<bool>("expert");
+    QTest::addColumn<QStringList>("expected");
+
+    const QStringList segment{QStringLiteral("Set 'default' attribute for all objects"),
+                              QStringLiteral("Clear 'default' attribute for all objects"),
+                              QStringLiteral("-"),
+                              QStringLiteral("Set 'limit check' attribute for all objects"),
+                              QStringLiteral("Clear 'limit check' attribute for all objects"),
+                              QStringLiteral("-"),
+                              QStringLiteral("Set 'default in EDS' attribute for all objects to 'as defaultvalue'"),
+                              QStringLiteral("Clear 'default EDS' attribute for all objects"),
+                              QStringLiteral("-"),
+                              QStringLiteral("Implementation type 'managed variables' for all objects"),
+                              QStringLiteral("-"),
+                              QStringLiteral("Clear segment (delete all objects)")};
+    const QStringList object{QStringLiteral("Copy Index"), QStringLiteral("Cut Index"),
+                             QStringLiteral("Paste Index .. "), QStringLiteral("Duplicate Index"),
+                             QStringLiteral("-"), QStringLiteral("Remove Index")};
+    const QStringList subHead{QStringLiteral("Add Sub at next free position"),
+                              QStringLiteral("Add Sub at defined position"), QStringLiteral("Duplicate Sub"),
+                              QStringLiteral("-")};
+    const QStringList renumber{QStringLiteral("-"), QStringLiteral("Increment sub index"),
+                               QStringLiteral("Decrement sub index"), QStringLiteral("Move sub index to ...")};
+
+    QTest::newRow("segment") << "Communication Segment" << QString() << false << segment;
+    QTest::newRow("manufacturer object") << "0x2000" << QString() << false << object;
+    QTest::newRow("communication object") << "0x1018" << QString() << false << QStringList();
+    QTest::newRow("communication object, expert") << "0x1018" << QString() << true << object;
+    QTest::newRow("array sub 1") << "0x2000" << "1 - " << false
+                                 << subHead + QStringList{QStringLiteral("Remove Sub")} + renumber;
+    QTest::newRow("array sub 0") << "0x2000" << "0 - " << false
+                                 << subHead + QStringList{QStringLiteral("[Remove Sub]")} + renumber;
+    QTest::newRow("record sub, expert") << "0x1018" << "2 - " << true
+                                        << subHead + QStringList{QStringLiteral("Remove Sub")};
+    QTest::newRow("record sub") << "0x1018" << "2 - " << false << QStringList();
+    QTest::newRow("var sub, expert") << "0x1000" << "0 - " << true << QStringList();
+}
+
+void TestObjectDictionaryForm::contextMenus()
+{
+    QFETCH(QString, object);
+    QFETCH(QString, sub);
+    QFETCH(bool, expert);
+    QFETCH(QStringList, expected);
+
+    ScriptedPrompt prompt;
+    Page p;
+    p.page.handleExpertMode(expert);
+    p.tree()->setCurrentItem(sub.isEmpty() ? p.item(object) : p.subItem(object, sub));
+    QStringList shown;
+    prompt.menu([&shown](QMenu *menu) {
+        shown = entries(menu);
+        return static_cast<QAction *>(nullptr);
+    });
+    emit p.tree()->customContextMenuRequested(QPoint(5, 5));
+    // No menu leaves the scripted step unused.
+    QCOMPARE(prompt.pending(), expected.isEmpty() ? 1 : 0);
+    QCOMPARE(shown, expected);
+    QVERIFY(p.page.findChildren<QMenu *>(QString(), Qt::FindDirectChildrenOnly).isEmpty());
+}
+
+void TestObjectDictionaryForm::contextMenuCommands()
+{
+    ScriptedPrompt prompt;
+    Page p;
+    // A chosen entry runs its command as a real menu does.
+    auto choose = [](const QString &text) {
+        return [text](QMenu *menu) {
+            for (QAction *action : menu->actions()) {
+                if (action->text() == text) {
+                    action->trigger();
+                    return action;
+                }
+            }
+            return static_cast<QAction *>(nullptr);
+        };
+    };
+    p.tree()->setCurrentItem(p.item("Device Profile Segment"));
+    prompt.menu(choose(QStringLiteral("Clear segment (delete all objects)")));
+    emit p.tree()->customContextMenuRequested(QPoint(5, 5));
+    settle();
+    QVERIFY(!p.db.existIndex(0, 0x6000));
+    QVERIFY(p.db.existIndex(0, 0x2000));
+
+    // Commands that the page does not serve yet say so and change nothing.
+    p.tree()->setCurrentItem(p.item("0x2000"));
+    prompt.menu(choose(QStringLiteral("Remove Index"))).message(notAvailable(), QMessageBox::Ok);
+    emit p.tree()->customContextMenuRequested(QPoint(5, 5));
+    p.tree()->setCurrentItem(p.item("Manufacturer Segment"));
+    prompt.menu(choose(QStringLiteral("Set 'default' attribute for all objects")))
+        .message(notAvailable(), QMessageBox::Ok);
+    emit p.tree()->customContextMenuRequested(QPoint(5, 5));
+    settle();
+    QCOMPARE(prompt.pending(), 0);
+    QVERIFY(p.db.existIndex(0, 0x2000));
+
+    // Without a current item there is no menu.
+    p.tree()->setCurrentItem(nullptr);
+    prompt.menu(choose(QString()));
+    emit p.tree()->customContextMenuRequested(QPoint(5, 5));
+    QCOMPARE(prompt.pending(), 1);
 }
 
 QTEST_MAIN(TestObjectDictionaryForm)
