@@ -495,6 +495,7 @@ void TestObjectDictionaryForm::filterHidesAndRestores()
     QVERIFY(p.item("0x6000")->isExpanded());
     QVERIFY(p.subItem("0x6000", "1 - ")->isHidden());
     QVERIFY(p.item("0x2000")->isHidden());
+    saveScreenshot(&p.page, QStringLiteral("objectdictionary-filter"));
 
     // Clearing brings back every item with the expansion from before the
     // first character; items not recorded stay collapsed.
