@@ -312,8 +312,8 @@ void IndexForm::on_tblOverview_customContextMenuRequested(const QPoint &pos)
         return;
     QMenu menu(this);
     menu.addAction(mCopyAction);
-    if (QAction *chosen = Prompt::current().exec(&menu, ui->tblOverview->viewport()->mapToGlobal(pos)))
-        chosen->trigger();
+    // The menu triggers the chosen action itself.
+    Prompt::current().exec(&menu, ui->tblOverview->viewport()->mapToGlobal(pos));
 }
 
 void IndexForm::copyValuesInOverview()

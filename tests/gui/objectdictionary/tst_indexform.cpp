@@ -295,7 +295,10 @@ void TestIndexForm::expertEditing()
     prompt.menu([&offered](QMenu *menu) -> QAction * {
         for (QAction *action : menu->actions())
             offered << action->text();
-        return menu->actions().value(0);
+        // As a real menu does, the choice triggers its action.
+        QAction *chosen = menu->actions().value(0);
+        chosen->trigger();
+        return chosen;
     });
     f.setCell(1, 4, QStringLiteral("rw"));
     emit table->customContextMenuRequested(QPoint(5, 5));
