@@ -284,7 +284,7 @@ bool DbcLineReader::readSignal(Statement &statement)
     const int bar = range.indexOf(QLatin1Char('|'));
     if (comma < 0 || bar < 0)
         return false;
-    // The pieces lose the bracket in front and behind.
+    // The split texts lose the bracket in front and behind.
     signal.factor = toReal(scaling.left(comma).mid(1));
     QStringRef offset = scaling.mid(comma + 1);
     offset.chop(1);

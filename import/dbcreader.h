@@ -6,7 +6,7 @@
 //
 // A statement is one line, or, for a CM_ line whose quoted text does not
 // close on it, that line and the following ones up to the line where the
-// text closes (joined by line feeds). Tokens are the pieces of the trimmed
+// text closes (joined by line feeds). Tokens are the stretches of the trimmed
 // statement split at runs of blanks and tabs outside double quotes; a quoted
 // text (with \" inside) is one token, quotes included. A ";" that ends the
 // statement is not part of its last token. Each kind is recognised by its

@@ -1,4 +1,4 @@
-// Part of multiprogeneratorbase.cpp: the stack initialisation section (entry
+// Included by multiprogeneratorbase.cpp: the stack initialisation section (entry
 // function, common start, line loop, finish) and the raw CAN tables.
 
 template <class DictBase, class Pgn>

@@ -1,4 +1,4 @@
-// Part of multiprogeneratorbase.cpp: the CANopen services of a line, the
+// Included by multiprogeneratorbase.cpp: the CANopen services of a line, the
 // J1939 and combined line functions and the single-line combined start.
 
 template <class DictBase, class Pgn>

@@ -144,7 +144,7 @@ ObjectDictionaryForm::~ObjectDictionaryForm()
 
 void ObjectDictionaryForm::createActions()
 {
-    struct ActionSpec
+    struct ActionEntry
     {
         ActionField field;
         const char *text;
@@ -152,7 +152,7 @@ void ObjectDictionaryForm::createActions()
         bool treeOwned;
     };
     // In the order of creation.
-    const ActionSpec specs[ActionCount] = {
+    const ActionEntry entries[ActionCount] = {
         {RemoveIndexAction, QT_TR_NOOP("Remove Index"), nullptr, true},
         {RemoveSubAction, QT_TR_NOOP("Remove Sub"), nullptr, true},
         {DuplicateIndexAction, QT_TR_NOOP("Duplicate Index"), nullptr, false},
@@ -176,14 +176,14 @@ void ObjectDictionaryForm::createActions()
          false},
         {ClearSegmentAction, QT_TR_NOOP("Clear segment (delete all objects)"), nullptr, false},
     };
-    for (const ActionSpec &spec : specs) {
-        QObject *owner = spec.treeOwned ? static_cast<QObject *>(ui->treeWidget) : this;
-        auto *action = spec.icon ? new QAction(QIcon(QLatin1String(spec.icon)), tr(spec.text), owner)
-                                 : new QAction(tr(spec.text), owner);
-        mActions[spec.field] = action;
+    for (const ActionEntry &entry : entries) {
+        QObject *owner = entry.treeOwned ? static_cast<QObject *>(ui->treeWidget) : this;
+        auto *action = entry.icon ? new QAction(QIcon(QLatin1String(entry.icon)), tr(entry.text), owner)
+                                 : new QAction(tr(entry.text), owner);
+        mActions[entry.field] = action;
         // Only clearing a segment is served by this page so far; the other
         // commands say that they are not available yet.
-        if (spec.field == ClearSegmentAction)
+        if (entry.field == ClearSegmentAction)
             connect(action, &QAction::triggered, this, &ObjectDictionaryForm::clearSegment);
         else
             connect(action, &QAction::triggered, this, &ObjectDictionaryForm::commandNotAvailable);

@@ -59,7 +59,7 @@ const KeyInfo keyInfo[KeyCount] = {
     {QLatin1String("CompactSubObj"), true},
 };
 
-// A piece of the file's text (start, length) and the line it stands on.
+// A stretch of the file's text (start, length) and the line it stands on.
 struct Span
 {
     int start = -1;

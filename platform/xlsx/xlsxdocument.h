@@ -86,7 +86,7 @@ public:
     // none for a position without a value.
     std::optional<Cell> cellAt(int row, int column) const;
 
-    // Parts above this uncompressed size are refused.
+    // Package entries above this uncompressed size are refused.
     static constexpr qint64 MaxPartSize = 256LL * 1024 * 1024;
     static constexpr int MaxRows = 1048576;
     static constexpr int MaxColumns = 16384;
