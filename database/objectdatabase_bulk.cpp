@@ -42,6 +42,14 @@ bool execute(QSqlQuery &query, const QVariantList &values, const char *signature
     return false;
 }
 
+// The name and description ids head every row; a text the pool could not
+// take leaves its row unwritten and the batch reported as failed, never a
+// row pointing at no text.
+bool hasTextIds(const QVariantList &values)
+{
+    return values.at(0).toInt() >= 0 && values.at(1).toInt() >= 0;
+}
+
 } // namespace
 
 QHash<quint32, QSet<quint32>> ObjectDataBase::getSPNNumbersByPGN(quint8 line, quint8 direction) const
@@ -134,7 +142,7 @@ bool ObjectDataBase::addPGNsWithSPNs(quint8 line, const QList<ObjectDataBase::PG
                                          d.edp_dp_key, d.priority, d.cycletime_ms, d.inhibittime_ms,
                                          d.mappingcount, d.issafe ? 1 : 0, d.srvt_ms, d.FD_TrailerFormat,
                                          d.FD_AssuranceType, d.FD_AssuranceDataSize, group.number, d.direction};
-            if (!execute(exists ? updateGroup : insertGroup, values, kAddPGNsSignature, mObjectStatements)) {
+            if (!hasTextIds(values) || !execute(exists ? updateGroup : insertGroup, values, kAddPGNsSignature, mObjectStatements)) {
                 allStored = false;
                 continue;
             }
@@ -146,7 +154,8 @@ bool ObjectDataBase::addPGNsWithSPNs(quint8 line, const QList<ObjectDataBase::PG
                                                 s.defaultvalue, s.datatype, s.implementation, s.varname,
                                                 s.pos, s.bitsize, s.slot_df, group.number, s.spnnumber,
                                                 d.direction};
-                if (!execute(signalKeys.contains(signalKey) ? updateSignal : insertSignal, spnValues,
+                if (!hasTextIds(spnValues)
+                    || !execute(signalKeys.contains(signalKey) ? updateSignal : insertSignal, spnValues,
                              kAddPGNsSignature, mObjectStatements)) {
                     allStored = false;
                     continue;
@@ -232,7 +241,7 @@ bool ObjectDataBase::replaceCANIDsWithElements(quint8 line,
             const QVariantList values = {bulkStringId(strings, d.name), bulkStringId(strings, d.desc),
                                          d.cycletime_ms, d.inhibittime_ms, d.mappingcount, message.id,
                                          d.direction};
-            if (!execute(idKeys.contains(key) ? updateId : insertId, values, kReplaceCANIDsSignature,
+            if (!hasTextIds(values) || !execute(idKeys.contains(key) ? updateId : insertId, values, kReplaceCANIDsSignature,
                          mObjectStatements)) {
                 allStored = false;
                 continue;
@@ -248,7 +257,7 @@ bool ObjectDataBase::replaceCANIDsWithElements(quint8 line,
                 const QVariantList elementValues = {bulkStringId(strings, e.name), bulkStringId(strings, e.desc),
                                                     e.defaultvalue, e.datatype, e.implementation, e.varname,
                                                     e.pos, e.bitsize, message.id, e.number, d.direction};
-                if (!execute(insertElement, elementValues, kReplaceCANIDsSignature, mObjectStatements))
+                if (!hasTextIds(elementValues) || !execute(insertElement, elementValues, kReplaceCANIDsSignature, mObjectStatements))
                     allStored = false;
             }
             if (!message.elements.isEmpty())

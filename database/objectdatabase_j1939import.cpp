@@ -84,6 +84,11 @@ bool ObjectDataBase::addSPNs(quint8 line, const QList<ObjectDataBase::SPN> &spns
                 break;
             const int nameId = bulkStringId(*insertString, d.name);
             const int descId = bulkStringId(*insertString, d.desc);
+            if (nameId < 0 || descId < 0) {
+                // No row that points at no text; the batch reports the loss.
+                allStored = false;
+                continue;
+            }
             const SpnKey k{d.pgnnumber, d.spnnumber, d.direction};
             const QVariantList fields = {nameId,    descId, d.defaultvalue, d.datatype, d.implementation,
                                          d.varname, d.pos,  d.bitsize,      d.slot_df};
