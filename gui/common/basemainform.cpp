@@ -1,4 +1,5 @@
 #include "basemainform.h"
+#include "sharedsubindex.h"
 
 #include "prompt.h"
 
@@ -56,4 +57,13 @@ void BaseMainForm::updateTimerSlot()
     const ObjectDataBase::ChangeSet change = mPending;
     mPending.kind = 0;
     updateData(change);
+}
+
+void BaseMainForm::updateSharedSub(quint8 line, quint16 index, quint8 subIndex)
+{
+    if (!mProjectDatabase)
+        return;
+    SharedSubIndex::Options options;
+    options.createMissingObject = true;
+    SharedSubIndex::propagate(*mProjectDatabase, line, index, subIndex, options);
 }

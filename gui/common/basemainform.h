@@ -25,6 +25,10 @@ public:
     virtual bool setProjectDatabase(ObjectDataBase *database);
     // The Edit menu's commands; pages that support them override this.
     virtual void menuActionRequest(BaseMainForm::MenuActionType action);
+    // Copies the shared sub-index (line, index, subIndex) into every other
+    // project line, creating the object there from line 0's record first
+    // where it is missing.
+    void updateSharedSub(quint8 line, quint16 index, quint8 subIndex);
 
 signals:
     void newDatabase();

@@ -1,6 +1,7 @@
 #include "basetreeform.h"
 
 #include "cohelper.h"
+#include "sharedsubindex.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -84,4 +85,23 @@ void BaseTreeForm::updatePDOMapping(quint16 index, quint8 subIndex, quint8 lengt
         mProjectDatabase->setSubIndexValue(mLine, entry.index, entry.subIndex,
                                            QStringLiteral("0x%1").arg(mapped, 4, 16, QLatin1Char('0')));
     }
+}
+
+void BaseTreeForm::updateSharedSub(quint8 line, quint16 index, quint8 subIndex)
+{
+    if (!mProjectDatabase)
+        return;
+    SharedSubIndex::Options options;
+    options.beforeWrite = [this, line, index, subIndex](quint8 target,
+                                                        const ObjectDataBase::SUBINDEX_DATA_T &record) {
+        if (mProjectDatabase->isObjectMapped(target, index, subIndex) && mLoadedDataType != record.datatype) {
+            const quint8 bits = static_cast<quint8>(COHelper::getDataLengthBits(record.datatype) & 0xFF);
+            // updatePDOMapping works on the form's line: point it at the
+            // target line for this one call.
+            mLine = target;
+            updatePDOMapping(index, subIndex, bits);
+            mLine = line;
+        }
+    };
+    SharedSubIndex::propagate(*mProjectDatabase, line, index, subIndex, options);
 }

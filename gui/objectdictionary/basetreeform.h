@@ -36,6 +36,11 @@ public:
     // Gives every PDO mapping entry of the form's line that maps (index,
     // subIndex) the new length, keeping object and sub-index.
     void updatePDOMapping(quint16 index, quint8 subIndex, quint8 length);
+    // Copies the shared sub-index (line, index, subIndex) into every other
+    // project line. Where a target line maps the sub-index in a PDO and the
+    // data type differs from the one the form loaded, that line's mapping
+    // entries get the new length first.
+    void updateSharedSub(quint8 line, quint16 index, quint8 subIndex);
 
 protected:
     QPointer<ObjectDataBase> mProjectDatabase;
