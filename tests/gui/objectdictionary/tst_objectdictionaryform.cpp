@@ -6,6 +6,7 @@
 #include "indexform.h"
 #include "objectdictionaryform.h"
 #include "odfixture.h"
+#include "odmenus.h"
 #include "screenshot.h"
 #include "scriptedprompt.h"
 #include "tavrintreewidget.h"
@@ -398,10 +399,7 @@ void TestObjectDictionaryForm::clearSegment()
     ScriptedPrompt prompt;
     Page p;
     p.page.handleExpertMode(true);
-    Prompt::Message question;
-    question.text = QStringLiteral("Do you really want to delete all objects of the Device Profile Segment?");
-    question.buttons = QMessageBox::Ok | QMessageBox::Cancel;
-    question.defaultButton = QMessageBox::Cancel;
+    const Prompt::Message question = clearSegmentQuestion(QStringLiteral("Device Profile Segment"));
     prompt.message(question, QMessageBox::Ok);
     p.tree()->setCurrentItem(p.item("Device Profile Segment"));
     p.page.clearSegment();
@@ -416,22 +414,6 @@ void TestObjectDictionaryForm::clearSegment()
     QCOMPARE(prompt.pending(), 0);
 }
 
-namespace {
-
-// The entries of a menu, a separator as "-", a disabled entry in brackets.
-QStringList entries(const QMenu *menu)
-{
-    QStringList texts;
-    for (const QAction *action : menu->actions()) {
-        if (action->isSeparator())
-            texts << QStringLiteral("-");
-        else
-            texts << (action->isEnabled() ? action->text() : QStringLiteral("[%1]").arg(action->text()));
-    }
-    return texts;
-}
-
-} // namespace
 
 void TestObjectDictionaryForm::deleteKeyGoesToTheEditCommand()
 {
@@ -585,7 +567,7 @@ void TestObjectDictionaryForm::contextMenus()
     p.tree()->setCurrentItem(sub.isEmpty() ? p.item(object) : p.subItem(object, sub));
     QStringList shown;
     prompt.menu([&shown](QMenu *menu) {
-        shown = entries(menu);
+        shown = menuEntries(menu);
         return static_cast<QAction *>(nullptr);
     });
     emit p.tree()->customContextMenuRequested(QPoint(5, 5));
@@ -599,34 +581,19 @@ void TestObjectDictionaryForm::contextMenuCommands()
 {
     ScriptedPrompt prompt;
     Page p;
-    // A chosen entry runs its command as a real menu does.
-    auto choose = [](const QString &text) {
-        return [text](QMenu *menu) {
-            for (QAction *action : menu->actions()) {
-                if (action->text() == text) {
-                    action->trigger();
-                    return action;
-                }
-            }
-            return static_cast<QAction *>(nullptr);
-        };
-    };
-    Prompt::Message question;
-    question.text = QStringLiteral("Do you really want to delete all objects of the Manufacturer Segment?");
-    question.buttons = QMessageBox::Ok | QMessageBox::Cancel;
-    question.defaultButton = QMessageBox::Cancel;
+    const Prompt::Message question = clearSegmentQuestion(QStringLiteral("Manufacturer Segment"));
     p.tree()->setCurrentItem(p.item("Manufacturer Segment"));
-    prompt.menu(choose(QStringLiteral("Clear segment (delete all objects)"))).message(question, QMessageBox::Cancel);
+    prompt.menu(chooseEntry(QStringLiteral("Clear segment (delete all objects)"))).message(question, QMessageBox::Cancel);
     emit p.tree()->customContextMenuRequested(QPoint(5, 5));
     settle();
     QVERIFY(p.db.existIndex(0, 0x2000));
 
     // Object and bulk commands run from their entries.
     p.tree()->setCurrentItem(p.item("0x2000"));
-    prompt.menu(choose(QStringLiteral("Remove Index")));
+    prompt.menu(chooseEntry(QStringLiteral("Remove Index")));
     emit p.tree()->customContextMenuRequested(QPoint(5, 5));
     p.tree()->setCurrentItem(p.item("Manufacturer Segment"));
-    prompt.menu(choose(QStringLiteral("Clear 'default' attribute for all objects")));
+    prompt.menu(chooseEntry(QStringLiteral("Clear 'default' attribute for all objects")));
     emit p.tree()->customContextMenuRequested(QPoint(5, 5));
     settle();
     QCOMPARE(prompt.pending(), 0);
@@ -637,7 +604,7 @@ void TestObjectDictionaryForm::contextMenuCommands()
 
     // Without a current item there is no menu.
     p.tree()->setCurrentItem(nullptr);
-    prompt.menu(choose(QString()));
+    prompt.menu(chooseEntry(QString()));
     emit p.tree()->customContextMenuRequested(QPoint(5, 5));
     QCOMPARE(prompt.pending(), 1);
 }

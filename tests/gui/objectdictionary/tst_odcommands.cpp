@@ -5,6 +5,7 @@
 
 #include "objectdictionaryform.h"
 #include "odfixture.h"
+#include "odmenus.h"
 #include "screenshot.h"
 #include "scriptedprompt.h"
 #include "tavrintreewidget.h"
@@ -93,43 +94,6 @@ QString clipboardName(ObjectDataBase &db)
 {
     ObjectDataBase::INDEX_DATA_T saved;
     return db.getSavedIndex(saved) ? saved.name : QStringLiteral("-");
-}
-
-// The entries of a menu, a separator as "-", a disabled entry in brackets.
-QStringList entries(const QMenu *menu)
-{
-    QStringList texts;
-    for (const QAction *action : menu->actions()) {
-        if (action->isSeparator())
-            texts << QStringLiteral("-");
-        else
-            texts << (action->isEnabled() ? action->text() : QStringLiteral("[%1]").arg(action->text()));
-    }
-    return texts;
-}
-
-// Chooses an entry as the user would; QMenu::exec triggers it.
-std::function<QAction *(QMenu *)> choose(const QString &text, const QString &screenshot = QString())
-{
-    return [text, screenshot](QMenu *menu) -> QAction * {
-        if (!screenshot.isEmpty()) {
-            menu->popup(QPoint(40, 40));
-            saveScreenshot(menu, screenshot);
-            menu->hide();
-        }
-        for (QAction *action : menu->actions()) {
-            if (action->text() == text) {
-                // A disabled entry cannot be chosen.
-                if (!action->isEnabled())
-                    return nullptr;
-                action->trigger();
-                return action;
-            }
-        }
-        QTest::qFail(qPrintable(QStringLiteral("no entry \"%1\" in %2").arg(text, entries(menu).join('|'))),
-                     __FILE__, __LINE__);
-        return nullptr;
-    };
 }
 
 // Line 0 of the part-1 fixture, with 0x2002 VAR "Third" and 0x2100 RECORD
@@ -450,7 +414,7 @@ void TestOdCommands::commandTable()
         const QString kind = steps.at(i).section(QLatin1Char(':'), 0, 0);
         const QString what = steps.at(i).section(QLatin1Char(':'), 1);
         if (kind == QLatin1String("menu"))
-            prompt.menu(choose(what));
+            prompt.menu(chooseEntry(what));
         while (i + 1 < steps.size() && !steps.at(i + 1).startsWith(QLatin1String("menu:"))
                && !steps.at(i + 1).startsWith(QLatin1String("edit:"))
                && !steps.at(i + 1).startsWith(QLatin1String("key:")))
@@ -486,7 +450,7 @@ void TestOdCommands::sharedObjectsInAllLines()
 
     // A duplicated sub-index, and the new entry count, reach lines 0 to 32.
     p.select({"0x2100/2"});
-    prompt.menu(choose(QStringLiteral("Duplicate Sub")));
+    prompt.menu(chooseEntry(QStringLiteral("Duplicate Sub")));
     p.contextMenu();
     Sub copied;
     QVERIFY(p.db.getSubIndexData(0, 0x2100, 4, copied));
@@ -501,7 +465,7 @@ void TestOdCommands::sharedObjectsInAllLines()
 
     // A duplicated shared object as well.
     p.select({"0x2100"});
-    prompt.menu(choose(QStringLiteral("Duplicate Index")));
+    prompt.menu(chooseEntry(QStringLiteral("Duplicate Index")));
     p.contextMenu();
     QVERIFY(p.db.existIndex(0, 0x2101));
     QVERIFY(p.db.existIndex(1, 0x2101));
@@ -526,14 +490,14 @@ void TestOdCommands::savedProjectEmptiesTheClipboard()
     ScriptedPrompt prompt;
     Page p;
     p.select({"0x2000"});
-    prompt.menu(choose(QStringLiteral("Copy Index")));
+    prompt.menu(chooseEntry(QStringLiteral("Copy Index")));
     p.contextMenu();
     QCOMPARE(clipboardName(p.db), QStringLiteral("Outputs"));
     QTemporaryDir folder;
     QVERIFY(p.db.saveDataBase(folder.filePath(QStringLiteral("project.qvxp"))));
     const QMap<quint16, QString> before = snapshot(p.db, 0);
     p.page.menuActionRequest(BaseMainForm::Paste);
-    prompt.menu(choose(QStringLiteral("Paste Index .. ")));
+    prompt.menu(chooseEntry(QStringLiteral("Paste Index .. ")));
     p.contextMenu();
     QCOMPARE(changes(before, snapshot(p.db, 0)), QString());
     QCOMPARE(prompt.pending(), 0);
@@ -600,13 +564,13 @@ void TestOdCommands::contextMenuPictures()
     QStringList subMenu;
     p.select({"0x2001"});
     prompt.menu([&objectMenu](QMenu *menu) {
-        objectMenu = entries(menu);
-        return choose(QStringLiteral("Copy Index"), QStringLiteral("objectdictionary-object-menu"))(menu);
+        objectMenu = menuEntries(menu);
+        return chooseEntry(QStringLiteral("Copy Index"), QStringLiteral("objectdictionary-object-menu"))(menu);
     });
     p.contextMenu();
     p.select({"0x2100/0"});
     prompt.menu([&subMenu](QMenu *menu) {
-        subMenu = entries(menu);
+        subMenu = menuEntries(menu);
         menu->popup(QPoint(40, 40));
         saveScreenshot(menu, QStringLiteral("objectdictionary-subindex-menu"));
         menu->hide();
@@ -687,7 +651,7 @@ void TestOdCommands::bulkCommands()
 
     // Opened on one segment, it reaches every segment it may change.
     p.select({"Device Profile Segment"});
-    prompt.menu(choose(entry));
+    prompt.menu(chooseEntry(entry));
     p.contextMenu();
     QCOMPARE(prompt.pending(), 0);
     int changed = 0;
@@ -712,20 +676,13 @@ void TestOdCommands::clearSegmentAsks()
 {
     ScriptedPrompt prompt;
     Page p;
-    const auto question = [](const QString &segment) {
-        Prompt::Message box;
-        box.text = QStringLiteral("Do you really want to delete all objects of the %1?").arg(segment);
-        box.buttons = QMessageBox::Ok | QMessageBox::Cancel;
-        box.defaultButton = QMessageBox::Cancel;
-        return box;
-    };
     const QString entry = QStringLiteral("Clear segment (delete all objects)");
 
     p.select({"Manufacturer Segment"});
-    prompt.menu(choose(entry)).message(question(QStringLiteral("Manufacturer Segment")), QMessageBox::Cancel);
+    prompt.menu(chooseEntry(entry)).message(clearSegmentQuestion(QStringLiteral("Manufacturer Segment")), QMessageBox::Cancel);
     p.contextMenu();
     QVERIFY(p.db.existIndex(0, 0x2000));
-    prompt.menu(choose(entry)).message(question(QStringLiteral("Manufacturer Segment")), QMessageBox::Ok);
+    prompt.menu(chooseEntry(entry)).message(clearSegmentQuestion(QStringLiteral("Manufacturer Segment")), QMessageBox::Ok);
     p.contextMenu();
     settle();
     QVERIFY(p.db.getIndices(0, 0x2000, 0x5FFF).isEmpty());
@@ -734,11 +691,11 @@ void TestOdCommands::clearSegmentAsks()
 
     // Other segments only in expert mode.
     p.select({"Device Profile Segment"});
-    prompt.menu(choose(entry));
+    prompt.menu(chooseEntry(entry));
     p.contextMenu();
     QVERIFY(p.db.existIndex(0, 0x6000));
     p.page.handleExpertMode(true);
-    prompt.menu(choose(entry)).message(question(QStringLiteral("Device Profile Segment")), QMessageBox::Ok);
+    prompt.menu(chooseEntry(entry)).message(clearSegmentQuestion(QStringLiteral("Device Profile Segment")), QMessageBox::Ok);
     p.contextMenu();
     QVERIFY(!p.db.existIndex(0, 0x6000));
     QVERIFY(p.db.existIndex(0, 0x1018));
