@@ -3,6 +3,7 @@
 // question answered by the script. Each case compares what the project
 // database holds afterwards with what it held before.
 
+#include "guiresources.h"
 #include "objectdictionaryform.h"
 #include "odfixture.h"
 #include "odmenus.h"
@@ -240,6 +241,7 @@ class TestOdCommands : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void init();
     void commandTable_data();
     void commandTable();
@@ -252,6 +254,11 @@ private slots:
     void clearSegmentAsks();
     void filterCases();
 };
+
+void TestOdCommands::initTestCase()
+{
+    initGuiResources();
+}
 
 void TestOdCommands::init()
 {
@@ -584,6 +591,8 @@ void TestOdCommands::contextMenuPictures()
                                    "-", "[Remove Sub]", "-", "Increment sub index", "Decrement sub index",
                                    "[Move sub index to ...]"}));
     QCOMPARE(clipboardName(p.db), QStringLiteral("Record"));
+    for (const char *icon : {":/icon/icon/copy32.png", ":/icon/icon/cut32.png", ":/icon/icon/paste32.png"})
+        QVERIFY2(!QIcon(QLatin1String(icon)).pixmap(32).isNull(), icon);
 }
 
 void TestOdCommands::bulkCommands_data()
