@@ -421,7 +421,8 @@ void TestManufacturerSegmentForm::importFinishedFlag()
     QCOMPARE(texts, entries);
     QCOMPARE(p.w<QGroupBox>("groupBox_2")->isEnabled(), enabled);
     QCOMPARE(p.w<QLabel>("lblLastFileName")->text(), label);
-    saveScreenshot(p.form(), QStringLiteral("objectdictionary-segment-imported-") + QTest::currentDataTag());
+    if (!entries.isEmpty())
+        saveScreenshot(p.form(), QStringLiteral("objectdictionary-segment-imported"));
 
     // An empty list copies nothing; without expert mode index 0 is refused.
     if (entries.isEmpty()) {
@@ -480,6 +481,8 @@ void TestManufacturerSegmentForm::services()
     QSignalSpy expertWrites(&expert.db, &ObjectDataBase::updateNotify);
     expert.click("btnAddService");
     expert.chooseText("cbCoService", QStringLiteral("SYNC"));
+    expert.click("btnAddService");
+    expert.chooseText("cbCoService", QStringLiteral("-"));
     expert.click("btnAddService");
     QCOMPARE(expert.prompt.pending(), 0);
     QCOMPARE(expertWrites.count(), 0);
