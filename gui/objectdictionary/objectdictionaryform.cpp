@@ -719,6 +719,9 @@ void ObjectDictionaryForm::itemChosen(QTreeWidgetItem *item)
 
 void ObjectDictionaryForm::segmentSelected(ObjectDictionaryForm::SegmentType segment)
 {
+    // Only the first three segments have a form.
+    if (segment < CommunicationSegment || segment > DeviceProfileSegment)
+        return;
     const QList<int> sizes = ui->splitter->sizes();
     saveAndRemoveForm(false);
     auto *form = new ManufacturerSegmentForm(nullptr);
