@@ -5,6 +5,7 @@
 #include "emtytreeform.h"
 #include "helper.h"
 #include "indexform.h"
+#include "manufacturersegmentform.h"
 #include "prompt.h"
 #include "tavrintreewidget.h"
 #include "unavailableeditorform.h"
@@ -741,13 +742,18 @@ void ObjectDictionaryForm::itemChosen(QTreeWidgetItem *item)
         subIndexSelected(parseIndexString(item->parent()->text(0)), quint8(sub));
 }
 
-void ObjectDictionaryForm::segmentSelected(ObjectDictionaryForm::SegmentType)
+void ObjectDictionaryForm::segmentSelected(ObjectDictionaryForm::SegmentType segment)
 {
+    // Only the first three segments have a form.
+    if (segment < CommunicationSegment || segment > DeviceProfileSegment)
+        return;
     const QList<int> sizes = ui->splitter->sizes();
     saveAndRemoveForm(false);
-    // The segment form is not built yet; its stand-in takes its place.
-    auto *form = new UnavailableEditorForm(nullptr);
+    auto *form = new ManufacturerSegmentForm(nullptr);
     mSegmentForm = form;
+    form->setImportFinishedFlag(referenceObjectsReady);
+    form->setMember(mCurrentLine, mProjectDatabase, mAdditionalDatabase, mExpertFlag);
+    form->setStartIndex(Segments[segment].first);
     form->updateData();
     showForm(form);
     ui->splitter->setSizes(sizes);

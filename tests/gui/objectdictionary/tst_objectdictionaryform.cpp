@@ -4,6 +4,7 @@
 
 #include "emtytreeform.h"
 #include "indexform.h"
+#include "manufacturersegmentform.h"
 #include "objectdictionaryform.h"
 #include "odfixture.h"
 #include "odmenus.h"
@@ -330,18 +331,18 @@ void TestObjectDictionaryForm::selectionSwitchesTheForm()
     QVERIFY(second);
     QCOMPARE(second->getActiveTab(), QStringLiteral("Description"));
 
-    // Segments: the stand-in form for the three with a form; the variable
+    // Segments: the segment form for the three with a form; the variable
     // segment keeps the shown form.
     p.click(p.item("Network Variable Segment"));
     QCOMPARE(qobject_cast<IndexForm *>(p.form()), second);
     p.click(p.item("Manufacturer Segment"));
-    QVERIFY(qobject_cast<UnavailableEditorForm *>(p.form()));
+    QVERIFY(qobject_cast<ManufacturerSegmentForm *>(p.form()));
     QCOMPARE(p.page.getCurSelectionType(), 1);
-    saveScreenshot(&p.page, QStringLiteral("objectdictionary-segment-standin"));
+    saveScreenshot(&p.page, QStringLiteral("objectdictionary-segment-form"));
     QPointer<QWidget> segmentForm = p.form();
     p.click(p.item("Manufacturer Segment"));
     QVERIFY(!segmentForm);
-    QVERIFY(qobject_cast<UnavailableEditorForm *>(p.form()));
+    QVERIFY(qobject_cast<ManufacturerSegmentForm *>(p.form()));
     QCOMPARE(p.page.findChild<QSplitter *>("splitter")->count(), 2);
 
     // Expert mode drops the form; the same object then gets a new editor.
