@@ -95,6 +95,7 @@ private slots:
     void edsFileAndDeviceInfo();
     void dcfReadsParameterValues();
     void brokenEds();
+    void closeDuringRead();
     void derivedNames();
     void managedChoice();
     void applicationChoice();
@@ -443,8 +444,11 @@ void tst_FileImportDialog::csvCopyAndDeleteLines()
                                "d,0x2003\n"
                                "d,0x2001,2\n");
     QVERIFY(project->addIndex(0, 0x2003, object(QStringLiteral("Delta before"), 7)));
-    pick(path);
+    // An earlier Read of another file: its importer is replaced.
     widget<QLineEdit>("edtLow")->setText(QStringLiteral("0x1000"));
+    pick(fixture(QStringLiteral("three.eds")));
+    read();
+    pick(path);
     read();
     QCOMPARE(widget<QComboBox>("cbImplementation")->currentText(), QStringLiteral("keep as in source (csv, qvxp)"));
     QCOMPARE(entries().size(), 4);
@@ -539,6 +543,18 @@ void tst_FileImportDialog::brokenEds()
     QVERIFY(widget<QPushButton>("btnImport")->isEnabled());
     QCOMPARE(entries(), QStringList());
     QCOMPARE(result(), QStringLiteral("0 objects read."));
+}
+
+// Closing while a Read runs ends the dialog after the run.
+void tst_FileImportDialog::closeDuringRead()
+{
+    widget<QLineEdit>("edtFilePath")->setText(QStringLiteral(":/codb/v301.codb"));
+    widget<QLineEdit>("edtLow")->setText(QStringLiteral("0x1000"));
+    QTest::mouseClick(widget<QPushButton>("btnRead"), Qt::LeftButton);
+    QTest::mouseClick(widget<QPushButton>("btnCancel"), Qt::LeftButton);
+    QVERIFY(!dialog->isVisible());
+    QTRY_VERIFY(!dialog);
+    QVERIFY(additional->existIndex(Staging, 0x1000));
 }
 
 // ---------------------------------------------------------------------------
