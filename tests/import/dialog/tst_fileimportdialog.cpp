@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QSettings>
 #include <QSpinBox>
@@ -95,6 +96,7 @@ private slots:
     void edsFileAndDeviceInfo();
     void dcfReadsParameterValues();
     void brokenEds();
+    void progressWindow();
     void closeDuringRead();
     void derivedNames();
     void managedChoice();
@@ -543,6 +545,23 @@ void tst_FileImportDialog::brokenEds()
     QVERIFY(widget<QPushButton>("btnImport")->isEnabled());
     QCOMPARE(entries(), QStringList());
     QCOMPARE(result(), QStringLiteral("0 objects read."));
+}
+
+// The busy window appears only for a Read that runs longer than half a
+// second, never by itself (a progress window otherwise shows itself a few
+// seconds after it was made).
+void tst_FileImportDialog::progressWindow()
+{
+    auto *progress = dialog->findChild<QProgressDialog *>();
+    QVERIFY(progress);
+    QCOMPARE(progress->labelText(), QStringLiteral("Reading import file..."));
+    QCOMPARE(progress->maximum(), 0);
+    QCOMPARE(progress->windowModality(), Qt::WindowModal);
+    QTest::qWait(4500);
+    QVERIFY(!progress->isVisible());
+    widget<QLineEdit>("edtFilePath")->setText(fixture(QStringLiteral("three.eds")));
+    read();
+    QVERIFY(!progress->isVisible());
 }
 
 // Closing while a Read runs ends the dialog after the run.
