@@ -92,6 +92,8 @@ private slots:
     void rangeByEdition();
     void importOffsetAndHighestSub_data();
     void importOffsetAndHighestSub();
+    void profileCopies();
+    void projectSource();
     void csvCopyAndDeleteLines();
     void edsFileAndDeviceInfo();
     void dcfReadsParameterValues();
@@ -160,7 +162,7 @@ private:
     }
 
     QTemporaryDir tmp;
-    QString projectSource;
+    QString sourceProject;
     ScriptedPrompt *prompt = nullptr;
     ObjectDataBase *project = nullptr;
     ObjectDataBase *additional = nullptr;
@@ -172,13 +174,17 @@ void tst_FileImportDialog::initTestCase()
     QCoreApplication::setOrganizationName(QStringLiteral("Tavrin"));
     QCoreApplication::setApplicationVersion(QStringLiteral("3.11.1"));
     // A project file whose line 0 holds one object, as a source.
-    projectSource = tmp.filePath(QStringLiteral("source.qvxp"));
+    sourceProject = tmp.filePath(QStringLiteral("source.qvxp"));
     ObjectDataBase source;
     QVERIFY(source.createNewDataBase());
     QVERIFY(source.addNode(0, ObjectDataBase::NODE_DATA_T()));
     QVERIFY(source.addIndex(0, 0x2000, object(QStringLiteral("Project object"), 7)));
-    QVERIFY(source.addSubIndex(0, 0x2000, 0, sub(QStringLiteral("Project object"), 7)));
-    QVERIFY(source.saveDataBase(projectSource));
+    QVERIFY(source.addSubIndex(0, 0x2000, 0,
+                               sub(QStringLiteral("Project object"), 7, QStringLiteral("rw"), QStringLiteral("keep"), 2)));
+    QVERIFY(source.addNode(1, ObjectDataBase::NODE_DATA_T()));
+    QVERIFY(source.addIndex(1, 0x2100, object(QStringLiteral("Line 1 object"), 7)));
+    QVERIFY(source.addSubIndex(1, 0x2100, 0, sub(QStringLiteral("Line 1 object"), 7)));
+    QVERIFY(source.saveDataBase(sourceProject));
 }
 
 void tst_FileImportDialog::init()
@@ -227,7 +233,7 @@ void tst_FileImportDialog::sourceKinds_data()
                            "</CANopenFDDataObject></CANopenFDObjectList></ApplicationLayers>"
                            "</ProfileBody></ISO15745Profile></ISO15745ProfileContainer>\n";
     const QByteArray codb = "2000::Profile object:optional::VAR::UNSIGNED8::rw:m:::::::::0::n:\n";
-    const QByteArray qvxp = fileContent(projectSource);
+    const QByteArray qvxp = fileContent(sourceProject);
     const QString copies = QStringLiteral("Include object copies");
     const QString info = QStringLiteral("Import FileInfo && DeviceInfo");
     const QString kinds = QStringLiteral("Ignore implementation types in project file");
@@ -427,6 +433,53 @@ void tst_FileImportDialog::importOffsetAndHighestSub()
         QCOMPARE(projectSub(target, 0).defaultvalue, QString::number(subs.last()));
         QCOMPARE(projectSub(target, 0).implementation, quint8(1));
     }
+}
+
+// A profile database creates its object copies only when asked to.
+void tst_FileImportDialog::profileCopies()
+{
+    pick(write(QStringLiteral("copies.codb"), "2000::Profile object:optional::VAR::UNSIGNED8::rw:m:::::::::0::n:\n"
+                                              "$2001=2000\n"));
+    widget<QLineEdit>("edtLow")->setText(QStringLiteral("0x1000"));
+    read();
+    QCOMPARE(entries(), QStringList{"0x2000 - Profile object"});
+    widget<QCheckBox>("chIncludeMultiple")->setChecked(true);
+    read();
+    QCOMPARE(entries().size(), 2);
+    QCOMPARE(entries().at(1).left(6), QStringLiteral("0x2001"));
+}
+
+// A project source: the source line chooses the line read, and the kinds of
+// the file stay unless the option says to ignore them.
+void tst_FileImportDialog::projectSource()
+{
+    pick(sourceProject);
+    widget<QLineEdit>("edtLow")->setText(QStringLiteral("0x1000"));
+    widget<QSpinBox>("spSrcLine")->setValue(1);
+    read();
+    QCOMPARE(entries(), QStringList{"0x2100 - Line 1 object"});
+    widget<QSpinBox>("spSrcLine")->setValue(0);
+    read();
+    QCOMPARE(entries(), QStringList{"0x2000 - Project object"});
+
+    selectAll();
+    import();
+    QCOMPARE(result(), QStringLiteral("1 objects imported as original implementation types."));
+    QCOMPARE(projectSub(0x2000, 0).implementation, quint8(2));
+    QCOMPARE(projectSub(0x2000, 0).varname, QStringLiteral("keep"));
+
+    widget<QCheckBox>("chIncludeMultiple")->setChecked(true);
+    import();
+    QCOMPARE(result(), QStringLiteral("1 objects imported as managed variables."));
+    QCOMPARE(projectSub(0x2000, 0).implementation, quint8(0));
+    QCOMPARE(projectSub(0x2000, 0).varname, QString());
+    widget<QComboBox>("cbImplementation")->setCurrentIndex(1);
+    import();
+    QCOMPARE(result(), QStringLiteral("1 objects imported as application variables."));
+    // Each Import copies from the staging line again: the name of the file
+    // is there and stays.
+    QCOMPARE(projectSub(0x2000, 0).implementation, quint8(2));
+    QCOMPARE(projectSub(0x2000, 0).varname, QStringLiteral("keep"));
 }
 
 // A CSV source keeps its kinds; its copy and delete lines run in the current
