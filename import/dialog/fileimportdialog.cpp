@@ -363,9 +363,10 @@ void FileImportDialog::progressHandler(quint8 progress)
         ui->lbObjects->addItem(item);
     }
     if (existing > 0)
-        ui->lblObjCount->setText(tr("%1 objects read. (%2 red objects already exist in project. Import overwrites them.)")
-                                     .arg(indices.size())
-                                     .arg(existing));
+        ui->lblObjCount->setText(
+            tr("%1 objects read. (%2 red objects already exist in project. Import overwrites them.)")
+                .arg(indices.size())
+                .arg(existing));
     else
         ui->lblObjCount->setText(tr("%1 objects read.").arg(indices.size()));
 }
