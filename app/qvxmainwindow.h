@@ -10,6 +10,7 @@
 
 class BaseMainForm;
 class DebugConsoleDialog;
+class FileImportDialog;
 class GeneratorOutputForm;
 class GUIOutputHandler;
 class GUIPostGenProgressHandler;
@@ -174,6 +175,7 @@ private:
     bool runPgnCopyJob(const QString &path);
     void runNetworkToolJob();
     void showNotAvailable();
+    void showObjectImport(quint8 line);
     QString vendorIdText(quint8 line) const;
     QString projectFilePath(const QString &suffix, bool perLine) const;
     QString xddFilePath() const;
@@ -201,6 +203,7 @@ private:
     QPointer<BaseMainForm> mEnergyBusWizard;
     QPointer<HelpViewerDialog> mHelpViewer;
     QPointer<DebugConsoleDialog> mDebugConsole;
+    QPointer<FileImportDialog> mFileImportDialog;
     QPointer<QLabel> mStatusLabel;
     QComboBox *mLinesCombo = nullptr;
     QPointer<ObjectDataBase> mProjectDatabase;

@@ -8,6 +8,7 @@
 #include "cliprojecthandler.h"
 #include "databasemodifier.h"
 #include "exitstatus.h"
+#include "fileimportdialog.h"
 #include "generatoroutputform.h"
 #include "guioutputhandler.h"
 #include "prompt.h"
@@ -361,8 +362,8 @@ void QvxMainWindow::on_action_Import_File_triggered()
     if (!mProjectFolder.isEmpty())
         newCurrentTabActivated(ui->tbMain->currentIndex());
 
-    // Which import dialogs the line calls for. The object, parameter-group
-    // and CAN identifier import dialogs are not part of the program yet.
+    // Which import dialogs the line calls for. The parameter-group and CAN
+    // identifier import dialogs are not part of the program yet.
     bool objects = false;
     bool groups = false;
     bool identifiers = false;
@@ -386,8 +387,25 @@ void QvxMainWindow::on_action_Import_File_triggered()
     default:
         break;
     }
-    if (objects || groups || identifiers)
+    if (objects)
+        showObjectImport(line);
+    if (groups || identifiers)
         showNotAvailable();
+}
+
+// The one object import dialog, made on first use; every use hands it the
+// line, the databases and the expert mode again.
+void QvxMainWindow::showObjectImport(quint8 line)
+{
+    if (!mFileImportDialog)
+        mFileImportDialog = new FileImportDialog(this);
+    mFileImportDialog->setCurrentLine(line);
+    mFileImportDialog->setProjectDatabase(mProjectDatabase);
+    mFileImportDialog->setAdditionalDatabase(mAdditionalDatabase);
+    mFileImportDialog->show();
+    mFileImportDialog->raise();
+    mFileImportDialog->activateWindow();
+    mFileImportDialog->setExpertMode(ui->actionEnable_Expert_Mode->isChecked());
 }
 
 QStringList QvxMainWindow::getEdsDefines(quint8 line)

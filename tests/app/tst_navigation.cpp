@@ -297,7 +297,8 @@ void TestNavigation::importFile_data()
 {
     QTest::addColumn<QString>("type");
     QTest::addColumn<bool>("dialog");
-    QTest::newRow("CANopen") << "1" << true;
+    // A CANopen line opens the object import dialog instead.
+    QTest::newRow("CANopen") << "1" << false;
     QTest::newRow("J1939") << "2" << true;
     QTest::newRow("raw CAN") << "4" << true;
     QTest::newRow("no known type") << "7" << false;
@@ -313,7 +314,8 @@ void TestNavigation::importFile()
     desktop.session.start();
     Desktop::settle();
     desktop.db()->setGeneralSettingsValue(QStringLiteral("line0type"), type);
-    // The import dialogs are not part of the program yet.
+    // The parameter-group and CAN identifier import dialogs are not part of
+    // the program yet.
     if (dialog)
         prompt.message(ScriptedPrompt::box(QMessageBox::Information, QStringLiteral("This function is not available yet."),
                                            QString(), QMessageBox::Ok),
