@@ -12,6 +12,7 @@ class BaseTreeForm;
 class IndexForm;
 class QAction;
 class QTreeWidgetItem;
+class SubIndexForm;
 class UnavailableEditorForm;
 
 namespace Ui {
@@ -114,7 +115,7 @@ private:
 
     Ui::ObjectDictionaryForm *ui;
     QPointer<BaseTreeForm> mSegmentForm;
-    QPointer<UnavailableEditorForm> mLastSubIndexForm;
+    QPointer<SubIndexForm> mLastSubIndexForm;
     QPointer<IndexForm> mLastIndexForm;
     quint8 mCurrentLine = 0;
     quint16 mShownIndex = 0;
