@@ -58,6 +58,15 @@ void setFlags(QTableWidget *table, int row, Qt::ItemFlags flags)
         item->setFlags(flags);
 }
 
+// Puts box into the cell. The table deletes the box it replaces later, from
+// the event loop; until then it is hidden so that it does not show through.
+void place(QTableWidget *table, int row, QComboBox *box)
+{
+    if (QWidget *old = table->cellWidget(row, 0))
+        old->hide();
+    table->setCellWidget(row, 0, box);
+}
+
 void setText(QTableWidget *table, int row, const QString &text)
 {
     if (QTableWidgetItem *item = table->item(row, 0))
@@ -193,7 +202,7 @@ QComboBox *SubIndexForm::newBox(QTableWidget *table, int row, const QList<QPair<
         box->addItem(choice.first, choice.second);
     setValueInCombobox(box, value);
     remember(box, value);
-    table->setCellWidget(row, 0, box);
+    place(table, row, box);
     return box;
 }
 
@@ -251,7 +260,7 @@ bool SubIndexForm::updateData()
     setText(attributes, RowName, record.name);
     setValueInCombobox(dataTypes, QVariant(int(record.datatype)));
     remember(dataTypes, QVariant(int(record.datatype)));
-    attributes->setCellWidget(RowDataType, 0, dataTypes);
+    place(attributes, RowDataType, dataTypes);
 
     setText(attributes, RowValue, record.defaultvalue);
     setText(attributes, RowLowLimit, record.lowlimit);

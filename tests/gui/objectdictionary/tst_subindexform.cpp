@@ -94,6 +94,13 @@ struct Page
             QTest::qFail("no sub-index editor shown", __FILE__, __LINE__);
         return form;
     }
+    // Shows the page with tree and editor side by side and saves a picture.
+    void picture(const QString &name)
+    {
+        page.show();
+        page.findChild<QSplitter *>("splitter")->setSizes({380, 620});
+        saveScreenshot(&page, name);
+    }
     // Leaving the editor saves it.
     void leave() { click(item(QStringLiteral("0xa000"))); }
 };
@@ -243,12 +250,8 @@ void TestSubIndexForm::stackRows()
     // The non-volatile flag stays the user's.
     QVERIFY(box(table, NonVolatile)->isEnabled());
     QCOMPARE(table->verticalHeaderItem(NonVolatile)->foreground().color(), QColor(Qt::black));
-    if (index == 0x1017) {
-        setGeneral(QStringLiteral("rarelyused"), false);
-        form = p.open(0x1017, 0);
-        p.page.show();
-        saveScreenshot(&p.page, QStringLiteral("subindexform-stack-rows"));
-    }
+    if (index == 0x1017)
+        p.picture(QStringLiteral("subindexform-stack-rows"));
 }
 
 void TestSubIndexForm::stackTable_data()
@@ -360,8 +363,14 @@ void TestSubIndexForm::rarelyUsedRowsAndHint()
     QCOMPARE(hint->text(), QStringLiteral("Additional attributes may be enabled in the settings dialog."));
     QCOMPARE(hint->toolTip(),
              QStringLiteral("These are CiA 306 ObjFlags, a non-volatile storage flag and a flag for shared objects."));
-    p.page.show();
-    saveScreenshot(&p.page, QStringLiteral("subindexform-hint"));
+    p.picture(QStringLiteral("subindexform-hint"));
+    // The boxes of the first refresh, replaced by the page's second one, do
+    // not show through.
+    for (QComboBox *shown : form->findChildren<QComboBox *>()) {
+        if (shown->isVisible())
+            QVERIFY(box(attributes(form), attributes(form)->indexAt(shown->geometry().center()).row()) == shown
+                    || box(implementation(form), implementation(form)->indexAt(shown->geometry().center()).row()) == shown);
+    }
     QVERIFY(p.open(0x1018, 1)->findChild<QLabel *>("lblHint")->text().isEmpty());
 
     setGeneral(QStringLiteral("rarelyused"), true);
