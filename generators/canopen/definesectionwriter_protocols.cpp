@@ -658,7 +658,8 @@ bool DefineSectionWriter::generateMultiCOBs()
             extra = quint8(extra + (v4 ? 3 : 1) * clients);
         }
 
-        bool known = true;
+        // A line without a known type has no message objects; it still
+        // takes its element, so the list stays a valid initialiser.
         quint16 count = 0;
         switch (lineType(line)) {
         case 1:
@@ -676,13 +677,10 @@ bool DefineSectionWriter::generateMultiCOBs()
             count = quint16(quint16(getJ1939Cobs(line)) + additional + getCobCount(line) + extra);
             break;
         default:
-            known = false;
             break;
         }
-        if (known) {
-            text += QString::number(count);
-            total = quint16(total + count);
-        }
+        text += QString::number(count);
+        total = quint16(total + count);
         text += k + 1 < lines.size() ? QStringLiteral(", ") : QStringLiteral("\n");
     }
     if (lines.isEmpty())

@@ -7,11 +7,21 @@
 PendingObjectMask::PendingObjectMask(quint16 index, QWidget *parent)
     : BaseObjectMask(parent)
 {
-    setObjectName(QStringLiteral("PendingObjectMask"));
     setObjectIndex(index);
+    addNotice(tr("The mask for object 0x%1 is not available yet.").arg(index, 4, 16, QLatin1Char('0')));
+}
+
+PendingObjectMask::PendingObjectMask(const QString &service, QWidget *parent)
+    : BaseObjectMask(parent)
+{
+    addNotice(tr("The mask \"%1\" is not available yet.").arg(service));
+}
+
+void PendingObjectMask::addNotice(const QString &text)
+{
+    setObjectName(QStringLiteral("PendingObjectMask"));
     auto *layout = new QVBoxLayout(this);
-    layout->addWidget(UnavailableEditorForm::createNotice(
-        tr("The mask for object 0x%1 is not available yet.").arg(index, 4, 16, QLatin1Char('0')), this));
+    layout->addWidget(UnavailableEditorForm::createNotice(text, this));
 }
 
 bool PendingObjectMask::updateData()

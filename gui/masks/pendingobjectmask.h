@@ -3,17 +3,22 @@
 
 #include "baseobjectmask.h"
 
-// The mask of an object whose own mask the program does not have yet: it
-// says so and leaves the object as it is.
+// The mask of an object or a communication service whose own mask the
+// program does not have yet: it says so and leaves the project as it is.
 class PendingObjectMask : public BaseObjectMask
 {
     Q_OBJECT
 
 public:
     PendingObjectMask(quint16 index, QWidget *parent = nullptr);
+    // The mask that would create the service of that name.
+    PendingObjectMask(const QString &service, QWidget *parent = nullptr);
 
     bool updateData() override;
     bool saveData() override;
+
+private:
+    void addNotice(const QString &text);
 };
 
 #endif // PENDINGOBJECTMASK_H

@@ -5,6 +5,7 @@
 #include "emtytreeform.h"
 #include "helper.h"
 #include "indexform.h"
+#include "manufacturersegmentform.h"
 #include "prompt.h"
 #include "subindexform.h"
 #include "tavrintreewidget.h"
@@ -145,61 +146,57 @@ ObjectDictionaryForm::~ObjectDictionaryForm()
 
 void ObjectDictionaryForm::createActions()
 {
+    using Slot = void (ObjectDictionaryForm::*)();
     struct ActionEntry
     {
         ActionField field;
         const char *text;
         const char *icon;
         bool treeOwned;
+        Slot slot;
     };
+    using F = ObjectDictionaryForm;
     // In the order of creation.
     const ActionEntry entries[ActionCount] = {
-        {RemoveIndexAction, QT_TR_NOOP("Remove Index"), nullptr, true},
-        {RemoveSubAction, QT_TR_NOOP("Remove Sub"), nullptr, true},
-        {DuplicateIndexAction, QT_TR_NOOP("Duplicate Index"), nullptr, false},
-        {DuplicateSubAction, QT_TR_NOOP("Duplicate Sub"), nullptr, false},
-        {AddSubNextAction, QT_TR_NOOP("Add Sub at next free position"), nullptr, false},
-        {AddSubAtAction, QT_TR_NOOP("Add Sub at defined position"), nullptr, false},
-        {IncrementSubAction, QT_TR_NOOP("Increment sub index"), nullptr, false},
-        {DecrementSubAction, QT_TR_NOOP("Decrement sub index"), nullptr, false},
-        {MoveSubAction, QT_TR_NOOP("Move sub index to ..."), nullptr, false},
-        {CopyIndexAction, QT_TR_NOOP("Copy Index"), ":/icon/icon/copy32.png", false},
-        {PasteIndexAction, QT_TR_NOOP("Paste Index .. "), ":/icon/icon/paste32.png", false},
-        {CutIndexAction, QT_TR_NOOP("Cut Index"), ":/icon/icon/cut32.png", false},
-        {SetDefaultAction, QT_TR_NOOP("Set 'default' attribute for all objects"), nullptr, false},
-        {ClearDefaultAction, QT_TR_NOOP("Clear 'default' attribute for all objects"), nullptr, false},
-        {SetLimitAction, QT_TR_NOOP("Set 'limit check' attribute for all objects"), nullptr, false},
-        {ClearLimitAction, QT_TR_NOOP("Clear 'limit check' attribute for all objects"), nullptr, false},
+        {RemoveIndexAction, QT_TR_NOOP("Remove Index"), nullptr, true, &F::deleteIndex},
+        {RemoveSubAction, QT_TR_NOOP("Remove Sub"), nullptr, true, &F::deleteSub},
+        {DuplicateIndexAction, QT_TR_NOOP("Duplicate Index"), nullptr, false, &F::duplicateIndex},
+        {DuplicateSubAction, QT_TR_NOOP("Duplicate Sub"), nullptr, false, &F::duplicateSub},
+        {AddSubNextAction, QT_TR_NOOP("Add Sub at next free position"), nullptr, false, &F::duplicateSub},
+        {AddSubAtAction, QT_TR_NOOP("Add Sub at defined position"), nullptr, false, &F::addSpecificSub},
+        {IncrementSubAction, QT_TR_NOOP("Increment sub index"), nullptr, false, &F::insertSubGapBefore},
+        {DecrementSubAction, QT_TR_NOOP("Decrement sub index"), nullptr, false, &F::insertSubGapAfter},
+        {MoveSubAction, QT_TR_NOOP("Move sub index to ..."), nullptr, false, &F::moveSubTo},
+        {CopyIndexAction, QT_TR_NOOP("Copy Index"), ":/icon/icon/copy32.png", false, &F::copyIndex},
+        {PasteIndexAction, QT_TR_NOOP("Paste Index .. "), ":/icon/icon/paste32.png", false, &F::pasteIndexAt},
+        {CutIndexAction, QT_TR_NOOP("Cut Index"), ":/icon/icon/cut32.png", false, &F::cutIndex},
+        {SetDefaultAction, QT_TR_NOOP("Set 'default' attribute for all objects"), nullptr, false,
+         &F::handleHiddenExtraCommand},
+        {ClearDefaultAction, QT_TR_NOOP("Clear 'default' attribute for all objects"), nullptr, false,
+         &F::handleHiddenExtraCommand},
+        {SetLimitAction, QT_TR_NOOP("Set 'limit check' attribute for all objects"), nullptr, false,
+         &F::handleHiddenExtraCommand},
+        {ClearLimitAction, QT_TR_NOOP("Clear 'limit check' attribute for all objects"), nullptr, false,
+         &F::handleHiddenExtraCommand},
         {SetDefaultEdsAction, QT_TR_NOOP("Set 'default in EDS' attribute for all objects to 'as defaultvalue'"),
-         nullptr, false},
-        {ClearDefaultEdsAction, QT_TR_NOOP("Clear 'default EDS' attribute for all objects"), nullptr, false},
+         nullptr, false, &F::handleHiddenExtraCommand},
+        {ClearDefaultEdsAction, QT_TR_NOOP("Clear 'default EDS' attribute for all objects"), nullptr, false,
+         &F::handleHiddenExtraCommand},
         {ManagedVariablesAction, QT_TR_NOOP("Implementation type 'managed variables' for all objects"), nullptr,
-         false},
-        {ClearSegmentAction, QT_TR_NOOP("Clear segment (delete all objects)"), nullptr, false},
+         false, &F::handleHiddenExtraCommand},
+        {ClearSegmentAction, QT_TR_NOOP("Clear segment (delete all objects)"), nullptr, false, &F::clearSegment},
     };
     for (const ActionEntry &entry : entries) {
         QObject *owner = entry.treeOwned ? static_cast<QObject *>(ui->treeWidget) : this;
         auto *action = entry.icon ? new QAction(QIcon(QLatin1String(entry.icon)), tr(entry.text), owner)
                                  : new QAction(tr(entry.text), owner);
         mActions[entry.field] = action;
-        // Only clearing a segment is served by this page so far; the other
-        // commands say that they are not available yet.
-        if (entry.field == ClearSegmentAction)
-            connect(action, &QAction::triggered, this, &ObjectDictionaryForm::clearSegment);
-        else
-            connect(action, &QAction::triggered, this, &ObjectDictionaryForm::commandNotAvailable);
+        connect(action, &QAction::triggered, this, entry.slot);
     }
-}
-
-void ObjectDictionaryForm::commandNotAvailable()
-{
-    Prompt::Message box;
-    box.parent = this;
-    box.icon = QMessageBox::Information;
-    box.title = Prompt::applicationTitle();
-    box.text = tr("This function is not available yet.");
-    box.buttons = QMessageBox::Ok;
-    Prompt::current().message(box);
+    // Moving a sub-index needs the dialog that chooses its target, which
+    // the program does not have yet.
+    mActions[MoveSubAction]->setEnabled(false);
+    mActions[MoveSubAction]->setToolTip(tr("Not available yet."));
 }
 
 void ObjectDictionaryForm::dropHiddenSegments()
@@ -290,7 +287,11 @@ bool ObjectDictionaryForm::eventFilter(QObject *watched, QEvent *event)
 
 int ObjectDictionaryForm::getCurSelectionType() const
 {
-    const QTreeWidgetItem *item = ui->treeWidget->currentItem();
+    return itemKind(ui->treeWidget->currentItem());
+}
+
+int ObjectDictionaryForm::itemKind(const QTreeWidgetItem *item)
+{
     if (!item)
         return NoSelection;
     if (!item->parent())
@@ -468,6 +469,15 @@ void ObjectDictionaryForm::clearSegment()
     for (const SegmentRange &segment : Segments) {
         if (item->text(0) != tr(segment.name))
             continue;
+        // Outside the expert mode only the manufacturer segment may change.
+        if (!mExpertFlag && segment.first != 0x2000)
+            return;
+        Prompt::Message box;
+        box.text = tr("Do you really want to delete all objects of the %1?").arg(item->text(0));
+        box.buttons = QMessageBox::Ok | QMessageBox::Cancel;
+        box.defaultButton = QMessageBox::Cancel;
+        if (Prompt::current().message(box) != QMessageBox::Ok)
+            return;
         // Each deletion removes its item through its own notification.
         for (quint16 index : mProjectDatabase->getIndices(mCurrentLine, segment.first, segment.last))
             mProjectDatabase->delIndex(mCurrentLine, index, false);
@@ -530,15 +540,12 @@ void ObjectDictionaryForm::displayContextMenu(QPoint pos)
         quint16 index = 0;
         quint8 sub = 0;
         getCurrentSubIndex(index, sub);
-        ObjectDataBase::INDEX_DATA_T object;
-        // An object that cannot be read counts as VAR.
-        const bool compound = isEditable(index) && mProjectDatabase
-                              && mProjectDatabase->getIndexData(mCurrentLine, index, object)
-                              && (object.objecttype == 8 || object.objecttype == 9);
-        if (!compound) {
+        if (!isEditable(index) || !isCompoundObject(index)) {
             delete menu;
             return;
         }
+        // The disabled move entry tells why through its tool tip.
+        menu->setToolTipsVisible(true);
         menu->addAction(mActions[AddSubNextAction]);
         menu->addAction(mActions[AddSubAtAction]);
         mActions[AddSubAtAction]->setEnabled(true);
@@ -561,25 +568,44 @@ void ObjectDictionaryForm::displayContextMenu(QPoint pos)
 void ObjectDictionaryForm::menuActionRequest(BaseMainForm::MenuActionType action)
 {
     const int kind = getCurSelectionType();
-    const quint16 number = getCurrentIndex();
-    // A sub-index item's number is its sub-index: outside the expert mode
-    // it never passes, in expert mode sub-index 0 does not.
-    if (mExpertFlag ? number == 0 : (number < 0x2000 || number > 0x5FFF))
-        return;
     if (kind != IndexSelection && kind != SubIndexSelection)
+        return;
+    // A sub-index counts by its object; sub-index 0 is never deleted here,
+    // as the context menu does not offer it either.
+    quint16 index = getCurrentIndex();
+    quint8 sub = 0;
+    if (kind == SubIndexSelection)
+        getCurrentSubIndex(index, sub);
+    if (!isEditable(index))
+        return;
+    if (kind == SubIndexSelection && sub == 0 && action == BaseMainForm::Delete)
         return;
     setFocus(Qt::OtherFocusReason);
     saveData();
     switch (action) {
     case BaseMainForm::Copy:
+        if (kind == IndexSelection)
+            copyIndex();
+        break;
     case BaseMainForm::Cut:
+        if (kind == IndexSelection)
+            cutIndex();
+        break;
     case BaseMainForm::Paste:
         if (kind == IndexSelection)
-            commandNotAvailable();
+            pasteIndex();
         break;
     case BaseMainForm::Delete:
+        if (kind == IndexSelection)
+            deleteIndex();
+        else
+            deleteSub();
+        break;
     case BaseMainForm::Duplicate:
-        commandNotAvailable();
+        if (kind == IndexSelection)
+            duplicateIndex();
+        else
+            duplicateSub();
         break;
     }
 }
@@ -717,13 +743,18 @@ void ObjectDictionaryForm::itemChosen(QTreeWidgetItem *item)
         subIndexSelected(parseIndexString(item->parent()->text(0)), quint8(sub));
 }
 
-void ObjectDictionaryForm::segmentSelected(ObjectDictionaryForm::SegmentType)
+void ObjectDictionaryForm::segmentSelected(ObjectDictionaryForm::SegmentType segment)
 {
+    // Only the first three segments have a form.
+    if (segment < CommunicationSegment || segment > DeviceProfileSegment)
+        return;
     const QList<int> sizes = ui->splitter->sizes();
     saveAndRemoveForm(false);
-    // The segment form is not built yet; its stand-in takes its place.
-    auto *form = new UnavailableEditorForm(nullptr);
+    auto *form = new ManufacturerSegmentForm(nullptr);
     mSegmentForm = form;
+    form->setImportFinishedFlag(referenceObjectsReady);
+    form->setMember(mCurrentLine, mProjectDatabase, mAdditionalDatabase, mExpertFlag);
+    form->setStartIndex(Segments[segment].first);
     form->updateData();
     showForm(form);
     ui->splitter->setSizes(sizes);

@@ -67,6 +67,14 @@ public:
     // The object item of index (exact "0x" and four lower-case digits).
     QTreeWidgetItem *getIndexItem(quint16 index) const;
 
+    // The sub-indices from 1 to one below the highest that the object of
+    // the current line lacks, ascending.
+    QList<quint8> getIndexGaps(quint16 index) const;
+    // Moves sub-index sub of index in the current line to (targetLine,
+    // targetIndex, targetSub), replacing what is there, and brings both
+    // objects' entry counts up to date; false when nothing was moved.
+    bool moveSub(quint16 index, quint8 sub, quint8 targetLine, quint16 targetIndex, quint8 targetSub);
+
     void segmentSelected(ObjectDictionaryForm::SegmentType segment);
     void indexSelected(quint16 index);
     void subIndexSelected(quint16 index, quint8 sub);
@@ -84,13 +92,29 @@ public:
 
 public slots:
     void displayContextMenu(QPoint pos);
+    // Object commands on the current or the selected object items.
+    void deleteIndex();
+    // Sub-index commands on the current or the selected sub-index items.
+    void deleteSub();
+    void duplicateIndex();
+    void duplicateSub();
+    void addSpecificSub();
+    void copyIndex();
+    void pasteIndex();
+    void pasteIndexAt();
+    void cutIndex();
     void saveData() override;
     void updateData(ObjectDataBase::ChangeSet modification) override;
     void handleExpertMode(bool exportModeActive) override;
+    // The segment menu's commands that set one attribute of every sub-index.
+    void handleHiddenExtraCommand();
     void clearSegment();
     void gotoIndex(quint16 index);
     void lineHandle(quint8 line);
     void gotoSubIndex(quint16 index, quint8 sub);
+    void insertSubGapBefore();
+    void insertSubGapAfter();
+    void moveSubTo();
 
 private slots:
     void on_treeWidget_itemActivated(QTreeWidgetItem *item, int column);
@@ -98,7 +122,6 @@ private slots:
     void on_treeWidget_activated(const QModelIndex &index);
     void updateAllTree();
     void on_leFilter_textChanged(const QString &text);
-    void commandNotAvailable();
 
 private:
     BaseTreeForm *shownForm() const;
@@ -112,6 +135,19 @@ private:
     void dropHiddenSegments();
     bool isEditable(quint16 index) const;
     void createActions();
+    // What an item is, as getCurSelectionType tells it for the current one.
+    static int itemKind(const QTreeWidgetItem *item);
+    // The selected items of one kind (IndexSelection or SubIndexSelection),
+    // in the tree's order.
+    QList<QTreeWidgetItem *> selectedItemsOfKind(int kind) const;
+    bool isCompoundObject(quint16 index) const;
+    bool confirmDeletion(int count);
+    bool copyCurrentIndex();
+    void deleteObject(quint16 index);
+    // Writes the object's highest sub-index as sub-index 0's value; true
+    // when sub-index 0 is shared in all lines.
+    bool updateEntryCount(quint16 index);
+    bool copySubToFreePlace(quint16 index, quint8 sub);
 
     Ui::ObjectDictionaryForm *ui;
     QPointer<BaseTreeForm> mSegmentForm;

@@ -7,6 +7,7 @@
 
 #include "emtytreeform.h"
 #include "indexform.h"
+#include "manufacturersegmentform.h"
 #include "objectdictionaryform.h"
 #include "subindexform.h"
 #include "tavrintreewidget.h"
@@ -116,7 +117,7 @@ void TestObjectDictionaryPage::browsingAndEditing()
     p.click(p.item("0x2001"));
     QCOMPARE(qobject_cast<IndexForm *>(p.form())->getActiveTab(), QStringLiteral("Description"));
     p.click(p.item("Device Profile Segment"));
-    QVERIFY(qobject_cast<UnavailableEditorForm *>(p.form()));
+    QVERIFY(qobject_cast<ManufacturerSegmentForm *>(p.form()));
 
     desktop.action("actionEnable_Expert_Mode")->setChecked(true);
     QVERIFY(qobject_cast<EmtyTreeForm *>(p.form()));

@@ -588,8 +588,8 @@ void TestGenDefineProtocols::multiCobs_data()
 
     // Line counts without extras: raw CAN 3 + 2 = 5, J1939 without groups 3.
     QTest::newRow("raw CAN 3 and 2") << QStringList{"4"} << Settings{} << "5" << "5";
-    QTest::newRow("unknown type between") << QStringList{"4", "0", "2"} << Settings{} << "5, , 3" << "8";
-    QTest::newRow("unknown type last") << QStringList{"4", "0"} << Settings{} << "5, " << "5";
+    QTest::newRow("unknown type between") << QStringList{"4", "0", "2"} << Settings{} << "5, 0, 3" << "8";
+    QTest::newRow("unknown type last") << QStringList{"4", "0"} << Settings{} << "5, 0" << "5";
     QTest::newRow("additional count") << QStringList{"4", "2"} << Settings{{"additional_cob_count", "2"}}
                                       << "7, 7" << "14";
     QTest::newRow("UDS server active exactly 1")

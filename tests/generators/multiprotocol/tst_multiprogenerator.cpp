@@ -260,8 +260,7 @@ QList<Fixture> fixtures()
         {"both_single_cia510", bothSingleCia510},
         {"canopen0_j1939_1_fd", canopenJ1939Fd},
         {"offsets_0_40_52", offsets},
-        // The configuration header has no counts for the unset line.
-        {"unset_type", unsetType, {}, false},
+        {"unset_type", unsetType},
         {"uds", uds},
         {"old_init", oldInit, {QStringLiteral("-DJ1939_STUB_OLD_INIT"), QStringLiteral("-DCO_STUB_NO_INIT_VERSION")}},
         {"routing_all", [](ObjectDataBase &db) { routing(db, true, true, true); }},

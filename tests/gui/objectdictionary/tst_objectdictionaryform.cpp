@@ -4,8 +4,10 @@
 
 #include "emtytreeform.h"
 #include "indexform.h"
+#include "manufacturersegmentform.h"
 #include "objectdictionaryform.h"
 #include "odfixture.h"
+#include "odmenus.h"
 #include "screenshot.h"
 #include "scriptedprompt.h"
 #include "subindexform.h"
@@ -330,18 +332,18 @@ void TestObjectDictionaryForm::selectionSwitchesTheForm()
     QVERIFY(second);
     QCOMPARE(second->getActiveTab(), QStringLiteral("Description"));
 
-    // Segments: the stand-in form for the three with a form; the variable
+    // Segments: the segment form for the three with a form; the variable
     // segment keeps the shown form.
     p.click(p.item("Network Variable Segment"));
     QCOMPARE(qobject_cast<IndexForm *>(p.form()), second);
     p.click(p.item("Manufacturer Segment"));
-    QVERIFY(qobject_cast<UnavailableEditorForm *>(p.form()));
+    QVERIFY(qobject_cast<ManufacturerSegmentForm *>(p.form()));
     QCOMPARE(p.page.getCurSelectionType(), 1);
-    saveScreenshot(&p.page, QStringLiteral("objectdictionary-segment-standin"));
+    saveScreenshot(&p.page, QStringLiteral("objectdictionary-segment-form"));
     QPointer<QWidget> segmentForm = p.form();
     p.click(p.item("Manufacturer Segment"));
     QVERIFY(!segmentForm);
-    QVERIFY(qobject_cast<UnavailableEditorForm *>(p.form()));
+    QVERIFY(qobject_cast<ManufacturerSegmentForm *>(p.form()));
     QCOMPARE(p.page.findChild<QSplitter *>("splitter")->count(), 2);
 
     // Expert mode drops the form; the same object then gets a new editor.
@@ -396,7 +398,11 @@ void TestObjectDictionaryForm::generatorOutputLinks()
 
 void TestObjectDictionaryForm::clearSegment()
 {
+    ScriptedPrompt prompt;
     Page p;
+    p.page.handleExpertMode(true);
+    const Prompt::Message question = clearSegmentQuestion(QStringLiteral("Device Profile Segment"));
+    prompt.message(question, QMessageBox::Ok);
     p.tree()->setCurrentItem(p.item("Device Profile Segment"));
     p.page.clearSegment();
     settle();
@@ -407,30 +413,9 @@ void TestObjectDictionaryForm::clearSegment()
     p.page.clearSegment();
     settle();
     QVERIFY(p.db.existIndex(0, 0x2000));
+    QCOMPARE(prompt.pending(), 0);
 }
 
-namespace {
-
-Prompt::Message notAvailable()
-{
-    return ScriptedPrompt::box(QMessageBox::Information, QStringLiteral("This function is not available yet."),
-                               QString(), QMessageBox::Ok);
-}
-
-// The entries of a menu, a separator as "-", a disabled entry in brackets.
-QStringList entries(const QMenu *menu)
-{
-    QStringList texts;
-    for (const QAction *action : menu->actions()) {
-        if (action->isSeparator())
-            texts << QStringLiteral("-");
-        else
-            texts << (action->isEnabled() ? action->text() : QStringLiteral("[%1]").arg(action->text()));
-    }
-    return texts;
-}
-
-} // namespace
 
 void TestObjectDictionaryForm::deleteKeyGoesToTheEditCommand()
 {
@@ -440,27 +425,37 @@ void TestObjectDictionaryForm::deleteKeyGoesToTheEditCommand()
     // Outside the manufacturer segment nothing happens without expert mode.
     p.tree()->setCurrentItem(p.item("0x1000"));
     QTest::keyClick(p.tree(), Qt::Key_Delete);
-    // A sub-index item's number is its sub-index: never in range here.
+    p.tree()->setCurrentItem(p.subItem("0x1018", "1 - "));
+    QTest::keyClick(p.tree(), Qt::Key_Delete);
+    // Sub-index 0 is never deleted by the key.
+    p.tree()->setCurrentItem(p.subItem("0x2000", "0 - "));
+    QTest::keyClick(p.tree(), Qt::Key_Delete);
+    settle();
+    QVERIFY(p.db.existIndex(0, 0x1000));
+    QVERIFY(p.db.existSubIndex(0, 0x1018, 1));
+    QVERIFY(p.db.existSubIndex(0, 0x2000, 0));
+
+    // A sub-index counts by its object.
     p.tree()->setCurrentItem(p.subItem("0x2000", "1 - "));
     QTest::keyClick(p.tree(), Qt::Key_Delete);
-    QCOMPARE(prompt.pending(), 0);
-
-    p.tree()->setCurrentItem(p.item("0x2000"));
-    prompt.message(notAvailable(), QMessageBox::Ok);
+    p.tree()->setCurrentItem(p.item("0x2001"));
     QTest::keyClick(p.tree(), Qt::Key_Delete);
-    QCOMPARE(prompt.pending(), 0);
-    QVERIFY(p.item("0x2000"));
+    settle();
+    QVERIFY(!p.db.existSubIndex(0, 0x2000, 1));
+    QVERIFY(!p.item("0x2001"));
 
-    // In expert mode a sub-index other than 0 reaches its command; Copy
-    // of a sub-index does nothing.
+    // In expert mode every object; Copy of a sub-index does nothing.
     p.page.handleExpertMode(true);
     p.tree()->setCurrentItem(p.subItem("0x1018", "0 - "));
     QTest::keyClick(p.tree(), Qt::Key_Delete);
     p.tree()->setCurrentItem(p.subItem("0x1018", "2 - "));
     p.page.menuActionRequest(BaseMainForm::Copy);
-    QCOMPARE(prompt.pending(), 0);
-    prompt.message(notAvailable(), QMessageBox::Ok);
+    ObjectDataBase::INDEX_DATA_T saved;
+    QVERIFY(!p.db.getSavedIndex(saved));
     QTest::keyClick(p.tree(), Qt::Key_Delete);
+    settle();
+    QVERIFY(p.db.existSubIndex(0, 0x1018, 0));
+    QVERIFY(!p.db.existSubIndex(0, 0x1018, 2));
     QCOMPARE(prompt.pending(), 0);
 
     // Delete in the filter field edits the filter text.
@@ -545,7 +540,7 @@ void TestObjectDictionaryForm::contextMenus_data()
                               QStringLiteral("Add Sub at defined position"), QStringLiteral("Duplicate Sub"),
                               QStringLiteral("-")};
     const QStringList renumber{QStringLiteral("-"), QStringLiteral("Increment sub index"),
-                               QStringLiteral("Decrement sub index"), QStringLiteral("Move sub index to ...")};
+                               QStringLiteral("Decrement sub index"), QStringLiteral("[Move sub index to ...]")};
 
     QTest::newRow("segment") << "Communication Segment" << QString() << false << segment;
     QTest::newRow("manufacturer object") << "0x2000" << QString() << false << object;
@@ -574,7 +569,7 @@ void TestObjectDictionaryForm::contextMenus()
     p.tree()->setCurrentItem(sub.isEmpty() ? p.item(object) : p.subItem(object, sub));
     QStringList shown;
     prompt.menu([&shown](QMenu *menu) {
-        shown = entries(menu);
+        shown = menuEntries(menu);
         return static_cast<QAction *>(nullptr);
     });
     emit p.tree()->customContextMenuRequested(QPoint(5, 5));
@@ -588,40 +583,30 @@ void TestObjectDictionaryForm::contextMenuCommands()
 {
     ScriptedPrompt prompt;
     Page p;
-    // A chosen entry runs its command as a real menu does.
-    auto choose = [](const QString &text) {
-        return [text](QMenu *menu) {
-            for (QAction *action : menu->actions()) {
-                if (action->text() == text) {
-                    action->trigger();
-                    return action;
-                }
-            }
-            return static_cast<QAction *>(nullptr);
-        };
-    };
-    p.tree()->setCurrentItem(p.item("Device Profile Segment"));
-    prompt.menu(choose(QStringLiteral("Clear segment (delete all objects)")));
+    const Prompt::Message question = clearSegmentQuestion(QStringLiteral("Manufacturer Segment"));
+    p.tree()->setCurrentItem(p.item("Manufacturer Segment"));
+    prompt.menu(chooseEntry(QStringLiteral("Clear segment (delete all objects)"))).message(question, QMessageBox::Cancel);
     emit p.tree()->customContextMenuRequested(QPoint(5, 5));
     settle();
-    QVERIFY(!p.db.existIndex(0, 0x6000));
     QVERIFY(p.db.existIndex(0, 0x2000));
 
-    // Commands that the page does not serve yet say so and change nothing.
+    // Object and bulk commands run from their entries.
     p.tree()->setCurrentItem(p.item("0x2000"));
-    prompt.menu(choose(QStringLiteral("Remove Index"))).message(notAvailable(), QMessageBox::Ok);
+    prompt.menu(chooseEntry(QStringLiteral("Remove Index")));
     emit p.tree()->customContextMenuRequested(QPoint(5, 5));
     p.tree()->setCurrentItem(p.item("Manufacturer Segment"));
-    prompt.menu(choose(QStringLiteral("Set 'default' attribute for all objects")))
-        .message(notAvailable(), QMessageBox::Ok);
+    prompt.menu(chooseEntry(QStringLiteral("Clear 'default' attribute for all objects")));
     emit p.tree()->customContextMenuRequested(QPoint(5, 5));
     settle();
     QCOMPARE(prompt.pending(), 0);
-    QVERIFY(p.db.existIndex(0, 0x2000));
+    QVERIFY(!p.db.existIndex(0, 0x2000));
+    ObjectDataBase::SUBINDEX_DATA_T record;
+    QVERIFY(p.db.getSubIndexData(0, 0x2001, 1, record));
+    QVERIFY(!record.defaultineds);
 
     // Without a current item there is no menu.
     p.tree()->setCurrentItem(nullptr);
-    prompt.menu(choose(QString()));
+    prompt.menu(chooseEntry(QString()));
     emit p.tree()->customContextMenuRequested(QPoint(5, 5));
     QCOMPARE(prompt.pending(), 1);
 }
