@@ -13,7 +13,6 @@ class IndexForm;
 class QAction;
 class QTreeWidgetItem;
 class SubIndexForm;
-class UnavailableEditorForm;
 
 namespace Ui {
 class ObjectDictionaryForm;
