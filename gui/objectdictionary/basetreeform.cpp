@@ -2,9 +2,12 @@
 
 #include "cohelper.h"
 #include "sharedsubindex.h"
+#include "unavailableeditorform.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QTabWidget>
+#include <QVBoxLayout>
 
 BaseTreeForm::BaseTreeForm(QWidget *parent)
     : QWidget(parent)
@@ -50,6 +53,18 @@ bool BaseTreeForm::hasIndexMask(quint16 index)
         || (index >= 0x1600 && index <= 0x17FF) // RPDO mapping
         || (index >= 0x1A00 && index <= 0x1BFF) // TPDO mapping
         || (index >= 0x1FA0 && index <= 0x1FFF); // MPDO scanner and dispatcher lists
+}
+
+void BaseTreeForm::addMetaDataTab(QTabWidget *tabs, const QString &title, const QString &notice)
+{
+    if (!mMetaDataEnabled || mMetaDataForm || !tabs)
+        return;
+    auto *metaData = new QWidget(this);
+    metaData->setObjectName(QStringLiteral("metaDataTab"));
+    auto *layout = new QVBoxLayout(metaData);
+    layout->addWidget(UnavailableEditorForm::createNotice(notice, metaData));
+    mMetaDataForm = metaData;
+    tabs->addTab(metaData, title);
 }
 
 void BaseTreeForm::fillDataTypesInCombobox(QComboBox *box)

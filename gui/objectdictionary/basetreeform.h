@@ -8,6 +8,7 @@
 #include "objectdatabase.h"
 
 class QComboBox;
+class QTabWidget;
 
 // Base of every editor form shown beside the object tree (index editor,
 // sub-index editor, segment form, empty form) and of the object masks. It
@@ -43,6 +44,11 @@ public:
     void updateSharedSub(quint8 line, quint16 index, quint8 subIndex);
 
 protected:
+    // Appends the meta-data tab to tabs when the switch is on and the form
+    // has none yet. The key/value editor is not built yet, so the tab holds
+    // the notice.
+    void addMetaDataTab(QTabWidget *tabs, const QString &title, const QString &notice);
+
     QPointer<ObjectDataBase> mProjectDatabase;
     QPointer<ObjectDataBase> mAdditionalDatabase;
     quint8 mLine = 0;

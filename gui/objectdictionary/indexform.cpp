@@ -7,7 +7,6 @@
 #include "helper.h"
 #include "objectclassfactory.h"
 #include "prompt.h"
-#include "unavailableeditorform.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -185,15 +184,7 @@ bool IndexForm::updateData()
     ui->tableWidget->item(1, 0)->setText(record.fwsupported ? QStringLiteral("1") : QStringLiteral("0"));
     mCategoryBox->setCurrentIndex(mCategoryBox->findData(int(quint8(record.category))));
 
-    if (mMetaDataEnabled && !mMetaDataForm) {
-        // The key/value editor is not built yet; the tab says so.
-        auto *metaData = new QWidget(this);
-        metaData->setObjectName(QStringLiteral("metaDataTab"));
-        auto *layout = new QVBoxLayout(metaData);
-        layout->addWidget(UnavailableEditorForm::createNotice(tr("The editor is not available yet."), metaData));
-        mMetaDataForm = metaData;
-        ui->tabWidget->addTab(metaData, tr("Meta data"));
-    }
+    addMetaDataTab(ui->tabWidget, tr("Meta data"), tr("The editor is not available yet."));
 
     fillOverview();
 

@@ -7,6 +7,7 @@
 #include "indexform.h"
 #include "manufacturersegmentform.h"
 #include "prompt.h"
+#include "subindexform.h"
 #include "tavrintreewidget.h"
 #include "unavailableeditorform.h"
 
@@ -795,10 +796,11 @@ void ObjectDictionaryForm::subIndexSelected(quint16 index, quint8 sub)
         tab = mLastIndexForm->getActiveTab();
     saveAndRemoveForm(false);
 
-    // The sub-index editor is not built yet; its stand-in takes its place.
-    auto *form = new UnavailableEditorForm(nullptr);
+    auto *form = new SubIndexForm(nullptr);
     mLastSubIndexForm = form;
+    form->setMember(mCurrentLine, index, sub, mProjectDatabase, isEditable(index));
     form->enableMetaData(generalSetting("metadata"));
+    form->setHideRarelyUsedSettings(!generalSetting("rarelyused"));
     showForm(form);
     form->updateData();
     form->setActiveTab(tab);

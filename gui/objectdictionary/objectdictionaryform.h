@@ -12,7 +12,7 @@ class BaseTreeForm;
 class IndexForm;
 class QAction;
 class QTreeWidgetItem;
-class UnavailableEditorForm;
+class SubIndexForm;
 
 namespace Ui {
 class ObjectDictionaryForm;
@@ -150,7 +150,7 @@ private:
 
     Ui::ObjectDictionaryForm *ui;
     QPointer<BaseTreeForm> mSegmentForm;
-    QPointer<UnavailableEditorForm> mLastSubIndexForm;
+    QPointer<SubIndexForm> mLastSubIndexForm;
     QPointer<IndexForm> mLastIndexForm;
     quint8 mCurrentLine = 0;
     quint16 mShownIndex = 0;

@@ -9,6 +9,7 @@
 #include "indexform.h"
 #include "manufacturersegmentform.h"
 #include "objectdictionaryform.h"
+#include "subindexform.h"
 #include "tavrintreewidget.h"
 #include "unavailableeditorform.h"
 
@@ -112,7 +113,7 @@ void TestObjectDictionaryPage::browsingAndEditing()
     QCOMPARE(qobject_cast<IndexForm *>(p.form()), shown.data());
     p.click(p.item("0x2000")->child(1));
     QVERIFY(!shown);
-    QVERIFY(qobject_cast<UnavailableEditorForm *>(p.form()));
+    QVERIFY(qobject_cast<SubIndexForm *>(p.form()));
     p.click(p.item("0x2001"));
     QCOMPARE(qobject_cast<IndexForm *>(p.form())->getActiveTab(), QStringLiteral("Description"));
     p.click(p.item("Device Profile Segment"));

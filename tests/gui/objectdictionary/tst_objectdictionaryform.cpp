@@ -10,6 +10,7 @@
 #include "odmenus.h"
 #include "screenshot.h"
 #include "scriptedprompt.h"
+#include "subindexform.h"
 #include "tavrintreewidget.h"
 #include "unavailableeditorform.h"
 
@@ -246,11 +247,11 @@ void TestObjectDictionaryForm::deletingTheShownObject()
 {
     Page p;
     p.click(p.subItem("0x2000", "2 - "));
-    QVERIFY(qobject_cast<UnavailableEditorForm *>(p.form()));
+    QVERIFY(qobject_cast<SubIndexForm *>(p.form()));
     // A deleted sub-index alone leaves its form.
     QVERIFY(p.db.delSubIndex(0, 0x2000, 2, false));
     settle();
-    QVERIFY(qobject_cast<UnavailableEditorForm *>(p.form()));
+    QVERIFY(qobject_cast<SubIndexForm *>(p.form()));
     QVERIFY(p.db.delIndex(0, 0x2000, false));
     settle();
     QVERIFY(qobject_cast<EmtyTreeForm *>(p.form()));
@@ -316,7 +317,7 @@ void TestObjectDictionaryForm::selectionSwitchesTheForm()
 
     // Leaving saves; the tab goes on to the next form.
     p.click(p.subItem("0x2000", "3 - "));
-    QVERIFY(qobject_cast<UnavailableEditorForm *>(p.form()));
+    QVERIFY(qobject_cast<SubIndexForm *>(p.form()));
     QCOMPARE(p.page.getCurSelectionType(), 3);
     quint16 index = 0;
     quint8 sub = 0;
@@ -387,7 +388,7 @@ void TestObjectDictionaryForm::generatorOutputLinks()
 
     QVERIFY(QMetaObject::invokeMethod(&p.page, "gotoSubIndex", Q_ARG(quint16, 0x1018), Q_ARG(quint8, 4)));
     QCOMPARE(p.tree()->selectedItems(), QList<QTreeWidgetItem *>{p.subItem("0x1018", "4 - ")});
-    QVERIFY(qobject_cast<UnavailableEditorForm *>(p.form()));
+    QVERIFY(qobject_cast<SubIndexForm *>(p.form()));
 
     // An object that is not in the tree changes nothing else.
     QWidget *shown = p.form();

@@ -1,0 +1,636 @@
+#include "subindexform.h"
+
+#include "ui_subindexform.h"
+
+#include "cohelper.h"
+#include "helper.h"
+#include "prompt.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QMenu>
+#include <QSettings>
+
+namespace {
+
+// Rows of the attribute table.
+enum AttributeRow {
+    RowName = 0,
+    RowDataType,
+    RowAccess,
+    RowLowLimit,
+    RowUpLimit,
+    RowValue,
+    RowPDO,
+    RowDefault,
+    RowLimitCheck,
+    RowRefuseRead,
+    RowRefuseWrite,
+    RowDefaultInEDS
+};
+
+// Rows of the implementation table.
+enum ImplementationRow { RowImplementation = 0, RowVarName, RowSize, RowShared, RowNonVolatile };
+
+// A box remembers the entry the refresh left on it, and whether that entry
+// carries the stored value; a stored value that no entry carries survives a
+// save as long as the user leaves the box alone.
+const char *const ShownEntry = "shownEntry";
+const char *const StoredUnmatched = "storedUnmatched";
+
+void remember(QComboBox *box, const QVariant &stored)
+{
+    box->setProperty(ShownEntry, box->currentIndex());
+    box->setProperty(StoredUnmatched, box->currentData() != stored);
+}
+
+const Qt::ItemFlags Editable = Qt::ItemIsEnabled | Qt::ItemIsEditable;
+const Qt::ItemFlags EditableSelectable = Editable | Qt::ItemIsSelectable;
+
+bool isStringType(int type)
+{
+    return type == CAN::VISIBLE_STRING || type == CAN::OCTET_STRING || type == CAN::DOMAIN || type == 124;
+}
+
+void setFlags(QTableWidget *table, int row, Qt::ItemFlags flags)
+{
+    if (QTableWidgetItem *item = table->item(row, 0))
+        item->setFlags(flags);
+}
+
+// Puts box into the cell. The table deletes the box it replaces later, from
+// the event loop; until then it is hidden so that it does not show through.
+void place(QTableWidget *table, int row, QComboBox *box)
+{
+    if (QWidget *old = table->cellWidget(row, 0))
+        old->hide();
+    table->setCellWidget(row, 0, box);
+}
+
+void setText(QTableWidget *table, int row, const QString &text)
+{
+    if (QTableWidgetItem *item = table->item(row, 0))
+        item->setText(text);
+}
+
+} // namespace
+
+SubIndexForm::SubIndexForm(QWidget *parent)
+    : BaseTreeForm(parent)
+    , ui(new Ui::SubIndexForm)
+{
+    ui->setupUi(this);
+
+    // Each table is no higher than its rows.
+    for (QTableWidget *table : findChildren<QTableWidget *>()) {
+        table->resizeRowsToContents();
+        int height = table->horizontalHeader()->height();
+        for (int row = 0; row < table->rowCount(); ++row)
+            height += table->rowHeight(row);
+        table->setMaximumHeight(height + table->rowCount() - 1);
+    }
+}
+
+SubIndexForm::~SubIndexForm()
+{
+    delete ui;
+}
+
+bool SubIndexForm::setMember(quint8 line, quint16 index, quint8 sub, ObjectDataBase *projectDatabase,
+                             bool editable)
+{
+    mLine = line;
+    mIndex = index;
+    mSubIndex = sub;
+    mProjectDatabase = projectDatabase;
+    mExpertFlag = editable;
+
+    ui->tblImplementation->setContextMenuPolicy(Qt::CustomContextMenu);
+    ui->tblAttributes->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(ui->tblImplementation, &QWidget::customContextMenuRequested, this,
+            &SubIndexForm::displayContextMenuImplementation, Qt::UniqueConnection);
+    connect(ui->tblAttributes, &QWidget::customContextMenuRequested, this,
+            &SubIndexForm::displayContextMenuAttributes, Qt::UniqueConnection);
+
+    if (!mSizeAction) {
+        mSizeAction = new QAction(tr("Set size for current string"), this);
+        connect(mSizeAction, &QAction::triggered, this, &SubIndexForm::adjustSize);
+    }
+    if (!mConversionAction) {
+        mConversionAction = new QAction(tr("Convert hex <-> dec"), this);
+        connect(mConversionAction, &QAction::triggered, this, &SubIndexForm::convertHexDec);
+    }
+
+    QTableWidget *attributes = ui->tblAttributes;
+    attributes->setMaximumHeight(attributes->rowCount() * attributes->rowHeight(0)
+                                 + attributes->horizontalHeader()->height() + 2);
+    QTableWidget *implementation = ui->tblImplementation;
+    implementation->setMaximumHeight(implementation->rowCount() * implementation->rowHeight(1)
+                                     + implementation->horizontalHeader()->height() + 2);
+    return true;
+}
+
+void SubIndexForm::setHideRarelyUsedSettings(bool hide)
+{
+    mHideRarelyUsed = hide;
+    updateData();
+}
+
+QString SubIndexForm::getActiveTab() const
+{
+    return ui->tabWidget->tabText(ui->tabWidget->currentIndex());
+}
+
+void SubIndexForm::setActiveTab(const QString &title)
+{
+    for (int i = 0; i < ui->tabWidget->count(); ++i) {
+        if (ui->tabWidget->tabText(i) == title) {
+            ui->tabWidget->setCurrentIndex(i);
+            return;
+        }
+    }
+}
+
+bool SubIndexForm::isStackObject(quint16 index, quint8 sub)
+{
+    switch (index) {
+    case 0x1003:
+    case 0x1005:
+    case 0x1006:
+    case 0x100C:
+    case 0x100D:
+    case 0x1014:
+    case 0x1015:
+    case 0x1017:
+    case 0x1019:
+    case 0x102A:
+    case 0x1032:
+        return true;
+    case 0x1010:
+    case 0x1011:
+        return sub >= 1 && sub <= 3;
+    case 0x1029:
+        return sub == 1;
+    case 0x1016:
+    case 0x1028:
+    case 0x1F2C:
+    case 0x1F90:
+        return sub != 0;
+    default:
+        break;
+    }
+    if ((index >= 0x1301 && index <= 0x13FF) || (index >= 0x1600 && index <= 0x17FF)
+        || (index >= 0x1A00 && index <= 0x1BFF) || (index >= 0x1F80 && index <= 0x1F82))
+        return true;
+    // Communication and SDO parameters: the stack keeps everything but the
+    // entry count.
+    if ((index >= 0x1200 && index <= 0x12FF) || (index >= 0x1400 && index <= 0x15FF)
+        || (index >= 0x1800 && index <= 0x19FF))
+        return sub != 0;
+    return false;
+}
+
+// ---------------------------------------------------------------------------
+// Display
+// ---------------------------------------------------------------------------
+
+QComboBox *SubIndexForm::newBox(QTableWidget *table, int row, const QList<QPair<QString, QVariant>> &choices,
+                                const QVariant &value)
+{
+    auto *box = new QComboBox(this);
+    for (const auto &choice : choices)
+        box->addItem(choice.first, choice.second);
+    setValueInCombobox(box, value);
+    remember(box, value);
+    place(table, row, box);
+    return box;
+}
+
+QComboBox *SubIndexForm::yesNoBox(QTableWidget *table, int row, bool value)
+{
+    return newBox(table, row, {{tr("no"), false}, {tr("yes"), true}}, value);
+}
+
+QComboBox *SubIndexForm::box(const QTableWidget *table, int row) const
+{
+    return qobject_cast<QComboBox *>(table->cellWidget(row, 0));
+}
+
+QString SubIndexForm::text(const QTableWidget *table, int row) const
+{
+    const QTableWidgetItem *item = table->item(row, 0);
+    return item ? item->text() : QString();
+}
+
+int SubIndexForm::shownDataType() const
+{
+    return mDataTypeBox ? mDataTypeBox->currentData().toInt() : 0;
+}
+
+bool SubIndexForm::updateData()
+{
+    if (!mProjectDatabase)
+        return false;
+    ObjectDataBase *db = mProjectDatabase;
+    QTableWidget *attributes = ui->tblAttributes;
+    QTableWidget *implementation = ui->tblImplementation;
+    const QSignalBlocker block(attributes);
+
+    // What an earlier refresh or an edit switched off comes back; the
+    // rules below decide anew.
+    setEnabled(true);
+    attributes->setEnabled(true);
+    implementation->setEnabled(true);
+    implementation->setVisible(true);
+
+    ObjectDataBase::SUBINDEX_DATA_T record;
+    db->getSubIndexData(mLine, mIndex, mSubIndex, record);
+    ObjectDataBase::INDEX_DATA_T object;
+    db->getIndexData(mLine, mIndex, object);
+    mRecord = record;
+    const bool entryCount = mSubIndex == 0 && (object.objecttype == CANopen::ARRAY
+                                               || object.objecttype == CANopen::RECORD);
+
+    // The data type first: choosing it adjusts the limit and size rows,
+    // which the steps after it set again from the record.
+    auto *dataTypes = new QComboBox(this);
+    fillDataTypesInCombobox(dataTypes);
+    connect(dataTypes, qOverload<int>(&QComboBox::currentIndexChanged), this, &SubIndexForm::dataTypeChanged);
+    mDataTypeBox = dataTypes;
+    setText(attributes, RowName, record.name);
+    setValueInCombobox(dataTypes, QVariant(int(record.datatype)));
+    remember(dataTypes, QVariant(int(record.datatype)));
+    place(attributes, RowDataType, dataTypes);
+
+    setText(attributes, RowValue, record.defaultvalue);
+    setText(attributes, RowLowLimit, record.lowlimit);
+    setText(attributes, RowUpLimit, record.uplimit);
+
+    newBox(attributes, RowAccess,
+           {{tr("Constant"), QStringLiteral("const")},
+            {tr("Read Only"), QStringLiteral("ro")},
+            {tr("Write Only"), QStringLiteral("wo")},
+            {tr("Read Write"), QStringLiteral("rw")},
+            {tr("Read Write Read"), QStringLiteral("rwr")},
+            {tr("Read Write Write"), QStringLiteral("rww")}},
+           record.accesstype);
+
+    if (mIndex < 0x2000 || object.objecttype == CANopen::ARRAY
+        || (object.objecttype == CANopen::RECORD && mSubIndex == 0))
+        dataTypes->setEnabled(false);
+    ui->txtDescription->setEnabled(!(mSubIndex == 0 && object.objecttype == CANopen::VAR));
+
+    newBox(attributes, RowPDO,
+           {{tr("Forbidden"), 0}, {tr("Allowed"), 1}, {tr("Default"), 2}, {tr("RPDO"), 3}, {tr("TPDO"), 4}},
+           int(quint8(record.pdomapping.toUInt())));
+    yesNoBox(attributes, RowDefault, record.defaultineds);
+    QComboBox *limitCheck = yesNoBox(attributes, RowLimitCheck, record.limitineds);
+    connect(limitCheck, qOverload<int>(&QComboBox::currentIndexChanged), this, &SubIndexForm::limitCheckChanged);
+    setFlags(attributes, RowLowLimit, record.limitineds ? Editable : Qt::NoItemFlags);
+    setFlags(attributes, RowUpLimit, record.limitineds ? Editable : Qt::NoItemFlags);
+
+    yesNoBox(attributes, RowRefuseRead, record.refuseread);
+    yesNoBox(attributes, RowRefuseWrite, record.refusewrite);
+    newBox(attributes, RowDefaultInEDS, {{tr("no"), 0}, {tr("as defaultvalue"), 1}, {tr("yes"), 2}},
+           int(record.writedefaulttoeds));
+
+    QComboBox *kind = newBox(implementation, RowImplementation,
+                             {{tr("Managed Variable"), 0},
+                              {tr("Managed Const"), 1},
+                              {tr("Variable"), 2},
+                              {tr("Virtual Object"), 3}},
+                             int(record.implementation));
+    setText(implementation, RowVarName, record.varname);
+    setText(implementation, RowSize, QString::number(record.size));
+    connect(kind, qOverload<int>(&QComboBox::currentIndexChanged), this, &SubIndexForm::implementationChanged);
+    yesNoBox(implementation, RowShared, record.sharedlines)->setEnabled(true);
+
+    // A shared sub-index is edited in line 0 and copied to the others.
+    if (record.sharedlines && mLine != 0)
+        attributes->setEnabled(false);
+
+    if (isStringType(record.datatype)) {
+        mStringLength = quint16(record.defaultvalue.size());
+        setFlags(attributes, RowLowLimit, Qt::NoItemFlags);
+        setFlags(attributes, RowUpLimit, Qt::NoItemFlags);
+        limitCheck->setCurrentIndex(0);
+        limitCheck->setEnabled(false);
+        if (record.datatype == CAN::DOMAIN)
+            implementation->setVisible(false);
+    } else {
+        setText(implementation, RowSize, QString());
+        if (record.datatype > 0x14) {
+            limitCheck->setCurrentIndex(0);
+            limitCheck->setEnabled(false);
+        }
+    }
+
+    ui->txtDescription->setPlainText(record.description);
+
+    addMetaDataTab(ui->tabWidget, tr("Meta data"), tr("The editor is not available yet."));
+
+    if (!mExpertFlag) {
+        implementation->setEnabled(false);
+        for (int row = 0; row < attributes->rowCount(); ++row) {
+            setFlags(attributes, row, Qt::NoItemFlags);
+            if (QWidget *widget = attributes->cellWidget(row, 0))
+                widget->setEnabled(false);
+        }
+        // The value stays editable, but for an entry count.
+        if (!entryCount)
+            setFlags(attributes, RowValue, Editable);
+    }
+
+    QComboBox *nonVolatile = yesNoBox(implementation, RowNonVolatile, record.nvstorage != 0);
+    nonVolatile->setToolTip(tr("Set non-volatile storage flag for subindex"));
+
+    mLoadedDataType = record.datatype;
+
+    if (record.managedbyqzt) {
+        QSettings settings(QCoreApplication::organizationName(), QCoreApplication::applicationName());
+        settings.beginGroup(QStringLiteral("General"));
+        if (!settings.value(QStringLiteral("ignoreqzt"), false).toBool())
+            setEnabled(false);
+    }
+
+    // The stack's own sub-indices: every implementation setting but the
+    // non-volatile flag is fixed.
+    const bool stack = isStackObject(mIndex, mSubIndex);
+    const int lastRow = stack ? implementation->rowCount() - 1 : implementation->rowCount();
+    const QString stackTip = stack ? tr("Not editable - managed by stack") : QString();
+    for (int row = 0; row < lastRow; ++row) {
+        if (QTableWidgetItem *item = implementation->item(row, 0)) {
+            item->setFlags(stack ? Qt::NoItemFlags : EditableSelectable);
+            item->setToolTip(stackTip);
+        }
+        if (QWidget *widget = implementation->cellWidget(row, 0)) {
+            widget->setEnabled(!stack);
+            if (stack)
+                widget->setToolTip(stackTip);
+        }
+        if (QTableWidgetItem *label = implementation->verticalHeaderItem(row))
+            label->setForeground(QBrush(stack ? Qt::lightGray : Qt::black, Qt::SolidPattern));
+    }
+
+    const int rarelyUsed[2][2] = {{RowRefuseRead, RowRefuseWrite}, {RowShared, RowNonVolatile}};
+    for (int row : rarelyUsed[0])
+        attributes->setRowHidden(row, mHideRarelyUsed);
+    for (int row : rarelyUsed[1])
+        implementation->setRowHidden(row, mHideRarelyUsed);
+    if (mHideRarelyUsed && mIndex >= 0x2000) {
+        ui->lblHint->setText(tr("Additional attributes may be enabled in the settings dialog."));
+        ui->lblHint->setToolTip(
+            tr("These are CiA 306 ObjFlags, a non-volatile storage flag and a flag for shared objects."));
+    } else {
+        ui->lblHint->setText(QString());
+        ui->lblHint->setToolTip(QString());
+    }
+    return true;
+}
+
+void SubIndexForm::on_btnResetChanges_clicked()
+{
+    updateData();
+}
+
+// ---------------------------------------------------------------------------
+// Editing
+// ---------------------------------------------------------------------------
+
+void SubIndexForm::dataTypeChanged(int index)
+{
+    if (!mDataTypeBox)
+        return;
+    QTableWidget *attributes = ui->tblAttributes;
+    QTableWidget *implementation = ui->tblImplementation;
+    const int type = mDataTypeBox->itemData(index).toInt();
+    QComboBox *limitCheck = box(attributes, RowLimitCheck);
+    implementation->setVisible(true);
+    if (isStringType(type)) {
+        setFlags(attributes, RowLowLimit, Qt::NoItemFlags);
+        setFlags(attributes, RowUpLimit, Qt::NoItemFlags);
+        if (limitCheck) {
+            limitCheck->setCurrentIndex(0);
+            limitCheck->setEnabled(false);
+        }
+        setFlags(implementation, RowSize, Editable);
+        if (type == CAN::DOMAIN)
+            implementation->setVisible(false);
+    } else if (type == CAN::INTEGER24 || type == CAN::UNSIGNED24 || type == CAN::UNSIGNED40
+               || type == CAN::UNSIGNED48 || type == CAN::UNSIGNED64) {
+        // No limits are checked for these widths.
+        setText(attributes, RowLowLimit, QString());
+        setText(attributes, RowUpLimit, QString());
+        setFlags(attributes, RowLowLimit, Qt::NoItemFlags);
+        setFlags(attributes, RowUpLimit, Qt::NoItemFlags);
+        if (limitCheck) {
+            limitCheck->setCurrentIndex(0);
+            limitCheck->setEnabled(false);
+        }
+    } else {
+        setText(implementation, RowSize, QString());
+        setFlags(implementation, RowSize, Qt::NoItemFlags);
+        if (limitCheck)
+            limitCheck->setEnabled(true);
+        QString low;
+        QString high;
+        COHelper::getDefaultLimits(quint16(type), low, high);
+        setText(attributes, RowLowLimit, low);
+        setText(attributes, RowUpLimit, high);
+    }
+}
+
+void SubIndexForm::limitCheckChanged(int index)
+{
+    const Qt::ItemFlags flags = index == 0 ? Qt::NoItemFlags : Editable;
+    setFlags(ui->tblAttributes, RowLowLimit, flags);
+    setFlags(ui->tblAttributes, RowUpLimit, flags);
+}
+
+void SubIndexForm::implementationChanged(int index)
+{
+    setFlags(ui->tblImplementation, RowVarName, index == 2 || index == 3 ? EditableSelectable : Qt::NoItemFlags);
+}
+
+void SubIndexForm::on_tblAttributes_itemChanged(QTableWidgetItem *item)
+{
+    if (!item || !item->tableWidget())
+        return;
+    if (item->row() == RowName) {
+        saveData();
+        return;
+    }
+    if (item->row() != RowValue)
+        return;
+    auto *types = qobject_cast<QComboBox *>(ui->tblAttributes->cellWidget(RowDataType, 0));
+    if (!types)
+        return;
+    const QString type = types->currentText();
+    const QString value = item->text();
+    int size = 0;
+    if (type == QLatin1String("VISIBLE_STRING") || type == QLatin1String("OCTET_STRING")) {
+        size = value.size();
+        // "|x" and two hexadecimal digits per byte.
+        if (value.startsWith(QLatin1String("|x")))
+            size = size / 2 - 1;
+    } else if (type == QLatin1String("UTF8_STRING")) {
+        size = Helper::UTF8String2ByteArray(value).size();
+    } else {
+        return;
+    }
+    // A size the user set by hand stays.
+    const quint16 shown = quint16(text(ui->tblImplementation, RowSize).toUInt(nullptr, 10));
+    if (shown == mStringLength || shown == 0) {
+        setText(ui->tblImplementation, RowSize, QString::number(size));
+        mStringLength = quint16(size);
+    }
+}
+
+void SubIndexForm::displayContextMenuImplementation(QPoint point)
+{
+    QMenu menu(this);
+    menu.addAction(mSizeAction);
+    if (ui->tblImplementation->currentRow() != RowSize || shownDataType() != CAN::VISIBLE_STRING)
+        return;
+    // The menu triggers the chosen action itself.
+    Prompt::current().exec(&menu, ui->tblImplementation->viewport()->mapToGlobal(point));
+}
+
+void SubIndexForm::displayContextMenuAttributes(QPoint point)
+{
+    QMenu menu(this);
+    menu.setToolTipsVisible(true);
+    menu.addAction(mConversionAction);
+    if (ui->tblAttributes->currentRow() != RowValue)
+        return;
+    if (hasIndexMask(mIndex)) {
+        mConversionAction->setEnabled(false);
+        mConversionAction->setToolTip(tr("Conversion cannot be used for indices with index masks."));
+    } else {
+        mConversionAction->setEnabled(true);
+        mConversionAction->setToolTip(tr("Conversion from hex to dec or vice versa"));
+    }
+    const int type = shownDataType();
+    if (type != CAN::UNSIGNED8 && type != CAN::UNSIGNED16 && type != CAN::UNSIGNED32 && type != CAN::UNSIGNED64)
+        return;
+    Prompt::current().exec(&menu, ui->tblAttributes->viewport()->mapToGlobal(point));
+}
+
+void SubIndexForm::adjustSize()
+{
+    setText(ui->tblImplementation, RowSize, QString::number(text(ui->tblAttributes, RowValue).size()));
+}
+
+void SubIndexForm::convertHexDec()
+{
+    const QString value = text(ui->tblAttributes, RowValue);
+    QString converted;
+    if (value.startsWith(QLatin1String("0x"))) {
+        const QString digits = value.mid(2);
+        if (digits.isEmpty())
+            return;
+        converted = QString::number(digits.toLongLong(nullptr, 16));
+    } else {
+        converted = QStringLiteral("0x") + QString::number(value.toULongLong(nullptr, 10), 16);
+    }
+    setText(ui->tblAttributes, RowValue, converted);
+}
+
+// ---------------------------------------------------------------------------
+// Saving
+// ---------------------------------------------------------------------------
+
+QVariant SubIndexForm::chosen(const QTableWidget *table, int row, const QVariant &stored) const
+{
+    const QComboBox *choices = box(table, row);
+    if (!choices)
+        return stored;
+    if (choices->property(StoredUnmatched).toBool() && choices->currentIndex() == choices->property(ShownEntry).toInt())
+        return stored;
+    return choices->currentData();
+}
+
+bool SubIndexForm::saveData()
+{
+    if (!mProjectDatabase)
+        return false;
+    ObjectDataBase *db = mProjectDatabase;
+    if (!mDataTypeBox)
+        return true; // never shown: nothing edited
+
+    // The network tool owns these sub-indices; the form edits them only
+    // when the user lets it, and then saves them as well.
+    if (mRecord.managedbyqzt) {
+        QSettings settings(QCoreApplication::organizationName(), QCoreApplication::applicationName());
+        settings.beginGroup(QStringLiteral("General"));
+        if (!settings.value(QStringLiteral("ignoreqzt"), false).toBool())
+            return false;
+    }
+
+    const QTableWidget *attributes = ui->tblAttributes;
+    const QTableWidget *implementation = ui->tblImplementation;
+    ObjectDataBase::SUBINDEX_DATA_T record = mRecord;
+    record.name = text(attributes, RowName);
+    // A stored type the box does not offer shows as "-" and stays.
+    record.datatype = quint16(chosen(attributes, RowDataType, int(mRecord.datatype)).toUInt());
+    record.accesstype = chosen(attributes, RowAccess, mRecord.accesstype).toString();
+    record.defaultvalue = text(attributes, RowValue);
+    record.pdomapping.setValue(PDOMapping::PDOMappingType(
+        chosen(attributes, RowPDO, int(quint8(mRecord.pdomapping.toUInt()))).toUInt()));
+    record.lowlimit = text(attributes, RowLowLimit);
+    record.uplimit = text(attributes, RowUpLimit);
+    bool ok = false;
+    record.size = text(implementation, RowSize).toUInt(&ok, 10);
+    if (!ok)
+        record.size = 0;
+    record.defaultineds = chosen(attributes, RowDefault, mRecord.defaultineds).toBool();
+    record.limitineds = chosen(attributes, RowLimitCheck, mRecord.limitineds).toBool();
+    record.refuseread = chosen(attributes, RowRefuseRead, mRecord.refuseread).toBool();
+    record.refusewrite = chosen(attributes, RowRefuseWrite, mRecord.refusewrite).toBool();
+    record.implementation = quint8(chosen(implementation, RowImplementation, mRecord.implementation).toUInt());
+    record.description = ui->txtDescription->toPlainText();
+    record.varname = text(implementation, RowVarName);
+    record.writedefaulttoeds = quint8(chosen(attributes, RowDefaultInEDS, mRecord.writedefaulttoeds).toUInt());
+    record.sharedlines = mIndex >= 0x1F80 && chosen(implementation, RowShared, mRecord.sharedlines).toBool();
+    record.nvstorage = quint8(chosen(implementation, RowNonVolatile, mRecord.nvstorage != 0).toBool() ? 1 : 0);
+    // The meta-data editor is not built yet: the stored metadata stays.
+    record.metadata = mRecord.metadata;
+
+    if (record.datatype == CAN::DOMAIN) {
+        // A DOMAIN is always the application's own variable, named after
+        // its place; in a RECORD of virtual objects it is virtual too.
+        record.implementation = 2;
+        ObjectDataBase::INDEX_DATA_T object;
+        ObjectDataBase::SUBINDEX_DATA_T first;
+        if (db->getIndexData(mLine, mIndex, object) && object.objecttype == CANopen::RECORD
+            && db->getSubIndexData(mLine, mIndex, 0, first) && first.implementation == 3)
+            record.implementation = 3;
+        record.varname = QStringLiteral("v_%1%2").arg(mIndex).arg(mSubIndex);
+    }
+
+    // changedbyuser is set by every write, so it is no change of its own.
+    record.changedbyuser = mRecord.changedbyuser;
+    if (record == mRecord)
+        return true;
+    record.changedbyuser = true;
+
+    if (db->isObjectMapped(mLine, mIndex, mSubIndex) && record.datatype != mLoadedDataType)
+        updatePDOMapping(mIndex, mSubIndex, quint8(COHelper::getDataLengthBits(record.datatype) & 0xFF));
+
+    if (!db->addSubIndex(mLine, mIndex, mSubIndex, record))
+        return false;
+
+    if (mSubIndex == 0) {
+        ObjectDataBase::INDEX_DATA_T object;
+        if (db->getIndexData(mLine, mIndex, object) && object.objecttype == CANopen::VAR) {
+            object.name = record.name;
+            object.datatype = record.datatype;
+            if (!db->addIndex(mLine, mIndex, object))
+                return false;
+        }
+    }
+
+    if (record.sharedlines)
+        updateSharedSub(mLine, mIndex, mSubIndex);
+    return true;
+}

@@ -1,0 +1,73 @@
+#ifndef SUBINDEXFORM_H
+#define SUBINDEXFORM_H
+
+#include "basetreeform.h"
+
+#include <QPointer>
+
+class QAction;
+class QComboBox;
+class QTableWidget;
+class QTableWidgetItem;
+
+namespace Ui {
+class SubIndexForm;
+}
+
+// The editor of one sub-index: its CANopen attributes, how the stack
+// implements it, and its description. Which cells can be changed follows
+// the editable flag, the sub-indices the stack manages itself, those the
+// network tool manages, and sub-indices shared by all lines.
+class SubIndexForm : public BaseTreeForm
+{
+    Q_OBJECT
+
+public:
+    explicit SubIndexForm(QWidget *parent = nullptr);
+    ~SubIndexForm() override;
+
+    bool saveData() override;
+    bool updateData() override;
+
+    // Binds the form to sub-index sub of object index in the line.
+    bool setMember(quint8 line, quint16 index, quint8 sub, ObjectDataBase *projectDatabase, bool editable);
+    // Hides or shows the rows of rarely used attributes and refreshes.
+    void setHideRarelyUsedSettings(bool hide);
+    QString getActiveTab() const;
+    void setActiveTab(const QString &title);
+    // Whether the stack manages the sub-index itself: its implementation
+    // settings are then fixed.
+    static bool isStackObject(quint16 index, quint8 sub);
+
+private slots:
+    void on_btnResetChanges_clicked();
+    void dataTypeChanged(int index);
+    void limitCheckChanged(int index);
+    void displayContextMenuImplementation(QPoint point);
+    void displayContextMenuAttributes(QPoint point);
+    void adjustSize();
+    void convertHexDec();
+    void on_tblAttributes_itemChanged(QTableWidgetItem *item);
+    void implementationChanged(int index);
+
+private:
+    QComboBox *newBox(QTableWidget *table, int row, const QList<QPair<QString, QVariant>> &choices,
+                      const QVariant &value);
+    QComboBox *yesNoBox(QTableWidget *table, int row, bool value);
+    QComboBox *box(const QTableWidget *table, int row) const;
+    QVariant chosen(const QTableWidget *table, int row, const QVariant &stored) const;
+    int shownDataType() const;
+    QString text(const QTableWidget *table, int row) const;
+
+    Ui::SubIndexForm *ui;
+    quint16 mIndex = 0;
+    quint8 mSubIndex = 0;
+    QPointer<QComboBox> mDataTypeBox;
+    ObjectDataBase::SUBINDEX_DATA_T mRecord;
+    QPointer<QAction> mSizeAction;
+    QPointer<QAction> mConversionAction;
+    quint16 mStringLength = 0;
+    bool mHideRarelyUsed = true;
+};
+
+#endif // SUBINDEXFORM_H

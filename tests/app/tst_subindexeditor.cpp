@@ -1,0 +1,138 @@
+// The sub-index editor in the main window: a real click on a sub-index
+// item opens it, real typing into its cells and boxes edits it, and the
+// project database and the tree follow.
+
+#include "appfixture.h"
+#include "../gui/objectdictionary/odfixture.h"
+
+#include "objectdictionaryform.h"
+#include "subindexform.h"
+#include "tavrintreewidget.h"
+
+#include <QSplitter>
+#include <QTableWidget>
+
+namespace {
+
+struct Editor
+{
+    ObjectDictionaryForm *page;
+    TavrinTreeWidget *tree() const { return page->findChild<TavrinTreeWidget *>("treeWidget"); }
+    SubIndexForm *form() const
+    {
+        return qobject_cast<SubIndexForm *>(page->findChild<QSplitter *>("splitter")->widget(1));
+    }
+    QTableWidget *attributes() const { return form()->findChild<QTableWidget *>("tblAttributes"); }
+    QTreeWidgetItem *item(const QString &prefix) const
+    {
+        const auto hits = tree()->findItems(prefix, Qt::MatchStartsWith | Qt::MatchRecursive | Qt::MatchCaseSensitive);
+        return hits.isEmpty() ? nullptr : hits.first();
+    }
+    QTreeWidgetItem *subItem(const QString &object, int sub) const
+    {
+        QTreeWidgetItem *parent = item(object);
+        for (int i = 0; parent && i < parent->childCount(); ++i) {
+            if (parent->child(i)->text(0).startsWith(QStringLiteral("%1 - ").arg(sub)))
+                return parent->child(i);
+        }
+        return nullptr;
+    }
+    void click(QTreeWidgetItem *target) const
+    {
+        QVERIFY(target);
+        for (QTreeWidgetItem *parent = target->parent(); parent; parent = parent->parent())
+            parent->setExpanded(true);
+        tree()->scrollToItem(target);
+        QCoreApplication::processEvents();
+        QTest::mouseClick(tree()->viewport(), Qt::LeftButton, {}, tree()->visualItemRect(target).center());
+    }
+    // Double-clicks the cell of the attribute table and types text with
+    // Enter; false when no editor opened.
+    bool type(int row, const QString &text) const
+    {
+        QTableWidget *table = attributes();
+        const QRect cell = table->visualItemRect(table->item(row, 0));
+        QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, cell.center());
+        QTest::mouseDClick(table->viewport(), Qt::LeftButton, {}, cell.center());
+        QWidget *editor = QApplication::focusWidget();
+        if (!editor || editor == table || !table->isAncestorOf(editor))
+            return false;
+        QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(editor, text);
+        QTest::keyClick(editor, Qt::Key_Return);
+        // The delegate commits from the event loop.
+        QTest::qWait(20);
+        return true;
+    }
+};
+
+} // namespace
+
+class TestSubIndexEditor : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void editingInTheWindow();
+};
+
+void TestSubIndexEditor::init()
+{
+    useEdition(QStringLiteral("CANopen Corvane"));
+    clearUserSettings();
+}
+
+void TestSubIndexEditor::editingInTheWindow()
+{
+    ScriptedPrompt prompt;
+    Desktop desktop;
+    desktop.session.start();
+    Desktop::settle();
+    auto *page = desktop.window()->findChild<ObjectDictionaryForm *>();
+    QVERIFY(page);
+    desktop.toolBox()->setCurrentWidget(page);
+    desktop.window()->resize(1200, 900);
+    desktop.window()->activateWindow();
+    odfixture::addObjects(*desktop.db());
+    QTest::qWait(400);
+    desktop.action("actionEnable_Expert_Mode")->setChecked(false);
+    Editor e{page};
+
+    // A manufacturer sub-index: the name saves as soon as it is typed.
+    e.click(e.subItem("0x2001", 1));
+    QVERIFY(e.form() && e.form()->isEnabled());
+    QVERIFY(e.type(0, QStringLiteral("Typed name")));
+    ObjectDataBase::SUBINDEX_DATA_T stored;
+    QVERIFY(desktop.db()->getSubIndexData(0, 0x2001, 1, stored));
+    QCOMPARE(stored.name, QStringLiteral("Typed name"));
+    QVERIFY(stored.changedbyuser);
+    Desktop::settle();
+    QVERIFY(e.subItem("0x2001", 1));
+    QCOMPARE(e.subItem("0x2001", 1)->text(0), QStringLiteral("1 - Typed name"));
+
+    // The data type box from the keyboard: UNSIGNED32 to the next type
+    // brings that type's limits.
+    auto *types = qobject_cast<QComboBox *>(e.attributes()->cellWidget(1, 0));
+    types->setFocus();
+    QTest::keyClick(types, Qt::Key_Down);
+    QCOMPARE(types->currentText(), QStringLiteral("REAL32"));
+    QCOMPARE(e.attributes()->item(4, 0)->text(), QStringLiteral("3.4028234e+38"));
+    saveScreenshot(desktop.window(), QStringLiteral("subindexform-mainwindow"));
+    e.click(e.subItem("0x2001", 2));
+    QVERIFY(desktop.db()->getSubIndexData(0, 0x2001, 1, stored));
+    QCOMPARE(stored.datatype, quint16(8));
+
+    // A communication object without expert mode: only the value takes typing.
+    e.click(e.subItem("0x1018", 1));
+    QVERIFY(!e.type(0, QStringLiteral("Not taken")));
+    QVERIFY(e.type(5, QStringLiteral("0x1234")));
+    e.click(e.item("0x1018"));
+    QVERIFY(desktop.db()->getSubIndexData(0, 0x1018, 1, stored));
+    QCOMPARE(stored.name, QStringLiteral("Vendor-ID"));
+    QCOMPARE(stored.defaultvalue, QStringLiteral("0x1234"));
+    QCOMPARE(prompt.pending(), 0);
+}
+
+QTEST_MAIN(TestSubIndexEditor)
+#include "tst_subindexeditor.moc"
