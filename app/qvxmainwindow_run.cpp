@@ -362,35 +362,34 @@ void QvxMainWindow::on_action_Import_File_triggered()
     if (!mProjectFolder.isEmpty())
         newCurrentTabActivated(ui->tbMain->currentIndex());
 
-    // Which import dialogs the line calls for. The parameter-group and CAN
-    // identifier import dialogs are not part of the program yet.
-    bool objects = false;
-    bool groups = false;
-    bool identifiers = false;
+    // The import dialogs the line calls for, in their order: a J1939 line
+    // gets its parameter-group import first and then, when it serves
+    // CANopen objects, the object import; a line of both protocols the
+    // object import first. The parameter-group and CAN identifier import
+    // dialogs are not part of the program yet.
     switch (type) {
     case 1:
-        objects = true;
+        showObjectImport(line);
         break;
     case 2:
-        groups = true;
-        objects = mProjectDatabase->getJ1939SettingsValue(QStringLiteral("cia510serversupport"))
-                      .toUInt(nullptr, 0)
-            == 1;
+        showNotAvailable();
+        if (mProjectDatabase->getJ1939SettingsValue(QStringLiteral("cia510serversupport")).toUInt(nullptr, 0) == 1)
+            showObjectImport(line);
         break;
     case 4:
-        identifiers = true;
+        showNotAvailable();
         break;
-    case 5:
-        objects = ui->tbMain->currentIndex() != 5;
-        groups = ui->tbMain->currentIndex() != 3;
+    case 5: {
+        const int page = ui->tbMain->currentIndex();
+        if (page != 5)
+            showObjectImport(line);
+        if (page != 3)
+            showNotAvailable();
         break;
+    }
     default:
         break;
     }
-    if (objects)
-        showObjectImport(line);
-    if (groups || identifiers)
-        showNotAvailable();
 }
 
 // The one object import dialog, made on first use; every use hands it the

@@ -44,6 +44,8 @@ private slots:
     void objectImport();
     void dialogsByLineType_data();
     void dialogsByLineType();
+    void rangeByEdition_data();
+    void rangeByEdition();
 };
 
 void TestImportFile::init()
@@ -124,28 +126,58 @@ void TestImportFile::dialogsByLineType_data()
 {
     QTest::addColumn<QString>("type");
     QTest::addColumn<QString>("cia510");
+    // The page shown when Import File is triggered; -1 leaves the first one.
+    QTest::addColumn<int>("page");
     QTest::addColumn<bool>("objects");
     QTest::addColumn<bool>("other");
-    QTest::newRow("CANopen") << "1" << "" << true << false;
-    QTest::newRow("J1939") << "2" << "0" << false << true;
-    QTest::newRow("J1939 with CANopen objects") << "2" << "1" << true << true;
-    QTest::newRow("raw CAN") << "4" << "" << false << true;
-    QTest::newRow("no known type") << "7" << "" << false << false;
+    // With both: the object import dialog comes before the other one.
+    QTest::addColumn<bool>("objectsFirst");
+    QTest::newRow("CANopen") << "1" << "" << -1 << true << false << false;
+    QTest::newRow("J1939") << "2" << "0" << -1 << false << true << false;
+    QTest::newRow("J1939 without CiA 510 setting") << "2" << "" << -1 << false << true << false;
+    QTest::newRow("J1939 with CANopen objects") << "2" << "1" << -1 << true << true << false;
+    QTest::newRow("raw CAN") << "4" << "" << -1 << false << true << false;
+    QTest::newRow("both, Common Settings") << "5" << "" << 0 << true << true << true;
+    QTest::newRow("both, object dictionary") << "5" << "" << 3 << true << false << false;
+    QTest::newRow("both, J1939 signals") << "5" << "" << 5 << false << true << false;
+    QTest::newRow("no known type") << "7" << "" << -1 << false << false << false;
 }
 
 void TestImportFile::dialogsByLineType()
 {
     QFETCH(QString, type);
     QFETCH(QString, cia510);
+    QFETCH(int, page);
     QFETCH(bool, objects);
     QFETCH(bool, other);
+    QFETCH(bool, objectsFirst);
 
-    ScriptedPrompt prompt;
+    // Notes whether the object import dialog is already there when the
+    // answer for the other dialog comes.
+    struct OrderPrompt : ScriptedPrompt
+    {
+        using ScriptedPrompt::message;
+        QWidget *window = nullptr;
+        bool objectsFirst = false;
+        int message(const Message &shown) override
+        {
+            objectsFirst = window && window->findChild<FileImportDialog *>();
+            return ScriptedPrompt::message(shown);
+        }
+    } prompt;
     Desktop desktop;
     desktop.session.start();
     Desktop::settle();
+    prompt.window = desktop.window();
     desktop.db()->setGeneralSettingsValue(QStringLiteral("line0type"), type);
     desktop.db()->setJ1939SettingsValue(QStringLiteral("cia510serversupport"), cia510);
+    if (page >= 0) {
+        // The page set of the line's type, then the page stood on.
+        desktop.lines()->setCurrentIndex(-1);
+        desktop.choose(0);
+        desktop.toolBox()->setCurrentIndex(page);
+        QCOMPARE(desktop.toolBox()->currentIndex(), page);
+    }
     if (other)
         prompt.message(ScriptedPrompt::box(QMessageBox::Information, QStringLiteral("This function is not available yet."),
                                            QString(), QMessageBox::Ok),
@@ -154,6 +186,50 @@ void TestImportFile::dialogsByLineType()
     QCOMPARE(prompt.pending(), 0);
     auto *dialog = desktop.window()->findChild<FileImportDialog *>();
     QCOMPARE(dialog != nullptr, objects);
+    if (objects && other)
+        QCOMPARE(prompt.objectsFirst, objectsFirst);
+}
+
+// Only the EnergyBus edition outside expert mode holds the dialog to its own
+// range; the window hands the dialog the state of its expert-mode action at
+// every Import File.
+void TestImportFile::rangeByEdition_data()
+{
+    QTest::addColumn<QString>("edition");
+    QTest::addColumn<bool>("expert");
+    QTest::addColumn<QString>("low");
+    QTest::addColumn<QString>("high");
+    QTest::addColumn<bool>("editable");
+    QTest::newRow("EnergyBus") << "EnergyBus Brelvant" << false << "0x2000" << "0x5FFF" << false;
+    QTest::newRow("EnergyBus expert") << "EnergyBus Brelvant" << true << "0x6000" << "0x9FFF" << true;
+    QTest::newRow("CANopen") << "CANopen Corvane" << true << "0x6000" << "0x9FFF" << true;
+}
+
+void TestImportFile::rangeByEdition()
+{
+    QFETCH(QString, edition);
+    QFETCH(bool, expert);
+    QFETCH(QString, low);
+    QFETCH(QString, high);
+    QFETCH(bool, editable);
+
+    useEdition(edition);
+    clearUserSettings();
+    ScriptedPrompt prompt;
+    Desktop desktop;
+    desktop.session.start();
+    Desktop::settle();
+    desktop.db()->setGeneralSettingsValue(QStringLiteral("line0type"), QStringLiteral("1"));
+    QCOMPARE(desktop.action("actionEnable_Expert_Mode")->isChecked(), edition != "EnergyBus Brelvant");
+    desktop.action("actionEnable_Expert_Mode")->setChecked(expert);
+    desktop.action("action_Import_File")->trigger();
+    auto *dialog = desktop.window()->findChild<FileImportDialog *>();
+    QVERIFY(dialog);
+    QCOMPARE(child<QLineEdit>(dialog, "edtLow")->text(), low);
+    QCOMPARE(child<QLineEdit>(dialog, "edtHigh")->text(), high);
+    QCOMPARE(child<QLineEdit>(dialog, "edtLow")->isEnabled(), editable);
+    QCOMPARE(child<QLineEdit>(dialog, "edtHigh")->isEnabled(), editable);
+    QCOMPARE(prompt.pending(), 0);
 }
 
 QTEST_MAIN(TestImportFile)
