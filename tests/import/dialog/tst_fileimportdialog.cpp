@@ -93,6 +93,7 @@ private slots:
     void importOffsetAndHighestSub_data();
     void importOffsetAndHighestSub();
     void profileCopies();
+    void projectSource_data();
     void projectSource();
     void csvCopyAndDeleteLines();
     void edsFileAndDeviceInfo();
@@ -449,11 +450,20 @@ void tst_FileImportDialog::profileCopies()
     QCOMPARE(entries().at(1).left(6), QStringLiteral("0x2001"));
 }
 
-// A project source: the source line chooses the line read, and the kinds of
-// the file stay unless the option says to ignore them.
+// A project source, a project file or its backup copy: the source line
+// chooses the line read, and the kinds of the file stay unless the option
+// says to ignore them.
+void tst_FileImportDialog::projectSource_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("qvxp") << "other.qvxp";
+    QTest::newRow("qvxp.bak") << "other.qvxp.bak";
+}
+
 void tst_FileImportDialog::projectSource()
 {
-    pick(sourceProject);
+    QFETCH(QString, name);
+    pick(write(name, fileContent(sourceProject)));
     widget<QLineEdit>("edtLow")->setText(QStringLiteral("0x1000"));
     widget<QSpinBox>("spSrcLine")->setValue(1);
     read();
@@ -497,7 +507,14 @@ void tst_FileImportDialog::csvCopyAndDeleteLines()
                                "c,0x2000,0x2002\n"
                                "c,0x2001,1,2\n"
                                "d,0x2003\n"
-                               "d,0x2001,2\n");
+                               "d,0x2001,2\n"
+                               // Lines naming what neither the file nor the
+                               // project has change nothing.
+                               "c,0x2100,0x2200\n"
+                               "c,0x2002,0x2300\n"
+                               "c,0x2002,1,9\n"
+                               "d,0x2500\n"
+                               "d,0x2002,7\n");
     QVERIFY(project->addIndex(0, 0x2003, object(QStringLiteral("Delta before"), 7)));
     // An earlier Read of another file: its importer is replaced.
     widget<QLineEdit>("edtLow")->setText(QStringLiteral("0x1000"));
@@ -522,6 +539,8 @@ void tst_FileImportDialog::csvCopyAndDeleteLines()
     QCOMPARE(project->getSubIndices(0, 0x2001, 0), (QList<quint8>{0, 1}));
     QCOMPARE(projectSub(0x2001, 1).name, QStringLiteral("Two"));
     QCOMPARE(projectSub(0x2001, 1).defaultvalue, QStringLiteral("22"));
+    QCOMPARE(project->getIndexName(0, 0x2002), QStringLiteral("Gamma"));
+    QCOMPARE(project->getSubIndices(0, 0x2002, 0), QList<quint8>{0});
 }
 
 // The file information goes to the description settings of the line the
@@ -729,7 +748,12 @@ void tst_FileImportDialog::subIndexZero()
     QVERIFY(project->addIndex(0, 0x2000, object(QStringLiteral("Virtual"), 9)));
     QVERIFY(project->addSubIndex(0, 0x2000, 0, sub(QStringLiteral("Count"), 5, "ro", QString(), 3)));
     QVERIFY(project->addSubIndex(0, 0x2000, 5, sub(QStringLiteral("Fifth"), 5)));
-    for (quint16 index : {0x6000, 0x1A00, 0x2000})
+    QVERIFY(project->addIndex(0, 0x2001, object(QStringLiteral("Plain"), 7)));
+    Sub plain = sub(QStringLiteral("Plain"), 5);
+    plain.defaultvalue = QStringLiteral("7");
+    QVERIFY(project->addSubIndex(0, 0x2001, 0, plain));
+    QVERIFY(project->addSubIndex(0, 0x2001, 2, sub(QStringLiteral("Stray"), 5)));
+    for (quint16 index : {0x6000, 0x1A00, 0x2000, 0x2001})
         dialog->updateSub0Values(0, index);
 
     QCOMPARE(projectSub(0x6000, 0).defaultvalue, QStringLiteral("8"));
@@ -738,6 +762,8 @@ void tst_FileImportDialog::subIndexZero()
     QCOMPARE(projectSub(0x1A00, 0).implementation, quint8(0));
     QCOMPARE(projectSub(0x2000, 0).defaultvalue, QStringLiteral("5"));
     QCOMPARE(projectSub(0x2000, 0).implementation, quint8(3));
+    QCOMPARE(projectSub(0x2001, 0).defaultvalue, QStringLiteral("7"));
+    QCOMPARE(projectSub(0x2001, 0).implementation, quint8(0));
 }
 
 void tst_FileImportDialog::sub0CountsAtRunTime_data()
