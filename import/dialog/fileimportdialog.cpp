@@ -421,7 +421,7 @@ void FileImportDialog::on_btnImport_clicked()
     // The copy and delete lines work on what the import brought in: an
     // Import that copied nothing leaves the project as it is.
     if (complete == QLatin1String("csv") && copied > 0)
-        applyCsvLists();
+        applyCsvLists(offset);
 
     if ((complete == QLatin1String("eds") || complete == QLatin1String("dcf")) && includeOption && mProjectDatabase) {
         // The information belongs to the line the objects went to.
@@ -437,7 +437,7 @@ void FileImportDialog::on_btnImport_clicked()
     ui->lblObjCount->setText(tr("%1 objects imported as %2.").arg(staged.size()).arg(result));
 }
 
-void FileImportDialog::applyCsvLists()
+void FileImportDialog::applyCsvLists(quint16 offset)
 {
     qDebug() << "void FileImportDialog::on_btnImport_clicked()" << mImporter;
     auto *csv = qobject_cast<CsvImporter *>(mImporter);
@@ -446,17 +446,24 @@ void FileImportDialog::applyCsvLists()
     ObjectDataBase *db = mProjectDatabase.data();
     const quint8 line = mCurrentLine;
 
+    // The lines name the file's objects, which the import moved by the
+    // offset; at their unmoved indices they would change objects of the
+    // project that the file did not bring.
+    const auto moved = [offset](const BaseDataImporter::SubAddress &entry) {
+        return quint16(entry.index + offset);
+    };
+
     QList<BaseDataImporter::SubAddress> copies;
     if (csv->getCopyList(copies) && copies.size() >= 2 && copies.size() % 2 == 0) {
         for (int i = 0; i + 1 < copies.size(); i += 2) {
             const BaseDataImporter::SubAddress &first = copies.at(i);
             const BaseDataImporter::SubAddress &second = copies.at(i + 1);
             if (first.wholeObject && second.wholeObject) {
-                db->copyIndex(line, second.index, line, first.index);
-                qDebug() << "copy i" << first.index;
+                db->copyIndex(line, moved(second), line, moved(first));
+                qDebug() << "copy i" << moved(first);
             } else {
-                db->copySubIndex(line, second.index, second.subIndex, first.subIndex);
-                qDebug() << "copy s" << first.index;
+                db->copySubIndex(line, moved(second), second.subIndex, first.subIndex);
+                qDebug() << "copy s" << moved(first);
             }
         }
     }
@@ -464,11 +471,11 @@ void FileImportDialog::applyCsvLists()
     QList<BaseDataImporter::SubAddress> deletions;
     csv->getDeleteList(deletions);
     for (const BaseDataImporter::SubAddress &entry : qAsConst(deletions)) {
-        qDebug() << "delete" << entry.index;
+        qDebug() << "delete" << moved(entry);
         if (entry.wholeObject)
-            db->delIndex(line, entry.index, false);
+            db->delIndex(line, moved(entry), false);
         else
-            db->delSubIndex(line, entry.index, entry.subIndex, false);
+            db->delSubIndex(line, moved(entry), entry.subIndex, false);
     }
 }
 

@@ -73,8 +73,8 @@ private:
     // Option box and source-line widgets for the kind of source at path.
     void configureSourceOptions(const QString &path);
     // Carries out the copy and delete lines of the last Read's CSV file in
-    // the current line.
-    void applyCsvLists();
+    // the current line, on the objects as moved by the index offset.
+    void applyCsvLists(quint16 offset);
     // Waits for the importer's thread to end and releases the importer.
     void releaseImporter();
 

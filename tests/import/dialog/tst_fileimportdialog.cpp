@@ -95,6 +95,7 @@ private slots:
     void profileCopies();
     void projectSource_data();
     void projectSource();
+    void csvCopyAndDeleteLines_data();
     void csvCopyAndDeleteLines();
     void edsFileAndDeviceInfo();
     void dcfReadsParameterValues();
@@ -494,8 +495,21 @@ void tst_FileImportDialog::projectSource()
 
 // A CSV source keeps its kinds; its copy and delete lines run in the current
 // line only after an Import that copied objects.
+// The lines follow the file's objects to where the offset moved them; the
+// project's own objects at the file's indices stay.
+void tst_FileImportDialog::csvCopyAndDeleteLines_data()
+{
+    QTest::addColumn<QString>("offset");
+    QTest::addColumn<QList<quint16>>("after");
+    QTest::newRow("no offset") << "0x0000" << QList<quint16>{0x2000, 0x2001, 0x2002};
+    QTest::newRow("offset 0x1000") << "0x1000" << QList<quint16>{0x2003, 0x3000, 0x3001, 0x3002};
+}
+
 void tst_FileImportDialog::csvCopyAndDeleteLines()
 {
+    QFETCH(QString, offset);
+    QFETCH(QList<quint16>, after);
+    const auto at = [&offset](quint16 index) { return quint16(index + offset.toUShort(nullptr, 16)); };
     const QString path = write(QStringLiteral("objects.csv"),
                                "index,sub,objectcode,datatype,edsname,varname,access,value\n"
                                "0x2000,0,VARIABLE,UNSIGNED8,Alpha,,rw,1\n"
@@ -531,16 +545,17 @@ void tst_FileImportDialog::csvCopyAndDeleteLines()
     QCOMPARE(project->getIndices(0, 0, 0xFFFF), QList<quint16>{0x2003});
 
     selectAll();
+    widget<QLineEdit>("edtOffset")->setText(offset);
     import();
     QCOMPARE(result(), QStringLiteral("4 objects imported as original implementation types."));
-    QCOMPARE(project->getIndices(0, 0, 0xFFFF), (QList<quint16>{0x2000, 0x2001, 0x2002}));
-    QCOMPARE(project->getIndexName(0, 0x2000), QStringLiteral("Gamma"));
-    QCOMPARE(projectSub(0x2000, 0).defaultvalue, QStringLiteral("3"));
-    QCOMPARE(project->getSubIndices(0, 0x2001, 0), (QList<quint8>{0, 1}));
-    QCOMPARE(projectSub(0x2001, 1).name, QStringLiteral("Two"));
-    QCOMPARE(projectSub(0x2001, 1).defaultvalue, QStringLiteral("22"));
-    QCOMPARE(project->getIndexName(0, 0x2002), QStringLiteral("Gamma"));
-    QCOMPARE(project->getSubIndices(0, 0x2002, 0), QList<quint8>{0});
+    QCOMPARE(project->getIndices(0, 0, 0xFFFF), after);
+    QCOMPARE(project->getIndexName(0, at(0x2000)), QStringLiteral("Gamma"));
+    QCOMPARE(projectSub(at(0x2000), 0).defaultvalue, QStringLiteral("3"));
+    QCOMPARE(project->getSubIndices(0, at(0x2001), 0), (QList<quint8>{0, 1}));
+    QCOMPARE(projectSub(at(0x2001), 1).name, QStringLiteral("Two"));
+    QCOMPARE(projectSub(at(0x2001), 1).defaultvalue, QStringLiteral("22"));
+    QCOMPARE(project->getIndexName(0, at(0x2002)), QStringLiteral("Gamma"));
+    QCOMPARE(project->getSubIndices(0, at(0x2002), 0), QList<quint8>{0});
 }
 
 // The file information goes to the description settings of the line the
