@@ -69,6 +69,9 @@ QString derivedVarName(const QString &name)
 FileImportDialog::FileImportDialog(QWidget *parent) : QDialog(parent), ui(new Ui::FileImportDialog)
 {
     ui->setupUi(this);
+    // Escape closes the dialog as "Close" does: it is deleted, and the next
+    // Import File builds a new one that reads the settings again.
+    connect(this, &QDialog::rejected, this, &FileImportDialog::on_btnCancel_clicked);
 
     QSettings settings;
     ui->edtFilePath->setText(settings.value(PathKey, QStringLiteral(".")).toString());

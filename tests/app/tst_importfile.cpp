@@ -117,6 +117,12 @@ void TestImportFile::objectImport()
     dialog = desktop.window()->findChild<FileImportDialog *>();
     QVERIFY(dialog && dialog->isVisible());
     QCOMPARE(child<QLineEdit>(dialog, "edtFilePath")->text(), Fixture);
+
+    // Escape closes it the same way: no hidden dialog with an old list
+    // comes back on the next Import File.
+    closed = dialog;
+    QTest::keyClick(dialog, Qt::Key_Escape);
+    QTRY_VERIFY(!closed);
     QCOMPARE(prompt.pending(), 0);
 }
 
