@@ -18,6 +18,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QTableWidget>
 #include <QTemporaryDir>
 
 using namespace odfixture;
@@ -248,6 +249,8 @@ private slots:
     void sharedObjectsInAllLines();
     void savedProjectEmptiesTheClipboard();
     void moveSubIndex();
+    void renumberingTheShownSubIndex_data();
+    void renumberingTheShownSubIndex();
     void contextMenuPictures();
     void bulkCommands_data();
     void bulkCommands();
@@ -558,6 +561,58 @@ void TestOdCommands::moveSubIndex()
     p.contextMenu();
     QCOMPARE(tip, QStringLiteral("Not available yet."));
     QCOMPARE(changes(before, snapshot(p.db, 0)), QString());
+}
+
+void TestOdCommands::renumberingTheShownSubIndex_data()
+{
+    QTest::addColumn<QString>("layout");  // sub-indices of 0x2100
+    QTest::addColumn<int>("shown");       // the sub-index whose editor is shown
+    QTest::addColumn<QString>("command"); // a menu entry, or "move:<sub>"
+    QTest::addColumn<QString>("names");   // 0x2100 afterwards, "=" sub-index 0's value
+
+    QTest::newRow("increment") << "0-3" << 2 << "Increment sub index" << "0 Sub 0|1 Sub 1|3 Renamed|4 Sub 3=4";
+    QTest::newRow("increment on 0") << "0-3" << 0 << "Increment sub index" << "0 Renamed|1 Sub 1|2 Sub 2|3 Sub 3=4";
+    QTest::newRow("decrement") << "0,1,3,4" << 3 << "Decrement sub index" << "0 Sub 0|1 Sub 1|2 Renamed|3 Sub 4=3";
+    QTest::newRow("move") << "0-3" << 2 << "move:5" << "0 Sub 0|1 Sub 1|3 Sub 3|5 Renamed=5";
+}
+
+void TestOdCommands::renumberingTheShownSubIndex()
+{
+    QFETCH(QString, layout);
+    QFETCH(int, shown);
+    QFETCH(QString, command);
+    QFETCH(QString, names);
+
+    ScriptedPrompt prompt;
+    Page p(layout);
+    const QString path = QStringLiteral("0x2100/%1").arg(shown);
+    p.select({path});
+    emit p.tree()->itemClicked(p.at(path), 0);
+    // A new name is saved as it is typed; the editor stays.
+    auto *attributes = p.page.findChild<QTableWidget *>("tblAttributes");
+    QVERIFY(attributes);
+    attributes->item(0, 0)->setText(QStringLiteral("Renamed"));
+    settle();
+
+    if (command.startsWith(QLatin1String("move:"))) {
+        QVERIFY(p.page.moveSub(0x2100, quint8(shown), 0, 0x2100, quint8(command.section(QLatin1Char(':'), 1).toUInt())));
+    } else {
+        prompt.menu(chooseEntry(command));
+        p.contextMenu();
+    }
+    settle();
+    // Leaving the editor must not write the sub-index back under its old
+    // number.
+    p.select({"0x2000"});
+    emit p.tree()->itemClicked(p.at("0x2000"), 0);
+    settle();
+
+    QStringList after;
+    for (quint8 sub : p.db.getSubIndices(0, 0x2100, 0))
+        after << QStringLiteral("%1 %2").arg(sub).arg(p.db.getSubIndexName(0, 0x2100, sub, false));
+    QCOMPARE(after.join(QLatin1Char('|')) + QLatin1Char('=') + p.db.getSubIndexValue(0, 0x2100, 0), names);
+    QCOMPARE(prompt.pending(), 0);
+    p.treeFollowsDatabase();
 }
 
 void TestOdCommands::contextMenuPictures()
