@@ -7,6 +7,7 @@
 
 #include "ui_objectdictionaryform.h"
 
+#include "basetreeform.h"
 #include "cnumber.h"
 #include "indexdestinationdialog.h"
 #include "prompt.h"
@@ -92,9 +93,16 @@ bool ObjectDictionaryForm::confirmDeletion(int count)
 void ObjectDictionaryForm::releaseShownEditorOf(quint16 index)
 {
     // The editor would otherwise write its sub-index back under the old
-    // number when it is next saved, over whatever now stands there.
-    if (mShownIndex != 0 && mShownIndex == index)
-        saveAndRemoveForm(true);
+    // number when it is next saved, over whatever now stands there. One
+    // that cannot save now (write protection) keeps its edits: the command's
+    // own writes are refused as well.
+    if (mShownIndex == 0 || mShownIndex != index)
+        return;
+    if (BaseTreeForm *form = shownForm()) {
+        if (!form->saveData())
+            return;
+    }
+    clearAndRemoveForm(true);
 }
 
 // ---------------------------------------------------------------------------

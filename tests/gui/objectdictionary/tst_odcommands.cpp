@@ -19,6 +19,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTextEdit>
 #include <QTemporaryDir>
 
 using namespace odfixture;
@@ -568,12 +569,19 @@ void TestOdCommands::renumberingTheShownSubIndex_data()
     QTest::addColumn<QString>("layout");  // sub-indices of 0x2100
     QTest::addColumn<int>("shown");       // the sub-index whose editor is shown
     QTest::addColumn<QString>("command"); // a menu entry, or "move:<sub>"
-    QTest::addColumn<QString>("names");   // 0x2100 afterwards, "=" sub-index 0's value
+    QTest::addColumn<bool>("locked");     // write protection during the command
+    // 0x2100 afterwards: "sub name/description", "=" sub-index 0's value.
+    QTest::addColumn<QString>("subs");
 
-    QTest::newRow("increment") << "0-3" << 2 << "Increment sub index" << "0 Sub 0|1 Sub 1|3 Renamed|4 Sub 3=4";
-    QTest::newRow("increment on 0") << "0-3" << 0 << "Increment sub index" << "0 Renamed|1 Sub 1|2 Sub 2|3 Sub 3=4";
-    QTest::newRow("decrement") << "0,1,3,4" << 3 << "Decrement sub index" << "0 Sub 0|1 Sub 1|2 Renamed|3 Sub 4=3";
-    QTest::newRow("move") << "0-3" << 2 << "move:5" << "0 Sub 0|1 Sub 1|3 Sub 3|5 Renamed=5";
+    QTest::newRow("increment") << "0-3" << 2 << "Increment sub index" << false
+                               << "0 Sub 0|1 Sub 1|3 Renamed/Described|4 Sub 3=4";
+    QTest::newRow("increment on 0") << "0-3" << 0 << "Increment sub index" << false
+                                    << "0 Renamed/Described|1 Sub 1|2 Sub 2|3 Sub 3=4";
+    QTest::newRow("increment, write-protected") << "0-3" << 2 << "Increment sub index" << true
+                                                << "0 Sub 0|1 Sub 1|2 Renamed/Described|3 Sub 3=3";
+    QTest::newRow("decrement") << "0,1,3,4" << 3 << "Decrement sub index" << false
+                               << "0 Sub 0|1 Sub 1|2 Renamed/Described|3 Sub 4=3";
+    QTest::newRow("move") << "0-3" << 2 << "move:5" << false << "0 Sub 0|1 Sub 1|3 Sub 3|5 Renamed/Described=5";
 }
 
 void TestOdCommands::renumberingTheShownSubIndex()
@@ -581,25 +589,30 @@ void TestOdCommands::renumberingTheShownSubIndex()
     QFETCH(QString, layout);
     QFETCH(int, shown);
     QFETCH(QString, command);
-    QFETCH(QString, names);
+    QFETCH(bool, locked);
+    QFETCH(QString, subs);
 
     ScriptedPrompt prompt;
     Page p(layout);
     const QString path = QStringLiteral("0x2100/%1").arg(shown);
     p.select({path});
     emit p.tree()->itemClicked(p.at(path), 0);
-    // A new name is saved as it is typed; the editor stays.
+    // A new name is saved as it is typed; the description waits for the
+    // editor's next save.
     auto *attributes = p.page.findChild<QTableWidget *>("tblAttributes");
     QVERIFY(attributes);
     attributes->item(0, 0)->setText(QStringLiteral("Renamed"));
+    p.page.findChild<QTextEdit *>("txtDescription")->setPlainText(QStringLiteral("Described"));
     settle();
 
+    p.db.setLockWriteAccess(locked);
     if (command.startsWith(QLatin1String("move:"))) {
         QVERIFY(p.page.moveSub(0x2100, quint8(shown), 0, 0x2100, quint8(command.section(QLatin1Char(':'), 1).toUInt())));
     } else {
         prompt.menu(chooseEntry(command));
         p.contextMenu();
     }
+    p.db.setLockWriteAccess(false);
     settle();
     // Leaving the editor must not write the sub-index back under its old
     // number.
@@ -608,9 +621,13 @@ void TestOdCommands::renumberingTheShownSubIndex()
     settle();
 
     QStringList after;
-    for (quint8 sub : p.db.getSubIndices(0, 0x2100, 0))
-        after << QStringLiteral("%1 %2").arg(sub).arg(p.db.getSubIndexName(0, 0x2100, sub, false));
-    QCOMPARE(after.join(QLatin1Char('|')) + QLatin1Char('=') + p.db.getSubIndexValue(0, 0x2100, 0), names);
+    for (quint8 sub : p.db.getSubIndices(0, 0x2100, 0)) {
+        Sub record;
+        QVERIFY(p.db.getSubIndexData(0, 0x2100, sub, record));
+        after << QStringLiteral("%1 %2").arg(sub).arg(record.name)
+                     + (record.description.isEmpty() ? QString() : QLatin1Char('/') + record.description);
+    }
+    QCOMPARE(after.join(QLatin1Char('|')) + QLatin1Char('=') + p.db.getSubIndexValue(0, 0x2100, 0), subs);
     QCOMPARE(prompt.pending(), 0);
     p.treeFollowsDatabase();
 }
