@@ -263,6 +263,10 @@ bool ObjectDictionaryForm::updateEntryCount(quint16 index)
     if (!subs.isEmpty()) {
         zero.defaultvalue = QString::number(subs.last());
         db->addSubIndex(mCurrentLine, index, 0, zero);
+        // The shown editor of the object saved before the command: it reads
+        // the new count, which its next save would otherwise undo.
+        if (mShownIndex != 0 && mShownIndex == index)
+            updateForm();
     }
     return zero.sharedlines;
 }

@@ -250,8 +250,8 @@ private slots:
     void sharedObjectsInAllLines();
     void savedProjectEmptiesTheClipboard();
     void moveSubIndex();
-    void renumberingTheShownSubIndex_data();
-    void renumberingTheShownSubIndex();
+    void commandsUnderTheShownEditor_data();
+    void commandsUnderTheShownEditor();
     void contextMenuPictures();
     void bulkCommands_data();
     void bulkCommands();
@@ -564,7 +564,7 @@ void TestOdCommands::moveSubIndex()
     QCOMPARE(changes(before, snapshot(p.db, 0)), QString());
 }
 
-void TestOdCommands::renumberingTheShownSubIndex_data()
+void TestOdCommands::commandsUnderTheShownEditor_data()
 {
     QTest::addColumn<QString>("layout");  // sub-indices of 0x2100
     QTest::addColumn<int>("shown");       // the sub-index whose editor is shown
@@ -582,9 +582,12 @@ void TestOdCommands::renumberingTheShownSubIndex_data()
     QTest::newRow("decrement") << "0,1,3,4" << 3 << "Decrement sub index" << false
                                << "0 Sub 0|1 Sub 1|2 Renamed/Described|3 Sub 4=3";
     QTest::newRow("move") << "0-3" << 2 << "move:5" << false << "0 Sub 0|1 Sub 1|3 Sub 3|5 Renamed/Described=5";
+    // The shown editor saves first and stays; leaving it keeps the new count.
+    QTest::newRow("add at next free on 0") << "0-3" << 0 << "Add Sub at next free position" << false
+                                           << "0 Renamed/Described|1 Sub 1|2 Sub 2|3 Sub 3|4 Renamed/Described=4";
 }
 
-void TestOdCommands::renumberingTheShownSubIndex()
+void TestOdCommands::commandsUnderTheShownEditor()
 {
     QFETCH(QString, layout);
     QFETCH(int, shown);
