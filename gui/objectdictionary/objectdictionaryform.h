@@ -141,6 +141,9 @@ private:
     QList<QTreeWidgetItem *> selectedItemsOfKind(int kind) const;
     bool isCompoundObject(quint16 index) const;
     bool confirmDeletion(int count);
+    // When the shown editor belongs to object index, it saves its edits and
+    // the empty form takes its place.
+    void releaseShownEditorOf(quint16 index);
     bool copyCurrentIndex();
     void deleteObject(quint16 index);
     // Writes the object's highest sub-index as sub-index 0's value; true

@@ -7,6 +7,7 @@
 
 #include "ui_objectdictionaryform.h"
 
+#include "basetreeform.h"
 #include "cnumber.h"
 #include "indexdestinationdialog.h"
 #include "prompt.h"
@@ -87,6 +88,21 @@ bool ObjectDictionaryForm::confirmDeletion(int count)
         return true;
     ui->treeWidget->setFocus(Qt::OtherFocusReason);
     return false;
+}
+
+void ObjectDictionaryForm::releaseShownEditorOf(quint16 index)
+{
+    // The editor would otherwise write its sub-index back under the old
+    // number when it is next saved, over whatever now stands there. One
+    // that cannot save now (write protection) keeps its edits: the command's
+    // own writes are refused as well.
+    if (mShownIndex == 0 || mShownIndex != index)
+        return;
+    if (BaseTreeForm *form = shownForm()) {
+        if (!form->saveData())
+            return;
+    }
+    clearAndRemoveForm(true);
 }
 
 // ---------------------------------------------------------------------------
@@ -247,6 +263,10 @@ bool ObjectDictionaryForm::updateEntryCount(quint16 index)
     if (!subs.isEmpty()) {
         zero.defaultvalue = QString::number(subs.last());
         db->addSubIndex(mCurrentLine, index, 0, zero);
+        // The shown editor of the object saved before the command: it reads
+        // the new count, which its next save would otherwise undo.
+        if (mShownIndex != 0 && mShownIndex == index)
+            updateForm();
     }
     return zero.sharedlines;
 }
@@ -371,17 +391,18 @@ void ObjectDictionaryForm::insertSubGapBefore()
     if (!mProjectDatabase || !getCurrentSubIndex(index, sub) || !isEditable(index))
         return;
     ObjectDataBase *db = mProjectDatabase;
-    if (sub != 0) {
-        const QList<quint8> run = db->getSubIndices(mCurrentLine, index, sub);
-        // There is no place above 255: such a run does not move at all.
-        if (run.isEmpty() || run.last() == 255)
+    // With sub-index 0 nothing moves.
+    const QList<quint8> run = sub != 0 ? db->getSubIndices(mCurrentLine, index, sub) : QList<quint8>();
+    // There is no place above 255: such a run does not move at all.
+    if (sub != 0 && (run.isEmpty() || run.last() == 255))
+        return;
+    // The moved sub-indices and the count change under the shown editor.
+    releaseShownEditorOf(index);
+    for (int i = run.size() - 1; i >= 0; --i) {
+        // A sub-index goes from its old place only once its copy stands.
+        if (!db->copySubIndex(mCurrentLine, index, run.at(i), quint8(run.at(i) + 1)))
             return;
-        for (int i = run.size() - 1; i >= 0; --i) {
-            // A sub-index goes from its old place only once its copy stands.
-            if (!db->copySubIndex(mCurrentLine, index, run.at(i), quint8(run.at(i) + 1)))
-                return;
-            db->delSubIndex(mCurrentLine, index, run.at(i), false);
-        }
+        db->delSubIndex(mCurrentLine, index, run.at(i), false);
     }
     db->setSubIndexValue(mCurrentLine, index, 0, QString::number(entryCountValue(*db, mCurrentLine, index) + 1));
 }
@@ -393,10 +414,12 @@ void ObjectDictionaryForm::insertSubGapAfter()
     if (!mProjectDatabase || !getCurrentSubIndex(index, sub) || !isEditable(index))
         return;
     ObjectDataBase *db = mProjectDatabase;
+    // The place below must be free: nothing is overwritten.
+    if (sub > 1 && db->existSubIndex(mCurrentLine, index, quint8(sub - 1)))
+        return;
+    // The moved sub-indices and the count change under the shown editor.
+    releaseShownEditorOf(index);
     if (sub > 1) {
-        // The place below must be free: nothing is overwritten.
-        if (db->existSubIndex(mCurrentLine, index, quint8(sub - 1)))
-            return;
         for (const quint8 s : db->getSubIndices(mCurrentLine, index, sub)) {
             if (!db->copySubIndex(mCurrentLine, index, s, quint8(s - 1)))
                 return;
@@ -424,7 +447,13 @@ bool ObjectDictionaryForm::moveSub(quint16 index, quint8 sub, quint8 targetLine,
         return false;
     ObjectDataBase *db = mProjectDatabase;
     ObjectDataBase::SUBINDEX_DATA_T record;
-    if (!db->existIndex(targetLine, targetIndex) || !db->getSubIndexData(mCurrentLine, index, sub, record))
+    if (!db->existIndex(targetLine, targetIndex) || !db->existSubIndex(mCurrentLine, index, sub))
+        return false;
+    // The shown editor writes its edits first, so that they move along.
+    releaseShownEditorOf(index);
+    if (targetLine == mCurrentLine)
+        releaseShownEditorOf(targetIndex);
+    if (!db->getSubIndexData(mCurrentLine, index, sub, record))
         return false;
     if (!db->addSubIndex(targetLine, targetIndex, targetSub, record))
         return false;

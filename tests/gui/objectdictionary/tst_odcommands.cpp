@@ -18,6 +18,8 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QTableWidget>
+#include <QTextEdit>
 #include <QTemporaryDir>
 
 using namespace odfixture;
@@ -248,6 +250,8 @@ private slots:
     void sharedObjectsInAllLines();
     void savedProjectEmptiesTheClipboard();
     void moveSubIndex();
+    void commandsUnderTheShownEditor_data();
+    void commandsUnderTheShownEditor();
     void contextMenuPictures();
     void bulkCommands_data();
     void bulkCommands();
@@ -558,6 +562,77 @@ void TestOdCommands::moveSubIndex()
     p.contextMenu();
     QCOMPARE(tip, QStringLiteral("Not available yet."));
     QCOMPARE(changes(before, snapshot(p.db, 0)), QString());
+}
+
+void TestOdCommands::commandsUnderTheShownEditor_data()
+{
+    QTest::addColumn<QString>("layout");  // sub-indices of 0x2100
+    QTest::addColumn<int>("shown");       // the sub-index whose editor is shown
+    QTest::addColumn<QString>("command"); // a menu entry, or "move:<sub>"
+    QTest::addColumn<bool>("locked");     // write protection during the command
+    // 0x2100 afterwards: "sub name/description", "=" sub-index 0's value.
+    QTest::addColumn<QString>("subs");
+
+    QTest::newRow("increment") << "0-3" << 2 << "Increment sub index" << false
+                               << "0 Sub 0|1 Sub 1|3 Renamed/Described|4 Sub 3=4";
+    QTest::newRow("increment on 0") << "0-3" << 0 << "Increment sub index" << false
+                                    << "0 Renamed/Described|1 Sub 1|2 Sub 2|3 Sub 3=4";
+    QTest::newRow("increment, write-protected") << "0-3" << 2 << "Increment sub index" << true
+                                                << "0 Sub 0|1 Sub 1|2 Renamed/Described|3 Sub 3=3";
+    QTest::newRow("decrement") << "0,1,3,4" << 3 << "Decrement sub index" << false
+                               << "0 Sub 0|1 Sub 1|2 Renamed/Described|3 Sub 4=3";
+    QTest::newRow("move") << "0-3" << 2 << "move:5" << false << "0 Sub 0|1 Sub 1|3 Sub 3|5 Renamed/Described=5";
+    // The shown editor saves first and stays; leaving it keeps the new count.
+    QTest::newRow("add at next free on 0") << "0-3" << 0 << "Add Sub at next free position" << false
+                                           << "0 Renamed/Described|1 Sub 1|2 Sub 2|3 Sub 3|4 Renamed/Described=4";
+}
+
+void TestOdCommands::commandsUnderTheShownEditor()
+{
+    QFETCH(QString, layout);
+    QFETCH(int, shown);
+    QFETCH(QString, command);
+    QFETCH(bool, locked);
+    QFETCH(QString, subs);
+
+    ScriptedPrompt prompt;
+    Page p(layout);
+    const QString path = QStringLiteral("0x2100/%1").arg(shown);
+    p.select({path});
+    emit p.tree()->itemClicked(p.at(path), 0);
+    // A new name is saved as it is typed; the description waits for the
+    // editor's next save.
+    auto *attributes = p.page.findChild<QTableWidget *>("tblAttributes");
+    QVERIFY(attributes);
+    attributes->item(0, 0)->setText(QStringLiteral("Renamed"));
+    p.page.findChild<QTextEdit *>("txtDescription")->setPlainText(QStringLiteral("Described"));
+    settle();
+
+    p.db.setLockWriteAccess(locked);
+    if (command.startsWith(QLatin1String("move:"))) {
+        QVERIFY(p.page.moveSub(0x2100, quint8(shown), 0, 0x2100, quint8(command.section(QLatin1Char(':'), 1).toUInt())));
+    } else {
+        prompt.menu(chooseEntry(command));
+        p.contextMenu();
+    }
+    p.db.setLockWriteAccess(false);
+    settle();
+    // Leaving the editor must not write the sub-index back under its old
+    // number.
+    p.select({"0x2000"});
+    emit p.tree()->itemClicked(p.at("0x2000"), 0);
+    settle();
+
+    QStringList after;
+    for (quint8 sub : p.db.getSubIndices(0, 0x2100, 0)) {
+        Sub record;
+        QVERIFY(p.db.getSubIndexData(0, 0x2100, sub, record));
+        after << QStringLiteral("%1 %2").arg(sub).arg(record.name)
+                     + (record.description.isEmpty() ? QString() : QLatin1Char('/') + record.description);
+    }
+    QCOMPARE(after.join(QLatin1Char('|')) + QLatin1Char('=') + p.db.getSubIndexValue(0, 0x2100, 0), subs);
+    QCOMPARE(prompt.pending(), 0);
+    p.treeFollowsDatabase();
 }
 
 void TestOdCommands::contextMenuPictures()

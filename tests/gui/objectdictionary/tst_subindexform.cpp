@@ -446,6 +446,19 @@ void TestSubIndexForm::dataTypeChoice()
     QCOMPARE(flags(implementation(form), VarName), Qt::NoItemFlags);
     choose(box(implementation(form), Implementation), 3);
     QCOMPARE(flags(implementation(form), VarName), Editable | Qt::ItemIsSelectable);
+
+    // A stored limit check opens the limit rows again on every refresh.
+    Sub checked = stored(p.db, 0x2001, 1);
+    checked.limitineds = true;
+    QVERIFY(p.db.addSubIndex(0, 0x2001, 1, checked));
+    for (int pass = 0; pass < 2; ++pass) {
+        form->findChild<QPushButton *>("btnResetChanges")->click();
+        QCOMPARE(box(attributes(form), LimitCheck)->currentText(), QStringLiteral("yes"));
+        QCOMPARE(flags(attributes(form), Low), Editable);
+        QCOMPARE(flags(attributes(form), High), Editable);
+        choose(box(attributes(form), LimitCheck), false);
+        QCOMPARE(flags(attributes(form), High), Qt::NoItemFlags);
+    }
 }
 
 void TestSubIndexForm::stringSize()
