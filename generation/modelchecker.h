@@ -2,6 +2,7 @@
 #define MODELCHECKER_H
 
 #include <QList>
+#include <QMap>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -94,6 +95,13 @@ protected:
     // The first-row numbers of the description and assignment tables are
     // 16 bits wide: the rows up to the end of the checked line must fit.
     void checkTableRows(bool compactRuns, bool v4Stack);
+    // The rows one line adds to those tables.
+    struct TableRows
+    {
+        quint64 description = 0;
+        quint64 assignment = 0;
+    };
+    TableRows lineTableRows(quint8 tableLine, bool compactRuns, bool v4Stack);
     void checkLineTableNames(const QList<quint8> &lines, quint32 &count);
 
     // Values one CANopen line check reads at its start or collects over the
@@ -143,6 +151,16 @@ protected:
     bool noAutoCorrection = false;
     quint8 granularity = 0;
     FeatureSet featureLimits;
+
+    // The table rows of the lines a run of line checks has counted. The line
+    // checks of one run go in ascending line order after the project check
+    // and correct only their own line, so an earlier line's rows stay as
+    // they were counted; a check of a line at or below the last one counted,
+    // the project check, another database or other description settings
+    // start the count afresh.
+    QMap<quint8, TableRows> countedTableRows;
+    ObjectDataBase *countedTableRowsDb = nullptr;
+    int countedTableRowsSettings = -1;
 };
 
 #endif // MODELCHECKER_H

@@ -75,30 +75,68 @@ void ModelChecker::checkObjectDescriptionSize(quint16 index, bool compactRuns, b
                                    QString::number(described)));
 }
 
+ModelChecker::TableRows ModelChecker::lineTableRows(quint8 tableLine, bool compactRuns, bool v4Stack)
+{
+    // One assignment row per object whose sub-index 0 is not virtual (a
+    // missing one reads as managed) and the description rows of each
+    // object, from one statement for the records of the line.
+    TableRows rows;
+    const QList<quint16> indices = db->getIndices(tableLine, 0x1000, 0xFFFF);
+    if (indices.isEmpty())
+        return rows;
+    QMap<quint32, ObjectDataBase::SUBINDEX_DATA_T> records;
+    db->getLineSubIndexData(tableLine, 0, records);
+    auto record = records.constBegin();
+    for (quint16 index : indices) {
+        // Both lists run in index order: the records of objects without a
+        // row of their own are passed over.
+        while (record != records.constEnd() && quint16(record.key() >> 8) < index)
+            ++record;
+        ObjectLayout layout;
+        for (; record != records.constEnd() && quint16(record.key() >> 8) == index; ++record) {
+            const quint8 sub = quint8(record.key() & 0xFF);
+            layout.subs.append(sub);
+            layout.records.insert(sub, record.value());
+        }
+        if (compactRuns) {
+            const auto &objectRecords = layout.records;
+            layout.runStart = CompactRun::start(
+                index, layout.subs, v4Stack,
+                [&objectRecords](quint8 sub) -> const ObjectDataBase::SUBINDEX_DATA_T & {
+                    return *objectRecords.find(sub);
+                });
+        }
+        rows.description += quint64(layout.descriptionRows(tableLine));
+        if (!layout.records.contains(0) || layout.records.value(0).implementation != 3)
+            ++rows.assignment;
+    }
+    return rows;
+}
+
 void ModelChecker::checkTableRows(bool compactRuns, bool v4Stack)
 {
     // The rows gen_objdict.c writes for the lines 0 to 31 that hold objects
-    // from 0x1000 on, in line order, into tables shared by all lines: one
-    // assignment row per object whose sub-index 0 is not virtual (a missing
-    // one reads as managed) and the description rows of each object.
+    // from 0x1000 on, in line order, into tables shared by all lines.
     if (line > 31 || db->getIndices(line, 0x1000, 0xFFFF).isEmpty())
         return;
+    const int settings = (compactRuns ? 1 : 0) | (v4Stack ? 2 : 0);
+    if (countedTableRowsDb != db.data() || countedTableRowsSettings != settings
+        || (!countedTableRows.isEmpty() && countedTableRows.lastKey() >= line))
+        countedTableRows.clear();
+    countedTableRowsDb = db.data();
+    countedTableRowsSettings = settings;
     quint64 descriptionRows = 0;
     quint64 assignmentRows = 0;
     for (quint8 l : db->getNodes()) {
         if (l > line)
             break;
-        // One statement for the records of the line instead of one each.
-        db->cacheAllSubs(l, 0);
-        for (quint16 index : db->getIndices(l, 0x1000, 0xFFFF)) {
-            const ObjectLayout layout =
-                readLayout(db, l, index, db->getSubIndices(l, index, 0), compactRuns, v4Stack);
-            descriptionRows += quint64(layout.descriptionRows(l));
-            if (!layout.records.contains(0) || layout.records.value(0).implementation != 3)
-                ++assignmentRows;
-        }
-        // The check leaves no cache behind that a later change could outdate.
-        db->clearCachedSubs(l);
+        // Earlier lines are counted once per run, the checked line after
+        // its corrections.
+        auto counted = countedTableRows.find(l);
+        if (counted == countedTableRows.end())
+            counted = countedTableRows.insert(l, lineTableRows(l, compactRuns, v4Stack));
+        descriptionRows += counted->description;
+        assignmentRows += counted->assignment;
     }
     if (descriptionRows > 65535)
         reportError(ErrorPrefix
