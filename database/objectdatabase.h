@@ -562,6 +562,14 @@ public:
     // when the statement failed.
     bool getLineIndexData(quint8 line, QMap<quint16, ObjectDataBase::INDEX_DATA_T> &objects) const;
     bool getLineSubIndexData(quint8 line, quint16 index, QMap<quint32, ObjectDataBase::SUBINDEX_DATA_T> &subs) const;
+    // How each sub-index of a line is implemented, by (index << 8) | sub,
+    // in one statement of two columns: for counts over a whole line.
+    struct SubImplementation
+    {
+        quint8 implementation = 0;
+        bool sharedlines = false;
+    };
+    bool getLineSubImplementations(quint8 line, QMap<quint32, SubImplementation> &subs) const;
     // The object on the clipboard (line 254, index 0xF000).
     bool getSavedIndex(ObjectDataBase::INDEX_DATA_T &data) const;
     bool addSubIndex(quint8 line, quint16 index, quint8 sub, ObjectDataBase::SUBINDEX_DATA_T data);
@@ -606,6 +614,11 @@ public:
     // ---------------------------------------------------------------------
 
     void cacheAllSubs(quint8 line, quint16 index);
+    // The records the cache holds for a line (key (index << 8) | sub), an
+    // implicitly shared copy; empty for a line that is not cached. Right
+    // after cacheAllSubs(line, 0) it holds every sub-index of the line, and
+    // keeps doing so while none is added (a write-locked database).
+    QMap<quint32, SUBINDEX_DATA_T> cachedSubs(quint8 line) const;
     void cacheAllSubNames(quint8 line, quint16 index);
     void clearCachedSubs(quint8 line);
     void clearAllCachedSubs();

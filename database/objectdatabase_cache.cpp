@@ -22,6 +22,12 @@ void ObjectDataBase::cacheAllSubs(quint8 line, quint16 index)
     mSubCache.insert(line, records);
 }
 
+QMap<quint32, ObjectDataBase::SUBINDEX_DATA_T> ObjectDataBase::cachedSubs(quint8 line) const
+{
+    QMutexLocker cacheLock(&mCacheMutex);
+    return mSubCache.value(line);
+}
+
 void ObjectDataBase::cacheAllSubNames(quint8 line, quint16 index)
 {
     QMap<quint32, QString> names;

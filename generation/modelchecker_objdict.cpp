@@ -75,41 +75,68 @@ void ModelChecker::checkObjectDescriptionSize(quint16 index, bool compactRuns, b
                                    QString::number(described)));
 }
 
+namespace {
+
+// The table rows of the objects of one line from its records (full records
+// or only their implementation), both in index order; runStart gives the
+// start of an object's compact run (255 without one).
+template <typename Record, typename RunStart>
+void countTableRows(quint8 line, const QList<quint16> &indices, const QMap<quint32, Record> &records,
+                    const RunStart &runStart, quint64 &descriptionRows, quint64 &assignmentRows)
+{
+    auto record = records.constBegin();
+    QList<quint8> subs;
+    for (quint16 index : indices) {
+        // Records of objects without a row of their own are passed over.
+        while (record != records.constEnd() && quint16(record.key() >> 8) < index)
+            ++record;
+        const auto first = record;
+        subs.clear();
+        for (; record != records.constEnd() && quint16(record.key() >> 8) == index; ++record)
+            subs.append(quint8(record.key() & 0xFF));
+        const quint8 start = runStart(index, subs);
+        for (auto it = first; it != record; ++it) {
+            if (quint8(it.key() & 0xFF) > start)
+                break;
+            if (it->implementation != 3 && !(line != 0 && it->sharedlines))
+                ++descriptionRows;
+        }
+        // A missing sub-index 0 reads as managed.
+        if (first == record || quint8(first.key() & 0xFF) != 0 || first->implementation != 3)
+            ++assignmentRows;
+    }
+}
+
+} // namespace
+
 ModelChecker::TableRows ModelChecker::lineTableRows(quint8 tableLine, bool compactRuns, bool v4Stack)
 {
-    // One assignment row per object whose sub-index 0 is not virtual (a
-    // missing one reads as managed) and the description rows of each
-    // object, from one statement for the records of the line.
+    // One assignment row per object whose sub-index 0 is not virtual and
+    // the description rows of each object, from one statement for the line;
+    // the full records only where compact runs are to be found.
     TableRows rows;
     const QList<quint16> indices = db->getIndices(tableLine, 0x1000, 0xFFFF);
     if (indices.isEmpty())
         return rows;
+    if (!compactRuns) {
+        QMap<quint32, ObjectDataBase::SubImplementation> kinds;
+        db->getLineSubImplementations(tableLine, kinds);
+        countTableRows(
+            tableLine, indices, kinds, [](quint16, const QList<quint8> &) { return quint8(255); },
+            rows.description, rows.assignment);
+        return rows;
+    }
     QMap<quint32, ObjectDataBase::SUBINDEX_DATA_T> records;
     db->getLineSubIndexData(tableLine, 0, records);
-    auto record = records.constBegin();
-    for (quint16 index : indices) {
-        // Both lists run in index order: the records of objects without a
-        // row of their own are passed over.
-        while (record != records.constEnd() && quint16(record.key() >> 8) < index)
-            ++record;
-        ObjectLayout layout;
-        for (; record != records.constEnd() && quint16(record.key() >> 8) == index; ++record) {
-            const quint8 sub = quint8(record.key() & 0xFF);
-            layout.subs.append(sub);
-            layout.records.insert(sub, record.value());
-        }
-        if (compactRuns) {
-            const auto &objectRecords = layout.records;
-            layout.runStart = CompactRun::start(
-                index, layout.subs, v4Stack,
-                [&objectRecords](quint8 sub) -> const ObjectDataBase::SUBINDEX_DATA_T & {
-                    return *objectRecords.find(sub);
-                });
-        }
-        rows.description += quint64(layout.descriptionRows(tableLine));
-        if (!layout.records.contains(0) || layout.records.value(0).implementation != 3)
-            ++rows.assignment;
-    }
+    countTableRows(
+        tableLine, indices, records,
+        [&records, v4Stack](quint16 index, const QList<quint8> &subs) {
+            return CompactRun::start(index, subs, v4Stack,
+                                     [&records, index](quint8 sub) -> const ObjectDataBase::SUBINDEX_DATA_T & {
+                                         return *records.find((quint32(index) << 8) | sub);
+                                     });
+        },
+        rows.description, rows.assignment);
     return rows;
 }
 
