@@ -1,6 +1,7 @@
 #ifndef MODELCHECKER_H
 #define MODELCHECKER_H
 
+#include <QHash>
 #include <QList>
 #include <QMap>
 #include <QObject>
@@ -10,8 +11,7 @@
 
 #include "cantypes.h"
 #include "featureset.h"
-
-class ObjectDataBase;
+#include "objectdatabase.h"
 
 // Checks a project against the rules of the protocols and against the
 // installed protocol stack before anything is generated. Each entry
@@ -94,14 +94,20 @@ protected:
     void checkObjectDescriptionSize(quint16 index, bool compactRuns, bool v4Stack);
     // The first-row numbers of the description and assignment tables are
     // 16 bits wide: the rows up to the end of the checked line must fit.
-    void checkTableRows(bool compactRuns, bool v4Stack);
+    void checkTableRows(bool compactRuns, bool v4Stack,
+                        const QMap<quint32, ObjectDataBase::SUBINDEX_DATA_T> *records = nullptr);
     // The rows one line adds to those tables.
     struct TableRows
     {
         quint64 description = 0;
         quint64 assignment = 0;
     };
-    TableRows lineTableRows(quint8 tableLine, bool compactRuns, bool v4Stack);
+    // records: the checked line's cached records, or null to read them.
+    TableRows lineTableRows(quint8 tableLine, bool compactRuns, bool v4Stack,
+                            const QMap<quint32, ObjectDataBase::SUBINDEX_DATA_T> *records = nullptr);
+    // The sub-indices of an object of the checked line, from the line's
+    // records while its check holds them, else from the database.
+    QList<quint8> objectSubs(quint16 index) const;
     void checkLineTableNames(const QList<quint8> &lines, quint32 &count);
 
     // Values one CANopen line check reads at its start or collects over the
@@ -159,6 +165,10 @@ protected:
     // the project check, another database or other description settings
     // start the count afresh.
     QMap<quint8, TableRows> countedTableRows;
+    // The sub-indices of each object of the line being checked (its
+    // corrections change values, never which sub-indices exist).
+    QHash<quint16, QList<quint8>> checkedLineSubs;
+    bool checkedLineSubsRead = false;
     ObjectDataBase *countedTableRowsDb = nullptr;
     int countedTableRowsSettings = -1;
 };

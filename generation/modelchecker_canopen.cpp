@@ -51,14 +51,27 @@ quint32 ModelChecker::startCANopenCheck(quint8 checkedLine, ObjectDataBase *data
     // sub-object; corrections keep the cached records current, and the
     // check leaves no cache behind that a later change could outdate.
     db->cacheAllSubs(line, 0);
+    {
+        const QMap<quint32, ObjectDataBase::SUBINDEX_DATA_T> records = db->cachedSubs(line);
+        checkedLineSubs.clear();
+        for (auto it = records.constBegin(); it != records.constEnd(); ++it)
+            checkedLineSubs[quint16(it.key() >> 8)].append(quint8(it.key() & 0xFF));
+        checkedLineSubsRead = !records.isEmpty();
+    }
     for (quint16 index : db->getIndices(line, 0x1000, 0xFFFF)) {
         // A long check keeps the program responsive.
         QCoreApplication::processEvents(QEventLoop::AllEvents);
         checkIndex(index, corrected);
         checkObjectDescriptionSize(index, compactRuns, v4Stack);
     }
+    checkedLineSubs.clear();
+    checkedLineSubsRead = false;
+    {
+        // The records as corrected.
+        const QMap<quint32, ObjectDataBase::SUBINDEX_DATA_T> records = db->cachedSubs(line);
+        checkTableRows(compactRuns, v4Stack, records.isEmpty() ? nullptr : &records);
+    }
     db->clearCachedSubs(line);
-    checkTableRows(compactRuns, v4Stack);
     checkPdoMappings(state, corrected);
     checkPdoCommunication();
     checkSrdos();

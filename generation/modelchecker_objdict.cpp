@@ -62,7 +62,7 @@ void ModelChecker::checkObjectDescriptionSize(quint16 index, bool compactRuns, b
     // The rows gen_objdict.c describes the object with: one per sub-object
     // outside the virtual dictionary, a compact run of equal sub-objects
     // (when the project asks for them) counted once.
-    const QList<quint8> subs = db->getSubIndices(line, index, 0);
+    const QList<quint8> subs = objectSubs(index);
     if (subs.size() <= 255)
         return; // fits whatever it is made of
     // Counted as on line 0: the object's own description, shared or not.
@@ -109,7 +109,8 @@ void countTableRows(quint8 line, const QList<quint16> &indices, const QMap<quint
 
 } // namespace
 
-ModelChecker::TableRows ModelChecker::lineTableRows(quint8 tableLine, bool compactRuns, bool v4Stack)
+ModelChecker::TableRows ModelChecker::lineTableRows(quint8 tableLine, bool compactRuns, bool v4Stack,
+                                                   const QMap<quint32, ObjectDataBase::SUBINDEX_DATA_T> *cached)
 {
     // One assignment row per object whose sub-index 0 is not virtual and
     // the description rows of each object, from one statement for the line;
@@ -118,16 +119,18 @@ ModelChecker::TableRows ModelChecker::lineTableRows(quint8 tableLine, bool compa
     const QList<quint16> indices = db->getIndices(tableLine, 0x1000, 0xFFFF);
     if (indices.isEmpty())
         return rows;
-    if (!compactRuns) {
+    QMap<quint32, ObjectDataBase::SUBINDEX_DATA_T> records;
+    if (cached)
+        records = *cached;
+    else if (!compactRuns) {
         QMap<quint32, ObjectDataBase::SubImplementation> kinds;
         db->getLineSubImplementations(tableLine, kinds);
         countTableRows(
             tableLine, indices, kinds, [](quint16, const QList<quint8> &) { return quint8(255); },
             rows.description, rows.assignment);
         return rows;
-    }
-    QMap<quint32, ObjectDataBase::SUBINDEX_DATA_T> records;
-    db->getLineSubIndexData(tableLine, 0, records);
+    } else
+        db->getLineSubIndexData(tableLine, 0, records);
     countTableRows(
         tableLine, indices, records,
         [&records, v4Stack](quint16 index, const QList<quint8> &subs) {
@@ -140,7 +143,8 @@ ModelChecker::TableRows ModelChecker::lineTableRows(quint8 tableLine, bool compa
     return rows;
 }
 
-void ModelChecker::checkTableRows(bool compactRuns, bool v4Stack)
+void ModelChecker::checkTableRows(bool compactRuns, bool v4Stack,
+                                  const QMap<quint32, ObjectDataBase::SUBINDEX_DATA_T> *records)
 {
     // The rows gen_objdict.c writes for the lines 0 to 31 that hold objects
     // from 0x1000 on, in line order, into tables shared by all lines.
@@ -161,7 +165,7 @@ void ModelChecker::checkTableRows(bool compactRuns, bool v4Stack)
         // its corrections.
         auto counted = countedTableRows.find(l);
         if (counted == countedTableRows.end())
-            counted = countedTableRows.insert(l, lineTableRows(l, compactRuns, v4Stack));
+            counted = countedTableRows.insert(l, lineTableRows(l, compactRuns, v4Stack, l == line ? records : nullptr));
         descriptionRows += counted->description;
         assignmentRows += counted->assignment;
     }
