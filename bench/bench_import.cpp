@@ -10,8 +10,14 @@
 // CiA 302 profile into the staging line of a second database.
 // The 2.9 MB file is imported five times, the 50 MB file three times, each
 // into a new project.
-//   bench_import           both files
-//   bench_import --small   the 2.9 MB file only
+// Then the console program itself, as a build script runs it: `zvx_cli
+// -project p -import f.eds -s` (import, check, generation and save) on
+// files of 1,000, 2,000, 4,000 and 8,000 objects with twelve sub-objects
+// each (from 0x3000 on) into the pump example saved as a project file
+// (.qvxp) and as a text form (.qvxt); time and peak resident memory of each child run, the best of three, and how
+// the time grows from 2,000 to 8,000 objects.
+//   bench_import           all of it
+//   bench_import --small   the 2.9 MB file and the console runs only
 //   bench_import --once    the 50 MB file imported once
 
 #include "codbimporter.h"
@@ -20,6 +26,7 @@
 #include "objectdatabase.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -27,7 +34,12 @@
 #include <QTextStream>
 
 #include <algorithm>
+#include <vector>
 #include <cstdio>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -52,7 +64,7 @@ void resetPeakResident()
         refs.write("5");
 }
 
-bool writeEds(const QString &path, int objects, int subsPerObject)
+bool writeEds(const QString &path, int objects, int subsPerObject, int firstIndex = 0x2000)
 {
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Text))
@@ -61,9 +73,9 @@ bool writeEds(const QString &path, int objects, int subsPerObject)
     out << "[FileInfo]\nFileVersion=1\n[DeviceInfo]\nVendorName=Bench\nNrOfRXPDO=4\nNrOfTXPDO=4\n";
     out << "[ManufacturerObjects]\nSupportedObjects=" << objects << "\n";
     for (int i = 0; i < objects; ++i)
-        out << (i + 1) << "=0x" << QString::number(0x2000 + i, 16).toUpper() << "\n";
+        out << (i + 1) << "=0x" << QString::number(firstIndex + i, 16).toUpper() << "\n";
     for (int i = 0; i < objects; ++i) {
-        const QString index = QString::number(0x2000 + i, 16).toUpper();
+        const QString index = QString::number(firstIndex + i, 16).toUpper();
         out << "\n[" << index << "]\nParameterName=Object " << i << "\nObjectType=0x9\nSubNumber="
             << subsPerObject + 1 << "\n";
         out << ";;Object " << i << " of the benchmark\n";
@@ -203,6 +215,130 @@ bool benchReferenceProfile()
     return true;
 }
 
+// One child run of the console program: wall time in ms, the child's own
+// peak resident memory in MB (from wait4) and its exit code; false when it
+// could not run or was killed.
+bool runChild(const QString &program, const QStringList &arguments, const QString &folder, double &ms, double &peakMb,
+              int &exitCode)
+{
+    QList<QByteArray> args{QFile::encodeName(program)};
+    for (const QString &argument : arguments)
+        args << argument.toLocal8Bit();
+    std::vector<char *> argv;
+    for (QByteArray &a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    const QByteArray dir = QFile::encodeName(folder);
+
+    std::fflush(stdout);
+    QElapsedTimer timer;
+    timer.start();
+    const pid_t pid = fork();
+    if (pid < 0)
+        return false;
+    if (pid == 0) {
+        // The console program's output would drown the figures.
+        if (chdir(dir.constData()) != 0)
+            _exit(127);
+        if (!freopen("/dev/null", "w", stdout) || !freopen("/dev/null", "w", stderr))
+            _exit(127);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    int status = 0;
+    struct rusage usage;
+    if (wait4(pid, &status, 0, &usage) != pid)
+        return false;
+    ms = timer.nsecsElapsed() / 1e6;
+    peakMb = usage.ru_maxrss / 1024.0;
+    exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return WIFEXITED(status);
+}
+
+// The pump example with a granularity of 8 (the imported objects are
+// mappable and the example maps dynamically), as project file or text form.
+bool writeProject(const QTemporaryDir &dir, const QString &project)
+{
+    QFile example(QStringLiteral(ZVX_EXAMPLES_DIR "/pump.qvxt"));
+    const QString text = dir.filePath(QStringLiteral("pump.qvxt"));
+    if (!QFileInfo::exists(text)) {
+        if (!example.open(QIODevice::ReadOnly))
+            return false;
+        QByteArray bytes = example.readAll();
+        bytes.replace("\nGranularity=0\n", "\nGranularity=8\n");
+        QFile copy(text);
+        if (!copy.open(QIODevice::WriteOnly) || copy.write(bytes) != bytes.size())
+            return false;
+    }
+    ObjectDataBase db;
+    return db.openDataBase(text, false) && db.saveDataBase(project);
+}
+
+bool benchConsole(const QTemporaryDir &dir)
+{
+    const QString program = QCoreApplication::applicationDirPath() + QStringLiteral("/zvx_cli");
+    if (!QFileInfo(program).isExecutable()) {
+        std::printf("zvx_cli not found beside the benchmark\n");
+        return false;
+    }
+    const int subs = 11; // and sub-index 0: twelve sub-objects
+    std::printf("\nzvx_cli -project p -import f.eds -s (import, check, generation, save), objects x 12 "
+                "sub-objects, best of 3\n");
+    std::printf("%8s %9s %12s %10s %12s %10s\n", "objects", "EDS MB", ".qvxp ms", "peak MB", ".qvxt ms",
+                "peak MB");
+    QMap<int, double> qvxpTimes;
+    QMap<int, double> qvxtTimes;
+    for (const int objects : {1000, 2000, 4000, 8000}) {
+        const QString eds = dir.filePath(QStringLiteral("console%1.eds").arg(objects));
+        // From 0x3000 on: the example maps objects at 0x2000.
+        if (!writeEds(eds, objects, subs, 0x3000))
+            return false;
+        double best[2] = {-1, -1};
+        double peak[2] = {0, 0};
+        int codes[2] = {0, 0};
+        for (int kind = 0; kind < 2; ++kind) {
+            const QString suffix = kind == 0 ? QStringLiteral("qvxp") : QStringLiteral("qvxt");
+            for (int run = 0; run < 3; ++run) {
+                // A new project each time, in a folder of its own for the
+                // generated files.
+                const QString folder = dir.filePath(QStringLiteral("console%1_%2_%3").arg(objects).arg(suffix).arg(run));
+                QDir().mkpath(folder);
+                const QString project = folder + QStringLiteral("/project.") + suffix;
+                if (!writeProject(dir, project)) {
+                    std::printf("cannot create %s\n", qPrintable(project));
+                    return false;
+                }
+                double ms = 0;
+                double mb = 0;
+                int exitCode = 0;
+                // 7: the model check failed (8,000 x 12 sub-objects are more
+                // description rows than gen_objdict.c can address); -s saves
+                // all the same.
+                if (!runChild(program, {QStringLiteral("-project"), project, QStringLiteral("-import"), eds,
+                                        QStringLiteral("-s")},
+                              folder, ms, mb, exitCode)
+                    || (exitCode != 0 && exitCode != 7) || QFileInfo(project).size() < QFileInfo(eds).size() / 10) {
+                    std::printf("zvx_cli failed on %s (exit %d)\n", qPrintable(project), exitCode);
+                    return false;
+                }
+                codes[kind] = exitCode;
+                best[kind] = best[kind] < 0 ? ms : std::min(best[kind], ms);
+                peak[kind] = std::max(peak[kind], mb);
+                QDir(folder).removeRecursively();
+            }
+        }
+        qvxpTimes.insert(objects, best[0]);
+        qvxtTimes.insert(objects, best[1]);
+        std::printf("%8d %9.1f %12.0f %10.0f %12.0f %10.0f%s\n", objects,
+                    double(QFileInfo(eds).size()) / (1024.0 * 1024.0), best[0], peak[0], best[1], peak[1],
+                    codes[0] == 7 || codes[1] == 7 ? "   (model check failed, saved)" : "");
+        std::fflush(stdout);
+    }
+    std::printf("time(8,000)/time(2,000): .qvxp %.2f, .qvxt %.2f\n", qvxpTimes.value(8000) / qvxpTimes.value(2000),
+                qvxtTimes.value(8000) / qvxtTimes.value(2000));
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -219,6 +355,8 @@ int main(int argc, char **argv)
     if (!smallOnly && !benchFile(dir, "50 MB", 7137, 60, runs50))
         return 1;
     if (!benchReferenceProfile())
+        return 1;
+    if (!benchConsole(dir))
         return 1;
     return 0;
 }
