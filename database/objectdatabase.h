@@ -1197,8 +1197,8 @@ private:
     void readIndexRecord(const QSqlQuery &query, INDEX_DATA_T &data) const;
     // The record as it reads back after it was stored (stored widths).
     static SUBINDEX_DATA_T storedForm(const SUBINDEX_DATA_T &data);
-    // Gives every text of the batch not yet in the pool its row, one
-    // prepared insert each; the caller holds the statement lock.
+    // Gives every text of the batch not yet in the pool its row through
+    // getStringId; the caller holds the statement lock.
     bool poolBatchTexts(const QList<IndexEntry> &objects, const QList<SubEntry> &subs);
     bool insertSubIndexRow(Query &q, quint8 line, quint16 index, quint8 sub,
                            const SUBINDEX_DATA_T &data, const char *signature);
@@ -1229,9 +1229,6 @@ private:
 
     // Drops the cached SPN records and lists of a line after a write.
     void forgetCachedSpns(quint8 line);
-    // String pool id of a text for the bulk writers: from the cache, else
-    // inserted through the prepared statement insert.
-    int bulkStringId(QSqlQuery &insert, const QString &text);
     void readSPNRecord(const QSqlQuery &query, ObjectDataBase::SPN &data) const;
     void readDataElementRecord(const QSqlQuery &query, ObjectDataBase::DataElement &data) const;
     // ==== END J1939 block ====
