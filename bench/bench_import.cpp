@@ -10,7 +10,8 @@
 // CiA 302 profile into the staging line of a second database.
 // The 2.9 MB file is imported five times, the 50 MB file three times, each
 // into a new project.
-// Then the console program itself, as a build script runs it: `zvx_cli
+// Then files of 1,000 to 8,000 objects: the import alone in this process,
+// and the console program itself, as a build script runs it: `zvx_cli
 // -project p -import f.eds -s` (import, check, generation and save) on
 // files of 1,000, 2,000, 4,000 and 8,000 objects with twelve sub-objects
 // each (from 0x3000 on) into the pump example saved as a project file
@@ -34,6 +35,7 @@
 #include <QTextStream>
 
 #include <algorithm>
+#include <memory>
 #include <vector>
 #include <cstdio>
 
@@ -99,6 +101,36 @@ public:
     int subs = 0;
 };
 
+// One import of the file into line 0 of a new project, kept in db; time in
+// ms, peak resident memory raised to the run's.
+bool importOnce(const QString &path, std::unique_ptr<ObjectDataBase> &db, qint64 &ms, double &peak)
+{
+    db.reset();
+    resetPeakResident();
+    db.reset(new ObjectDataBase);
+    if (!db->createNewDataBase())
+        return false;
+    EDSImporter importer;
+    importer.setDatabase(db.get());
+    importer.setActiveLine(0);
+    importer.setIndexRange(0x1000, 0xBFFF);
+    importer.setImportFileName(path);
+    QString error;
+    QObject::connect(&importer, QOverload<QString>::of(&BaseDataImporter::importError), &importer,
+                     [&error](const QString &text) { error = text; }, Qt::DirectConnection);
+    QElapsedTimer timer;
+    timer.start();
+    importer.startImport();
+    importer.wait();
+    ms = timer.elapsed();
+    peak = qMax(peak, peakResidentMb());
+    if (!error.isEmpty()) {
+        std::printf("import failed: %s\n", qPrintable(error));
+        return false;
+    }
+    return true;
+}
+
 bool benchFile(const QTemporaryDir &dir, const char *label, int objects, int subsPerObject, int runs)
 {
     const QString path = dir.filePath(QStringLiteral("%1.eds").arg(QLatin1String(label)));
@@ -132,31 +164,12 @@ bool benchFile(const QTemporaryDir &dir, const char *label, int objects, int sub
     // and the median of the runs are printed.
     QList<qint64> times;
     double peak = 0;
-    ObjectDataBase *db = nullptr;
+    std::unique_ptr<ObjectDataBase> db;
     for (int run = 0; run < runs; ++run) {
-        delete db;
-        resetPeakResident();
-        db = new ObjectDataBase;
-        if (!db->createNewDataBase())
+        qint64 ms = 0;
+        if (!importOnce(path, db, ms, peak))
             return false;
-        EDSImporter importer;
-        importer.setDatabase(db);
-        importer.setActiveLine(0);
-        importer.setIndexRange(0x1000, 0xBFFF);
-        importer.setImportFileName(path);
-        QString error;
-        QObject::connect(&importer, QOverload<QString>::of(&BaseDataImporter::importError), &importer,
-                         [&error](const QString &text) { error = text; }, Qt::DirectConnection);
-
-        timer.start();
-        importer.startImport();
-        importer.wait();
-        times << timer.elapsed();
-        peak = qMax(peak, peakResidentMb());
-        if (!error.isEmpty()) {
-            std::printf("import failed: %s\n", qPrintable(error));
-            return false;
-        }
+        times << ms;
     }
     std::sort(times.begin(), times.end());
 
@@ -164,7 +177,7 @@ bool benchFile(const QTemporaryDir &dir, const char *label, int objects, int sub
     const QList<quint16> indices = db->getIndices(0, 0x2000, quint16(0x2000 + objects - 1));
     for (quint16 index : indices)
         subs += db->getSubIndices(0, index, 0).size();
-    delete db;
+    db.reset();
     std::printf("EDS import %s: %d objects x %d sub-objects (%.1f MB): %lld ms (best of %d runs, median %lld ms), "
                 "peak resident %.0f MB; %d objects and %d sub-objects stored\n",
                 label, objects, subsPerObject, fileMb, static_cast<long long>(times.first()), runs,
@@ -284,8 +297,9 @@ bool benchConsole(const QTemporaryDir &dir)
     const int subs = 11; // and sub-index 0: twelve sub-objects
     std::printf("\nzvx_cli -project p -import f.eds -s (import, check, generation, save), objects x 12 "
                 "sub-objects, best of 3\n");
-    std::printf("%8s %9s %12s %10s %12s %10s\n", "objects", "EDS MB", ".qvxp ms", "peak MB", ".qvxt ms",
-                "peak MB");
+    std::printf("%8s %9s %10s %12s %10s %12s %10s\n", "objects", "EDS MB", "import ms", ".qvxp ms", "peak MB",
+                ".qvxt ms", "peak MB");
+    QMap<int, double> importTimes;
     QMap<int, double> qvxpTimes;
     QMap<int, double> qvxtTimes;
     for (const int objects : {1000, 2000, 4000, 8000}) {
@@ -293,6 +307,19 @@ bool benchConsole(const QTemporaryDir &dir)
         // From 0x3000 on: the example maps objects at 0x2000.
         if (!writeEds(eds, objects, subs, 0x3000))
             return false;
+        // The import alone, in this process as above.
+        qint64 importMs = -1;
+        {
+            std::unique_ptr<ObjectDataBase> db;
+            double unused = 0;
+            for (int run = 0; run < 3; ++run) {
+                qint64 ms = 0;
+                if (!importOnce(eds, db, ms, unused))
+                    return false;
+                importMs = importMs < 0 ? ms : std::min(importMs, ms);
+            }
+        }
+        importTimes.insert(objects, double(importMs));
         double best[2] = {-1, -1};
         double peak[2] = {0, 0};
         int codes[2] = {0, 0};
@@ -329,12 +356,14 @@ bool benchConsole(const QTemporaryDir &dir)
         }
         qvxpTimes.insert(objects, best[0]);
         qvxtTimes.insert(objects, best[1]);
-        std::printf("%8d %9.1f %12.0f %10.0f %12.0f %10.0f%s\n", objects,
-                    double(QFileInfo(eds).size()) / (1024.0 * 1024.0), best[0], peak[0], best[1], peak[1],
+        std::printf("%8d %9.1f %10lld %12.0f %10.0f %12.0f %10.0f%s\n", objects,
+                    double(QFileInfo(eds).size()) / (1024.0 * 1024.0), static_cast<long long>(importMs), best[0],
+                    peak[0], best[1], peak[1],
                     codes[0] == 7 || codes[1] == 7 ? "   (model check failed, saved)" : "");
         std::fflush(stdout);
     }
-    std::printf("time(8,000)/time(2,000): .qvxp %.2f, .qvxt %.2f\n", qvxpTimes.value(8000) / qvxpTimes.value(2000),
+    std::printf("time(8,000)/time(2,000): import %.2f, zvx_cli .qvxp %.2f, .qvxt %.2f\n",
+                importTimes.value(8000) / importTimes.value(2000), qvxpTimes.value(8000) / qvxpTimes.value(2000),
                 qvxtTimes.value(8000) / qvxtTimes.value(2000));
     return true;
 }
