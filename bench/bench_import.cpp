@@ -10,13 +10,13 @@
 // CiA 302 profile into the staging line of a second database.
 // The 2.9 MB file is imported five times, the 50 MB file three times, each
 // into a new project.
-// Then files of 1,000 to 8,000 objects: the import alone in this process,
-// and the console program itself, as a build script runs it: `zvx_cli
-// -project p -import f.eds -s` (import, check, generation and save) on
-// files of 1,000, 2,000, 4,000 and 8,000 objects with twelve sub-objects
-// each (from 0x3000 on) into the pump example saved as a project file
-// (.qvxp) and as a text form (.qvxt); time and peak resident memory of each child run, the best of three, and how
-// the time grows from 2,000 to 8,000 objects.
+// Then files of 1,000, 2,000, 4,000 and 8,000 objects with twelve
+// sub-objects each (from 0x3000 on): the import alone in this process, and
+// the console program as a build script runs it, `zvx_cli -project p
+// -import f.eds -s` (import, check, generation and save), into the pump
+// example saved as a project file (.qvxp) and as a text form (.qvxt); time
+// and peak resident memory of each child run, the best of three, and how
+// the times grow from 2,000 to 8,000 objects.
 //   bench_import           all of it
 //   bench_import --small   the 2.9 MB file and the console runs only
 //   bench_import --once    the 50 MB file imported once
