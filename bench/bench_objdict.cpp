@@ -42,8 +42,8 @@ bool run(QTextStream &out, int objects, Figures &figures)
     db.saveDataBase(projectFile);
     const double dump = BenchFloor::dumpMs(projectFile);
 
-    // The checks of a generation run: the whole project, then each line;
-    // then the generation. The machine may be busy: the best of three runs
+    // The checks of a generation run (with the caches the run fills first):
+    // the whole project, then each line; then the generation. The machine may be busy: the best of three runs
     // of each, as for the floor.
     quint32 errors = 0;
     bool failed = false;
@@ -52,6 +52,12 @@ bool run(QTextStream &out, int objects, Figures &figures)
     for (int attempt = 0; attempt < 3; ++attempt) {
         timer.restart();
         errors = 0;
+        // The caches a generation run fills before its checks.
+        for (quint8 line = 0; line < kLines; ++line) {
+            db.cacheAllSubs(line, 0);
+            db.cacheAllSubNames(line, 0);
+        }
+        db.cacheStrings();
         {
             ModelChecker checker;
             errors += checker.startGlobalCheck(&db);
@@ -73,6 +79,8 @@ bool run(QTextStream &out, int objects, Figures &figures)
         if (generator.getWorkerThread())
             generator.getWorkerThread()->wait();
         const double generateMs = timer.nsecsElapsed() / 1e6;
+        db.clearAllCachedSubs();
+        db.clearCachedSubNames();
         failed = failed || generator.getWasError();
         figures.checkMs = figures.checkMs < 0 ? checkMs : qMin(figures.checkMs, checkMs);
         figures.generateMs = figures.generateMs < 0 ? generateMs : qMin(figures.generateMs, generateMs);

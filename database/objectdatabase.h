@@ -615,10 +615,12 @@ public:
 
     void cacheAllSubs(quint8 line, quint16 index);
     // The records the cache holds for a line (key (index << 8) | sub), an
-    // implicitly shared copy; empty for a line that is not cached. Right
-    // after cacheAllSubs(line, 0) it holds every sub-index of the line, and
-    // keeps doing so while none is added (a write-locked database).
+    // implicitly shared copy; empty for a line that is not cached.
     QMap<quint32, SUBINDEX_DATA_T> cachedSubs(quint8 line) const;
+    // Whether the cache holds every sub-index of the line: filled by
+    // cacheAllSubs(line, 0) and since then written only through this
+    // class's sub-index writers, which add new sub-indices to it.
+    bool hasCompleteSubCache(quint8 line) const;
     void cacheAllSubNames(quint8 line, quint16 index);
     void clearCachedSubs(quint8 line);
     void clearAllCachedSubs();
@@ -1157,6 +1159,8 @@ private:
                                bool denotation, const char *signature);
     // Sub-index record cache: per line, key (index << 8) | sub.
     QMap<quint8, QMap<quint32, SUBINDEX_DATA_T>> mSubCache;
+    // Lines whose cached records are complete (see hasCompleteSubCache).
+    QSet<quint8> mCompleteSubCache;
     // Sub-index display names, key (index << 16) | (line << 8) | sub.
     QMap<quint32, QString> mSubNameCache;
     // String pool caches: text to id and id to text.

@@ -122,6 +122,8 @@ ModelChecker::TableRows ModelChecker::lineTableRows(quint8 tableLine, bool compa
     QMap<quint32, ObjectDataBase::SUBINDEX_DATA_T> records;
     if (cached)
         records = *cached;
+    else if (db->hasCompleteSubCache(tableLine))
+        records = db->cachedSubs(tableLine);
     else if (!compactRuns) {
         QMap<quint32, ObjectDataBase::SubImplementation> kinds;
         db->getLineSubImplementations(tableLine, kinds);
@@ -133,7 +135,9 @@ ModelChecker::TableRows ModelChecker::lineTableRows(quint8 tableLine, bool compa
         db->getLineSubIndexData(tableLine, 0, records);
     countTableRows(
         tableLine, indices, records,
-        [&records, v4Stack](quint16 index, const QList<quint8> &subs) {
+        [&records, compactRuns, v4Stack](quint16 index, const QList<quint8> &subs) {
+            if (!compactRuns)
+                return quint8(255);
             return CompactRun::start(index, subs, v4Stack,
                                      [&records, index](quint8 sub) -> const ObjectDataBase::SUBINDEX_DATA_T & {
                                          return *records.find((quint32(index) << 8) | sub);

@@ -252,11 +252,13 @@ const QVector<ObjDictGenerator::LinePlan> &ObjDictGenerator::linePlans()
         const QList<quint16> indices = database->getIndices(line, 0x1000, 0xFFFF);
         if (indices.isEmpty())
             continue;
-        // One statement for the records of the line; the sub-index lists
-        // of its objects come from them too.
-        database->cacheAllSubs(line, 0);
+        // One statement for the records of the line (none when the run has
+        // cached them all); the sub-index lists of its objects come from
+        // them too.
+        if (!database->hasCompleteSubCache(line))
+            database->cacheAllSubs(line, 0);
         const QMap<quint32, ObjectDataBase::SUBINDEX_DATA_T> records = database->cachedSubs(line);
-        if (!records.isEmpty())
+        if (database->hasCompleteSubCache(line))
             mLineRecords.insert(line, records);
         auto record = records.constBegin();
         LinePlan plan;
