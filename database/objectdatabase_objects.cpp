@@ -462,6 +462,18 @@ bool ObjectDataBase::setSubIndexCurrentValue(quint8 line, quint16 index, quint8 
 
 QString ObjectDataBase::getSubIndexValue(quint8 line, quint16 index, quint8 sub) const
 {
+    {
+        // The cached record answers as getSubIndexData does.
+        QMutexLocker cacheLock(&mCacheMutex);
+        const auto lineIt = mSubCache.constFind(line);
+        if (lineIt != mSubCache.constEnd()) {
+            const auto it = lineIt->constFind(subCacheKey(index, sub));
+            if (it != lineIt->constEnd())
+                return it->defaultvalue;
+            if (mCompleteSubCache.contains(line))
+                return QString();
+        }
+    }
     Query q(this);
     if (runCounted(q,
                    QStringLiteral("SELECT defaultvalue FROM %1 WHERE objectindex = ? AND subindex = ?")

@@ -108,6 +108,8 @@ protected:
     // The sub-indices of an object of the checked line, from the line's
     // records while its check holds them, else from the database.
     QList<quint8> objectSubs(quint16 index) const;
+    // The object record of the checked line, likewise; false without one.
+    bool objectData(quint16 index, ObjectDataBase::INDEX_DATA_T &object) const;
     void checkLineTableNames(const QList<quint8> &lines, quint32 &count);
 
     // Values one CANopen line check reads at its start or collects over the
@@ -169,6 +171,9 @@ protected:
     // corrections change values, never which sub-indices exist).
     QHash<quint16, QList<quint8>> checkedLineSubs;
     bool checkedLineSubsRead = false;
+    // The objects of the line being checked, read in one statement.
+    QMap<quint16, ObjectDataBase::INDEX_DATA_T> checkedLineObjects;
+    bool checkedLineObjectsRead = false;
     ObjectDataBase *countedTableRowsDb = nullptr;
     int countedTableRowsSettings = -1;
 };

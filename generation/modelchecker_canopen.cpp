@@ -60,6 +60,7 @@ quint32 ModelChecker::startCANopenCheck(quint8 checkedLine, ObjectDataBase *data
         for (auto it = records.constBegin(); it != records.constEnd(); ++it)
             checkedLineSubs[quint16(it.key() >> 8)].append(quint8(it.key() & 0xFF));
         checkedLineSubsRead = db->hasCompleteSubCache(line);
+        checkedLineObjectsRead = db->getLineIndexData(line, checkedLineObjects);
     }
     for (quint16 index : db->getIndices(line, 0x1000, 0xFFFF)) {
         // A long check keeps the program responsive.
@@ -69,6 +70,8 @@ quint32 ModelChecker::startCANopenCheck(quint8 checkedLine, ObjectDataBase *data
     }
     checkedLineSubs.clear();
     checkedLineSubsRead = false;
+    checkedLineObjects.clear();
+    checkedLineObjectsRead = false;
     {
         // The records as corrected.
         const QMap<quint32, ObjectDataBase::SUBINDEX_DATA_T> records = db->cachedSubs(line);

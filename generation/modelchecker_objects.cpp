@@ -65,10 +65,21 @@ QList<quint8> ModelChecker::objectSubs(quint16 index) const
     return checkedLineSubs.value(index);
 }
 
+bool ModelChecker::objectData(quint16 index, ObjectDataBase::INDEX_DATA_T &object) const
+{
+    if (!checkedLineObjectsRead)
+        return db->getIndexData(line, index, object);
+    const auto it = checkedLineObjects.constFind(index);
+    if (it == checkedLineObjects.constEnd())
+        return false;
+    object = it.value();
+    return true;
+}
+
 void ModelChecker::checkIndex(quint16 index, bool &corrected)
 {
     ObjectDataBase::INDEX_DATA_T object;
-    if (!db->getIndexData(line, index, object))
+    if (!objectData(index, object))
         return; // a missing object has a name and no sub-index: nothing to find
     const QList<quint8> subs = objectSubs(index);
     const QString idx = objectIndexText(index);
