@@ -10,8 +10,15 @@
 // CiA 302 profile into the staging line of a second database.
 // The 2.9 MB file is imported five times, the 50 MB file three times, each
 // into a new project.
-//   bench_import           both files
-//   bench_import --small   the 2.9 MB file only
+// Then files of 1,000, 2,000, 4,000 and 8,000 objects with twelve
+// sub-objects each (from 0x3000 on): the import alone in this process, and
+// the console program as a build script runs it, `zvx_cli -project p
+// -import f.eds -s` (import, check, generation and save), into the pump
+// example saved as a project file (.qvxp) and as a text form (.qvxt); time
+// and peak resident memory of each child run, the best of three, and how
+// the times grow from 2,000 to 8,000 objects.
+//   bench_import           all of it
+//   bench_import --small   the 2.9 MB file and the console runs only
 //   bench_import --once    the 50 MB file imported once
 
 #include "codbimporter.h"
@@ -20,6 +27,7 @@
 #include "objectdatabase.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -27,7 +35,13 @@
 #include <QTextStream>
 
 #include <algorithm>
+#include <memory>
+#include <vector>
 #include <cstdio>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -52,7 +66,7 @@ void resetPeakResident()
         refs.write("5");
 }
 
-bool writeEds(const QString &path, int objects, int subsPerObject)
+bool writeEds(const QString &path, int objects, int subsPerObject, int firstIndex = 0x2000)
 {
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Text))
@@ -61,9 +75,9 @@ bool writeEds(const QString &path, int objects, int subsPerObject)
     out << "[FileInfo]\nFileVersion=1\n[DeviceInfo]\nVendorName=Bench\nNrOfRXPDO=4\nNrOfTXPDO=4\n";
     out << "[ManufacturerObjects]\nSupportedObjects=" << objects << "\n";
     for (int i = 0; i < objects; ++i)
-        out << (i + 1) << "=0x" << QString::number(0x2000 + i, 16).toUpper() << "\n";
+        out << (i + 1) << "=0x" << QString::number(firstIndex + i, 16).toUpper() << "\n";
     for (int i = 0; i < objects; ++i) {
-        const QString index = QString::number(0x2000 + i, 16).toUpper();
+        const QString index = QString::number(firstIndex + i, 16).toUpper();
         out << "\n[" << index << "]\nParameterName=Object " << i << "\nObjectType=0x9\nSubNumber="
             << subsPerObject + 1 << "\n";
         out << ";;Object " << i << " of the benchmark\n";
@@ -86,6 +100,36 @@ public:
     int objects = 0;
     int subs = 0;
 };
+
+// One import of the file into line 0 of a new project, kept in db; time in
+// ms, peak resident memory raised to the run's.
+bool importOnce(const QString &path, std::unique_ptr<ObjectDataBase> &db, qint64 &ms, double &peak)
+{
+    db.reset();
+    resetPeakResident();
+    db.reset(new ObjectDataBase);
+    if (!db->createNewDataBase())
+        return false;
+    EDSImporter importer;
+    importer.setDatabase(db.get());
+    importer.setActiveLine(0);
+    importer.setIndexRange(0x1000, 0xBFFF);
+    importer.setImportFileName(path);
+    QString error;
+    QObject::connect(&importer, QOverload<QString>::of(&BaseDataImporter::importError), &importer,
+                     [&error](const QString &text) { error = text; }, Qt::DirectConnection);
+    QElapsedTimer timer;
+    timer.start();
+    importer.startImport();
+    importer.wait();
+    ms = timer.elapsed();
+    peak = qMax(peak, peakResidentMb());
+    if (!error.isEmpty()) {
+        std::printf("import failed: %s\n", qPrintable(error));
+        return false;
+    }
+    return true;
+}
 
 bool benchFile(const QTemporaryDir &dir, const char *label, int objects, int subsPerObject, int runs)
 {
@@ -120,31 +164,12 @@ bool benchFile(const QTemporaryDir &dir, const char *label, int objects, int sub
     // and the median of the runs are printed.
     QList<qint64> times;
     double peak = 0;
-    ObjectDataBase *db = nullptr;
+    std::unique_ptr<ObjectDataBase> db;
     for (int run = 0; run < runs; ++run) {
-        delete db;
-        resetPeakResident();
-        db = new ObjectDataBase;
-        if (!db->createNewDataBase())
+        qint64 ms = 0;
+        if (!importOnce(path, db, ms, peak))
             return false;
-        EDSImporter importer;
-        importer.setDatabase(db);
-        importer.setActiveLine(0);
-        importer.setIndexRange(0x1000, 0xBFFF);
-        importer.setImportFileName(path);
-        QString error;
-        QObject::connect(&importer, QOverload<QString>::of(&BaseDataImporter::importError), &importer,
-                         [&error](const QString &text) { error = text; }, Qt::DirectConnection);
-
-        timer.start();
-        importer.startImport();
-        importer.wait();
-        times << timer.elapsed();
-        peak = qMax(peak, peakResidentMb());
-        if (!error.isEmpty()) {
-            std::printf("import failed: %s\n", qPrintable(error));
-            return false;
-        }
+        times << ms;
     }
     std::sort(times.begin(), times.end());
 
@@ -152,7 +177,7 @@ bool benchFile(const QTemporaryDir &dir, const char *label, int objects, int sub
     const QList<quint16> indices = db->getIndices(0, 0x2000, quint16(0x2000 + objects - 1));
     for (quint16 index : indices)
         subs += db->getSubIndices(0, index, 0).size();
-    delete db;
+    db.reset();
     std::printf("EDS import %s: %d objects x %d sub-objects (%.1f MB): %lld ms (best of %d runs, median %lld ms), "
                 "peak resident %.0f MB; %d objects and %d sub-objects stored\n",
                 label, objects, subsPerObject, fileMb, static_cast<long long>(times.first()), runs,
@@ -203,6 +228,146 @@ bool benchReferenceProfile()
     return true;
 }
 
+// One child run of the console program: wall time in ms, the child's own
+// peak resident memory in MB (from wait4) and its exit code; false when it
+// could not run or was killed.
+bool runChild(const QString &program, const QStringList &arguments, const QString &folder, double &ms, double &peakMb,
+              int &exitCode)
+{
+    QList<QByteArray> args{QFile::encodeName(program)};
+    for (const QString &argument : arguments)
+        args << argument.toLocal8Bit();
+    std::vector<char *> argv;
+    for (QByteArray &a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    const QByteArray dir = QFile::encodeName(folder);
+
+    std::fflush(stdout);
+    QElapsedTimer timer;
+    timer.start();
+    const pid_t pid = fork();
+    if (pid < 0)
+        return false;
+    if (pid == 0) {
+        // The console program's output would drown the figures.
+        if (chdir(dir.constData()) != 0)
+            _exit(127);
+        if (!freopen("/dev/null", "w", stdout) || !freopen("/dev/null", "w", stderr))
+            _exit(127);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    int status = 0;
+    struct rusage usage;
+    if (wait4(pid, &status, 0, &usage) != pid)
+        return false;
+    ms = timer.nsecsElapsed() / 1e6;
+    peakMb = usage.ru_maxrss / 1024.0;
+    exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return WIFEXITED(status);
+}
+
+// The pump example with a granularity of 8 (the imported objects are
+// mappable and the example maps dynamically), as project file or text form.
+bool writeProject(const QTemporaryDir &dir, const QString &project)
+{
+    QFile example(QStringLiteral(ZVX_EXAMPLES_DIR "/pump.qvxt"));
+    const QString text = dir.filePath(QStringLiteral("pump.qvxt"));
+    if (!QFileInfo::exists(text)) {
+        if (!example.open(QIODevice::ReadOnly))
+            return false;
+        QByteArray bytes = example.readAll();
+        bytes.replace("\nGranularity=0\n", "\nGranularity=8\n");
+        QFile copy(text);
+        if (!copy.open(QIODevice::WriteOnly) || copy.write(bytes) != bytes.size())
+            return false;
+    }
+    ObjectDataBase db;
+    return db.openDataBase(text, false) && db.saveDataBase(project);
+}
+
+bool benchConsole(const QTemporaryDir &dir)
+{
+    const QString program = QCoreApplication::applicationDirPath() + QStringLiteral("/zvx_cli");
+    if (!QFileInfo(program).isExecutable()) {
+        std::printf("zvx_cli not found beside the benchmark\n");
+        return false;
+    }
+    const int subs = 11; // and sub-index 0: twelve sub-objects
+    std::printf("\nzvx_cli -project p -import f.eds -s (import, check, generation, save), objects x 12 "
+                "sub-objects, best of 3\n");
+    std::printf("%8s %9s %10s %12s %10s %12s %10s\n", "objects", "EDS MB", "import ms", ".qvxp ms", "peak MB",
+                ".qvxt ms", "peak MB");
+    QMap<int, double> importTimes;
+    QMap<int, double> qvxpTimes;
+    QMap<int, double> qvxtTimes;
+    for (const int objects : {1000, 2000, 4000, 8000}) {
+        const QString eds = dir.filePath(QStringLiteral("console%1.eds").arg(objects));
+        // From 0x3000 on: the example maps objects at 0x2000.
+        if (!writeEds(eds, objects, subs, 0x3000))
+            return false;
+        // The import alone, in this process as above.
+        qint64 importMs = -1;
+        {
+            std::unique_ptr<ObjectDataBase> db;
+            double unused = 0;
+            for (int run = 0; run < 3; ++run) {
+                qint64 ms = 0;
+                if (!importOnce(eds, db, ms, unused))
+                    return false;
+                importMs = importMs < 0 ? ms : std::min(importMs, ms);
+            }
+        }
+        importTimes.insert(objects, double(importMs));
+        double best[2] = {-1, -1};
+        double peak[2] = {0, 0};
+        int codes[2] = {0, 0};
+        for (int kind = 0; kind < 2; ++kind) {
+            const QString suffix = kind == 0 ? QStringLiteral("qvxp") : QStringLiteral("qvxt");
+            for (int run = 0; run < 3; ++run) {
+                // A new project each time, in a folder of its own for the
+                // generated files.
+                const QString folder = dir.filePath(QStringLiteral("console%1_%2_%3").arg(objects).arg(suffix).arg(run));
+                QDir().mkpath(folder);
+                const QString project = folder + QStringLiteral("/project.") + suffix;
+                if (!writeProject(dir, project)) {
+                    std::printf("cannot create %s\n", qPrintable(project));
+                    return false;
+                }
+                double ms = 0;
+                double mb = 0;
+                int exitCode = 0;
+                // 7: the model check failed (8,000 x 12 sub-objects are more
+                // description rows than gen_objdict.c can address); -s saves
+                // all the same.
+                if (!runChild(program, {QStringLiteral("-project"), project, QStringLiteral("-import"), eds,
+                                        QStringLiteral("-s")},
+                              folder, ms, mb, exitCode)
+                    || (exitCode != 0 && exitCode != 7) || QFileInfo(project).size() < QFileInfo(eds).size() / 10) {
+                    std::printf("zvx_cli failed on %s (exit %d)\n", qPrintable(project), exitCode);
+                    return false;
+                }
+                codes[kind] = exitCode;
+                best[kind] = best[kind] < 0 ? ms : std::min(best[kind], ms);
+                peak[kind] = std::max(peak[kind], mb);
+                QDir(folder).removeRecursively();
+            }
+        }
+        qvxpTimes.insert(objects, best[0]);
+        qvxtTimes.insert(objects, best[1]);
+        std::printf("%8d %9.1f %10lld %12.0f %10.0f %12.0f %10.0f%s\n", objects,
+                    double(QFileInfo(eds).size()) / (1024.0 * 1024.0), static_cast<long long>(importMs), best[0],
+                    peak[0], best[1], peak[1],
+                    codes[0] == 7 || codes[1] == 7 ? "   (model check failed, saved)" : "");
+        std::fflush(stdout);
+    }
+    std::printf("time(8,000)/time(2,000): import %.2f, zvx_cli .qvxp %.2f, .qvxt %.2f\n",
+                importTimes.value(8000) / importTimes.value(2000), qvxpTimes.value(8000) / qvxpTimes.value(2000),
+                qvxtTimes.value(8000) / qvxtTimes.value(2000));
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -219,6 +384,8 @@ int main(int argc, char **argv)
     if (!smallOnly && !benchFile(dir, "50 MB", 7137, 60, runs50))
         return 1;
     if (!benchReferenceProfile())
+        return 1;
+    if (!benchConsole(dir))
         return 1;
     return 0;
 }

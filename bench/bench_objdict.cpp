@@ -1,8 +1,8 @@
 // Checks the project and generates gen_objdict.c for projects of 1,000,
 // 2,000, 4,000 and 8,000 objects (4 lines, 8 sub-objects each, a few PDOs
 // per line), and prints each time beside the floor measured on the same
-// project file: `sqlite3 file .dump > /dev/null`. The last line gives how
-// the times grow from 2,000 to 8,000 objects.
+// project file: `sqlite3 file .dump > /dev/null`, each the best of three
+// runs. The last line gives how the times grow from 2,000 to 8,000 objects.
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -42,30 +42,49 @@ bool run(QTextStream &out, int objects, Figures &figures)
     db.saveDataBase(projectFile);
     const double dump = BenchFloor::dumpMs(projectFile);
 
-    // The checks of a generation run: the whole project, then each line.
-    timer.restart();
+    // The checks of a generation run (with the caches the run fills first):
+    // the whole project, then each line; then the generation. The machine may be busy: the best of three runs
+    // of each, as for the floor.
     quint32 errors = 0;
-    {
-        ModelChecker checker;
-        errors += checker.startGlobalCheck(&db);
+    bool failed = false;
+    figures.checkMs = -1;
+    figures.generateMs = -1;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        timer.restart();
+        errors = 0;
+        // The caches a generation run fills before its checks.
         for (quint8 line = 0; line < kLines; ++line) {
-            bool corrected = false;
-            errors += checker.startCANopenCheck(line, &db, corrected);
+            db.cacheAllSubs(line, 0);
+            db.cacheAllSubNames(line, 0);
         }
-    }
-    figures.checkMs = timer.nsecsElapsed() / 1e6;
+        db.cacheStrings();
+        {
+            ModelChecker checker;
+            errors += checker.startGlobalCheck(&db);
+            for (quint8 line = 0; line < kLines; ++line) {
+                bool corrected = false;
+                errors += checker.startCANopenCheck(line, &db, corrected);
+            }
+        }
+        const double checkMs = timer.nsecsElapsed() / 1e6;
 
-    ObjDictGenerator generator(false);
-    generator.setOutputDirectory(folder.path());
-    generator.setDataBase(&db);
-    generator.setProjectName(QStringLiteral("bench"));
-    generator.setActiveLine(0);
-    timer.restart();
-    generator.startGeneration();
-    generator.wait();
-    if (generator.getWorkerThread())
-        generator.getWorkerThread()->wait();
-    figures.generateMs = timer.nsecsElapsed() / 1e6;
+        ObjDictGenerator generator(false);
+        generator.setOutputDirectory(folder.path());
+        generator.setDataBase(&db);
+        generator.setProjectName(QStringLiteral("bench"));
+        generator.setActiveLine(0);
+        timer.restart();
+        generator.startGeneration();
+        generator.wait();
+        if (generator.getWorkerThread())
+            generator.getWorkerThread()->wait();
+        const double generateMs = timer.nsecsElapsed() / 1e6;
+        db.clearAllCachedSubs();
+        db.clearCachedSubNames();
+        failed = failed || generator.getWasError();
+        figures.checkMs = figures.checkMs < 0 ? checkMs : qMin(figures.checkMs, checkMs);
+        figures.generateMs = figures.generateMs < 0 ? generateMs : qMin(figures.generateMs, generateMs);
+    }
     const QFileInfo file(folder.filePath(QStringLiteral("gen_objdict.c")));
     out << QStringLiteral("%1 %2 %3 %4 %5 %6")
                .arg(objects, 8)
@@ -74,7 +93,7 @@ bool run(QTextStream &out, int objects, Figures &figures)
                .arg(figures.checkMs, 10, 'f', 1)
                .arg(figures.generateMs, 12, 'f', 1)
                .arg(BenchFloor::ratio(figures.checkMs + figures.generateMs, dump), 16)
-        << "   (" << file.size() << " bytes" << (generator.getWasError() ? ", FAILED" : "") << ", " << errors
+        << "   (" << file.size() << " bytes" << (failed ? ", FAILED" : "") << ", " << errors
         << " check errors)\n";
     out.flush();
     return true;

@@ -562,6 +562,14 @@ public:
     // when the statement failed.
     bool getLineIndexData(quint8 line, QMap<quint16, ObjectDataBase::INDEX_DATA_T> &objects) const;
     bool getLineSubIndexData(quint8 line, quint16 index, QMap<quint32, ObjectDataBase::SUBINDEX_DATA_T> &subs) const;
+    // How each sub-index of a line is implemented, by (index << 8) | sub,
+    // in one statement of two columns: for counts over a whole line.
+    struct SubImplementation
+    {
+        quint8 implementation = 0;
+        bool sharedlines = false;
+    };
+    bool getLineSubImplementations(quint8 line, QMap<quint32, SubImplementation> &subs) const;
     // The object on the clipboard (line 254, index 0xF000).
     bool getSavedIndex(ObjectDataBase::INDEX_DATA_T &data) const;
     bool addSubIndex(quint8 line, quint16 index, quint8 sub, ObjectDataBase::SUBINDEX_DATA_T data);
@@ -606,6 +614,13 @@ public:
     // ---------------------------------------------------------------------
 
     void cacheAllSubs(quint8 line, quint16 index);
+    // The records the cache holds for a line (key (index << 8) | sub), an
+    // implicitly shared copy; empty for a line that is not cached.
+    QMap<quint32, SUBINDEX_DATA_T> cachedSubs(quint8 line) const;
+    // Whether the cache holds every sub-index of the line: filled by
+    // cacheAllSubs(line, 0) and since then written only through this
+    // class's sub-index writers, which add new sub-indices to it.
+    bool hasCompleteSubCache(quint8 line) const;
     void cacheAllSubNames(quint8 line, quint16 index);
     void clearCachedSubs(quint8 line);
     void clearAllCachedSubs();
@@ -1144,6 +1159,8 @@ private:
                                bool denotation, const char *signature);
     // Sub-index record cache: per line, key (index << 8) | sub.
     QMap<quint8, QMap<quint32, SUBINDEX_DATA_T>> mSubCache;
+    // Lines whose cached records are complete (see hasCompleteSubCache).
+    QSet<quint8> mCompleteSubCache;
     // Sub-index display names, key (index << 16) | (line << 8) | sub.
     QMap<quint32, QString> mSubNameCache;
     // String pool caches: text to id and id to text.
@@ -1184,8 +1201,8 @@ private:
     void readIndexRecord(const QSqlQuery &query, INDEX_DATA_T &data) const;
     // The record as it reads back after it was stored (stored widths).
     static SUBINDEX_DATA_T storedForm(const SUBINDEX_DATA_T &data);
-    // Gives every text of the batch not yet in the pool its row, one
-    // prepared insert each; the caller holds the statement lock.
+    // Gives every text of the batch not yet in the pool its row through
+    // getStringId; the caller holds the statement lock.
     bool poolBatchTexts(const QList<IndexEntry> &objects, const QList<SubEntry> &subs);
     bool insertSubIndexRow(Query &q, quint8 line, quint16 index, quint8 sub,
                            const SUBINDEX_DATA_T &data, const char *signature);
@@ -1216,9 +1233,6 @@ private:
 
     // Drops the cached SPN records and lists of a line after a write.
     void forgetCachedSpns(quint8 line);
-    // String pool id of a text for the bulk writers: from the cache, else
-    // inserted through the prepared statement insert.
-    int bulkStringId(QSqlQuery &insert, const QString &text);
     void readSPNRecord(const QSqlQuery &query, ObjectDataBase::SPN &data) const;
     void readDataElementRecord(const QSqlQuery &query, ObjectDataBase::DataElement &data) const;
     // ==== END J1939 block ====

@@ -1,6 +1,6 @@
 // Batch writing of whole object dictionaries (file imports): objects and
 // sub-indices in one transaction, each statement prepared once, and the
-// texts of the batch pooled up front so that no row waits for a lookup.
+// texts of the batch pooled up front.
 
 #include "objectdatabase.h"
 
@@ -40,39 +40,13 @@ bool ObjectDataBase::poolBatchTexts(const QList<IndexEntry> &objects, const QLis
             note(e.data.denotation);
         }
     }
-    // A few texts are looked up one by one; many at once load the whole
-    // pool first, so that a text still not found is new and its id is the
-    // one its insert gives.
-    constexpr int kFewTexts = 64;
-    if (missing.size() <= kFewTexts) {
-        for (const QString &text : qAsConst(missing)) {
-            if (getStringId(text) < 0)
-                return false;
-        }
-        return true;
-    }
-    cacheStrings();
-    Query q(this);
-    if (!q->prepare(QStringLiteral("INSERT INTO Strings (id, string) VALUES (NULL, ?)"))) {
-        logFailure(kBatchSignature, q.query());
-        return false;
-    }
+    // The pool writer serves the batch as any other writer: the statement
+    // lock the batch holds is taken again by the same thread. Its first
+    // miss loads the whole pool, so a text still not found is new.
     bool ok = true;
     for (const QString &text : qAsConst(missing)) {
-        {
-            QMutexLocker lock(&mCacheMutex);
-            if (mStringIds.contains(text))
-                continue;
-        }
-        q->bindValue(0, text);
-        if (!execCounted(q, kBatchSignature)) {
+        if (getStringId(text) < 0)
             ok = false;
-            continue;
-        }
-        const quint32 id = q->lastInsertId().toUInt();
-        QMutexLocker lock(&mCacheMutex);
-        mStringIds.insert(text, id);
-        mStrings.insert(id, text);
     }
     return ok;
 }

@@ -99,14 +99,12 @@ bool ObjectDataBase::addPGNsWithSPNs(quint8 line, const QList<ObjectDataBase::PG
     bool allStored = true;
     QList<QPair<QPair<quint32, quint32>, quint16>> storedTypes;
     {
-        QSqlQuery strings(mDatabase);
         QSqlQuery insertGroup(mDatabase);
         QSqlQuery updateGroup(mDatabase);
         QSqlQuery insertSignal(mDatabase);
         QSqlQuery updateSignal(mDatabase);
         const bool prepared =
-            prepare(strings, QStringLiteral("INSERT INTO Strings (id, string) VALUES (NULL, ?)"), kAddPGNsSignature)
-            && prepare(insertGroup,
+            prepare(insertGroup,
                        QStringLiteral("INSERT INTO %1 (name, desc, edp_dp_key, priority, cycletime_ms, "
                                       "inhibittime_ms, mappingcount, issafe, srvt_ms, FD_TrailerFormat, "
                                       "FD_AssuranceType, FD_AssuranceDataSize, number, direction) "
@@ -138,7 +136,7 @@ bool ObjectDataBase::addPGNsWithSPNs(quint8 line, const QList<ObjectDataBase::PG
             const PGN &d = group.data;
             const GroupKey groupKey(group.number, d.direction);
             const bool exists = groupKeys.contains(groupKey);
-            const QVariantList values = {bulkStringId(strings, d.name), bulkStringId(strings, d.desc),
+            const QVariantList values = {getStringId(d.name), getStringId(d.desc),
                                          d.edp_dp_key, d.priority, d.cycletime_ms, d.inhibittime_ms,
                                          d.mappingcount, d.issafe ? 1 : 0, d.srvt_ms, d.FD_TrailerFormat,
                                          d.FD_AssuranceType, d.FD_AssuranceDataSize, group.number, d.direction};
@@ -150,7 +148,7 @@ bool ObjectDataBase::addPGNsWithSPNs(quint8 line, const QList<ObjectDataBase::PG
 
             for (const SPN &s : group.spns) {
                 const SignalKey signalKey(qMakePair(group.number, s.spnnumber), d.direction);
-                const QVariantList spnValues = {bulkStringId(strings, s.name), bulkStringId(strings, s.desc),
+                const QVariantList spnValues = {getStringId(s.name), getStringId(s.desc),
                                                 s.defaultvalue, s.datatype, s.implementation, s.varname,
                                                 s.pos, s.bitsize, s.slot_df, group.number, s.spnnumber,
                                                 d.direction};
@@ -206,15 +204,12 @@ bool ObjectDataBase::replaceCANIDsWithElements(quint8 line,
     mDatabase.transaction();
     bool allStored = true;
     {
-        QSqlQuery strings(mDatabase);
         QSqlQuery insertId(mDatabase);
         QSqlQuery updateId(mDatabase);
         QSqlQuery deleteElements(mDatabase);
         QSqlQuery insertElement(mDatabase);
         const bool prepared =
-            prepare(strings, QStringLiteral("INSERT INTO Strings (id, string) VALUES (NULL, ?)"),
-                    kReplaceCANIDsSignature)
-            && prepare(insertId,
+            prepare(insertId,
                        QStringLiteral("INSERT INTO %1 (name, desc, cycletime_ms, inhibittime_ms, mappingcount, "
                                       "id, direction) VALUES (?, ?, ?, ?, ?, ?, ?)")
                            .arg(idTable),
@@ -238,7 +233,7 @@ bool ObjectDataBase::replaceCANIDsWithElements(quint8 line,
             const CANIDWithElements &message = messages.at(m);
             const CANID &d = message.data;
             const GroupKey key(message.id, d.direction);
-            const QVariantList values = {bulkStringId(strings, d.name), bulkStringId(strings, d.desc),
+            const QVariantList values = {getStringId(d.name), getStringId(d.desc),
                                          d.cycletime_ms, d.inhibittime_ms, d.mappingcount, message.id,
                                          d.direction};
             if (!hasTextIds(values) || !execute(idKeys.contains(key) ? updateId : insertId, values, kReplaceCANIDsSignature,
@@ -254,7 +249,7 @@ bool ObjectDataBase::replaceCANIDsWithElements(quint8 line,
                 continue;
             }
             for (const DataElement &e : message.elements) {
-                const QVariantList elementValues = {bulkStringId(strings, e.name), bulkStringId(strings, e.desc),
+                const QVariantList elementValues = {getStringId(e.name), getStringId(e.desc),
                                                     e.defaultvalue, e.datatype, e.implementation, e.varname,
                                                     e.pos, e.bitsize, message.id, e.number, d.direction};
                 if (!hasTextIds(elementValues) || !execute(insertElement, elementValues, kReplaceCANIDsSignature, mObjectStatements))

@@ -12,6 +12,7 @@ void ObjectDataBase::cacheAllSubs(quint8 line, quint16 index)
     {
         QMutexLocker cacheLock(&mCacheMutex);
         mSubCache.remove(line);
+        mCompleteSubCache.remove(line);
     }
 
     QMap<quint32, SUBINDEX_DATA_T> records;
@@ -20,6 +21,20 @@ void ObjectDataBase::cacheAllSubs(quint8 line, quint16 index)
 
     QMutexLocker cacheLock(&mCacheMutex);
     mSubCache.insert(line, records);
+    if (index == 0)
+        mCompleteSubCache.insert(line);
+}
+
+bool ObjectDataBase::hasCompleteSubCache(quint8 line) const
+{
+    QMutexLocker cacheLock(&mCacheMutex);
+    return mCompleteSubCache.contains(line);
+}
+
+QMap<quint32, ObjectDataBase::SUBINDEX_DATA_T> ObjectDataBase::cachedSubs(quint8 line) const
+{
+    QMutexLocker cacheLock(&mCacheMutex);
+    return mSubCache.value(line);
 }
 
 void ObjectDataBase::cacheAllSubNames(quint8 line, quint16 index)
@@ -54,12 +69,14 @@ void ObjectDataBase::clearCachedSubs(quint8 line)
 {
     QMutexLocker cacheLock(&mCacheMutex);
     mSubCache.remove(line);
+    mCompleteSubCache.remove(line);
 }
 
 void ObjectDataBase::clearAllCachedSubs()
 {
     QMutexLocker cacheLock(&mCacheMutex);
     mSubCache.clear();
+    mCompleteSubCache.clear();
 }
 
 void ObjectDataBase::clearCachedSubNames()
@@ -71,13 +88,15 @@ void ObjectDataBase::clearCachedSubNames()
 void ObjectDataBase::refreshCachedSub(quint8 line, quint16 index, quint8 sub, const SUBINDEX_DATA_T &data)
 {
     QMutexLocker cacheLock(&mCacheMutex);
-    // Only an entry that is already cached is replaced: a sub-index or line
-    // that is not cached stays so.
+    // An entry that is already cached is replaced; a new sub-index joins
+    // only a complete line. Other lines and sub-indices stay uncached.
     auto lineIt = mSubCache.find(line);
     if (lineIt != mSubCache.end()) {
         auto it = lineIt->find(subCacheKey(index, sub));
         if (it != lineIt->end())
             it.value() = storedForm(data);
+        else if (mCompleteSubCache.contains(line))
+            lineIt->insert(subCacheKey(index, sub), storedForm(data));
     }
     auto nameIt = mSubNameCache.find(subNameCacheKey(line, index, sub));
     if (nameIt != mSubNameCache.end())
@@ -121,6 +140,9 @@ void ObjectDataBase::forgetCachedSubs(quint8 line, quint16 index, int sub)
     const quint32 firstSub = sub < 0 ? 0 : quint32(sub);
     const quint32 lastSub = sub < 0 ? 0xFF : quint32(sub);
     QMutexLocker cacheLock(&mCacheMutex);
+    // A forgotten entry may still exist in the file: the line is no longer
+    // complete.
+    mCompleteSubCache.remove(line);
     auto lineIt = mSubCache.find(line);
     if (lineIt != mSubCache.end()) {
         auto it = lineIt->lowerBound(subCacheKey(index, quint8(firstSub)));
@@ -136,6 +158,7 @@ void ObjectDataBase::forgetCachedLine(quint8 line)
 {
     QMutexLocker cacheLock(&mCacheMutex);
     mSubCache.remove(line);
+    mCompleteSubCache.remove(line);
     for (auto it = mSubNameCache.begin(); it != mSubNameCache.end();) {
         if (((it.key() >> 8) & 0xFF) == line)
             it = mSubNameCache.erase(it);

@@ -60,7 +60,6 @@ bool ObjectDataBase::addSPNs(quint8 line, const QList<ObjectDataBase::SPN> &spns
 
         Query insert(this);
         Query update(this);
-        Query insertString(this);
         const bool prepared =
             allStored
             && insert->prepare(QStringLiteral("INSERT INTO %1 (name, desc, defaultvalue, datatype, implementation, "
@@ -70,20 +69,17 @@ bool ObjectDataBase::addSPNs(quint8 line, const QList<ObjectDataBase::SPN> &spns
             && update->prepare(QStringLiteral("UPDATE %1 SET name = ?, desc = ?, defaultvalue = ?, datatype = ?, "
                                               "implementation = ?, varname = ?, pos = ?, bitsize = ?, slot_df = ? "
                                               "WHERE rowid = ?")
-                                   .arg(table))
-            && insertString->prepare(QStringLiteral("INSERT INTO Strings (id, string) VALUES (NULL, ?)"));
+                                   .arg(table));
         if (!prepared) {
-            logFailure(kAddSPNsSignature, insert->lastError().isValid()   ? *insert
-                                          : update->lastError().isValid() ? *update
-                                                                          : *insertString);
+            logFailure(kAddSPNsSignature, insert->lastError().isValid() ? *insert : *update);
             allStored = false;
         }
 
         for (const SPN &d : spns) {
             if (!prepared)
                 break;
-            const int nameId = bulkStringId(*insertString, d.name);
-            const int descId = bulkStringId(*insertString, d.desc);
+            const int nameId = getStringId(d.name);
+            const int descId = getStringId(d.desc);
             if (nameId < 0 || descId < 0) {
                 // No row that points at no text; the batch reports the loss.
                 allStored = false;

@@ -27,6 +27,12 @@ void ObjectDataBase::decodeMetaData(const QVariant &blob, QMap<QString, QString>
     const QByteArray bytes = blob.toByteArray();
     if (bytes.isEmpty())
         return;
+    // Most rows hold the empty map (a zero count) or no map at all: both
+    // read as an empty map without a stream.
+    if (bytes.size() < 4 || (bytes.size() == 4 && bytes == QByteArray(4, '\0'))) {
+        map.clear();
+        return;
+    }
     QDataStream in(bytes);
     in.setVersion(kMetaDataStreamVersion);
     QMap<QString, QString> decoded;

@@ -280,6 +280,25 @@ bool ObjectDataBase::getLineSubIndexData(quint8 line, quint16 index,
     return true;
 }
 
+bool ObjectDataBase::getLineSubImplementations(quint8 line, QMap<quint32, SubImplementation> &subs) const
+{
+    subs.clear();
+    Query q(this);
+    q->setForwardOnly(true);
+    if (!runCounted(q,
+                    QStringLiteral("SELECT implementation, sharedlines, objectindex, subindex FROM %1")
+                        .arg(lineTable("SubObjects", line)),
+                    {}, Q_FUNC_INFO))
+        return false;
+    while (q->next()) {
+        SubImplementation kind;
+        kind.implementation = quint8(q->value(0).toUInt());
+        kind.sharedlines = flag(q->value(1));
+        subs.insert(subCacheKey(quint16(q->value(2).toUInt()), quint8(q->value(3).toUInt())), kind);
+    }
+    return true;
+}
+
 bool ObjectDataBase::getSavedIndex(ObjectDataBase::INDEX_DATA_T &data) const
 {
     return getIndexData(kClipboardLine, kClipboardIndex, data);
@@ -443,6 +462,18 @@ bool ObjectDataBase::setSubIndexCurrentValue(quint8 line, quint16 index, quint8 
 
 QString ObjectDataBase::getSubIndexValue(quint8 line, quint16 index, quint8 sub) const
 {
+    {
+        // The cached record answers as getSubIndexData does.
+        QMutexLocker cacheLock(&mCacheMutex);
+        const auto lineIt = mSubCache.constFind(line);
+        if (lineIt != mSubCache.constEnd()) {
+            const auto it = lineIt->constFind(subCacheKey(index, sub));
+            if (it != lineIt->constEnd())
+                return it->defaultvalue;
+            if (mCompleteSubCache.contains(line))
+                return QString();
+        }
+    }
     Query q(this);
     if (runCounted(q,
                    QStringLiteral("SELECT defaultvalue FROM %1 WHERE objectindex = ? AND subindex = ?")

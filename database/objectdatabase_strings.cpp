@@ -129,30 +129,6 @@ int ObjectDataBase::getStringId(QString text)
     return id;
 }
 
-int ObjectDataBase::bulkStringId(QSqlQuery &insert, const QString &value)
-{
-    const QString text = poolText(value);
-    {
-        QMutexLocker lock(&mCacheMutex);
-        const auto it = mStringIds.constFind(text);
-        if (it != mStringIds.constEnd())
-            return int(it.value());
-    }
-    // A text that the table holds without being cached gets a row of its
-    // own; both rows stay referenced and read the same.
-    mObjectStatements.fetch_add(1, std::memory_order_relaxed);
-    insert.bindValue(0, text);
-    if (!insert.exec()) {
-        logFailure(Q_FUNC_INFO, insert);
-        return -1;
-    }
-    const int id = insert.lastInsertId().toInt();
-    QMutexLocker lock(&mCacheMutex);
-    mStringIds.insert(text, quint32(id));
-    mStrings.insert(quint32(id), text);
-    return id;
-}
-
 void ObjectDataBase::clearStringCaches()
 {
     QMutexLocker lock(&mCacheMutex);

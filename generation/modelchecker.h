@@ -1,7 +1,9 @@
 #ifndef MODELCHECKER_H
 #define MODELCHECKER_H
 
+#include <QHash>
 #include <QList>
+#include <QMap>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -9,8 +11,7 @@
 
 #include "cantypes.h"
 #include "featureset.h"
-
-class ObjectDataBase;
+#include "objectdatabase.h"
 
 // Checks a project against the rules of the protocols and against the
 // installed protocol stack before anything is generated. Each entry
@@ -93,7 +94,22 @@ protected:
     void checkObjectDescriptionSize(quint16 index, bool compactRuns, bool v4Stack);
     // The first-row numbers of the description and assignment tables are
     // 16 bits wide: the rows up to the end of the checked line must fit.
-    void checkTableRows(bool compactRuns, bool v4Stack);
+    void checkTableRows(bool compactRuns, bool v4Stack,
+                        const QMap<quint32, ObjectDataBase::SUBINDEX_DATA_T> *records = nullptr);
+    // The rows one line adds to those tables.
+    struct TableRows
+    {
+        quint64 description = 0;
+        quint64 assignment = 0;
+    };
+    // records: the checked line's cached records, or null to read them.
+    TableRows lineTableRows(quint8 tableLine, bool compactRuns, bool v4Stack,
+                            const QMap<quint32, ObjectDataBase::SUBINDEX_DATA_T> *records = nullptr);
+    // The sub-indices of an object of the checked line, from the line's
+    // records while its check holds them, else from the database.
+    QList<quint8> objectSubs(quint16 index) const;
+    // The object record of the checked line, likewise; false without one.
+    bool objectData(quint16 index, ObjectDataBase::INDEX_DATA_T &object) const;
     void checkLineTableNames(const QList<quint8> &lines, quint32 &count);
 
     // Values one CANopen line check reads at its start or collects over the
@@ -143,6 +159,23 @@ protected:
     bool noAutoCorrection = false;
     quint8 granularity = 0;
     FeatureSet featureLimits;
+
+    // The table rows of the lines a run of line checks has counted. The line
+    // checks of one run go in ascending line order after the project check
+    // and correct only their own line, so an earlier line's rows stay as
+    // they were counted; a check of a line at or below the last one counted,
+    // the project check, another database or other description settings
+    // start the count afresh.
+    QMap<quint8, TableRows> countedTableRows;
+    // The sub-indices of each object of the line being checked (its
+    // corrections change values, never which sub-indices exist).
+    QHash<quint16, QList<quint8>> checkedLineSubs;
+    bool checkedLineSubsRead = false;
+    // The objects of the line being checked, read in one statement.
+    QMap<quint16, ObjectDataBase::INDEX_DATA_T> checkedLineObjects;
+    bool checkedLineObjectsRead = false;
+    ObjectDataBase *countedTableRowsDb = nullptr;
+    int countedTableRowsSettings = -1;
 };
 
 #endif // MODELCHECKER_H

@@ -48,17 +48,37 @@ quint32 ModelChecker::startCANopenCheck(quint8 checkedLine, ObjectDataBase *data
         db->getGeneralSettingsValue(QStringLiteral("compact_array_description")).toInt() == 1;
     const bool v4Stack = db->getGeneralSettingsValue(QStringLiteral("use_core_headers")) == QLatin1String("V4");
     // One statement for the records of the line instead of one per
-    // sub-object; corrections keep the cached records current, and the
-    // check leaves no cache behind that a later change could outdate.
-    db->cacheAllSubs(line, 0);
+    // sub-object, unless the run has cached them all already; corrections
+    // keep the cached records current, and the check leaves no cache behind
+    // that it did not find.
+    const bool cachedBefore = db->hasCompleteSubCache(line);
+    if (!cachedBefore)
+        db->cacheAllSubs(line, 0);
+    {
+        const QMap<quint32, ObjectDataBase::SUBINDEX_DATA_T> records = db->cachedSubs(line);
+        checkedLineSubs.clear();
+        for (auto it = records.constBegin(); it != records.constEnd(); ++it)
+            checkedLineSubs[quint16(it.key() >> 8)].append(quint8(it.key() & 0xFF));
+        checkedLineSubsRead = db->hasCompleteSubCache(line);
+        checkedLineObjectsRead = db->getLineIndexData(line, checkedLineObjects);
+    }
     for (quint16 index : db->getIndices(line, 0x1000, 0xFFFF)) {
         // A long check keeps the program responsive.
         QCoreApplication::processEvents(QEventLoop::AllEvents);
         checkIndex(index, corrected);
         checkObjectDescriptionSize(index, compactRuns, v4Stack);
     }
-    db->clearCachedSubs(line);
-    checkTableRows(compactRuns, v4Stack);
+    checkedLineSubs.clear();
+    checkedLineSubsRead = false;
+    checkedLineObjects.clear();
+    checkedLineObjectsRead = false;
+    {
+        // The records as corrected.
+        const QMap<quint32, ObjectDataBase::SUBINDEX_DATA_T> records = db->cachedSubs(line);
+        checkTableRows(compactRuns, v4Stack, db->hasCompleteSubCache(line) ? &records : nullptr);
+    }
+    if (!cachedBefore)
+        db->clearCachedSubs(line);
     checkPdoMappings(state, corrected);
     checkPdoCommunication();
     checkSrdos();

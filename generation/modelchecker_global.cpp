@@ -35,6 +35,7 @@ bool isCLevel(const QString &item)
 quint32 ModelChecker::startGlobalCheck(ObjectDataBase *database)
 {
     db = database;
+    countedTableRows.clear();
     quint32 count = 0;
     const QList<quint8> lines = projectLines(db);
 

@@ -62,7 +62,7 @@ void ModelChecker::checkObjectDescriptionSize(quint16 index, bool compactRuns, b
     // The rows gen_objdict.c describes the object with: one per sub-object
     // outside the virtual dictionary, a compact run of equal sub-objects
     // (when the project asks for them) counted once.
-    const QList<quint8> subs = db->getSubIndices(line, index, 0);
+    const QList<quint8> subs = objectSubs(index);
     if (subs.size() <= 255)
         return; // fits whatever it is made of
     // Counted as on line 0: the object's own description, shared or not.
@@ -75,30 +75,103 @@ void ModelChecker::checkObjectDescriptionSize(quint16 index, bool compactRuns, b
                                    QString::number(described)));
 }
 
-void ModelChecker::checkTableRows(bool compactRuns, bool v4Stack)
+namespace {
+
+// The table rows of the objects of one line from its records (full records
+// or only their implementation), both in index order; runStart gives the
+// start of an object's compact run (255 without one).
+template <typename Record, typename RunStart>
+void countTableRows(quint8 line, const QList<quint16> &indices, const QMap<quint32, Record> &records,
+                    const RunStart &runStart, quint64 &descriptionRows, quint64 &assignmentRows)
+{
+    auto record = records.constBegin();
+    QList<quint8> subs;
+    for (quint16 index : indices) {
+        // Records of objects without a row of their own are passed over.
+        while (record != records.constEnd() && quint16(record.key() >> 8) < index)
+            ++record;
+        const auto first = record;
+        subs.clear();
+        for (; record != records.constEnd() && quint16(record.key() >> 8) == index; ++record)
+            subs.append(quint8(record.key() & 0xFF));
+        const quint8 start = runStart(index, subs);
+        for (auto it = first; it != record; ++it) {
+            if (quint8(it.key() & 0xFF) > start)
+                break;
+            if (it->implementation != 3 && !(line != 0 && it->sharedlines))
+                ++descriptionRows;
+        }
+        // A missing sub-index 0 reads as managed.
+        if (first == record || quint8(first.key() & 0xFF) != 0 || first->implementation != 3)
+            ++assignmentRows;
+    }
+}
+
+} // namespace
+
+ModelChecker::TableRows ModelChecker::lineTableRows(quint8 tableLine, bool compactRuns, bool v4Stack,
+                                                   const QMap<quint32, ObjectDataBase::SUBINDEX_DATA_T> *cached)
+{
+    // One assignment row per object whose sub-index 0 is not virtual and
+    // the description rows of each object, from one statement for the line;
+    // the full records only where compact runs are to be found.
+    TableRows rows;
+    const QList<quint16> indices = db->getIndices(tableLine, 0x1000, 0xFFFF);
+    if (indices.isEmpty())
+        return rows;
+    QMap<quint32, ObjectDataBase::SUBINDEX_DATA_T> records;
+    if (cached)
+        records = *cached;
+    else if (db->hasCompleteSubCache(tableLine))
+        records = db->cachedSubs(tableLine);
+    else if (!compactRuns) {
+        QMap<quint32, ObjectDataBase::SubImplementation> kinds;
+        db->getLineSubImplementations(tableLine, kinds);
+        countTableRows(
+            tableLine, indices, kinds, [](quint16, const QList<quint8> &) { return quint8(255); },
+            rows.description, rows.assignment);
+        return rows;
+    } else
+        db->getLineSubIndexData(tableLine, 0, records);
+    countTableRows(
+        tableLine, indices, records,
+        [&records, compactRuns, v4Stack](quint16 index, const QList<quint8> &subs) {
+            if (!compactRuns)
+                return quint8(255);
+            return CompactRun::start(index, subs, v4Stack,
+                                     [&records, index](quint8 sub) -> const ObjectDataBase::SUBINDEX_DATA_T & {
+                                         return *records.find((quint32(index) << 8) | sub);
+                                     });
+        },
+        rows.description, rows.assignment);
+    return rows;
+}
+
+void ModelChecker::checkTableRows(bool compactRuns, bool v4Stack,
+                                  const QMap<quint32, ObjectDataBase::SUBINDEX_DATA_T> *records)
 {
     // The rows gen_objdict.c writes for the lines 0 to 31 that hold objects
-    // from 0x1000 on, in line order, into tables shared by all lines: one
-    // assignment row per object whose sub-index 0 is not virtual (a missing
-    // one reads as managed) and the description rows of each object.
+    // from 0x1000 on, in line order, into tables shared by all lines.
     if (line > 31 || db->getIndices(line, 0x1000, 0xFFFF).isEmpty())
         return;
+    const int settings = (compactRuns ? 1 : 0) | (v4Stack ? 2 : 0);
+    if (countedTableRowsDb != db.data() || countedTableRowsSettings != settings
+        || (!countedTableRows.isEmpty() && countedTableRows.lastKey() >= line))
+        countedTableRows.clear();
+    countedTableRowsDb = db.data();
+    countedTableRowsSettings = settings;
     quint64 descriptionRows = 0;
     quint64 assignmentRows = 0;
     for (quint8 l : db->getNodes()) {
         if (l > line)
             break;
-        // One statement for the records of the line instead of one each.
-        db->cacheAllSubs(l, 0);
-        for (quint16 index : db->getIndices(l, 0x1000, 0xFFFF)) {
-            const ObjectLayout layout =
-                readLayout(db, l, index, db->getSubIndices(l, index, 0), compactRuns, v4Stack);
-            descriptionRows += quint64(layout.descriptionRows(l));
-            if (!layout.records.contains(0) || layout.records.value(0).implementation != 3)
-                ++assignmentRows;
-        }
-        // The check leaves no cache behind that a later change could outdate.
-        db->clearCachedSubs(l);
+        // Earlier lines are counted once per run, the checked line after
+        // its corrections.
+        auto counted = countedTableRows.find(l);
+        if (counted == countedTableRows.end())
+            counted = countedTableRows.insert(l, lineTableRows(l, compactRuns, v4Stack, l == line ? records : nullptr));
+        descriptionRows += counted->description;
+        assignmentRows += counted->assignment;
     }
     if (descriptionRows > 65535)
         reportError(ErrorPrefix

@@ -58,12 +58,30 @@ bool defaultReachesEds(const ObjectDataBase::SUBINDEX_DATA_T &sub)
 
 } // namespace
 
+QList<quint8> ModelChecker::objectSubs(quint16 index) const
+{
+    if (!checkedLineSubsRead)
+        return db->getSubIndices(line, index, 0);
+    return checkedLineSubs.value(index);
+}
+
+bool ModelChecker::objectData(quint16 index, ObjectDataBase::INDEX_DATA_T &object) const
+{
+    if (!checkedLineObjectsRead)
+        return db->getIndexData(line, index, object);
+    const auto it = checkedLineObjects.constFind(index);
+    if (it == checkedLineObjects.constEnd())
+        return false;
+    object = it.value();
+    return true;
+}
+
 void ModelChecker::checkIndex(quint16 index, bool &corrected)
 {
     ObjectDataBase::INDEX_DATA_T object;
-    if (!db->getIndexData(line, index, object))
+    if (!objectData(index, object))
         return; // a missing object has a name and no sub-index: nothing to find
-    const QList<quint8> subs = db->getSubIndices(line, index, 0);
+    const QList<quint8> subs = objectSubs(index);
     const QString idx = objectIndexText(index);
 
     if (object.objecttype == CANopen::VAR) {

@@ -498,7 +498,8 @@ QString DefineSectionWriter::getNVSDefine() const
 {
     QStringList counts;
     for (quint8 line : realLines()) {
-        database->cacheAllSubs(line, 0);
+        if (!database->hasCompleteSubCache(line))
+            database->cacheAllSubs(line, 0);
         int count = 0;
         const QList<quint16> indices = database->getIndices(line, 0x1000, 0xFFFF);
         for (quint16 index : indices) {

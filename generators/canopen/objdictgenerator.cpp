@@ -202,6 +202,15 @@ void ObjDictGenerator::doJob()
 const ObjectDataBase::SUBINDEX_DATA_T &ObjDictGenerator::subData(quint8 line, quint16 index, quint8 sub,
                                                                bool *exists)
 {
+    // A planned line answers from the records read for its plan.
+    const auto lineIt = index >= 0x1000 ? mLineRecords.constFind(line) : mLineRecords.constEnd();
+    if (lineIt != mLineRecords.constEnd()) {
+        const auto record = lineIt->constFind((quint32(index) << 8) | sub);
+        const bool found = record != lineIt->constEnd();
+        if (exists)
+            *exists = found;
+        return found ? record.value() : mMissingSub;
+    }
     const uint k = key(line, index, sub);
     auto it = mSubCache.constFind(k);
     if (it == mSubCache.constEnd()) {
@@ -219,10 +228,16 @@ quint8 ObjDictGenerator::getSameStartSub(quint8 line, quint16 index)
 {
     if (!compactArrayDescription)
         return 255;
-    return CompactRun::start(index, database->getSubIndices(line, index, 0), isV4(),
-                             [&](quint8 sub) -> const ObjectDataBase::SUBINDEX_DATA_T & {
-                                 return subData(line, index, sub);
-                             });
+    return getSameStartSub(line, index, database->getSubIndices(line, index, 0));
+}
+
+quint8 ObjDictGenerator::getSameStartSub(quint8 line, quint16 index, const QList<quint8> &subs)
+{
+    if (!compactArrayDescription)
+        return 255;
+    return CompactRun::start(index, subs, isV4(), [&](quint8 sub) -> const ObjectDataBase::SUBINDEX_DATA_T & {
+        return subData(line, index, sub);
+    });
 }
 
 const QVector<ObjDictGenerator::LinePlan> &ObjDictGenerator::linePlans()
@@ -237,14 +252,25 @@ const QVector<ObjDictGenerator::LinePlan> &ObjDictGenerator::linePlans()
         const QList<quint16> indices = database->getIndices(line, 0x1000, 0xFFFF);
         if (indices.isEmpty())
             continue;
-        database->cacheAllSubs(line, 0);
+        // One statement for the records of the line (none when the run has
+        // cached them all); the sub-index lists of its objects come from
+        // them too.
+        if (!database->hasCompleteSubCache(line))
+            database->cacheAllSubs(line, 0);
+        const QMap<quint32, ObjectDataBase::SUBINDEX_DATA_T> records = database->cachedSubs(line);
+        if (database->hasCompleteSubCache(line))
+            mLineRecords.insert(line, records);
+        auto record = records.constBegin();
         LinePlan plan;
         plan.line = line;
         for (quint16 index : indices) {
             ObjectPlan object;
             object.index = index;
-            object.subs = database->getSubIndices(line, index, 0);
-            object.sameStart = getSameStartSub(line, index);
+            while (record != records.constEnd() && quint16(record.key() >> 8) < index)
+                ++record;
+            for (; record != records.constEnd() && quint16(record.key() >> 8) == index; ++record)
+                object.subs.append(quint8(record.key() & 0xFF));
+            object.sameStart = getSameStartSub(line, index, object.subs);
             object.hasSub0 = !object.subs.isEmpty() && object.subs.first() == 0;
             for (quint8 sub : qAsConst(object.subs)) {
                 if (sub > object.sameStart)

@@ -102,6 +102,7 @@ protected:
     QString getImplementationDataType(ObjectDataBase::SUBINDEX_DATA_T &data, quint16 index, quint8 sub) const;
     quint16 getReferencePosition(quint8 line, quint16 index, quint8 sub);
     quint8 getSameStartSub(quint8 line, quint16 index);
+    quint8 getSameStartSub(quint8 line, quint16 index, const QList<quint8> &subs);
     bool assignIndex(QString &out, quint8 line, quint16 index, bool compact);
 
     // Appends text to the open output file (UTF-8).
@@ -193,6 +194,9 @@ private:
     QVector<LinePlan> mPlans;
     QHash<uint, ObjectDataBase::SUBINDEX_DATA_T> mSubCache;
     QHash<uint, bool> mSubExists;
+    // Every record of the planned lines (objects from 0x1000 on), read once
+    // per job; the database is write-locked while the job runs.
+    QHash<quint8, QMap<quint32, ObjectDataBase::SUBINDEX_DATA_T>> mLineRecords;
     ObjectDataBase::SUBINDEX_DATA_T mMissingSub;
 };
 

@@ -110,18 +110,33 @@ void TestObjectDataBaseCache::cachedLineWithoutEntry()
     QVERIFY(db.addNode(2, ObjectDataBase::NODE_DATA_T()));
     db.cacheAllSubs(2, 0); // a line without sub-indices gets an empty map
 
-    // A new sub-index of a cached line is not added to the cache: reads go
-    // to the file and see it.
+    // A new sub-index of a line cached whole joins the cache: the line's
+    // records stay complete and are read from memory.
+    QVERIFY(db.hasCompleteSubCache(2));
     QVERIFY(db.addSubIndex(2, 0x2000, 0, named("new")));
     Sub read;
-    QVERIFY(readRanStatement(db, 2, 0x2000, 0, read));
+    QVERIFY(!readRanStatement(db, 2, 0x2000, 0, read));
     QCOMPARE(read.name, QStringLiteral("new"));
+    QVERIFY(db.cachedSubs(2).contains(0x2000u << 8));
+
+    // A line cached for one object only is no complete line: a new
+    // sub-index of another object is read from the file and seen there.
+    db.cacheAllSubs(2, 0x2000);
+    QVERIFY(!db.hasCompleteSubCache(2));
+    QVERIFY(db.addSubIndex(2, 0x2001, 0, named("other")));
+    QVERIFY(readRanStatement(db, 2, 0x2001, 0, read));
+    QCOMPARE(read.name, QStringLiteral("other"));
 
     // A cached sub-index rewritten by addSubIndex is read from memory.
     db.cacheAllSubs(2, 0);
     QVERIFY(db.addSubIndex(2, 0x2000, 0, named("newer")));
     QVERIFY(!readRanStatement(db, 2, 0x2000, 0, read));
     QCOMPARE(read.name, QStringLiteral("newer"));
+
+    // A deleted sub-index leaves the line's cache incomplete.
+    QVERIFY(db.hasCompleteSubCache(2));
+    QVERIFY(db.delSubIndex(2, 0x2000, 0, false));
+    QVERIFY(!db.hasCompleteSubCache(2));
 }
 
 void TestObjectDataBaseCache::clearing()

@@ -141,11 +141,14 @@ void TestModelCheckerObjDict::tableRows_data()
     QTest::addColumn<int>("lines");
     QTest::addColumn<int>("objects");
     QTest::addColumn<int>("rows"); // 0: no error expected
+    QTest::addColumn<bool>("cached"); // every line cached first, as a generation run does
     // 255 sub-objects per record; line 1 counts the rows of line 0 before
     // its own, as both share one table.
-    QTest::newRow("65535 rows") << 1 << 257 << 0;
-    QTest::newRow("65790 rows") << 1 << 258 << 65790;
-    QTest::newRow("two lines of 32895") << 2 << 129 << 65790;
+    QTest::newRow("65535 rows") << 1 << 257 << 0 << false;
+    QTest::newRow("65790 rows") << 1 << 258 << 65790 << false;
+    QTest::newRow("two lines of 32895") << 2 << 129 << 65790 << false;
+    QTest::newRow("65790 rows, cached") << 1 << 258 << 65790 << true;
+    QTest::newRow("two lines of 32895, cached") << 2 << 129 << 65790 << true;
 }
 
 void TestModelCheckerObjDict::tableRows()
@@ -153,6 +156,7 @@ void TestModelCheckerObjDict::tableRows()
     QFETCH(int, lines);
     QFETCH(int, objects);
     QFETCH(int, rows);
+    QFETCH(bool, cached);
     ObjectDataBase db;
     QVERIFY(db.createNewDataBase());
     QVERIFY(db.setGeneralSettingsValue("compact_array_description", "0"));
@@ -176,6 +180,8 @@ void TestModelCheckerObjDict::tableRows()
         }
     }
     QVERIFY(db.addSubIndices(entries));
+    for (int l = 0; cached && l < lines; ++l)
+        db.cacheAllSubs(quint8(l), 0);
     TableRowsChecker checker;
     QSignalSpy findings(&checker, &ModelChecker::newError);
     const quint8 checked = quint8(lines - 1);
@@ -194,6 +200,9 @@ void TestModelCheckerObjDict::tableRows()
             exact = exact || f.at(0).toString() == text;
         QVERIFY(exact);
     }
+    // The check leaves the run's caches as it found them.
+    for (int l = 0; l < lines; ++l)
+        QCOMPARE(db.hasCompleteSubCache(quint8(l)), cached);
 }
 
 void TestModelCheckerObjDict::subObjectValues_data()
