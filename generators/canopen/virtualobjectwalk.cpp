@@ -1,5 +1,7 @@
 #include "virtualobjectwalk.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr quint8 VirtualObject = 3;
@@ -18,8 +20,12 @@ struct ObjectRange
 QList<quint8> VirtualObjectWalk::consideredLines(ObjectDataBase &database)
 {
     QList<quint8> lines;
-    for (quint8 line = 0; line < 32; ++line) {
-        if (database.getIndices(line, 0x1000, 0xFFFF).size() >= 2)
+    // Only lines the project has: asking for the objects of a missing line
+    // is a failing statement.
+    QList<quint8> nodes = database.getNodes();
+    std::sort(nodes.begin(), nodes.end());
+    for (quint8 line : nodes) {
+        if (line < 32 && database.getIndices(line, 0x1000, 0xFFFF).size() >= 2)
             lines.append(line);
     }
     return lines;
