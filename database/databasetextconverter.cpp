@@ -25,7 +25,6 @@
 #include <QTextCodec>
 
 #include <algorithm>
-#include <cstdio>
 #include <memory>
 
 #include <sqlite3.h>
@@ -308,11 +307,16 @@ QString DatabaseTextConverter::inspectTextBytes(const QByteArray &bytes, QByteAr
         return tr("the file is UTF-16 text; a text form is UTF-8 or Windows-1252");
     if (bytes.startsWith(QByteArray("SQLite format 3\0", 16)))
         return tr("the file is an SQLite project file, not a text form");
+    bool ascii = true;
     for (const char c : bytes) {
         const uchar u = uchar(c);
         if (u < 0x20 && u != '\t' && u != '\n' && u != '\r' && u != '\f' && u != '\v')
             return tr("the file is not a text file");
+        if (u >= 0x80)
+            ascii = false;
     }
+    if (ascii)
+        return QString();
     // Text that is not valid UTF-8 was written by an editor in the Windows
     // code page.
     QTextCodec *utf8 = QTextCodec::codecForName("UTF-8");
@@ -573,10 +577,31 @@ bool DatabaseTextConverter::streamObjectTable(const QString &table, bool subObje
     qint64 lastIndex = -1;
     qint64 lastSub = -1;
     bool first = true;
-    char number[32];
-    auto appendHex = [&number](QByteArray &out, qint64 value) {
-        const int n = std::snprintf(number, sizeof number, "0x%llx", static_cast<unsigned long long>(value));
-        out.append(number, n);
+    // Numbers as QString::number writes them.
+    auto appendHex = [](QByteArray &out, qint64 value) {
+        char digits[24];
+        char *end = digits + sizeof digits;
+        char *p = end;
+        quint64 v = quint64(value);
+        do {
+            *--p = "0123456789abcdef"[v % 16];
+            v /= 16;
+        } while (v);
+        out += "0x";
+        out.append(p, int(end - p));
+    };
+    auto appendDecimal = [](QByteArray &out, qint64 value) {
+        char digits[24];
+        char *end = digits + sizeof digits;
+        char *p = end;
+        quint64 v = value < 0 ? 0 - quint64(value) : quint64(value);
+        do {
+            *--p = char('0' + v % 10);
+            v /= 10;
+        } while (v);
+        if (value < 0)
+            *--p = '-';
+        out.append(p, int(end - p));
     };
     // Whether a cell of the table (written or not) needs normalising.
     bool needsFix = false;
@@ -644,9 +669,7 @@ bool DatabaseTextConverter::streamObjectTable(const QString &table, bool subObje
                 else
                     row += noMetadata;
             } else if (type == SQLITE_INTEGER) {
-                const int n = std::snprintf(number, sizeof number, "%lld",
-                                            static_cast<long long>(sqlite3_column_int64(statement, at)));
-                row.append(number, n);
+                appendDecimal(row, sqlite3_column_int64(statement, at));
             } else if (type == SQLITE_NULL) {
                 // The empty text.
             } else {
