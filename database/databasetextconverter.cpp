@@ -18,12 +18,16 @@
 #include <QFileInfo>
 #include <QMap>
 #include <QRegularExpression>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTextCodec>
 
 #include <algorithm>
+#include <memory>
+
+#include <sqlite3.h>
 
 
 namespace {
@@ -101,6 +105,85 @@ QString whiteSpaceCharacters()
         return s;
     }();
     return characters;
+}
+
+// How the text form normalises a column's values, by its declared type
+// (SQLite reports the types as the schema wrote them, in any case).
+using ColumnKind = TextFormColumnKind;
+
+ColumnKind columnKind(const QString &declaredType)
+{
+    if (declaredType.contains(QLatin1String("integer"), Qt::CaseInsensitive))
+        return ColumnKind::Integer;
+    if (declaredType.contains(QLatin1String("text"), Qt::CaseInsensitive))
+        return ColumnKind::Text;
+    return ColumnKind::Other;
+}
+
+// A text that is not empty and holds white space only (as
+// QString::simplified() removes it).
+bool isBlank(const QString &text)
+{
+    return !text.isEmpty() && std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.isSpace(); });
+}
+
+// The same for size bytes of UTF-8.
+bool blankText(const char *text, int size)
+{
+    if (size <= 0)
+        return false;
+    bool beyondAscii = false;
+    for (int i = 0; i < size; ++i) {
+        const uchar c = uchar(text[i]);
+        if (c >= 0x80)
+            beyondAscii = true;
+        else if (c != ' ' && (c < '\t' || c > '\r'))
+            return false;
+    }
+    return !beyondAscii || isBlank(QString::fromUtf8(text, size));
+}
+
+// A value read from the project as a normalised project holds it: NULL or
+// an empty text in an integer column is 0, NULL or white space only in a
+// text column the empty text.
+QVariant normalised(const QVariant &value, ColumnKind kind)
+{
+    if (kind == ColumnKind::Integer
+        && (value.isNull() || (value.type() == QVariant::String && value.toString().isEmpty())))
+        return QVariant(qlonglong(0));
+    if (kind == ColumnKind::Text && (value.isNull() || (value.type() == QVariant::String && isBlank(value.toString()))))
+        return QVariant(QString(QLatin1String("")));
+    return value;
+}
+
+// The connection's own SQLite handle; null for another driver.
+sqlite3 *sqliteHandle(const QSqlDatabase &database)
+{
+    if (!database.driver())
+        return nullptr;
+    const QVariant handle = database.driver()->handle();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3 *const *>(handle.constData());
+}
+
+// A column of the current row as the Qt driver gives it.
+QVariant columnValue(sqlite3_stmt *statement, int column)
+{
+    switch (sqlite3_column_type(statement, column)) {
+    case SQLITE_BLOB:
+        return QByteArray(static_cast<const char *>(sqlite3_column_blob(statement, column)),
+                          sqlite3_column_bytes(statement, column));
+    case SQLITE_INTEGER:
+        return qlonglong(sqlite3_column_int64(statement, column));
+    case SQLITE_FLOAT:
+        return sqlite3_column_double(statement, column);
+    case SQLITE_NULL:
+        return QVariant(QVariant::String);
+    default:
+        return QString(reinterpret_cast<const QChar *>(sqlite3_column_text16(statement, column)),
+                       sqlite3_column_bytes16(statement, column) / int(sizeof(QChar)));
+    }
 }
 
 // Line number of a group named base followed by decimal digits.
@@ -224,11 +307,16 @@ QString DatabaseTextConverter::inspectTextBytes(const QByteArray &bytes, QByteAr
         return tr("the file is UTF-16 text; a text form is UTF-8 or Windows-1252");
     if (bytes.startsWith(QByteArray("SQLite format 3\0", 16)))
         return tr("the file is an SQLite project file, not a text form");
+    bool ascii = true;
     for (const char c : bytes) {
         const uchar u = uchar(c);
         if (u < 0x20 && u != '\t' && u != '\n' && u != '\r' && u != '\f' && u != '\v')
             return tr("the file is not a text file");
+        if (u >= 0x80)
+            ascii = false;
     }
+    if (ascii)
+        return QString();
     // Text that is not valid UTF-8 was written by an editor in the Windows
     // code page.
     QTextCodec *utf8 = QTextCodec::codecForName("UTF-8");
@@ -284,9 +372,6 @@ bool DatabaseTextConverter::convertSqlToText()
         return false;
     }
 
-    fixAllDefaultValues();
-    loadStrings();
-
     QStringList tables;
     {
         QSqlQuery q(mSqlDatabase);
@@ -295,6 +380,14 @@ bool DatabaseTextConverter::convertSqlToText()
                 tables << q.value(0).toString();
         }
     }
+    // The source is normalised as fixAllDefaultValues does it. The object
+    // tables are normalised while they are written: their rows are read
+    // anyway, and a table that needs nothing is spared the pass.
+    for (const QString &table : qAsConst(tables)) {
+        if (!isObjectTable(table))
+            fixDefaultValues(table);
+    }
+    loadStrings();
     // Sections follow one another in the order of their names.
     std::sort(tables.begin(), tables.end());
 
@@ -343,6 +436,7 @@ bool DatabaseTextConverter::convertSqlToText()
     mWriter = nullptr;
 
     mStrings.clear();
+    mEscapedStrings.clear();
     mStringsLoaded = false;
 
     if (writer.failed() || !target.commit()) {
@@ -350,6 +444,17 @@ bool DatabaseTextConverter::convertSqlToText()
         return false;
     }
     return true;
+}
+
+bool DatabaseTextConverter::isObjectTable(const QString &table)
+{
+    for (const char *word : kSkippedTableWords) {
+        if (table.contains(QLatin1String(word)))
+            return false;
+    }
+    return table != QLatin1String("DescriptionSettings") && table != QLatin1String("GeneralSettings")
+        && table != QLatin1String("MiscSettings") && table.contains(QLatin1String("Objects"))
+        && (!table.contains(QLatin1String("Sub")) || table.contains(QLatin1String("SubObjects")));
 }
 
 void DatabaseTextConverter::addKey(const QString &group, const QString &key, const QVariant &value)
@@ -389,85 +494,213 @@ bool DatabaseTextConverter::streamObjectTable(const QString &table, bool subObje
     // "0x1a00" before "0x2000"), so that the section is written as it is
     // read. The statement's texts are those of the keys when every key is
     // an integer of 32 bits; otherwise the section is gathered and sorted.
-    QSqlQuery q(mSqlDatabase);
-    q.setForwardOnly(true);
-    const QString odd = QStringLiteral("(typeof(%1) <> 'integer' OR %1 < 0 OR %1 > 4294967295)");
-    const QString oddKeys = subObjects ? odd.arg(QStringLiteral("objectindex")) + QStringLiteral(" OR ")
-            + odd.arg(QStringLiteral("subindex"))
-                                       : odd.arg(QStringLiteral("objectindex"));
-    if (q.exec(QStringLiteral("SELECT 1 FROM %1 WHERE %2 LIMIT 1").arg(quoted(table), oddKeys)) && q.next())
+    // The rows are read through SQLite itself and written as UTF-8 bytes
+    // without a detour through QVariant and UTF-16.
+    sqlite3 *db = sqliteHandle(mSqlDatabase);
+    if (!db) {
+        fixDefaultValues(table);
         return false;
+    }
+    {
+        QSqlQuery q(mSqlDatabase);
+        q.setForwardOnly(true);
+        const QString odd = QStringLiteral("(typeof(%1) <> 'integer' OR %1 < 0 OR %1 > 4294967295)");
+        const QString oddKeys = subObjects ? odd.arg(QStringLiteral("objectindex")) + QStringLiteral(" OR ")
+                + odd.arg(QStringLiteral("subindex"))
+                                           : odd.arg(QStringLiteral("objectindex"));
+        if (q.exec(QStringLiteral("SELECT 1 FROM %1 WHERE %2 LIMIT 1").arg(quoted(table), oddKeys)) && q.next()) {
+            q.finish();
+            fixDefaultValues(table);
+            return false;
+        }
+    }
     const QString order = subObjects ? QStringLiteral(" ORDER BY printf('0x%x', objectindex), "
                                                       "printf('0x%x', subindex), rowid")
                                      : QStringLiteral(" ORDER BY printf('0x%x', objectindex), rowid");
-    if (!q.exec(QStringLiteral("SELECT * FROM %1").arg(quoted(table)) + order))
+    const QByteArray sql = (QStringLiteral("SELECT * FROM %1").arg(quoted(table)) + order).toUtf8();
+    sqlite3_stmt *statement = nullptr;
+    if (sqlite3_prepare_v2(db, sql.constData(), sql.size(), &statement, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(statement);
+        fixDefaultValues(table);
         return true;
-    const QSqlRecord record = q.record();
-    const int indexColumn = record.indexOf(QStringLiteral("objectindex"));
-    const int subColumn = subObjects ? record.indexOf(QStringLiteral("subindex")) : -1;
-    if (indexColumn < 0 || (subObjects && subColumn < 0))
-        return true;
-
+    }
+    std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt *)> finalizer(statement, sqlite3_finalize);
+    const int columnCount = sqlite3_column_count(statement);
+    int indexColumn = -1;
+    int subColumn = -1;
     // The columns written, sorted by name as their keys are.
     QList<QPair<QString, int>> columns;
-    for (int i = 0; i < record.count(); ++i) {
-        const QString name = record.fieldName(i);
-        if (i == indexColumn || i == subColumn || (subObjects && isOneOf(name, kSkippedSubColumns)))
-            continue;
-        columns.append({name, i});
+    QVector<ColumnKind> kinds(columnCount, ColumnKind::Other);
+    for (int i = 0; i < columnCount; ++i) {
+        const QString name = QString::fromUtf8(sqlite3_column_name(statement, i));
+        kinds[i] = columnKind(QString::fromUtf8(sqlite3_column_decltype(statement, i)));
+        if (indexColumn < 0 && name == QLatin1String("objectindex"))
+            indexColumn = i;
+        else if (subObjects && subColumn < 0 && name == QLatin1String("subindex"))
+            subColumn = i;
+        else if (!subObjects || !isOneOf(name, kSkippedSubColumns))
+            columns.append({name, i});
+    }
+    if (indexColumn < 0 || (subObjects && subColumn < 0)) {
+        finalizer.reset();
+        fixDefaultValues(table);
+        return true;
     }
     std::sort(columns.begin(), columns.end());
-    QVector<QVariant> values(columns.size());
 
-    QString index;
-    QString sub;
-    bool pending = false;
-    QVector<QByteArray> escapedColumns;
-    for (const auto &column : qAsConst(columns))
-        escapedColumns.append(TextFormIni::escapedKey(column.first));
-    auto emitRow = [&] {
-        if (!pending)
-            return;
-        const QByteArray prefix = TextFormIni::escapedKey(subObjects ? index + QLatin1Char('/') + sub + QLatin1Char('/')
-                                                                     : index + QLatin1Char('/'));
-        for (int c = 0; c < columns.size(); ++c)
-            mWriter->addEscaped(prefix + escapedColumns.at(c), values.at(c));
+    enum class Written { String, Metadata, Value };
+    struct Column
+    {
+        QByteArray key; // escaped, with "=" after it
+        int at;
+        ColumnKind kind;
+        Written written;
     };
+    QVector<Column> written;
+    for (const auto &column : qAsConst(columns)) {
+        const QString &name = column.first;
+        Written how = Written::Value;
+        if (name == QLatin1String("name") || name == QLatin1String("description")
+            || (!subObjects && name == QLatin1String("device_class")))
+            how = Written::String;
+        else if (name == kMetadata)
+            how = Written::Metadata;
+        written.append({TextFormIni::escapedKey(name) + '=', column.second, kinds.at(column.second), how});
+    }
+
+    QByteArray noMetadata;
+    TextFormIni::appendEscapedValue(QByteArray("0"), mCodec, noMetadata);
+    // The lines of the row read last; a second row with the same keys
+    // replaces them, as the later value of a key does.
+    QByteArray row;
+    QByteArray prefix;
+    qint64 lastIndex = -1;
+    qint64 lastSub = -1;
     bool first = true;
-    while (q.next()) {
-        const QString rowIndex = hexKey(q.value(indexColumn).toUInt());
-        const QString rowSub = subObjects ? hexKey(q.value(subColumn).toUInt()) : QString();
-        if (!first) {
-            const int byIndex = rowIndex.compare(index);
-            const int bySub = rowSub.compare(sub);
-            Q_ASSERT(byIndex > 0 || (byIndex == 0 && bySub >= 0));
-            // A second row with the same keys: its values win, as the
-            // later value of a key does.
-            if (byIndex != 0 || bySub != 0)
-                emitRow();
-        } else {
+    // Numbers as QString::number writes them.
+    auto appendHex = [](QByteArray &out, qint64 value) {
+        char digits[24];
+        char *end = digits + sizeof digits;
+        char *p = end;
+        quint64 v = quint64(value);
+        do {
+            *--p = "0123456789abcdef"[v % 16];
+            v /= 16;
+        } while (v);
+        out += "0x";
+        out.append(p, int(end - p));
+    };
+    auto appendDecimal = [](QByteArray &out, qint64 value) {
+        char digits[24];
+        char *end = digits + sizeof digits;
+        char *p = end;
+        quint64 v = value < 0 ? 0 - quint64(value) : quint64(value);
+        do {
+            *--p = char('0' + v % 10);
+            v /= 10;
+        } while (v);
+        if (value < 0)
+            *--p = '-';
+        out.append(p, int(end - p));
+    };
+    // Whether a cell of the table (written or not) needs normalising.
+    bool needsFix = false;
+    auto checkRow = [&] {
+        for (int i = 0; i < columnCount && !needsFix; ++i) {
+            const ColumnKind kind = kinds.at(i);
+            if (kind == ColumnKind::Other)
+                continue;
+            const int type = sqlite3_column_type(statement, i);
+            if (type == SQLITE_NULL)
+                needsFix = true;
+            else if (type == SQLITE_TEXT)
+                needsFix = kind == ColumnKind::Integer
+                    ? sqlite3_column_bytes(statement, i) == 0
+                    : blankText(reinterpret_cast<const char *>(sqlite3_column_text(statement, i)),
+                                sqlite3_column_bytes(statement, i));
+        }
+    };
+    int rc = SQLITE_ROW;
+    while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
+        if (!needsFix)
+            checkRow();
+        const qint64 index = sqlite3_column_int64(statement, indexColumn);
+        const qint64 sub = subObjects ? sqlite3_column_int64(statement, subColumn) : 0;
+        if (first) {
             mWriter->beginSection(table);
             first = false;
+        } else if (index != lastIndex || sub != lastSub) {
+            mWriter->rawBuffer() += row;
+            mWriter->rawWritten();
         }
-        index = rowIndex;
-        sub = rowSub;
-        pending = true;
-        for (int c = 0; c < columns.size(); ++c) {
-            const QString &column = columns.at(c).first;
-            const QVariant value = q.value(columns.at(c).second);
-            if (column == QLatin1String("name") || column == QLatin1String("description")
-                || (!subObjects && column == QLatin1String("device_class"))) {
-                values[c] = getString(value.toInt());
-            } else if (column == kMetadata) {
-                const QByteArray bytes = value.toByteArray();
+        row.clear();
+        lastIndex = index;
+        lastSub = sub;
+        // Keys as escaped: "0x2000\0x1\" for "0x2000/0x1/".
+        prefix.clear();
+        appendHex(prefix, index);
+        prefix += '\\';
+        if (subObjects) {
+            appendHex(prefix, sub);
+            prefix += '\\';
+        }
+        for (const Column &column : qAsConst(written)) {
+            row += prefix;
+            row += column.key;
+            const int at = column.at;
+            int type = sqlite3_column_type(statement, at);
+            // Values as a normalised project holds them: an integer column
+            // without a value holds 0, a text column of white space only
+            // the empty text.
+            if (column.kind == ColumnKind::Integer
+                && (type == SQLITE_NULL || (type == SQLITE_TEXT && sqlite3_column_bytes(statement, at) == 0))) {
+                if (column.written == Written::String)
+                    row += escapedString(0);
+                else
+                    row += '0';
+            } else if (column.written == Written::String) {
+                row += escapedString(type == SQLITE_INTEGER ? int(sqlite3_column_int64(statement, at))
+                                                            : columnValue(statement, at).toInt());
+            } else if (column.written == Written::Metadata) {
+                const QByteArray bytes = columnValue(statement, at).toByteArray();
                 const bool keep = subObjects ? !bytes.isEmpty() : holdsMetaData(bytes);
-                values[c] = keep ? bytes : QByteArray("0");
+                if (keep)
+                    TextFormIni::appendEscapedValue(bytes, mCodec, row);
+                else
+                    row += noMetadata;
+            } else if (type == SQLITE_INTEGER) {
+                appendDecimal(row, sqlite3_column_int64(statement, at));
+            } else if (type == SQLITE_NULL) {
+                // The empty text.
             } else {
-                values[c] = value.toString();
+                const char *text = nullptr;
+                int size = 0;
+                if (type == SQLITE_TEXT) {
+                    text = reinterpret_cast<const char *>(sqlite3_column_text(statement, at));
+                    size = sqlite3_column_bytes(statement, at);
+                }
+                if (text && column.kind == ColumnKind::Text && blankText(text, size)) {
+                    // The empty text.
+                } else if (!text || !TextFormIni::appendEscapedAsciiValue(text, size, row)) {
+                    QString value = columnValue(statement, at).toString();
+                    if (column.kind == ColumnKind::Text && type == SQLITE_TEXT && isBlank(value))
+                        value.clear();
+                    TextFormIni::appendEscapedValue(value, mCodec, row);
+                }
             }
+            row += '\n';
         }
     }
-    emitRow();
+    if (!first) {
+        mWriter->rawBuffer() += row;
+        mWriter->rawWritten();
+    }
+    if (rc != SQLITE_DONE)
+        qDebug().noquote() << "bool DatabaseTextConverter::streamObjectTable(const QString &, bool)" << table
+                           << QString::fromUtf8(sqlite3_errmsg(db));
+    finalizer.reset();
+    if (needsFix || rc != SQLITE_DONE)
+        fixDefaultValues(table);
     return true;
 }
 
@@ -481,7 +714,12 @@ void DatabaseTextConverter::fixAllDefaultValues()
         while (q.next())
             tables << q.value(0).toString();
     }
+    for (const QString &table : qAsConst(tables))
+        fixDefaultValues(table);
+}
 
+void DatabaseTextConverter::fixDefaultValues(const QString &table)
+{
     const QString whiteSpace = whiteSpaceCharacters();
     // A text of white space only starts with one of them: the cheap test
     // spares trim() for every other text.
@@ -489,7 +727,7 @@ void DatabaseTextConverter::fixAllDefaultValues()
     for (const QChar c : whiteSpace)
         codes << QString::number(c.unicode());
     const QString firstIsWhiteSpace = QStringLiteral("unicode(%1) IN (") + codes.join(QLatin1Char(',')) + QLatin1Char(')');
-    for (const QString &table : qAsConst(tables)) {
+    {
         // One pass over the table sets every column that needs it; each
         // column is changed as if it were updated on its own.
         QStringList assignments;
@@ -520,14 +758,14 @@ void DatabaseTextConverter::fixAllDefaultValues()
             singles << QStringLiteral("UPDATE %1 SET %2 = %3 WHERE %4").arg(quoted(table), name, empty, condition);
         }
         if (assignments.isEmpty())
-            continue;
+            return;
         QSqlQuery q(mSqlDatabase);
         q.prepare(QStringLiteral("UPDATE %1 SET %2 WHERE %3")
                       .arg(quoted(table), assignments.join(QStringLiteral(", ")), conditions.join(QStringLiteral(" OR "))));
         if (usesWhiteSpace)
             q.addBindValue(whiteSpace);
         if (q.exec())
-            continue;
+            return;
         // A row that a constraint refuses stops the whole pass: then each
         // column is set on its own, so the others still are.
         for (const QString &single : qAsConst(singles)) {
@@ -548,12 +786,26 @@ void DatabaseTextConverter::loadStrings()
     mStringsLoaded = q.exec(QStringLiteral("SELECT id, string FROM Strings"));
     if (!mStringsLoaded)
         return;
+    const QHash<QString, ColumnKind> kinds = columnKinds(QStringLiteral("Strings"));
+    const ColumnKind idKind = kinds.value(QStringLiteral("id"), ColumnKind::Other);
+    const ColumnKind textKind = kinds.value(QStringLiteral("string"), ColumnKind::Other);
     while (q.next()) {
-        const int id = q.value(0).toInt();
+        const int id = normalised(q.value(0), idKind).toInt();
         // The first row of an id counts, as a lookup by id finds it.
         if (!mStrings.contains(id))
-            mStrings.insert(id, q.value(1).toString());
+            mStrings.insert(id, normalised(q.value(1), textKind).toString());
     }
+}
+
+const QByteArray &DatabaseTextConverter::escapedString(int id)
+{
+    auto it = mEscapedStrings.constFind(id);
+    if (it == mEscapedStrings.constEnd()) {
+        QByteArray bytes;
+        TextFormIni::appendEscapedValue(getString(id), mCodec, bytes);
+        it = mEscapedStrings.insert(id, bytes);
+    }
+    return it.value();
 }
 
 QString DatabaseTextConverter::getString(int id) const
@@ -582,6 +834,23 @@ QList<QPair<QString, QString>> DatabaseTextConverter::tableColumns(const QString
     return columns;
 }
 
+QHash<QString, TextFormColumnKind> DatabaseTextConverter::columnKinds(const QString &table) const
+{
+    QHash<QString, ColumnKind> kinds;
+    for (const auto &column : tableColumns(table))
+        kinds.insert(column.first, columnKind(column.second));
+    return kinds;
+}
+
+QVector<TextFormColumnKind> DatabaseTextConverter::columnKinds(const QString &table, const QSqlRecord &record) const
+{
+    const QHash<QString, ColumnKind> byName = columnKinds(table);
+    QVector<ColumnKind> kinds;
+    for (int i = 0; i < record.count(); ++i)
+        kinds.append(byName.value(record.fieldName(i), ColumnKind::Other));
+    return kinds;
+}
+
 void DatabaseTextConverter::writeSettingsTable(const QString &table)
 {
     if (!mWriter)
@@ -590,8 +859,11 @@ void DatabaseTextConverter::writeSettingsTable(const QString &table)
     q.setForwardOnly(true);
     if (!q.exec(QStringLiteral("SELECT item, value FROM %1").arg(quoted(table))))
         return;
+    const QHash<QString, ColumnKind> kinds = columnKinds(table);
+    const ColumnKind itemKind = kinds.value(QStringLiteral("item"), ColumnKind::Other);
+    const ColumnKind valueKind = kinds.value(QStringLiteral("value"), ColumnKind::Other);
     while (q.next())
-        addKey(table, q.value(0).toString(), q.value(1).toString());
+        addKey(table, normalised(q.value(0), itemKind).toString(), normalised(q.value(1), valueKind).toString());
 }
 
 void DatabaseTextConverter::handleDescriptionSettings(const QString &table)
@@ -618,14 +890,16 @@ void DatabaseTextConverter::handleNodes(const QString &table)
     if (!q.exec(QStringLiteral("SELECT * FROM %1").arg(quoted(table))))
         return;
     const QSqlRecord record = q.record();
+    const QVector<ColumnKind> kinds = columnKinds(table, record);
+    auto cell = [&q, &kinds](int i) { return normalised(q.value(i), kinds.at(i)); };
     const int key = record.indexOf(QStringLiteral("nodeId"));
     if (key < 0)
         return;
     while (q.next()) {
-        const QString prefix = q.value(key).toString() + QLatin1Char('/');
+        const QString prefix = cell(key).toString() + QLatin1Char('/');
         for (int i = 0; i < record.count(); ++i) {
             if (i != key)
-                addKey(table, prefix + record.fieldName(i), q.value(i).toString());
+                addKey(table, prefix + record.fieldName(i), cell(i).toString());
         }
     }
 }
@@ -644,16 +918,18 @@ void DatabaseTextConverter::handleObjects(const QString &table)
     if (!q.exec(QStringLiteral("SELECT * FROM %1").arg(quoted(table))))
         return;
     const QSqlRecord record = q.record();
+    const QVector<ColumnKind> kinds = columnKinds(table, record);
+    auto cell = [&q, &kinds](int i) { return normalised(q.value(i), kinds.at(i)); };
     const int key = record.indexOf(QStringLiteral("objectindex"));
     if (key < 0)
         return;
     while (q.next()) {
-        const QString prefix = hexKey(q.value(key).toUInt()) + QLatin1Char('/');
+        const QString prefix = hexKey(cell(key).toUInt()) + QLatin1Char('/');
         for (int i = 0; i < record.count(); ++i) {
             if (i == key)
                 continue;
             const QString column = record.fieldName(i);
-            const QVariant value = q.value(i);
+            const QVariant value = cell(i);
             if (column == QLatin1String("name") || column == QLatin1String("description")
                 || column == QLatin1String("device_class")) {
                 addKey(table, prefix + column, getString(value.toInt()));
@@ -681,6 +957,8 @@ void DatabaseTextConverter::handleSubObjects(const QString &table)
     if (!q.exec(QStringLiteral("SELECT * FROM %1").arg(quoted(table))))
         return;
     const QSqlRecord record = q.record();
+    const QVector<ColumnKind> kinds = columnKinds(table, record);
+    auto cell = [&q, &kinds](int i) { return normalised(q.value(i), kinds.at(i)); };
     const int indexColumn = record.indexOf(QStringLiteral("objectindex"));
     const int subColumn = record.indexOf(QStringLiteral("subindex"));
     if (indexColumn < 0 || subColumn < 0)
@@ -691,11 +969,11 @@ void DatabaseTextConverter::handleSubObjects(const QString &table)
             written << i;
     }
     while (q.next()) {
-        const QString prefix = hexKey(q.value(indexColumn).toUInt()) + QLatin1Char('/')
-            + hexKey(q.value(subColumn).toUInt()) + QLatin1Char('/');
+        const QString prefix = hexKey(cell(indexColumn).toUInt()) + QLatin1Char('/')
+            + hexKey(cell(subColumn).toUInt()) + QLatin1Char('/');
         for (int i : qAsConst(written)) {
             const QString column = record.fieldName(i);
-            const QVariant value = q.value(i);
+            const QVariant value = cell(i);
             if (column == QLatin1String("name") || column == QLatin1String("description")) {
                 addKey(table, prefix + column, getString(value.toInt()));
             } else if (column == kMetadata) {
@@ -717,10 +995,12 @@ void DatabaseTextConverter::printTable(const QString &table)
     if (!q.exec(QStringLiteral("SELECT * FROM %1").arg(quoted(table))))
         return;
     const QSqlRecord record = q.record();
+    const QVector<ColumnKind> kinds = columnKinds(table, record);
+    auto cell = [&q, &kinds](int i) { return normalised(q.value(i), kinds.at(i)); };
     // Each row overwrites the one before: the group keeps the last row.
     while (q.next()) {
         for (int i = 0; i < record.count(); ++i)
-            addKey(table, record.fieldName(i), q.value(i).toString());
+            addKey(table, record.fieldName(i), cell(i).toString());
     }
 }
 

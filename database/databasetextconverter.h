@@ -21,11 +21,17 @@
 #include <QVariant>
 #include <QString>
 #include <QStringList>
+#include <QVector>
 
 #include "textformini.h"
 
 class ObjectDataBase;
+class QSqlRecord;
 class QTextCodec;
+
+// How the text form normalises the values of a column, by its declared
+// type.
+enum class TextFormColumnKind { Integer, Text, Other };
 
 class DatabaseTextConverter : public QObject
 {
@@ -60,6 +66,8 @@ public:
     // NULL or empty integer cells become 0, NULL or blank text cells the
     // empty text, in every table of the source.
     void fixAllDefaultValues();
+    // The same for one table.
+    void fixDefaultValues(const QString &table);
     // Fills the target project from the text form. False when there is no
     // store or no target, or when the input file is missing, unreadable or
     // no project text form (lastError tells why); nothing is imported then.
@@ -100,6 +108,9 @@ private:
     // each with its last value.
     using SectionKeys = QMap<QString, QVariant>;
     void writeSettingsTable(const QString &table);
+    // Whether the writer hands the table to handleObjects or
+    // handleSubObjects.
+    static bool isObjectTable(const QString &table);
     // Adds a key as the INI store files it: its levels normalised, the
     // first level naming the section (none: the root section).
     void addKey(const QString &group, const QString &key, const QVariant &value);
@@ -119,6 +130,12 @@ private:
     QList<QPair<QString, QString>> tableColumns(const QString &table) const;
     // Reads the whole string pool of the source once for the writer.
     void loadStrings();
+    // A text of the pool in the file's notation of a value.
+    const QByteArray &escapedString(int id);
+    // How each column of a source table is normalised, by name or for the
+    // fields of a record.
+    QHash<QString, TextFormColumnKind> columnKinds(const QString &table) const;
+    QVector<TextFormColumnKind> columnKinds(const QString &table, const QSqlRecord &record) const;
 
     QSqlDatabase mSqlDatabase;
     QPointer<ObjectDataBase> mObjectDataBase;
@@ -143,6 +160,7 @@ private:
     QString mLastError;
     // The source's string pool while a conversion writes.
     QHash<int, QString> mStrings;
+    QHash<int, QByteArray> mEscapedStrings;
     bool mStringsLoaded = false;
 };
 

@@ -149,6 +149,9 @@ QStringList ObjectDataBase::textFormLosses() const
 
 bool ObjectDataBase::toText(QString path)
 {
+    // The converter reads the connection itself: other threads' statements
+    // wait until the text is written.
+    StatementLock lock(this);
     DatabaseTextConverter converter;
     converter.setSqlDatabaseFile(mDatabase);
     converter.setTextOutputFile(path);

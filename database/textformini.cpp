@@ -37,17 +37,18 @@ void appendHexEscape(uint c, QByteArray &out)
     out += QByteArray::number(c, 16);
 }
 
-// Escapes str for a value; with a codec, characters from U+007F on are
-// written in it, without one they are escaped as \xNN.
-void appendEscapedString(const QString &str, QTextCodec *codec, QByteArray &out)
+// Escapes a text of size characters for a value; charAt(i) gives the code
+// of character i. With a codec, characters from U+007F on are written in it
+// (appendRun writes the run [i, j) of them), without one they are escaped
+// as \xNN.
+template <typename CharAt, typename AppendRun>
+void appendEscapedChars(int size, CharAt charAt, AppendRun appendRun, bool withCodec, QByteArray &out)
 {
     const int start = out.size();
     bool needsQuotes = false;
     bool escapeNextIfDigit = false;
-    const QChar *unicode = str.unicode();
-    const int size = str.size();
     for (int i = 0; i < size; ++i) {
-        const uint ch = unicode[i].unicode();
+        const uint ch = charAt(i);
         if (ch == ';' || ch == ',' || ch == '=')
             needsQuotes = true;
         // A digit after a numeric escape would be read as part of it.
@@ -88,16 +89,16 @@ void appendEscapedString(const QString &str, QTextCodec *codec, QByteArray &out)
             out += char(ch);
             break;
         default:
-            if (ch <= 0x1F || (ch >= 0x7F && !codec)) {
+            if (ch <= 0x1F || (ch >= 0x7F && !withCodec)) {
                 appendHexEscape(ch, out);
                 escapeNextIfDigit = true;
             } else if (ch >= 0x7F) {
                 // A run of such characters at once, so that a character
                 // beyond U+FFFF keeps both halves.
                 int j = i + 1;
-                while (j < size && unicode[j].unicode() >= 0x7F)
+                while (j < size && charAt(j) >= 0x7F)
                     ++j;
-                out += codec->fromUnicode(unicode + i, j - i);
+                appendRun(i, j, out);
                 i = j - 1;
             } else {
                 out += char(ch);
@@ -108,6 +109,15 @@ void appendEscapedString(const QString &str, QTextCodec *codec, QByteArray &out)
         out.insert(start, '"');
         out += '"';
     }
+}
+
+void appendEscapedString(const QString &str, QTextCodec *codec, QByteArray &out)
+{
+    const QChar *unicode = str.unicode();
+    appendEscapedChars(
+        str.size(), [unicode](int i) { return uint(unicode[i].unicode()); },
+        [unicode, codec](int from, int to, QByteArray &o) { o += codec->fromUnicode(unicode + from, to - from); },
+        codec != nullptr, out);
 }
 
 void chopTrailingSpaces(QString &str, int limit)
@@ -331,6 +341,21 @@ void appendEscapedValue(const QVariant &value, QTextCodec *codec, QByteArray &ou
     else if (text.startsWith(QLatin1Char('@')))
         text.prepend(QLatin1Char('@'));
     appendEscapedString(text, codec, out);
+}
+
+bool appendEscapedAsciiValue(const char *text, int size, QByteArray &out)
+{
+    if (size > 0 && text[0] == '@')
+        return false;
+    for (int i = 0; i < size; ++i) {
+        if (text[i] <= 0) // NUL, or a byte of a character beyond ASCII
+            return false;
+    }
+    // Only U+007F itself reaches the run: its UTF-8 form is the byte.
+    appendEscapedChars(
+        size, [text](int i) { return uint(uchar(text[i])); },
+        [text](int from, int to, QByteArray &o) { o.append(text + from, to - from); }, true, out);
+    return true;
 }
 
 QString unescapedKey(const QByteArray &bytes, int from, int to)

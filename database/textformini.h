@@ -25,6 +25,10 @@ QByteArray escapedKey(const QString &key);
 // A value as it stands after "=": a string (a leading "@" doubled, one with
 // a NUL as "@String(...)"), or a byte array as "@ByteArray(...)".
 void appendEscapedValue(const QVariant &value, QTextCodec *codec, QByteArray &out);
+// The same for a text of size bytes written in UTF-8, when it is ASCII
+// without NUL and does not start with "@" (what a UTF-8 codec writes then
+// are the same bytes); false, with nothing appended, otherwise.
+bool appendEscapedAsciiValue(const char *text, int size, QByteArray &out);
 
 // Writes sections one after the other; the caller gives each section's
 // keys in the order of the file (QSettings sorts them by their text).
@@ -45,6 +49,14 @@ public:
     // Hands what is buffered to the sink; false when a write failed.
     bool flush();
     bool failed() const { return mFailed; }
+    // Key lines already in the file's notation go straight into the
+    // buffer; rawWritten hands it on once it is large.
+    QByteArray &rawBuffer() { return mBuffer; }
+    void rawWritten()
+    {
+        if (mBuffer.size() >= (1 << 16))
+            flush();
+    }
 
 private:
     Sink mSink;
