@@ -352,6 +352,7 @@ void ObjectDataBase::clearStatementCache() const
     // One in use stays with its query until that ends.
     StatementLock lock(this);
     mStatements.clear();
+    finalizeRawStatements();
 }
 
 bool ObjectDataBase::Query::exec(const char *signature)

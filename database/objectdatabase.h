@@ -40,6 +40,8 @@
 #include "pdomapping.h"
 #include "udssiddefinitions.h"
 
+struct sqlite3_stmt;
+
 class QEventLoop;
 
 class ObjectDataBase : public QObject
@@ -1249,6 +1251,20 @@ private:
     // Statements of setGenericColumns by table and columns; guarded by the
     // statement lock.
     QHash<QString, QString> mGenericStatements;
+    // While runInTransaction runs, the statements of setGenericColumns are
+    // kept prepared on the connection's own SQLite handle (by the same key
+    // as mGenericStatements): a file read row by row spends no time in the
+    // Qt driver. They are finalised when the outermost transaction work
+    // ends and whenever the statement cache is cleared (so before any
+    // close). Guarded by the statement lock.
+    mutable QHash<QString, sqlite3_stmt *> mRawGenericStatements;
+    int mRawStatementDepth = 0;
+    void finalizeRawStatements() const;
+    // Runs statement (kept under shape) with the values bound as the Qt
+    // driver binds them; false with the debug line of a failure when the
+    // raw path is not available (rawAvailable false) or the statement fails.
+    bool runRaw(const QString &shape, const QString &statement, const QVariantList &values,
+                const char *signature, bool &rawAvailable);
     // ==== END setters block ====
 
     // ==== BEGIN copy block (PDO link lists, object copy and comparison, clipboard, lines and groups, network variables) ====

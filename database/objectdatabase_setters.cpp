@@ -6,6 +6,10 @@
 #include "objectdatabase.h"
 
 #include <QDebug>
+#include <QSqlDriver>
+#include <QVarLengthArray>
+
+#include <sqlite3.h>
 
 namespace {
 
@@ -48,6 +52,15 @@ bool keyOfText(const QString &text, uint max, uint &key)
         return false;
     key = n;
     return true;
+}
+
+bool hasSurrogate(const QString &text)
+{
+    for (const QChar c : text) {
+        if (c.isSurrogate())
+            return true;
+    }
+    return false;
 }
 
 QString quotedName(const QString &name)
@@ -98,8 +111,107 @@ bool ObjectDataBase::runInTransaction(const std::function<void()> &work)
 {
     StatementLock lock(this);
     const bool begun = mDatabase.transaction();
+    ++mRawStatementDepth;
     work();
+    // No raw statement outlives the work (a commit or close comes next).
+    if (--mRawStatementDepth == 0)
+        finalizeRawStatements();
     return !begun || mDatabase.commit();
+}
+
+void ObjectDataBase::finalizeRawStatements() const
+{
+    StatementLock lock(this);
+    for (sqlite3_stmt *statement : qAsConst(mRawGenericStatements))
+        sqlite3_finalize(statement);
+    mRawGenericStatements.clear();
+}
+
+bool ObjectDataBase::runRaw(const QString &shape, const QString &statement, const QVariantList &values,
+                            const char *signature, bool &rawAvailable)
+{
+    rawAvailable = false;
+    if (mRawStatementDepth == 0 || !mDatabase.driver())
+        return false;
+    const QVariant handle = mDatabase.driver()->handle();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        return false;
+    sqlite3 *const db = *static_cast<sqlite3 *const *>(handle.constData());
+    if (!db)
+        return false;
+    rawAvailable = true;
+
+    sqlite3_stmt *prepared = mRawGenericStatements.value(shape);
+    if (!prepared) {
+        const QByteArray text = statement.toUtf8();
+        if (sqlite3_prepare_v2(db, text.constData(), text.size(), &prepared, nullptr) != SQLITE_OK) {
+            qDebug().noquote() << signature << statement << QString::fromUtf8(sqlite3_errmsg(db));
+            sqlite3_finalize(prepared);
+            return false;
+        }
+        if (mRawGenericStatements.size() > 256)
+            finalizeRawStatements();
+        mRawGenericStatements.insert(shape, prepared);
+    }
+
+    // Bound as the Qt driver binds each kind of value, so that a row holds
+    // exactly what the driver would have stored. The values outlive the
+    // step, so nothing is copied.
+    int rc = sqlite3_bind_parameter_count(prepared) == values.size() ? SQLITE_OK : SQLITE_RANGE;
+    QVarLengthArray<QByteArray, 16> utf8(values.size());
+    for (int i = 0; i < values.size() && rc == SQLITE_OK; ++i) {
+        const QVariant &value = values.at(i);
+        const int at = i + 1;
+        if (value.isNull()) {
+            rc = sqlite3_bind_null(prepared, at);
+            continue;
+        }
+        switch (value.userType()) {
+        case QMetaType::QByteArray: {
+            const QByteArray *bytes = static_cast<const QByteArray *>(value.constData());
+            rc = sqlite3_bind_blob(prepared, at, bytes->constData(), bytes->size(), SQLITE_STATIC);
+            break;
+        }
+        case QMetaType::Int:
+        case QMetaType::Bool:
+            rc = sqlite3_bind_int(prepared, at, value.toInt());
+            break;
+        case QMetaType::UInt:
+        case QMetaType::LongLong:
+            rc = sqlite3_bind_int64(prepared, at, value.toLongLong());
+            break;
+        case QMetaType::QString: {
+            const QString *text = static_cast<const QString *>(value.constData());
+            if (hasSurrogate(*text)) {
+                // SQLite converts a lone surrogate its own way: the text
+                // goes as the driver gives it.
+                rc = sqlite3_bind_text16(prepared, at, text->utf16(), int(text->size() * sizeof(QChar)),
+                                         SQLITE_STATIC);
+            } else {
+                // The same characters; SQLite stores UTF-8, so it need not
+                // convert them.
+                utf8[i] = text->toUtf8();
+                rc = sqlite3_bind_text(prepared, at, utf8[i].constData(), utf8[i].size(), SQLITE_STATIC);
+            }
+            break;
+        }
+        default: {
+            const QString text = value.toString();
+            rc = sqlite3_bind_text16(prepared, at, text.utf16(), int(text.size() * sizeof(QChar)),
+                                     SQLITE_TRANSIENT);
+            break;
+        }
+        }
+    }
+    mObjectStatements.fetch_add(1, std::memory_order_relaxed);
+    if (rc == SQLITE_OK)
+        rc = sqlite3_step(prepared);
+    const bool done = rc == SQLITE_DONE || rc == SQLITE_ROW;
+    if (!done)
+        qDebug().noquote() << signature << statement << QString::fromUtf8(sqlite3_errmsg(db));
+    // Every parameter is bound again before the next step.
+    sqlite3_reset(prepared);
+    return done;
 }
 
 void ObjectDataBase::setGenericColumns(const QString &table, quint8 line, const QVariantList &keyValues,
@@ -189,8 +301,12 @@ void ObjectDataBase::setGenericColumns(const QString &table, quint8 line, const 
     }
     QVariantList bound = keyValues;
     bound << texts;
+    bool rawAvailable = false;
+    const bool rawDone = runRaw(shape, kept.value(), bound, signature, rawAvailable);
+    if (rawAvailable && (!rawDone || keyUpdates.isEmpty()))
+        return;
     Query q(this);
-    if (!runCounted(q, kept.value(), bound, signature) || keyUpdates.isEmpty())
+    if (!rawAvailable && (!runCounted(q, kept.value(), bound, signature) || keyUpdates.isEmpty()))
         return;
     QStringList where;
     for (const QString &key : keys)
