@@ -141,6 +141,7 @@ bool unescapedStringList(const QByteArray &str, int from, int to, QString &text,
     bool cutOff = false;
     int i = from;
     const char *d = str.constData();
+    const bool utf8 = codec && codec->mibEnum() == 106;
 
     auto skipSpaces = [&] {
         while (i < to && (d[i] == ' ' || d[i] == '\t'))
@@ -233,7 +234,11 @@ bool unescapedStringList(const QByteArray &str, int from, int to, QString &text,
         int j = i + 1;
         while (j < to && d[j] != '\\' && d[j] != '"' && d[j] != ',')
             ++j;
-        if (codec)
+        // An ASCII run reads the same in UTF-8: it needs no decoder.
+        bool ascii = utf8;
+        for (int k = i; ascii && k < j; ++k)
+            ascii = uchar(d[k]) < 0x80;
+        if (codec && !ascii)
             text += codec->toUnicode(d + i, j - i);
         else
             text += QString::fromLatin1(d + i, j - i);
@@ -360,10 +365,17 @@ bool appendEscapedAsciiValue(const char *text, int size, QByteArray &out)
 
 QString unescapedKey(const QByteArray &bytes, int from, int to)
 {
+    const char *d = bytes.constData();
+    // Most keys hold no escape: their bytes are their characters.
+    int plain = from;
+    while (plain < to && d[plain] != '\\' && d[plain] != '%')
+        ++plain;
+    if (plain == to)
+        return QString::fromLatin1(d + from, to - from);
     QString result;
     result.reserve(to - from);
-    const char *d = bytes.constData();
-    int i = from;
+    result += QLatin1String(d + from, plain - from);
+    int i = plain;
     while (i < to) {
         const uchar ch = uchar(d[i]);
         if (ch == '\\') {
