@@ -152,7 +152,8 @@ bool buildProject(ObjectDataBase &db, int objects)
 
 void textFormRatios(QTextStream &out)
 {
-    out << "\nText form against its floors (" << kLines << " lines, " << kSubs << " sub-objects per object)\n";
+    out << "\nText form against its floors (" << kLines << " lines, " << kSubs
+        << " sub-objects per object; best of 3 runs)\n";
     out << QStringLiteral("%1 %2 %3 %4 %5 %6 %7\n")
                .arg(QStringLiteral("objects"), 8)
                .arg(QStringLiteral(".dump ms"), 10)
@@ -175,20 +176,35 @@ void textFormRatios(QTextStream &out)
                 continue;
             }
         }
-        const double dump = BenchFloor::dumpMs(projectFile);
-        const double vacuum = BenchFloor::vacuumMs(projectFile);
+        // Each figure is the best of a few runs: other work on the machine
+        // only ever adds time.
+        const int runs = 3;
+        double dump = 0;
+        double vacuum = 0;
+        double writeMs = 0;
+        double readMs = 0;
+        bool written = true;
+        bool read = true;
+        for (int run = 0; run < runs; ++run) {
+            const double dumpRun = BenchFloor::dumpMs(projectFile);
+            const double vacuumRun = BenchFloor::vacuumMs(projectFile);
 
-        ObjectDataBase opened;
-        opened.openDataBase(projectFile, false);
-        QElapsedTimer timer;
-        timer.start();
-        const bool written = opened.saveDataBase(textFile);
-        const double writeMs = timer.nsecsElapsed() / 1e6;
+            ObjectDataBase opened;
+            opened.openDataBase(projectFile, false);
+            QElapsedTimer timer;
+            timer.start();
+            written = opened.saveDataBase(textFile) && written;
+            const double writeRun = timer.nsecsElapsed() / 1e6;
 
-        ObjectDataBase fromText;
-        timer.restart();
-        const bool read = fromText.openDataBase(textFile, false);
-        const double readMs = timer.nsecsElapsed() / 1e6;
+            ObjectDataBase fromText;
+            timer.restart();
+            read = fromText.openDataBase(textFile, false) && read;
+            const double readRun = timer.nsecsElapsed() / 1e6;
+            dump = run == 0 ? dumpRun : qMin(dump, dumpRun);
+            vacuum = run == 0 ? vacuumRun : qMin(vacuum, vacuumRun);
+            writeMs = run == 0 ? writeRun : qMin(writeMs, writeRun);
+            readMs = run == 0 ? readRun : qMin(readMs, readRun);
+        }
         reads.insert(objects, readMs);
         writes.insert(objects, writeMs);
 

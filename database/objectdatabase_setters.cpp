@@ -266,8 +266,9 @@ void ObjectDataBase::setGenericColumns(const QString &table, quint8 line, const 
     }
 
     // A key column moves the row: that update comes after the others.
-    const QStringList keys = isSubIndex ? QStringList{QStringLiteral("objectindex"), QStringLiteral("subindex")}
-                                        : QStringList{QStringLiteral("objectindex")};
+    static const QStringList subKeys{QStringLiteral("objectindex"), QStringLiteral("subindex")};
+    static const QStringList objectKeys{QStringLiteral("objectindex")};
+    const QStringList &keys = isSubIndex ? subKeys : objectKeys;
     QStringList keyUpdates;
     QVariantList keyTexts;
     for (int i = columns.size() - 1; i >= 0; --i) {
