@@ -72,6 +72,7 @@ private slots:
     void metadata();
     void writeLockAndInvalidValue();
     void noNotificationsAndCurrentCache();
+    void sameRowsInsideTransaction();
 
 private:
     ObjectDataBase *mDb = nullptr;
@@ -327,6 +328,45 @@ void tst_ObjectDataBaseSetters::noNotificationsAndCurrentCache()
     QCOMPARE(read.defaultvalue, QStringLiteral("7"));
     QCOMPARE(read.name, QStringLiteral("New name"));
     QCOMPARE(mDb->getSubIndexName(2, 0x2000, 1, true), QStringLiteral("New name"));
+}
+
+void tst_ObjectDataBaseSetters::sameRowsInsideTransaction()
+{
+    // Inside a transaction the rows are written through statements kept on
+    // the SQLite handle; they must store what the single setters store.
+    const ObjectDataBase::ColumnValues values{
+        {QStringLiteral("name"), QStringLiteral("Geschwindigkeit \u00fc\u20ac")},
+        {QStringLiteral("datatype"), QStringLiteral(" 7 ")},
+        {QStringLiteral("accesstype"), QStringLiteral("rw")},
+        {QStringLiteral("defaultvalue"), QStringLiteral("  0x10 \t 2 ")},
+        {QStringLiteral("lowlimit"), QString(QChar(0xD800)) + QStringLiteral("x")},
+        {QStringLiteral("uplimit"), QString(QChar(0xDC00))},
+        {QStringLiteral("varname"), QStringLiteral("a") + QChar(0) + QStringLiteral("b")},
+        {QStringLiteral("description"), QStringLiteral("Text \U0001F600")},
+        {QStringLiteral("size"), QStringLiteral("16")},
+        {QStringLiteral("metadata"), metadataBlob({{QStringLiteral("key"), QStringLiteral("value")}})},
+    };
+    mDb->setSubindexSqlValues(QStringLiteral("SubObjects2"), QStringLiteral("0x2000"), QStringLiteral("1"), values);
+    QVERIFY(mDb->runInTransaction([&] {
+        for (int round = 0; round < 2; ++round) // the second time the kept statement runs again
+            mDb->setSubindexSqlValues(QStringLiteral("SubObjects12"), QStringLiteral("0x2000"), QStringLiteral("1"),
+                                      values);
+    }));
+    for (const char *column : {"name", "datatype", "accesstype", "defaultvalue", "lowlimit", "uplimit", "varname",
+                               "description", "size", "metadata", "implementation"}) {
+        const QString statement =
+            QStringLiteral("SELECT typeof(%1) || ':' || ifnull(hex(%1), '') FROM SubObjects%2 "
+                           "WHERE objectindex = ? AND subindex = ?");
+        const QString outside = cell(*mDb, statement.arg(QLatin1String(column)).arg(2), {0x2000, 1});
+        const QString inside = cell(*mDb, statement.arg(QLatin1String(column)).arg(12), {0x2000, 1});
+        QVERIFY2(outside != QLatin1String("<absent>"), column);
+        QCOMPARE(inside, outside);
+    }
+    QCOMPARE(rowCount(*mDb, QStringLiteral("SubObjects12")), 1);
+    ObjectDataBase::SUBINDEX_DATA_T sub;
+    QVERIFY(mDb->getSubIndexData(12, 0x2000, 1, sub));
+    QCOMPARE(sub.defaultvalue, QStringLiteral("0x10 2"));
+    QCOMPARE(sub.name, QStringLiteral("Geschwindigkeit \u00fc\u20ac"));
 }
 
 QTEST_MAIN(tst_ObjectDataBaseSetters)
