@@ -64,6 +64,21 @@ QString derivedVarName(const QString &name)
     return name.simplified().replace(QLatin1Char(' '), QLatin1Char('_')).remove(QLatin1Char('-')).toLower();
 }
 
+// Reads every sub-index of (line, index) from 0 up, lets change adjust it
+// and writes it back, changed or not; a sub-index that cannot be read is
+// left as it is.
+template <typename Change>
+void rewriteSubIndices(ObjectDataBase &db, quint8 line, quint16 index, Change change)
+{
+    for (const quint8 number : db.getSubIndices(line, index, 0)) {
+        ObjectDataBase::SUBINDEX_DATA_T sub;
+        if (!db.getSubIndexData(line, index, number, sub))
+            continue;
+        change(number, sub);
+        db.addSubIndex(line, index, number, sub);
+    }
+}
+
 } // namespace
 
 FileImportDialog::FileImportDialog(QWidget *parent) : QDialog(parent), ui(new Ui::FileImportDialog)
@@ -490,14 +505,10 @@ void FileImportDialog::convertImplementationToManagedVar(quint8 line, quint16 in
 {
     if (!mProjectDatabase)
         return;
-    ObjectDataBase *db = mProjectDatabase.data();
     ObjectDataBase::INDEX_DATA_T object;
-    if (!db->getIndexData(line, index, object))
+    if (!mProjectDatabase->getIndexData(line, index, object))
         return;
-    for (const quint8 number : db->getSubIndices(line, index, 0)) {
-        ObjectDataBase::SUBINDEX_DATA_T sub;
-        if (!db->getSubIndexData(line, index, number, sub))
-            continue;
+    rewriteSubIndices(*mProjectDatabase, line, index, [&object](quint8 number, ObjectDataBase::SUBINDEX_DATA_T &sub) {
         if (object.objecttype == Var) {
             if (sub.datatype == VisibleString || sub.datatype == Utf8String) {
                 if (sub.accesstype == QLatin1String("ro")) {
@@ -522,22 +533,17 @@ void FileImportDialog::convertImplementationToManagedVar(quint8 line, quint16 in
                 sub.varname.clear();
             }
         }
-        db->addSubIndex(line, index, number, sub);
-    }
+    });
 }
 
 void FileImportDialog::convertImplementationToApplicationVar(quint8 line, quint16 index)
 {
     if (!mProjectDatabase)
         return;
-    ObjectDataBase *db = mProjectDatabase.data();
     ObjectDataBase::INDEX_DATA_T object;
-    if (!db->getIndexData(line, index, object))
+    if (!mProjectDatabase->getIndexData(line, index, object))
         return;
-    for (const quint8 number : db->getSubIndices(line, index, 0)) {
-        ObjectDataBase::SUBINDEX_DATA_T sub;
-        if (!db->getSubIndexData(line, index, number, sub))
-            continue;
+    rewriteSubIndices(*mProjectDatabase, line, index, [&object](quint8 number, ObjectDataBase::SUBINDEX_DATA_T &sub) {
         if (object.objecttype == Var) {
             sub.implementation = ApplicationVariable;
             if (sub.varname.isEmpty())
@@ -551,8 +557,7 @@ void FileImportDialog::convertImplementationToApplicationVar(quint8 line, quint1
             if (sub.varname.isEmpty())
                 sub.varname = derivedVarName(object.name) + QStringLiteral("[%1]").arg(number - 1);
         }
-        db->addSubIndex(line, index, number, sub);
-    }
+    });
 }
 
 void FileImportDialog::updateSub0Values(quint8 line, quint16 index)
@@ -577,12 +582,8 @@ void FileImportDialog::removeWizardAttributes(quint16 index)
     object.device_class.clear();
     object.fwsupported = false;
     db->addIndex(mCurrentLine, index, object);
-    for (const quint8 number : db->getSubIndices(mCurrentLine, index, 0)) {
-        ObjectDataBase::SUBINDEX_DATA_T sub;
-        if (!db->getSubIndexData(mCurrentLine, index, number, sub))
-            continue;
+    rewriteSubIndices(*db, mCurrentLine, index, [](quint8, ObjectDataBase::SUBINDEX_DATA_T &sub) {
         sub.changedbyuser = false;
         sub.wizardsource = 0;
-        db->addSubIndex(mCurrentLine, index, number, sub);
-    }
+    });
 }
