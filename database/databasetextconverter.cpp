@@ -402,6 +402,7 @@ bool DatabaseTextConverter::convertSqlToText()
     TextFormIni::Writer writer([&target](const QByteArray &bytes) { return target.write(bytes); }, mCodec);
     mWriter = &writer;
     mGathered.clear();
+    mReadError.clear();
 
     for (const QString &table : qAsConst(tables)) {
         bool skipped = false;
@@ -439,6 +440,12 @@ bool DatabaseTextConverter::convertSqlToText()
     mEscapedStrings.clear();
     mStringsLoaded = false;
 
+    // A table whose rows could not all be read would leave them out of the
+    // text: the previous file stays in place.
+    if (!mReadError.isEmpty()) {
+        mLastError = tr("The text file %1 could not be written: %2").arg(mOutputPath, mReadError);
+        return false;
+    }
     if (writer.failed() || !target.commit()) {
         mLastError = tr("The text file %1 could not be written: %2").arg(mOutputPath, target.errorString());
         return false;
@@ -520,6 +527,7 @@ bool DatabaseTextConverter::streamObjectTable(const QString &table, bool subObje
     const QByteArray sql = (QStringLiteral("SELECT * FROM %1").arg(quoted(table)) + order).toUtf8();
     sqlite3_stmt *statement = nullptr;
     if (sqlite3_prepare_v2(db, sql.constData(), sql.size(), &statement, nullptr) != SQLITE_OK) {
+        mReadError = table + QStringLiteral(": ") + QString::fromUtf8(sqlite3_errmsg(db));
         sqlite3_finalize(statement);
         fixDefaultValues(table);
         return true;
@@ -695,9 +703,10 @@ bool DatabaseTextConverter::streamObjectTable(const QString &table, bool subObje
         mWriter->rawBuffer() += row;
         mWriter->rawWritten();
     }
-    if (rc != SQLITE_DONE)
-        qDebug().noquote() << "bool DatabaseTextConverter::streamObjectTable(const QString &, bool)" << table
-                           << QString::fromUtf8(sqlite3_errmsg(db));
+    if (rc != SQLITE_DONE) {
+        mReadError = table + QStringLiteral(": ") + QString::fromUtf8(sqlite3_errmsg(db));
+        qDebug().noquote() << "bool DatabaseTextConverter::streamObjectTable(const QString &, bool)" << mReadError;
+    }
     finalizer.reset();
     if (needsFix || rc != SQLITE_DONE)
         fixDefaultValues(table);
@@ -915,8 +924,10 @@ void DatabaseTextConverter::handleObjects(const QString &table)
     // sorted instead.
     QSqlQuery q(mSqlDatabase);
     q.setForwardOnly(true);
-    if (!q.exec(QStringLiteral("SELECT * FROM %1").arg(quoted(table))))
+    if (!q.exec(QStringLiteral("SELECT * FROM %1").arg(quoted(table)))) {
+        mReadError = table + QStringLiteral(": ") + q.lastError().text();
         return;
+    }
     const QSqlRecord record = q.record();
     const QVector<ColumnKind> kinds = columnKinds(table, record);
     auto cell = [&q, &kinds](int i) { return normalised(q.value(i), kinds.at(i)); };
@@ -954,8 +965,10 @@ void DatabaseTextConverter::handleSubObjects(const QString &table)
     // sorted instead.
     QSqlQuery q(mSqlDatabase);
     q.setForwardOnly(true);
-    if (!q.exec(QStringLiteral("SELECT * FROM %1").arg(quoted(table))))
+    if (!q.exec(QStringLiteral("SELECT * FROM %1").arg(quoted(table)))) {
+        mReadError = table + QStringLiteral(": ") + q.lastError().text();
         return;
+    }
     const QSqlRecord record = q.record();
     const QVector<ColumnKind> kinds = columnKinds(table, record);
     auto cell = [&q, &kinds](int i) { return normalised(q.value(i), kinds.at(i)); };

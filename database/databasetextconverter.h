@@ -158,6 +158,9 @@ private:
     // Why the input file's bytes are no text form; empty when they can be.
     QString mInputProblem;
     QString mLastError;
+    // Set when rows of a table could not be read while writing the text
+    // form; the file is then not put in place.
+    QString mReadError;
     // The source's string pool while a conversion writes.
     QHash<int, QString> mStrings;
     QHash<int, QByteArray> mEscapedStrings;

@@ -7,8 +7,11 @@
 #include "objectdatabase.h"
 
 #include <QDataStream>
+#include <QSqlDriver>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <sqlite3.h>
 
 namespace {
 
@@ -132,6 +135,7 @@ private slots:
     void replacesEarlierFile();
     void failingWrites();
     void failingReads();
+    void unreadableTableKeepsEarlierFile();
     void namesFromTheFile();
     void fileWithoutNodes();
 
@@ -442,6 +446,43 @@ void tst_ObjectDataBaseTextForm::failingReads()
     noStore.setObjectDatabase(back.db);
     QVERIFY(!noStore.convertTextToSql());
     QCOMPARE(back.db->getNodes(), QList<quint8>{0});
+}
+
+namespace {
+// Denies every read of the sub-objects of line 0.
+int denySubObjects(void *, int action, const char *table, const char *, const char *, const char *)
+{
+    return action == SQLITE_READ && table && qstrcmp(table, "SubObjects0") == 0 ? SQLITE_DENY : SQLITE_OK;
+}
+} // namespace
+
+// A table whose rows cannot be read fails the write; the earlier file stays.
+void tst_ObjectDataBaseTextForm::unreadableTableKeepsEarlierFile()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("small.qvxt"));
+    {
+        QFile earlier(path);
+        QVERIFY(earlier.open(QIODevice::WriteOnly));
+        earlier.write("[Old]\nkey=1\n");
+    }
+    Project project;
+    buildSmallProject(*project.db);
+    if (QTest::currentTestFailed())
+        return;
+    auto *handle = *static_cast<sqlite3 *const *>(project.connection.driver()->handle().data());
+    QVERIFY(handle);
+    sqlite3_set_authorizer(handle, denySubObjects, nullptr);
+    QString error;
+    const bool written = write(project, path, &error);
+    sqlite3_set_authorizer(handle, nullptr, nullptr);
+    QVERIFY(!written);
+    QVERIFY2(error.contains(path) && error.contains(QLatin1String("SubObjects0")), qPrintable(error));
+    QCOMPARE(readAll(path), QByteArray("[Old]\nkey=1\n"));
+    QCOMPARE(folderEntries(dir.path()), QStringList{QStringLiteral("small.qvxt")});
+
+    // Readable again: the write goes through.
+    QVERIFY(write(project, path));
 }
 
 void tst_ObjectDataBaseTextForm::namesFromTheFile()
