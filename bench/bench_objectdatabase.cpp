@@ -246,6 +246,11 @@ int main(int argc, char **argv)
     QCoreApplication::setOrganizationName(QStringLiteral("Tavrin"));
 
     QTextStream out(stdout);
+    // --text-form: only the text form against its floors.
+    if (app.arguments().contains(QStringLiteral("--text-form"))) {
+        textFormRatios(out);
+        return 0;
+    }
     const int subObjects = kLines * kObjects * kSubs;
     out << QStringLiteral("Benchmark project: %1 lines x %2 objects x %3 sub-objects = %4 sub-objects\n")
                .arg(kLines).arg(kObjects).arg(kSubs).arg(subObjects);
