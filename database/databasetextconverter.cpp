@@ -25,6 +25,7 @@
 #include <QTextCodec>
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 
 #include <sqlite3.h>
@@ -199,55 +200,6 @@ bool lineOfGroup(const QString &group, const QString &base, int &line)
     line = number.toInt(&ok);
     return ok && line >= 0 && line <= 255;
 }
-
-// The keys of one row as they arrive, given back in key order with the
-// last value of each key and with metadata last: it is stored only in a
-// row that one of the other keys has created. A file in key order needs no
-// sorting.
-class RowKeys
-{
-public:
-    using Entry = QPair<QString, QVariant>;
-
-    void add(const QString &key, const QVariant &value)
-    {
-        if (!mEntries.isEmpty() && !(mEntries.last().first < key))
-            mSorted = false;
-        mEntries.append({key, value});
-    }
-    void clear()
-    {
-        mEntries.clear();
-        mSorted = true;
-    }
-    QVector<Entry> ordered() const
-    {
-        QVector<Entry> entries;
-        if (mSorted) {
-            entries = mEntries;
-        } else {
-            QVector<Entry> sorted = mEntries;
-            std::stable_sort(sorted.begin(), sorted.end(),
-                             [](const Entry &a, const Entry &b) { return a.first < b.first; });
-            for (int i = 0; i < sorted.size(); ++i) {
-                if (i + 1 < sorted.size() && sorted.at(i + 1).first == sorted.at(i).first)
-                    continue; // a later value of the key follows
-                entries.append(sorted.at(i));
-            }
-        }
-        for (int i = 0; i < entries.size(); ++i) {
-            if (entries.at(i).first == kMetadata) {
-                entries.append(entries.takeAt(i));
-                break;
-            }
-        }
-        return entries;
-    }
-
-private:
-    QVector<Entry> mEntries;
-    bool mSorted = true;
-};
 
 } // namespace
 
@@ -1246,102 +1198,290 @@ void DatabaseTextConverter::importMiscSettings()
     importSettingsGroup(QStringLiteral("MiscSettings"), &ObjectDataBase::setMiscSettingsValue);
 }
 
-void DatabaseTextConverter::importObjects(QString group)
+namespace {
+
+// The rows of one object table as its text form lines arrive: keys
+// "<object>/<column>" or "<object>/<sub>/<column>" below the group. The
+// lines of one row come together in a file in key order; each row is
+// written with one statement when its lines are complete. A row given in
+// several places is written once per place, later values over earlier
+// ones.
+class TableRows
+{
+public:
+    TableRows(ObjectDataBase *database, const QString &table, bool subObjects)
+        : mDatabase(database)
+        , mTable(table)
+        , mSubObjects(subObjects)
+        , mColumns(ObjectDataBase::genericColumns(subObjects))
+    {
+        // The columns by rank: the order of their names, which is the
+        // order of a row's keys in the file.
+        QVector<int> byName;
+        for (int i = 0; i < mColumns.size(); ++i) {
+            byName.append(i);
+            mLatin1.append(mColumns.at(i).toLatin1());
+        }
+        std::stable_sort(byName.begin(), byName.end(),
+                         [this](int a, int b) { return mColumns.at(a) < mColumns.at(b); });
+        mRank.resize(mColumns.size());
+        for (int rank = 0; rank < byName.size(); ++rank)
+            mRank[byName.at(rank)] = rank;
+        mByRank = byName;
+        mMetadata = mColumns.indexOf(kMetadata);
+        mName = mColumns.indexOf(QStringLiteral("name"));
+        mDescription = mColumns.indexOf(QStringLiteral("description"));
+        mDeviceClass = subObjects ? -1 : mColumns.indexOf(QStringLiteral("device_class"));
+    }
+
+    // A line as it stands in a section of the group itself: key and value
+    // as byte ranges of data.
+    void addRaw(const QByteArray &data, int keyFrom, int keyTo, int valueFrom, int valueTo, QTextCodec *codec)
+    {
+        const char *d = data.constData();
+        // Levels: "\" (or "/") separates them; a key with "%" escapes is
+        // read as text.
+        int first = -1;
+        int second = -1;
+        int extra = -1;
+        for (int i = keyFrom; i < keyTo; ++i) {
+            const char c = d[i];
+            if (c == '%') {
+                addText(TextFormIni::unescapedKey(data, keyFrom, keyTo),
+                        TextFormIni::unescapedValue(data, valueFrom, valueTo, codec));
+                return;
+            }
+            if (c == '\\' || c == '/') {
+                if (first < 0)
+                    first = i;
+                else if (second < 0)
+                    second = i;
+                else if (extra < 0)
+                    extra = i;
+            }
+        }
+        const int rowEnd = mSubObjects ? second : first;
+        if (first <= keyFrom || (mSubObjects && second <= first + 1))
+            return;
+        // The column: not empty and one level only.
+        if (rowEnd + 1 >= keyTo || (mSubObjects ? extra >= 0 : second >= 0))
+            return;
+        if (!sameRowBytes(d + keyFrom, rowEnd - keyFrom)) {
+            QString row = QString::fromLatin1(d + keyFrom, rowEnd - keyFrom);
+            row.replace(QLatin1Char('\\'), QLatin1Char('/'));
+            startRow(row);
+            mRowBytes = QByteArray(d + keyFrom, rowEnd - keyFrom);
+        }
+        const int column = columnOf(d + rowEnd + 1, keyTo - rowEnd - 1);
+        if (column < 0)
+            return;
+        ObjectDataBase::GenericCell cell;
+        cell.column = column;
+        if (TextFormIni::isPlainValue(d, valueFrom, valueTo)) {
+            cell.plain = d + valueFrom;
+            cell.size = valueTo - valueFrom;
+        } else {
+            cell.value = cellValue(column, TextFormIni::unescapedValue(data, valueFrom, valueTo, codec));
+        }
+        addCell(cell);
+    }
+
+    // A line as text: its key below the group.
+    void addText(const QString &key, const QVariant &value)
+    {
+        const int first = key.indexOf(QLatin1Char('/'));
+        if (first <= 0)
+            return;
+        int rowEnd = first;
+        if (mSubObjects) {
+            rowEnd = key.indexOf(QLatin1Char('/'), first + 1);
+            if (rowEnd <= first + 1)
+                return;
+        }
+        const QString column = key.mid(rowEnd + 1);
+        if (column.isEmpty() || column.contains(QLatin1Char('/')))
+            return;
+        if (key.leftRef(rowEnd) != mRow)
+            startRow(key.left(rowEnd));
+        mRowBytes.clear();
+        mRowBytesValid = false;
+        const int at = mColumns.indexOf(column);
+        if (at < 0 || isKey(at))
+            return;
+        ObjectDataBase::GenericCell cell;
+        cell.column = at;
+        cell.value = cellValue(at, value);
+        addCell(cell);
+    }
+
+    // Writes the row read last.
+    void finish() { store(); }
+
+private:
+    bool isKey(int column) const { return column == 0 || (mSubObjects && column == 1); }
+
+    bool sameRowBytes(const char *bytes, int size) const
+    {
+        return mRowBytesValid && mRowBytes.size() == size && std::memcmp(mRowBytes.constData(), bytes, size) == 0;
+    }
+
+    void startRow(const QString &row)
+    {
+        mRowBytesValid = true;
+        if (row == mRow)
+            return;
+        store();
+        mRow = row;
+    }
+
+    // The column named by bytes; -1 for a key column or one the table does
+    // not have. The next line of a row usually names the next column by
+    // rank, so the search starts there.
+    int columnOf(const char *bytes, int size)
+    {
+        const int count = mByRank.size();
+        for (int step = 0; step < count; ++step) {
+            const int rank = (mNextRank + step) % count;
+            const QByteArray &name = mLatin1.at(mByRank.at(rank));
+            if (name.size() == size && std::memcmp(name.constData(), bytes, size) == 0) {
+                mNextRank = (rank + 1) % count;
+                const int column = mByRank.at(rank);
+                return isKey(column) ? -1 : column;
+            }
+        }
+        return -1;
+    }
+
+    // A value read as the project holds it: a comma list as one text; the
+    // metadata as it was read.
+    QVariant cellValue(int column, const QVariant &value) const
+    {
+        return column == mMetadata ? value : QVariant(valueText(value));
+    }
+
+    void addCell(const ObjectDataBase::GenericCell &cell)
+    {
+        if (!mCells.isEmpty() && mRank.at(mCells.last().column) >= mRank.at(cell.column))
+            mSorted = false;
+        mCells.append(cell);
+    }
+
+    QString cellText(const ObjectDataBase::GenericCell &cell) const
+    {
+        return cell.plain ? QString::fromLatin1(cell.plain, cell.size) : cell.value.toString();
+    }
+
+    void store()
+    {
+        if (mRow.isEmpty() || !mDatabase) {
+            mCells.clear();
+            mSorted = true;
+            return;
+        }
+        if (!mSorted) {
+            // In the order of the keys, the last value of each.
+            std::stable_sort(mCells.begin(), mCells.end(),
+                             [this](const ObjectDataBase::GenericCell &a, const ObjectDataBase::GenericCell &b) {
+                                 return mRank.at(a.column) < mRank.at(b.column);
+                             });
+            ObjectDataBase::GenericCells unique;
+            for (int i = 0; i < mCells.size(); ++i) {
+                if (i + 1 < mCells.size() && mCells.at(i + 1).column == mCells.at(i).column)
+                    continue; // a later value of the key follows
+                unique.append(mCells.at(i));
+            }
+            mCells = unique;
+        }
+        if (mSubObjects) {
+            const int slash = mRow.indexOf(QLatin1Char('/'));
+            mDatabase->setSubindexSqlCells(mTable, mRow.left(slash), mRow.mid(slash + 1), mCells);
+        } else {
+            // Texts enter the pool in the order of the keys; the device
+            // class is stored as its text's id.
+            for (int i = 0; i < mCells.size(); ++i) {
+                ObjectDataBase::GenericCell &cell = mCells[i];
+                if (cell.column == mDeviceClass) {
+                    const int id = mDatabase->getStringId(cellText(cell));
+                    if (id < 0) {
+                        mCells.remove(i--);
+                        continue;
+                    }
+                    cell.plain = nullptr;
+                    cell.value = QString::number(id);
+                } else if (cell.column == mName || cell.column == mDescription) {
+                    mDatabase->getStringId(cellText(cell));
+                }
+            }
+            if (mDatabase)
+                mDatabase->setObjectIndexSqlCells(mTable, mRow, mCells);
+        }
+        mCells.clear();
+        mSorted = true;
+    }
+
+    QPointer<ObjectDataBase> mDatabase;
+    const QString mTable;
+    const bool mSubObjects;
+    const QStringList &mColumns;
+    QVector<QByteArray> mLatin1;
+    QVector<int> mRank;
+    QVector<int> mByRank;
+    int mNextRank = 0;
+    int mMetadata = -1;
+    int mName = -1;
+    int mDescription = -1;
+    int mDeviceClass = -1;
+    // The row being read: its key as text, and as the bytes of the line
+    // that started it.
+    QString mRow;
+    QByteArray mRowBytes;
+    bool mRowBytesValid = false;
+    ObjectDataBase::GenericCells mCells;
+    bool mSorted = true;
+};
+
+} // namespace
+
+void DatabaseTextConverter::importObjectTable(const QString &group, bool subObjects)
 {
     int line = 0;
-    if (!mHasInput || !mObjectDataBase || !lineOfGroup(group, QStringLiteral("Objects"), line))
+    if (!mHasInput || !mObjectDataBase
+        || !lineOfGroup(group, subObjects ? QStringLiteral("SubObjects") : QStringLiteral("Objects"), line))
         return;
     // A group of a line the file does not have has no table to go to.
     if (line > 255 || !mObjectDataBase->getNodes().contains(quint8(line)))
         return;
-    const QString table = QStringLiteral("Objects%1").arg(line);
+    const QString table = (subObjects ? QStringLiteral("SubObjects%1") : QStringLiteral("Objects%1")).arg(line);
+    TableRows rows(mObjectDataBase, table, subObjects);
+    const QString prefix = group + QLatin1Char('/');
+    for (const TextFormIni::Reader::Section &section : mReader.sections()) {
+        if (!section.hasKeys)
+            continue;
+        if (section.prefix == prefix) {
+            // The section of the group itself, as the text form is written.
+            mReader.readRawSection(section, [&](int keyFrom, int keyTo, int valueFrom, int valueTo) {
+                rows.addRaw(mReader.data(), keyFrom, keyTo, valueFrom, valueTo, mReader.codec());
+            });
+        } else if (section.prefix.isEmpty()) {
+            mReader.readSection(section, [&](const QString &key, const QVariant &value) {
+                if (key.startsWith(prefix))
+                    rows.addText(key.mid(prefix.size()), value);
+            });
+        } else if (TextFormIni::Reader::groupOf(section.prefix) == group) {
+            mReader.readSection(section, [&](const QString &key, const QVariant &value) {
+                rows.addText(key.mid(prefix.size()), value);
+            });
+        }
+    }
+    rows.finish();
+}
 
-    // The keys of one object arrive together in a file in key order; each
-    // object is written with one statement when its keys are complete.
-    QString object;
-    RowKeys keys;
-    auto store = [&] {
-        if (object.isEmpty() || !mObjectDataBase)
-            return;
-        ObjectDataBase::ColumnValues values;
-        for (const RowKeys::Entry &entry : keys.ordered()) {
-            const QString &key = entry.first;
-            const QVariant &value = entry.second;
-            if (key == QLatin1String("objectindex"))
-                continue;
-            if (key == kMetadata) {
-                values.append({key, value});
-            } else if (key == QLatin1String("device_class")) {
-                const int id = mObjectDataBase->getStringId(valueText(value));
-                if (id >= 0)
-                    values.append({key, QString::number(id)});
-            } else {
-                // Texts enter the pool in the order of the keys.
-                if (key == QLatin1String("description") || key == QLatin1String("name"))
-                    mObjectDataBase->getStringId(valueText(value));
-                values.append({key, valueText(value)});
-            }
-        }
-        mObjectDataBase->setObjectIndexSqlValues(table, object, values);
-        keys.clear();
-    };
-    forEachKey(group, [&](const QString &key, const QVariant &value) {
-        const int slash = key.indexOf(QLatin1Char('/'));
-        if (slash <= 0)
-            return;
-        const QString column = key.mid(slash + 1);
-        if (column.isEmpty() || column.contains(QLatin1Char('/')))
-            return;
-        if (key.leftRef(slash) != object) {
-            store();
-            object = key.left(slash);
-        }
-        keys.add(column, value);
-    });
-    store();
+void DatabaseTextConverter::importObjects(QString group)
+{
+    importObjectTable(group, false);
 }
 
 void DatabaseTextConverter::importSubObjects(QString group)
 {
-    int line = 0;
-    if (!mHasInput || !mObjectDataBase || !lineOfGroup(group, QStringLiteral("SubObjects"), line))
-        return;
-    if (line > 255 || !mObjectDataBase->getNodes().contains(quint8(line)))
-        return;
-    const QString table = QStringLiteral("SubObjects%1").arg(line);
-
-    QString row; // "<object>/<sub>"
-    RowKeys keys;
-    auto store = [&] {
-        if (row.isEmpty() || !mObjectDataBase)
-            return;
-        ObjectDataBase::ColumnValues values;
-        for (const RowKeys::Entry &entry : keys.ordered()) {
-            const QString &key = entry.first;
-            const QVariant &value = entry.second;
-            if (key == QLatin1String("objectindex") || key == QLatin1String("subindex"))
-                continue;
-            values.append({key, key == kMetadata ? value : QVariant(valueText(value))});
-        }
-        const int slash = row.indexOf(QLatin1Char('/'));
-        mObjectDataBase->setSubindexSqlValues(table, row.left(slash), row.mid(slash + 1), values);
-        keys.clear();
-    };
-    forEachKey(group, [&](const QString &key, const QVariant &value) {
-        const int first = key.indexOf(QLatin1Char('/'));
-        if (first <= 0)
-            return;
-        const int second = key.indexOf(QLatin1Char('/'), first + 1);
-        if (second <= first + 1)
-            return;
-        const QString column = key.mid(second + 1);
-        if (column.isEmpty() || column.contains(QLatin1Char('/')))
-            return;
-        if (key.leftRef(second) != row) {
-            store();
-            row = key.left(second);
-        }
-        keys.add(column, value);
-    });
-    store();
+    importObjectTable(group, true);
 }

@@ -124,6 +124,8 @@ private:
     // group, in the order of the file.
     template <typename Visit>
     void forEachKey(const QString &group, Visit visit) const;
+    // Reads the group of an object table (Objects<N> or SubObjects<N>).
+    void importObjectTable(const QString &group, bool subObjects);
     void importSettingsGroup(const QString &group, bool (ObjectDataBase::*setter)(const QString &, const QString &));
     // Names and declared types of a source table's columns, in table order
     // (empty when unreadable).

@@ -32,6 +32,7 @@
 #include <QSqlQuery>
 #include <QString>
 #include <QStringList>
+#include <QVarLengthArray>
 #include <QVariant>
 #include <QWaitCondition>
 
@@ -841,6 +842,23 @@ public:
     using ColumnValues = QList<QPair<QString, QVariant>>;
     void setObjectIndexSqlValues(QString table, QString index, const ColumnValues &values);
     void setSubindexSqlValues(QString table, QString index, QString sub, const ColumnValues &values);
+    // The same with the columns given by their place in genericColumns():
+    // the value either as plain bytes (ASCII text that QString::simplified()
+    // leaves as it is, none for the null text; they must stay valid during
+    // the call) or as a value.
+    struct GenericCell
+    {
+        int column = -1;
+        const char *plain = nullptr;
+        int size = 0;
+        QVariant value;
+    };
+    using GenericCells = QVarLengthArray<GenericCell, 32>;
+    void setObjectIndexSqlCells(QString table, QString index, const GenericCells &cells);
+    void setSubindexSqlCells(QString table, QString index, QString sub, const GenericCells &cells);
+    // The columns of Objects<N> (false) or SubObjects<N> (true) in table
+    // order.
+    static const QStringList &genericColumns(bool isSubIndex);
     // Runs work as one transaction under the statement lock (other threads'
     // statements wait until it ends). False when it could not be committed.
     bool runInTransaction(const std::function<void()> &work);
@@ -1245,26 +1263,33 @@ private:
     // row's key.
     void setGenericColumns(const QString &table, quint8 line, const QVariantList &keyValues,
                            const ColumnValues &values, bool isSubIndex);
+    void setGenericCells(const QString &table, quint8 line, const QVariantList &keyValues,
+                         const GenericCells &cells, bool isSubIndex);
     // The insert-or-update statement of a row with these columns.
     static QString genericUpsert(const QString &table, const QStringList &keys, const QStringList &columns,
                                  bool isSubIndex);
     // Statements of setGenericColumns by table and columns; guarded by the
     // statement lock.
-    QHash<QString, QString> mGenericStatements;
+    // A statement's key: the table and the set of its columns (a bit per
+    // place in genericColumns()).
+    using GenericShape = QPair<QString, quint64>;
+    QHash<GenericShape, QString> mGenericStatements;
     // While runInTransaction runs, the statements of setGenericColumns are
     // kept prepared on the connection's own SQLite handle (by the same key
     // as mGenericStatements): a file read row by row spends no time in the
     // Qt driver. They are finalised when the outermost transaction work
     // ends and whenever the statement cache is cleared (so before any
     // close). Guarded by the statement lock.
-    mutable QHash<QString, sqlite3_stmt *> mRawGenericStatements;
+    mutable QHash<GenericShape, sqlite3_stmt *> mRawGenericStatements;
     int mRawStatementDepth = 0;
     void finalizeRawStatements() const;
     // Runs statement (kept under shape) with the values bound as the Qt
     // driver binds them; false with the debug line of a failure when the
     // raw path is not available (rawAvailable false) or the statement fails.
-    bool runRaw(const QString &shape, const QString &statement, const QVariantList &values,
-                const char *signature, bool &rawAvailable);
+    // Each value is bound by bind(statement, parameter, value index).
+    bool runRaw(const GenericShape &shape, const QString &statement, int valueCount,
+                const std::function<int(sqlite3_stmt *, int, int)> &bind, const char *signature,
+                bool &rawAvailable);
     // ==== END setters block ====
 
     // ==== BEGIN copy block (PDO link lists, object copy and comparison, clipboard, lines and groups, network variables) ====

@@ -65,6 +65,23 @@ bool ObjectDataBase::isSubObjectsColumn(const QString &column)
     return columns.contains(column);
 }
 
+const QStringList &ObjectDataBase::genericColumns(bool isSubIndex)
+{
+    static const QStringList objectColumns = [] {
+        QStringList names;
+        for (const char *name : kObjectsColumns)
+            names << QLatin1String(name);
+        return names;
+    }();
+    static const QStringList subColumns = [] {
+        QStringList names;
+        for (const char *name : kSubObjectsColumns)
+            names << QLatin1String(name);
+        return names;
+    }();
+    return isSubIndex ? subColumns : objectColumns;
+}
+
 QList<ObjectDataBase::SubAddress> ObjectDataBase::subAddresses(const QString &statement,
                                                                const QVariantList &values,
                                                                const char *signature) const

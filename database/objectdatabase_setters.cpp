@@ -11,6 +11,8 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+
 namespace {
 
 const char kObjectSignature[] = "void ObjectDataBase::setObjectIndexSqlValue(QString, QString, QString, QVariant)";
@@ -127,8 +129,9 @@ void ObjectDataBase::finalizeRawStatements() const
     mRawGenericStatements.clear();
 }
 
-bool ObjectDataBase::runRaw(const QString &shape, const QString &statement, const QVariantList &values,
-                            const char *signature, bool &rawAvailable)
+bool ObjectDataBase::runRaw(const GenericShape &shape, const QString &statement, int valueCount,
+                            const std::function<int(sqlite3_stmt *, int, int)> &bind, const char *signature,
+                            bool &rawAvailable)
 {
     rawAvailable = false;
     if (mRawStatementDepth == 0 || !mDatabase.driver())
@@ -154,55 +157,9 @@ bool ObjectDataBase::runRaw(const QString &shape, const QString &statement, cons
         mRawGenericStatements.insert(shape, prepared);
     }
 
-    // Bound as the Qt driver binds each kind of value, so that a row holds
-    // exactly what the driver would have stored. The values outlive the
-    // step, so nothing is copied.
-    int rc = sqlite3_bind_parameter_count(prepared) == values.size() ? SQLITE_OK : SQLITE_RANGE;
-    QVarLengthArray<QByteArray, 16> utf8(values.size());
-    for (int i = 0; i < values.size() && rc == SQLITE_OK; ++i) {
-        const QVariant &value = values.at(i);
-        const int at = i + 1;
-        if (value.isNull()) {
-            rc = sqlite3_bind_null(prepared, at);
-            continue;
-        }
-        switch (value.userType()) {
-        case QMetaType::QByteArray: {
-            const QByteArray *bytes = static_cast<const QByteArray *>(value.constData());
-            rc = sqlite3_bind_blob(prepared, at, bytes->constData(), bytes->size(), SQLITE_STATIC);
-            break;
-        }
-        case QMetaType::Int:
-        case QMetaType::Bool:
-            rc = sqlite3_bind_int(prepared, at, value.toInt());
-            break;
-        case QMetaType::UInt:
-        case QMetaType::LongLong:
-            rc = sqlite3_bind_int64(prepared, at, value.toLongLong());
-            break;
-        case QMetaType::QString: {
-            const QString *text = static_cast<const QString *>(value.constData());
-            if (hasSurrogate(*text)) {
-                // SQLite converts a lone surrogate its own way: the text
-                // goes as the driver gives it.
-                rc = sqlite3_bind_text16(prepared, at, text->utf16(), int(text->size() * sizeof(QChar)),
-                                         SQLITE_STATIC);
-            } else {
-                // The same characters; SQLite stores UTF-8, so it need not
-                // convert them.
-                utf8[i] = text->toUtf8();
-                rc = sqlite3_bind_text(prepared, at, utf8[i].constData(), utf8[i].size(), SQLITE_STATIC);
-            }
-            break;
-        }
-        default: {
-            const QString text = value.toString();
-            rc = sqlite3_bind_text16(prepared, at, text.utf16(), int(text.size() * sizeof(QChar)),
-                                     SQLITE_TRANSIENT);
-            break;
-        }
-        }
-    }
+    int rc = sqlite3_bind_parameter_count(prepared) == valueCount ? SQLITE_OK : SQLITE_RANGE;
+    for (int i = 0; i < valueCount && rc == SQLITE_OK; ++i)
+        rc = bind(prepared, i + 1, i);
     mObjectStatements.fetch_add(1, std::memory_order_relaxed);
     if (rc == SQLITE_OK)
         rc = sqlite3_step(prepared);
@@ -217,68 +174,195 @@ bool ObjectDataBase::runRaw(const QString &shape, const QString &statement, cons
 void ObjectDataBase::setGenericColumns(const QString &table, quint8 line, const QVariantList &keyValues,
                                        const ColumnValues &values, bool isSubIndex)
 {
+    // Columns that the table does not have are no cells.
+    GenericCells cells;
+    const QStringList &names = genericColumns(isSubIndex);
+    for (const auto &entry : values) {
+        const int column = names.indexOf(entry.first);
+        if (column < 0)
+            continue;
+        GenericCell cell;
+        cell.column = column;
+        cell.value = entry.second;
+        cells.append(cell);
+    }
+    setGenericCells(table, line, keyValues, cells, isSubIndex);
+}
+
+void ObjectDataBase::setObjectIndexSqlCells(QString table, QString index, const GenericCells &cells)
+{
+    if (mWriteLocked)
+        return;
+    quint8 line = 0;
+    uint objectIndex = 0;
+    if (!lineOfTable(table, QLatin1String("Objects"), line) || !keyOfText(index, 0xFFFF, objectIndex))
+        return;
+    setGenericCells(lineTable("Objects", line), line, {int(objectIndex)}, cells, false);
+}
+
+void ObjectDataBase::setSubindexSqlCells(QString table, QString index, QString sub, const GenericCells &cells)
+{
+    if (mWriteLocked)
+        return;
+    quint8 line = 0;
+    uint objectIndex = 0;
+    uint subIndex = 0;
+    if (!lineOfTable(table, QLatin1String("SubObjects"), line) || !keyOfText(index, 0xFFFF, objectIndex)
+        || !keyOfText(sub, 0xFF, subIndex))
+        return;
+    setGenericCells(lineTable("SubObjects", line), line, {int(objectIndex), int(subIndex)}, cells, true);
+    forgetCachedSubs(line, quint16(objectIndex), int(subIndex));
+}
+
+namespace {
+
+// A value as it is bound: NULL for a null text (as the Qt driver binds
+// it), UTF-8 bytes (plain bytes of the caller or text converted), a text
+// holding a lone surrogate (which SQLite converts its own way, so it goes
+// as UTF-16 as the driver gives it), or a blob.
+struct BoundValue
+{
+    enum Kind { Null, Utf8, Utf16, Blob } kind = Null;
+    int column = -1;
+    const char *data = nullptr;
+    int size = 0;
+    QByteArray bytes;
+    QString text;
+
+    void setText(const QString &value)
+    {
+        if (value.isNull()) {
+            kind = Null;
+        } else if (hasSurrogate(value)) {
+            kind = Utf16;
+            text = value;
+        } else {
+            kind = Utf8;
+            bytes = value.toUtf8();
+            data = bytes.constData();
+            size = bytes.size();
+        }
+    }
+    void setBlob(const QByteArray &value)
+    {
+        kind = Blob;
+        bytes = value;
+        data = bytes.constData();
+        size = bytes.size();
+    }
+    int bind(sqlite3_stmt *statement, int at) const
+    {
+        switch (kind) {
+        case Null:
+            return sqlite3_bind_null(statement, at);
+        case Utf16:
+            return sqlite3_bind_text16(statement, at, text.utf16(), int(text.size() * sizeof(QChar)), SQLITE_STATIC);
+        case Blob:
+            return sqlite3_bind_blob(statement, at, data, size, SQLITE_STATIC);
+        default:
+            return sqlite3_bind_text(statement, at, data, size, SQLITE_STATIC);
+        }
+    }
+    // The value as the Qt driver is given it.
+    QVariant variant() const
+    {
+        switch (kind) {
+        case Null:
+            return QVariant(QVariant::String);
+        case Utf16:
+            return text;
+        case Blob:
+            return bytes;
+        default:
+            return QString::fromUtf8(data, size);
+        }
+    }
+};
+
+} // namespace
+
+void ObjectDataBase::setGenericCells(const QString &table, quint8 line, const QVariantList &keyValues,
+                                     const GenericCells &cells, bool isSubIndex)
+{
     const char *signature = isSubIndex ? kSubSignature : kObjectSignature;
     const quint16 objectIndex = quint16(keyValues.at(0).toUInt());
+    const QStringList &names = genericColumns(isSubIndex);
     // Held throughout: the statement texts kept below are shared.
     StatementLock lock(this);
 
     // Each column as its single setter would write it; a column given
     // twice keeps its last value.
-    QStringList columns;
-    QVariantList texts;
+    static const int metadataColumn = genericColumns(true).indexOf(QStringLiteral("metadata"));
+    static const int objectMetadataColumn = genericColumns(false).indexOf(QStringLiteral("metadata"));
+    const int metadataAt = isSubIndex ? metadataColumn : objectMetadataColumn;
+    static const int subNameColumn = genericColumns(true).indexOf(QStringLiteral("name"));
+    static const int subDescriptionColumn = genericColumns(true).indexOf(QStringLiteral("description"));
+    static const int objectNameColumn = genericColumns(false).indexOf(QStringLiteral("name"));
+    static const int objectDescriptionColumn = genericColumns(false).indexOf(QStringLiteral("description"));
+    const int nameAt = isSubIndex ? subNameColumn : objectNameColumn;
+    const int descriptionAt = isSubIndex ? subDescriptionColumn : objectDescriptionColumn;
+
+    QVarLengthArray<BoundValue, 32> bound(names.size());
+    // Where each column was given last: key columns move the row in that
+    // order.
+    QVarLengthArray<int, 32> lastGiven(names.size());
+    quint64 present = 0;
     QMap<QString, QString> metadata;
     bool hasMetadata = false;
-    for (const auto &entry : values) {
-        const QString &column = entry.first;
-        const QVariant &value = entry.second;
-        if (!value.isValid() || !(isSubIndex ? isSubObjectsColumn(column) : isObjectsColumn(column)))
+    for (int i = 0; i < cells.size(); ++i) {
+        const GenericCell &cell = cells.at(i);
+        if (cell.column < 0 || cell.column >= names.size() || (!cell.plain && !cell.value.isValid()))
             continue;
-        if (column == QLatin1String("metadata")) {
+        if (cell.column == metadataAt) {
             // Only a decoded, non-empty map is stored, and only in a row
             // that exists or that another column creates: "0" or damaged
             // bytes carry no metadata.
             QMap<QString, QString> map;
-            decodeMetaData(value, map);
+            decodeMetaData(cell.plain ? QVariant(QString::fromLatin1(cell.plain, cell.size)) : cell.value, map);
             if (!map.isEmpty()) {
                 metadata = map;
                 hasMetadata = true;
             }
             continue;
         }
-        QString text;
-        if (column == QLatin1String("name") || column == QLatin1String("description")) {
-            const int id = getStringId(value.toString());
+        BoundValue &value = bound[cell.column];
+        if (cell.column == nameAt || cell.column == descriptionAt) {
+            const int id = getStringId(cell.plain ? QString::fromLatin1(cell.plain, cell.size) : cell.value.toString());
             if (id < 0)
                 continue; // the pool failed: a row must not refer to no text
-            text = QString::number(id);
+            value.setText(QString::number(id));
+        } else if (cell.plain) {
+            if (isSubIndex && cell.size == 0)
+                continue;
+            // An empty value reads as the null text.
+            value.kind = cell.size == 0 ? BoundValue::Null : BoundValue::Utf8;
+            value.data = cell.plain;
+            value.size = cell.size;
         } else {
-            text = value.toString().simplified();
+            const QString text = cell.value.toString().simplified();
+            if (isSubIndex && text.isEmpty())
+                continue;
+            value.setText(text);
         }
-        if (isSubIndex && text.isEmpty())
-            continue;
-        const int at = columns.indexOf(column);
-        if (at >= 0) {
-            columns.removeAt(at);
-            texts.removeAt(at);
-        }
-        columns << column;
-        texts << text;
+        present |= quint64(1) << cell.column;
+        lastGiven[cell.column] = i;
     }
 
     // A key column moves the row: that update comes after the others.
     static const QStringList subKeys{QStringLiteral("objectindex"), QStringLiteral("subindex")};
     static const QStringList objectKeys{QStringLiteral("objectindex")};
     const QStringList &keys = isSubIndex ? subKeys : objectKeys;
-    QStringList keyUpdates;
-    QVariantList keyTexts;
-    for (int i = columns.size() - 1; i >= 0; --i) {
-        if (keys.contains(columns.at(i))) {
-            keyUpdates.prepend(columns.takeAt(i));
-            keyTexts.prepend(texts.takeAt(i));
+    QList<int> keyUpdates;
+    for (int key = 0; key < keys.size(); ++key) {
+        if (present & (quint64(1) << key)) {
+            keyUpdates << key;
+            present &= ~(quint64(1) << key);
         }
     }
+    std::sort(keyUpdates.begin(), keyUpdates.end(),
+              [&lastGiven](int a, int b) { return lastGiven[a] < lastGiven[b]; });
 
-    if (columns.isEmpty() && keyUpdates.isEmpty()) {
+    if (present == 0 && keyUpdates.isEmpty()) {
         if (hasMetadata) {
             if (isSubIndex)
                 saveSubIndexMetaData(line, objectIndex, quint8(keyValues.at(1).toUInt()), metadata);
@@ -288,36 +372,56 @@ void ObjectDataBase::setGenericColumns(const QString &table, quint8 line, const 
         return;
     }
     if (hasMetadata) {
-        columns << QStringLiteral("metadata");
-        texts << encodeMetaData(metadata);
+        present |= quint64(1) << metadataAt;
+        bound[metadataAt].setBlob(encodeMetaData(metadata));
     }
 
-    // The statement of each table and column list is made once.
-    const QString shape = table + QLatin1Char('\x1f') + columns.join(QLatin1Char('\x1f'));
+    // The statement of each table and set of columns is made once; the
+    // columns follow in table order.
+    QVarLengthArray<int, 32> order;
+    for (int column = 0; column < names.size(); ++column) {
+        if (present & (quint64(1) << column))
+            order.append(column);
+    }
+    const GenericShape shape(table, present);
     auto kept = mGenericStatements.constFind(shape);
     if (kept == mGenericStatements.constEnd()) {
         if (mGenericStatements.size() > 256)
             mGenericStatements.clear();
+        QStringList columns;
+        for (const int column : order)
+            columns << names.at(column);
         kept = mGenericStatements.insert(shape, genericUpsert(table, keys, columns, isSubIndex));
     }
-    QVariantList bound = keyValues;
-    bound << texts;
+    const int keyCount = keyValues.size();
     bool rawAvailable = false;
-    const bool rawDone = runRaw(shape, kept.value(), bound, signature, rawAvailable);
+    const bool rawDone = runRaw(
+        shape, kept.value(), keyCount + order.size(),
+        [&](sqlite3_stmt *statement, int at, int i) {
+            if (i < keyCount)
+                return sqlite3_bind_int64(statement, at, keyValues.at(i).toLongLong());
+            return bound[order[i - keyCount]].bind(statement, at);
+        },
+        signature, rawAvailable);
     if (rawAvailable && (!rawDone || keyUpdates.isEmpty()))
         return;
     Query q(this);
-    if (!rawAvailable && (!runCounted(q, kept.value(), bound, signature) || keyUpdates.isEmpty()))
-        return;
+    if (!rawAvailable) {
+        QVariantList values = keyValues;
+        for (const int column : order)
+            values << bound[column].variant();
+        if (!runCounted(q, kept.value(), values, signature) || keyUpdates.isEmpty())
+            return;
+    }
     QStringList where;
     for (const QString &key : keys)
         where << key + QStringLiteral(" = ?");
-    for (int i = 0; i < keyUpdates.size(); ++i) {
-        QVariantList moved{keyTexts.at(i)};
+    for (const int key : qAsConst(keyUpdates)) {
+        QVariantList moved{bound[key].variant()};
         moved << keyValues;
         if (!runCounted(q,
                         QStringLiteral("UPDATE %1 SET %2 = ? WHERE %3")
-                            .arg(table, quotedName(keyUpdates.at(i)), where.join(QStringLiteral(" AND "))),
+                            .arg(table, quotedName(keys.at(key)), where.join(QStringLiteral(" AND "))),
                         moved, signature))
             return;
     }

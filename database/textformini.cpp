@@ -421,6 +421,22 @@ QVariant unescapedValue(const QByteArray &bytes, int from, int to, QTextCodec *c
     return stringToVariant(text);
 }
 
+bool isPlainValue(const char *bytes, int from, int to)
+{
+    if (from >= to)
+        return true;
+    if (bytes[from] == '@' || bytes[from] == ' ' || bytes[to - 1] == ' ')
+        return false;
+    char previous = 0;
+    for (int i = from; i < to; ++i) {
+        const char c = bytes[i];
+        if (c < 0x20 || c > 0x7E || c == '\\' || c == '"' || c == ',' || (c == ' ' && previous == ' '))
+            return false;
+        previous = c;
+    }
+    return true;
+}
+
 // ---------------------------------------------------------------------------
 // Writer
 // ---------------------------------------------------------------------------
@@ -617,16 +633,6 @@ QStringList Reader::groups() const
     }
     std::sort(result.begin(), result.end());
     return result;
-}
-
-void Reader::entry(const QString &prefix, int lineStart, int lineLength, int equals, QString &key,
-                   QVariant &value) const
-{
-    int keyEnd = equals;
-    while (keyEnd > lineStart && (mData.at(keyEnd - 1) == ' ' || mData.at(keyEnd - 1) == '\t'))
-        --keyEnd;
-    key = prefix + unescapedKey(mData, lineStart, keyEnd);
-    value = unescapedValue(mData, equals + 1, lineStart + lineLength, mCodec);
 }
 
 } // namespace TextFormIni

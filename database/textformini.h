@@ -30,6 +30,19 @@ void appendEscapedValue(const QVariant &value, QTextCodec *codec, QByteArray &ou
 // are the same bytes); false, with nothing appended, otherwise.
 bool appendEscapedAsciiValue(const char *text, int size, QByteArray &out);
 
+// The key as it is read from the file: "\" becomes "/", %XX and %UXXXX
+// their characters.
+QString unescapedKey(const QByteArray &bytes, int from, int to);
+// The value as it is read: a QString, a QStringList for an unquoted comma
+// list, a QByteArray for "@ByteArray(...)".
+QVariant unescapedValue(const QByteArray &bytes, int from, int to, QTextCodec *codec);
+// Whether the value bytes [from, to) read as exactly these bytes, which
+// QString::simplified() also leaves as they are: printable ASCII without
+// backslash, double quote and comma, not starting with "@", no blank at
+// either end and no two blanks in a row. The empty value is plain (it
+// reads as the null text).
+bool isPlainValue(const char *bytes, int from, int to);
+
 // Writes sections one after the other; the caller gives each section's
 // keys in the order of the file (QSettings sorts them by their text).
 class Writer
@@ -95,24 +108,35 @@ public:
     template <typename Visit>
     void readSection(const Section &section, Visit visit) const
     {
+        readRawSection(section, [&](int keyFrom, int keyTo, int valueFrom, int valueTo) {
+            visit(section.prefix + unescapedKey(mData, keyFrom, keyTo),
+                  unescapedValue(mData, valueFrom, valueTo, mCodec));
+        });
+    }
+    // The same with the byte ranges in data() of each line's key as it
+    // stands (blanks around it left out) and of its value as it stands.
+    template <typename Visit>
+    void readRawSection(const Section &section, Visit visit) const
+    {
         int pos = section.begin;
         int lineStart = 0;
         int lineLength = 0;
         int equals = -1;
+        const char *d = mData.constData();
         while (pos < section.end && readLine(pos, section.end, lineStart, lineLength, equals)) {
-            if (equals < 0 || mData.at(lineStart) == '[')
+            if (equals < 0 || d[lineStart] == '[')
                 continue;
-            QString key;
-            QVariant value;
-            entry(section.prefix, lineStart, lineLength, equals, key, value);
-            visit(key, value);
+            int keyEnd = equals;
+            while (keyEnd > lineStart && (d[keyEnd - 1] == ' ' || d[keyEnd - 1] == '\t'))
+                --keyEnd;
+            visit(lineStart, keyEnd, equals + 1, lineStart + lineLength);
         }
     }
+    const QByteArray &data() const { return mData; }
+    QTextCodec *codec() const { return mCodec; }
 
 private:
     bool readLine(int &pos, int end, int &lineStart, int &lineLength, int &equals) const;
-    void entry(const QString &prefix, int lineStart, int lineLength, int equals, QString &key,
-               QVariant &value) const;
 
     QByteArray mData;
     QTextCodec *mCodec = nullptr;
@@ -120,12 +144,6 @@ private:
     bool mFormatError = false;
 };
 
-// The key as it is read from the file: "\" becomes "/", %XX and %UXXXX
-// their characters.
-QString unescapedKey(const QByteArray &bytes, int from, int to);
-// The value as it is read: a QString, a QStringList for an unquoted comma
-// list, a QByteArray for "@ByteArray(...)".
-QVariant unescapedValue(const QByteArray &bytes, int from, int to, QTextCodec *codec);
 
 } // namespace TextFormIni
 

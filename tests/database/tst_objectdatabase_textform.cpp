@@ -138,6 +138,8 @@ private slots:
     void unreadableTableKeepsEarlierFile();
     void namesFromTheFile();
     void fileWithoutNodes();
+    void layoutsReadAlike_data();
+    void layoutsReadAlike();
 
 private:
     bool write(Project &project, const QString &path, QString *error = nullptr);
@@ -537,6 +539,190 @@ void tst_ObjectDataBaseTextForm::fileWithoutNodes()
     QCOMPARE(back.db->getGeneralSettingsValue(QStringLiteral("co_node_id")), QStringLiteral("7"));
     QCOMPARE(back.db->getIndexName(0, 0x2000), QStringLiteral("A"));
     QVERIFY(!back.db->existIndex(5, 0x2000));
+}
+
+namespace {
+
+// Rows of two object tables in the notation a reader meets: key order and
+// keys out of order, a key and a whole row given twice, quoted lists,
+// escapes, empty and invalid values, unknown columns and key columns, a
+// sub-index above 0xf, a lone surrogate and a comment.
+const char kRows[] = R"([Nodes]
+0\name=Main
+
+[Objects0]
+0x2000\category=@Invalid()
+0x2000\datatype=7
+0x2000\description=desc, with comma
+0x2000\device_class="a,b"
+0x2000\fwsupported=
+0x2000\name=  spaced   name
+0x2000\objectindex=0x3000
+0x2000\zzunknown=5
+0x2001\name=first
+0x2001\description=@@at sign
+0x2001\name=second wins
+0x2002\name=tab\tand "quotes"
+0x2002\objecttype=7 ;comment
+0x2003\metadata=@ByteArray(\0\0\0\x1\0\0\0\x2\0k\0\0\0\x2\0v)
+0x2003\name=with metadata
+zzz\name=no index
+
+[SubObjects0]
+0x2000\0x1\accesstype=rw
+0x2000\0x1\allowedaccesstypes="const,ro,rw"
+0x2000\0x1\allowedaccesstypes=ro,rw
+0x2000\0x1\datatype=7
+0x2000\0x1\defaultvalue=
+0x2000\0x1\lowlimit=  12
+0x2000\0x1\metadata=@Invalid()
+0x2000\0x1\name=sub one
+0x2000\0x1\subindex=0x5
+0x2000\0x1\uplimit=1  2
+0x2000\0x10\accesstype=ro
+0x2000\0x10\name=sixteen
+0x2000\0x2\name=later
+0x2000\0x2\accesstype=ro
+0x2000\0x1\varname=row given again
+0x2000\0x3\currentvalue=\x1234
+0x2000\0x3\datatype=@ByteArray(7)
+0x2000\0x3\description=@String(a\0b)
+0x2000\0x3\name=surrogate \xd800 here
+0x2000\0x300\name=no such sub-index
+)";
+
+// The same lines in another layout of the notation.
+QByteArray laidOut(const QString &layout)
+{
+    const QStringList lines = QString::fromUtf8(kRows).split(QLatin1Char('\n'));
+    QStringList out;
+    QString section;
+    for (const QString &line : lines) {
+        if (line.startsWith(QLatin1Char('['))) {
+            section = line.mid(1, line.size() - 2);
+            if (layout == QLatin1String("root"))
+                continue;
+            if (layout != QLatin1String("nested") || section == QLatin1String("Nodes"))
+                out << line;
+            continue;
+        }
+        if (line.isEmpty() || !line.contains(QLatin1Char('='))) {
+            out << line;
+            continue;
+        }
+        const int equals = line.indexOf(QLatin1Char('='));
+        QString key = line.left(equals);
+        const QString value = line.mid(equals + 1);
+        if (layout == QLatin1String("root")) {
+            key = section + QLatin1Char('\\') + key;
+        } else if (layout == QLatin1String("nested") && section != QLatin1String("Nodes")) {
+            // One section per object: [SubObjects0\0x2000] with keys below.
+            const int slash = key.indexOf(QLatin1Char('\\'));
+            out << QStringLiteral("[%1\\%2]").arg(section, key.left(slash));
+            key = key.mid(slash + 1);
+        } else if (layout == QLatin1String("escaped")) {
+            key.replace(QLatin1String("name"), QLatin1String("na%6De"));
+        }
+        if (layout == QLatin1String("blanks"))
+            out << key + QStringLiteral(" = ") + value;
+        else
+            out << key + QLatin1Char('=') + value;
+    }
+    if (layout == QLatin1String("root"))
+        out.prepend(QStringLiteral("[General]"));
+    const QString text = out.join(layout == QLatin1String("blanks") ? QStringLiteral("\r\n") : QStringLiteral("\n"));
+    return text.toUtf8();
+}
+
+// Every row of the object tables and the string pool, each cell quoted with
+// its type as SQLite holds it.
+QStringList tableDump(ObjectDataBase &db)
+{
+    QStringList rows;
+    const QStringList tables{QStringLiteral("Objects0"), QStringLiteral("SubObjects0"), QStringLiteral("Strings")};
+    for (const QString &table : tables) {
+        if (!db.executeSql(QStringLiteral("SELECT name FROM pragma_table_info(?)"), {table}))
+            return {};
+        QStringList cells;
+        for (const QString &column : qAsConst(db.mSqlResult))
+            cells << QStringLiteral("typeof(\"%1\") || quote(\"%1\")").arg(column.chopped(1));
+        if (!db.executeSql(QStringLiteral("SELECT %1 FROM %2 ORDER BY rowid")
+                               .arg(cells.join(QStringLiteral(" || ',' || ")), table)))
+            return {};
+        for (const QString &row : qAsConst(db.mSqlResult))
+            rows << table + QLatin1Char(' ') + row;
+    }
+    return rows;
+}
+
+} // namespace
+
+void tst_ObjectDataBaseTextForm::layoutsReadAlike_data()
+{
+    QTest::addColumn<QString>("layout");
+    QTest::newRow("sections of the groups") << QStringLiteral("groups");
+    QTest::newRow("keys in the root section") << QStringLiteral("root");
+    QTest::newRow("a section per object") << QStringLiteral("nested");
+    QTest::newRow("escaped key characters") << QStringLiteral("escaped");
+    QTest::newRow("blanks around = and CR LF") << QStringLiteral("blanks");
+}
+
+void tst_ObjectDataBaseTextForm::layoutsReadAlike()
+{
+    QFETCH(QString, layout);
+    QTemporaryDir dir;
+    auto readLayout = [&dir](const QString &name, const QByteArray &text, ObjectDataBase &db) {
+        const QString path = dir.filePath(name + QStringLiteral(".qvxt"));
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size())
+            return false;
+        file.close();
+        if (!db.createNewDataBase())
+            return false;
+        DatabaseTextConverter converter;
+        converter.setObjectDatabase(&db);
+        converter.setTextInputfile(path);
+        return converter.convertTextToSql();
+    };
+    ObjectDataBase reference;
+    QVERIFY(readLayout(QStringLiteral("groups"), laidOut(QStringLiteral("groups")), reference));
+    ObjectDataBase db;
+    QVERIFY(readLayout(layout, laidOut(layout), db));
+    const QStringList rows = tableDump(db);
+    QVERIFY(!rows.isEmpty());
+    QCOMPARE(rows, tableDump(reference));
+
+    // What the rows hold.
+    QCOMPARE(cell(db, "Objects0", "category", "objectindex = 0x2000"), QStringLiteral("null:"));
+    QCOMPARE(cell(db, "Objects0", "fwsupported", "objectindex = 0x2000"), QStringLiteral("null:"));
+    QCOMPARE(db.getIndexName(0, 0x2000), QStringLiteral("spaced   name"));
+    QCOMPARE(db.getString(cell(db, "Objects0", "device_class", "objectindex = 0x2000").mid(8).toInt()),
+             QStringLiteral("a,b"));
+    QCOMPARE(db.getString(cell(db, "Objects0", "description", "objectindex = 0x2000").mid(8).toInt()),
+             QStringLiteral("desc,with comma"));
+    QVERIFY(!db.existIndex(0, 0x3000));
+    QCOMPARE(db.getIndexName(0, 0x2001), QStringLiteral("second wins"));
+    QCOMPARE(db.getString(cell(db, "Objects0", "description", "objectindex = 0x2001").mid(8).toInt()),
+             QStringLiteral("@at sign"));
+    QCOMPARE(db.getIndexName(0, 0x2002), QStringLiteral("tab\tand quotes"));
+    QCOMPARE(cell(db, "Objects0", "objecttype", "objectindex = 0x2002"), QStringLiteral("integer:7"));
+    ObjectDataBase::INDEX_DATA_T withMetadata;
+    QVERIFY(db.getIndexData(0, 0x2003, withMetadata));
+    QCOMPARE(withMetadata.metadata.value(QStringLiteral("k")), QStringLiteral("v"));
+
+    QCOMPARE(db.getSubIndices(0, 0x2000, 0), (QList<quint8>{1, 2, 3, 0x10}));
+    QCOMPARE(cell(db, "SubObjects0", "allowedaccesstypes", "objectindex = 0x2000 AND subindex = 1"),
+             QStringLiteral("text:ro,rw"));
+    QCOMPARE(cell(db, "SubObjects0", "lowlimit", "objectindex = 0x2000 AND subindex = 1"),
+             QStringLiteral("text:12"));
+    QCOMPARE(cell(db, "SubObjects0", "uplimit", "objectindex = 0x2000 AND subindex = 1"),
+             QStringLiteral("text:1 2"));
+    QCOMPARE(cell(db, "SubObjects0", "varname", "objectindex = 0x2000 AND subindex = 1"),
+             QStringLiteral("text:row given again"));
+    QCOMPARE(cell(db, "SubObjects0", "defaultvalue", "objectindex = 0x2000 AND subindex = 1"),
+             QStringLiteral("null:"));
+    QCOMPARE(cell(db, "SubObjects0", "currentvalue", "objectindex = 0x2000 AND subindex = 3"),
+             QStringLiteral("text:") + QChar(0x1234));
 }
 
 QTEST_MAIN(tst_ObjectDataBaseTextForm)
