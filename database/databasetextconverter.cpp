@@ -260,20 +260,37 @@ QString DatabaseTextConverter::inspectTextBytes(const QByteArray &bytes, QByteAr
     if (bytes.startsWith(QByteArray("SQLite format 3\0", 16)))
         return tr("the file is an SQLite project file, not a text form");
     bool ascii = true;
-    for (const char c : bytes) {
-        const uchar u = uchar(c);
-        if (u < 0x20 && u != '\t' && u != '\n' && u != '\r' && u != '\f' && u != '\v')
+    const uchar *d = reinterpret_cast<const uchar *>(bytes.constData());
+    const int size = bytes.size();
+    // Block by block without a branch per byte (the compiler can take many
+    // bytes at once): a control character other than \t \n \v \f \r, and
+    // any byte from 0x80 on.
+    constexpr int block = 4096;
+    for (int from = 0; from < size; from += block) {
+        const int to = qMin(size, from + block);
+        uchar control = 0;
+        uchar high = 0;
+        for (int i = from; i < to; ++i) {
+            const uchar u = d[i];
+            control |= uchar(u < 0x20) & uchar(u < '\t' || u > '\r');
+            high |= u;
+        }
+        if (control)
             return tr("the file is not a text file");
-        if (u >= 0x80)
+        if (high & 0x80)
             ascii = false;
     }
     if (ascii)
         return QString();
     // Text that is not valid UTF-8 was written by an editor in the Windows
     // code page.
+    // Decoded piece by piece (the state carries a character cut at a
+    // piece's end), so that no text of the whole file is made.
     QTextCodec *utf8 = QTextCodec::codecForName("UTF-8");
     QTextCodec::ConverterState state(QTextCodec::IgnoreHeader);
-    utf8->toUnicode(bytes.constData(), bytes.size(), &state);
+    constexpr int piece = 1 << 16;
+    for (int from = 0; from < size && state.invalidChars == 0; from += piece)
+        utf8->toUnicode(bytes.constData() + from, qMin(piece, size - from), &state);
     if (state.invalidChars != 0 || state.remainingChars != 0)
         codec = "windows-1252";
     return QString();

@@ -3,6 +3,7 @@
 // write-ahead-log mode, text files that are no text form, and what the text
 // form does not keep.
 
+#include "databasetextconverter.h"
 #include "objectdatabase.h"
 #include "projectfilewriter.h"
 
@@ -66,6 +67,7 @@ private slots:
     void textFilesThatAreNoTextForm_data();
     void textFilesThatAreNoTextForm();
     void windows1252TextForm();
+    void utf8CharacterAcrossPieces();
     void textFormLosses_data();
     void textFormLosses();
 
@@ -302,6 +304,10 @@ void tst_ObjectDataBaseFileSafety::textFilesThatAreNoTextForm_data()
     QTest::newRow("SQLite project renamed") << sqlite << "SQLite";
     QTest::newRow("binary") << QByteArray("[Nodes]\n\x01\x02\x03\x89PNG", 15) << "not a text file";
     QTest::newRow("other INI file") << QByteArray("[General]\nwindow=3\n") << "none of the groups";
+    // A control character far into the file, past the first blocks read.
+    QByteArray late("[GeneralSettings]\nco_node_id=5\nComment=");
+    late += QByteArray(70000, 'x') + '\x02' + "\n";
+    QTest::newRow("binary byte far into the file") << late << "not a text file";
 }
 
 void tst_ObjectDataBaseFileSafety::textFilesThatAreNoTextForm()
@@ -340,6 +346,25 @@ void tst_ObjectDataBaseFileSafety::windows1252TextForm()
     QVERIFY(db.getIndexData(0, 0x2000, object));
     QCOMPARE(object.name, name);
     QCOMPARE(db.getDescriptionSettingsValue(QStringLiteral("VendorName")), QStringLiteral("Müller"));
+}
+
+void tst_ObjectDataBaseFileSafety::utf8CharacterAcrossPieces()
+{
+    // The text is checked for UTF-8 piece by piece: a character cut by the
+    // end of a piece still makes valid UTF-8, a cut one at the file's end
+    // does not.
+    for (int offset = 65533; offset <= 65536; ++offset) {
+        QByteArray bytes("[Objects0]\n0x2000\\name=");
+        bytes += QByteArray(offset - bytes.size(), 'a') + "\xe2\x80\x93" + "\n";
+        QByteArray codec;
+        QVERIFY(DatabaseTextConverter::inspectTextBytes(bytes, codec).isEmpty());
+        QCOMPARE(codec, QByteArray("UTF-8"));
+    }
+    QByteArray cut("[Objects0]\n0x2000\\name=");
+    cut += QByteArray(65536 - cut.size() - 1, 'a') + "\xe2\x80";
+    QByteArray codec;
+    QVERIFY(DatabaseTextConverter::inspectTextBytes(cut, codec).isEmpty());
+    QCOMPARE(codec, QByteArray("windows-1252"));
 }
 
 void tst_ObjectDataBaseFileSafety::textFormLosses_data()
