@@ -857,7 +857,7 @@ public:
     void setObjectIndexSqlCells(QString table, QString index, const GenericCells &cells);
     void setSubindexSqlCells(QString table, QString index, QString sub, const GenericCells &cells);
     // The columns of Objects<N> (false) or SubObjects<N> (true) in table
-    // order.
+    // order: the key columns (objectindex, subindex) first.
     static const QStringList &genericColumns(bool isSubIndex);
     // Runs work as one transaction under the statement lock (other threads'
     // statements wait until it ends). False when it could not be committed.

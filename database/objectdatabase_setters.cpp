@@ -292,15 +292,20 @@ void ObjectDataBase::setGenericCells(const QString &table, quint8 line, const QV
 
     // Each column as its single setter would write it; a column given
     // twice keeps its last value.
-    static const int metadataColumn = genericColumns(true).indexOf(QStringLiteral("metadata"));
-    static const int objectMetadataColumn = genericColumns(false).indexOf(QStringLiteral("metadata"));
-    const int metadataAt = isSubIndex ? metadataColumn : objectMetadataColumn;
-    static const int subNameColumn = genericColumns(true).indexOf(QStringLiteral("name"));
-    static const int subDescriptionColumn = genericColumns(true).indexOf(QStringLiteral("description"));
-    static const int objectNameColumn = genericColumns(false).indexOf(QStringLiteral("name"));
-    static const int objectDescriptionColumn = genericColumns(false).indexOf(QStringLiteral("description"));
-    const int nameAt = isSubIndex ? subNameColumn : objectNameColumn;
-    const int descriptionAt = isSubIndex ? subDescriptionColumn : objectDescriptionColumn;
+    struct Places
+    {
+        int metadata;
+        int name;
+        int description;
+    };
+    static const auto placesOf = [](bool sub) {
+        const QStringList &columns = genericColumns(sub);
+        return Places{int(columns.indexOf(QStringLiteral("metadata"))), int(columns.indexOf(QStringLiteral("name"))),
+                      int(columns.indexOf(QStringLiteral("description")))};
+    };
+    static const Places objectPlaces = placesOf(false);
+    static const Places subPlaces = placesOf(true);
+    const Places &places = isSubIndex ? subPlaces : objectPlaces;
 
     QVarLengthArray<BoundValue, 32> bound(names.size());
     // Where each column was given last: key columns move the row in that
@@ -313,7 +318,7 @@ void ObjectDataBase::setGenericCells(const QString &table, quint8 line, const QV
         const GenericCell &cell = cells.at(i);
         if (cell.column < 0 || cell.column >= names.size() || (!cell.plain && !cell.value.isValid()))
             continue;
-        if (cell.column == metadataAt) {
+        if (cell.column == places.metadata) {
             // Only a decoded, non-empty map is stored, and only in a row
             // that exists or that another column creates: "0" or damaged
             // bytes carry no metadata.
@@ -326,7 +331,7 @@ void ObjectDataBase::setGenericCells(const QString &table, quint8 line, const QV
             continue;
         }
         BoundValue &value = bound[cell.column];
-        if (cell.column == nameAt || cell.column == descriptionAt) {
+        if (cell.column == places.name || cell.column == places.description) {
             const int id = getStringId(cell.plain ? QString::fromLatin1(cell.plain, cell.size) : cell.value.toString());
             if (id < 0)
                 continue; // the pool failed: a row must not refer to no text
@@ -372,8 +377,8 @@ void ObjectDataBase::setGenericCells(const QString &table, quint8 line, const QV
         return;
     }
     if (hasMetadata) {
-        present |= quint64(1) << metadataAt;
-        bound[metadataAt].setBlob(encodeMetaData(metadata));
+        present |= quint64(1) << places.metadata;
+        bound[places.metadata].setBlob(encodeMetaData(metadata));
     }
 
     // The statement of each table and set of columns is made once; the
