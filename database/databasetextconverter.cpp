@@ -25,7 +25,9 @@
 #include <QTextCodec>
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
+#include <vector>
 
 #include <sqlite3.h>
 
@@ -248,6 +250,145 @@ private:
     QVector<Entry> mEntries;
     bool mSorted = true;
 };
+
+
+// The text of a section while it is written: one growable block of bytes
+// that goes to the writer in large pieces.
+class TextBlock
+{
+public:
+    const char *data() const { return mBytes.data(); }
+    int size() const { return mSize; }
+    void truncate(int size) { mSize = size; }
+    // Space for count more bytes at the end; commit keeps those written.
+    char *room(int count)
+    {
+        if (mSize + count > int(mBytes.size()))
+            mBytes.resize(std::max(2 * mBytes.size(), size_t(mSize + count) + 4096));
+        return mBytes.data() + mSize;
+    }
+    void commit(int count) { mSize += count; }
+    void append(const char *bytes, int count)
+    {
+        std::memcpy(room(count), bytes, size_t(count));
+        mSize += count;
+    }
+    void append(const QByteArray &bytes) { append(bytes.constData(), bytes.size()); }
+    void append(char c)
+    {
+        *room(1) = c;
+        ++mSize;
+    }
+
+private:
+    std::vector<char> mBytes;
+    int mSize = 0;
+};
+
+// Number of digits of a key as QString::number(value, 16) writes it.
+int hexLength(quint64 value)
+{
+    int length = 1;
+    while (value >>= 4)
+        ++length;
+    return length;
+}
+
+// Writes "0x" and the hex digits of value at out; returns the end.
+char *putHexKey(char *out, quint64 value)
+{
+    const int length = hexLength(value);
+    *out++ = '0';
+    *out++ = 'x';
+    for (int i = length - 1; i >= 0; --i) {
+        out[i] = "0123456789abcdef"[value % 16];
+        value /= 16;
+    }
+    return out + length;
+}
+
+// Writes value as QString::number writes it at out; returns the end.
+char *putDecimal(char *out, qint64 value)
+{
+    char digits[24];
+    char *end = digits + sizeof digits;
+    char *p = end;
+    quint64 v = value < 0 ? 0 - quint64(value) : quint64(value);
+    do {
+        *--p = char('0' + v % 10);
+        v /= 10;
+    } while (v);
+    if (value < 0)
+        *--p = '-';
+    std::memcpy(out, p, size_t(end - p));
+    return out + (end - p);
+}
+
+// Whether the key text of a comes before that of b ("0x1" < "0x10" <
+// "0x2"): the longer one's leading digits decide, a shorter one that is
+// their beginning comes first.
+bool hexTextLess(quint64 a, quint64 b)
+{
+    const int lengthA = hexLength(a);
+    const int lengthB = hexLength(b);
+    if (lengthA == lengthB)
+        return a < b;
+    if (lengthA < lengthB)
+        return a <= (b >> (4 * (lengthB - lengthA)));
+    return (a >> (4 * (lengthA - lengthB))) < b;
+}
+
+// What one pass over the keys of an object table, in the order of their
+// numbers, tells about them.
+struct KeyOrder
+{
+    bool read = false; // the pass went through every row
+    bool odd = false; // a key is no integer of 32 bits
+    bool sameLength = true; // every object index has as many hex digits
+    bool rowidOrder = true; // the rows' own order is the order of their keys
+};
+
+KeyOrder keyOrder(sqlite3 *db, const QString &table, bool subObjects)
+{
+    KeyOrder order;
+    const QString keys = subObjects ? QStringLiteral("objectindex, subindex, rowid") : QStringLiteral("objectindex, rowid");
+    const QByteArray sql = QStringLiteral("SELECT %1 FROM %2 ORDER BY %1").arg(keys, quoted(table)).toUtf8();
+    sqlite3_stmt *statement = nullptr;
+    if (sqlite3_prepare_v2(db, sql.constData(), sql.size(), &statement, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(statement);
+        return order;
+    }
+    std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt *)> finalizer(statement, sqlite3_finalize);
+    const int keyCount = subObjects ? 2 : 1;
+    int firstLength = 0;
+    sqlite3_int64 lastRowid = 0;
+    bool first = true;
+    int rc = SQLITE_ROW;
+    while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
+        for (int i = 0; i < keyCount; ++i) {
+            // The type first: reading the number could convert the value.
+            const bool integer = sqlite3_column_type(statement, i) == SQLITE_INTEGER;
+            const sqlite3_int64 key = sqlite3_column_int64(statement, i);
+            if (!integer || key < 0 || key > 0xFFFFFFFFLL) {
+                order.odd = true;
+                order.read = true;
+                return order;
+            }
+        }
+        const int length = hexLength(quint64(sqlite3_column_int64(statement, 0)));
+        const sqlite3_int64 rowid = sqlite3_column_int64(statement, keyCount);
+        if (first) {
+            firstLength = length;
+            first = false;
+        } else {
+            order.sameLength = order.sameLength && length == firstLength;
+            order.rowidOrder = order.rowidOrder && rowid > lastRowid;
+        }
+        lastRowid = rowid;
+    }
+    order.read = rc == SQLITE_DONE;
+    return order;
+}
 
 } // namespace
 
@@ -499,32 +640,34 @@ bool DatabaseTextConverter::streamObjectTable(const QString &table, bool subObje
 {
     // The rows come in the order of their keys' texts ("0x1000" before
     // "0x1a00" before "0x2000"), so that the section is written as it is
-    // read. The statement's texts are those of the keys when every key is
-    // an integer of 32 bits; otherwise the section is gathered and sorted.
-    // The rows are read through SQLite itself and written as UTF-8 bytes
-    // without a detour through QVariant and UTF-16.
+    // read; when every key is an integer of 32 bits. Otherwise the section
+    // is gathered and sorted. The rows are read through SQLite itself and
+    // written as UTF-8 bytes without a detour through QVariant and UTF-16.
     sqlite3 *db = sqliteHandle(mSqlDatabase);
     if (!db) {
         fixDefaultValues(table);
         return false;
     }
-    {
-        QSqlQuery q(mSqlDatabase);
-        q.setForwardOnly(true);
-        const QString odd = QStringLiteral("(typeof(%1) <> 'integer' OR %1 < 0 OR %1 > 4294967295)");
-        const QString oddKeys = subObjects ? odd.arg(QStringLiteral("objectindex")) + QStringLiteral(" OR ")
-                + odd.arg(QStringLiteral("subindex"))
-                                           : odd.arg(QStringLiteral("objectindex"));
-        if (q.exec(QStringLiteral("SELECT 1 FROM %1 WHERE %2 LIMIT 1").arg(quoted(table), oddKeys)) && q.next()) {
-            q.finish();
-            fixDefaultValues(table);
-            return false;
-        }
+    const KeyOrder keys = keyOrder(db, table, subObjects);
+    if (keys.odd) {
+        fixDefaultValues(table);
+        return false;
     }
-    const QString order = subObjects ? QStringLiteral(" ORDER BY printf('0x%x', objectindex), "
-                                                      "printf('0x%x', subindex), rowid")
-                                     : QStringLiteral(" ORDER BY printf('0x%x', objectindex), rowid");
-    const QByteArray sql = (QStringLiteral("SELECT * FROM %1").arg(quoted(table)) + order).toUtf8();
+    // Object indices of one length sort by their numbers as by their
+    // texts: the rows are read in their own order when that is the keys'
+    // order, else along the table's index of the keys. Within an object
+    // the sub-indices of different lengths are put in the order of their
+    // texts as they are written. Only object indices of different lengths
+    // are sorted by their texts in the statement.
+    QString order;
+    if (!keys.read || !keys.sameLength)
+        order = subObjects ? QStringLiteral("printf('0x%x', objectindex), printf('0x%x', subindex), rowid")
+                           : QStringLiteral("printf('0x%x', objectindex), rowid");
+    else if (keys.rowidOrder)
+        order = QStringLiteral("rowid");
+    else
+        order = subObjects ? QStringLiteral("objectindex, subindex, rowid") : QStringLiteral("objectindex, rowid");
+    const QByteArray sql = QStringLiteral("SELECT * FROM %1 ORDER BY %2").arg(quoted(table), order).toUtf8();
     sqlite3_stmt *statement = nullptr;
     if (sqlite3_prepare_v2(db, sql.constData(), sql.size(), &statement, nullptr) != SQLITE_OK) {
         mReadError = table + QStringLiteral(": ") + QString::fromUtf8(sqlite3_errmsg(db));
@@ -539,6 +682,7 @@ bool DatabaseTextConverter::streamObjectTable(const QString &table, bool subObje
     // The columns written, sorted by name as their keys are.
     QList<QPair<QString, int>> columns;
     QVector<ColumnKind> kinds(columnCount, ColumnKind::Other);
+    QVector<int> notWritten;
     for (int i = 0; i < columnCount; ++i) {
         const QString name = QString::fromUtf8(sqlite3_column_name(statement, i));
         kinds[i] = columnKind(QString::fromUtf8(sqlite3_column_decltype(statement, i)));
@@ -548,12 +692,17 @@ bool DatabaseTextConverter::streamObjectTable(const QString &table, bool subObje
             subColumn = i;
         else if (!subObjects || !isOneOf(name, kSkippedSubColumns))
             columns.append({name, i});
+        else
+            notWritten.append(i);
     }
     if (indexColumn < 0 || (subObjects && subColumn < 0)) {
         finalizer.reset();
         fixDefaultValues(table);
         return true;
     }
+    notWritten.append(indexColumn);
+    if (subObjects)
+        notWritten.append(subColumn);
     std::sort(columns.begin(), columns.end());
 
     enum class Written { String, Metadata, Value };
@@ -576,132 +725,190 @@ bool DatabaseTextConverter::streamObjectTable(const QString &table, bool subObje
         written.append({TextFormIni::escapedKey(name) + '=', column.second, kinds.at(column.second), how});
     }
 
+    // Whether a cell of the table (written or not) needs normalising.
+    bool needsFix = false;
+    auto cellNeedsFix = [statement](int at, ColumnKind kind, int type) {
+        if (kind == ColumnKind::Other || type == SQLITE_NULL)
+            return kind != ColumnKind::Other;
+        if (type != SQLITE_TEXT)
+            return false;
+        if (kind == ColumnKind::Integer)
+            return sqlite3_column_bytes(statement, at) == 0;
+        return blankText(reinterpret_cast<const char *>(sqlite3_column_text(statement, at)),
+                         sqlite3_column_bytes(statement, at));
+    };
+
     QByteArray noMetadata;
     TextFormIni::appendEscapedValue(QByteArray("0"), mCodec, noMetadata);
-    // The lines of the row read last; a second row with the same keys
-    // replaces them, as the later value of a key does.
-    QByteArray row;
-    QByteArray prefix;
+    // A metadata blob in the file's notation; "0" when it holds nothing.
+    auto metadataText = [&](const QByteArray &bytes) {
+        const bool keep = subObjects ? !bytes.isEmpty() : holdsMetaData(bytes);
+        if (!keep)
+            return noMetadata;
+        QByteArray text;
+        TextFormIni::appendEscapedValue(bytes, mCodec, text);
+        return text;
+    };
+    // Most tables hold one number in place of every blob.
+    bool metadataNumberKnown = false;
+    qint64 metadataNumber = 0;
+    QByteArray metadataNumberText;
+    QByteArray escaped;
+
+    // A value as a normalised project holds it: an integer column without
+    // a value holds 0, a text column of white space only the empty text.
+    auto appendValue = [&](TextBlock &out, const Column &column, int type) {
+        const int at = column.at;
+        if (column.kind == ColumnKind::Integer
+            && (type == SQLITE_NULL || (type == SQLITE_TEXT && sqlite3_column_bytes(statement, at) == 0))) {
+            if (column.written == Written::String)
+                out.append(escapedString(0));
+            else
+                out.append('0');
+        } else if (column.written == Written::String) {
+            out.append(escapedString(type == SQLITE_INTEGER ? int(sqlite3_column_int64(statement, at))
+                                                            : columnValue(statement, at).toInt()));
+        } else if (column.written == Written::Metadata) {
+            if (type == SQLITE_NULL) {
+                out.append(noMetadata);
+            } else if (type == SQLITE_INTEGER) {
+                const qint64 number = sqlite3_column_int64(statement, at);
+                if (!metadataNumberKnown || number != metadataNumber) {
+                    metadataNumberText = metadataText(columnValue(statement, at).toByteArray());
+                    metadataNumber = number;
+                    metadataNumberKnown = true;
+                }
+                out.append(metadataNumberText);
+            } else {
+                out.append(metadataText(columnValue(statement, at).toByteArray()));
+            }
+        } else if (type == SQLITE_INTEGER) {
+            char *number = out.room(24);
+            out.commit(int(putDecimal(number, sqlite3_column_int64(statement, at)) - number));
+        } else if (type == SQLITE_NULL) {
+            // The empty text.
+        } else {
+            const char *text = nullptr;
+            int size = 0;
+            if (type == SQLITE_TEXT) {
+                text = reinterpret_cast<const char *>(sqlite3_column_text(statement, at));
+                size = sqlite3_column_bytes(statement, at);
+            }
+            const TextFormIni::ValueForm form =
+                text ? TextFormIni::asciiValueForm(text, size) : TextFormIni::ValueForm::Escaped;
+            if (text && column.kind == ColumnKind::Text && blankText(text, size)) {
+                // The empty text.
+            } else if (form != TextFormIni::ValueForm::Escaped) {
+                const bool quotes = form == TextFormIni::ValueForm::Quoted;
+                char *p = out.room(size + 2);
+                if (quotes)
+                    *p++ = '"';
+                std::memcpy(p, text, size_t(size));
+                p += size;
+                if (quotes)
+                    *p++ = '"';
+                out.commit(size + (quotes ? 2 : 0));
+            } else {
+                escaped.clear();
+                if (!text || !TextFormIni::appendEscapedAsciiValue(text, size, escaped)) {
+                    QString value = columnValue(statement, at).toString();
+                    if (column.kind == ColumnKind::Text && type == SQLITE_TEXT && isBlank(value))
+                        value.clear();
+                    TextFormIni::appendEscapedValue(value, mCodec, escaped);
+                }
+                out.append(escaped);
+            }
+        }
+    };
+
+    // The lines of the section, handed to the writer in large blocks
+    // between two objects.
+    constexpr int kBlockSize = 1 << 20;
+    TextBlock block;
+    // The rows of the current object: sub-index and where its lines begin.
+    struct SubRow
+    {
+        quint64 sub;
+        int begin;
+    };
+    QVector<SubRow> subRows;
+    std::vector<char> reordered;
+    // Puts the rows of the object just read in the order of their
+    // sub-indices' texts.
+    auto finishObject = [&] {
+        const auto textLess = [](const SubRow &a, const SubRow &b) { return hexTextLess(a.sub, b.sub); };
+        if (subRows.size() < 2 || std::is_sorted(subRows.cbegin(), subRows.cend(), textLess))
+            return;
+        const int begin = subRows.first().begin;
+        const int end = block.size();
+        QVector<QPair<SubRow, int>> rows; // with the end of its lines
+        for (int i = 0; i < subRows.size(); ++i)
+            rows.append({subRows.at(i), i + 1 < subRows.size() ? subRows.at(i + 1).begin : end});
+        std::sort(rows.begin(), rows.end(),
+                  [&textLess](const QPair<SubRow, int> &a, const QPair<SubRow, int> &b) {
+                      return textLess(a.first, b.first);
+                  });
+        reordered.assign(block.data() + begin, block.data() + end);
+        block.truncate(begin);
+        for (const auto &row : qAsConst(rows))
+            block.append(reordered.data() + (row.first.begin - begin), row.second - row.first.begin);
+    };
+
     qint64 lastIndex = -1;
     qint64 lastSub = -1;
     bool first = true;
-    // Numbers as QString::number writes them.
-    auto appendHex = [](QByteArray &out, qint64 value) {
-        char digits[24];
-        char *end = digits + sizeof digits;
-        char *p = end;
-        quint64 v = quint64(value);
-        do {
-            *--p = "0123456789abcdef"[v % 16];
-            v /= 16;
-        } while (v);
-        out += "0x";
-        out.append(p, int(end - p));
-    };
-    auto appendDecimal = [](QByteArray &out, qint64 value) {
-        char digits[24];
-        char *end = digits + sizeof digits;
-        char *p = end;
-        quint64 v = value < 0 ? 0 - quint64(value) : quint64(value);
-        do {
-            *--p = char('0' + v % 10);
-            v /= 10;
-        } while (v);
-        if (value < 0)
-            *--p = '-';
-        out.append(p, int(end - p));
-    };
-    // Whether a cell of the table (written or not) needs normalising.
-    bool needsFix = false;
-    auto checkRow = [&] {
-        for (int i = 0; i < columnCount && !needsFix; ++i) {
-            const ColumnKind kind = kinds.at(i);
-            if (kind == ColumnKind::Other)
-                continue;
-            const int type = sqlite3_column_type(statement, i);
-            if (type == SQLITE_NULL)
-                needsFix = true;
-            else if (type == SQLITE_TEXT)
-                needsFix = kind == ColumnKind::Integer
-                    ? sqlite3_column_bytes(statement, i) == 0
-                    : blankText(reinterpret_cast<const char *>(sqlite3_column_text(statement, i)),
-                                sqlite3_column_bytes(statement, i));
-        }
-    };
     int rc = SQLITE_ROW;
     while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
-        if (!needsFix)
-            checkRow();
+        // The keys' cells are looked at before they are read as numbers.
+        for (int i = 0; i < notWritten.size() && !needsFix; ++i) {
+            const int at = notWritten.at(i);
+            needsFix = cellNeedsFix(at, kinds.at(at), sqlite3_column_type(statement, at));
+        }
         const qint64 index = sqlite3_column_int64(statement, indexColumn);
         const qint64 sub = subObjects ? sqlite3_column_int64(statement, subColumn) : 0;
         if (first) {
             mWriter->beginSection(table);
             first = false;
-        } else if (index != lastIndex || sub != lastSub) {
-            mWriter->rawBuffer() += row;
-            mWriter->rawWritten();
+        } else if (index != lastIndex) {
+            finishObject();
+            subRows.clear();
+            if (block.size() >= kBlockSize) {
+                mWriter->addRaw(block.data(), block.size());
+                block.truncate(0);
+            }
+        } else if (sub == lastSub) {
+            // A second row with the same keys replaces the lines of the
+            // first, as the later value of a key does.
+            block.truncate(subRows.last().begin);
+            subRows.removeLast();
         }
-        row.clear();
+        subRows.append({quint64(sub), block.size()});
         lastIndex = index;
         lastSub = sub;
         // Keys as escaped: "0x2000\0x1\" for "0x2000/0x1/".
-        prefix.clear();
-        appendHex(prefix, index);
-        prefix += '\\';
+        char prefix[40];
+        char *prefixEnd = putHexKey(prefix, quint64(index));
+        *prefixEnd++ = '\\';
         if (subObjects) {
-            appendHex(prefix, sub);
-            prefix += '\\';
+            prefixEnd = putHexKey(prefixEnd, quint64(sub));
+            *prefixEnd++ = '\\';
         }
+        const int prefixLength = int(prefixEnd - prefix);
         for (const Column &column : qAsConst(written)) {
-            row += prefix;
-            row += column.key;
-            const int at = column.at;
-            int type = sqlite3_column_type(statement, at);
-            // Values as a normalised project holds them: an integer column
-            // without a value holds 0, a text column of white space only
-            // the empty text.
-            if (column.kind == ColumnKind::Integer
-                && (type == SQLITE_NULL || (type == SQLITE_TEXT && sqlite3_column_bytes(statement, at) == 0))) {
-                if (column.written == Written::String)
-                    row += escapedString(0);
-                else
-                    row += '0';
-            } else if (column.written == Written::String) {
-                row += escapedString(type == SQLITE_INTEGER ? int(sqlite3_column_int64(statement, at))
-                                                            : columnValue(statement, at).toInt());
-            } else if (column.written == Written::Metadata) {
-                const QByteArray bytes = columnValue(statement, at).toByteArray();
-                const bool keep = subObjects ? !bytes.isEmpty() : holdsMetaData(bytes);
-                if (keep)
-                    TextFormIni::appendEscapedValue(bytes, mCodec, row);
-                else
-                    row += noMetadata;
-            } else if (type == SQLITE_INTEGER) {
-                appendDecimal(row, sqlite3_column_int64(statement, at));
-            } else if (type == SQLITE_NULL) {
-                // The empty text.
-            } else {
-                const char *text = nullptr;
-                int size = 0;
-                if (type == SQLITE_TEXT) {
-                    text = reinterpret_cast<const char *>(sqlite3_column_text(statement, at));
-                    size = sqlite3_column_bytes(statement, at);
-                }
-                if (text && column.kind == ColumnKind::Text && blankText(text, size)) {
-                    // The empty text.
-                } else if (!text || !TextFormIni::appendEscapedAsciiValue(text, size, row)) {
-                    QString value = columnValue(statement, at).toString();
-                    if (column.kind == ColumnKind::Text && type == SQLITE_TEXT && isBlank(value))
-                        value.clear();
-                    TextFormIni::appendEscapedValue(value, mCodec, row);
-                }
-            }
-            row += '\n';
+            const int type = sqlite3_column_type(statement, column.at);
+            if (!needsFix)
+                needsFix = cellNeedsFix(column.at, column.kind, type);
+            char *line = block.room(prefixLength + column.key.size());
+            std::memcpy(line, prefix, size_t(prefixLength));
+            std::memcpy(line + prefixLength, column.key.constData(), size_t(column.key.size()));
+            block.commit(prefixLength + column.key.size());
+            appendValue(block, column, type);
+            block.append('\n');
         }
     }
     if (!first) {
-        mWriter->rawBuffer() += row;
-        mWriter->rawWritten();
+        finishObject();
+        mWriter->addRaw(block.data(), block.size());
     }
     if (rc != SQLITE_DONE) {
         mReadError = table + QStringLiteral(": ") + QString::fromUtf8(sqlite3_errmsg(db));
