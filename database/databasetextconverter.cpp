@@ -682,6 +682,7 @@ bool DatabaseTextConverter::streamObjectTable(const QString &table, bool subObje
     // The columns written, sorted by name as their keys are.
     QList<QPair<QString, int>> columns;
     QVector<ColumnKind> kinds(columnCount, ColumnKind::Other);
+    // The columns not written whose cells may still need normalising.
     QVector<int> notWritten;
     for (int i = 0; i < columnCount; ++i) {
         const QString name = QString::fromUtf8(sqlite3_column_name(statement, i));
@@ -692,7 +693,7 @@ bool DatabaseTextConverter::streamObjectTable(const QString &table, bool subObje
             subColumn = i;
         else if (!subObjects || !isOneOf(name, kSkippedSubColumns))
             columns.append({name, i});
-        else
+        else if (kinds.at(i) != ColumnKind::Other)
             notWritten.append(i);
     }
     if (indexColumn < 0 || (subObjects && subColumn < 0)) {
@@ -700,9 +701,10 @@ bool DatabaseTextConverter::streamObjectTable(const QString &table, bool subObje
         fixDefaultValues(table);
         return true;
     }
-    notWritten.append(indexColumn);
-    if (subObjects)
-        notWritten.append(subColumn);
+    for (const int key : {indexColumn, subColumn}) {
+        if (key >= 0 && kinds.at(key) != ColumnKind::Other)
+            notWritten.append(key);
+    }
     std::sort(columns.begin(), columns.end());
 
     enum class Written { String, Metadata, Value };
@@ -725,17 +727,36 @@ bool DatabaseTextConverter::streamObjectTable(const QString &table, bool subObje
         written.append({TextFormIni::escapedKey(name) + '=', column.second, kinds.at(column.second), how});
     }
 
+    // A cell of the current row, read once: its type and its number or
+    // text. The row's values are read as they stand in the statement; only
+    // this thread uses the connection while the text is written.
+    struct Cell
+    {
+        int type;
+        qint64 number = 0;
+        const char *text = nullptr;
+        int size = 0;
+    };
+    auto readCell = [statement](int at) {
+        Cell cell;
+        sqlite3_value *value = sqlite3_column_value(statement, at);
+        cell.type = sqlite3_value_type(value);
+        if (cell.type == SQLITE_INTEGER) {
+            cell.number = sqlite3_value_int64(value);
+        } else if (cell.type == SQLITE_TEXT) {
+            cell.text = reinterpret_cast<const char *>(sqlite3_value_text(value));
+            cell.size = sqlite3_value_bytes(value);
+        }
+        return cell;
+    };
     // Whether a cell of the table (written or not) needs normalising.
     bool needsFix = false;
-    auto cellNeedsFix = [statement](int at, ColumnKind kind, int type) {
-        if (kind == ColumnKind::Other || type == SQLITE_NULL)
+    auto cellNeedsFix = [](const Cell &cell, ColumnKind kind) {
+        if (kind == ColumnKind::Other || cell.type == SQLITE_NULL)
             return kind != ColumnKind::Other;
-        if (type != SQLITE_TEXT)
+        if (cell.type != SQLITE_TEXT)
             return false;
-        if (kind == ColumnKind::Integer)
-            return sqlite3_column_bytes(statement, at) == 0;
-        return blankText(reinterpret_cast<const char *>(sqlite3_column_text(statement, at)),
-                         sqlite3_column_bytes(statement, at));
+        return kind == ColumnKind::Integer ? cell.size == 0 : blankText(cell.text, cell.size);
     };
 
     QByteArray noMetadata;
@@ -757,25 +778,24 @@ bool DatabaseTextConverter::streamObjectTable(const QString &table, bool subObje
 
     // A value as a normalised project holds it: an integer column without
     // a value holds 0, a text column of white space only the empty text.
-    auto appendValue = [&](TextBlock &out, const Column &column, int type) {
+    auto appendValue = [&](TextBlock &out, const Column &column, const Cell &cell) {
         const int at = column.at;
-        if (column.kind == ColumnKind::Integer
-            && (type == SQLITE_NULL || (type == SQLITE_TEXT && sqlite3_column_bytes(statement, at) == 0))) {
+        const int type = cell.type;
+        if (column.kind == ColumnKind::Integer && (type == SQLITE_NULL || (type == SQLITE_TEXT && cell.size == 0))) {
             if (column.written == Written::String)
                 out.append(escapedString(0));
             else
                 out.append('0');
         } else if (column.written == Written::String) {
-            out.append(escapedString(type == SQLITE_INTEGER ? int(sqlite3_column_int64(statement, at))
+            out.append(escapedString(type == SQLITE_INTEGER ? int(cell.number)
                                                             : columnValue(statement, at).toInt()));
         } else if (column.written == Written::Metadata) {
             if (type == SQLITE_NULL) {
                 out.append(noMetadata);
             } else if (type == SQLITE_INTEGER) {
-                const qint64 number = sqlite3_column_int64(statement, at);
-                if (!metadataNumberKnown || number != metadataNumber) {
+                if (!metadataNumberKnown || cell.number != metadataNumber) {
                     metadataNumberText = metadataText(columnValue(statement, at).toByteArray());
-                    metadataNumber = number;
+                    metadataNumber = cell.number;
                     metadataNumberKnown = true;
                 }
                 out.append(metadataNumberText);
@@ -784,33 +804,26 @@ bool DatabaseTextConverter::streamObjectTable(const QString &table, bool subObje
             }
         } else if (type == SQLITE_INTEGER) {
             char *number = out.room(24);
-            out.commit(int(putDecimal(number, sqlite3_column_int64(statement, at)) - number));
+            out.commit(int(putDecimal(number, cell.number) - number));
         } else if (type == SQLITE_NULL) {
             // The empty text.
+        } else if (cell.text && column.kind == ColumnKind::Text && blankText(cell.text, cell.size)) {
+            // The empty text.
         } else {
-            const char *text = nullptr;
-            int size = 0;
-            if (type == SQLITE_TEXT) {
-                text = reinterpret_cast<const char *>(sqlite3_column_text(statement, at));
-                size = sqlite3_column_bytes(statement, at);
-            }
             const TextFormIni::ValueForm form =
-                text ? TextFormIni::asciiValueForm(text, size) : TextFormIni::ValueForm::Escaped;
-            if (text && column.kind == ColumnKind::Text && blankText(text, size)) {
-                // The empty text.
-            } else if (form != TextFormIni::ValueForm::Escaped) {
+                cell.text ? TextFormIni::asciiValueForm(cell.text, cell.size) : TextFormIni::ValueForm::Escaped;
+            if (form != TextFormIni::ValueForm::Escaped) {
                 const bool quotes = form == TextFormIni::ValueForm::Quoted;
-                char *p = out.room(size + 2);
+                char *p = out.room(cell.size + 2);
                 if (quotes)
                     *p++ = '"';
-                std::memcpy(p, text, size_t(size));
-                p += size;
+                std::memcpy(p, cell.text, size_t(cell.size));
                 if (quotes)
-                    *p++ = '"';
-                out.commit(size + (quotes ? 2 : 0));
+                    p[cell.size] = '"';
+                out.commit(cell.size + (quotes ? 2 : 0));
             } else {
                 escaped.clear();
-                if (!text || !TextFormIni::appendEscapedAsciiValue(text, size, escaped)) {
+                if (!cell.text || !TextFormIni::appendEscapedAsciiValue(cell.text, cell.size, escaped)) {
                     QString value = columnValue(statement, at).toString();
                     if (column.kind == ColumnKind::Text && type == SQLITE_TEXT && isBlank(value))
                         value.clear();
@@ -862,7 +875,7 @@ bool DatabaseTextConverter::streamObjectTable(const QString &table, bool subObje
         // The keys' cells are looked at before they are read as numbers.
         for (int i = 0; i < notWritten.size() && !needsFix; ++i) {
             const int at = notWritten.at(i);
-            needsFix = cellNeedsFix(at, kinds.at(at), sqlite3_column_type(statement, at));
+            needsFix = cellNeedsFix(readCell(at), kinds.at(at));
         }
         const qint64 index = sqlite3_column_int64(statement, indexColumn);
         const qint64 sub = subObjects ? sqlite3_column_int64(statement, subColumn) : 0;
@@ -895,14 +908,14 @@ bool DatabaseTextConverter::streamObjectTable(const QString &table, bool subObje
         }
         const int prefixLength = int(prefixEnd - prefix);
         for (const Column &column : qAsConst(written)) {
-            const int type = sqlite3_column_type(statement, column.at);
+            const Cell cell = readCell(column.at);
             if (!needsFix)
-                needsFix = cellNeedsFix(column.at, column.kind, type);
+                needsFix = cellNeedsFix(cell, column.kind);
             char *line = block.room(prefixLength + column.key.size());
             std::memcpy(line, prefix, size_t(prefixLength));
             std::memcpy(line + prefixLength, column.key.constData(), size_t(column.key.size()));
             block.commit(prefixLength + column.key.size());
-            appendValue(block, column, type);
+            appendValue(block, column, cell);
             block.append('\n');
         }
     }
@@ -939,10 +952,7 @@ void DatabaseTextConverter::fixDefaultValues(const QString &table)
     const QString whiteSpace = whiteSpaceCharacters();
     // A text of white space only starts with one of them: the cheap test
     // spares trim() for every other text.
-    QStringList codes;
-    for (const QChar c : whiteSpace)
-        codes << QString::number(c.unicode());
-    const QString firstIsWhiteSpace = QStringLiteral("unicode(%1) IN (") + codes.join(QLatin1Char(',')) + QLatin1Char(')');
+    const QString firstIsWhiteSpace = QStringLiteral("instr(?1, substr(%1, 1, 1)) > 0");
     {
         // One pass over the table sets every column that needs it; each
         // column is changed as if it were updated on its own.
