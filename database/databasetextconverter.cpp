@@ -638,11 +638,11 @@ void DatabaseTextConverter::writeGatheredSections(const QString &before)
 
 bool DatabaseTextConverter::streamObjectTable(const QString &table, bool subObjects)
 {
-    // The rows come in the order of their keys' texts ("0x1000" before
-    // "0x1a00" before "0x2000"), so that the section is written as it is
-    // read; when every key is an integer of 32 bits. Otherwise the section
-    // is gathered and sorted. The rows are read through SQLite itself and
-    // written as UTF-8 bytes without a detour through QVariant and UTF-16.
+    // When every key is an integer of 32 bits, the rows are written in the
+    // order of their keys' texts ("0x1000" before "0x1a00" before "0x2000")
+    // as they are read; otherwise the section is gathered and sorted. The
+    // rows are read through SQLite itself and written as UTF-8 bytes
+    // without a detour through QVariant and UTF-16.
     sqlite3 *db = sqliteHandle(mSqlDatabase);
     if (!db) {
         fixDefaultValues(table);
@@ -850,8 +850,10 @@ bool DatabaseTextConverter::streamObjectTable(const QString &table, bool subObje
     // sub-indices' texts.
     auto finishObject = [&] {
         const auto textLess = [](const SubRow &a, const SubRow &b) { return hexTextLess(a.sub, b.sub); };
-        if (subRows.size() < 2 || std::is_sorted(subRows.cbegin(), subRows.cend(), textLess))
+        if (subRows.size() < 2 || std::is_sorted(subRows.cbegin(), subRows.cend(), textLess)) {
+            subRows.clear();
             return;
+        }
         const int begin = subRows.first().begin;
         const int end = block.size();
         QVector<QPair<SubRow, int>> rows; // with the end of its lines
@@ -865,6 +867,7 @@ bool DatabaseTextConverter::streamObjectTable(const QString &table, bool subObje
         block.truncate(begin);
         for (const auto &row : qAsConst(rows))
             block.append(reordered.data() + (row.first.begin - begin), row.second - row.first.begin);
+        subRows.clear();
     };
 
     qint64 lastIndex = -1;
@@ -884,7 +887,6 @@ bool DatabaseTextConverter::streamObjectTable(const QString &table, bool subObje
             first = false;
         } else if (index != lastIndex) {
             finishObject();
-            subRows.clear();
             if (block.size() >= kBlockSize) {
                 mWriter->addRaw(block.data(), block.size());
                 block.truncate(0);
