@@ -94,19 +94,21 @@ QString valueText(const QVariant &value)
     return value.toString();
 }
 
-// Every character that QString::simplified() removes, for SQLite's trim().
-QString whiteSpaceCharacters()
+// Every character that QString::simplified() removes, as an SQL text for
+// SQLite's trim() (none of them is a quote). A literal rather than a bound
+// value: the driver binds a placeholder once for each place it stands.
+QString whiteSpaceLiteral()
 {
-    static const QString characters = [] {
-        QString s;
+    static const QString literal = [] {
+        QString s(QLatin1Char('\''));
         for (uint u = 1; u <= 0xFFFF; ++u) {
             const QChar c(static_cast<ushort>(u));
             if (!c.isSurrogate() && c.isSpace())
                 s.append(c);
         }
-        return s;
+        return s + QLatin1Char('\'');
     }();
-    return characters;
+    return literal;
 }
 
 // How the text form normalises a column's values, by its declared type
@@ -951,58 +953,54 @@ void DatabaseTextConverter::fixAllDefaultValues()
 
 void DatabaseTextConverter::fixDefaultValues(const QString &table)
 {
-    const QString whiteSpace = whiteSpaceCharacters();
-    // A text of white space only starts with one of them: the cheap test
-    // spares trim() for every other text.
-    const QString firstIsWhiteSpace = QStringLiteral("instr(?1, substr(%1, 1, 1)) > 0");
     {
-        // One pass over the table sets every column that needs it; each
-        // column is changed as if it were updated on its own.
-        QStringList assignments;
-        QStringList conditions;
-        QStringList singles;
-        bool usesWhiteSpace = false;
-        const QList<QPair<QString, QString>> columns = tableColumns(table);
-        for (const auto &column : qAsConst(columns)) {
-            const QString name = quoted(column.first);
-            // SQLite reports the declared types of the schema in upper case
-            // ("INTEGER", "TEXT"), whatever case created them.
-            QString condition;
-            QString empty;
-            if (column.second.contains(QLatin1String("integer"), Qt::CaseInsensitive)) {
-                condition = QStringLiteral("(%1 IS NULL OR %1 = '')").arg(name);
-                empty = QStringLiteral("0");
-            } else if (column.second.contains(QLatin1String("text"), Qt::CaseInsensitive)) {
-                condition = QStringLiteral("(%1 IS NULL OR (%1 <> '' AND typeof(%1) = 'text' AND %2 "
-                                           "AND trim(%1, ?1) = ''))")
-                                .arg(name, firstIsWhiteSpace.arg(name));
-                empty = QStringLiteral("''");
-                usesWhiteSpace = true;
-            } else {
-                continue;
-            }
-            assignments << QStringLiteral("%1 = CASE WHEN %2 THEN %3 ELSE %1 END").arg(name, condition, empty);
-            conditions << condition;
-            singles << QStringLiteral("UPDATE %1 SET %2 = %3 WHERE %4").arg(quoted(table), name, empty, condition);
-        }
-        if (assignments.isEmpty())
+        // Most tables of a project hold no row: they need nothing.
+        QSqlQuery any(mSqlDatabase);
+        any.setForwardOnly(true);
+        if (any.exec(QStringLiteral("SELECT 1 FROM %1 LIMIT 1").arg(quoted(table))) && !any.next())
             return;
-        QSqlQuery q(mSqlDatabase);
-        q.prepare(QStringLiteral("UPDATE %1 SET %2 WHERE %3")
-                      .arg(quoted(table), assignments.join(QStringLiteral(", ")), conditions.join(QStringLiteral(" OR "))));
-        if (usesWhiteSpace)
-            q.addBindValue(whiteSpace);
-        if (q.exec())
-            return;
-        // A row that a constraint refuses stops the whole pass: then each
-        // column is set on its own, so the others still are.
-        for (const QString &single : qAsConst(singles)) {
-            QSqlQuery one(mSqlDatabase);
-            one.prepare(single);
-            if (single.contains(QLatin1String("?1")))
-                one.addBindValue(whiteSpace);
-            one.exec();
+    }
+    // A text of white space only starts with one of its characters: the
+    // cheap test spares trim() for every other text.
+    static const QString blankCondition = QStringLiteral("(%1 IS NULL OR (%1 <> '' AND typeof(%1) = 'text' AND instr(")
+        + whiteSpaceLiteral() + QStringLiteral(", substr(%1, 1, 1)) > 0 AND trim(%1, ") + whiteSpaceLiteral()
+        + QStringLiteral(") = ''))");
+    // One pass over the table sets every column that needs it; each column
+    // is changed as if it were updated on its own.
+    QStringList assignments;
+    QStringList conditions;
+    QStringList singles;
+    const QList<QPair<QString, QString>> columns = tableColumns(table);
+    for (const auto &column : qAsConst(columns)) {
+        const QString name = quoted(column.first);
+        // SQLite reports the declared types of the schema in upper case
+        // ("INTEGER", "TEXT"), whatever case created them.
+        QString condition;
+        QString empty;
+        if (column.second.contains(QLatin1String("integer"), Qt::CaseInsensitive)) {
+            condition = QStringLiteral("(%1 IS NULL OR %1 = '')").arg(name);
+            empty = QStringLiteral("0");
+        } else if (column.second.contains(QLatin1String("text"), Qt::CaseInsensitive)) {
+            condition = blankCondition.arg(name);
+            empty = QStringLiteral("''");
+        } else {
+            continue;
         }
+        assignments << QStringLiteral("%1 = CASE WHEN %2 THEN %3 ELSE %1 END").arg(name, condition, empty);
+        conditions << condition;
+        singles << QStringLiteral("UPDATE %1 SET %2 = %3 WHERE %4").arg(quoted(table), name, empty, condition);
+    }
+    if (assignments.isEmpty())
+        return;
+    QSqlQuery q(mSqlDatabase);
+    if (q.exec(QStringLiteral("UPDATE %1 SET %2 WHERE %3")
+                   .arg(quoted(table), assignments.join(QStringLiteral(", ")), conditions.join(QStringLiteral(" OR ")))))
+        return;
+    // A row that a constraint refuses stops the whole pass: then each
+    // column is set on its own, so the others still are.
+    for (const QString &single : qAsConst(singles)) {
+        QSqlQuery one(mSqlDatabase);
+        one.exec(single);
     }
 }
 
