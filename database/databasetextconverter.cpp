@@ -94,21 +94,20 @@ QString valueText(const QVariant &value)
     return value.toString();
 }
 
-// Every character that QString::simplified() removes, as an SQL text for
-// SQLite's trim() (none of them is a quote). A literal rather than a bound
-// value: the driver binds a placeholder once for each place it stands.
-QString whiteSpaceLiteral()
+// Every character that QString::simplified() removes; none of them is a
+// quote or has a meaning in a GLOB pattern.
+QString whiteSpaceCharacters()
 {
-    static const QString literal = [] {
-        QString s(QLatin1Char('\''));
+    static const QString characters = [] {
+        QString s;
         for (uint u = 1; u <= 0xFFFF; ++u) {
             const QChar c(static_cast<ushort>(u));
             if (!c.isSurrogate() && c.isSpace())
                 s.append(c);
         }
-        return s + QLatin1Char('\'');
+        return s;
     }();
-    return literal;
+    return characters;
 }
 
 // How the text form normalises a column's values, by its declared type
@@ -259,15 +258,18 @@ private:
 class TextBlock
 {
 public:
-    const char *data() const { return mBytes.data(); }
+    // The most bytes that appendShort reads beyond its own.
+    static constexpr int kShort = 32;
+
+    const char *data() const { return mData; }
     int size() const { return mSize; }
     void truncate(int size) { mSize = size; }
     // Space for count more bytes at the end; commit keeps those written.
     char *room(int count)
     {
-        if (mSize + count > int(mBytes.size()))
-            mBytes.resize(std::max(2 * mBytes.size(), size_t(mSize + count) + 4096));
-        return mBytes.data() + mSize;
+        if (mSize + count > mCapacity)
+            grow(count);
+        return mData + mSize;
     }
     void commit(int count) { mSize += count; }
     void append(const char *bytes, int count)
@@ -281,10 +283,30 @@ public:
         *room(1) = c;
         ++mSize;
     }
+    // The same for bytes that can be read kShort bytes far: a short piece
+    // is copied in one move of a fixed size.
+    void appendShort(const char *bytes, int count)
+    {
+        char *to = room(std::max(count, kShort));
+        if (count <= kShort)
+            std::memcpy(to, bytes, kShort);
+        else
+            std::memcpy(to, bytes, size_t(count));
+        mSize += count;
+    }
 
 private:
+    Q_NEVER_INLINE void grow(int count)
+    {
+        mBytes.resize(std::max(2 * mBytes.size(), size_t(mSize + count) + 4096));
+        mData = mBytes.data();
+        mCapacity = int(mBytes.size());
+    }
+
     std::vector<char> mBytes;
+    char *mData = nullptr;
     int mSize = 0;
+    int mCapacity = 0;
 };
 
 // Number of digits of a key as QString::number(value, 16) writes it.
@@ -712,7 +734,8 @@ bool DatabaseTextConverter::streamObjectTable(const QString &table, bool subObje
     enum class Written { String, Metadata, Value };
     struct Column
     {
-        QByteArray key; // escaped, with "=" after it
+        QByteArray key; // escaped, with "=" after it, then room to read
+        int keySize;
         int at;
         ColumnKind kind;
         Written written;
@@ -726,7 +749,8 @@ bool DatabaseTextConverter::streamObjectTable(const QString &table, bool subObje
             how = Written::String;
         else if (name == kMetadata)
             how = Written::Metadata;
-        written.append({TextFormIni::escapedKey(name) + '=', column.second, kinds.at(column.second), how});
+        const QByteArray key = TextFormIni::escapedKey(name) + '=';
+        written.append({key + QByteArray(TextBlock::kShort, '\0'), key.size(), column.second, kinds.at(column.second), how});
     }
 
     // A cell of the current row, read once: its type and its number or
@@ -875,6 +899,7 @@ bool DatabaseTextConverter::streamObjectTable(const QString &table, bool subObje
     qint64 lastIndex = -1;
     qint64 lastSub = -1;
     bool first = true;
+    char prefix[2 * TextBlock::kShort] = {};
     int rc = SQLITE_ROW;
     while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
         // The keys' cells are looked at before they are read as numbers.
@@ -903,7 +928,6 @@ bool DatabaseTextConverter::streamObjectTable(const QString &table, bool subObje
         lastIndex = index;
         lastSub = sub;
         // Keys as escaped: "0x2000\0x1\" for "0x2000/0x1/".
-        char prefix[40];
         char *prefixEnd = putHexKey(prefix, quint64(index));
         *prefixEnd++ = '\\';
         if (subObjects) {
@@ -915,10 +939,8 @@ bool DatabaseTextConverter::streamObjectTable(const QString &table, bool subObje
             const Cell cell = readCell(column.at);
             if (!needsFix)
                 needsFix = cellNeedsFix(cell, column.kind);
-            char *line = block.room(prefixLength + column.key.size());
-            std::memcpy(line, prefix, size_t(prefixLength));
-            std::memcpy(line + prefixLength, column.key.constData(), size_t(column.key.size()));
-            block.commit(prefixLength + column.key.size());
+            block.appendShort(prefix, prefixLength);
+            block.appendShort(column.key.constData(), column.keySize);
             appendValue(block, column, cell);
             block.append('\n');
         }
@@ -961,10 +983,12 @@ void DatabaseTextConverter::fixDefaultValues(const QString &table)
             return;
     }
     // A text of white space only starts with one of its characters: the
-    // cheap test spares trim() for every other text.
-    static const QString blankCondition = QStringLiteral("(%1 IS NULL OR (%1 <> '' AND typeof(%1) = 'text' AND instr(")
-        + whiteSpaceLiteral() + QStringLiteral(", substr(%1, 1, 1)) > 0 AND trim(%1, ") + whiteSpaceLiteral()
-        + QStringLiteral(") = ''))");
+    // cheap test, first, spares the others the rest. The characters stand
+    // in the statement itself (the driver binds a placeholder once for each
+    // place it stands).
+    static const QString blankCondition = QStringLiteral("(%1 IS NULL OR (%1 GLOB '[") + whiteSpaceCharacters()
+        + QStringLiteral("]*' AND typeof(%1) = 'text' AND trim(%1, '") + whiteSpaceCharacters()
+        + QStringLiteral("') = ''))");
     // One pass over the table sets every column that needs it; each column
     // is changed as if it were updated on its own.
     QStringList assignments;
