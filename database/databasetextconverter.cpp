@@ -272,6 +272,11 @@ public:
         return mData + mSize;
     }
     void commit(int count) { mSize += count; }
+    void reserve(int capacity)
+    {
+        if (capacity > mCapacity)
+            grow(capacity - mSize);
+    }
     void append(const char *bytes, int count)
     {
         std::memcpy(room(count), bytes, size_t(count));
@@ -298,12 +303,16 @@ public:
 private:
     Q_NEVER_INLINE void grow(int count)
     {
-        mBytes.resize(std::max(2 * mBytes.size(), size_t(mSize + count) + 4096));
-        mData = mBytes.data();
-        mCapacity = int(mBytes.size());
+        const int capacity = std::max(2 * mCapacity, mSize + count + (1 << 16));
+        std::unique_ptr<char[]> bytes(new char[size_t(capacity)]);
+        if (mSize > 0)
+            std::memcpy(bytes.get(), mData, size_t(mSize));
+        mBytes = std::move(bytes);
+        mData = mBytes.get();
+        mCapacity = capacity;
     }
 
-    std::vector<char> mBytes;
+    std::unique_ptr<char[]> mBytes;
     char *mData = nullptr;
     int mSize = 0;
     int mCapacity = 0;
@@ -725,10 +734,6 @@ bool DatabaseTextConverter::streamObjectTable(const QString &table, bool subObje
         fixDefaultValues(table);
         return true;
     }
-    for (const int key : {indexColumn, subColumn}) {
-        if (key >= 0 && kinds.at(key) != ColumnKind::Other)
-            notWritten.append(key);
-    }
     std::sort(columns.begin(), columns.end());
 
     enum class Written { String, Metadata, Value };
@@ -864,6 +869,7 @@ bool DatabaseTextConverter::streamObjectTable(const QString &table, bool subObje
     // between two objects.
     constexpr int kBlockSize = 1 << 20;
     TextBlock block;
+    block.reserve(2 * kBlockSize);
     // The rows of the current object: sub-index and where its lines begin.
     struct SubRow
     {
@@ -902,13 +908,22 @@ bool DatabaseTextConverter::streamObjectTable(const QString &table, bool subObje
     char prefix[2 * TextBlock::kShort] = {};
     int rc = SQLITE_ROW;
     while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
-        // The keys' cells are looked at before they are read as numbers.
+        const Cell indexCell = readCell(indexColumn);
+        const Cell subCell = subObjects ? readCell(subColumn) : Cell{SQLITE_INTEGER};
+        if (!needsFix)
+            needsFix = cellNeedsFix(indexCell, kinds.at(indexColumn))
+                || (subObjects && cellNeedsFix(subCell, kinds.at(subColumn)));
         for (int i = 0; i < notWritten.size() && !needsFix; ++i) {
             const int at = notWritten.at(i);
             needsFix = cellNeedsFix(readCell(at), kinds.at(at));
         }
-        const qint64 index = sqlite3_column_int64(statement, indexColumn);
-        const qint64 sub = subObjects ? sqlite3_column_int64(statement, subColumn) : 0;
+        // A key that is no integer comes only where the keys could not be
+        // checked first; it is written as the number SQLite makes of it.
+        const qint64 index =
+            indexCell.type == SQLITE_INTEGER ? indexCell.number : sqlite3_column_int64(statement, indexColumn);
+        const qint64 sub = !subObjects ? 0
+            : subCell.type == SQLITE_INTEGER ? subCell.number
+                                             : sqlite3_column_int64(statement, subColumn);
         if (first) {
             mWriter->beginSection(table);
             first = false;
