@@ -393,33 +393,33 @@ KeyOrder keyOrder(sqlite3 *db, const QString &table, bool subObjects)
     }
     std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt *)> finalizer(statement, sqlite3_finalize);
     const int keyCount = subObjects ? 2 : 1;
-    int firstLength = 0;
+    // Integers come in the order of their numbers: the first and the last
+    // object index are the smallest and the largest.
+    sqlite3_int64 firstIndex = -1;
+    sqlite3_int64 lastIndex = -1;
     sqlite3_int64 lastRowid = 0;
-    bool first = true;
     int rc = SQLITE_ROW;
     while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
         for (int i = 0; i < keyCount; ++i) {
-            // The type first: reading the number could convert the value.
-            const bool integer = sqlite3_column_type(statement, i) == SQLITE_INTEGER;
-            const sqlite3_int64 key = sqlite3_column_int64(statement, i);
-            if (!integer || key < 0 || key > 0xFFFFFFFFLL) {
+            sqlite3_value *value = sqlite3_column_value(statement, i);
+            const sqlite3_int64 key = sqlite3_value_type(value) == SQLITE_INTEGER ? sqlite3_value_int64(value) : -1;
+            if (key < 0 || key > 0xFFFFFFFFLL) {
                 order.odd = true;
                 order.read = true;
                 return order;
             }
+            if (i == 0)
+                lastIndex = key;
         }
-        const int length = hexLength(quint64(sqlite3_column_int64(statement, 0)));
         const sqlite3_int64 rowid = sqlite3_column_int64(statement, keyCount);
-        if (first) {
-            firstLength = length;
-            first = false;
-        } else {
-            order.sameLength = order.sameLength && length == firstLength;
-            order.rowidOrder = order.rowidOrder && rowid > lastRowid;
-        }
+        if (firstIndex < 0)
+            firstIndex = lastIndex;
+        else if (rowid <= lastRowid)
+            order.rowidOrder = false;
         lastRowid = rowid;
     }
     order.read = rc == SQLITE_DONE;
+    order.sameLength = hexLength(quint64(firstIndex)) == hexLength(quint64(lastIndex));
     return order;
 }
 
