@@ -1066,8 +1066,12 @@ const QByteArray &DatabaseTextConverter::escapedString(int id)
 {
     auto it = mEscapedStrings.constFind(id);
     if (it == mEscapedStrings.constEnd()) {
+        // Most texts are ASCII: their UTF-8 bytes need no codec.
+        const QString text = getString(id);
+        const QByteArray utf8 = text.toUtf8();
         QByteArray bytes;
-        TextFormIni::appendEscapedValue(getString(id), mCodec, bytes);
+        if (!TextFormIni::appendEscapedAsciiValue(utf8.constData(), utf8.size(), bytes))
+            TextFormIni::appendEscapedValue(text, mCodec, bytes);
         it = mEscapedStrings.insert(id, bytes);
     }
     return it.value();
