@@ -114,8 +114,9 @@ private:
     // Adds a key as the INI store files it: its levels normalised, the
     // first level naming the section (none: the root section).
     void addKey(const QString &group, const QString &key, const QVariant &value);
-    // Streams the rows of an object table in key order; false (nothing
-    // written) when its keys do not sort in a statement as their texts do.
+    // Streams the rows of an object table in the order of their keys'
+    // texts; false (nothing written) when a key is no integer of 32 bits
+    // or the connection is not SQLite's own.
     bool streamObjectTable(const QString &table, bool subObjects);
     // Writes the sections gathered so far whose names sort before name
     // (all of them for a null name).

@@ -348,8 +348,37 @@ void appendEscapedValue(const QVariant &value, QTextCodec *codec, QByteArray &ou
     appendEscapedString(text, codec, out);
 }
 
+ValueForm asciiValueForm(const char *text, int size)
+{
+    if (size == 0)
+        return ValueForm::Plain;
+    if (text[0] == '@')
+        return ValueForm::Escaped;
+    bool quoted = text[0] == ' ' || text[size - 1] == ' ';
+    for (int i = 0; i < size; ++i) {
+        const uchar c = uchar(text[i]);
+        // Control characters, the backslash and the double quote are
+        // escaped; from U+0080 on the codec writes the text. U+007F is its
+        // own byte in UTF-8.
+        if (c < 0x20 || c > 0x7F || c == '"' || c == '\\')
+            return ValueForm::Escaped;
+        if (c == ';' || c == ',' || c == '=')
+            quoted = true;
+    }
+    return quoted ? ValueForm::Quoted : ValueForm::Plain;
+}
+
 bool appendEscapedAsciiValue(const char *text, int size, QByteArray &out)
 {
+    const ValueForm form = asciiValueForm(text, size);
+    if (form != ValueForm::Escaped) {
+        if (form == ValueForm::Quoted)
+            out += '"';
+        out.append(text, size);
+        if (form == ValueForm::Quoted)
+            out += '"';
+        return true;
+    }
     if (size > 0 && text[0] == '@')
         return false;
     for (int i = 0; i < size; ++i) {
@@ -481,6 +510,19 @@ void Writer::addEscaped(const QByteArray &key, const QVariant &value)
     mBuffer += '\n';
     if (mBuffer.size() >= (1 << 16))
         flush();
+}
+
+void Writer::addRaw(const char *data, int size)
+{
+    if (size <= 0)
+        return;
+    if (mBuffer.size() + size < (1 << 16)) {
+        mBuffer.append(data, size);
+        return;
+    }
+    flush();
+    if (!mFailed && !mSink(QByteArray::fromRawData(data, size)))
+        mFailed = true;
 }
 
 bool Writer::flush()

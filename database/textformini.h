@@ -29,6 +29,11 @@ void appendEscapedValue(const QVariant &value, QTextCodec *codec, QByteArray &ou
 // without NUL and does not start with "@" (what a UTF-8 codec writes then
 // are the same bytes); false, with nothing appended, otherwise.
 bool appendEscapedAsciiValue(const char *text, int size, QByteArray &out);
+// How such a text stands after "=" when it needs no escape: its bytes as
+// they are (Plain) or between double quotes (Quoted); Escaped when it needs
+// more (an escape, a doubled "@", another encoding).
+enum class ValueForm { Plain, Quoted, Escaped };
+ValueForm asciiValueForm(const char *text, int size);
 
 // The key as it is read from the file: "\" becomes "/", %XX and %UXXXX
 // their characters.
@@ -62,14 +67,9 @@ public:
     // Hands what is buffered to the sink; false when a write failed.
     bool flush();
     bool failed() const { return mFailed; }
-    // Key lines already in the file's notation go straight into the
-    // buffer; rawWritten hands it on once it is large.
-    QByteArray &rawBuffer() { return mBuffer; }
-    void rawWritten()
-    {
-        if (mBuffer.size() >= (1 << 16))
-            flush();
-    }
+    // Key lines already in the file's notation, after what is buffered; a
+    // large block goes to the sink as it is, without a copy.
+    void addRaw(const char *data, int size);
 
 private:
     Sink mSink;

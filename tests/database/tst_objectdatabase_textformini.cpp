@@ -136,6 +136,8 @@ private slots:
     void readerReadsHandWrittenFiles();
     void charactersBeyondTheBasicPlane();
     void richProjectThroughBothStores();
+    void objectRowsInTheOrderOfQSettings_data();
+    void objectRowsInTheOrderOfQSettings();
     void rowsOutOfOrderAndSplit();
 };
 
@@ -289,6 +291,90 @@ void tst_ObjectDataBaseTextFormIni::richProjectThroughBothStores()
     QCOMPARE(fromQSettings.getMiscSettingsValue(QStringLiteral("Comment")),
              QStringLiteral("@first; \"second\" = third\\"));
     QCOMPARE(fromQSettings.getGeneralSettingsValue(QStringLiteral("selected_baudrates")), QStringLiteral("125,250"));
+}
+
+void tst_ObjectDataBaseTextFormIni::objectRowsInTheOrderOfQSettings_data()
+{
+    // The objects and, for each, its sub-objects in the order they are
+    // added; with a table without unique keys that holds one row twice.
+    QTest::addColumn<QList<int>>("indices");
+    QTest::addColumn<QList<int>>("subs");
+    QTest::addColumn<bool>("twice");
+
+    QTest::newRow("added in key order") << QList<int>{0x1000, 0x1A00, 0x2000} << QList<int>{0, 1, 2, 0x10, 0xFF}
+                                        << false;
+    QTest::newRow("added out of order") << QList<int>{0x2001, 0x2000, 0x1A00} << QList<int>{0x10, 2, 0, 0xFF, 1}
+                                        << false;
+    QTest::newRow("indices of different lengths")
+        << QList<int>{0x2000, 0x5, 0x1F, 0x100, 0x2, 0x10} << QList<int>{2, 0x10, 1} << false;
+    QTest::newRow("a row twice") << QList<int>{0x2000, 0x1000} << QList<int>{0x10, 2, 1} << true;
+    QTest::newRow("a row twice, indices of different lengths")
+        << QList<int>{0x2000, 0x5, 0x10} << QList<int>{0x10, 2, 1} << true;
+}
+
+void tst_ObjectDataBaseTextFormIni::objectRowsInTheOrderOfQSettings()
+{
+    QFETCH(QList<int>, indices);
+    QFETCH(QList<int>, subs);
+    QFETCH(bool, twice);
+    QCoreApplication::setApplicationName(QStringLiteral("J1939 Corvane"));
+    ObjectDataBase db;
+    QVERIFY(db.createNewDataBase());
+    QList<ObjectDataBase::SubEntry> entries;
+    for (int index : indices) {
+        ObjectDataBase::INDEX_DATA_T object;
+        object.name = QStringLiteral("Object %1").arg(index, 0, 16);
+        object.objecttype = 9;
+        QVERIFY(db.addIndex(0, quint16(index), object));
+        for (int sub : subs) {
+            ObjectDataBase::SubEntry entry;
+            entry.line = 0;
+            entry.index = quint16(index);
+            entry.subIndex = quint8(sub);
+            entry.data.name = QStringLiteral("Sub %1").arg(sub);
+            entry.data.datatype = CAN::UNSIGNED8;
+            entry.data.accesstype = QStringLiteral("rw");
+            entry.data.varname = QStringLiteral("v%1_%2").arg(index).arg(sub);
+            entries << entry;
+        }
+    }
+    QVERIFY(db.addSubIndices(entries));
+    const QString twiceKey =
+        QStringLiteral("SubObjects0/0x%1/0x%2/varname").arg(indices.first(), 0, 16).arg(subs.first(), 0, 16);
+    if (twice) {
+        // The table as an older schema made it, without unique keys; the
+        // first row is added again at the end with another name.
+        QVERIFY(db.executeSql(QStringLiteral("SELECT sql FROM sqlite_master WHERE name = 'SubObjects0'")));
+        QVERIFY(!db.mSqlResult.isEmpty());
+        QString schema = db.mSqlResult.first().chopped(1);
+        const QString unique = QStringLiteral(", UNIQUE(objectindex, subindex)");
+        QVERIFY(schema.contains(unique));
+        schema.remove(unique);
+        QVERIFY(db.executeSql(QStringLiteral("ALTER TABLE SubObjects0 RENAME TO Kept")));
+        QVERIFY(db.executeSql(schema));
+        QVERIFY(db.executeSql(QStringLiteral("INSERT INTO SubObjects0 SELECT * FROM Kept ORDER BY rowid")));
+        QVERIFY(db.executeSql(QStringLiteral("DROP TABLE Kept")));
+        QVERIFY(db.executeSql(QStringLiteral("INSERT INTO SubObjects0 SELECT * FROM SubObjects0 WHERE rowid = 1")));
+        QVERIFY(db.executeSql(
+            QStringLiteral("UPDATE SubObjects0 SET varname = 'later' WHERE rowid = (SELECT max(rowid) FROM SubObjects0)")));
+    }
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("order.qvxt"));
+    QVERIFY2(db.saveDataBase(path), qPrintable(db.getLastErrorString()));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray ours = file.readAll();
+
+    // Every row once, and the file in the order QSettings writes its keys.
+    const Keys keys = readWithQSettings(path);
+    int rows = 0;
+    for (const QString &key : keys.keys())
+        rows += key.startsWith(QLatin1String("SubObjects0/")) && key.endsWith(QLatin1String("/varname")) ? 1 : 0;
+    QCOMPARE(rows, indices.size() * subs.size());
+    QCOMPARE(keys.value(twiceKey).toString(),
+             twice ? QStringLiteral("later") : QStringLiteral("v%1_%2").arg(indices.first()).arg(subs.first()));
+    QCOMPARE(writeWithQSettings(dir.filePath(QStringLiteral("again.ini")), keys), ours);
 }
 
 void tst_ObjectDataBaseTextFormIni::rowsOutOfOrderAndSplit()
