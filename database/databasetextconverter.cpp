@@ -204,7 +204,7 @@ bool lineOfGroup(const QString &group, const QString &base, int &line)
 }
 
 // The text of a section while it is written: one growable block of bytes
-// that goes to the writer in large pieces.
+// that goes to the writer in large chunks.
 class TextBlock
 {
 public:
@@ -238,7 +238,7 @@ public:
         *room(1) = c;
         ++mSize;
     }
-    // The same for bytes that can be read kShort bytes far: a short piece
+    // The same for bytes that can be read kShort bytes far: a short run
     // is copied in one move of a fixed size.
     void appendShort(const char *bytes, int count)
     {
@@ -456,13 +456,13 @@ QString DatabaseTextConverter::inspectTextBytes(const QByteArray &bytes, QByteAr
         return QString();
     // Text that is not valid UTF-8 was written by an editor in the Windows
     // code page.
-    // Decoded piece by piece (the state carries a character cut at a
-    // piece's end), so that no text of the whole file is made.
+    // Decoded chunk by chunk (the state carries a character cut at a
+    // chunk's end), so that no text of the whole file is made.
     QTextCodec *utf8 = QTextCodec::codecForName("UTF-8");
     QTextCodec::ConverterState state(QTextCodec::IgnoreHeader);
-    constexpr int piece = 1 << 16;
-    for (int from = 0; from < size && state.invalidChars == 0; from += piece)
-        utf8->toUnicode(bytes.constData() + from, qMin(piece, size - from), &state);
+    constexpr int chunk = 1 << 16;
+    for (int from = 0; from < size && state.invalidChars == 0; from += chunk)
+        utf8->toUnicode(bytes.constData() + from, qMin(chunk, size - from), &state);
     if (state.invalidChars != 0 || state.remainingChars != 0)
         codec = "windows-1252";
     return QString();

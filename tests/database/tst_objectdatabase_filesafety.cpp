@@ -67,7 +67,7 @@ private slots:
     void textFilesThatAreNoTextForm_data();
     void textFilesThatAreNoTextForm();
     void windows1252TextForm();
-    void utf8CharacterAcrossPieces();
+    void utf8CharacterAcrossChunks();
     void textFormLosses_data();
     void textFormLosses();
 
@@ -348,10 +348,10 @@ void tst_ObjectDataBaseFileSafety::windows1252TextForm()
     QCOMPARE(db.getDescriptionSettingsValue(QStringLiteral("VendorName")), QStringLiteral("Müller"));
 }
 
-void tst_ObjectDataBaseFileSafety::utf8CharacterAcrossPieces()
+void tst_ObjectDataBaseFileSafety::utf8CharacterAcrossChunks()
 {
-    // The text is checked for UTF-8 piece by piece: a character cut by the
-    // end of a piece still makes valid UTF-8, a cut one at the file's end
+    // The text is checked for UTF-8 chunk by chunk: a character cut by the
+    // end of a chunk still makes valid UTF-8, a cut one at the file's end
     // does not.
     for (int offset = 65533; offset <= 65536; ++offset) {
         QByteArray bytes("[Objects0]\n0x2000\\name=");
