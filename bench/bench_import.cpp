@@ -296,7 +296,7 @@ bool benchConsole(const QTemporaryDir &dir)
     }
     const int subs = 11; // and sub-index 0: twelve sub-objects
     std::printf("\nzvx_cli -project p -import f.eds -s (import, check, generation, save), objects x 12 "
-                "sub-objects, best of 3\n");
+                "sub-objects, best of 3 (the import alone: of 5)\n");
     std::printf("%8s %9s %10s %12s %10s %12s %10s\n", "objects", "EDS MB", "import ms", ".qvxp ms", "peak MB",
                 ".qvxt ms", "peak MB");
     QMap<int, double> importTimes;
@@ -307,12 +307,13 @@ bool benchConsole(const QTemporaryDir &dir)
         // From 0x3000 on: the example maps objects at 0x2000.
         if (!writeEds(eds, objects, subs, 0x3000))
             return false;
-        // The import alone, in this process as above.
+        // The import alone, in this process as above; it is short, so five
+        // runs keep a busy machine out of its growth figure.
         qint64 importMs = -1;
         {
             std::unique_ptr<ObjectDataBase> db;
             double unused = 0;
-            for (int run = 0; run < 3; ++run) {
+            for (int run = 0; run < 5; ++run) {
                 qint64 ms = 0;
                 if (!importOnce(eds, db, ms, unused))
                     return false;
