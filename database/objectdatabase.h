@@ -1258,23 +1258,23 @@ private:
     // ==== END J1939 block ====
 
     // ==== BEGIN setters block (generic column setters) ====
+    // The cells of columns given by name (a column the table lacks is
+    // left out).
+    static GenericCells genericCells(const ColumnValues &values, bool isSubIndex);
     // Shared path of the generic setters: one insert of a missing row with
     // the columns, or their update where the row exists. keyValues are the
     // row's key.
-    void setGenericColumns(const QString &table, quint8 line, const QVariantList &keyValues,
-                           const ColumnValues &values, bool isSubIndex);
     void setGenericCells(const QString &table, quint8 line, const QVariantList &keyValues,
                          const GenericCells &cells, bool isSubIndex);
     // The insert-or-update statement of a row with these columns.
     static QString genericUpsert(const QString &table, const QStringList &keys, const QStringList &columns,
                                  bool isSubIndex);
-    // Statements of setGenericColumns by table and columns; guarded by the
+    // Statements of setGenericCells by their key: the table and the set of
+    // its columns (a bit per place in genericColumns()); guarded by the
     // statement lock.
-    // A statement's key: the table and the set of its columns (a bit per
-    // place in genericColumns()).
     using GenericShape = QPair<QString, quint64>;
     QHash<GenericShape, QString> mGenericStatements;
-    // While runInTransaction runs, the statements of setGenericColumns are
+    // While runInTransaction runs, the statements of setGenericCells are
     // kept prepared on the connection's own SQLite handle (by the same key
     // as mGenericStatements): a file read row by row spends no time in the
     // Qt driver. They are finalised when the outermost transaction work

@@ -85,28 +85,12 @@ void ObjectDataBase::setSubindexSqlValue(QString table, QString index, QString s
 
 void ObjectDataBase::setObjectIndexSqlValues(QString table, QString index, const ColumnValues &values)
 {
-    if (mWriteLocked)
-        return;
-    quint8 line = 0;
-    uint objectIndex = 0;
-    if (!lineOfTable(table, QLatin1String("Objects"), line) || !keyOfText(index, 0xFFFF, objectIndex))
-        return;
-    setGenericColumns(lineTable("Objects", line), line, {int(objectIndex)}, values, false);
+    setObjectIndexSqlCells(table, index, genericCells(values, false));
 }
 
 void ObjectDataBase::setSubindexSqlValues(QString table, QString index, QString sub, const ColumnValues &values)
 {
-    if (mWriteLocked)
-        return;
-    quint8 line = 0;
-    uint objectIndex = 0;
-    uint subIndex = 0;
-    if (!lineOfTable(table, QLatin1String("SubObjects"), line) || !keyOfText(index, 0xFFFF, objectIndex)
-        || !keyOfText(sub, 0xFF, subIndex))
-        return;
-    setGenericColumns(lineTable("SubObjects", line), line, {int(objectIndex), int(subIndex)}, values, true);
-    // A generator reading through the caches must see the new values.
-    forgetCachedSubs(line, quint16(objectIndex), int(subIndex));
+    setSubindexSqlCells(table, index, sub, genericCells(values, true));
 }
 
 bool ObjectDataBase::runInTransaction(const std::function<void()> &work)
@@ -171,8 +155,7 @@ bool ObjectDataBase::runRaw(const GenericShape &shape, const QString &statement,
     return done;
 }
 
-void ObjectDataBase::setGenericColumns(const QString &table, quint8 line, const QVariantList &keyValues,
-                                       const ColumnValues &values, bool isSubIndex)
+ObjectDataBase::GenericCells ObjectDataBase::genericCells(const ColumnValues &values, bool isSubIndex)
 {
     // Columns that the table does not have are no cells.
     GenericCells cells;
@@ -186,7 +169,7 @@ void ObjectDataBase::setGenericColumns(const QString &table, quint8 line, const 
         cell.value = entry.second;
         cells.append(cell);
     }
-    setGenericCells(table, line, keyValues, cells, isSubIndex);
+    return cells;
 }
 
 void ObjectDataBase::setObjectIndexSqlCells(QString table, QString index, const GenericCells &cells)
@@ -211,6 +194,7 @@ void ObjectDataBase::setSubindexSqlCells(QString table, QString index, QString s
         || !keyOfText(sub, 0xFF, subIndex))
         return;
     setGenericCells(lineTable("SubObjects", line), line, {int(objectIndex), int(subIndex)}, cells, true);
+    // A generator reading through the caches must see the new values.
     forgetCachedSubs(line, quint16(objectIndex), int(subIndex));
 }
 
