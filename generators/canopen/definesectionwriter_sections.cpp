@@ -620,7 +620,11 @@ bool DefineSectionWriter::generateEnergyBusDefines()
     for (const QString &key : keys) {
         if (!key.startsWith(QLatin1String("device_")))
             continue;
-        const QString kind = eb(key).mid(2);
+        // A device entry reads "<number> <kind>"; the kind is everything after
+        // the first blank, so two-digit numbers leave no blank in front of it.
+        const QString entry = eb(key);
+        const int blank = entry.indexOf(QLatin1Char(' '));
+        const QString kind = blank < 0 ? QString() : entry.mid(blank + 1);
         for (const LocalRow &row : localRows) {
             if (kind != QLatin1String(row.name))
                 continue;

@@ -61,6 +61,7 @@ private slots:
     void hardwareTargets_data();
     void hardwareTargets();
     void energyBusEdition();
+    void energyBusTwelveDevices();
     void pureJ1939Project_data();
     void pureJ1939Project();
     void linesByNumber();
@@ -819,6 +820,40 @@ void TestGenDefine::energyBusEdition()
         QCoreApplication::setApplicationName(QStringLiteral("CANopen Corvane"));
         QVERIFY(!j1939.contains("EB_"));
     }
+}
+
+void TestGenDefine::energyBusTwelveDevices()
+{
+    // Entries 10 to 12 have a two-digit number in front of their kind.
+    makeProject({0});
+    QVERIFY(mDb->setEnergyBusSettingsValue("device_cnt", "12"));
+    const char *const kinds[] = {"EnergyBus Controller",
+                                 "Battery",
+                                 "Display",
+                                 "Voltage Converter",
+                                 "Motor Controller Unit",
+                                 "Load Monitoring Device",
+                                 "Manufacturer specific device (passive)",
+                                 "Manufacturer specific device (active)",
+                                 "Security Device/Extension",
+                                 "Battery",
+                                 "Display",
+                                 "Security Device/Extension"};
+    for (int i = 0; i < 12; ++i)
+        QVERIFY(mDb->setEnergyBusSettingsValue(QStringLiteral("device_%1").arg(i + 1),
+                                               QStringLiteral("%1 %2").arg(i + 1).arg(QLatin1String(kinds[i]))));
+
+    const QString expected = "/* EnergyBus Defines */\n#define EB_VIRTUAL_DEV_CNT\t12u\n#define EB_EBC_CNT\t1u\n"
+                             "#define EB_LMD_CNT\t1u\n#define EB_SECURITY_CNT\t2u\n#define EB_BATTERY_CNT\t2u\n"
+                             "#define EB_HMI_CNT\t2u\n#define EB_MANU_P_CNT\t1u\n#define EB_MANU_A_CNT\t1u\n"
+                             "#define EB_MCU_CNT\t1u\n#define EB_VOLT_CONV_CNT\t1u\n"
+                             "#define EB_NETWORK_SECURITY_CNT\t1u\n\n/* Definition of number";
+    QCoreApplication::setApplicationName(QStringLiteral("EnergyBus Brelvant"));
+    for (bool v4 : {false, true}) {
+        const QString text = generate(v4);
+        QVERIFY2(text.contains(expected), qPrintable(text.mid(text.indexOf("/* EnergyBus"), 600)));
+    }
+    QCoreApplication::setApplicationName(QStringLiteral("CANopen Corvane"));
 }
 
 void TestGenDefine::pureJ1939Project_data()
