@@ -140,7 +140,12 @@ bool DbcLineReader::next(Statement &statement)
         if (trimmed.startsWith(QLatin1String("CM_")) && quoteOpen(trimmed, false)) {
             const int resumePos = mPos;
             const int resumeLine = mLineNumber;
-            mJoined = trimmed.toString();
+            // The text keeps the white space in front of each line break;
+            // only the indentation of the CM_ line goes.
+            int indentation = 0;
+            while (line.at(indentation).isSpace())
+                ++indentation;
+            mJoined = line.mid(indentation).toString();
             bool closed = false;
             QStringRef more;
             while (readPhysicalLine(more)) {

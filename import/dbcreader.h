@@ -6,11 +6,14 @@
 //
 // A statement is one line, or, for a CM_ line whose quoted text does not
 // close on it, that line and the following ones up to the line where the
-// text closes (joined by line feeds). Tokens are the stretches of the trimmed
-// statement split at runs of blanks and tabs outside double quotes; a quoted
-// text (with \" inside) is one token, quotes included. A ";" that ends the
-// statement is not part of its last token. Each kind is recognised by its
-// first tokens, so indentation and the number of blanks do not matter.
+// text closes (joined by line feeds). Such a text keeps every character of
+// its lines, the white space at their ends and at the start of the
+// continued lines included; only the indentation in front of CM_ goes.
+// Tokens are the stretches of the trimmed statement split at runs of blanks
+// and tabs outside double quotes; a quoted text (with \" inside) is one
+// token, quotes included. A ";" that ends the statement is not part of its
+// last token. Each kind is recognised by its first tokens, so indentation
+// and the number of blanks do not matter.
 //
 // Lines beginning with "#" are skipped. The header lines (VERSION, NS_ with
 // its indented list, BS_, BU_), value tables, attribute definitions,

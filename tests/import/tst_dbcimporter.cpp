@@ -107,6 +107,9 @@ void tst_DBCImporter::groups_data()
                  "CM_ SG_ 256 A \"Signal \\\"A\\\"\";\nCM_ SG_ 256 B \"Over\nthree\nlines\";\n"
         << QStringList{"1 M 0 0 2 One line | 0:0:A:5:2:a:0:0:Signal \"A\" 1:1:B:5:2:b:0:0:Over\nthree\nlines",
                        "2 N 0 0 0 First\nsecond |"};
+    QTest::newRow("comment lines keep the white space before their breaks")
+        << "BO_ 256 M: 8 X\n" + sig("A", 0, 8) + "\n \tCM_ SG_ 256 A \"Blank \nTab\t\n  indented\";\n"
+        << QStringList{"1 M 0 0 1  | 0:0:A:5:2:a:0:0:Blank \nTab\t\n  indented"};
     // Attributes and comments name a multiplexed signal without its mark.
     QTest::newRow("multiplexed signals")
         << "BO_ 256 M: 8 X\n SG_ Sel M : 0|8@1+ (1,0) [0|0] \"\" X\n SG_ Sig m1 : 8|16@1+ (1,0) [0|0] \"\" X\n"
