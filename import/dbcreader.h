@@ -117,14 +117,26 @@ private:
 
 // What a run could not take as written, told once at its end: lines that
 // could not be read, signals outside a message block, messages without a
-// valid CAN identifier, overlapping signals, groups cut at 256 entries and
-// big-endian signals.
+// valid CAN identifier, overlapping signals, groups cut at 256 entries,
+// big-endian signals, parameter groups that several messages bring and
+// signals whose width no J1939 data type takes.
 class DbcImportNotes
 {
 public:
-    enum Kind { SkippedLines, SignalsOutside, InvalidIdentifiers, Overlaps, GroupsCut, BigEndian, KindCount };
+    enum Kind {
+        SkippedLines,
+        SignalsOutside,
+        InvalidIdentifiers,
+        Overlaps,
+        GroupsCut,
+        BigEndian,
+        SeveralMessages,
+        UntypedSignals,
+        KindCount
+    };
 
-    // item: a line number or a message name; each is counted once.
+    // item: a line number, a message, signal or parameter group; each is
+    // counted once.
     void add(Kind kind, const QString &item);
     bool isEmpty() const;
     // The notice for the file, naming at most ten lines or messages per kind.
