@@ -14,6 +14,8 @@ constexpr quint32 kIndependentSignalsId = 0xC0000000u;
 // SigType "StringDelimiter": a text of variable length.
 constexpr quint32 kSigTypeStringDelimiter = 8;
 constexpr quint32 kMaxGroupEntries = 256;
+// Bit 31 of an identifier marks an extended frame in DBC files.
+constexpr quint32 kDbcExtendedMark = 0x80000000u;
 
 // The name that attribute and comment lines give a signal: without the
 // multiplexer mark that follows it after a blank.
@@ -21,6 +23,12 @@ QString bareSignalName(const QString &name)
 {
     const int blank = name.indexOf(QLatin1Char(' '));
     return blank < 0 ? name : name.left(blank);
+}
+
+// A PGN as the notes name it: 0x and at least four hexadecimal digits.
+QString pgnText(quint32 pgn)
+{
+    return QStringLiteral("0x") + QString::number(pgn, 16).toUpper().rightJustified(4, QLatin1Char('0'));
 }
 
 quint32 toDecimal(const QString &text)
@@ -42,6 +50,11 @@ QString DBCImporter::getLastError()
 QString DBCImporter::proposeVarname(quint32 pgn, const QString &name)
 {
     return uniqueVarname(pgn, dbcVariableName(name));
+}
+
+bool DBCImporter::isCanIdentifier(quint32 id)
+{
+    return (id & ~kDbcExtendedMark) <= 0x1FFFFFFFu;
 }
 
 bool DBCImporter::readFile(QString &error)
@@ -71,6 +84,11 @@ bool DBCImporter::readFile(QString &error)
         case DbcLineReader::Message:
             close();
             if (s.name == DbcLineReader::IndependentSignalsMessage) {
+                dropping = true;
+                break;
+            }
+            if (!isCanIdentifier(s.id)) {
+                mNotes.add(DbcImportNotes::InvalidIdentifiers, s.name);
                 dropping = true;
                 break;
             }
@@ -108,21 +126,23 @@ bool DBCImporter::readFile(QString &error)
 
 void DBCImporter::keepAttribute(const DbcLineReader::Statement &s)
 {
-    if (s.id == kIndependentSignalsId)
+    // What the lines say of a message that is not imported goes nowhere:
+    // bits 8 to 25 of an identifier wider than 29 bits could name the group
+    // of another message.
+    if (s.id == kIndependentSignalsId || !isCanIdentifier(s.id))
         return;
-    const quint32 pgn = pgnOf(s.id);
     if (s.kind == DbcLineReader::CycleTime) {
         quint32 value = 0;
         DbcLineReader::toCNumber(QStringRef(&s.value), value);
-        mCycleTimes.insert(pgn, value);
+        mCycleTimes.insert(s.id, value);
         return;
     }
     if (s.kind == DbcLineReader::MessageComment) {
-        mMessageComments.insert(pgn, s.value);
+        mMessageComments.insert(s.id, s.value);
         return;
     }
 
-    SignalAttributes &a = mAttributes[SignalKey(pgn, s.name)];
+    SignalAttributes &a = mAttributes[SignalKey(s.id, s.name)];
     switch (s.kind) {
     case DbcLineReader::ImplementationType: {
         // 0, or no digit at all, is managed by the stack; any other digit an
@@ -166,11 +186,11 @@ void DBCImporter::keepAttribute(const DbcLineReader::Statement &s)
     }
 }
 
-quint32 DBCImporter::takeSpnNumber(quint32 pgn, quint32 from)
+quint32 DBCImporter::takeSpnNumber(quint32 pgn, quint32 from, bool own)
 {
     QSet<quint32> &taken = mSpnNumbers[pgn];
     quint32 number = from;
-    while (taken.contains(number))
+    while (taken.contains(number) || (mClaimedNumbers.contains(number) && !(own && number == from)))
         ++number;
     taken.insert(number);
     return number;
@@ -185,7 +205,7 @@ ObjectDataBase::SPN DBCImporter::dummySPN(quint32 pgn, quint16 bits, quint32 pos
     dummy.datatype = getDataTypeFromBitLength(bits, false);
     dummy.pgnnumber = pgn;
     dummy.direction = kTransmit;
-    dummy.spnnumber = takeSpnNumber(pgn, 0);
+    dummy.spnnumber = takeSpnNumber(pgn, 0, false);
     dummy.implementation = 0;
     return dummy;
 }
@@ -193,24 +213,26 @@ ObjectDataBase::SPN DBCImporter::dummySPN(quint32 pgn, quint16 bits, quint32 pos
 void DBCImporter::addBlock(const Block &block)
 {
     const quint32 pgn = pgnOf(block.id);
-    int index = mGroupIndex.value(pgn, -1);
-    if (index < 0) {
-        index = mGroups.size();
-        mGroupIndex.insert(pgn, index);
-        mGroups.append(ObjectDataBase::PGNWithSPNs());
-        mGroups.last().number = pgn;
-    }
-    ObjectDataBase::PGNWithSPNs &group = mGroups[index];
-    // A later message of the same group renames it.
+    mGroups.append(ObjectDataBase::PGNWithSPNs());
+    ObjectDataBase::PGNWithSPNs &group = mGroups.last();
+    group.number = pgn;
     group.data.name = block.name;
-    group.data.desc = mMessageComments.value(pgn);
+    group.data.desc = mMessageComments.value(block.id);
     group.data.priority = priorityOf(block.id);
-    group.data.cycletime_ms = quint16(qMin<quint32>(mCycleTimes.value(pgn), 0xFFFF));
+    group.data.cycletime_ms = quint16(qMin<quint32>(mCycleTimes.value(block.id), 0xFFFF));
     group.data.direction = kTransmit;
 
     QVector<DbcSignal> lines = block.signalLines;
     std::stable_sort(lines.begin(), lines.end(),
                      [](const DbcSignal &a, const DbcSignal &b) { return a.startBit < b.startBit; });
+    // The numbers the file gives the signals are theirs: dummy SPNs and
+    // signals without one do not take them.
+    mClaimedNumbers.clear();
+    for (const DbcSignal &line : qAsConst(lines)) {
+        const SignalAttributes a = mAttributes.value(SignalKey(block.id, bareSignalName(line.name)));
+        if (a.hasSpn && a.spn != 0)
+            mClaimedNumbers.insert(a.spn);
+    }
 
     quint64 position = 0;
     quint32 entries = 0;
@@ -231,7 +253,7 @@ void DBCImporter::addBlock(const Block &block)
             cut = true;
             break;
         }
-        const SignalAttributes a = mAttributes.value(SignalKey(pgn, bareSignalName(line.name)));
+        const SignalAttributes a = mAttributes.value(SignalKey(block.id, bareSignalName(line.name)));
         ObjectDataBase::SPN spn;
         spn.pos = quint8(entries++);
         spn.name = line.name;
@@ -239,9 +261,13 @@ void DBCImporter::addBlock(const Block &block)
         spn.defaultvalue = a.startValue;
         spn.datatype = a.sigType == kSigTypeStringDelimiter ? CAN::VIS_STRING_ASTERIKS
                                                              : getDataTypeFromBitLength(line.bitLength, false);
+        if (spn.datatype == CAN::NO_DATATYPE)
+            mNotes.add(DbcImportNotes::UntypedSignals,
+                       tr("%1.%2 (%3 bits)").arg(block.name, line.name).arg(line.bitLength));
         spn.pgnnumber = pgn;
         spn.direction = kTransmit;
-        spn.spnnumber = takeSpnNumber(pgn, a.hasSpn ? a.spn : 0);
+        const bool numbered = a.hasSpn && a.spn != 0;
+        spn.spnnumber = takeSpnNumber(pgn, numbered ? a.spn : 0, numbered);
         spn.implementation = a.hasImplementation ? a.implementation : 2;
         spn.varname = a.hasVariableName ? a.variableName : proposeVarname(pgn, line.name);
         spn.bitsize = quint16(a.bitSize);
@@ -263,11 +289,23 @@ void DBCImporter::doImport()
     if (!mDatabase) {
         reportError(tr("No project database is set for the import of \"%1\".").arg(mImportFile));
     } else if (!readFile(error)) {
-        reportError(error);
+        // Messages refused for their identifiers are named beside the
+        // reason that nothing was imported.
+        reportError(mNotes.report(mImportFile, error));
     } else {
         mSpnNumbers = mDatabase->getSPNNumbersByPGN(mActiveLine, kTransmit);
-        for (const Block &block : qAsConst(mBlocks))
-            addBlock(block);
+        // A group is the last message that brings it; the earlier ones are
+        // not built at all, so they take no SPN number or variable name.
+        QHash<quint32, int> last;
+        for (int i = 0; i < mBlocks.size(); ++i)
+            last.insert(pgnOf(mBlocks.at(i).id), i);
+        for (int i = 0; i < mBlocks.size(); ++i) {
+            const quint32 pgn = pgnOf(mBlocks.at(i).id);
+            if (last.value(pgn) == i)
+                addBlock(mBlocks.at(i));
+            else
+                mNotes.add(DbcImportNotes::SeveralMessages, pgnText(pgn));
+        }
         // Each group counts every SPN it has now, those it had included.
         for (ObjectDataBase::PGNWithSPNs &group : mGroups)
             group.data.mappingcount = quint16(qMin(mSpnNumbers.value(group.number).size(), 0xFFFF));

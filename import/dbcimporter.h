@@ -13,9 +13,24 @@
 // signal attributes SPN, SigType, GenSigStartValue and the system's own
 // tavrin_implementation_type, tavrin_variable_name and tavrin_bitsize, the
 // message attribute GenMsgCycleTime and the comments may stand anywhere in
-// the file. Attributes and comments name a signal without its multiplexer
-// mark. An SPN number that the group has already is raised to the next free
-// one; a group keeps at most 256 entries.
+// the file; each belongs to the message whose identifier it names.
+// Attributes and comments name a signal without its multiplexer mark.
+//
+// Of several messages of one parameter group (one PGN sent by several
+// source addresses, or a message written twice) the last one in the file
+// is the group: its name, comment, cycle time and signals; the import notes
+// name such groups. A message whose identifier is wider than 29 bits (bit 31
+// being the file's extended-frame mark) is not imported, nor is what its
+// attribute and comment lines say; the notes name it. A signal whose width
+// no J1939 data type takes is imported without a data type and named in
+// the notes with its width.
+//
+// SPN numbers: a signal keeps the number its SPN attribute gives, and dummy
+// SPNs and signals without a number take the lowest numbers that neither
+// the group nor another signal of the message claims. A number that the
+// group has already (a second signal with the same attribute value, or a
+// row that was there before the run) is raised to the next free one. A
+// group keeps at most 256 entries.
 
 #include "basedataimporter.h"
 #include "dbcreader.h"
@@ -61,7 +76,7 @@ private:
         QString comment;
         QString startValue = QStringLiteral("0");
     };
-    using SignalKey = QPair<quint32, QString>; // PGN, signal name without its mark
+    using SignalKey = QPair<quint32, QString>; // identifier, signal name without its mark
 
     struct Block
     {
@@ -70,24 +85,30 @@ private:
         QVector<DbcSignal> signalLines;
     };
 
+    // Whether a message identifier as the file writes it is a CAN
+    // identifier: 29 bits at most besides the extended-frame mark.
+    static bool isCanIdentifier(quint32 id);
+
     bool readFile(QString &error);
     void keepAttribute(const DbcLineReader::Statement &statement);
     // Builds the group of one message block with its SPNs and dummy SPNs.
     void addBlock(const Block &block);
     ObjectDataBase::SPN dummySPN(quint32 pgn, quint16 bits, quint32 pos);
-    // The lowest number from 'from' upward that the group does not have
-    // yet, taken for it.
-    quint32 takeSpnNumber(quint32 pgn, quint32 from);
+    // The lowest number from 'from' upward that the group does not have yet
+    // and no other signal of the block claims, taken for it; 'own' when
+    // 'from' is the number the signal claims itself.
+    quint32 takeSpnNumber(quint32 pgn, quint32 from, bool own);
 
     QVector<Block> mBlocks;
     QHash<SignalKey, SignalAttributes> mAttributes;
-    QHash<quint32, quint32> mCycleTimes;      // by PGN
-    QHash<quint32, QString> mMessageComments; // by PGN
+    QHash<quint32, quint32> mCycleTimes;      // by identifier
+    QHash<quint32, QString> mMessageComments; // by identifier
 
-    // Writing: the SPN numbers each group has, those of the line read once.
+    // Writing: the SPN numbers each group has, those of the line read once,
+    // and the numbers the signals of the block being built claim.
     QHash<quint32, QSet<quint32>> mSpnNumbers;
+    QSet<quint32> mClaimedNumbers;
     QList<ObjectDataBase::PGNWithSPNs> mGroups;
-    QHash<quint32, int> mGroupIndex; // PGN to its entry of mGroups
     DbcImportNotes mNotes;
 };
 

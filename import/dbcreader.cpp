@@ -140,7 +140,12 @@ bool DbcLineReader::next(Statement &statement)
         if (trimmed.startsWith(QLatin1String("CM_")) && quoteOpen(trimmed, false)) {
             const int resumePos = mPos;
             const int resumeLine = mLineNumber;
-            mJoined = trimmed.toString();
+            // The text keeps the white space in front of each line break;
+            // only the indentation of the CM_ line goes.
+            int indentation = 0;
+            while (line.at(indentation).isSpace())
+                ++indentation;
+            mJoined = line.mid(indentation).toString();
             bool closed = false;
             QStringRef more;
             while (readPhysicalLine(more)) {
@@ -387,6 +392,7 @@ bool DbcImportNotes::isEmpty() const
 
 QString DbcImportNotes::text(const QString &fileName) const
 {
+    // Each text names its items in %2; those with %1 count them first.
     static const char *const kTexts[KindCount] = {
         QT_TRANSLATE_NOOP("DbcImportNotes", "%1 line(s) could not be read and were skipped: lines %2."),
         QT_TRANSLATE_NOOP("DbcImportNotes",
@@ -401,6 +407,11 @@ QString DbcImportNotes::text(const QString &fileName) const
         QT_TRANSLATE_NOOP("DbcImportNotes",
                           "Big-endian signals were imported with their start bits as written in %1 "
                           "message(s): %2."),
+        QT_TRANSLATE_NOOP("DbcImportNotes",
+                          "These parameter groups come from more than one message; the last one is kept: %2."),
+        QT_TRANSLATE_NOOP("DbcImportNotes",
+                          "%1 signal(s) have a width that no J1939 data type takes and were imported "
+                          "without a data type: %2."),
     };
     QStringList lines;
     lines << QCoreApplication::translate("DbcImportNotes", "Not everything in \"%1\" could be imported as written:")
@@ -413,7 +424,10 @@ QString DbcImportNotes::text(const QString &fileName) const
         if (items.seen.size() > items.named.size())
             named += QCoreApplication::translate("DbcImportNotes", " and %1 more")
                          .arg(items.seen.size() - items.named.size());
-        lines << QCoreApplication::translate("DbcImportNotes", kTexts[kind]).arg(items.seen.size()).arg(named);
+        QString text = QCoreApplication::translate("DbcImportNotes", kTexts[kind]);
+        if (text.contains(QLatin1String("%1")))
+            text = text.arg(items.seen.size());
+        lines << text.arg(named);
     }
     return lines.join(QLatin1Char('\n'));
 }

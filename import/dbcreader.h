@@ -6,11 +6,14 @@
 //
 // A statement is one line, or, for a CM_ line whose quoted text does not
 // close on it, that line and the following ones up to the line where the
-// text closes (joined by line feeds). Tokens are the stretches of the trimmed
-// statement split at runs of blanks and tabs outside double quotes; a quoted
-// text (with \" inside) is one token, quotes included. A ";" that ends the
-// statement is not part of its last token. Each kind is recognised by its
-// first tokens, so indentation and the number of blanks do not matter.
+// text closes (joined by line feeds). Such a text keeps every character of
+// its lines, the white space at their ends and at the start of the
+// continued lines included; only the indentation in front of CM_ goes.
+// Tokens are the stretches of the trimmed statement split at runs of blanks
+// and tabs outside double quotes; a quoted text (with \" inside) is one
+// token, quotes included. A ";" that ends the statement is not part of its
+// last token. Each kind is recognised by its first tokens, so indentation
+// and the number of blanks do not matter.
 //
 // Lines beginning with "#" are skipped. The header lines (VERSION, NS_ with
 // its indented list, BS_, BU_), value tables, attribute definitions,
@@ -114,14 +117,26 @@ private:
 
 // What a run could not take as written, told once at its end: lines that
 // could not be read, signals outside a message block, messages without a
-// valid CAN identifier, overlapping signals, groups cut at 256 entries and
-// big-endian signals.
+// valid CAN identifier, overlapping signals, groups cut at 256 entries,
+// big-endian signals, parameter groups that several messages bring and
+// signals whose width no J1939 data type takes.
 class DbcImportNotes
 {
 public:
-    enum Kind { SkippedLines, SignalsOutside, InvalidIdentifiers, Overlaps, GroupsCut, BigEndian, KindCount };
+    enum Kind {
+        SkippedLines,
+        SignalsOutside,
+        InvalidIdentifiers,
+        Overlaps,
+        GroupsCut,
+        BigEndian,
+        SeveralMessages,
+        UntypedSignals,
+        KindCount
+    };
 
-    // item: a line number or a message name; each is counted once.
+    // item: a line number, a message, signal or parameter group; each is
+    // counted once.
     void add(Kind kind, const QString &item);
     bool isEmpty() const;
     // The notice for the file, naming at most ten lines or messages per kind.

@@ -11,6 +11,8 @@ PACKAGES=(
   clang
   # The sqlite3 shell: the floor the benchmarks measure against.
   sqlite3
+  # An independent DBC reader that a test runs on the DBC writer's files.
+  python3-canmatrix
 )
 
 missing=()

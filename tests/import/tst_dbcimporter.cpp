@@ -1,7 +1,8 @@
 // J1939 DBC import: parameter groups and SPNs from messages and signals,
 // dummy SPNs, SPN numbers, the system's own signal attributes, comments,
-// message blocks, groups cut at 256 entries, and the files of the system's
-// DBC writer and of public tools.
+// message blocks, groups cut at 256 entries, what the notes tell (groups of
+// several messages, identifiers wider than 29 bits, widths without a data
+// type), and the files of the system's DBC writer and of public tools.
 
 #include "dbcimporter.h"
 #include "dbctesthelper.h"
@@ -28,6 +29,8 @@ private slots:
     void init();
     void groups_data();
     void groups();
+    void notes_data();
+    void notes();
     void existingSpnNumbersAreKept();
     void groupCutAt256();
     void writerFile();
@@ -68,7 +71,7 @@ void tst_DBCImporter::groups_data()
         << "BO_ 2565537536 Req: 8 X\n" + sig("A", 0, 8) << QStringList{"eaff Req 6 0 1  | 0:0:A:5:2:a:0:0:"};
     QTest::newRow("PGN 0 is a group")
         << "BO_ 2348810243 TSC1: 8 X\n" + sig("A", 0, 8) << QStringList{"0 TSC1 3 0 1  | 0:0:A:5:2:a:0:0:"};
-    QTest::newRow("cycle times by group, the later counts, at most 65535")
+    QTest::newRow("cycle time of the message kept, at most 65535")
         << "BO_ 2566844800 A: 8 X\n\nBO_ 2566844801 B: 8 X\n\nBO_ 2566845056 C: 8 X\n"
            "BA_ \"GenMsgCycleTime\" BO_ 2566844800 100;\nBA_ \"GenMsgCycleTime\" BO_ 2566844801 200;\n"
            "BA_ \"GenMsgCycleTime\" BO_ 2566845056 70000;\n"
@@ -78,6 +81,9 @@ void tst_DBCImporter::groups_data()
         << QStringList{"1 M 0 0 3  | 190:0:A:5:2:a:0:0: 0:1:Dummy:5:0::0:0:Dummy Entry 1:2:B:5:2:b:0:0:"};
     QTest::newRow("first signal at bit 8")
         << "BO_ 256 M: 8 X\n" + sig("A", 8, 16) << QStringList{"1 M 0 0 2  | 0:0:Dummy:5:0::0:0:Dummy Entry 1:1:A:6:2:a:0:0:"};
+    QTest::newRow("dummy SPNs and unnumbered signals leave the file's numbers")
+        << "BO_ 256 M: 8 X\n" + sig("A", 8, 8) + sig("B", 16, 8) + "BA_ \"SPN\" SG_ 256 B 1;\n"
+        << QStringList{"1 M 0 0 3  | 0:0:Dummy:5:0::0:0:Dummy Entry 2:1:A:5:2:a:0:0: 1:2:B:5:2:b:0:0:"};
     QTest::newRow("one SPN number twice")
         << "BO_ 256 M: 8 X\n" + sig("A", 0, 8) + sig("B", 8, 8) + "BA_ \"SPN\" SG_ 256 A 84;\nBA_ \"SPN\" SG_ 256 B 84;\n"
         << QStringList{"1 M 0 0 2  | 84:0:A:5:2:a:0:0: 85:1:B:5:2:b:0:0:"};
@@ -107,6 +113,9 @@ void tst_DBCImporter::groups_data()
                  "CM_ SG_ 256 A \"Signal \\\"A\\\"\";\nCM_ SG_ 256 B \"Over\nthree\nlines\";\n"
         << QStringList{"1 M 0 0 2 One line | 0:0:A:5:2:a:0:0:Signal \"A\" 1:1:B:5:2:b:0:0:Over\nthree\nlines",
                        "2 N 0 0 0 First\nsecond |"};
+    QTest::newRow("comment lines keep the white space before their breaks")
+        << "BO_ 256 M: 8 X\n" + sig("A", 0, 8) + "\n \tCM_ SG_ 256 A \"Blank \nTab\t\n  indented\";\n"
+        << QStringList{"1 M 0 0 1  | 0:0:A:5:2:a:0:0:Blank \nTab\t\n  indented"};
     // Attributes and comments name a multiplexed signal without its mark.
     QTest::newRow("multiplexed signals")
         << "BO_ 256 M: 8 X\n SG_ Sel M : 0|8@1+ (1,0) [0|0] \"\" X\n SG_ Sig m1 : 8|16@1+ (1,0) [0|0] \"\" X\n"
@@ -117,9 +126,10 @@ void tst_DBCImporter::groups_data()
     QTest::newRow("BO_ right after signal lines opens its own block")
         << "BO_ 256 M: 8 X\n" + sig("A", 0, 8) + "BO_ 512 N: 8 X\n" + sig("B", 0, 8)
         << QStringList{"1 M 0 0 1  | 0:0:A:5:2:a:0:0:", "2 N 0 0 1  | 0:0:B:5:2:b:0:0:"};
-    QTest::newRow("a later message of the group renames it and adds its SPNs")
-        << "BO_ 2566844800 First: 8 X\n" + sig("A", 0, 8) + "\nBO_ 2566844801 Second: 8 X\n" + sig("A", 0, 8)
-        << QStringList{"fef1 Second 6 0 2  | 0:0:A:5:2:a:0:0: 1:0:A:5:2:a_fef1:0:0:"};
+    QTest::newRow("a later message of the group is the group")
+        << "BO_ 2566844800 First: 8 X\n" + sig("A", 0, 8) + sig("B", 8, 8) + "\nBO_ 2566844801 Second: 8 X\n"
+               + sig("A", 0, 8) + "CM_ BO_ 2566844800 \"first\";\n"
+        << QStringList{"fef1 Second 6 0 1  | 0:0:A:5:2:a:0:0:"};
     QTest::newRow("last block without a blank line, signals outside a block")
         << "BO_ 256 M: 8 X\n" + sig("A", 0, 8) + "\n" + sig("Lost", 8, 8) + "BO_ 512 N: 8 X\n" + sig("B", 0, 8)
         << QStringList{"1 M 0 0 1  | 0:0:A:5:2:a:0:0:", "2 N 0 0 1  | 0:0:B:5:2:b:0:0:"};
@@ -138,6 +148,60 @@ void tst_DBCImporter::groups()
     QCOMPARE(run.progressValues, QList<int>{100});
     QCOMPARE(dumpPGNs(*db, 255), stored);
     QCOMPARE(db->getPGNs(255, 0x77, false), QList<quint32>());
+}
+
+void tst_DBCImporter::notes_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("stored");
+    QTest::addColumn<QStringList>("notes");
+
+    // EEC1 (PGN 0xF004) from the source addresses 0x0F, 0x00 and 0x03, each
+    // with SPNs 899 and 190; the attribute lines of the last message come
+    // first.
+    const QString eec1 = QStringLiteral(" SG_ TorqueMode : 0|%1@1+ (1,0) [0|0] \"\" X\n"
+                                        " SG_ EngineSpeed : %2|16@1+ (1,0) [0|0] \"\" X\n");
+    const QString spns = QStringLiteral("BA_ \"SPN\" SG_ %1 TorqueMode 899;\nBA_ \"SPN\" SG_ %1 EngineSpeed 190;\n");
+    QTest::newRow("one group from three messages")
+        << "BO_ 2364539919 EEC1_Retarder: 8 R\n" + eec1.arg(8).arg(16) + "\nBO_ 2364539904 EEC1: 8 Engine\n"
+               + eec1.arg(8).arg(24) + "\nBO_ 2364539907 EEC1_Trans: 8 Trans\n" + eec1.arg(4).arg(8)
+               + "\nBA_ \"GenMsgCycleTime\" BO_ 2364539907 20;\nCM_ BO_ 2364539907 \"Transmission\";\n"
+               + spns.arg(2364539907u) + spns.arg(2364539919u) + spns.arg(2364539904u)
+               + "BA_ \"GenMsgCycleTime\" BO_ 2364539904 10;\nCM_ BO_ 2364539904 \"Engine\";\n"
+        << QStringList{"f004 EEC1_Trans 3 20 3 Transmission | 899:0:TorqueMode:102:2:torquemode:0:0: "
+                       "0:1:Dummy:102:0::0:0:Dummy Entry 190:2:EngineSpeed:6:2:enginespeed:0:0:"}
+        << QStringList{"These parameter groups come from more than one message; the last one is kept: 0xF004."};
+
+    // 0xBCF00405 is 0x3CF00405 with the extended-frame mark: 30 bits, whose
+    // bits 8 to 25 would make it the later message of EEC1's group 0xF004.
+    QTest::newRow("identifier wider than 29 bits")
+        << "BO_ 2364539904 EEC1: 8 Engine\n" + sig("EngineSpeed", 24, 16) + "\nBO_ 3169846277 Wide: 8 X\n"
+               + sig("EngineSpeed", 0, 8)
+               + "BA_ \"GenMsgCycleTime\" BO_ 3169846277 50;\nBA_ \"SPN\" SG_ 3169846277 EngineSpeed 999;\n"
+                 "CM_ BO_ 3169846277 \"wide\";\nBA_ \"SPN\" SG_ 2364539904 EngineSpeed 190;\n"
+        << QStringList{"f004 EEC1 3 0 2  | 0:0:Dummy:22:0::0:0:Dummy Entry 190:1:EngineSpeed:6:2:enginespeed:0:0:"}
+        << QStringList{"1 message(s) have no valid CAN identifier and were not imported: Wide."};
+
+    // A text (SigType 8) needs no width of its own.
+    QTest::newRow("widths without a data type")
+        << "BO_ 256 M: 8 X\n" + sig("Nine", 0, 9) + sig("Byte", 9, 8) + sig("Odd", 17, 33) + sig("Text", 50, 14)
+               + sig("Last", 64, 63) + "BA_ \"SigType\" SG_ 256 Text 8;\n"
+        << QStringList{"1 M 0 0 5  | 0:0:Nine:0:2:nine:0:0: 1:1:Byte:5:2:byte:0:0: 2:2:Odd:0:2:odd:0:0: "
+                       "3:3:Text:121:2:text:0:0: 4:4:Last:0:2:last:0:0:"}
+        << QStringList{"3 signal(s) have a width that no J1939 data type takes and were imported without a data "
+                       "type: M.Nine (9 bits), M.Odd (33 bits), M.Last (63 bits)."};
+}
+
+void tst_DBCImporter::notes()
+{
+    QFETCH(QString, text);
+    QFETCH(QStringList, stored);
+    QFETCH(QStringList, notes);
+
+    const ImportRun run = import(text);
+    QCOMPARE(dumpPGNs(*db, 255), stored);
+    QCOMPARE(run.errors.size(), 1);
+    QCOMPARE(run.errors[0].split(QLatin1Char('\n')).mid(1), notes);
 }
 
 // Numbers a group has before the run are never reused.

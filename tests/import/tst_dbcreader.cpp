@@ -228,6 +228,17 @@ void tst_DbcReader::commentsOverSeveralLines()
     QCOMPARE(list[2].kind, Reader::MessageComment);
     QCOMPARE(list[2].value, QStringLiteral("open \" quote\nclosed"));
 
+    // Every character between the quotes stays, the white space before each
+    // line break and at the start of a continued line too; the indentation
+    // in front of CM_ goes.
+    const QString kept = QStringLiteral("Blank \nTab\t\n \tthird");
+    for (const QString &comment : {"CM_ BO_ 7 \"" + kept + "\";", " \tCM_ SG_ 7 Sig \"" + kept + "\" ; "}) {
+        const QList<Reader::Statement> three = statementsOf(comment + QStringLiteral("\nBO_ 7 M: 8 X\n"));
+        QCOMPARE(three.size(), 2);
+        QCOMPARE(three[0].value, kept);
+        QCOMPARE(three[1].line, 4);
+    }
+
     // A text that never closes loses only its own line.
     const QList<Reader::Statement> open =
         statementsOf(QStringLiteral("CM_ BO_ 1 \"never closed;\nBO_ 1 A: 8 X\n SG_ S : 0|8@1+ (1,0) [0|0] \"\" X\n"));

@@ -1,0 +1,169 @@
+// The DBC writer's file read by an independent reader, canmatrix (Debian's
+// python3-canmatrix): messages with their identifiers, names, cycle times
+// and comments, signals with their start bits, lengths, SPN numbers and
+// comments. Skipped where no Python with canmatrix is installed.
+
+#include "dbcgenerator.h"
+#include "objectdatabase.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+const quint8 TX = 0x55;
+
+// Prints what canmatrix reads of a DBC file as JSON into a second file, so
+// that the messages canmatrix writes to its standard output do not matter.
+const char kDumpScript[] = R"(import json, sys
+import canmatrix.formats
+db = canmatrix.formats.loadp_flat(sys.argv[1], import_type="dbc")
+out = []
+for f in db.frames:
+    out.append({"id": f.arbitration_id.id, "extended": bool(f.arbitration_id.extended), "name": f.name,
+                "comment": f.comment or "", "cycle": str(f.attribute("GenMsgCycleTime", db) or ""),
+                "signals": [{"name": s.name, "start": s.start_bit, "size": s.size, "comment": s.comment or "",
+                             "spn": str(s.attribute("SPN", db) or "")}
+                            for s in sorted(f.signals, key=lambda s: s.start_bit)]})
+with open(sys.argv[2], "w", encoding="utf-8") as o:
+    json.dump(out, o)
+)";
+
+// The first Python that has canmatrix; empty when there is none.
+QString pythonWithCanmatrix()
+{
+    for (const QString &python : {QStringLiteral("python3"), QStringLiteral("/usr/bin/python3")}) {
+        QProcess probe;
+        probe.start(python, {QStringLiteral("-c"), QStringLiteral("import canmatrix.formats")});
+        if (probe.waitForFinished(60000) && probe.exitStatus() == QProcess::NormalExit && probe.exitCode() == 0)
+            return python;
+    }
+    return QString();
+}
+
+ObjectDataBase::SPN spn(quint8 pos, const QString &name, quint16 type, const QString &desc = QString())
+{
+    ObjectDataBase::SPN s;
+    s.pos = pos;
+    s.name = name;
+    s.datatype = type;
+    s.desc = desc;
+    return s;
+}
+
+void addPGN(ObjectDataBase &db, quint32 number, const QString &name, quint8 priority, quint16 cycle,
+            const QString &desc, const QList<QPair<quint32, ObjectDataBase::SPN>> &spns)
+{
+    ObjectDataBase::PGN pgn;
+    pgn.name = name;
+    pgn.desc = desc;
+    pgn.priority = priority;
+    pgn.cycletime_ms = cycle;
+    pgn.direction = TX;
+    pgn.mappingcount = quint16(spns.size());
+    QVERIFY(db.addPGN(0, number, pgn));
+    for (const auto &s : spns)
+        QVERIFY(db.addSPN(0, number, TX, s.first, s.second));
+}
+
+// What canmatrix read, one text per message and signal.
+QStringList readBack(const QByteArray &json)
+{
+    QStringList out;
+    for (const QJsonValue &value : QJsonDocument::fromJson(json).array()) {
+        const QJsonObject frame = value.toObject();
+        out << QStringLiteral("%1 0x%2%3 cycle=%4 | %5")
+                   .arg(frame.value(QLatin1String("name")).toString())
+                   .arg(quint32(frame.value(QLatin1String("id")).toDouble()), 0, 16)
+                   .arg(frame.value(QLatin1String("extended")).toBool() ? QStringLiteral(" ext") : QString())
+                   .arg(frame.value(QLatin1String("cycle")).toString(), frame.value(QLatin1String("comment")).toString());
+        for (const QJsonValue &s : frame.value(QLatin1String("signals")).toArray()) {
+            const QJsonObject signal = s.toObject();
+            out << QStringLiteral("  %1 %2|%3 spn=%4 | %5")
+                       .arg(signal.value(QLatin1String("name")).toString())
+                       .arg(signal.value(QLatin1String("start")).toInt())
+                       .arg(signal.value(QLatin1String("size")).toInt())
+                       .arg(signal.value(QLatin1String("spn")).toString(),
+                            signal.value(QLatin1String("comment")).toString());
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+class tst_DbcCanmatrix : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void writerFileReadByCanmatrix();
+};
+
+// Two groups: one with a 4-bit fill entry between its signals and a
+// signal comment with quotes over two lines, one with a group comment over
+// three lines.
+void tst_DbcCanmatrix::writerFileReadByCanmatrix()
+{
+    const QString python = pythonWithCanmatrix();
+    if (python.isEmpty())
+        QSKIP("No Python with canmatrix (python3-canmatrix) is installed.");
+
+    QCoreApplication::setOrganizationName(QStringLiteral("Tavrin"));
+    QSettings().setValue(QStringLiteral("General/implinfo"), 2);
+    ObjectDataBase db;
+    QVERIFY(db.createNewDataBase());
+    QVERIFY(db.setGeneralSettingsValue(QStringLiteral("line0type"), QStringLiteral("2")));
+    QVERIFY(db.setJ1939SettingsValue(QStringLiteral("startaddress"), QStringLiteral("0x80")));
+    addPGN(db, 0xFEF1, QStringLiteral("CCVS"), 6, 100, QStringLiteral("Cruise control and vehicle speed"),
+           {{84, spn(0, QStringLiteral("Wheel_Speed"), CAN::UNSIGNED16, QStringLiteral("Says \"fast\"\nin km/h"))},
+            {0, spn(1, QStringLiteral("Dummy"), 102)},
+            {70, spn(2, QStringLiteral("Parking_Brake"), 100)}});
+    addPGN(db, 0xF004, QStringLiteral("EEC1"), 3, 10, QStringLiteral("Electronic engine controller 1\nfirst\nsecond"),
+           {{899, spn(0, QStringLiteral("Torque_Mode"), 102)},
+            {190, spn(1, QStringLiteral("Engine_Speed"), CAN::UNSIGNED16, QStringLiteral("Actual engine speed"))}});
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    DBCGenerator writer;
+    writer.setOutputDirectory(dir.path());
+    writer.setDataBase(&db);
+    writer.setProjectName(QStringLiteral("Trip"));
+    writer.setActiveLine(0);
+    QVERIFY(writer.checkWritability());
+    QCOMPARE(writer.startGeneration(), AbstractGenerator::Done);
+    writer.wait();
+    if (QThread *thread = writer.getWorkerThread())
+        thread->wait();
+    QVERIFY2(!writer.getWasError(), qPrintable(writer.getLastErrorString()));
+
+    QFile script(dir.filePath(QStringLiteral("dump.py")));
+    QVERIFY(script.open(QIODevice::WriteOnly));
+    script.write(kDumpScript);
+    script.close();
+    const QString json = dir.filePath(QStringLiteral("read.json"));
+    QProcess reader;
+    reader.setProcessChannelMode(QProcess::MergedChannels);
+    reader.start(python, {script.fileName(), dir.filePath(QStringLiteral("Trip.dbc")), json});
+    QVERIFY(reader.waitForFinished(120000));
+    QVERIFY2(reader.exitStatus() == QProcess::NormalExit && reader.exitCode() == 0, reader.readAll().constData());
+    QFile read(json);
+    QVERIFY(read.open(QIODevice::ReadOnly));
+
+    QStringList messages = readBack(read.readAll());
+    QCOMPARE(messages,
+             (QStringList{"EEC1 0xcf00480 ext cycle=10 | Electronic engine controller 1\nfirst\nsecond",
+                          "  Torque_Mode 0|4 spn=899 | ", "  Engine_Speed 4|16 spn=190 | Actual engine speed",
+                          "CCVS 0x18fef180 ext cycle=100 | Cruise control and vehicle speed",
+                          "  Wheel_Speed 0|16 spn=84 | Says \"fast\"\nin km/h", "  Parking_Brake 20|2 spn=70 | "}));
+}
+
+QTEST_GUILESS_MAIN(tst_DbcCanmatrix)
+#include "tst_dbccanmatrix.moc"
