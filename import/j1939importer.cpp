@@ -293,17 +293,20 @@ void J1939Importer::doImport()
             const QString &line = lines.at(i);
             if (line.startsWith(QLatin1Char('#')) || line.trimmed().isEmpty())
                 continue;
-            QString text = line;
-            QStringList fields = text.split(kSectionSign);
-            if (fields.size() <= 2)
+            int fieldCount = line.count(kSectionSign) + 1;
+            if (fieldCount <= 2)
                 continue;
-            // A record broken over several lines is glued back together.
-            while (fields.size() < kRecordFields && i + 1 < lines.size()) {
-                text += lines.at(++i);
-                fields = text.split(kSectionSign);
+            // A record broken over several lines is glued back together;
+            // its fields are counted line by line and split once.
+            QString text = line;
+            while (fieldCount < kRecordFields && i + 1 < lines.size()) {
+                const QString &next = lines.at(++i);
+                text += next;
+                fieldCount += next.count(kSectionSign);
             }
-            if (fields.size() < kRecordFields)
+            if (fieldCount < kRecordFields)
                 break;
+            const QStringList fields = text.split(kSectionSign);
 
             if (fields.at(29) != QLatin1String("J1939DA"))
                 continue;

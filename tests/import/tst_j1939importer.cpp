@@ -63,6 +63,7 @@ private slots:
     void fillerRule();
     void groupWithFillers();
     void recordAssembly();
+    void longContinuations();
     void skippedRecords();
     void returningGroup();
     void groupsWithoutSpns();
@@ -271,6 +272,34 @@ void tst_J1939Importer::recordAssembly()
         "  0: SPN 899 \"Torque #1\" type=5 bits=0 impl=2 var=torque1 slot=0",
         "  1: SPN 190 \"Speed\" type=5 bits=0 impl=2 var=speed slot=0",
     }));
+}
+
+void tst_J1939Importer::longContinuations()
+{
+    // Records broken after their third field and then after every
+    // character up to the last field (the record is complete with it), so
+    // that continuation lines hold no section sign, only a "#", only a
+    // blank or one section sign: the same records as unbroken.
+    const QStringList records{eec1("1.1", "899", "Torque #1", "1 byte"), eec1("2", "190", "Speed up", "1 byte"),
+                              record("65265", "CCVS", "Cruise", "1", "84", "Wheel Speed", "2 bytes")};
+    QStringList lines;
+    for (const QString &r : records) {
+        const int head = r.indexOf(kSection, r.indexOf(kSection, r.indexOf(kSection) + 1) + 1);
+        const int last = r.lastIndexOf(kSection);
+        lines << r.left(head);
+        for (int i = head; i < last; ++i)
+            lines << r.mid(i, 1);
+        lines << r.mid(last);
+    }
+    QVERIFY(lines.contains(QStringLiteral("#")) && lines.contains(QStringLiteral(" ")));
+    QCOMPARE(import(lines.join(QLatin1Char('\n'))).errors, QStringList());
+    const QStringList broken = dumpJ1939(db);
+
+    cleanup();
+    init();
+    QCOMPARE(import(records.join(QLatin1Char('\n'))).errors, QStringList());
+    QCOMPARE(broken, dumpJ1939(db));
+    QCOMPARE(broken.size(), 5);
 }
 
 void tst_J1939Importer::skippedRecords()
