@@ -3,6 +3,8 @@
 // thread. Sizes: 2,500 and 10,000 rows (ten SPNs per group, some gaps that
 // get fillers). Prints each import's time and the SQL statements run per
 // row, counted by SQLite itself for every connection of the process.
+// A last text export of 640,000 lines holds one record broken over all of
+// them, which times the assembly of continuation lines.
 
 #include "j1939importer.h"
 #include "j1939xlsximporter.h"
@@ -112,7 +114,35 @@ bool writeXlsx(const QString &path, const QVector<DaRow> &rows)
     return book.write(path);
 }
 
-bool run(const char *form, BaseDataImporter &importer, const QString &path, int rows)
+// One record whose third field runs over the file's `lines` lines, one
+// character on each.
+bool writeBrokenCsv(const QString &path, const QVector<DaRow> &rows, int lines)
+{
+    const QString section(QChar(0x00A7));
+    const DaRow &r = rows.first();
+    QStringList f;
+    for (int i = 0; i < 30; ++i)
+        f << QString();
+    f[4] = QString::number(r.pgn);
+    f[5] = r.label;
+    f[6] = r.acronym;
+    f[16] = r.position;
+    f[17] = r.spn;
+    f[18] = r.spLabel;
+    f[19] = r.length;
+    f[29] = QStringLiteral("J1939DA");
+    const QString record = f.join(section);
+    const int cut = record.indexOf(section, record.indexOf(section) + 1) + 1;
+    QString text = record.left(cut);
+    text.reserve(cut + 2 * lines + record.size());
+    for (int i = 0; i < lines - 2; ++i)
+        text += QStringLiteral("\nx");
+    text += QLatin1Char('\n') + record.mid(cut) + QLatin1Char('\n');
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(text.toUtf8()) > 0;
+}
+
+bool run(const char *form, BaseDataImporter &importer, const QString &path, int rows, const char *unit = "rows")
 {
     ObjectDataBase db;
     if (!db.createNewDataBase())
@@ -139,8 +169,8 @@ bool run(const char *form, BaseDataImporter &importer, const QString &path, int 
     const QList<quint32> pgns = db.getPGNs(0, 0x55, false);
     for (const quint32 pgn : pgns)
         spns += db.getSPNs(0, pgn, 0x55).size();
-    std::printf("%-5s %6d rows (%7lld bytes): %5lld ms, %7llu statements (%.2f per row); %d groups, %d SPNs\n", form,
-                rows, static_cast<long long>(QFileInfo(path).size()), static_cast<long long>(ms),
+    std::printf("%-5s %6d %-5s (%7lld bytes): %5lld ms, %7llu statements (%.2f per row); %d groups, %d SPNs\n",
+                form, rows, unit, static_cast<long long>(QFileInfo(path).size()), static_cast<long long>(ms),
                 static_cast<unsigned long long>(count), double(count) / rows, pgns.size(), spns);
     return true;
 }
@@ -166,5 +196,13 @@ int main(int argc, char **argv)
         if (!run("CSV", csvImporter, csv, rows) || !run("XLSX", xlsxImporter, xlsx, rows))
             return 1;
     }
+
+    const int lines = 640000;
+    const QString broken = dir.filePath(QStringLiteral("broken.csv"));
+    if (!writeBrokenCsv(broken, generate(1), lines))
+        return 1;
+    J1939Importer brokenImporter;
+    if (!run("CSV", brokenImporter, broken, lines, "lines"))
+        return 1;
     return 0;
 }

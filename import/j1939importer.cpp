@@ -11,21 +11,41 @@ const QChar kSectionSign(0x00A7);
 const int kRecordFields = 30;
 const quint8 kTransmit = 0x55;
 
-// A decimal number ("" and other texts give 0).
-int decimal(const QString &text)
+// Positions and lengths are worked out in 64 bits with their numbers held
+// within +-kBeyond, far beyond any payload, so that no product overflows.
+const qint64 kBeyond = qint64(1) << 40;
+
+// A number as read (ok false: it could not be read), held within
+// +-kBeyond. Unreadable texts give 0, except decimal digits too many for 64
+// bits, which give +-kBeyond.
+qint64 heldNumber(const QString &text, qint64 value, bool ok)
 {
-    return text.toInt();
+    if (ok)
+        return qBound(-kBeyond, value, kBeyond);
+    static const QRegularExpression tooLong(QStringLiteral("^\\s*([+-]?)[0-9]{19,}\\s*$"));
+    const QRegularExpressionMatch match = tooLong.match(text);
+    if (!match.hasMatch())
+        return 0;
+    return match.captured(1) == QLatin1String("-") ? -kBeyond : kBeyond;
+}
+
+// A decimal number ("" and other texts give 0).
+qint64 decimal(const QString &text)
+{
+    bool ok = false;
+    const qint64 value = text.toLongLong(&ok);
+    return heldNumber(text, value, ok);
 }
 
 // Byte and bit counted from 1 to a bit offset from 0.
-int bitOffset(const QString &byte, const QString *bit)
+qint64 bitOffset(const QString &byte, const QString *bit)
 {
-    const int b = decimal(byte);
+    const qint64 b = decimal(byte);
     return bit ? (b - 1) * 8 + (decimal(*bit) - 1) : (b - 1) * 8;
 }
 
 // "B.b" or "B.b.x": byte and bit of a text that holds a dot.
-int dottedOffset(const QString &text)
+qint64 dottedOffset(const QString &text)
 {
     const QString bit = text.section(QLatin1Char('.'), 1, 1);
     return bitOffset(text.section(QLatin1Char('.'), 0, 0), &bit);
@@ -46,7 +66,7 @@ QString J1939Importer::getLastError()
 // Text parsers
 // ---------------------------------------------------------------------------
 
-unsigned J1939Importer::getSPNLengthBits(QString text, bool &variable)
+qint64 J1939Importer::getSPNLengthBits(const QString &text, bool &variable)
 {
     if (text.contains(QLatin1String("Variable"))) {
         // "up to 200 bytes", "up to 1785 bytes", "up to 1 785 bytes",
@@ -58,34 +78,33 @@ unsigned J1939Importer::getSPNLengthBits(QString text, bool &variable)
         QString digits = match.captured(1);
         digits.remove(QRegularExpression(QStringLiteral("\\s")));
         variable = true;
-        return digits.toUInt() * 8;
+        return decimal(digits) * 8;
     }
     const QStringList parts = text.split(QLatin1Char(' '));
-    const unsigned count = unsigned(parseCNumber(parts.first()));
+    bool ok = false;
+    const qint64 value = parseCNumber(parts.first(), &ok);
+    const qint64 count = heldNumber(parts.first(), value, ok);
     if (parts.size() == 2 && parts.at(1).startsWith(QLatin1String("byt")))
-        return (count % 65536) * 8;
+        return count * 8;
     return count;
 }
 
-unsigned J1939Importer::getSPNStartPosBits(QString text)
+qint64 J1939Importer::getSPNStartPosBits(const QString &text)
 {
-    int bits = 0;
     if (text.contains(QLatin1Char('-')) && text.contains(QLatin1Char('.'))) {
         const QString first = text.section(QLatin1Char('-'), 0, 0);
-        bits = first.contains(QLatin1Char('.')) ? dottedOffset(first) : bitOffset(first, nullptr);
-    } else if (text.contains(QLatin1Char(','))) {
-        return getSPNStartPosBits(text.section(QLatin1Char(','), 0, 0));
-    } else if (text.contains(QLatin1Char('.'))) {
-        bits = dottedOffset(text);
-    } else if (text.contains(QLatin1Char('-'))) {
-        bits = bitOffset(text.section(QLatin1Char('-'), 0, 0), nullptr);
-    } else {
-        static const QRegularExpression letter(QStringLiteral("[a-z]"));
-        if (text.contains(letter))
-            return 0;
-        bits = bitOffset(text, nullptr);
+        return first.contains(QLatin1Char('.')) ? dottedOffset(first) : bitOffset(first, nullptr);
     }
-    return unsigned(bits) & 0xFFFF;
+    if (text.contains(QLatin1Char(',')))
+        return getSPNStartPosBits(text.section(QLatin1Char(','), 0, 0));
+    if (text.contains(QLatin1Char('.')))
+        return dottedOffset(text);
+    if (text.contains(QLatin1Char('-')))
+        return bitOffset(text.section(QLatin1Char('-'), 0, 0), nullptr);
+    static const QRegularExpression letter(QStringLiteral("[a-z]"));
+    if (text.contains(letter))
+        return 0;
+    return bitOffset(text, nullptr);
 }
 
 bool J1939Importer::getCycleTimeAndInhibitTime(quint16 &cycleTime, quint16 &inhibitTime, const QString &rate)
@@ -151,6 +170,7 @@ void J1939Importer::resetGroups()
     mPendingSpns.clear();
     mGroupWritten = false;
     mGroupSkipped = false;
+    mRefusedSpns.clear();
 }
 
 QSet<quint32> &J1939Importer::groupSpns(quint32 pgn)
@@ -204,13 +224,22 @@ void J1939Importer::addGroupSpn(quint32 pgn, const QString &name, const QString 
         return;
 
     bool variable = false;
-    const quint16 length = quint16(getSPNLengthBits(lengthText, variable));
-    const quint16 start = quint16(getSPNStartPosBits(positionText));
+    const qint64 lengthBits = getSPNLengthBits(lengthText, variable);
+    const qint64 startBit = getSPNStartPosBits(positionText);
+    // What lies outside the largest payload is no SPN of the group: the row
+    // is left out and reported at the end of the run.
+    if (lengthBits < 0 || lengthBits > MaxPayloadBits
+        || (startBit != UnknownPosition && (startBit < 0 || startBit >= MaxPayloadBits))) {
+        mRefusedSpns << tr("SPN %1 of PGN %2").arg(spnNumber).arg(pgn);
+        return;
+    }
+    const quint16 length = quint16(lengthBits);
+    const quint16 start = quint16(startBit);
 
     int position = count;
     // A gap before the SPN is filled; an unknown start places the SPN
     // right after the previous one.
-    if (start != UnknownPosition && start > mBitPosition) {
+    if (startBit != UnknownPosition && start > mBitPosition) {
         const quint16 gap = quint16(start - mBitPosition);
         if (count >= MaxSpnsPerGroup) {
             noteTruncatedGroup(pgn);
@@ -256,6 +285,11 @@ void J1939Importer::finishGroups()
     mPendingSpns.clear();
     mGroupSpns.clear();
     reportTruncatedGroups();
+    if (!mRefusedSpns.isEmpty())
+        reportError(tr("These SPNs start or end beyond the largest payload of %1 bytes and were left out: %2")
+                        .arg(MaxPayloadBits / 8)
+                        .arg(mRefusedSpns.join(QLatin1String(", "))));
+    mRefusedSpns.clear();
 }
 
 ObjectDataBase::PGN J1939Importer::groupRecord(quint32 pgn, const QString &acronym, const QString &label,
@@ -293,17 +327,20 @@ void J1939Importer::doImport()
             const QString &line = lines.at(i);
             if (line.startsWith(QLatin1Char('#')) || line.trimmed().isEmpty())
                 continue;
-            QString text = line;
-            QStringList fields = text.split(kSectionSign);
-            if (fields.size() <= 2)
+            int fieldCount = line.count(kSectionSign) + 1;
+            if (fieldCount <= 2)
                 continue;
-            // A record broken over several lines is glued back together.
-            while (fields.size() < kRecordFields && i + 1 < lines.size()) {
-                text += lines.at(++i);
-                fields = text.split(kSectionSign);
+            // A record broken over several lines is glued back together;
+            // its fields are counted line by line and split once.
+            QString text = line;
+            while (fieldCount < kRecordFields && i + 1 < lines.size()) {
+                const QString &next = lines.at(++i);
+                text += next;
+                fieldCount += next.count(kSectionSign);
             }
-            if (fields.size() < kRecordFields)
+            if (fieldCount < kRecordFields)
                 break;
+            const QStringList fields = text.split(kSectionSign);
 
             if (fields.at(29) != QLatin1String("J1939DA"))
                 continue;

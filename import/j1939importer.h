@@ -32,16 +32,23 @@ public:
     QString getLastError() override;
 
     // SP length in bits ("2 bits", "1 byte", "Variable - up to 200
-    // bytes"); variable is set to true only for a variable length.
-    static unsigned getSPNLengthBits(QString text, bool &variable);
+    // bytes"); variable is set to true only for a variable length. A
+    // number too large for 64 bits gives a length far beyond any payload.
+    static qint64 getSPNLengthBits(const QString &text, bool &variable);
     // SP start as a bit offset from 0 ("1.1" 0, "3.5" 20, "4-5" 24); an
-    // empty or unreadable text gives 65528 in 16 bits (UnknownPosition).
-    static unsigned getSPNStartPosBits(QString text);
+    // empty or unreadable text gives -8 (UnknownPosition): the SPN then
+    // follows the previous one. Worked out in 64 bits, so a large byte
+    // number gives an offset beyond the payload rather than an overflow.
+    static qint64 getSPNStartPosBits(const QString &text);
     // Cycle and inhibit time in ms from a transmission rate text; sets only
     // what the text gives; false when it gives nothing.
     static bool getCycleTimeAndInhibitTime(quint16 &cycleTime, quint16 &inhibitTime, const QString &rate);
 
-    static constexpr quint16 UnknownPosition = 65528;
+    static constexpr qint64 UnknownPosition = -8;
+    // The largest payload of a parameter group (1785 bytes, the transport
+    // protocol's limit) in bits: an SPN that starts at or beyond it, or is
+    // longer, is left out and reported.
+    static constexpr qint64 MaxPayloadBits = 1785 * 8;
 
 public slots:
     void doImport() override;
@@ -77,6 +84,7 @@ private:
 
     QHash<quint32, QSet<quint32>> mGroupSpns;
     QList<ObjectDataBase::SPN> mPendingSpns;
+    QStringList mRefusedSpns; // SPNs outside the payload, reported at the end
     bool mGroupWritten = false; // the current group's PGN row was written in this run
     bool mGroupSkipped = false;
 };

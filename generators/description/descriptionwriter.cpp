@@ -67,6 +67,31 @@ QString DescriptionWriter::fileNamePart(const QString &text)
     return part;
 }
 
+QStringList DescriptionWriter::lineBreakPieces(const QString &text)
+{
+    static const QRegularExpression lineBreak(QStringLiteral("\\r\\n|\\r|\\n"));
+    return text.split(lineBreak);
+}
+
+QString DescriptionWriter::itemName(quint16 index, int sub)
+{
+    const QString object = QStringLiteral("0x%1").arg(index, 4, 16, QLatin1Char('0'));
+    if (sub < 0)
+        return tr("Object %1").arg(object);
+    return tr("Object %1 sub-index %2").arg(object, QStringLiteral("0x%1").arg(sub, 2, 16, QLatin1Char('0')));
+}
+
+QString DescriptionWriter::singleLine(const QString &text, const QString &where)
+{
+    if (!text.contains(QLatin1Char('\n')) && !text.contains(QLatin1Char('\r')))
+        return text;
+    if (!mLineBreakNoted.contains(where)) {
+        mLineBreakNoted.insert(where);
+        addHint(tr("%1: a text holds a line break, which is written as a blank.").arg(where));
+    }
+    return lineBreakPieces(text).join(QLatin1Char(' '));
+}
+
 bool DescriptionWriter::implementationInfoWanted()
 {
     QSettings settings;

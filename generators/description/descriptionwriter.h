@@ -5,6 +5,7 @@
 
 #include <QPointer>
 #include <QSaveFile>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -34,6 +35,13 @@ public:
     // and every character not allowed in file names become "_".
     static QString fileNamePart(const QString &text);
 
+    // The pieces of a text between its line breaks (CR LF, CR or LF).
+    static QStringList lineBreakPieces(const QString &text);
+
+    // How hints name an item: "Object 0x1018" for the object itself (sub
+    // below 0), "Object 0x1018 sub-index 0x05" for a sub-index.
+    static QString itemName(quint16 index, int sub);
+
     // The per-user setting "implinfo" of group "General" is 1: the HTML
     // pages and the DBC file then carry the implementation details.
     static bool implementationInfoWanted();
@@ -61,6 +69,11 @@ protected:
     // file kept) when any write failed or streamOk is false.
     bool finishOutputFile(bool streamOk = true);
 
+    // The text for a line-based file, where a value cannot span lines:
+    // each line break is written as a blank, noted once per item (named
+    // by where) as a hint.
+    QString singleLine(const QString &text, const QString &where);
+
     // Tested between the objects of a job: true when an abort was
     // requested, which is noted once in the developer diagnostics.
     bool abortSeen();
@@ -73,6 +86,7 @@ private:
     QString mLabel;
     QString mPattern;
     bool mAbortNoted = false;
+    QSet<QString> mLineBreakNoted;
 };
 
 #endif // DESCRIPTIONWRITER_H

@@ -36,7 +36,8 @@ public:
     void describeClassical1000();
 
     // The description of an object or sub-object as ";;" lines of at most
-    // 250 characters.
+    // 250 characters, one piece for each line of it (CR LF, CR and LF all
+    // end a line).
     static QString descriptionLines(const QString &description);
 
 public slots:
@@ -44,12 +45,16 @@ public slots:
 
 private:
     QString desc(const char *key) const;
+    // A description setting written as a key's value: on one line.
+    QString descLine(const QString &key);
     // The line's objects of a range that belong to this file.
     QList<quint16> selectedObjects(quint16 first, quint16 last);
 
     QString mDefine;
     bool mCanFd;
     bool mClassical;
+    // The object or sub-object being written, as hints name it.
+    QString mItem;
 };
 
 #endif // EDSGENERATOR_H

@@ -128,18 +128,18 @@ QString ObjectListWriter::renderValue(quint16 dataType, const QString &value)
 
 void ObjectListWriter::writeRow(quint16 index, int sub, const QStringList &fields)
 {
+    // A line break would start a new row: each is written as a blank.
+    const QString where = itemName(index, sub);
+    QStringList row;
+    row.reserve(fields.size());
+    bool comma = false;
     for (const QString &field : fields) {
-        if (field.contains(QLatin1Char(',')) || field.contains(QLatin1Char('\n'))
-            || field.contains(QLatin1Char('\r'))) {
-            const QString where = sub < 0 ? tr("Object %1").arg(indexText(index))
-                                          : tr("Object %1 sub-index %2").arg(indexText(index), subText(quint8(sub)));
-            addHint(tr("%1: a text contains a comma or a line break; the object list cannot be read back "
-                       "as written.")
-                        .arg(where));
-            break;
-        }
+        row << singleLine(field, where);
+        comma = comma || field.contains(QLatin1Char(','));
     }
-    write(fields.join(QLatin1Char(',')) + QLatin1Char('\n'));
+    if (comma)
+        addHint(tr("%1: a text contains a comma; the object list cannot be read back as written.").arg(where));
+    write(row.join(QLatin1Char(',')) + QLatin1Char('\n'));
 }
 
 void ObjectListWriter::writeBlankLine()

@@ -9,8 +9,9 @@
 // a line holding one blank before the first object at 0x2000 and at 0x6000,
 // and the value rendering by data type. The objects and sub-indices of the
 // line are read once, in bulk, and walked in memory.
-// The lists have no quoting: a text with a comma or a line break is written
-// as it stands and noted as a hint naming the object.
+// The lists have no quoting: a text with a comma is written as it stands,
+// and one with a line break has each break written as a blank; both are
+// noted as a hint naming the object.
 class ObjectListWriter : public DescriptionWriter
 {
     Q_OBJECT

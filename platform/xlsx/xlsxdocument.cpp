@@ -82,6 +82,57 @@ QString readStringItem(QXmlStreamReader &xml)
     return text;
 }
 
+// An open zip entry as a sequential device for the XML reader, which takes
+// it in small blocks, so a part is never held whole. It hands out at most
+// `allowed` bytes: the first byte beyond ends the part with "exceeded".
+class PartDevice : public QIODevice
+{
+public:
+    PartDevice(QuaZipFile &file, qint64 allowed) : mFile(file), mAllowed(allowed) { open(QIODevice::ReadOnly); }
+
+    bool isSequential() const override { return true; }
+    qint64 bytesTaken() const { return mTaken; }
+    bool exceeded() const { return mExceeded; }
+    bool readFailed() const { return mReadFailed; }
+
+    // Reads what the XML reader left, so that the entry's check sum is
+    // tested at its close; false when the rest is too large or unreadable.
+    bool drain()
+    {
+        char buffer[65536];
+        qint64 n = 0;
+        while ((n = read(buffer, sizeof buffer)) > 0) {
+        }
+        return !mExceeded && !mReadFailed;
+    }
+
+protected:
+    qint64 readData(char *data, qint64 maxSize) override
+    {
+        if (mExceeded || mReadFailed)
+            return -1;
+        const qint64 n = mFile.read(data, qMin(maxSize, mAllowed - mTaken + 1));
+        if (n < 0) {
+            mReadFailed = true;
+            return -1;
+        }
+        mTaken += n;
+        if (mTaken > mAllowed) {
+            mExceeded = true;
+            return -1;
+        }
+        return n;
+    }
+    qint64 writeData(const char *, qint64) override { return -1; }
+
+private:
+    QuaZipFile &mFile;
+    qint64 mAllowed;
+    qint64 mTaken = 0;
+    bool mExceeded = false;
+    bool mReadFailed = false;
+};
+
 } // namespace
 
 Document::Document(const QString &fileName) : mFileName(fileName)
@@ -92,7 +143,9 @@ bool Document::fail(const QString &part, const QString &reason)
 {
     mLastError = part.isEmpty() ? reason : QStringLiteral("%1: %2").arg(part, reason);
     mSheets.clear();
+    mSheetData.clear();
     mTexts.clear();
+    mSharedCount = 0;
     mCurrent = -1;
     return false;
 }
@@ -100,9 +153,12 @@ bool Document::fail(const QString &part, const QString &reason)
 bool Document::load()
 {
     mSheets.clear();
+    mSheetData.clear();
     mTexts.clear();
+    mSharedCount = 0;
     mCurrent = -1;
     mLastError.clear();
+    mBytesLeft = MaxPartSize;
 
     QuaZip zip(mFileName);
     if (!zip.open(QuaZip::mdUnzip))
@@ -123,11 +179,9 @@ bool Document::load()
         }
     }
 
-    QByteArray data;
-    if (!readPart(zip, workbookPart, data))
-        return false;
     QVector<QPair<QString, QString>> sheetIds; // name, relationship id
-    if (!readWorkbook(data, workbookPart, sheetIds))
+    if (!readPart(zip, workbookPart,
+                  [&](QXmlStreamReader &xml) { return readWorkbook(xml, workbookPart, sheetIds); }))
         return false;
 
     QVector<Relationship> workbookRels;
@@ -136,12 +190,19 @@ bool Document::load()
 
     for (const Relationship &r : qAsConst(workbookRels)) {
         if (typeIs(r.type, "sharedStrings")) {
-            if (!readPart(zip, r.target, data) || !readSharedStrings(data))
+            if (!readPart(zip, r.target, [this](QXmlStreamReader &xml) {
+                    readSharedStrings(xml);
+                    return true;
+                }))
                 return false;
             break;
         }
     }
+    mSharedCount = mTexts.size();
 
+    // Part names are looked up without regard to case, so they are told
+    // apart the same way.
+    QHash<QString, int> readParts;
     for (const auto &entry : qAsConst(sheetIds)) {
         Sheet sheet;
         sheet.name = entry.first;
@@ -151,8 +212,19 @@ bool Document::load()
         }
         if (sheet.part.isEmpty())
             return fail(workbookPart, QStringLiteral("sheet \"%1\" has no part").arg(sheet.name));
-        if (!readPart(zip, sheet.part, data) || !readSheet(data, sheet))
-            return false;
+        const QString key = sheet.part.toLower();
+        const auto known = readParts.constFind(key);
+        if (known != readParts.constEnd()) {
+            sheet.data = known.value();
+        } else {
+            SheetData data;
+            if (!readPart(zip, sheet.part,
+                          [&](QXmlStreamReader &xml) { return readSheet(xml, sheet.part, data); }))
+                return false;
+            sheet.data = mSheetData.size();
+            mSheetData.append(std::move(data));
+            readParts.insert(key, sheet.data);
+        }
         mSheets.append(std::move(sheet));
     }
     zip.close();
@@ -161,59 +233,60 @@ bool Document::load()
     return true;
 }
 
-bool Document::readPart(QuaZip &zip, const QString &part, QByteArray &data)
+bool Document::readPart(QuaZip &zip, const QString &part, const std::function<bool(QXmlStreamReader &)> &parse)
 {
-    data.clear();
     if (!zip.setCurrentFile(part, QuaZip::csInsensitive))
         return fail(part, QStringLiteral("part is missing"));
     QuaZipFile file(&zip);
     if (!file.open(QIODevice::ReadOnly))
         return fail(part, QStringLiteral("part cannot be opened"));
-    if (file.usize() > MaxPartSize)
-        return fail(part, QStringLiteral("part is larger than %1 bytes").arg(MaxPartSize));
+    // One part alone beyond the limit, or the parts read so far with it.
+    const auto tooLarge = [&](bool alone) {
+        return alone ? fail(part, QStringLiteral("part is larger than %1 bytes").arg(MaxPartSize))
+                     : fail(part, QStringLiteral("the parts of the workbook are larger than %1 bytes together")
+                                      .arg(MaxPartSize));
+    };
     // The stored size may lie: the bytes read are counted as well.
-    char buffer[65536];
-    for (;;) {
-        const qint64 n = file.read(buffer, sizeof buffer);
-        if (n < 0)
-            return fail(part, QStringLiteral("part cannot be read"));
-        if (n == 0)
-            break;
-        if (data.size() + n > MaxPartSize)
-            return fail(part, QStringLiteral("part is larger than %1 bytes").arg(MaxPartSize));
-        data.append(buffer, int(n));
-    }
+    if (file.usize() > mBytesLeft)
+        return tooLarge(file.usize() > MaxPartSize);
+
+    PartDevice device(file, mBytesLeft);
+    QXmlStreamReader xml(&device);
+    const bool parsed = parse(xml);
+    const bool complete = parsed ? device.drain() : true;
+    if (device.exceeded())
+        return tooLarge(mBytesLeft == MaxPartSize);
+    mBytesLeft -= device.bytesTaken();
+    if (!complete || device.readFailed())
+        return fail(part, QStringLiteral("part cannot be read"));
     file.close();
     if (file.getZipError() != UNZ_OK)
         return fail(part, QStringLiteral("part is damaged (zip error %1)").arg(file.getZipError()));
+    if (!parsed)
+        return false;
+    if (xml.hasError())
+        return fail(part, xml.errorString());
     return true;
 }
 
 bool Document::readRelationships(QuaZip &zip, const QString &part, QVector<Relationship> &out)
 {
-    const QString relsPart = relationshipsOf(part);
-    QByteArray data;
-    if (!readPart(zip, relsPart, data))
-        return false;
-    QXmlStreamReader xml(data);
-    while (!xml.atEnd()) {
-        if (xml.readNext() != QXmlStreamReader::StartElement || xml.name() != QLatin1String("Relationship"))
-            continue;
-        const QXmlStreamAttributes a = xml.attributes();
-        if (a.value(QLatin1String("TargetMode")) == QLatin1String("External"))
-            continue;
-        out.append({a.value(QLatin1String("Id")).toString(), a.value(QLatin1String("Type")).toString(),
-                    resolveTarget(part, a.value(QLatin1String("Target")).toString())});
-    }
-    if (xml.hasError())
-        return fail(relsPart, xml.errorString());
-    return true;
+    return readPart(zip, relationshipsOf(part), [&](QXmlStreamReader &xml) {
+        while (!xml.atEnd()) {
+            if (xml.readNext() != QXmlStreamReader::StartElement || xml.name() != QLatin1String("Relationship"))
+                continue;
+            const QXmlStreamAttributes a = xml.attributes();
+            if (a.value(QLatin1String("TargetMode")) == QLatin1String("External"))
+                continue;
+            out.append({a.value(QLatin1String("Id")).toString(), a.value(QLatin1String("Type")).toString(),
+                        resolveTarget(part, a.value(QLatin1String("Target")).toString())});
+        }
+        return true;
+    });
 }
 
-bool Document::readWorkbook(const QByteArray &data, const QString &part,
-                            QVector<QPair<QString, QString>> &sheets)
+bool Document::readWorkbook(QXmlStreamReader &xml, const QString &part, QVector<QPair<QString, QString>> &sheets)
 {
-    QXmlStreamReader xml(data);
     bool root = false;
     while (!xml.atEnd()) {
         if (xml.readNext() != QXmlStreamReader::StartElement)
@@ -232,29 +305,21 @@ bool Document::readWorkbook(const QByteArray &data, const QString &part,
         }
         sheets.append({xml.attributes().value(QLatin1String("name")).toString(), id});
     }
-    if (xml.hasError())
-        return fail(part, xml.errorString());
-    if (!root)
+    if (!root && !xml.hasError())
         return fail(part, QStringLiteral("not a workbook"));
     return true;
 }
 
-bool Document::readSharedStrings(const QByteArray &data)
+void Document::readSharedStrings(QXmlStreamReader &xml)
 {
-    QXmlStreamReader xml(data);
     while (!xml.atEnd()) {
         if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == QLatin1String("si"))
             mTexts.append(readStringItem(xml));
     }
-    if (xml.hasError())
-        return fail(QStringLiteral("shared strings"), xml.errorString());
-    return true;
 }
 
-bool Document::readSheet(const QByteArray &data, Sheet &sheet)
+bool Document::readSheet(QXmlStreamReader &xml, const QString &part, SheetData &sheet)
 {
-    const int sharedCount = mTexts.size();
-    QXmlStreamReader xml(data);
     int row = 0;
     int column = 0;
     int firstRow = MaxRows + 1, firstColumn = MaxColumns + 1, lastRow = 0, lastColumn = 0;
@@ -266,7 +331,7 @@ bool Document::readSheet(const QByteArray &data, Sheet &sheet)
         const QStringRef name = xml.name();
         if (!root) {
             if (name != QLatin1String("worksheet"))
-                return fail(sheet.part, QStringLiteral("not a worksheet"));
+                return fail(part, QStringLiteral("not a worksheet"));
             root = true;
             continue;
         }
@@ -277,7 +342,7 @@ bool Document::readSheet(const QByteArray &data, Sheet &sheet)
             bool ok = true;
             row = r.isEmpty() ? row + 1 : r.toInt(&ok);
             if (!ok || row < 1 || row > MaxRows)
-                return fail(sheet.part, QStringLiteral("bad row number \"%1\"").arg(r.toString()));
+                return fail(part, QStringLiteral("bad row number \"%1\"").arg(r.toString()));
             column = 0;
             continue;
         }
@@ -291,9 +356,9 @@ bool Document::readSheet(const QByteArray &data, Sheet &sheet)
             if (row < 1)
                 row = 1;
             if (column > MaxColumns)
-                return fail(sheet.part, QStringLiteral("too many cells in row %1").arg(row));
+                return fail(part, QStringLiteral("too many cells in row %1").arg(row));
         } else if (!parseReference(ref, row, column)) {
-            return fail(sheet.part, QStringLiteral("bad cell reference \"%1\"").arg(ref.toString()));
+            return fail(part, QStringLiteral("bad cell reference \"%1\"").arg(ref.toString()));
         }
         const QString type = attributes.value(QLatin1String("t")).toString();
 
@@ -324,11 +389,13 @@ bool Document::readSheet(const QByteArray &data, Sheet &sheet)
             entry.text = quint32(mTexts.size());
             mTexts.append(valueText);
         } else if (type == QLatin1String("s")) {
+            // An index into the shared-string table, never into the texts
+            // that sheets read before brought along.
             bool ok = false;
             const int index = valueText.trimmed().toInt(&ok);
-            if (!ok || index < 0 || index >= sharedCount)
-                return fail(sheet.part, QStringLiteral("cell %1 names shared string \"%2\", which does not exist")
-                                            .arg(ref.toString(), valueText));
+            if (!ok || index < 0 || index >= mSharedCount)
+                return fail(part, QStringLiteral("cell %1 names shared string \"%2\", which does not exist")
+                                      .arg(ref.toString(), valueText));
             entry.kind = Text;
             entry.text = quint32(index);
         } else if (type == QLatin1String("b")) {
@@ -352,9 +419,9 @@ bool Document::readSheet(const QByteArray &data, Sheet &sheet)
         lastColumn = qMax(lastColumn, column);
     }
     if (xml.hasError())
-        return fail(sheet.part, xml.errorString());
+        return true;
     if (!root)
-        return fail(sheet.part, QStringLiteral("not a worksheet"));
+        return fail(part, QStringLiteral("not a worksheet"));
     if (lastRow > 0)
         sheet.range = CellRange(firstRow, firstColumn, lastRow, lastColumn);
     return true;
@@ -381,14 +448,14 @@ bool Document::selectSheet(const QString &name)
 
 CellRange Document::dimension() const
 {
-    return mCurrent < 0 ? CellRange() : mSheets.at(mCurrent).range;
+    return mCurrent < 0 ? CellRange() : mSheetData.at(mSheets.at(mCurrent).data).range;
 }
 
 std::optional<Cell> Document::cellAt(int row, int column) const
 {
     if (mCurrent < 0 || row < 1 || column < 1 || row > MaxRows || column > MaxColumns)
         return std::nullopt;
-    const QHash<quint64, Entry> &cells = mSheets.at(mCurrent).cells;
+    const QHash<quint64, Entry> &cells = mSheetData.at(mSheets.at(mCurrent).data).cells;
     const auto it = cells.constFind(key(row, column));
     if (it == cells.constEnd())
         return std::nullopt;

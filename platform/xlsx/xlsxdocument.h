@@ -4,13 +4,15 @@
 // Reader of XLSX workbooks: the sheet list, the used range of a sheet and
 // the values of its cells, nothing else (no styles, no writing).
 //
-// load() reads the package once, part by part with a streaming XML reader:
-// the package relationships, the workbook with its relationships, the
-// shared strings and every worksheet. Cells are kept compactly (a number,
-// a flag or the index of a text) in a hash by position, so cellAt takes
-// constant time. A file that is not a zip, a missing or broken part, or a
-// part larger than MaxPartSize makes load() false, with the reason in
-// lastError().
+// load() reads the package once, part by part with a streaming XML reader
+// fed straight from the inflating zip entry: the package relationships,
+// the workbook with its relationships, the shared strings and every
+// worksheet part. A part that several sheets name is read once and its
+// cells are shared by those sheets. Cells are kept compactly (a number, a
+// flag or the index of a text) in a hash by position, so cellAt takes
+// constant time. A file that is not a zip, a missing or broken part, or
+// parts whose inflated bytes exceed MaxPartSize, alone or together, make
+// load() false, with the reason in lastError().
 
 #include <QHash>
 #include <QString>
@@ -18,9 +20,11 @@
 #include <QVariant>
 #include <QVector>
 
+#include <functional>
 #include <optional>
 
 class QuaZip;
+class QXmlStreamReader;
 
 namespace Xlsx {
 
@@ -86,7 +90,8 @@ public:
     // none for a position without a value.
     std::optional<Cell> cellAt(int row, int column) const;
 
-    // Package entries above this uncompressed size are refused.
+    // Package entries above this uncompressed size are refused, and so is
+    // a workbook whose parts read take more than this together.
     static constexpr qint64 MaxPartSize = 256LL * 1024 * 1024;
     static constexpr int MaxRows = 1048576;
     static constexpr int MaxColumns = 16384;
@@ -101,25 +106,39 @@ private:
     };
     enum Kind : quint8 { Number = 1, Boolean = 2, Text = 3 };
 
+    // The cells of one worksheet part.
+    struct SheetData
+    {
+        QHash<quint64, Entry> cells;
+        CellRange range;
+    };
+
     struct Sheet
     {
         QString name;
         QString part;
-        QHash<quint64, Entry> cells;
-        CellRange range;
+        int data = -1; // index into mSheetData
     };
 
     static quint64 key(int row, int column) { return quint64(row) * MaxColumns + quint64(column - 1); }
 
     QString mFileName;
     QString mLastError;
-    // Shared strings first, then inline and formula texts of the sheets.
+    // Shared strings first (mSharedCount of them), then inline and formula
+    // texts of the sheets.
     QVector<QString> mTexts;
+    int mSharedCount = 0;
+    QVector<SheetData> mSheetData;
     QVector<Sheet> mSheets;
     int mCurrent = -1;
+    // Inflated bytes that the parts still to be read of this load may take.
+    qint64 mBytesLeft = 0;
 
     // Reading steps of load(); each sets mLastError when it fails.
-    bool readPart(QuaZip &zip, const QString &part, QByteArray &data);
+    // readPart streams one part through parse, which returns false only
+    // for a failure it has reported itself; XML errors, read errors and
+    // the size limits are reported by readPart.
+    bool readPart(QuaZip &zip, const QString &part, const std::function<bool(QXmlStreamReader &)> &parse);
     struct Relationship
     {
         QString id;
@@ -127,9 +146,9 @@ private:
         QString target; // part name inside the package
     };
     bool readRelationships(QuaZip &zip, const QString &part, QVector<Relationship> &out);
-    bool readWorkbook(const QByteArray &data, const QString &part, QVector<QPair<QString, QString>> &sheets);
-    bool readSharedStrings(const QByteArray &data);
-    bool readSheet(const QByteArray &data, Sheet &sheet);
+    bool readWorkbook(QXmlStreamReader &xml, const QString &part, QVector<QPair<QString, QString>> &sheets);
+    void readSharedStrings(QXmlStreamReader &xml);
+    bool readSheet(QXmlStreamReader &xml, const QString &part, SheetData &sheet);
     bool fail(const QString &part, const QString &reason);
 };
 

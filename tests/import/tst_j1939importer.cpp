@@ -63,6 +63,7 @@ private slots:
     void fillerRule();
     void groupWithFillers();
     void recordAssembly();
+    void longContinuations();
     void skippedRecords();
     void returningGroup();
     void groupsWithoutSpns();
@@ -72,6 +73,8 @@ private slots:
     void refusedFiles_data();
     void refusedFiles();
     void tooManySpns();
+    void beyondThePayload_data();
+    void beyondThePayload();
 
 private:
     ImportRun import(const QString &text, QTextCodec *codec = QTextCodec::codecForName("UTF-8"))
@@ -101,30 +104,34 @@ void tst_J1939Importer::cleanup()
 void tst_J1939Importer::lengthParser_data()
 {
     QTest::addColumn<QString>("text");
-    QTest::addColumn<uint>("bits");
+    QTest::addColumn<qint64>("bits");
     QTest::addColumn<bool>("variable");
 
-    QTest::newRow("2 bits") << "2 bits" << 2u << false;
-    QTest::newRow("1 bit") << "1 bit" << 1u << false;
-    QTest::newRow("1 byte") << "1 byte" << 8u << false;
-    QTest::newRow("4 bytes") << "4 bytes" << 32u << false;
-    QTest::newRow("byte alone") << "byte" << 0u << false;
-    QTest::newRow("two blanks: count as bits") << "3  bytes" << 3u << false;
-    QTest::newRow("C notation") << "0x10 bits" << 16u << false;
-    QTest::newRow("leading zero octal") << "010 bytes" << 64u << false;
-    QTest::newRow("variable up to 200 bytes") << "Variable - up to 200 bytes" << 1600u << true;
-    QTest::newRow("variable 1785") << "Variable - up to 1785 bytes" << 14280u << true;
-    QTest::newRow("variable 1 785") << "Variable - up to 1 785 bytes" << 14280u << true;
-    QTest::newRow("variable alone") << "Variable" << 0u << false;
-    QTest::newRow("variable lower case is a count") << "variable" << 0u << false;
+    QTest::newRow("2 bits") << "2 bits" << qint64(2) << false;
+    QTest::newRow("1 bit") << "1 bit" << qint64(1) << false;
+    QTest::newRow("1 byte") << "1 byte" << qint64(8) << false;
+    QTest::newRow("4 bytes") << "4 bytes" << qint64(32) << false;
+    QTest::newRow("byte alone") << "byte" << qint64(0) << false;
+    QTest::newRow("two blanks: count as bits") << "3  bytes" << qint64(3) << false;
+    QTest::newRow("C notation") << "0x10 bits" << qint64(16) << false;
+    QTest::newRow("leading zero octal") << "010 bytes" << qint64(64) << false;
+    QTest::newRow("variable up to 200 bytes") << "Variable - up to 200 bytes" << qint64(1600) << true;
+    QTest::newRow("variable 1785") << "Variable - up to 1785 bytes" << qint64(14280) << true;
+    QTest::newRow("variable 1 785") << "Variable - up to 1 785 bytes" << qint64(14280) << true;
+    QTest::newRow("variable alone") << "Variable" << qint64(0) << false;
+    QTest::newRow("variable lower case is a count") << "variable" << qint64(0) << false;
     // Changed: a one-digit count is a count too.
-    QTest::newRow("changed: variable up to 8 bytes") << "Variable - up to 8 bytes" << 64u << true;
+    QTest::newRow("changed: variable up to 8 bytes") << "Variable - up to 8 bytes" << qint64(64) << true;
+    // Changed: 64 bits, no cut to 16 bits; digits beyond 64 bits are held.
+    QTest::newRow("changed: large byte count") << "2147483647 bytes" << qint64(2147483647) * 8 << false;
+    QTest::newRow("changed: negative count") << "-5 bits" << qint64(-5) << false;
+    QTest::newRow("changed: 20 digits") << "99999999999999999999 bits" << (qint64(1) << 40) << false;
 }
 
 void tst_J1939Importer::lengthParser()
 {
     QFETCH(QString, text);
-    QFETCH(uint, bits);
+    QFETCH(qint64, bits);
     QFETCH(bool, variable);
     bool isVariable = false;
     QCOMPARE(J1939Importer::getSPNLengthBits(text, isVariable), bits);
@@ -134,27 +141,33 @@ void tst_J1939Importer::lengthParser()
 void tst_J1939Importer::positionParser_data()
 {
     QTest::addColumn<QString>("text");
-    QTest::addColumn<uint>("bit");
+    QTest::addColumn<qint64>("bit");
 
-    QTest::newRow("1.1") << "1.1" << 0u;
-    QTest::newRow("1.7") << "1.7" << 6u;
-    QTest::newRow("3.5") << "3.5" << 20u;
-    QTest::newRow("2") << "2" << 8u;
-    QTest::newRow("4-5") << "4-5" << 24u;
-    QTest::newRow("1.1-2.8") << "1.1-2.8" << 0u;
-    QTest::newRow("4-5.3") << "4-5.3" << 24u;
-    QTest::newRow("comma: first part") << "5,6" << 32u;
-    QTest::newRow("comma with bits") << "2.3,4.1" << 10u;
-    QTest::newRow("a") << "a" << 0u;
-    QTest::newRow("empty") << "" << 65528u;
-    QTest::newRow("upper-case letter") << "A" << 65528u;
+    QTest::newRow("1.1") << "1.1" << qint64(0);
+    QTest::newRow("1.7") << "1.7" << qint64(6);
+    QTest::newRow("3.5") << "3.5" << qint64(20);
+    QTest::newRow("2") << "2" << qint64(8);
+    QTest::newRow("4-5") << "4-5" << qint64(24);
+    QTest::newRow("1.1-2.8") << "1.1-2.8" << qint64(0);
+    QTest::newRow("4-5.3") << "4-5.3" << qint64(24);
+    QTest::newRow("comma: first part") << "5,6" << qint64(32);
+    QTest::newRow("comma with bits") << "2.3,4.1" << qint64(10);
+    QTest::newRow("a") << "a" << qint64(0);
+    // Changed: 64-bit offsets; an unknown position is -8 (65528 in 16 bits).
+    QTest::newRow("empty") << "" << J1939Importer::UnknownPosition;
+    QTest::newRow("upper-case letter") << "A" << J1939Importer::UnknownPosition;
+    QTest::newRow("byte 0") << "0" << J1939Importer::UnknownPosition;
+    QTest::newRow("bit 0") << "1.0" << qint64(-1);
+    QTest::newRow("largest int") << "2147483647" << qint64(2147483646) * 8;
+    QTest::newRow("largest int with bit") << "2147483647.2147483647" << qint64(2147483646) * 9;
+    QTest::newRow("20 digits") << "99999999999999999999" << ((qint64(1) << 40) - 1) * 8;
 }
 
 void tst_J1939Importer::positionParser()
 {
     QFETCH(QString, text);
-    QFETCH(uint, bit);
-    QCOMPARE(J1939Importer::getSPNStartPosBits(text) & 0xFFFF, bit);
+    QFETCH(qint64, bit);
+    QCOMPARE(J1939Importer::getSPNStartPosBits(text), bit);
 }
 
 void tst_J1939Importer::rateParser_data()
@@ -271,6 +284,34 @@ void tst_J1939Importer::recordAssembly()
         "  0: SPN 899 \"Torque #1\" type=5 bits=0 impl=2 var=torque1 slot=0",
         "  1: SPN 190 \"Speed\" type=5 bits=0 impl=2 var=speed slot=0",
     }));
+}
+
+void tst_J1939Importer::longContinuations()
+{
+    // Records broken after their third field and then after every
+    // character up to the last field (the record is complete with it), so
+    // that continuation lines hold no section sign, only a "#", only a
+    // blank or one section sign: the same records as unbroken.
+    const QStringList records{eec1("1.1", "899", "Torque #1", "1 byte"), eec1("2", "190", "Speed up", "1 byte"),
+                              record("65265", "CCVS", "Cruise", "1", "84", "Wheel Speed", "2 bytes")};
+    QStringList lines;
+    for (const QString &r : records) {
+        const int head = r.indexOf(kSection, r.indexOf(kSection, r.indexOf(kSection) + 1) + 1);
+        const int last = r.lastIndexOf(kSection);
+        lines << r.left(head);
+        for (int i = head; i < last; ++i)
+            lines << r.mid(i, 1);
+        lines << r.mid(last);
+    }
+    QVERIFY(lines.contains(QStringLiteral("#")) && lines.contains(QStringLiteral(" ")));
+    QCOMPARE(import(lines.join(QLatin1Char('\n'))).errors, QStringList());
+    const QStringList broken = dumpJ1939(db);
+
+    cleanup();
+    init();
+    QCOMPARE(import(records.join(QLatin1Char('\n'))).errors, QStringList());
+    QCOMPARE(broken, dumpJ1939(db));
+    QCOMPARE(broken.size(), 5);
 }
 
 void tst_J1939Importer::skippedRecords()
@@ -433,6 +474,48 @@ void tst_J1939Importer::tooManySpns()
     QCOMPARE(big.last(), 256u);
     QCOMPARE(db->getSPNs(0, 65281, 0x55).size(), 256);
     QVERIFY(!db->existsSPN(0, 65281, 999, 0x55));
+}
+
+void tst_J1939Importer::beyondThePayload_data()
+{
+    QTest::addColumn<QString>("position");
+    QTest::addColumn<QString>("length");
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("largest int") << "2147483647" << "1 byte" << true;
+    QTest::newRow("largest int with bit") << "2147483647.2147483647" << "1 bit" << true;
+    QTest::newRow("20 digits") << "99999999999999999999" << "1 byte" << true;
+    QTest::newRow("bit 0") << "1.0" << "1 bit" << true;
+    QTest::newRow("last byte") << "1785" << "1 byte" << false;
+    QTest::newRow("after the last byte") << "1786" << "1 byte" << true;
+    QTest::newRow("wraps to 16 bits") << "8193" << "1 byte" << true;
+    QTest::newRow("largest length") << "1" << "Variable - up to 1785 bytes" << false;
+    QTest::newRow("too long") << "1" << "1786 bytes" << true;
+    QTest::newRow("large byte count") << "1" << "2147483647 bytes" << true;
+    QTest::newRow("negative length") << "1" << "-5 bits" << true;
+}
+
+void tst_J1939Importer::beyondThePayload()
+{
+    QFETCH(QString, position);
+    QFETCH(QString, length);
+    QFETCH(bool, refused);
+    const ImportRun run = import(QStringList{
+        eec1("1", "899", "Torque", "1 byte"),
+        eec1(position, "190", "Speed", length),
+        eec1("", "512", "Demand", "1 byte"),
+    }.join(QLatin1Char('\n')));
+    QCOMPARE(run.progressValues, QList<int>{100});
+    const QList<quint32> spns = db->getSPNs(0, 61444, 0x55);
+    QVERIFY(spns.contains(899) && spns.contains(512));
+    QCOMPARE(spns.contains(190), !refused);
+    if (refused) {
+        QCOMPARE(run.errors, QStringList{"These SPNs start or end beyond the largest payload of 1785 bytes and were "
+                                         "left out: SPN 190 of PGN 61444"});
+        // The refused row moves nothing: the next SPN follows the first.
+        QCOMPARE(spns.size(), 2);
+    } else {
+        QCOMPARE(run.errors, QStringList());
+    }
 }
 
 QTEST_GUILESS_MAIN(tst_J1939Importer)

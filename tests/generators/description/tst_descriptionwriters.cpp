@@ -113,9 +113,14 @@ private slots:
     void xddElements();
     void icsvLayout();
     void commaGivesHint();
+    void lineBreaksInTexts_data();
+    void lineBreaksInTexts();
+    void lineBreaksInXddAttributes();
 
 private:
     void makeFixture();
+    // Objects whose names, values and descriptions hold line breaks.
+    void makeLineBreakFixture(const QString &lineBreak);
     void addObject(quint16 index, qint32 code, const QString &name, quint16 type,
                    const QList<Sub> &subs, const QString &description = QString(),
                    const QString &define = QString());
@@ -1042,6 +1047,135 @@ void TestDescriptionWriters::commaGivesHint()
         QCOMPARE(hints.size(), 1);
         QVERIFY2(hints.first().contains(QLatin1String("0x2001")), qPrintable(hints.first()));
         QVERIFY(!generator->getWasError());
+    }
+}
+
+void TestDescriptionWriters::makeLineBreakFixture(const QString &lineBreak)
+{
+    const QString forged = QStringLiteral("Pwned%1[1018sub5]%1ParameterName=Forged").arg(lineBreak);
+    const QString ro = QStringLiteral("ro");
+    Sub var = sub(forged, CAN::VISIBLE_STRING, ro, QStringLiteral("a%1[1018]").arg(lineBreak));
+    var.writedefaulttoeds = 2;
+    addObject(0x2001, 7, forged, CAN::VISIBLE_STRING, {var}, QStringLiteral("One%1Two").arg(lineBreak));
+    Sub element = sub(forged, CAN::UNSIGNED16, ro, QStringLiteral("7"));
+    element.description = QStringLiteral("Line%1[1018sub6]").arg(lineBreak);
+    addObject(0x2002, 9, QStringLiteral("Record"), CAN::UNSIGNED16,
+              {sub(QStringLiteral("Highest sub-index supported"), CAN::UNSIGNED8, ro, QStringLiteral("1")), element});
+}
+
+void TestDescriptionWriters::lineBreaksInTexts_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("lineBreak");
+    for (const char *kind : {"eds", "icsv", "csv"}) {
+        const QString file = QStringLiteral("Pump.") + QLatin1String(kind);
+        QTest::addRow("%s LF", kind) << kind << file << "\n";
+        QTest::addRow("%s CR LF", kind) << kind << file << "\r\n";
+        QTest::addRow("%s CR", kind) << kind << file << "\r";
+    }
+}
+
+// Line breaks in a name, a value and a description start no section or
+// row of their own: each is written as a blank (the EDS keeps description
+// lines as its ";;" lines), with a hint, and the file reads back with the
+// same objects.
+void TestDescriptionWriters::lineBreaksInTexts()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, file);
+    QFETCH(QString, lineBreak);
+    makeLineBreakFixture(lineBreak);
+    auto writer = makeWriter(kind);
+    QVERIFY(run(*writer));
+    QVERIFY(!writer->getWasError());
+    const QStringList hints = writer->getHints();
+    QVERIFY2(hints.contains(QStringLiteral("Object 0x2002 sub-index 0x01: a text holds a line break, which is "
+                                           "written as a blank.")),
+             qPrintable(hints.join(QLatin1Char('\n'))));
+    QVERIFY2(hints.filter(QStringLiteral("0x2001")).size() >= 1, qPrintable(hints.join(QLatin1Char('\n'))));
+
+    QFile raw(mDir->filePath(file));
+    QVERIFY(raw.open(QIODevice::ReadOnly));
+    const QByteArray bytes = raw.readAll();
+    QVERIFY(!bytes.contains('\r'));
+    const QList<QByteArray> lines = bytes.split('\n');
+    for (const QByteArray &line : lines) {
+        QVERIFY2(!line.startsWith("[1018") && !line.startsWith("ParameterName=Forged"), line.constData());
+        if (kind != QLatin1String("eds") && !line.startsWith('#') && line != " " && !line.isEmpty())
+            QVERIFY2(line.count(',') == lines.at(kind == QLatin1String("icsv") ? 3 : 0).count(','), line.constData());
+    }
+    if (kind == QLatin1String("eds")) {
+        QVERIFY(bytes.contains("\nParameterName=Pwned [1018sub5] ParameterName=Forged\n"));
+        QVERIFY(bytes.contains("\nDefaultValue=a [1018]\n"));
+        QVERIFY(bytes.contains("\n;;One\n;;Two\n"));
+        QVERIFY(bytes.contains("\n;;Line\n;;[1018sub6]\n"));
+    }
+
+    ObjectDataBase target;
+    QVERIFY(target.createNewDataBase());
+    std::unique_ptr<BaseDataImporter> importer;
+    if (kind == QLatin1String("eds"))
+        importer = std::make_unique<EDSImporter>();
+    else
+        importer = std::make_unique<CsvImporter>();
+    importer->setDatabase(&target);
+    importer->setActiveLine(0);
+    importer->setIndexRange(0x1000, 0xFFFF);
+    QVERIFY(importer->setImportFileName(mDir->filePath(file)));
+    const ImportRun result = runImport(*importer);
+    QVERIFY2(result.errors.isEmpty(), qPrintable(result.errors.join(QLatin1Char('\n'))));
+
+    const QString flat = QStringLiteral("Pwned [1018sub5] ParameterName=Forged");
+    QCOMPARE(target.getIndices(0, 0x1000, 0xFFFF), (QList<quint16>{0x2001, 0x2002}));
+    QCOMPARE(target.getSubIndices(0, 0x2001, 0), QList<quint8>{0});
+    QCOMPARE(target.getSubIndices(0, 0x2002, 0), (QList<quint8>{0, 1}));
+    ObjectDataBase::INDEX_DATA_T object;
+    QVERIFY(target.getIndexData(0, 0x2001, object));
+    QCOMPARE(object.name, flat);
+    Sub value;
+    QVERIFY(target.getSubIndexData(0, 0x2001, 0, value));
+    QCOMPARE(value.defaultvalue, QStringLiteral("a [1018]"));
+    Sub element;
+    QVERIFY(target.getSubIndexData(0, 0x2002, 1, element));
+    QCOMPARE(element.name, kind == QLatin1String("csv") ? QStringLiteral("Record ") + flat : flat);
+    if (kind == QLatin1String("eds"))
+        QCOMPARE(element.description, QStringLiteral("Line\n[1018sub6]\n"));
+}
+
+// The XML writer keeps a line break inside an attribute value as a
+// character reference, so the XDD file has none raw and reads back the
+// names as they are.
+void TestDescriptionWriters::lineBreaksInXddAttributes()
+{
+    for (const QString lineBreak : {QStringLiteral("\n"), QStringLiteral("\r\n"), QStringLiteral("\r")}) {
+        cleanup();
+        init();
+        makeLineBreakFixture(lineBreak);
+        XDDGenerator writer;
+        QVERIFY(run(writer));
+        QVERIFY2(!writer.getWasError(), qPrintable(writer.getLastErrorString()));
+        QFile raw(mDir->filePath(QStringLiteral("00000000_Pump.xdd")));
+        QVERIFY(raw.open(QIODevice::ReadOnly));
+        const QByteArray bytes = raw.readAll();
+        QVERIFY(!bytes.isEmpty());
+        QVERIFY(!bytes.contains('\r'));
+        QVERIFY(!bytes.contains("Pwned\n"));
+        QVERIFY(bytes.contains("Pwned&#"));
+
+        ObjectDataBase target;
+        QVERIFY(target.createNewDataBase());
+        QVERIFY(target.addNode(255, ObjectDataBase::NODE_DATA_T()));
+        XDDImporter importer;
+        importer.setDatabase(&target);
+        importer.setActiveLine(255);
+        QVERIFY(importer.setImportFileName(raw.fileName()));
+        const ImportRun result = runImport(importer);
+        QVERIFY2(result.errors.isEmpty(), qPrintable(result.errors.join(QLatin1Char('\n'))));
+        QCOMPARE(target.getIndices(255, 0, 0xFFFF), (QList<quint16>{0x2001, 0x2002}));
+        Sub element;
+        QVERIFY(target.getSubIndexData(255, 0x2002, 1, element));
+        QCOMPARE(element.name, QStringLiteral("Pwned%1[1018sub5]%1ParameterName=Forged").arg(lineBreak));
     }
 }
 

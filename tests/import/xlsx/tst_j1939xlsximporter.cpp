@@ -86,6 +86,7 @@ private slots:
     void rightMostHeaderWins();
     void seeDocumentAndLabels();
     void sameAsTextExport();
+    void positionBeyondPayload();
     void brokenWorkbooks_data();
     void brokenWorkbooks();
 
@@ -304,6 +305,19 @@ void tst_J1939XLSXImporter::sameAsTextExport()
     const QStringList fromXlsx = dumpJ1939(db);
     QCOMPARE(fromXlsx.size(), 13);
     QCOMPARE(dumpJ1939(&csvDb), fromXlsx);
+}
+
+void tst_J1939XLSXImporter::positionBeyondPayload()
+{
+    // A position held as a number cell, as large as a signed int holds.
+    QVector<TableRow> table = kTable;
+    table << TableRow{61444, "Engine Controller 1", "EEC1", "10 ms", 3, "", 512, "Demand", "1 byte", 2147483647};
+    Workbook book;
+    book.addSheet(QStringLiteral("SPs & PGs"), sheet(kNamesA, table));
+    const ImportRun run = import(book);
+    QCOMPARE(run.errors, QStringList{"These SPNs start or end beyond the largest payload of 1785 bytes and were "
+                                     "left out: SPN 512 of PGN 61444"});
+    QCOMPARE(dumpJ1939(db), kExpected);
 }
 
 void tst_J1939XLSXImporter::brokenWorkbooks_data()

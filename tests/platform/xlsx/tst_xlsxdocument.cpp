@@ -9,6 +9,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <sys/resource.h>
+
 using XlsxFixture::Row;
 using XlsxFixture::Workbook;
 
@@ -42,6 +44,41 @@ QStringList dump(const Xlsx::Document &doc)
     return out;
 }
 
+// Writes the package with the part `large` made of head, `count` times
+// chunk and tail, streamed into the zip entry at the fastest compression,
+// so the test never holds it whole.
+bool writeWithLargePart(const QString &path, const QMap<QString, QByteArray> &parts, const QString &large,
+                        const QByteArray &head, const QByteArray &chunk, int count, const QByteArray &tail)
+{
+    QuaZip zip(path);
+    if (!zip.open(QuaZip::mdCreate))
+        return false;
+    QMap<QString, QByteArray> small = parts;
+    small.remove(large);
+    for (auto it = small.constBegin(); it != small.constEnd(); ++it) {
+        QuaZipFile file(&zip);
+        if (!file.open(QIODevice::WriteOnly, QuaZipNewInfo(it.key())) || file.write(it.value()) != it.value().size())
+            return false;
+        file.close();
+    }
+    QuaZipFile file(&zip);
+    if (!file.open(QIODevice::WriteOnly, QuaZipNewInfo(large), nullptr, 0, Z_DEFLATED, 1))
+        return false;
+    bool ok = file.write(head) == head.size();
+    for (int i = 0; ok && i < count; ++i)
+        ok = file.write(chunk) == chunk.size();
+    ok = ok && file.write(tail) == tail.size();
+    file.close();
+    zip.close();
+    return ok && file.getZipError() == UNZ_OK && zip.getZipError() == UNZ_OK;
+}
+
+// A comment of 64 KiB: bulk that the reader passes over in small pieces.
+QByteArray paddingComment()
+{
+    return "<!--" + QByteArray(65536 - 7, 'p') + "-->";
+}
+
 } // namespace
 
 class tst_XlsxDocument : public QObject
@@ -56,6 +93,9 @@ private slots:
     void sheetsThroughRelationships();
     void brokenPackages_data();
     void brokenPackages();
+    void sheetsSharingOnePart();
+    void partsTogetherOverLimit();
+    void sharedIndexAgainstTable();
 
 private:
     QTemporaryDir tmp;
@@ -214,6 +254,104 @@ void tst_XlsxDocument::brokenPackages()
     QVERIFY(!doc.selectSheet(QStringLiteral("SPs & PGs")));
     QVERIFY(!doc.dimension().isValid());
     QVERIFY(!doc.cellAt(1, 1));
+}
+
+// Eight sheets on one sheet part of 64 MiB (the names differ in case):
+// the part is read once, its cells serve every sheet, and the load stays
+// far below the eightfold size in memory.
+void tst_XlsxDocument::sheetsSharingOnePart()
+{
+    Workbook book;
+    for (int i = 0; i < 8; ++i)
+        book.addSheet(QStringLiteral("S%1").arg(i), {});
+    auto parts = book.parts();
+    QByteArray &rels = parts[QStringLiteral("xl/_rels/workbook.xml.rels")];
+    for (int i = 1; i <= 8; ++i)
+        rels.replace(QStringLiteral("worksheets/data%1.xml").arg(i).toUtf8(),
+                     i % 2 ? "worksheets/data1.xml" : "worksheets/DATA1.xml");
+    QByteArray cells;
+    for (int r = 1; r <= 1000; ++r)
+        cells += QStringLiteral("<row r=\"%1\"><c r=\"A%1\"><v>%1</v></c><c r=\"B%1\" t=\"inlineStr\"><is><t>n%1</t>"
+                                "</is></c></row>")
+                     .arg(r)
+                     .toUtf8();
+    const QString file = path();
+    QVERIFY(writeWithLargePart(file, parts, QStringLiteral("xl/worksheets/data1.xml"),
+                               kSheetHead + QByteArray("<sheetData>") + cells, paddingComment(), 1024,
+                               "</sheetData></worksheet>"));
+
+    Xlsx::Document doc(file);
+    QVERIFY2(doc.load(), qPrintable(doc.lastError()));
+    rusage usage{};
+    QCOMPARE(getrusage(RUSAGE_SELF, &usage), 0);
+    QCOMPARE(doc.sheetNames().size(), 8);
+    for (const QString &name : doc.sheetNames()) {
+        QVERIFY(doc.selectSheet(name));
+        QCOMPARE(doc.dimension().lastRow(), 1000);
+        QCOMPARE(doc.cellAt(1000, 1)->value().toInt(), 1000);
+        QCOMPARE(doc.cellAt(7, 2)->value().toString(), QStringLiteral("n7"));
+    }
+#ifndef __SANITIZE_ADDRESS__
+    // The peak of the whole test program, in KiB.
+    QVERIFY2(usage.ru_maxrss < 200 * 1024, qPrintable(QString::number(usage.ru_maxrss)));
+#endif
+}
+
+// Two sheet parts each within the part limit but beyond it together: the
+// second is refused by its stored size before it is inflated.
+void tst_XlsxDocument::partsTogetherOverLimit()
+{
+    Workbook book;
+    book.addSheet(QStringLiteral("Small"), {Row{1}});
+    book.addSheet(QStringLiteral("Large"), {Row{2}});
+    const QByteArray head = kSheetHead + QByteArray("<sheetData>");
+    const QByteArray chunk = paddingComment();
+    const int count = int(Xlsx::Document::MaxPartSize / chunk.size()) - 1;
+    // One byte below the limit.
+    const qint64 rest = Xlsx::Document::MaxPartSize - 1 - head.size() - qint64(count) * chunk.size();
+    QByteArray tail = "</sheetData></worksheet>";
+    tail.prepend(QByteArray(int(rest) - tail.size(), ' '));
+    const QString file = path();
+    // Sheet "Large" is data1.xml: parts are numbered against the sheet order.
+    QVERIFY(writeWithLargePart(file, book.parts(), QStringLiteral("xl/worksheets/data1.xml"), head, chunk, count,
+                               tail));
+
+    Xlsx::Document doc(file);
+    QVERIFY(!doc.load());
+    QCOMPARE(doc.lastError(), QStringLiteral("xl/worksheets/data1.xml: the parts of the workbook are larger than "
+                                             "268435456 bytes together"));
+    QVERIFY(doc.sheetNames().isEmpty());
+}
+
+// The shared-string index of a later sheet is checked against the table,
+// not against the texts the sheets before it brought along.
+void tst_XlsxDocument::sharedIndexAgainstTable()
+{
+    Workbook book;
+    book.addSheet(QStringLiteral("First"), {Row{QStringLiteral("shared")}});
+    book.addSheet(QStringLiteral("Second"), {Row{QStringLiteral("shared")}});
+    auto parts = book.parts();
+    // The first sheet (data2.xml) gets an inline text, the second an index
+    // one beyond the table of one string.
+    QByteArray &first = parts[QStringLiteral("xl/worksheets/data2.xml")];
+    first.replace("</row>", "<c r=\"B1\" t=\"inlineStr\"><is><t>inline</t></is></c></row>");
+    QByteArray &second = parts[QStringLiteral("xl/worksheets/data1.xml")];
+    QVERIFY(second.contains("t=\"s\"><v>0</v>"));
+    const QString file = path();
+    QVERIFY(Workbook::writeParts(file, parts));
+    {
+        Xlsx::Document doc(file);
+        QVERIFY2(doc.load(), qPrintable(doc.lastError()));
+        QVERIFY(doc.selectSheet(QStringLiteral("First")));
+        QCOMPARE(doc.cellAt(1, 2)->value().toString(), QStringLiteral("inline"));
+    }
+
+    second.replace("t=\"s\"><v>0</v>", "t=\"s\"><v>1</v>");
+    QVERIFY(Workbook::writeParts(file, parts));
+    Xlsx::Document doc(file);
+    QVERIFY(!doc.load());
+    QCOMPARE(doc.lastError(), QStringLiteral("xl/worksheets/data1.xml: cell A1 names shared string \"1\", which does "
+                                             "not exist"));
 }
 
 QTEST_GUILESS_MAIN(tst_XlsxDocument)
