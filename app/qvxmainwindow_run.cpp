@@ -33,6 +33,10 @@ QSettings userSettings()
     return QSettings(QCoreApplication::organizationName(), QCoreApplication::applicationName());
 }
 
+// Node numbers from here on are no lines (import staging, clipboard, the
+// operation entries of the lines box).
+constexpr int FirstNonLine = 240;
+
 // Lines whose parameter groups the -j job copies.
 constexpr quint8 LastPgnCopyLine = 31;
 
@@ -355,7 +359,10 @@ void QvxMainWindow::showNotAvailable()
 
 void QvxMainWindow::on_action_Import_File_triggered()
 {
-    const quint8 line = quint8(qMax(0, mLinesCombo->currentIndex()));
+    // The lines box holds each line's number as its item data; with no
+    // entry selected, or an operation entry, the import goes to line 0.
+    const int data = mLinesCombo->currentData().toInt();
+    const quint8 line = data < FirstNonLine ? quint8(data) : 0;
     const int type = mProjectDatabase
         ? mProjectDatabase->getGeneralSettingsValue(QStringLiteral("line%1type").arg(line)).toInt(nullptr, 10)
         : 0;
