@@ -6,6 +6,7 @@
 
 #include "basemainform.h"
 #include "cliprojecthandler.h"
+#include "codbimporter.h"
 #include "databasemodifier.h"
 #include "exitstatus.h"
 #include "fileimportdialog.h"
@@ -171,12 +172,30 @@ void QvxMainWindow::startReferenceImport(const QString &resource)
 {
     if (!mAdditionalDatabase)
         return;
+    // A reference import still writing node 255 ends before the node is
+    // made anew.
+    endReferenceImport();
     mAdditionalDatabase->delNode(255);
     mAdditionalDatabase->addNode(255, ObjectDataBase::NODE_DATA_T());
-    // The profile database importer is not part of the program yet: the
-    // staging node stays empty and the import ends at once.
-    qDebug() << Q_FUNC_INFO << resource << "no profile importer, node 255 left empty";
-    importPogress(100);
+
+    mReferenceImporter = new CODBImporter;
+    mReferenceImporter->setActiveLine(255);
+    mReferenceImporter->setDatabase(mAdditionalDatabase);
+    mReferenceImporter->setIndexRange(0x1000, 0x1FFF);
+    mReferenceImporter->setImportFileName(resource);
+    // Connected before the start, so the one report of the worker thread
+    // cannot be missed; it arrives here as a queued call.
+    connect(mReferenceImporter, &BaseDataImporter::progress, this, &QvxMainWindow::importPogress);
+    mReferenceImporter->startImport();
+}
+
+void QvxMainWindow::endReferenceImport()
+{
+    if (!mReferenceImporter)
+        return;
+    mReferenceImporter->wait();
+    delete mReferenceImporter;
+    mReferenceImporter = nullptr;
 }
 
 void QvxMainWindow::importPogress(quint8 percent)
@@ -403,6 +422,11 @@ void QvxMainWindow::on_action_Import_File_triggered()
 // line, the databases and the expert mode again.
 void QvxMainWindow::showObjectImport(quint8 line)
 {
+    // The dialog reads its files into node 255 of the additional database,
+    // where the start-up profile import may still be writing: that import
+    // ends first, so the two never mix.
+    if (mReferenceImporter)
+        mReferenceImporter->wait();
     if (!mFileImportDialog)
         mFileImportDialog = new FileImportDialog(this);
     mFileImportDialog->setCurrentLine(line);
