@@ -203,6 +203,9 @@ QvxMainWindow::QvxMainWindow(QStringList arguments, QWidget *parent)
 
 QvxMainWindow::~QvxMainWindow()
 {
+    // The additional database outlives the window; the reference import
+    // must not write into it after that.
+    endReferenceImport();
     delete mSearchSettingDialog;
     delete ui;
 }

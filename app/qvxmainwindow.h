@@ -9,6 +9,7 @@
 #include "objectdatabase.h"
 
 class BaseMainForm;
+class CODBImporter;
 class DebugConsoleDialog;
 class FileImportDialog;
 class GeneratorOutputForm;
@@ -168,6 +169,7 @@ private:
     void setLinePageTitles(quint8 line);
     void applyCia510Mode(bool on);
     void startReferenceImport(const QString &resource);
+    void endReferenceImport();
     void pause(int milliseconds);
     void noteJobFailure(int status);
     QString optionFile(const QString &option, bool *lacksFile) const;
@@ -204,6 +206,9 @@ private:
     QPointer<HelpViewerDialog> mHelpViewer;
     QPointer<DebugConsoleDialog> mDebugConsole;
     QPointer<FileImportDialog> mFileImportDialog;
+    // The start-up import of the CiA profile into node 255 of the
+    // additional database; it writes from its own thread until it ends.
+    CODBImporter *mReferenceImporter = nullptr;
     QPointer<QLabel> mStatusLabel;
     QComboBox *mLinesCombo = nullptr;
     QPointer<ObjectDataBase> mProjectDatabase;

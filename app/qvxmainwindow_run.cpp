@@ -6,6 +6,7 @@
 
 #include "basemainform.h"
 #include "cliprojecthandler.h"
+#include "codbimporter.h"
 #include "databasemodifier.h"
 #include "exitstatus.h"
 #include "fileimportdialog.h"
@@ -32,6 +33,10 @@ QSettings userSettings()
 {
     return QSettings(QCoreApplication::organizationName(), QCoreApplication::applicationName());
 }
+
+// Node numbers from here on are no lines (import staging, clipboard, the
+// operation entries of the lines box).
+constexpr int FirstNonLine = 240;
 
 // Lines whose parameter groups the -j job copies.
 constexpr quint8 LastPgnCopyLine = 31;
@@ -167,12 +172,30 @@ void QvxMainWindow::startReferenceImport(const QString &resource)
 {
     if (!mAdditionalDatabase)
         return;
+    // A reference import still writing node 255 ends before the node is
+    // made anew.
+    endReferenceImport();
     mAdditionalDatabase->delNode(255);
     mAdditionalDatabase->addNode(255, ObjectDataBase::NODE_DATA_T());
-    // The profile database importer is not part of the program yet: the
-    // staging node stays empty and the import ends at once.
-    qDebug() << Q_FUNC_INFO << resource << "no profile importer, node 255 left empty";
-    importPogress(100);
+
+    mReferenceImporter = new CODBImporter;
+    mReferenceImporter->setActiveLine(255);
+    mReferenceImporter->setDatabase(mAdditionalDatabase);
+    mReferenceImporter->setIndexRange(0x1000, 0x1FFF);
+    mReferenceImporter->setImportFileName(resource);
+    // Connected before the start, so the one report of the worker thread
+    // cannot be missed; it arrives here as a queued call.
+    connect(mReferenceImporter, &BaseDataImporter::progress, this, &QvxMainWindow::importPogress);
+    mReferenceImporter->startImport();
+}
+
+void QvxMainWindow::endReferenceImport()
+{
+    if (!mReferenceImporter)
+        return;
+    mReferenceImporter->wait();
+    delete mReferenceImporter;
+    mReferenceImporter = nullptr;
 }
 
 void QvxMainWindow::importPogress(quint8 percent)
@@ -355,7 +378,10 @@ void QvxMainWindow::showNotAvailable()
 
 void QvxMainWindow::on_action_Import_File_triggered()
 {
-    const quint8 line = quint8(qMax(0, mLinesCombo->currentIndex()));
+    // The lines box holds each line's number as its item data; with no
+    // entry selected, or an operation entry, the import goes to line 0.
+    const int data = mLinesCombo->currentData().toInt();
+    const quint8 line = data < FirstNonLine ? quint8(data) : 0;
     const int type = mProjectDatabase
         ? mProjectDatabase->getGeneralSettingsValue(QStringLiteral("line%1type").arg(line)).toInt(nullptr, 10)
         : 0;
@@ -396,6 +422,11 @@ void QvxMainWindow::on_action_Import_File_triggered()
 // line, the databases and the expert mode again.
 void QvxMainWindow::showObjectImport(quint8 line)
 {
+    // The dialog reads its files into node 255 of the additional database,
+    // where the start-up profile import may still be writing: that import
+    // ends first, so the two never mix.
+    if (mReferenceImporter)
+        mReferenceImporter->wait();
     if (!mFileImportDialog)
         mFileImportDialog = new FileImportDialog(this);
     mFileImportDialog->setCurrentLine(line);

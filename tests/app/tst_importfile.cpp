@@ -42,6 +42,8 @@ class TestImportFile : public QObject
 private slots:
     void init();
     void objectImport();
+    void intoTheShownLine_data();
+    void intoTheShownLine();
     void dialogsByLineType_data();
     void dialogsByLineType();
     void rangeByEdition_data();
@@ -123,6 +125,58 @@ void TestImportFile::objectImport()
     closed = dialog;
     QTest::keyClick(dialog, Qt::Key_Escape);
     QTRY_VERIFY(!closed);
+    QCOMPARE(prompt.pending(), 0);
+}
+
+// The lines box names lines by their number, not by their place in it:
+// with lines 0 and 40, line 40 is its second entry.
+void TestImportFile::intoTheShownLine_data()
+{
+    QTest::addColumn<int>("shown");
+    QTest::addColumn<int>("other");
+    QTest::newRow("line 40") << 40 << 0;
+    QTest::newRow("line 0") << 0 << 40;
+}
+
+void TestImportFile::intoTheShownLine()
+{
+    QFETCH(int, shown);
+    QFETCH(int, other);
+
+    ScriptedPrompt prompt;
+    Desktop desktop;
+    desktop.session.start();
+    Desktop::settle();
+    ObjectDataBase *db = desktop.db();
+    QVERIFY(db->addNode(40, ObjectDataBase::NODE_DATA_T()));
+    db->setGeneralSettingsValue(QStringLiteral("line40type"), QStringLiteral("1"));
+    desktop.window()->updateLinesComboBox();
+    desktop.choose(shown);
+    QCOMPARE(desktop.shownLine(), shown);
+    const QList<quint16> before = db->getIndices(quint8(shown), 0x2000, 0xFFFF);
+    const QList<quint16> untouched = db->getIndices(quint8(other), 0x1000, 0xFFFF);
+
+    desktop.action("action_Import_File")->trigger();
+    auto *dialog = desktop.window()->findChild<FileImportDialog *>();
+    QVERIFY(dialog && dialog->isVisible());
+    prompt.file(QStringLiteral("Select file"), Fixture);
+    QTest::mouseClick(child<QPushButton>(dialog, "btnSelectFile"), Qt::LeftButton);
+    child<QLineEdit>(dialog, "edtLow")->setText(QStringLiteral("0x1000"));
+    QTest::mouseClick(child<QPushButton>(dialog, "btnRead"), Qt::LeftButton);
+    auto *list = child<QListWidget>(dialog, "lbObjects");
+    QTRY_COMPARE(list->count(), 3);
+    list->selectAll();
+    QTest::mouseClick(child<QPushButton>(dialog, "btnImport"), Qt::LeftButton);
+
+    QList<quint16> expected = before;
+    for (quint16 index : {0x2000, 0x6000, 0x6001}) {
+        if (!expected.contains(index))
+            expected << index;
+    }
+    std::sort(expected.begin(), expected.end());
+    QCOMPARE(db->getIndices(quint8(shown), 0x2000, 0xFFFF), expected);
+    QCOMPARE(db->getIndices(quint8(other), 0x1000, 0xFFFF), untouched);
+    QCOMPARE(db->getNodes().contains(1), false);
     QCOMPARE(prompt.pending(), 0);
 }
 

@@ -4,6 +4,8 @@
 
 #include "appfixture.h"
 
+#include "objectdictionaryform.h"
+
 #include <QPushButton>
 
 namespace {
@@ -317,11 +319,15 @@ void TestLines::newCANopenLineObjects()
     ObjectDataBase *db = desktop.db();
     QVERIFY(db->existIndex(0, 0x1001));
 
-    // The reference objects (node 255 of the additional database) lack 0x1200.
+    // The reference objects are the CiA 301 profile that the start-up reads
+    // into node 255 of the additional database; here they lack 0x1200.
+    auto *page = desktop.window()->findChild<ObjectDictionaryForm *>();
+    QTRY_VERIFY_WITH_TIMEOUT(page->property("referenceObjectsReady").toBool(), 20000);
     ObjectDataBase *reference = desktop.session.additionalDatabase();
-    reference->addNode(255, ObjectDataBase::NODE_DATA_T());
-    for (quint16 index : {0x1000, 0x1001, 0x1017, 0x1018})
-        QVERIFY(reference->copyIndexFromDatabase(db, 0, index, 255, index, true));
+    QVERIFY(reference->existIndex(255, 0x1200));
+    QVERIFY(reference->delIndex(255, 0x1200, false));
+    // Line 0's own heartbeat object tells which source the new line took.
+    db->setIndexName(0, 0x1017, QStringLiteral("Heartbeat of line 0"));
     if (!line0HasErrorRegister)
         db->delIndex(0, 0x1001, false);
 
@@ -344,6 +350,10 @@ void TestLines::newCANopenLineObjects()
         ? QList<quint16>{0x1000, 0x1001, 0x1017, 0x1018, 0x1200, 0x2000}
         : QList<quint16>{0x1000, 0x1001, 0x1017, 0x1018, 0x2000};
     QCOMPARE(db->getIndices(1, 0x1000, 0xFFFF), expected);
+    QCOMPARE(db->getIndexName(1, 0x1017),
+             line0HasErrorRegister ? QStringLiteral("Heartbeat of line 0") : QStringLiteral("Producer heartbeat time"));
+    QCOMPARE(db->getSubIndices(1, 0x1018, 0),
+             line0HasErrorRegister ? db->getSubIndices(0, 0x1018, 0) : reference->getSubIndices(255, 0x1018, 0));
     QCOMPARE(desktop.lines()->currentText(), QStringLiteral("Line 1 - CANopen"));
 }
 
