@@ -1,20 +1,28 @@
 // Comparison of two copies of a project, table by table, for the test
 // whether the working copy differs from the saved project file.
 //
-// Every table of the file takes part, read with all its columns in a fixed
-// order and its rows sorted by all of them, so that the row order a VACUUM
-// or an edit leaves behind does not count. String-id columns are compared
-// by their texts: the two pools may number the same text differently and
-// hold texts that nothing uses any more. Left out is what a save writes or
-// drops itself: the misc settings (saving program, schema version), the
-// icon path of each line (a path on the computer it was saved on) and the
-// scratch lines 254 and 255 (object clipboard, import staging).
+// Every table of the file takes part: each row is read as one byte string
+// of all its columns in a fixed order, and the rows are sorted, so that the
+// row order a VACUUM or an edit leaves behind does not count. String-id
+// columns are compared by their texts: the two pools may number the same
+// text differently and hold texts that nothing uses any more. Left out is
+// what a save writes or drops itself: the misc settings (saving program,
+// schema version), the icon path of each line (a path on the computer it
+// was saved on) and the scratch lines 254 and 255 (object clipboard,
+// import staging).
 
 #include "objectdatabase.h"
 
 #include <QDebug>
 #include <QRegularExpression>
 #include <QSet>
+#include <QSqlDriver>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include <sqlite3.h>
 
 namespace {
 
@@ -62,24 +70,87 @@ QString scratchRowFilter(const QString &table)
     return QString();
 }
 
-// A NULL is read as an empty text or as 0, and some writers store one where
-// another left NULL: it equals those. Otherwise the stored values decide.
-bool isEmptyValue(const QVariant &value)
+// A string-id column as its text; an id without text is no text.
+QString stringText(const QString &id)
 {
-    if (value.isNull())
-        return true;
-    if (value.type() == QVariant::String)
-        return value.toString().isEmpty();
-    if (value.type() == QVariant::LongLong || value.type() == QVariant::Int)
-        return value.toLongLong() == 0;
-    return false;
+    return QStringLiteral("(SELECT string FROM Strings WHERE id = %1)").arg(id);
 }
 
-bool sameValue(const QVariant &a, const QVariant &b)
+sqlite3 *connectionHandle(const QSqlDatabase &database)
 {
-    if (a.isNull() || b.isNull())
-        return isEmptyValue(a) && isEmptyValue(b);
-    return a == b;
+    if (!database.driver())
+        return nullptr;
+    const QVariant handle = database.driver()->handle();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3 *const *>(handle.constData());
+}
+
+// The rows of a statement, each as one byte string of its columns, sorted.
+// A column is its storage class and value, text and blobs with their
+// length, so that the columns cannot run into each other and 1 and '1'
+// stay apart. NULL, the empty text, an empty blob and the number 0 are one
+// value: readers take a NULL as empty or 0, and some writers store one
+// where another left NULL. The rows are read through the connection's own
+// handle: a project of thousands of objects has a few hundred thousand
+// cells, which this reads without making an object of each.
+bool sortedRows(sqlite3 *db, const QByteArray &statement, std::vector<std::string> &rows)
+{
+    rows.clear();
+    sqlite3_stmt *prepared = nullptr;
+    if (!db || sqlite3_prepare_v2(db, statement.constData(), statement.size(), &prepared, nullptr) != SQLITE_OK) {
+        if (db)
+            qDebug().noquote() << Q_FUNC_INFO << statement << QString::fromUtf8(sqlite3_errmsg(db));
+        sqlite3_finalize(prepared);
+        return false;
+    }
+    const int columns = sqlite3_column_count(prepared);
+    int rc = SQLITE_OK;
+    std::string row;
+    while ((rc = sqlite3_step(prepared)) == SQLITE_ROW) {
+        row.clear();
+        for (int i = 0; i < columns; ++i) {
+            switch (sqlite3_column_type(prepared, i)) {
+            case SQLITE_INTEGER:
+                if (const sqlite3_int64 value = sqlite3_column_int64(prepared, i)) {
+                    row += 'i';
+                    row += std::to_string(value);
+                }
+                break;
+            case SQLITE_FLOAT: {
+                const double value = sqlite3_column_double(prepared, i);
+                if (value != 0.0) {
+                    row += 'f';
+                    row.append(reinterpret_cast<const char *>(&value), sizeof value);
+                }
+                break;
+            }
+            case SQLITE_TEXT:
+            case SQLITE_BLOB: {
+                const bool text = sqlite3_column_type(prepared, i) == SQLITE_TEXT;
+                const char *data = text ? reinterpret_cast<const char *>(sqlite3_column_text(prepared, i))
+                                        : static_cast<const char *>(sqlite3_column_blob(prepared, i));
+                const int size = sqlite3_column_bytes(prepared, i);
+                if (size > 0) {
+                    row += text ? 't' : 'b';
+                    row += std::to_string(size);
+                    row += ':';
+                    row.append(data, size_t(size));
+                }
+                break;
+            }
+            default:
+                break;
+            }
+            row += ',';
+        }
+        rows.push_back(row);
+    }
+    if (rc != SQLITE_DONE)
+        qDebug().noquote() << Q_FUNC_INFO << statement << QString::fromUtf8(sqlite3_errmsg(db));
+    sqlite3_finalize(prepared);
+    std::sort(rows.begin(), rows.end());
+    return rc == SQLITE_DONE;
 }
 
 } // namespace
@@ -115,6 +186,13 @@ bool ObjectDataBase::sameProjectTables(const ObjectDataBase &other) const
         return q.exec(Q_FUNC_INFO);
     };
 
+    // The rows are read through the connection handles, under the statement
+    // lock of each copy.
+    StatementLock mineLock(this);
+    StatementLock theirLock(&other);
+    std::vector<std::string> mineRows;
+    std::vector<std::string> theirRows;
+
     bool ok = false;
     const QStringList mine = tables(*this, ok);
     if (!ok)
@@ -148,43 +226,31 @@ bool ObjectDataBase::sameProjectTables(const ObjectDataBase &other) const
             qDebug() << "differences at" << table << "(columns)";
             return false;
         }
+        QStringList compared;
         QStringList values;
         for (const QString &column : names) {
             if (!isComparedColumn(table, column))
                 continue;
+            compared.append(column);
             const QString name = QStringLiteral("t.") + quotedName(column);
-            values.append(isStringIdColumn(table, column)
-                              ? QStringLiteral("(SELECT string FROM Strings WHERE id = %1)").arg(name)
-                              : name);
+            values.append(isStringIdColumn(table, column) ? stringText(name) : name);
         }
-        QStringList order;
-        for (int i = 1; i <= values.size(); ++i)
-            order.append(QString::number(i));
-        const QString statement = QStringLiteral("SELECT %1 FROM %2 AS t%3 ORDER BY %4")
-                                      .arg(values.join(QStringLiteral(", ")), quotedName(table),
-                                           scratchRowFilter(table), order.join(QStringLiteral(", ")));
-
-        Query a(this);
-        Query b(&other);
-        if (!select(*this, a, statement) || !select(other, b, statement))
+        const QByteArray statement = QStringLiteral("SELECT %1 FROM %2 AS t%3")
+                                         .arg(values.join(QStringLiteral(", ")), quotedName(table),
+                                              scratchRowFilter(table))
+                                         .toUtf8();
+        if (!sortedRows(connectionHandle(mDatabase), statement, mineRows)
+            || !sortedRows(connectionHandle(other.mDatabase), statement, theirRows))
             return false;
-        for (;;) {
-            const bool moreA = a->next();
-            const bool moreB = b->next();
-            if (moreA != moreB) {
-                qDebug() << "differences at" << table << "(number of rows)";
-                return false;
-            }
-            if (!moreA)
-                break;
-            for (int i = 0; i < values.size(); ++i) {
-                const QVariant x = a->value(i);
-                const QVariant y = b->value(i);
-                if (!sameValue(x, y)) {
-                    qDebug() << "differences at" << table << values.at(i) << x << y;
-                    return false;
-                }
-            }
+        if (mineRows != theirRows) {
+            const auto at = std::mismatch(mineRows.cbegin(), mineRows.cend(), theirRows.cbegin(),
+                                          theirRows.cend());
+            auto shown = [](const std::vector<std::string> &rows, std::vector<std::string>::const_iterator it) {
+                return it == rows.cend() ? QString() : QString::fromUtf8(it->data(), int(it->size()));
+            };
+            qDebug() << "differences at" << table << compared << shown(mineRows, at.first)
+                     << shown(theirRows, at.second);
+            return false;
         }
     }
     return true;
