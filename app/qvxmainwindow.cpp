@@ -762,6 +762,18 @@ bool QvxMainWindow::isModified() const
 
 void QvxMainWindow::projectModified(ObjectDataBase::ChangeSet modification)
 {
+    // Settings of the whole project carry no line: they are a change of the
+    // project whichever line is shown. Every other change counts for the
+    // line it names.
+    switch (modification.kind) {
+    case ObjectDataBase::ChangeSet::GeneralSettingsChanged:
+    case ObjectDataBase::ChangeSet::EnergyBusSettingsChanged:
+    case ObjectDataBase::ChangeSet::J1939SettingsChanged:
+        setModifiedMarker(true);
+        return;
+    default:
+        break;
+    }
     if (modification.line == mCurrentLine)
         setModifiedMarker(true);
 }
@@ -787,11 +799,14 @@ bool QvxMainWindow::goOnAfterQuestion(int answer)
 
 int QvxMainWindow::checkForModification()
 {
-    if (!isModified() || mProjectFilePath.isEmpty() || !mProjectDatabase)
+    if (!isModified() || !mProjectDatabase)
         return 2;
     // The number of differences to the saved file: until the comparison
-    // dialog is available, one when the project differs at all.
-    const int differences = mProjectDatabase->isDifferent() ? 1 : 0;
+    // dialog is available, one when the project differs at all. A project
+    // that has no file of its own (never saved, or made by New) has nothing
+    // to compare with: once edited it counts as changed.
+    const int differences =
+        mProjectFolder.isEmpty() ? 1 : (mProjectDatabase->isDifferent() ? 1 : 0);
     if (differences == 0)
         return 2;
     const int answer =

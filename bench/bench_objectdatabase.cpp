@@ -2,8 +2,9 @@
 // through the project database's operations and reads every sub-object back
 // with getSubIndexData, without and with the sub-index cache. Then adds
 // 400 PGNs x 10 SPNs on a J1939 line and 200 CAN-IDs x 4 data elements on a
-// raw CAN line, and saves, opens (with its upgrade checks) and writes and
-// reads the text form. Prints the time and the number of statements of each
+// raw CAN line, and saves, opens (with its upgrade checks), compares the
+// opened project with its file (isDifferent) and writes and reads the text
+// form. Prints the time and the number of statements of each
 // step. Then writes and reads the text form of projects of 1,000 to 8,000
 // objects (4 lines, 8 sub-objects each) and prints each time beside its
 // floor measured on the same file: `sqlite3 file .dump` for the read,
@@ -334,6 +335,16 @@ int main(int argc, char **argv)
     const bool open = opened.openDataBase(projectFile, false);
     step.report(out, QStringLiteral("open: project file with upgrade checks"), 1);
 
+    // The unsaved-changes test of an unchanged project reads every table of
+    // both copies: its slowest case.
+    step.start(opened);
+    const bool differs = opened.isDifferent();
+    step.report(out, QStringLiteral("compare: isDifferent, project unchanged"), 1);
+    opened.setSubIndexCurrentValue(0, kFirstIndex + kObjects - 1, kSubs - 1, QStringLiteral("1"));
+    step.start(opened);
+    const bool differsAfterEdit = opened.isDifferent();
+    step.report(out, QStringLiteral("compare: isDifferent, last sub-object changed"), 1);
+
     step.start(opened);
     const bool textSaved = opened.saveDataBase(textFile);
     step.report(out, QStringLiteral("write: text form"), 1);
@@ -348,6 +359,8 @@ int main(int argc, char **argv)
     if (!saved || !open || !textSaved || !textOpened)
         out << "  failed: save " << saved << ", open " << open << ", text write " << textSaved
             << ", text read " << textOpened << '\n';
+    if (differs || !differsAfterEdit)
+        out << "  wrong comparison: unchanged " << differs << ", changed " << differsAfterEdit << '\n';
     if (opened.getPGNs(kJ1939Line, 0, false).size() != kPgns
         || opened.getCANIDs(kRawLine, 0).size() != kCanIds)
         out << "  the opened project lacks parameter groups or CAN-IDs\n";

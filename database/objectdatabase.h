@@ -12,6 +12,7 @@
 //   objectdatabase_uds.cpp       UDS service settings
 //   objectdatabase_pdo.cpp       PDO links and locks
 //   objectdatabase_lines.cpp     project and line creation
+//   objectdatabase_compare.cpp   table comparison of two copies of a project
 //   objectdatabase_strings.cpp, _metadata.cpp, _objects.cpp, _cache.cpp,
 //   _queries.cpp                 string pool, metadata, objects, caches, queries
 
@@ -80,7 +81,8 @@ public:
             SPNChanged = 19,             // line, pgn, spn, direction
             SPNDeleted = 20,             // line, pgn, spn, direction
             DataElementDeleted = 20,     // line, canId, dataElement, direction
-            DataElementChanged = 21      // line, canId, dataElement, direction
+            DataElementChanged = 21,     // line, canId, dataElement, direction
+            UDSSettingsChanged = 22      // line
         };
 
         ChangeSet() = default;
@@ -455,16 +457,17 @@ public:
     bool copyGeneralSettingsFromNode(ObjectDataBase *source, quint8 line);
 
     // ---------------------------------------------------------------------
-    // UDS service settings (no notifications)
+    // UDS service settings. The setters report whether they wrote and
+    // then announce the line's change.
     // ---------------------------------------------------------------------
 
     bool isUDSServiceActive(quint8 line, UDS::SID sid);
     quint8 getUDSServiceActiveCnt(quint8 line);
-    void setUDSServiceActive(quint8 line, UDS::SID sid, bool active);
+    bool setUDSServiceActive(quint8 line, UDS::SID sid, bool active);
     QString getUDSServiceSessions(quint8 line, UDS::SID sid);
     QString getUDSServiceUserLevels(quint8 line, UDS::SID sid);
-    void setUDSServiceSessions(quint8 line, UDS::SID sid, QString sessions);
-    void setUDSServiceUserLevels(quint8 line, UDS::SID sid, QString userlevels);
+    bool setUDSServiceSessions(quint8 line, UDS::SID sid, QString sessions);
+    bool setUDSServiceUserLevels(quint8 line, UDS::SID sid, QString userlevels);
 
     // ---------------------------------------------------------------------
     // PDO links and locks
@@ -1118,7 +1121,7 @@ private:
     // UDS: reads one column set of a service row in one statement.
     bool readUDSRow(quint8 line, UDS::SID sid, bool &active, QString &sessions,
                     QString &userlevels);
-    void writeUDSRow(quint8 line, UDS::SID sid, bool active, const QString &sessions,
+    bool writeUDSRow(quint8 line, UDS::SID sid, bool active, const QString &sessions,
                      const QString &userlevels, const char *signature);
 
     // PDO helpers.
@@ -1143,6 +1146,13 @@ private:
 
     // Lines.
     static QVariantList nodeValues(const NODE_DATA_T &node);
+
+    // Whether a column of a table (a global table, or a per-line table by
+    // its full name) holds ids of the string pool.
+    static bool isStringIdColumn(const QString &table, const QString &column);
+    // Whether the other copy of the project holds the same data in every
+    // table, leaving out what a save writes itself (isDifferent).
+    bool sameProjectTables(const ObjectDataBase &other) const;
 
     QString mLastError;
     QList<quint64> mAllowedThreadIds;

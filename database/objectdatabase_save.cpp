@@ -15,44 +15,6 @@
 #include <QScopedPointer>
 #include <QSqlError>
 
-namespace {
-
-// Every field of a line except iconpath, which is local to a computer.
-bool sameLine(const ObjectDataBase::NODE_DATA_T &a, const ObjectDataBase::NODE_DATA_T &b)
-{
-    return a.name == b.name && a.edspath == b.edspath && a.dcfpath == b.dcfpath
-        && a.xddpath == b.xddpath && a.tpdocnt == b.tpdocnt && a.rpdocnt == b.rpdocnt
-        && a.prefix == b.prefix && a.outputpath == b.outputpath && a.ismaster == b.ismaster
-        && a.issyncproducer == b.issyncproducer && a.issyncconsumer == b.issyncconsumer
-        && a.ishbconsumer == b.ishbconsumer && a.isemergencyproducer == b.isemergencyproducer
-        && a.isemergencyconsumer == b.isemergencyconsumer
-        && a.ismpdosupported == b.ismpdosupported && a.iscanopengateway == b.iscanopengateway
-        && a.allpdosstatic == b.allpdosstatic && a.excludegeneration == b.excludegeneration
-        && a.generatedcf == b.generatedcf && a.isbootupmanager == b.isbootupmanager
-        && a.isconfigmanager == b.isconfigmanager && a.excludepdolinking == b.excludepdolinking
-        && a.multilinedata == b.multilinedata && a.lssslave == b.lssslave;
-}
-
-bool sameSignal(const ObjectDataBase::SIGNAL_T &a, const ObjectDataBase::SIGNAL_T &b)
-{
-    return a.sigid == b.sigid && a.nodeid == b.nodeid && a.name == b.name
-        && a.datatype == b.datatype && a.accesstype == b.accesstype
-        && a.defaultvalue == b.defaultvalue && a.signalgroup == b.signalgroup && a.ref == b.ref
-        && a.transmittype == b.transmittype && a.transmittrigger == b.transmittrigger
-        && a.eventtimer == b.eventtimer && a.syncvalue == b.syncvalue
-        && a.syncstartvalue == b.syncstartvalue && a.routing == b.routing;
-}
-
-bool sameObject(const ObjectDataBase::INDEX_DATA_T &a, const ObjectDataBase::INDEX_DATA_T &b)
-{
-    return a.name == b.name && a.datatype == b.datatype && a.objecttype == b.objecttype
-        && a.description == b.description && a.category == b.category
-        && a.device_class == b.device_class && a.fwsupported == b.fwsupported
-        && a.metadata == b.metadata;
-}
-
-} // namespace
-
 bool ObjectDataBase::saveDataBase(QString path)
 {
     if (path.isEmpty())
@@ -203,67 +165,21 @@ bool ObjectDataBase::isDifferent() const
 {
     if (mProjectPath.isEmpty())
         return true;
-    if (QFileInfo(mProjectPath).size() != QFileInfo(mDatabase.databaseName()).size())
-        return true;
 
+    // Both sides are compared as an open brings them into the program, so
+    // that what the open adds or repairs (columns, default services, line
+    // types, counts) is the same on both. A text form is read back without
+    // any repair, like the working copy that came from it.
     QScopedPointer<ObjectDataBase> saved(new ObjectDataBase);
     saved->openDataBase(mProjectPath, true);
+    if (mProjectPath.endsWith(QLatin1String("qvxt")))
+        return !sameProjectTables(*saved);
 
-    auto strings = [](const ObjectDataBase &db) {
-        QStringList list;
-        Query q(&db);
-        if (q.run(QStringLiteral("SELECT string FROM Strings"), Q_FUNC_INFO)) {
-            while (q->next())
-                list.append(q->value(0).toString());
-        }
-        return list;
-    };
-    if (strings(*this) != strings(*saved))
-        return true;
-
-    const QList<quint8> lines = getNodes();
-    if (lines != saved->getNodes())
-        return true;
-
-    for (quint8 line : lines) {
-        NODE_DATA_T mine, theirs;
-        getNodeData(line, mine);
-        saved->getNodeData(line, theirs);
-        if (!sameLine(mine, theirs))
-            return true;
-        for (quint32 sigid : getSignals(line)) {
-            SIGNAL_T a, b;
-            getSignalData(line, sigid, a);
-            saved->getSignalData(line, sigid, b);
-            if (!sameSignal(a, b))
-                return true;
-        }
+    QScopedPointer<ObjectDataBase> current(new ObjectDataBase);
+    {
+        // No other thread writes into the working copy while it is read.
+        StatementLock lock(this);
+        current->openDataBase(mDatabase.databaseName(), true);
     }
-
-    for (quint8 line : lines) {
-        const QList<quint16> indices = getIndices(line, 0x1000, 0xFFFF);
-        if (indices != saved->getIndices(line, 0x1000, 0xFFFF))
-            return true;
-        for (quint16 index : indices) {
-            INDEX_DATA_T a, b;
-            getIndexData(line, index, a);
-            saved->getIndexData(line, index, b);
-            if (!sameObject(a, b))
-                return true;
-            const QList<quint8> subs = getSubIndices(line, index, 0);
-            if (subs != saved->getSubIndices(line, index, 0))
-                return true;
-            for (quint8 sub : subs) {
-                SUBINDEX_DATA_T x, y;
-                getSubIndexData(line, index, sub, x);
-                saved->getSubIndexData(line, index, sub, y);
-                if (x != y) {
-                    qDebug() << "differences at " << line << QString::number(index, 16) << sub
-                             << x.defaultvalue << y.defaultvalue;
-                    return true;
-                }
-            }
-        }
-    }
-    return false;
+    return !current->sameProjectTables(*saved);
 }

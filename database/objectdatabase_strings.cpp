@@ -49,6 +49,28 @@ bool isMissingTableOrColumn(const QSqlError &error)
 
 } // namespace
 
+bool ObjectDataBase::isStringIdColumn(const QString &table, const QString &column)
+{
+    for (const StringColumn &c : kStringColumns) {
+        if (column.compare(QLatin1String(c.column), Qt::CaseInsensitive) != 0)
+            continue;
+        const QLatin1String base(c.table);
+        if (!c.perLine) {
+            if (table.compare(base, Qt::CaseInsensitive) == 0)
+                return true;
+            continue;
+        }
+        // A per-line table: the base name followed by the line number.
+        if (table.size() > base.size() && table.startsWith(base, Qt::CaseInsensitive)) {
+            bool number = false;
+            table.midRef(base.size()).toUInt(&number, 10);
+            if (number)
+                return true;
+        }
+    }
+    return false;
+}
+
 bool ObjectDataBase::runCounted(Query &q, const QString &statement, const QVariantList &values,
                                 const char *signature) const
 {

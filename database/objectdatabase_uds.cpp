@@ -25,16 +25,22 @@ bool ObjectDataBase::readUDSRow(quint8 line, UDS::SID sid, bool &active, QString
     return true;
 }
 
-void ObjectDataBase::writeUDSRow(quint8 line, UDS::SID sid, bool active, const QString &sessions,
+bool ObjectDataBase::writeUDSRow(quint8 line, UDS::SID sid, bool active, const QString &sessions,
                                  const QString &userlevels, const char *signature)
 {
-    Query q(this);
-    q.run(QStringLiteral("INSERT OR REPLACE INTO %1 (sid, active, sessions, userlevels) "
-                         "VALUES (?, ?, ?, ?)")
-              .arg(lineTable("UDSSettings", line)),
-          {int(sid), active ? 1 : 0, sessions.isNull() ? QStringLiteral("") : sessions,
-           userlevels.isNull() ? QStringLiteral("") : userlevels},
-          signature);
+    bool written = false;
+    {
+        Query q(this);
+        written = q.run(QStringLiteral("INSERT OR REPLACE INTO %1 (sid, active, sessions, userlevels) "
+                                       "VALUES (?, ?, ?, ?)")
+                            .arg(lineTable("UDSSettings", line)),
+                        {int(sid), active ? 1 : 0, sessions.isNull() ? QStringLiteral("") : sessions,
+                         userlevels.isNull() ? QStringLiteral("") : userlevels},
+                        signature);
+    }
+    if (written)
+        emit updateNotify(ChangeSet(ChangeSet::UDSSettingsChanged, line));
+    return written;
 }
 
 bool ObjectDataBase::isUDSServiceActive(quint8 line, UDS::SID sid)
@@ -66,14 +72,14 @@ quint8 ObjectDataBase::getUDSServiceActiveCnt(quint8 line)
     return count;
 }
 
-void ObjectDataBase::setUDSServiceActive(quint8 line, UDS::SID sid, bool active)
+bool ObjectDataBase::setUDSServiceActive(quint8 line, UDS::SID sid, bool active)
 {
     if (mWriteLocked)
-        return;
+        return false;
     bool oldActive = false;
     QString sessions, userlevels;
     readUDSRow(line, sid, oldActive, sessions, userlevels);
-    writeUDSRow(line, sid, active, sessions, userlevels, Q_FUNC_INFO);
+    return writeUDSRow(line, sid, active, sessions, userlevels, Q_FUNC_INFO);
 }
 
 QString ObjectDataBase::getUDSServiceSessions(quint8 line, UDS::SID sid)
@@ -92,22 +98,22 @@ QString ObjectDataBase::getUDSServiceUserLevels(quint8 line, UDS::SID sid)
     return userlevels;
 }
 
-void ObjectDataBase::setUDSServiceSessions(quint8 line, UDS::SID sid, QString sessions)
+bool ObjectDataBase::setUDSServiceSessions(quint8 line, UDS::SID sid, QString sessions)
 {
     if (mWriteLocked)
-        return;
+        return false;
     bool active = false;
     QString oldSessions, userlevels;
     readUDSRow(line, sid, active, oldSessions, userlevels);
-    writeUDSRow(line, sid, active, sessions, userlevels, Q_FUNC_INFO);
+    return writeUDSRow(line, sid, active, sessions, userlevels, Q_FUNC_INFO);
 }
 
-void ObjectDataBase::setUDSServiceUserLevels(quint8 line, UDS::SID sid, QString userlevels)
+bool ObjectDataBase::setUDSServiceUserLevels(quint8 line, UDS::SID sid, QString userlevels)
 {
     if (mWriteLocked)
-        return;
+        return false;
     bool active = false;
     QString sessions, oldUserlevels;
     readUDSRow(line, sid, active, sessions, oldUserlevels);
-    writeUDSRow(line, sid, active, sessions, userlevels, Q_FUNC_INFO);
+    return writeUDSRow(line, sid, active, sessions, userlevels, Q_FUNC_INFO);
 }

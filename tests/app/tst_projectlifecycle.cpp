@@ -8,6 +8,11 @@
 #include <QMimeData>
 #include <QTemporaryDir>
 
+#include <functional>
+
+using Edit = std::function<void(ObjectDataBase *)>;
+Q_DECLARE_METATYPE(Edit)
+
 namespace {
 
 const QString SaveCaption = QStringLiteral("Save Project");
@@ -34,6 +39,46 @@ void changeLine0(ObjectDataBase *db, const QString &name)
     db->addNode(0, node);
 }
 
+const quint8 kTransmit = 0x55;
+const quint8 kReceive = 0x77;
+
+// A J1939 line 0 with a parameter group, an SPN and an object, and a raw
+// CAN line 2 with one identifier: the tables the pages edit.
+void fillLines(ObjectDataBase *db)
+{
+    QVERIFY(db->addNode(2, ObjectDataBase::NODE_DATA_T()));
+    QVERIFY(db->setGeneralSettingsValue(QStringLiteral("line2type"), QStringLiteral("4")));
+    ObjectDataBase::PGN pgn;
+    pgn.name = QStringLiteral("Engine");
+    pgn.direction = kTransmit;
+    pgn.cycletime_ms = 100;
+    pgn.mappingcount = 1;
+    QVERIFY(db->addPGN(0, 0xFEF1, pgn));
+    ObjectDataBase::SPN spn;
+    spn.name = QStringLiteral("Speed");
+    spn.bitsize = 16;
+    spn.pos = 1;
+    QVERIFY(db->addSPN(0, 0xFEF1, kTransmit, 84, spn));
+    ObjectDataBase::CANID id;
+    id.name = QStringLiteral("Status");
+    id.direction = kReceive;
+    id.cycletime_ms = 50;
+    QVERIFY(db->addCANID(2, 0x181, id));
+    QVERIFY(db->addIndex(0, 0x2000, ObjectDataBase::INDEX_DATA_T()));
+    ObjectDataBase::SUBINDEX_DATA_T sub;
+    sub.defaultvalue = QStringLiteral("1");
+    QVERIFY(db->addSubIndex(0, 0x2000, 0, sub));
+}
+
+Prompt::Message quitQuestion()
+{
+    return ScriptedPrompt::box(QMessageBox::Question,
+                               QStringLiteral("The project contains unsaved modifications."),
+                               QStringLiteral("Do you want to save your changes?"),
+                               QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel,
+                               QMessageBox::Save);
+}
+
 QStringList recentEntries(const Desktop &desktop)
 {
     QStringList texts;
@@ -53,6 +98,10 @@ private slots:
     void saveAsSaveAndMarker();
     void newAsksAboutChanges_data();
     void newAsksAboutChanges();
+    void everyKindOfEditAsks_data();
+    void everyKindOfEditAsks();
+    void quitAfterProjectSettingOnLine2();
+    void newProjectCountsOnceEdited();
     void recentAndDrop();
     void closingTheWindow();
     void quitWithCancelledSaveAs();
@@ -166,6 +215,160 @@ void TestProjectLifecycle::newAsksAboutChanges()
         ObjectDataBase::NODE_DATA_T node;
         QVERIFY(saved.getNodeData(0, node));
         QCOMPARE(node.name, savedFirst ? QStringLiteral("changed") : QString());
+    }
+}
+
+void TestProjectLifecycle::everyKindOfEditAsks_data()
+{
+    QTest::addColumn<int>("shownLine");
+    QTest::addColumn<Edit>("edit");
+
+    // Settings of the whole project are edited while line 2 is shown.
+    QTest::newRow("general setting") << 2 << Edit([](ObjectDataBase *db) {
+        QVERIFY(db->setGeneralSettingsValue(QStringLiteral("co_node_id"), QStringLiteral("7")));
+    });
+    QTest::newRow("description item of line 2") << 2 << Edit([](ObjectDataBase *db) {
+        db->setDescriptionSettingsLine(2);
+        QVERIFY(db->setDescriptionSettingsValue(QStringLiteral("VendorName"), QStringLiteral("Other")));
+        db->setDescriptionSettingsLine(0);
+    });
+    QTest::newRow("J1939 setting") << 2 << Edit([](ObjectDataBase *db) {
+        QVERIFY(db->setJ1939SettingsValue(QStringLiteral("j1939_address"), QStringLiteral("0x81")));
+    });
+    QTest::newRow("UDS cell") << 0 << Edit([](ObjectDataBase *db) {
+        QVERIFY(db->setUDSServiceSessions(0, UDS::ECUReset, QStringLiteral("1,2")));
+    });
+    QTest::newRow("PGN cycle time") << 0 << Edit([](ObjectDataBase *db) {
+        ObjectDataBase::PGN pgn;
+        QVERIFY(db->getPGNData(0, 0xFEF1, kTransmit, pgn));
+        pgn.cycletime_ms = 250;
+        QVERIFY(db->addPGN(0, 0xFEF1, pgn));
+    });
+    QTest::newRow("SPN bit size") << 0 << Edit([](ObjectDataBase *db) {
+        ObjectDataBase::SPN spn;
+        QVERIFY(db->getSPNData(0, 0xFEF1, kTransmit, 84, spn));
+        spn.bitsize = 8;
+        QVERIFY(db->addSPN(0, 0xFEF1, kTransmit, 84, spn));
+    });
+    QTest::newRow("CAN identifier cycle time") << 2 << Edit([](ObjectDataBase *db) {
+        ObjectDataBase::CANID id;
+        QVERIFY(db->getCANIDData(2, 0x181, kReceive, id));
+        id.cycletime_ms = 75;
+        QVERIFY(db->addCANID(2, 0x181, id));
+    });
+    QTest::newRow("object default value") << 0 << Edit([](ObjectDataBase *db) {
+        ObjectDataBase::SUBINDEX_DATA_T sub;
+        QVERIFY(db->getSubIndexData(0, 0x2000, 0, sub));
+        sub.defaultvalue = QStringLiteral("2");
+        QVERIFY(db->addSubIndex(0, 0x2000, 0, sub));
+    });
+}
+
+void TestProjectLifecycle::everyKindOfEditAsks()
+{
+    QFETCH(int, shownLine);
+    QFETCH(Edit, edit);
+
+    ScriptedPrompt prompt;
+    Desktop desktop;
+    desktop.session.start();
+    Desktop::settle();
+    fillLines(desktop.db());
+    if (QTest::currentTestFailed())
+        return;
+    desktop.window()->updateLinesComboBox();
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("Kinds.qvxp"));
+    prompt.file(SaveCaption, path);
+    desktop.action("actionSave_Project_as")->trigger();
+    Desktop::settle();
+    desktop.choose(shownLine);
+    Desktop::settle();
+    QCOMPARE(desktop.shownLine(), shownLine);
+    QVERIFY(!desktop.modified());
+
+    edit(desktop.db());
+    if (QTest::currentTestFailed())
+        return;
+    Desktop::settle();
+    QVERIFY(desktop.modified());
+    prompt.message(unsavedQuestion(), QMessageBox::Cancel);
+    desktop.action("actionNew_Project")->trigger();
+    Desktop::settle();
+    QCOMPARE(prompt.pending(), 0);
+    QCOMPARE(desktop.status()->text(), path);
+
+    // Saved: even with the marker set again by a notice that changes
+    // nothing, the comparison finds no difference and New asks nothing.
+    desktop.action("actionSave_Project")->trigger();
+    Desktop::settle();
+    QVERIFY(!desktop.modified());
+    emit desktop.db()->updateNotify(ObjectDataBase::ChangeSet(ObjectDataBase::ChangeSet::GeneralSettingsChanged));
+    Desktop::settle();
+    QVERIFY(desktop.modified());
+    desktop.action("actionNew_Project")->trigger();
+    Desktop::settle();
+    QCOMPARE(prompt.pending(), 0);
+    QCOMPARE(desktop.status()->text(), QStringLiteral("new project"));
+}
+
+void TestProjectLifecycle::quitAfterProjectSettingOnLine2()
+{
+    ScriptedPrompt prompt;
+    Desktop desktop;
+    desktop.session.start();
+    Desktop::settle();
+    QVERIFY(desktop.db()->addNode(2, ObjectDataBase::NODE_DATA_T()));
+    desktop.window()->updateLinesComboBox();
+    prompt.file(SaveCaption, mDir.filePath(QStringLiteral("Quit2.qvxp")));
+    desktop.action("actionSave_Project_as")->trigger();
+    Desktop::settle();
+    desktop.choose(2);
+    Desktop::settle();
+    QVERIFY(!desktop.modified());
+
+    QVERIFY(desktop.db()->setEnergyBusSettingsValue(QStringLiteral("eb_role"), QStringLiteral("2")));
+    Desktop::settle();
+    QVERIFY(desktop.modified());
+    prompt.message(quitQuestion(), QMessageBox::Cancel);
+    desktop.action("actionQuit")->trigger();
+    QCOMPARE(prompt.pending(), 0);
+    QVERIFY(!userSettings().contains("Geometry/size"));
+}
+
+void TestProjectLifecycle::newProjectCountsOnceEdited()
+{
+    ScriptedPrompt prompt;
+    Desktop desktop;
+    desktop.session.start();
+    Desktop::settle();
+
+    // Not edited: nothing to ask.
+    desktop.action("actionNew_Project")->trigger();
+    Desktop::settle();
+    QCOMPARE(prompt.pending(), 0);
+    QVERIFY(!desktop.modified());
+
+    // Edited, never saved: there is no file to compare with; it counts as
+    // changed, also when a file was open before New.
+    for (bool fileBefore : {false, true}) {
+        if (fileBefore) {
+            prompt.file(SaveCaption, mDir.filePath(QStringLiteral("Before.qvxp")));
+            desktop.action("actionSave_Project_as")->trigger();
+            Desktop::settle();
+            desktop.action("actionNew_Project")->trigger();
+            Desktop::settle();
+            QCOMPARE(prompt.pending(), 0);
+        }
+        QVERIFY(desktop.db()->setGeneralSettingsValue(QStringLiteral("co_node_id"), QStringLiteral("9")));
+        Desktop::settle();
+        QVERIFY(desktop.modified());
+        prompt.message(unsavedQuestion(), QMessageBox::Discard);
+        desktop.action("actionNew_Project")->trigger();
+        Desktop::settle();
+        QCOMPARE(prompt.pending(), 0);
+        QVERIFY(!desktop.modified());
+        QCOMPARE(desktop.db()->getGeneralSettingsValue(QStringLiteral("co_node_id")), QString());
     }
 }
 

@@ -292,6 +292,8 @@ void tst_ObjectDataBaseCore::changeKinds_data()
     QList<CS> newDb;
     for (int i = 0; i < ObjectDataBase::getGeneralLineDependentSettings().size(); ++i)
         newDb << change(9); // each per-line list gets its element for line 0
+    for (int i = 0; i < 10; ++i)
+        newDb << change(22, 0); // five default services: active, then sessions
     newDb << change(6, 0) << change(14) << change(12) << change(12) << change(12);
     QTest::newRow("createNewDataBase")
         << none << DbAction([](ObjectDataBase &db) { db.createNewDataBase(); }) << newDb;
@@ -299,6 +301,8 @@ void tst_ObjectDataBaseCore::changeKinds_data()
     QList<CS> addLine;
     for (int i = 0; i < ObjectDataBase::getGeneralLineDependentSettings().size(); ++i)
         addLine << change(9);
+    for (int i = 0; i < 10; ++i)
+        addLine << change(22, 1);
     addLine << change(6, 1);
     QTest::newRow("addNode new line") << none << line1 << addLine;
     QTest::newRow("addNode existing line") << line1 << line1 << QList<CS>{change(6, 1)};
@@ -339,6 +343,14 @@ void tst_ObjectDataBaseCore::changeKinds_data()
     QTest::newRow("moveConnections") << none
         << DbAction([](ObjectDataBase &db) { db.moveConnections(1, 2); })
         << QList<CS>{change(14)};
+    QTest::newRow("UDS services") << line1
+        << DbAction([](ObjectDataBase &db) {
+               db.setUDSServiceActive(1, UDS::ECUReset, false);
+               db.setUDSServiceSessions(1, UDS::ECUReset, "1,2");
+               db.setUDSServiceUserLevels(0, UDS::ECUReset, "2");
+               db.setUDSServiceActive(9, UDS::ECUReset, true); // no such line: nothing written
+           })
+        << QList<CS>{change(22, 1), change(22, 1), change(22, 0)};
     QTest::newRow("silent writers") << line1
         << DbAction([](ObjectDataBase &db) {
                db.addConnection(0, 0x2000, 1, 1, 0x2000, 1, 0);
@@ -347,9 +359,6 @@ void tst_ObjectDataBaseCore::changeKinds_data()
                db.setLockedPdo(0, 0x1800, true);
                db.setLockedMapping(0, 0x1A00, true);
                db.clearLockedPDOs();
-               db.setUDSServiceActive(0, UDS::ECUReset, false);
-               db.setUDSServiceSessions(0, UDS::ECUReset, "1,2");
-               db.setUDSServiceUserLevels(0, UDS::ECUReset, "2");
                db.removeEnergyBusSettingsValue("e");
                db.removeNodeInGeneralSettings(1);
                db.removeNodeInDescriptionSettings(1);

@@ -7,6 +7,11 @@
 #include <QtTest>
 #include <QTemporaryDir>
 
+#include <functional>
+
+using Edit = std::function<void(ObjectDataBase &)>;
+Q_DECLARE_METATYPE(Edit)
+
 namespace {
 
 const quint8 kTx = 0x55;
@@ -109,6 +114,9 @@ private slots:
     void templateDatabaseSuffix();
     void exportWithRelativeEdsPaths();
     void changeTest();
+    void changeTestSeesEveryTable_data();
+    void changeTestSeesEveryTable();
+    void changeTestOfLargeProject();
     void textFormThroughOpenAndSave();
 
 private:
@@ -340,6 +348,196 @@ void tst_ObjectDataBaseSave::changeTest()
     QVERIFY(db.isDifferent());
 }
 
+void tst_ObjectDataBaseSave::changeTestSeesEveryTable_data()
+{
+    QTest::addColumn<Edit>("edit");
+    QTest::addColumn<bool>("differs");
+
+    auto row = [](const char *name, bool differs, Edit edit) {
+        QTest::newRow(name) << edit << differs;
+    };
+    row("general setting", true, [](ObjectDataBase &db) {
+        QVERIFY(db.setGeneralSettingsValue(QStringLiteral("co_node_id"), QStringLiteral("7")));
+    });
+    row("description item of line 1", true, [](ObjectDataBase &db) {
+        db.setDescriptionSettingsLine(1);
+        QVERIFY(db.setDescriptionSettingsValue(QStringLiteral("VendorName"), QStringLiteral("Other")));
+    });
+    row("J1939 setting", true, [](ObjectDataBase &db) {
+        QVERIFY(db.setJ1939SettingsValue(QStringLiteral("j1939_address"), QStringLiteral("0x81")));
+    });
+    row("EnergyBus setting", true, [](ObjectDataBase &db) {
+        QVERIFY(db.setEnergyBusSettingsValue(QStringLiteral("eb_role"), QStringLiteral("3")));
+    });
+    row("UDS service active", true, [](ObjectDataBase &db) {
+        QVERIFY(db.setUDSServiceActive(1, UDS::RoutineControl, false));
+    });
+    row("UDS sessions", true, [](ObjectDataBase &db) {
+        QVERIFY(db.setUDSServiceSessions(1, UDS::RoutineControl, QStringLiteral("0x2")));
+    });
+    row("UDS user levels", true, [](ObjectDataBase &db) {
+        QVERIFY(db.setUDSServiceUserLevels(0, UDS::ECUReset, QStringLiteral("3")));
+    });
+    row("line settings", true, [](ObjectDataBase &db) {
+        ObjectDataBase::NODE_DATA_T node;
+        QVERIFY(db.getNodeData(1, node));
+        node.rpdocnt = 9;
+        QVERIFY(db.addNode(1, node));
+    });
+    row("line added", true, [](ObjectDataBase &db) { QVERIFY(db.addNode(2, ObjectDataBase::NODE_DATA_T())); });
+    row("line deleted", true, [](ObjectDataBase &db) { QVERIFY(db.delNode(1)); });
+    row("line group", true, [](ObjectDataBase &db) { QVERIFY(db.addNodeToGroup(QStringLiteral("Drive"), 0)); });
+    row("object name", true, [](ObjectDataBase &db) {
+        db.setIndexName(0, 0x2000, QStringLiteral("Renamed"));
+    });
+    row("object deleted", true, [](ObjectDataBase &db) { QVERIFY(db.delIndex(1, 0x2000, false)); });
+    row("sub-object default value", true, [](ObjectDataBase &db) {
+        ObjectDataBase::SUBINDEX_DATA_T d;
+        QVERIFY(db.getSubIndexData(1, 0x2000, 2, d));
+        d.defaultvalue = QStringLiteral("21");
+        QVERIFY(db.addSubIndex(1, 0x2000, 2, d));
+    });
+    row("sub-object current value", true, [](ObjectDataBase &db) {
+        QVERIFY(db.setSubIndexCurrentValue(0, 0x2000, 1, QStringLiteral("5")));
+    });
+    row("sub-object added", true, [](ObjectDataBase &db) {
+        QVERIFY(db.addSubIndex(0, 0x2000, 3, ObjectDataBase::SUBINDEX_DATA_T()));
+    });
+    row("PGN cycle time", true, [](ObjectDataBase &db) {
+        ObjectDataBase::PGN pgn;
+        QVERIFY(db.getPGNData(1, 0xFEF1, kTx, pgn));
+        pgn.cycletime_ms = 200;
+        QVERIFY(db.addPGN(1, 0xFEF1, pgn));
+    });
+    row("PGN deleted", true, [](ObjectDataBase &db) { QVERIFY(db.delPGN(0, 0xFEF1, kTx)); });
+    row("SPN bit size", true, [](ObjectDataBase &db) {
+        ObjectDataBase::SPN spn;
+        QVERIFY(db.getSPNData(1, 0xFEF1, kTx, 84, spn));
+        spn.bitsize = 8;
+        QVERIFY(db.addSPN(1, 0xFEF1, kTx, 84, spn));
+    });
+    row("SPN name", true, [](ObjectDataBase &db) {
+        ObjectDataBase::SPN spn;
+        QVERIFY(db.getSPNData(0, 0xFEF1, kTx, 84, spn));
+        spn.name = QStringLiteral("Velocity");
+        QVERIFY(db.addSPN(0, 0xFEF1, kTx, 84, spn));
+    });
+    row("CAN identifier cycle time", true, [](ObjectDataBase &db) {
+        ObjectDataBase::CANID id;
+        QVERIFY(db.getCANIDData(1, 0x181, kRx, id));
+        id.cycletime_ms = 75;
+        QVERIFY(db.addCANID(1, 0x181, id));
+    });
+    row("data element default value", true, [](ObjectDataBase &db) {
+        ObjectDataBase::DataElement element;
+        QVERIFY(db.getDataElementData(0, 0x181, kRx, 1, element));
+        element.defaultvalue = QStringLiteral("0x7");
+        QVERIFY(db.addDataElement(0, 0x181, kRx, 1, element));
+    });
+    row("PDO connection", true, [](ObjectDataBase &db) {
+        QVERIFY(db.addConnection(1, 0x2000, 2, 0, 0x2000, 2, 1));
+    });
+    row("PDO link priority", true, [](ObjectDataBase &db) {
+        ObjectDataBase::Connection c;
+        c.prodnode = 0; c.prodindex = 0x2000; c.prodsub = 1;
+        c.connode = 1; c.conindex = 0x2000; c.consub = 1;
+        c.priority = 9;
+        QVERIFY(db.updateConnectionPriority(c));
+    });
+    row("locked PDO", true, [](ObjectDataBase &db) { db.setLockedPdo(0, 0x1800, true); });
+    row("signal", true, [](ObjectDataBase &db) {
+        const QList<quint32> ids = db.getSignals(1);
+        QCOMPARE(ids.size(), 1);
+        QVERIFY(db.delSignal(1, ids.first()));
+    });
+    row("signal group", true, [](ObjectDataBase &db) { QVERIFY(db.addSignalGroup(QStringLiteral("Pack")) != 0); });
+
+    // What a save writes itself, and edits that end where they began.
+    row("misc setting", false, [](ObjectDataBase &db) {
+        QVERIFY(db.setMiscSettingsValue(QStringLiteral("PreviousToolVersion"), QStringLiteral("3.5.2")));
+    });
+    row("icon path", false, [](ObjectDataBase &db) {
+        ObjectDataBase::NODE_DATA_T node;
+        QVERIFY(db.getNodeData(1, node));
+        node.iconpath = QStringLiteral("/icons/gateway.png");
+        QVERIFY(db.addNode(1, node));
+    });
+    row("object on the clipboard", false, [](ObjectDataBase &db) { QVERIFY(db.saveIndex(1, 0x2000)); });
+    row("renamed and back", false, [](ObjectDataBase &db) {
+        db.setIndexName(0, 0x2000, QStringLiteral("Renamed"));
+        db.setIndexName(0, 0x2000, QStringLiteral("Record 0"));
+    });
+    row("same value written again", false, [](ObjectDataBase &db) {
+        QVERIFY(db.setGeneralSettingsValue(QStringLiteral("line1type"), QStringLiteral("5")));
+        QVERIFY(db.setUDSServiceSessions(1, UDS::RoutineControl, QStringLiteral("0x2,0x3")));
+    });
+}
+
+void tst_ObjectDataBaseSave::changeTestSeesEveryTable()
+{
+    QFETCH(Edit, edit);
+    QFETCH(bool, differs);
+
+    const QString path = mDir.filePath(QStringLiteral("every_%1.qvxp").arg(QTest::currentDataTag()));
+    {
+        ObjectDataBase source;
+        fillProject(source);
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY(source.saveDataBase(path));
+        QVERIFY(!source.isDifferent()); // saved, never opened from the file
+    }
+
+    ObjectDataBase db;
+    QVERIFY(db.openDataBase(path, true));
+    QVERIFY(!db.isDifferent()); // opened and only looked at
+    edit(db);
+    if (QTest::currentTestFailed())
+        return;
+    QCOMPARE(db.isDifferent(), differs);
+    QVERIFY(db.saveDataBase(QString()));
+    QVERIFY(!db.isDifferent());
+
+    ObjectDataBase again;
+    QVERIFY(again.openDataBase(path, true));
+    QVERIFY(!again.isDifferent());
+}
+
+void tst_ObjectDataBaseSave::changeTestOfLargeProject()
+{
+    // 2,000 objects of 4 sub-objects each; one value deep inside differs.
+    ObjectDataBase db;
+    QVERIFY(db.createNewDataBase());
+    QList<ObjectDataBase::IndexEntry> objects;
+    QList<ObjectDataBase::SubEntry> subs;
+    for (int i = 0; i < 2000; ++i) {
+        ObjectDataBase::IndexEntry object;
+        object.index = quint16(0x2000 + i);
+        object.data.name = QStringLiteral("Object %1").arg(i);
+        object.data.objecttype = 9;
+        objects << object;
+        for (quint8 sub = 0; sub < 4; ++sub) {
+            ObjectDataBase::SubEntry entry;
+            entry.index = object.index;
+            entry.subIndex = sub;
+            entry.data.name = QStringLiteral("Value %1").arg(sub);
+            entry.data.datatype = CAN::UNSIGNED16;
+            entry.data.accesstype = QStringLiteral("rw");
+            entry.data.defaultvalue = QString::number(i + sub);
+            subs << entry;
+        }
+    }
+    QVERIFY(db.addIndicesAndSubIndices(objects, subs));
+    const QString path = mDir.filePath(QStringLiteral("large.qvxp"));
+    QVERIFY(db.saveDataBase(path));
+
+    ObjectDataBase opened;
+    QVERIFY(opened.openDataBase(path, true));
+    QVERIFY(!opened.isDifferent());
+    QVERIFY(opened.setSubIndexCurrentValue(0, 0x2000 + 1500, 3, QStringLiteral("0x10")));
+    QVERIFY(opened.isDifferent());
+}
+
 void tst_ObjectDataBaseSave::textFormThroughOpenAndSave()
 {
     ObjectDataBase db;
@@ -363,6 +561,7 @@ void tst_ObjectDataBaseSave::textFormThroughOpenAndSave()
     QCOMPARE(back.getGeneralSettingsValue(QStringLiteral("co_node_id")), QString("5"));
     QCOMPARE(changes.last().at(0).value<ObjectDataBase::ChangeSet>(),
              ObjectDataBase::ChangeSet(ObjectDataBase::ChangeSet::ProjectChanged));
+    QVERIFY(!back.isDifferent());
 
     // A text file that cannot be written (its name is taken by a folder) is
     // a failed save; the project file stays the text file saved before.
@@ -371,7 +570,9 @@ void tst_ObjectDataBaseSave::textFormThroughOpenAndSave()
     QVERIFY(!back.saveDataBase(folder));
     QVERIFY(!back.getLastErrorString().isEmpty());
     QVERIFY(back.setGeneralSettingsValue(QStringLiteral("co_node_id"), QStringLiteral("6")));
+    QVERIFY(back.isDifferent());
     QVERIFY(back.saveDataBase(QString()));
+    QVERIFY(!back.isDifferent());
     ObjectDataBase again;
     QVERIFY(again.openDataBase(path, false));
     QCOMPARE(again.getGeneralSettingsValue(QStringLiteral("co_node_id")), QString("6"));

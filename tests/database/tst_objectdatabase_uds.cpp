@@ -6,7 +6,7 @@
 
 #include <functional>
 
-using UdsWrite = std::function<void(ObjectDataBase &, UDS::SID)>;
+using UdsWrite = std::function<bool(ObjectDataBase &, UDS::SID)>;
 Q_DECLARE_METATYPE(UdsWrite)
 
 namespace {
@@ -63,11 +63,11 @@ void tst_ObjectDataBaseUDS::setterKeepsOtherColumns_data()
     QTest::addColumn<UdsWrite>("write");
     QTest::addColumn<QString>("expected");
 
-    const UdsWrite activate = [](ObjectDataBase &db, UDS::SID s) { db.setUDSServiceActive(0, s, true); };
-    const UdsWrite deactivate = [](ObjectDataBase &db, UDS::SID s) { db.setUDSServiceActive(0, s, false); };
-    const UdsWrite sessions = [](ObjectDataBase &db, UDS::SID s) { db.setUDSServiceSessions(0, s, "0x2,0x3"); };
-    const UdsWrite emptySessions = [](ObjectDataBase &db, UDS::SID s) { db.setUDSServiceSessions(0, s, ""); };
-    const UdsWrite levels = [](ObjectDataBase &db, UDS::SID s) { db.setUDSServiceUserLevels(0, s, "5"); };
+    const UdsWrite activate = [](ObjectDataBase &db, UDS::SID s) { return db.setUDSServiceActive(0, s, true); };
+    const UdsWrite deactivate = [](ObjectDataBase &db, UDS::SID s) { return db.setUDSServiceActive(0, s, false); };
+    const UdsWrite sessions = [](ObjectDataBase &db, UDS::SID s) { return db.setUDSServiceSessions(0, s, "0x2,0x3"); };
+    const UdsWrite emptySessions = [](ObjectDataBase &db, UDS::SID s) { return db.setUDSServiceSessions(0, s, ""); };
+    const UdsWrite levels = [](ObjectDataBase &db, UDS::SID s) { return db.setUDSServiceUserLevels(0, s, "5"); };
 
     // Existing row: active 0, sessions "1,2,3,4", user levels "2,3,4".
     QTest::newRow("activate existing") << true << activate << "1|1,2,3,4|2,3,4|";
@@ -94,8 +94,13 @@ void tst_ObjectDataBaseUDS::setterKeepsOtherColumns()
         db.setUDSServiceSessions(0, sid, "1,2,3,4");
         db.setUDSServiceUserLevels(0, sid, "2,3,4");
     }
-    write(db, sid);
+    QSignalSpy notices(&db, &ObjectDataBase::updateNotify);
+    QVERIFY(write(db, sid));
     QCOMPARE(row(db, 0, sid), expected);
+    // One notice of the line's UDS settings per write.
+    QCOMPARE(notices.size(), 1);
+    QCOMPARE(notices.at(0).at(0).value<ObjectDataBase::ChangeSet>(),
+             ObjectDataBase::ChangeSet(ObjectDataBase::ChangeSet::UDSSettingsChanged, 0));
 
     const QStringList f = expected.split('|');
     QCOMPARE(db.isUDSServiceActive(0, sid), f.at(0) == "1");
@@ -136,8 +141,12 @@ void tst_ObjectDataBaseUDS::lineWithoutTable()
     QCOMPARE(db.getUDSServiceActiveCnt(9), quint8(0));
     QVERIFY(db.getUDSServiceSessions(9, UDS::ECUReset).isEmpty());
     QVERIFY(db.getUDSServiceUserLevels(9, UDS::ECUReset).isEmpty());
-    db.setUDSServiceActive(9, UDS::ECUReset, true); // fails quietly
+    QSignalSpy notices(&db, &ObjectDataBase::updateNotify);
+    QVERIFY(!db.setUDSServiceActive(9, UDS::ECUReset, true));
+    QVERIFY(!db.setUDSServiceSessions(9, UDS::ECUReset, "1"));
+    QVERIFY(!db.setUDSServiceUserLevels(9, UDS::ECUReset, "1"));
     QVERIFY(!db.isUDSServiceActive(9, UDS::ECUReset));
+    QCOMPARE(notices.size(), 0);
 }
 
 QTEST_MAIN(tst_ObjectDataBaseUDS)
