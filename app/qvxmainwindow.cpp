@@ -1074,7 +1074,7 @@ bool QvxMainWindow::saveProject()
     const bool ok = mProjectDatabase && mProjectDatabase->saveDataBase(QString());
     unsetCursor();
     if (!ok) {
-        ask(tr("Cannot save project file."), QMessageBox::Critical, QMessageBox::Ok, QMessageBox::Ok);
+        reportFailedSave();
         return false;
     }
     // The save stamps the saving program into the project; those
@@ -1103,7 +1103,7 @@ bool QvxMainWindow::saveProjectAs()
     const bool ok = mProjectDatabase && mProjectDatabase->saveDataBase(path);
     unsetCursor();
     if (!ok) {
-        ask(tr("Cannot save project file."), QMessageBox::Critical, QMessageBox::Ok, QMessageBox::Ok);
+        reportFailedSave();
         return false;
     }
     takeProjectFile(path);
@@ -1111,6 +1111,16 @@ bool QvxMainWindow::saveProjectAs()
     QTimer::singleShot(MarkerClearDelayMs, this, &QvxMainWindow::finishOpenProcedure);
     appendToRecent(path);
     return true;
+}
+
+void QvxMainWindow::reportFailedSave()
+{
+    const bool changedByOther = mProjectDatabase && mProjectDatabase->projectFileChangedByOther();
+    ask(tr("Cannot save project file."), QMessageBox::Critical, QMessageBox::Ok, QMessageBox::Ok,
+        changedByOther ? mProjectDatabase->getLastErrorString() : QString());
+    // The file holds another program's changes, not this project.
+    if (changedByOther)
+        setModifiedMarker(true);
 }
 
 void QvxMainWindow::on_actionSave_Project_triggered()

@@ -148,6 +148,9 @@ private:
     void warnUnappliedEnergyBusChanges();
     bool saveProject();
     bool saveProjectAs();
+    // The box of a failed save. A save refused because another program
+    // changed the project file says so and leaves the project marked.
+    void reportFailedSave();
     bool goOnAfterQuestion(int answer);
     void setModifiedMarker(bool modified);
     bool isModified() const;

@@ -505,9 +505,35 @@ QString DatabaseTextConverter::lastError() const
 // Writing
 // ---------------------------------------------------------------------------
 
+QString DatabaseTextConverter::inputSetting(const QString &group, const QString &item) const
+{
+    QString value;
+    forEachKey(group, [&](const QString &key, const QVariant &found) {
+        if (key == item)
+            value = valueText(found);
+    });
+    return value;
+}
+
+void DatabaseTextConverter::setExpectedOutputFile(const ProjectFileState &state)
+{
+    mExpectedOutput = state;
+}
+
+bool DatabaseTextConverter::outputFileChanged() const
+{
+    return mOutputChanged;
+}
+
+ProjectFileState DatabaseTextConverter::writtenOutputFile() const
+{
+    return mWrittenOutput;
+}
+
 bool DatabaseTextConverter::convertSqlToText()
 {
     mLastError.clear();
+    mOutputChanged = false;
     if (mOutputPath.isEmpty()) {
         mLastError = tr("No text file to write to.");
         return false;
@@ -536,6 +562,7 @@ bool DatabaseTextConverter::convertSqlToText()
     // takes the file's place (the previous one kept as "<path>.bak") only
     // once it is complete.
     ProjectFileWriter target(mOutputPath);
+    target.expectTarget(mExpectedOutput);
     if (!target.open()) {
         mLastError = tr("The text file %1 could not be written: %2").arg(mOutputPath, target.errorString());
         return false;
@@ -588,9 +615,13 @@ bool DatabaseTextConverter::convertSqlToText()
         return false;
     }
     if (writer.failed() || !target.commit()) {
-        mLastError = tr("The text file %1 could not be written: %2").arg(mOutputPath, target.errorString());
+        mOutputChanged = target.targetChanged();
+        mLastError = mOutputChanged
+            ? target.errorString()
+            : tr("The text file %1 could not be written: %2").arg(mOutputPath, target.errorString());
         return false;
     }
+    mWrittenOutput = target.written();
     return true;
 }
 

@@ -23,6 +23,7 @@
 #include <QStringList>
 #include <QVector>
 
+#include "projectfilestate.h"
 #include "textformini.h"
 
 class ObjectDataBase;
@@ -60,9 +61,20 @@ public:
     // the name of the encoding to read them with.
     static QString inspectTextBytes(const QByteArray &bytes, QByteArray &codec);
 
+    // The value of an item of a settings group in the input file (its last
+    // one), null when the file has none; nothing is imported.
+    QString inputSetting(const QString &group, const QString &item) const;
+
     // Normalises the source and writes the text form. False when there is no
     // store or the file could not be written (lastError tells why).
     bool convertSqlToText();
+    // The file at the output path must still be the one state describes
+    // when the text replaces it; convertSqlToText refuses otherwise.
+    void setExpectedOutputFile(const ProjectFileState &state);
+    // Whether convertSqlToText refused because that file had changed.
+    bool outputFileChanged() const;
+    // The file that convertSqlToText put in place.
+    ProjectFileState writtenOutputFile() const;
     // NULL or empty integer cells become 0, NULL or blank text cells the
     // empty text, in every table of the source.
     void fixAllDefaultValues();
@@ -155,6 +167,9 @@ private:
     // The file written; its replacement takes its place only once it is
     // complete.
     QString mOutputPath;
+    ProjectFileState mExpectedOutput;
+    ProjectFileState mWrittenOutput;
+    bool mOutputChanged = false;
     // Input file checked when the input store was made.
     QString mInputPath;
     bool mInputReadable = false;

@@ -541,3 +541,17 @@ QString ObjectDataBase::createTempFile()
     qDebug() << Q_FUNC_INFO << "cannot create a working file in" << folder;
     return path;
 }
+
+void ObjectDataBase::releaseWorkingCopy(const QString &path)
+{
+    const int i = mTempFiles.indexOf(QDir::fromNativeSeparators(path));
+    if (i < 0)
+        return;
+    // The copy goes before its lock, as at destruction.
+    QFile::remove(mTempFiles.at(i));
+    if (i < mTempFileLocks.size()) {
+        ::unlink(lockName(mTempFiles.at(i)).constData());
+        ::close(mTempFileLocks.takeAt(i));
+    }
+    mTempFiles.removeAt(i);
+}

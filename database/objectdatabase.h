@@ -40,6 +40,7 @@
 #include "cantypes.h"
 #include "cohelper.h"
 #include "pdomapping.h"
+#include "projectfilestate.h"
 #include "udssiddefinitions.h"
 
 struct sqlite3_stmt;
@@ -973,15 +974,22 @@ public:
 
     // The bool argument is not read. False (with getLastErrorString) when
     // the file cannot be copied or opened, is no project, or belongs to
-    // another edition (wrongTool is emitted then).
+    // another edition (wrongTool is emitted then). A damaged file and one
+    // of a newer schema are refused before anything of the open project
+    // changes. The working copy of the project it replaces is removed.
     bool openDataBase(QString path, bool);
     // An empty path saves to the project file that was opened or saved last.
+    // A save over that file is refused when another program changed it
+    // since this object opened or saved it (projectFileChangedByOther).
     bool saveDataBase(QString path);
     // Writes the working copy beside the target and then replaces the
     // target; the previous target becomes "<path>.bak". A failed write
     // leaves the previous file and reports false with the last-error text.
     bool saveDatabaseAsSql(QString path);
     bool saveDatabaseAsText(QString path);
+    // Whether the last save was refused because another program changed
+    // the project file since this object opened or saved it.
+    bool projectFileChangedByOther() const;
     // The kinds of data of this project that a save in the text form would
     // lose (J1939, raw CAN, PDO connections, signals, UDS settings and the
     // like beyond what project creation puts there); empty when none.
@@ -1160,6 +1168,9 @@ private:
     std::atomic<bool> mWriteLocked{false};
     std::atomic<bool> mBlocked{false};
     QString mProjectPath;
+    // The project file as it was opened or last saved by this object.
+    ProjectFileState mProjectFileState;
+    bool mProjectFileChanged = false;
     quint8 mDescriptionLine = 0;
     QStringList mTempFiles;
     // Descriptors holding the lock file of each working copy, in the order
@@ -1363,8 +1374,17 @@ private:
     // Empties every cache that holds rows of the previous project.
     void clearProjectCaches();
     // Writes the working copy to path without touching the previous file
-    // until the new one is complete.
-    bool writeWorkingCopy(const QString &workingPath, const QString &path);
+    // until the new one is complete; written gets the file put in place.
+    bool writeWorkingCopy(const QString &workingPath, const QString &path, ProjectFileState &written);
+    // Writes the text form to path; written gets the file put in place.
+    bool writeText(const QString &path, ProjectFileState &written);
+    // Whether the copy of the project file at path, made at workingPath,
+    // may be opened: it passes SQLite's quick check and its schema is no
+    // newer than this program's. mLastError says why not.
+    bool acceptWorkingCopy(const QString &workingPath, const QString &path);
+    // Removes a working copy of this object and its lock; a path that is
+    // none of them is left alone.
+    void releaseWorkingCopy(const QString &path);
     // ==== END open block ====
 };
 

@@ -7,10 +7,12 @@
 #include "databasetextconverter.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -21,9 +23,27 @@ bool isScratchLine(quint8 line)
     return line == 254 || line == 255;
 }
 
+// The newest schema version this program knows.
+constexpr qlonglong kNewestDatabaseVersion = 104;
+
+// Whether a stored schema version is a number above the newest this
+// program knows. A text that is no number belongs to an old file.
+bool isNewerDatabaseVersion(const QString &stored)
+{
+    const QString text = stored.trimmed();
+    bool ok = false;
+    const qlonglong version = text.toLongLong(&ok);
+    if (ok)
+        return version > kNewestDatabaseVersion;
+    // Digits beyond the 64-bit range are a number too.
+    static const QRegularExpression digits(QStringLiteral("^\\+?[0-9]+$"));
+    return digits.match(text).hasMatch();
+}
+
 // Copies the file at from over the existing file at to (which is truncated).
-// A path into the embedded resources (":/...") is read the same way.
-bool copyOver(QFile &from, QFile &to)
+// A path into the embedded resources (":/...") is read the same way. The
+// bytes read are counted and hashed; from stays open.
+bool copyOver(QFile &from, QFile &to, QCryptographicHash &hash, qint64 &bytes)
 {
     if (!from.open(QIODevice::ReadOnly))
         return false;
@@ -36,6 +56,8 @@ bool copyOver(QFile &from, QFile &to)
             return false;
         if (n == 0)
             break;
+        hash.addData(buffer, int(n));
+        bytes += n;
         if (to.write(buffer, n) != n)
             return false;
     }
@@ -103,35 +125,56 @@ bool ObjectDataBase::openDataBase(QString path, bool)
 
     // createTempFile has made the file and listed it in mTempFiles.
     const QString workingPath = createTempFile();
+    // The project file as it is copied: a later save over it compares the
+    // file with this.
+    ProjectFileState opened;
     if (isWalDatabase(path)) {
         QString error;
         if (!copyThroughSqlite(path, workingPath, mDatabase.connectionName() + QStringLiteral("_source"),
                                error)) {
             mLastError = QStringLiteral("Error detected: ") + QStringLiteral("\nCopy ") + path
                 + QStringLiteral(" to ") + workingPath + QStringLiteral(": ") + error;
+            releaseWorkingCopy(workingPath);
             return false;
         }
         QFile::setPermissions(workingPath, QFile::permissions(workingPath) | QFileDevice::WriteOwner
                                                | QFileDevice::WriteUser);
+        // SQLite may have moved the log into the file while reading it.
+        opened = ProjectFileState::of(path);
     } else {
         QFile from(path);
         QFile to(workingPath);
-        if (!copyOver(from, to)) {
+        QCryptographicHash hash(ProjectFileState::HashAlgorithm);
+        qint64 bytes = 0;
+        if (!copyOver(from, to, hash, bytes)) {
             const QString error =
                 from.error() != QFileDevice::NoError ? from.errorString() : to.errorString();
             mLastError = QStringLiteral("Error detected: ") + QStringLiteral("\nCopy ") + path
                 + QStringLiteral(" to ") + workingPath + QStringLiteral(": ") + error;
+            releaseWorkingCopy(workingPath);
             return false;
         }
         to.setPermissions(to.permissions() | QFileDevice::WriteOwner | QFileDevice::WriteUser);
+        opened = ProjectFileState::ofReadFile(from.handle(), path, bytes, hash.result());
     }
 
+    // A damaged file or one of a newer schema is refused while the open
+    // project is still untouched, so nothing can save over it.
+    if (!acceptWorkingCopy(workingPath, path)) {
+        releaseWorkingCopy(workingPath);
+        return false;
+    }
+
+    const QString previousCopy = mDatabase.databaseName();
     clearStatementCache();
     if (mDatabase.isOpen())
         mDatabase.close();
     clearProjectCaches();
     mDatabase.setDatabaseName(QDir::toNativeSeparators(workingPath));
+    // The replaced project's copy is used no more.
+    releaseWorkingCopy(previousCopy);
     mProjectPath = path;
+    mProjectFileState = opened;
     if (!mDatabase.open()) {
         mLastError = path + mDatabase.lastError().text();
         return false;
@@ -222,6 +265,79 @@ bool ObjectDataBase::openDataBase(QString path, bool)
     return true;
 }
 
+bool ObjectDataBase::acceptWorkingCopy(const QString &workingPath, const QString &path)
+{
+    const QString connectionName = mDatabase.connectionName() + QStringLiteral("_check");
+    bool accepted = true;
+    {
+        QSqlDatabase copy = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName);
+        copy.setDatabaseName(workingPath);
+        // A copy that does not open is reported by the open itself.
+        if (copy.open()) {
+            QSqlQuery check(copy);
+            // Every page and index of the file is read; the first finding
+            // tells the user what is wrong.
+            if (!check.exec(QStringLiteral("PRAGMA quick_check"))) {
+                mLastError = check.lastError().text();
+                accepted = false;
+            } else if (check.next() && check.value(0).toString() != QLatin1String("ok")) {
+                // The findings come one a line, after a line naming the
+                // database.
+                const QStringList findings = check.value(0).toString().split(QLatin1Char('\n'));
+                for (const QString &finding : findings) {
+                    if (!finding.startsWith(QLatin1String("*** ")) && !finding.trimmed().isEmpty()) {
+                        mLastError = finding;
+                        break;
+                    }
+                }
+                if (mLastError.isEmpty())
+                    mLastError = findings.join(QLatin1Char(' '));
+                accepted = false;
+            }
+            check.finish();
+            // A file cut short within its last page passes the check (SQLite
+            // reads the missing bytes as zeros): its length must be that of
+            // the pages its header counts.
+            if (accepted) {
+                const qint64 length = QFileInfo(workingPath).size();
+                qint64 pages = -1;
+                qint64 pageSize = -1;
+                if (check.exec(QStringLiteral("PRAGMA page_count")) && check.next())
+                    pages = check.value(0).toLongLong();
+                if (check.exec(QStringLiteral("PRAGMA page_size")) && check.next())
+                    pageSize = check.value(0).toLongLong();
+                check.finish();
+                if (pages >= 0 && pageSize > 0 && pages * pageSize != length) {
+                    mLastError = tr("The file is %1 bytes long, but its %2 pages of %3 bytes take %4 bytes.")
+                                     .arg(length)
+                                     .arg(pages)
+                                     .arg(pageSize)
+                                     .arg(pages * pageSize);
+                    accepted = false;
+                }
+            }
+            if (accepted) {
+                // A file without the table (or the key) is an old one.
+                QSqlQuery version(copy);
+                if (version.prepare(QStringLiteral("SELECT value FROM MiscSettings WHERE item = ?"))) {
+                    version.addBindValue(QStringLiteral("DatabaseVersion"));
+                    if (version.exec() && version.next()) {
+                        const QString stored = version.value(0).toString();
+                        if (isNewerDatabaseVersion(stored)) {
+                            mLastError = tr("%1 was written by a newer version (%2) of the program.")
+                                             .arg(path, stored.trimmed());
+                            accepted = false;
+                        }
+                    }
+                }
+            }
+        }
+        copy.close();
+    }
+    QSqlDatabase::removeDatabase(connectionName);
+    return accepted;
+}
+
 bool ObjectDataBase::fromText(QString path)
 {
     // A file that cannot be read, or that is no project text form, leaves
@@ -232,6 +348,9 @@ bool ObjectDataBase::fromText(QString path)
         mLastError = tr("The text file %1 does not exist or cannot be read.").arg(path);
         return false;
     }
+    // Taken before the text is read: should the file change in between,
+    // the save is refused rather than written over the change.
+    const ProjectFileState opened = ProjectFileState::of(path);
     DatabaseTextConverter converter;
     converter.setTextInputfile(path);
     QString reason;
@@ -240,10 +359,21 @@ bool ObjectDataBase::fromText(QString path)
         return false;
     }
 
+    const QString version =
+        converter.inputSetting(QStringLiteral("MiscSettings"), QStringLiteral("DatabaseVersion"));
+    if (isNewerDatabaseVersion(version)) {
+        mLastError = tr("%1 was written by a newer version (%2) of the program.").arg(path, version.trimmed());
+        return false;
+    }
+
+    const QString previousCopy = mDatabase.databaseName();
     mProjectPath = path;
+    mProjectFileState = opened;
     // The new project must not answer from cached rows of the previous one.
     clearProjectCaches();
     createNewDataBase();
+    // The replaced project's copy is used no more.
+    releaseWorkingCopy(previousCopy);
     converter.setObjectDatabase(this);
     const bool ok = converter.convertTextToSql();
     if (!ok)

@@ -24,7 +24,13 @@ bool ObjectDataBase::saveDataBase(QString path)
     return saveDatabaseAsSql(path);
 }
 
-bool ObjectDataBase::writeWorkingCopy(const QString &workingPath, const QString &path)
+bool ObjectDataBase::projectFileChangedByOther() const
+{
+    return mProjectFileChanged;
+}
+
+bool ObjectDataBase::writeWorkingCopy(const QString &workingPath, const QString &path,
+                                      ProjectFileState &written)
 {
     QFile working(workingPath);
     if (!working.open(QIODevice::ReadOnly)) {
@@ -41,10 +47,18 @@ bool ObjectDataBase::writeWorkingCopy(const QString &workingPath, const QString 
     // The previous file stays at the path until the new one replaces it
     // whole; it is kept as the backup beside it.
     ProjectFileWriter target(path);
+    // Over the project file it opened or saved this object writes only
+    // while no other program has changed that file.
+    if (mProjectFileState.describes(path))
+        target.expectTarget(mProjectFileState);
     if (!target.open() || !target.write(content) || !target.commit()) {
-        mLastError = tr("The project could not be saved to %1: %2").arg(path, target.errorString());
+        mProjectFileChanged = target.targetChanged();
+        mLastError = mProjectFileChanged
+            ? target.errorString()
+            : tr("The project could not be saved to %1: %2").arg(path, target.errorString());
         return false;
     }
+    written = target.written();
 
     // A log or shared-memory file of an earlier write-ahead-log database
     // would belong to the replaced file; SQLite must not apply it to the new.
@@ -71,15 +85,19 @@ bool ObjectDataBase::saveDatabaseAsSql(QString path)
     setMiscSettingsValue(QStringLiteral("SaveToolVersion"), QCoreApplication::applicationVersion());
     setMiscSettingsValue(QStringLiteral("DatabaseVersion"), QStringLiteral("104"));
 
+    mProjectFileChanged = false;
     if (path.isEmpty()) {
         mLastError = tr("The project could not be saved: no file name.");
         return false;
     }
-    if (!writeWorkingCopy(workingPath, path)) {
+    ProjectFileState written;
+    if (!writeWorkingCopy(workingPath, path, written)) {
         qDebug() << "ERROR copy " << workingPath << "to " << path << mLastError;
         return false;
     }
     mProjectPath = path;
+    // The next save compares the file with what this one wrote.
+    mProjectFileState = written;
     return true;
 }
 
@@ -88,9 +106,11 @@ bool ObjectDataBase::saveDatabaseAsText(QString path)
     setMiscSettingsValue(QStringLiteral("SaveToolType"), QCoreApplication::applicationName());
     setMiscSettingsValue(QStringLiteral("SaveToolVersion"), QCoreApplication::applicationVersion());
     setMiscSettingsValue(QStringLiteral("DatabaseVersion"), QStringLiteral("104"));
-    if (!toText(path))
+    ProjectFileState written;
+    if (!writeText(path, written))
         return false;
     mProjectPath = path;
+    mProjectFileState = written;
     return true;
 }
 
@@ -111,14 +131,26 @@ QStringList ObjectDataBase::textFormLosses() const
 
 bool ObjectDataBase::toText(QString path)
 {
+    ProjectFileState written;
+    return writeText(path, written);
+}
+
+bool ObjectDataBase::writeText(const QString &path, ProjectFileState &written)
+{
+    mProjectFileChanged = false;
     // The converter reads the connection itself: other threads' statements
     // wait until the text is written.
     StatementLock lock(this);
     DatabaseTextConverter converter;
     converter.setSqlDatabaseFile(mDatabase);
     converter.setTextOutputFile(path);
-    if (converter.convertSqlToText())
+    if (mProjectFileState.describes(path))
+        converter.setExpectedOutputFile(mProjectFileState);
+    if (converter.convertSqlToText()) {
+        written = converter.writtenOutputFile();
         return true;
+    }
+    mProjectFileChanged = converter.outputFileChanged();
     mLastError = converter.lastError();
     return false;
 }
@@ -127,9 +159,11 @@ bool ObjectDataBase::exportDatabase(QString path)
 {
     const QString workingPath = mDatabase.databaseName();
     const QString projectPath = mProjectPath;
+    const ProjectFileState projectFileState = mProjectFileState;
     const bool saved = saveDatabaseAsSql(path);
     // The export is a copy: this object's project file stays the same.
     mProjectPath = projectPath;
+    mProjectFileState = projectFileState;
     if (!saved)
         return false;
 

@@ -1,5 +1,6 @@
 #include "projectfilewriter.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 #include <QFile>
 #include <QFileInfo>
@@ -8,6 +9,7 @@
 #include <cerrno>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -69,6 +71,85 @@ bool copyFile(const QString &from, const QString &to, QString &error)
     return true;
 }
 
+bool sameStatus(const struct stat &a, const struct stat &b)
+{
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size
+        && a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec;
+}
+
+// An exclusive lock on the file at a path, held while the object lives: on
+// the file that is there once the lock is taken (one replaced while this
+// waited is let go and its successor locked). Every save that checks its
+// target takes it before the check and keeps it until its rename, so for
+// them the check and the rename are one step. Without a file there is
+// nothing to lock (fd -1).
+class TargetLock
+{
+public:
+    explicit TargetLock(const QString &path)
+        : mName(QFile::encodeName(path))
+    {
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            mFd = ::open(mName.constData(), O_RDONLY | O_CLOEXEC);
+            if (mFd < 0)
+                return;
+            // A file that cannot be locked is still checked.
+            if (!lock())
+                break;
+            struct stat named;
+            if (::fstat(mFd, &mTaken) == 0 && ::stat(mName.constData(), &named) == 0
+                && mTaken.st_dev == named.st_dev && mTaken.st_ino == named.st_ino)
+                break;
+            ::close(mFd);
+            mFd = -1;
+        }
+        if (mFd >= 0 && ::fstat(mFd, &mTaken) != 0) {
+            ::close(mFd);
+            mFd = -1;
+        }
+    }
+    ~TargetLock()
+    {
+        if (mFd >= 0)
+            ::close(mFd);
+    }
+    TargetLock(const TargetLock &) = delete;
+    TargetLock &operator=(const TargetLock &) = delete;
+
+    int fd() const { return mFd; }
+
+    // Whether the path still names the locked file, with the size and time
+    // it had when the lock was taken.
+    bool unchanged() const
+    {
+        struct stat now;
+        struct stat named;
+        if (mFd < 0)
+            return ::stat(mName.constData(), &named) != 0 && errno == ENOENT;
+        return ::fstat(mFd, &now) == 0 && ::stat(mName.constData(), &named) == 0
+            && sameStatus(now, mTaken) && sameStatus(named, mTaken);
+    }
+
+private:
+    bool lock()
+    {
+        // Another save holds the lock only for its check and rename; one
+        // held far longer (by some other program) is not waited for.
+        for (int wait = 0; wait < 2000; ++wait) {
+            if (::flock(mFd, LOCK_EX | LOCK_NB) == 0)
+                return true;
+            if (errno != EWOULDBLOCK && errno != EINTR)
+                return false;
+            ::usleep(5000);
+        }
+        return false;
+    }
+
+    QByteArray mName;
+    int mFd = -1;
+    struct stat mTaken = {};
+};
+
 } // namespace
 
 void ProjectFileWriter::setStepHook(StepHook hook)
@@ -128,7 +209,34 @@ bool ProjectFileWriter::write(const QByteArray &data)
         mFile.cancelWriting();
         return false;
     }
+    mHash.addData(data);
+    mWrittenBytes += data.size();
     return true;
+}
+
+void ProjectFileWriter::expectTarget(const ProjectFileState &state)
+{
+    mExpected = state;
+}
+
+bool ProjectFileWriter::targetChanged() const
+{
+    return mTargetChanged;
+}
+
+ProjectFileState ProjectFileWriter::written() const
+{
+    return mWritten;
+}
+
+void ProjectFileWriter::refuseChangedTarget()
+{
+    mTargetChanged = true;
+    fail(QCoreApplication::translate("ProjectFileWriter",
+                                     "The project file %1 was changed by another program since it "
+                                     "was opened; it was not saved.")
+             .arg(mPath));
+    mFile.cancelWriting();
 }
 
 bool ProjectFileWriter::commit()
@@ -143,12 +251,29 @@ bool ProjectFileWriter::commit()
         mFile.cancelWriting();
         return false;
     }
+    // Synced now, so that the rename at the end has little left to do
+    // while the target is locked.
+    const int handle = mFile.handle();
+    if (handle >= 0)
+        ::fsync(handle);
+    mWritten = ProjectFileState::ofReadFile(handle, mPath, mWrittenBytes, mHash.result());
     step(Written);
+
+    const TargetLock target(mPath);
+    if (mExpected.isKnown() && !mExpected.sameFile(ProjectFileState::ofDescriptor(target.fd(), mPath))) {
+        refuseChangedTarget();
+        return false;
+    }
 
     if (!keepBackup())
         qDebug() << "ProjectFileWriter: no backup of" << mPath << mError;
     step(BackupKept);
 
+    // A program that writes without the lock may have come in meanwhile.
+    if (mExpected.isKnown() && !target.unchanged()) {
+        refuseChangedTarget();
+        return false;
+    }
     errno = 0;
     if (!mFile.commit()) {
         fail(reasonOf(mFile, errno));

@@ -9,7 +9,15 @@
 //     the target;
 //  3. the temporary file is synced and renamed over the target in one step.
 // A failure before the rename leaves the target as it was.
+//
+// A save over the file a program opened is told what the file was then
+// (expectTarget): the target is locked for the last steps (other saves of
+// this kind wait), compared with that state, and the save is refused when
+// another program changed or replaced the file meanwhile.
 
+#include "projectfilestate.h"
+
+#include <QCryptographicHash>
 #include <QSaveFile>
 #include <QString>
 
@@ -36,6 +44,15 @@ public:
     // unchanged) when anything failed.
     bool commit();
 
+    // The target must still be the file state describes when the new file
+    // takes its place; commit refuses otherwise.
+    void expectTarget(const ProjectFileState &state);
+    // Whether commit refused because the target was not the expected file
+    // (errorString says so).
+    bool targetChanged() const;
+    // The file that commit put in place: what was written, with its time.
+    ProjectFileState written() const;
+
     // The reason of the last failure, with the system's own text.
     QString errorString() const;
 
@@ -43,11 +60,17 @@ private:
     void step(Step step) const;
     void fail(const QString &reason);
     bool keepBackup();
+    void refuseChangedTarget();
 
     QString mPath;
     QSaveFile mFile;
     bool mFailed = false;
     QString mError;
+    ProjectFileState mExpected;
+    bool mTargetChanged = false;
+    QCryptographicHash mHash{ProjectFileState::HashAlgorithm};
+    qint64 mWrittenBytes = 0;
+    ProjectFileState mWritten;
 };
 
 #endif // PROJECTFILEWRITER_H

@@ -13,6 +13,12 @@ TcpSocketClient::TcpSocketClient(QObject* parent)
     connect(this, &QAbstractSocket::hostFound, this, &TcpSocketClient::hostFound);
 }
 
+TcpSocketClient::~TcpSocketClient()
+{
+    disconnect(this, nullptr, this, nullptr);
+    abort();
+}
+
 void TcpSocketClient::readDataFromSocket()
 {
     // Every complete block is delivered now: a second block that arrived in

@@ -17,6 +17,10 @@ public:
     static constexpr qint64 MaxBlockBytes = 1024 * 1024;
 
     explicit TcpSocketClient(QObject* parent = nullptr);
+    // Closes the connection while the object is still whole: the base
+    // class would otherwise close it, and signal its own slots, after this
+    // part of the object is gone.
+    ~TcpSocketClient() override;
 
     // Frames the data and writes it to the socket.
     void sendBlock(const QByteArray& data);

@@ -96,6 +96,7 @@ class TestProjectLifecycle : public QObject
 private slots:
     void init();
     void saveAsSaveAndMarker();
+    void saveOverFileChangedElsewhere();
     void newAsksAboutChanges_data();
     void newAsksAboutChanges();
     void everyKindOfEditAsks_data();
@@ -164,6 +165,48 @@ void TestProjectLifecycle::saveAsSaveAndMarker()
     QVERIFY(!desktop.modified());
     QVERIFY(QFileInfo::exists(path + QStringLiteral(".bak")));
     QVERIFY(!desktop.db()->isDifferent());
+}
+
+// Another program saved the project file after this one opened it: Save
+// is refused with the reason, the project stays open and marked, and the
+// other program's file stays.
+void TestProjectLifecycle::saveOverFileChangedElsewhere()
+{
+    ScriptedPrompt prompt;
+    Desktop desktop;
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("Demo.qvxp"));
+    startSaved(desktop, prompt, path);
+    changeLine0(desktop.db(), QStringLiteral("mine"));
+    Desktop::settle();
+    QVERIFY(desktop.modified());
+    {
+        ObjectDataBase other;
+        QVERIFY(other.openDataBase(path, true));
+        changeLine0(&other, QStringLiteral("theirs"));
+        QVERIFY(other.saveDataBase(QString()));
+    }
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray theirs = file.readAll();
+    file.close();
+
+    prompt.message(failure(QStringLiteral("Cannot save project file."),
+                           QStringLiteral("The project file %1 was changed by another program since it "
+                                          "was opened; it was not saved.")
+                               .arg(path)),
+                   QMessageBox::Ok, QStringLiteral("save_refused_file_changed"));
+    desktop.action("actionSave_Project")->trigger();
+    Desktop::settle();
+    QCOMPARE(prompt.pending(), 0);
+    QVERIFY(desktop.modified());
+    QCOMPARE(desktop.status()->text(), path);
+    QCOMPARE(desktop.window()->windowTitle(), QStringLiteral("Tavrin - J1939 Corvane 3.11.1 - Demo"));
+    ObjectDataBase::NODE_DATA_T node;
+    QVERIFY(desktop.db()->getNodeData(0, node));
+    QCOMPARE(node.name, QStringLiteral("mine"));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), theirs);
 }
 
 void TestProjectLifecycle::newAsksAboutChanges_data()

@@ -1,11 +1,50 @@
 // Runs the built console program as a build script would and checks its exit
 // status and standard output.
 
+#include "objectdatabase.h"
+
 #include <QtTest>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 
 namespace {
+
+QByteArray fileContent(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+bool writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
+}
+
+// The bundled pump device as a project file at path.
+bool pumpProjectFile(const QString &path)
+{
+    ObjectDataBase pump;
+    return pump.openDataBase(QStringLiteral(ZVX_SOURCE_DIR "/examples/pump.qvxt"), true)
+        && pump.saveDataBase(path);
+}
+
+// Runs one statement on an SQLite file: the first value of its result.
+QVariant sqlOnFile(const QString &path, const QString &statement)
+{
+    QVariant result;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "edit");
+        db.setDatabaseName(path);
+        QSqlQuery q(db);
+        if (db.open() && q.exec(statement) && q.next())
+            result = q.value(0);
+        q.finish();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase("edit");
+    return result;
+}
 
 const QString helpText = QStringLiteral(
     "J1939 Corvane 3.11.1 \n"
@@ -34,6 +73,10 @@ private slots:
     void foreignTextFileIsKept_data();
     void foreignTextFileIsKept();
     void textSaveKeepsBackupAndWarns();
+    void concurrentSaves_data();
+    void concurrentSaves();
+    void refusedProjectIsKept_data();
+    void refusedProjectIsKept();
 
 private:
     int run(const QStringList &args, QString &out);
@@ -349,6 +392,112 @@ void TestZvxCli::textSaveKeepsBackupAndWarns()
     modifier.close();
     QCOMPARE(run({"-project", "pump.qvxt", "-dbmod", "mod.txt", "-s"}, out), 0);
     QVERIFY2(out.contains("The text form does not keep: J1939 settings.\n"), qPrintable(out));
+}
+
+void TestZvxCli::concurrentSaves_data()
+{
+    QTest::addColumn<QString>("project");
+    QTest::newRow("project file") << "pump.qvxp";
+    QTest::newRow("text form") << "pump.qvxt";
+}
+
+// Two build scripts import into one project and save it at the same time:
+// the file then holds both imports, or one run was refused, says so and
+// fails; no run's import is lost without a word.
+void TestZvxCli::concurrentSaves()
+{
+    QFETCH(QString, project);
+    const QString path = mDir->filePath(project);
+    if (project.endsWith(QLatin1String("qvxp")))
+        QVERIFY(pumpProjectFile(path));
+    const QByteArray original = fileContent(path);
+    QVERIFY(writeFile(mDir->filePath("a.csv"), "index,sub,datatype,edsname,value\n0x2101,0,UNSIGNED16,FromA,1\n"));
+    QVERIFY(writeFile(mDir->filePath("b.csv"), "index,sub,datatype,edsname,value\n0x2102,0,UNSIGNED16,FromB,2\n"));
+    const QString refusal =
+        QStringLiteral("The project file %1 was changed by another program since it was opened; it was not saved.")
+            .arg(QFileInfo(path).absoluteFilePath());
+
+    int refused = 0;
+    for (int trial = 0; trial < 20; ++trial) {
+        QVERIFY(writeFile(path, original));
+        QProcess runs[2];
+        const char *imports[2] = {"a.csv", "b.csv"};
+        for (int i = 0; i < 2; ++i) {
+            runs[i].setWorkingDirectory(mDir->path());
+            runs[i].start(ZVX_CLI_PATH, {"-project", project, "-import", imports[i], "-s"});
+        }
+        int status[2];
+        QString out[2];
+        for (int i = 0; i < 2; ++i) {
+            QVERIFY(runs[i].waitForFinished(120000));
+            QCOMPARE(runs[i].exitStatus(), QProcess::NormalExit);
+            status[i] = runs[i].exitCode();
+            out[i] = QString::fromUtf8(runs[i].readAllStandardOutput());
+        }
+
+        ObjectDataBase saved;
+        QVERIFY(saved.openDataBase(path, true));
+        const bool imported[2] = {saved.existIndex(0, 0x2101), saved.existIndex(0, 0x2102)};
+        const QString what = QStringLiteral("trial %1: status %2 and %3\n%4\n%5")
+                                 .arg(trial).arg(status[0]).arg(status[1]).arg(out[0], out[1]);
+        if (status[0] == 0 && status[1] == 0) {
+            QVERIFY2(imported[0] && imported[1], qPrintable(what));
+            continue;
+        }
+        ++refused;
+        const int loser = status[0] != 0 ? 0 : 1;
+        QVERIFY2(status[1 - loser] == 0 && status[loser] == 1, qPrintable(what));
+        QVERIFY2(out[loser].contains(refusal) && out[loser].endsWith("Error - Save of project failed.\n"),
+                 qPrintable(what));
+        QVERIFY2(imported[1 - loser], qPrintable(what));
+    }
+    qDebug() << refused << "of 20 trials had a refused save";
+}
+
+void TestZvxCli::refusedProjectIsKept_data()
+{
+    QTest::addColumn<QString>("project");
+    QTest::addColumn<QString>("damage");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("zeroed page") << "pump.qvxp" << "zero" << "Page ";
+    QTest::newRow("truncated by one byte") << "pump.qvxp" << "truncate" << " bytes long, but its ";
+    QTest::newRow("newer version") << "pump.qvxp" << "105" << "was written by a newer version (105) of the program.";
+    QTest::newRow("newer version, text form")
+        << "pump.qvxt" << "105" << "was written by a newer version (105) of the program.";
+}
+
+// A damaged project file, or one of a newer program, fails the open and is
+// never written over, not even with -s.
+void TestZvxCli::refusedProjectIsKept()
+{
+    QFETCH(QString, project);
+    QFETCH(QString, damage);
+    QFETCH(QString, reason);
+    const QString path = mDir->filePath(project);
+    if (project.endsWith(QLatin1String("qvxp")))
+        QVERIFY(pumpProjectFile(path));
+    if (damage == QLatin1String("105") && project.endsWith(QLatin1String("qvxp")))
+        sqlOnFile(path, "UPDATE MiscSettings SET value = '105' WHERE item = 'DatabaseVersion'");
+    QByteArray bytes = fileContent(path);
+    if (damage == QLatin1String("zero")) {
+        const int page = sqlOnFile(path, "SELECT rootpage FROM sqlite_master WHERE name = 'SubObjects0'").toInt();
+        QVERIFY(page > 1);
+        bytes.replace((page - 1) * 4096, 4096, QByteArray(4096, '\0'));
+    } else if (damage == QLatin1String("truncate")) {
+        bytes.chop(1);
+    } else if (project.endsWith(QLatin1String("qvxt"))) {
+        QVERIFY(bytes.contains("DatabaseVersion=104\n"));
+        bytes.replace("DatabaseVersion=104\n", "DatabaseVersion=105\n");
+    }
+    QVERIFY(writeFile(path, bytes));
+
+    QString out;
+    QCOMPARE(run({"-project", project, "-s"}, out), 3);
+    QVERIFY2(out.contains(reason), qPrintable(out));
+    QVERIFY2(out.endsWith("Error - Open project failed.\n"), qPrintable(out));
+    QCOMPARE(fileContent(path), bytes);
+    QVERIFY(!QFile::exists(path + ".bak"));
+    QVERIFY(!QFile::exists(mDir->filePath("gen_define.h")));
 }
 
 QTEST_GUILESS_MAIN(TestZvxCli)

@@ -1,5 +1,6 @@
-// Project files survive killed programs and foreign files: a save killed at
-// each of its steps, working copies of killed programs, projects in
+// Project files survive killed programs, other programs and foreign files:
+// a save killed at each of its steps, a save over a file that another
+// program changed, working copies of killed programs, projects in
 // write-ahead-log mode, text files that are no text form, and what the text
 // form does not keep.
 
@@ -16,7 +17,9 @@
 
 #include <functional>
 
+#include <fcntl.h>
 #include <sys/mount.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -60,6 +63,8 @@ private slots:
     void initTestCase();
     void saveKilledAtEachStep_data();
     void saveKilledAtEachStep();
+    void saveOverChangedFile_data();
+    void saveOverChangedFile();
     void saveOnFullDisk_data();
     void saveOnFullDisk();
     void workingCopiesOfKilledPrograms();
@@ -144,6 +149,89 @@ void tst_ObjectDataBaseFileSafety::saveKilledAtEachStep()
     // The backup is the older file until the old one is kept in its place.
     const bool backedUp = step == 0 || step >= ProjectFileWriter::BackupKept;
     QCOMPARE(fileContent(backup), backedUp ? old : older);
+}
+
+void tst_ObjectDataBaseFileSafety::saveOverChangedFile_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("change");
+    for (const char *file : {"project.qvxp", "project.qvxt"}) {
+        for (const char *change : {"saved by another program", "other bytes, same size and time",
+                                   "touched", "removed"})
+            QTest::addRow("%s, %s", file, change) << file << change;
+    }
+}
+
+// A program's own saves follow one another; once another program has
+// changed the file, the save is refused and leaves the file and its backup
+// as that program left them. The project itself can still be saved under
+// another name.
+void tst_ObjectDataBaseFileSafety::saveOverChangedFile()
+{
+    QFETCH(QString, file);
+    QFETCH(QString, change);
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(file);
+    const QString backup = path + QStringLiteral(".bak");
+    {
+        ObjectDataBase maker;
+        QVERIFY(maker.createNewDataBase());
+        QVERIFY(maker.addIndex(0, 0x2000, ObjectDataBase::INDEX_DATA_T()));
+        QVERIFY(maker.saveDataBase(path));
+    }
+
+    ObjectDataBase db;
+    QVERIFY(db.openDataBase(path, true));
+    QVERIFY(db.setGeneralSettingsValue(QStringLiteral("marker"), QStringLiteral("first")));
+    QVERIFY2(db.saveDataBase(QString()), qPrintable(db.getLastErrorString()));
+    QVERIFY(db.setGeneralSettingsValue(QStringLiteral("marker"), QStringLiteral("second")));
+    QVERIFY2(db.saveDataBase(QString()), qPrintable(db.getLastErrorString()));
+    QVERIFY(!db.projectFileChangedByOther());
+
+    if (change == QLatin1String("saved by another program")) {
+        ObjectDataBase other;
+        QVERIFY(other.openDataBase(path, true));
+        QVERIFY(other.setGeneralSettingsValue(QStringLiteral("marker"), QStringLiteral("other")));
+        QVERIFY(other.saveDataBase(QString()));
+    } else if (change == QLatin1String("other bytes, same size and time")) {
+        const QByteArray name = QFile::encodeName(path);
+        struct stat before;
+        QCOMPARE(::stat(name.constData(), &before), 0);
+        QByteArray bytes = fileContent(path);
+        bytes[bytes.size() / 2] = char(bytes.at(bytes.size() / 2) ^ 1);
+        writeFile(path, bytes);
+        const struct timespec times[2] = {before.st_atim, before.st_mtim};
+        QCOMPARE(::utimensat(AT_FDCWD, name.constData(), times, 0), 0);
+    } else if (change == QLatin1String("touched")) {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadWrite));
+        QVERIFY(f.setFileTime(QDateTime::currentDateTime().addSecs(60), QFileDevice::FileModificationTime));
+    } else {
+        QVERIFY(QFile::remove(path));
+    }
+    const QByteArray changed = fileContent(path);
+    const QByteArray changedBackup = fileContent(backup);
+
+    QVERIFY(db.setGeneralSettingsValue(QStringLiteral("marker"), QStringLiteral("third")));
+    QVERIFY(!db.saveDataBase(QString()));
+    QCOMPARE(db.getLastErrorString(),
+             QStringLiteral("The project file %1 was changed by another program since it was opened; "
+                            "it was not saved.")
+                 .arg(path));
+    QVERIFY(db.projectFileChangedByOther());
+    QCOMPARE(QFile::exists(path), change != QLatin1String("removed"));
+    QCOMPARE(fileContent(path), changed);
+    QCOMPARE(fileContent(backup), changedBackup);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), QFile::exists(path) ? 2 : 1);
+
+    // Saved under another name, and from there on over that file.
+    const QString elsewhere = dir.filePath(QStringLiteral("elsewhere.") + QFileInfo(file).suffix());
+    QVERIFY2(db.saveDataBase(elsewhere), qPrintable(db.getLastErrorString()));
+    QVERIFY(!db.projectFileChangedByOther());
+    QVERIFY(db.setGeneralSettingsValue(QStringLiteral("marker"), QStringLiteral("fourth")));
+    QVERIFY2(db.saveDataBase(QString()), qPrintable(db.getLastErrorString()));
+    QCOMPARE(marker(elsewhere), QStringLiteral("fourth"));
 }
 
 void tst_ObjectDataBaseFileSafety::saveOnFullDisk_data()

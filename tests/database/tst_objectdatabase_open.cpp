@@ -1,11 +1,13 @@
 // Opening project files: the working copy, files that are not projects,
-// the edition check, line types, UDS services and a second open on the
-// same object.
+// damaged files and files of a newer schema, the edition check, line
+// types, UDS services and further opens on the same object.
 
 #include "objectdatabase.h"
 
 #include <QtTest>
 #include <QRegularExpression>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -18,6 +20,60 @@ int workingFileCount()
     return folder.entryList({QStringLiteral("vrndatatemp_*")}, QDir::Files)
         .filter(QRegularExpression(QStringLiteral("^vrndatatemp_\\d+_\\d+$")))
         .size();
+}
+
+// Working copies and their lock files.
+int workingFilesAndLocks()
+{
+    const QDir folder(QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation));
+    return folder.entryList({QStringLiteral("vrndatatemp_*")}, QDir::Files).size();
+}
+
+QByteArray fileContent(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+bool writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
+}
+
+// The first page of a table in an SQLite file.
+int rootPage(const QString &path, const QString &table)
+{
+    int page = -1;
+    {
+        QSqlDatabase file = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("pages"));
+        file.setDatabaseName(path);
+        if (file.open()) {
+            QSqlQuery q(file);
+            q.prepare(QStringLiteral("SELECT rootpage FROM sqlite_master WHERE name = ?"));
+            q.addBindValue(table);
+            if (q.exec() && q.next())
+                page = q.value(0).toInt();
+        }
+        file.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("pages"));
+    return page;
+}
+
+// Runs one statement on a project file directly, as another SQLite program
+// would (a save of this program would write its own version).
+bool editFile(const QString &path, const QString &statement)
+{
+    bool ok = false;
+    {
+        QSqlDatabase file = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("edit"));
+        file.setDatabaseName(path);
+        ok = file.open() && QSqlQuery(file).exec(statement);
+        file.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("edit"));
+    return ok;
 }
 
 ObjectDataBase::SUBINDEX_DATA_T subRecord(const QString &value)
@@ -56,6 +112,11 @@ private slots:
     void lineTypeByCreator();
     void servicesSwitchedOffStayOff();
     void secondOpenForgetsFirstProject();
+    void damagedOrNewerFileIsRefused_data();
+    void damagedOrNewerFileIsRefused();
+    void versionThatIsNoNumberIsUpgraded_data();
+    void versionThatIsNoNumberIsUpgraded();
+    void manyOpensKeepOneWorkingCopy();
 
 private:
     QTemporaryDir mDir;
@@ -245,7 +306,165 @@ void tst_ObjectDataBaseOpen::secondOpenForgetsFirstProject()
     QVERIFY(db.getSubIndexData(0, 0x2000, 0, sub));
     QCOMPARE(sub.defaultvalue, QString("2"));
     QCOMPARE(db.getSubIndexName(0, 0x2000, 0, false), QString("Value 2"));
-    QCOMPARE(workingFileCount(), files + 2);
+    QCOMPARE(workingFileCount(), files + 1);
+}
+
+void tst_ObjectDataBaseOpen::damagedOrNewerFileIsRefused_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("damage");
+    QTest::addColumn<QString>("reason"); // of a newer file; %1: the path
+
+    QTest::newRow("zeroed page") << "zeroed.qvxp" << "zero" << QString();
+    QTest::newRow("truncated by one byte") << "truncated.qvxp" << "truncate" << QString();
+    const QString newer = QStringLiteral("%1 was written by a newer version (%2) of the program.");
+    QTest::newRow("version 105") << "newer.qvxp" << "105" << newer.arg("%1", "105");
+    QTest::newRow("version beyond 64 bits")
+        << "far.qvxp" << "123456789012345678901234567890" << newer.arg("%1", "123456789012345678901234567890");
+    QTest::newRow("text form, version 105") << "newer.qvxt" << "105" << newer.arg("%1", "105");
+}
+
+// The file is left as it is, and the object keeps the project it had open:
+// a save goes to that project's file.
+void tst_ObjectDataBaseOpen::damagedOrNewerFileIsRefused()
+{
+    QFETCH(QString, file);
+    QFETCH(QString, damage);
+    QFETCH(QString, reason);
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(file);
+    {
+        ObjectDataBase maker;
+        QVERIFY(maker.createNewDataBase());
+        // Enough objects for the file to have many pages.
+        for (quint16 index = 0x2000; index < 0x2200; ++index) {
+            ObjectDataBase::INDEX_DATA_T object;
+            object.name = QStringLiteral("Object %1").arg(index);
+            QVERIFY(maker.addIndex(0, index, object));
+            QVERIFY(maker.addSubIndex(0, index, 0, subRecord(QString::number(index))));
+        }
+        QVERIFY(maker.saveDataBase(path));
+    }
+    QByteArray bytes = fileContent(path);
+    QVERIFY(bytes.size() > 8 * 4096);
+    // SQLite's first finding, or the open's own for a file cut short.
+    QString expected;
+    if (damage == QLatin1String("zero")) {
+        // The first page of the object table: the lines and the settings
+        // still read.
+        const int page = rootPage(path, QStringLiteral("SubObjects0"));
+        QVERIFY(page > 1);
+        bytes.replace((page - 1) * 4096, 4096, QByteArray(4096, '\0'));
+        expected = QStringLiteral("Page %1: ").arg(page);
+    } else if (damage == QLatin1String("truncate")) {
+        bytes.chop(1);
+        expected = QStringLiteral("The file is %1 bytes long, but its %2 pages of 4096 bytes take %3 bytes.")
+                       .arg(bytes.size())
+                       .arg(bytes.size() / 4096 + 1)
+                       .arg(bytes.size() + 1);
+    } else if (file.endsWith(QLatin1String("qvxt"))) {
+        QVERIFY(bytes.contains("DatabaseVersion=104\n"));
+        bytes.replace("DatabaseVersion=104\n", "DatabaseVersion=" + damage.toLatin1() + "\n");
+    } else {
+        QVERIFY(editFile(path, QStringLiteral("UPDATE MiscSettings SET value = '%1' WHERE item = 'DatabaseVersion'")
+                                   .arg(damage)));
+        bytes = fileContent(path);
+    }
+    QVERIFY(writeFile(path, bytes));
+
+    const QString previous = savedProject(dir.filePath(QStringLiteral("previous.qvxp")), QStringLiteral("7"));
+    QVERIFY(!previous.isEmpty());
+    ObjectDataBase db;
+    QVERIFY(db.openDataBase(previous, false));
+    const int files = workingFilesAndLocks();
+
+    QVERIFY(!db.openDataBase(path, false));
+    const QString error = db.getLastErrorString();
+    if (damage == QLatin1String("zero"))
+        QVERIFY2(error.startsWith(expected), qPrintable(error));
+    else if (damage == QLatin1String("truncate"))
+        QCOMPARE(error, expected);
+    else
+        QCOMPARE(error, reason.arg(path));
+    QCOMPARE(workingFilesAndLocks(), files);
+
+    QCOMPARE(db.getSubIndexValue(0, 0x2000, 0), QStringLiteral("7"));
+    QVERIFY(db.setSubIndexValue(0, 0x2000, 0, QStringLiteral("8")));
+    QVERIFY(db.saveDataBase(QString()));
+    QCOMPARE(fileContent(path), bytes);
+    QVERIFY(!QFile::exists(path + QStringLiteral(".bak")));
+    ObjectDataBase check;
+    QVERIFY(check.openDataBase(previous, false));
+    QCOMPARE(check.getSubIndexValue(0, 0x2000, 0), QStringLiteral("8"));
+}
+
+void tst_ObjectDataBaseOpen::versionThatIsNoNumberIsUpgraded_data()
+{
+    QTest::addColumn<QString>("version");
+    QTest::addColumn<int>("services"); // active UDS services of line 0 after the open
+    QTest::newRow("current") << "104" << 0;
+    QTest::newRow("older") << "102" << 17;
+    QTest::newRow("no number") << "1o4" << 17;
+    QTest::newRow("empty") << "" << 17;
+}
+
+// A version that is no number counts as the oldest: the line without UDS
+// services gets the default ones, as in every file from before them.
+void tst_ObjectDataBaseOpen::versionThatIsNoNumberIsUpgraded()
+{
+    QFETCH(QString, version);
+    QFETCH(int, services);
+    const QString path = mDir.filePath(QStringLiteral("version.qvxp"));
+    {
+        ObjectDataBase db;
+        QVERIFY(db.createNewDataBase());
+        for (UDS::SID sid : {UDS::DiagnosticSessionControl, UDS::ECUReset, UDS::TesterPresent,
+                             UDS::ReadDataByIdentifier, UDS::WriteDataByIdentifier})
+            db.setUDSServiceActive(0, sid, false);
+        QCOMPARE(db.getUDSServiceActiveCnt(0), quint8(0));
+        QVERIFY(db.saveDataBase(path));
+    }
+    QVERIFY(editFile(path, QStringLiteral("UPDATE MiscSettings SET value = '%1' WHERE item = 'DatabaseVersion'")
+                               .arg(version)));
+    ObjectDataBase db;
+    QVERIFY2(db.openDataBase(path, false), qPrintable(db.getLastErrorString()));
+    QCOMPARE(int(db.getUDSServiceActiveCnt(0)), services);
+}
+
+// Every open replaces the working copy of the project before, whatever its
+// form, and an open that fails leaves none behind.
+void tst_ObjectDataBaseOpen::manyOpensKeepOneWorkingCopy()
+{
+    const QString sql = savedProject(mDir.filePath(QStringLiteral("many.qvxp")), QStringLiteral("1"));
+    QVERIFY(!sql.isEmpty());
+    const QString text = mDir.filePath(QStringLiteral("many.qvxt"));
+    {
+        ObjectDataBase db;
+        QVERIFY(db.openDataBase(sql, false));
+        QVERIFY(db.setSubIndexValue(0, 0x2000, 0, QStringLiteral("2")));
+        QVERIFY(db.saveDataBase(text));
+    }
+    const QString damaged = mDir.filePath(QStringLiteral("cut.qvxp"));
+    QByteArray cut = fileContent(sql);
+    cut.chop(1);
+    QVERIFY(writeFile(damaged, cut));
+
+    const int before = workingFilesAndLocks();
+    {
+        ObjectDataBase db;
+        for (int i = 0; i < 20; ++i) {
+            const bool asText = i % 2 == 1;
+            QVERIFY(db.openDataBase(asText ? text : sql, false));
+            QCOMPARE(db.getSubIndexValue(0, 0x2000, 0), asText ? QStringLiteral("2") : QStringLiteral("1"));
+            QCOMPARE(workingFilesAndLocks(), before + 2);
+        }
+        QVERIFY(!db.openDataBase(damaged, false));
+        QVERIFY(!db.openDataBase(mDir.filePath(QStringLiteral("missing.qvxp")), false));
+        QCOMPARE(workingFilesAndLocks(), before + 2);
+        QCOMPARE(db.getSubIndexValue(0, 0x2000, 0), QStringLiteral("2"));
+    }
+    QCOMPARE(workingFilesAndLocks(), before);
 }
 
 QTEST_MAIN(tst_ObjectDataBaseOpen)

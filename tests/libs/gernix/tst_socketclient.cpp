@@ -1,6 +1,7 @@
 // Block framing of the TCP client against a loopback server: blocks split
 // across writes, several blocks in one write, what sendBlock puts on the wire,
-// and that an impossible block size ends the connection.
+// that an impossible block size ends the connection, and the end of a client
+// that is still connected.
 
 #include "tcpsocketclient.h"
 
@@ -40,6 +41,7 @@ private slots:
     void sendBlockFraming();
     void impossibleSizeEndsConnection_data();
     void impossibleSizeEndsConnection();
+    void destroyConnectedClient();
 
 private:
     QTcpServer* mServer = nullptr;
@@ -135,6 +137,19 @@ void TestSocketClient::impossibleSizeEndsConnection()
     QTRY_VERIFY_WITH_TIMEOUT(ended.count() >= 1, 5000);
     QCOMPARE(mClient->state(), QAbstractSocket::UnconnectedState);
     QCOMPARE(received.count(), 0);
+}
+
+// Destroying a connected client closes the connection without running any
+// of the client's slots: the base class would close it only after the
+// client's part of the object is gone, and signal them from there.
+void TestSocketClient::destroyConnectedClient()
+{
+    QSignalSpy ended(mClient, &TcpSocketClient::isDisConnected);
+    QCOMPARE(mClient->state(), QAbstractSocket::ConnectedState);
+    delete mClient;
+    mClient = nullptr;
+    QCOMPARE(ended.count(), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(mPeer->state(), QAbstractSocket::UnconnectedState, 5000);
 }
 
 QTEST_MAIN(TestSocketClient)

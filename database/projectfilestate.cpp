@@ -1,0 +1,82 @@
+#include "projectfilestate.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <cerrno>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+qint64 modificationNs(const struct stat &status)
+{
+    return qint64(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec;
+}
+
+QString cleanAbsolute(const QString &name)
+{
+    return QDir::cleanPath(QFileInfo(name).absoluteFilePath());
+}
+
+} // namespace
+
+bool ProjectFileState::sameFile(const ProjectFileState &other) const
+{
+    return size == other.size && modifiedNs == other.modifiedNs && hash == other.hash;
+}
+
+bool ProjectFileState::describes(const QString &name) const
+{
+    return isKnown() && !name.isEmpty() && cleanAbsolute(name) == cleanAbsolute(path);
+}
+
+ProjectFileState ProjectFileState::of(const QString &path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    ProjectFileState state = ofDescriptor(fd, path);
+    if (fd >= 0)
+        ::close(fd);
+    return state;
+}
+
+ProjectFileState ProjectFileState::ofDescriptor(int fd, const QString &path)
+{
+    ProjectFileState state;
+    state.path = path;
+    struct stat status;
+    if (fd < 0 || ::fstat(fd, &status) != 0)
+        return state;
+
+    QCryptographicHash hash(HashAlgorithm);
+    char buffer[64 * 1024];
+    qint64 size = 0;
+    for (;;) {
+        const ssize_t n = ::pread(fd, buffer, sizeof buffer, off_t(size));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        hash.addData(buffer, int(n));
+        size += n;
+    }
+    state.size = size;
+    state.modifiedNs = modificationNs(status);
+    state.hash = hash.result();
+    return state;
+}
+
+ProjectFileState ProjectFileState::ofReadFile(int fd, const QString &path, qint64 size, const QByteArray &hash)
+{
+    ProjectFileState state;
+    state.path = path;
+    state.size = size;
+    state.hash = hash;
+    struct stat status;
+    if (fd >= 0 && ::fstat(fd, &status) == 0)
+        state.modifiedNs = modificationNs(status);
+    return state;
+}

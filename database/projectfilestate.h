@@ -1,0 +1,41 @@
+#ifndef PROJECTFILESTATE_H
+#define PROJECTFILESTATE_H
+
+// What a program knows of a project file it opened or wrote: its size, its
+// modification time and a hash of its bytes. A save compares it with the
+// file it is about to replace, so that it never writes over what another
+// program saved in between.
+
+#include <QByteArray>
+#include <QCryptographicHash>
+#include <QString>
+
+struct ProjectFileState
+{
+    static constexpr QCryptographicHash::Algorithm HashAlgorithm = QCryptographicHash::Sha256;
+
+    // The file described; empty when nothing is known.
+    QString path;
+    // -1: there was no file at the path.
+    qint64 size = -1;
+    // Modification time in nanoseconds since the epoch.
+    qint64 modifiedNs = 0;
+    QByteArray hash;
+
+    bool isKnown() const { return !path.isEmpty(); }
+    // Whether other has the same size, modification time and bytes.
+    bool sameFile(const ProjectFileState &other) const;
+    // Whether name is the path described (both made absolute and clean).
+    bool describes(const QString &name) const;
+
+    // The file at path as it is now, read whole; size -1 when there is none.
+    static ProjectFileState of(const QString &path);
+    // The open file fd (read from its start) named path; size -1 for fd -1.
+    static ProjectFileState ofDescriptor(int fd, const QString &path);
+    // The open file fd named path, whose size bytes the caller has read
+    // and hashed; a descriptor of -1 (a file in the program's resources)
+    // gives no time.
+    static ProjectFileState ofReadFile(int fd, const QString &path, qint64 size, const QByteArray &hash);
+};
+
+#endif // PROJECTFILESTATE_H
