@@ -1148,7 +1148,7 @@ void TestDescriptionWriters::lineBreaksInTexts()
 // names as they are.
 void TestDescriptionWriters::lineBreaksInXddAttributes()
 {
-    for (const QString lineBreak : {QStringLiteral("\n"), QStringLiteral("\r\n"), QStringLiteral("\r")}) {
+    for (const QString &lineBreak : {QStringLiteral("\n"), QStringLiteral("\r\n"), QStringLiteral("\r")}) {
         cleanup();
         init();
         makeLineBreakFixture(lineBreak);
