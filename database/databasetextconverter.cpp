@@ -11,6 +11,7 @@
 
 #include "objectdatabase.h"
 #include "projectfilewriter.h"
+#include "sqlitehandle.h"
 
 #include <QDataStream>
 #include <QDebug>
@@ -157,17 +158,6 @@ QVariant normalised(const QVariant &value, ColumnKind kind)
     if (kind == ColumnKind::Text && (value.isNull() || (value.type() == QVariant::String && isBlank(value.toString()))))
         return QVariant(QString(QLatin1String("")));
     return value;
-}
-
-// The connection's own SQLite handle; null for another driver.
-sqlite3 *sqliteHandle(const QSqlDatabase &database)
-{
-    if (!database.driver())
-        return nullptr;
-    const QVariant handle = database.driver()->handle();
-    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
-        return nullptr;
-    return *static_cast<sqlite3 *const *>(handle.constData());
 }
 
 // A column of the current row as the Qt driver gives it.

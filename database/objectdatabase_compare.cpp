@@ -12,6 +12,7 @@
 // import staging).
 
 #include "objectdatabase.h"
+#include "sqlitehandle.h"
 
 #include <QDebug>
 #include <QRegularExpression>
@@ -74,16 +75,6 @@ QString scratchRowFilter(const QString &table)
 QString stringText(const QString &id)
 {
     return QStringLiteral("(SELECT string FROM Strings WHERE id = %1)").arg(id);
-}
-
-sqlite3 *connectionHandle(const QSqlDatabase &database)
-{
-    if (!database.driver())
-        return nullptr;
-    const QVariant handle = database.driver()->handle();
-    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
-        return nullptr;
-    return *static_cast<sqlite3 *const *>(handle.constData());
 }
 
 // The rows of a statement, each as one byte string of its columns, sorted.
@@ -239,8 +230,8 @@ bool ObjectDataBase::sameProjectTables(const ObjectDataBase &other) const
                                          .arg(values.join(QStringLiteral(", ")), quotedName(table),
                                               scratchRowFilter(table))
                                          .toUtf8();
-        if (!sortedRows(connectionHandle(mDatabase), statement, mineRows)
-            || !sortedRows(connectionHandle(other.mDatabase), statement, theirRows))
+        if (!sortedRows(sqliteHandle(mDatabase), statement, mineRows)
+            || !sortedRows(sqliteHandle(other.mDatabase), statement, theirRows))
             return false;
         if (mineRows != theirRows) {
             const auto at = std::mismatch(mineRows.cbegin(), mineRows.cend(), theirRows.cbegin(),

@@ -4,6 +4,7 @@
 // object table, a number and a column of that table.
 
 #include "objectdatabase.h"
+#include "sqlitehandle.h"
 
 #include <QDebug>
 #include <QSqlDriver>
@@ -118,12 +119,9 @@ bool ObjectDataBase::runRaw(const GenericShape &shape, const QString &statement,
                             bool &rawAvailable)
 {
     rawAvailable = false;
-    if (mRawStatementDepth == 0 || !mDatabase.driver())
+    if (mRawStatementDepth == 0)
         return false;
-    const QVariant handle = mDatabase.driver()->handle();
-    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
-        return false;
-    sqlite3 *const db = *static_cast<sqlite3 *const *>(handle.constData());
+    sqlite3 *const db = sqliteHandle(mDatabase);
     if (!db)
         return false;
     rawAvailable = true;
