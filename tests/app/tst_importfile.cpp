@@ -15,7 +15,7 @@
 
 namespace {
 
-const QString Fixture = QStringLiteral(ZVX_SOURCE_DIR "/tests/import/dialog/data/three.eds");
+const QString Fixture = QStringLiteral(ZVX_SOURCE_DIR "/tests/gui/import/data/three.eds");
 
 template <typename T> T *child(QWidget *parent, const char *name)
 {
