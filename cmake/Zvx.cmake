@@ -47,6 +47,12 @@ endfunction()
 # A Qt Test executable registered with CTest. Every test runs with its own
 # home and XDG folders so user settings never leak between tests or into the
 # developer's account, and with the offscreen platform for widgets.
+# Sanitized programs run a few times slower.
+if(ZVX_SANITIZE)
+  set(ZVX_TEST_TIMEOUT 1200)
+else()
+  set(ZVX_TEST_TIMEOUT 300)
+endif()
 function(zvx_add_test name)
   cmake_parse_arguments(ARG "GUI" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
@@ -64,7 +70,7 @@ function(zvx_add_test name)
   add_test(NAME ${name} COMMAND ${name})
   set_tests_properties(${name} PROPERTIES
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;HOME=${home};XDG_CONFIG_HOME=${home}/config;XDG_DATA_HOME=${home}/data;XDG_CACHE_HOME=${home}/cache;XDG_RUNTIME_DIR=${home}/run"
-    TIMEOUT 300)
+    TIMEOUT ${ZVX_TEST_TIMEOUT})
   file(MAKE_DIRECTORY ${home}/config ${home}/data ${home}/cache ${home}/run)
   file(CHMOD ${home}/run DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
 endfunction()

@@ -238,7 +238,7 @@ void TestGenDefine::goldenFiles()
     // The preprocessor reads the header without a redefinition warning.
     QProcess gcc;
     gcc.start(QStringLiteral("gcc"), {"-E", "-dM", "-Werror", "-x", "c", golden});
-    QVERIFY(gcc.waitForFinished(30000));
+    QVERIFY(gcc.waitForFinished(120000));
     QVERIFY2(gcc.exitStatus() == QProcess::NormalExit && gcc.exitCode() == 0,
              gcc.readAllStandardError().constData());
     QVERIFY(gcc.readAllStandardOutput().contains("#define GEN_DEFINE_H 1"));
@@ -419,7 +419,7 @@ void TestGenDefine::perLineListsFillRealLines()
     QProcess gcc;
     gcc.start(QStringLiteral("gcc"), {"-c", "-std=c99", "-Wall", "-Werror", "-I", mDir->path(), "-o",
                                       mDir->filePath(QStringLiteral("lists.o")), source.fileName()});
-    QVERIFY(gcc.waitForFinished(30000));
+    QVERIFY(gcc.waitForFinished(120000));
     QVERIFY2(gcc.exitStatus() == QProcess::NormalExit && gcc.exitCode() == 0,
              gcc.readAllStandardError().constData());
 }

@@ -44,7 +44,7 @@ inline QString compile(const QString &folder, const QString &fileName, const QSt
         return QString::fromLocal8Bit(gcc.readAllStandardError());
     QProcess nm;
     nm.start(QStringLiteral("nm"), {QStringLiteral("-u"), object});
-    nm.waitForFinished(30000);
+    nm.waitForFinished(120000);
     for (const QString &symbol : QString::fromLocal8Bit(nm.readAllStandardOutput()).split(QLatin1Char('\n')))
         if (!symbol.trimmed().isEmpty())
             *undefined << symbol.trimmed().section(QLatin1Char(' '), -1);
