@@ -291,11 +291,25 @@ void PdoMappingMaskForm::fillMappableTable()
         return;
     ObjectDataBase *db = mProjectDatabase;
 
+    // The candidates come ordered by object: each object's sub-indices and
+    // name are read once, in one statement each.
     quint16 row = 0;
+    quint16 object = 0;
+    bool objectRead = false;
+    QString objectName;
+    QMap<quint32, ObjectDataBase::SUBINDEX_DATA_T> records;
     for (const ObjectDataBase::SubAddress &address : db->getMappableSubs(mLine, 0x1000)) {
-        ObjectDataBase::SUBINDEX_DATA_T record;
-        if (!db->getSubIndexData(mLine, address.index, address.subIndex, record))
+        if (!objectRead || address.index != object) {
+            object = address.index;
+            objectRead = true;
+            records.clear();
+            db->getLineSubIndexData(mLine, object, records);
+            objectName = db->getIndexName(mLine, object);
+        }
+        const auto found = records.constFind((quint32(address.index) << 8) | address.subIndex);
+        if (found == records.constEnd())
             continue;
+        const ObjectDataBase::SUBINDEX_DATA_T &record = found.value();
         const PDOMapping &kind = record.pdomapping;
         bool suits = kind.isEqualToType(PDOMapping::MAPPABLE) || kind.isEqualToType(PDOMapping::DEFAULT_MAPPED);
         if (kind.isEqualToType(PDOMapping::RPDO_ONLY))
@@ -304,8 +318,9 @@ void PdoMappingMaskForm::fillMappableTable()
             suits = mType == TPDO || mType == SRDO;
         if (!suits || record.accesstype == QLatin1String("const"))
             continue;
-        addMappableObject(address.index, address.subIndex, dataTypeBits(record.datatype),
-                          Helper::substituteVariables(record.name, address.index, address.subIndex), row++);
+        const QString name = Helper::substituteVariables(record.name, address.index, address.subIndex);
+        insertMappableRow(address.index, address.subIndex, dataTypeBits(record.datatype),
+                          address.subIndex != 0 ? objectName + QLatin1Char(':') + name : name, row++);
     }
 
     if (ui->cbPdoType->itemText(0) == QLatin1String("RPDO")) {
@@ -325,10 +340,16 @@ void PdoMappingMaskForm::fillMappableTable()
 void PdoMappingMaskForm::addMappableObject(quint16 index, quint8 subIndex, quint8 bits, const QString &name,
                                            quint16 row)
 {
-    QTableWidget *table = ui->tblMappableObjects;
     QString shown = name;
     if (subIndex != 0 && mProjectDatabase)
         shown = mProjectDatabase->getIndexName(mLine, index) + QLatin1Char(':') + name;
+    insertMappableRow(index, subIndex, bits, shown, row);
+}
+
+void PdoMappingMaskForm::insertMappableRow(quint16 index, quint8 subIndex, quint8 bits, const QString &shown,
+                                           int row)
+{
+    QTableWidget *table = ui->tblMappableObjects;
     table->insertRow(row);
     table->setItem(row, ColIndex, cell(indexText(index)));
     table->setItem(row, ColSub, cell(QString::number(subIndex)));

@@ -59,6 +59,8 @@ public slots:
     void on_comboBox_currentIndexChanged(int index);
 
 private:
+    // One row of the left table, its name as shown.
+    void insertMappableRow(quint16 index, quint8 subIndex, quint8 bits, const QString &shown, int row);
     void swapRows(int first, int second);
     void appendMappedRow(const QStringList &texts);
     // The distinct rows of the table's selected items, in selection order.

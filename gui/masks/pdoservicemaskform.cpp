@@ -233,6 +233,13 @@ bool PDOServiceMaskForm::saveData()
 
         db->copyLineFromDatabase(&templates, 0, mLine, communication, communication);
         db->copyLineFromDatabase(&templates, 0, mLine, mappingIndex, mappingIndex);
+        // The copies made in the template are in the project now; the
+        // template keeps its own objects only, so that each copy reads a
+        // line of the same small size however many PDOs are asked for.
+        if (communication != base)
+            templates.delIndex(0, communication, false);
+        if (mappingIndex != base + MappingOffset)
+            templates.delIndex(0, mappingIndex, false);
         db->setSubIndexValue(mLine, communication, 2, QStringLiteral("%1").arg(transmissionType));
         if (receive)
             db->delSubIndex(mLine, communication, 6, false);
