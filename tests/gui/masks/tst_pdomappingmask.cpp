@@ -486,8 +486,17 @@ void TestPdoMappingMask::menus()
     QStringList shown;
     QString choose;
     ScriptedPrompt prompt;
+    QString picture;
     auto expectMenu = [&] {
         prompt.menu([&](QMenu *menu) -> QAction * {
+            if (!picture.isEmpty()) {
+                // The menu the mask built, as the user sees it.
+                menu->popup(m.mapped()->viewport()->mapToGlobal(QPoint(20, 20)));
+                if (QTest::qWaitForWindowExposed(menu))
+                    saveScreenshot(menu, picture);
+                menu->close();
+                picture.clear();
+            }
             shown.clear();
             QAction *chosen = nullptr;
             for (QAction *action : menu->actions()) {
@@ -509,10 +518,12 @@ void TestPdoMappingMask::menus()
     open(m.mapped(), {});
     open(m.mappable(), {});
 
+    m.mask->show();
     choose.clear();
     expectMenu();
     open(m.mapped(), {0});
     QCOMPARE(shown, (QStringList{"Remove mapped object (0x6000:0a)", "Move down object (0x6000:0a)"}));
+    picture = QStringLiteral("mask-mapping-menu");
     expectMenu();
     open(m.mapped(), {1});
     QCOMPARE(shown, (QStringList{"Remove mapped object (0x2000:01)", "Move up object (0x2000:01)",
@@ -541,16 +552,6 @@ void TestPdoMappingMask::menus()
     open(m.mappable(), {0, 1});
     QCOMPARE(shown, QStringList{"Add mappable objects"});
     QCOMPARE(prompt.pending(), 0);
-
-    // A picture of the menu as the user sees it.
-    m.mask->show();
-    QMenu menu;
-    menu.addAction(QStringLiteral("Remove mapped object (0x2000:01)"));
-    menu.addAction(QStringLiteral("Move down object (0x2000:01)"));
-    menu.popup(m.mapped()->viewport()->mapToGlobal(QPoint(20, 20)));
-    QVERIFY(QTest::qWaitForWindowExposed(&menu));
-    saveScreenshot(&menu, QStringLiteral("mask-mapping-menu"));
-    menu.close();
 }
 
 void TestPdoMappingMask::mouseAndKeys()
