@@ -1,6 +1,7 @@
 # The compiled-in resources of the desktop program's windows: the icons and
 # the J1939 template project, which is built from its text form; the
-# template of the other editions goes beside the programs as data/mt.data.
+# template of the other editions goes beside the programs as data/mt.data,
+# and the template objects of the service masks as data/objects.data.
 # The resource source is compiled into zvx_gui_resources; a program calls
 # initGuiResources() (gui/common) once before it shows a window.
 
@@ -18,6 +19,14 @@ add_custom_command(OUTPUT ${template_other}
   COMMAND zvx_projecttemplate ${res_dir}/databases/mt.qvxt ${template_other}
   DEPENDS zvx_projecttemplate ${res_dir}/databases/mt.qvxt
   COMMENT "Template project mt.data" VERBATIM)
+set(template_objects ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/data/objects.data)
+add_custom_command(OUTPUT ${template_objects}
+  COMMAND zvx_projecttemplate ${res_dir}/databases/objects.qvxt ${template_objects}
+  DEPENDS zvx_projecttemplate ${res_dir}/databases/objects.qvxt
+  COMMENT "Template database objects.data" VERBATIM)
+# The template databases beside the programs; the service masks (and so
+# every program and test that links them) depend on them.
+add_custom_target(zvx_template_databases DEPENDS ${template_other} ${template_objects})
 
 file(GLOB icons CONFIGURE_DEPENDS ${res_dir}/icon/*.png)
 set(ZVX_ICON_ENTRIES "")

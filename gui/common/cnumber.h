@@ -11,4 +11,28 @@ inline qulonglong readCNumber(const QString &text, bool *ok)
     return text.toULongLong(ok, 0);
 }
 
+// The same reading for one width, as the object masks read sub-object
+// values: a text that is no number (the empty text and a "$NODEID" formula
+// included) or does not fit the width reads as 0.
+inline quint32 readCUInt32(const QString &text)
+{
+    bool ok = false;
+    const uint value = text.toUInt(&ok, 0);
+    return ok ? quint32(value) : 0;
+}
+
+inline qint32 readCInt32(const QString &text)
+{
+    bool ok = false;
+    const int value = text.toInt(&ok, 0);
+    return ok ? qint32(value) : 0;
+}
+
+inline quint64 readCUInt64(const QString &text)
+{
+    bool ok = false;
+    const qulonglong value = text.toULongLong(&ok, 0);
+    return ok ? quint64(value) : 0;
+}
+
 #endif // CNUMBER_H

@@ -1,5 +1,14 @@
 #include "baseobjectmask.h"
 
+#include "prompt.h"
+
+#include <QComboBox>
+#include <QCoreApplication>
+
+namespace {
+QString templateFolder;
+} // namespace
+
 BaseObjectMask::BaseObjectMask(QWidget *parent)
     : BaseTreeForm(parent)
 {
@@ -30,4 +39,48 @@ void BaseObjectMask::setCreateServiceFlag(bool create)
 void BaseObjectMask::setExpertFlag(bool flag)
 {
     mExpertFlag = flag;
+}
+
+bool BaseObjectMask::setComboboxValue(QComboBox *box, int value, int *position)
+{
+    if (!box)
+        return false;
+    for (int i = 0; i < box->count(); ++i) {
+        if (box->itemData(i, Qt::UserRole).toInt() == value) {
+            box->setCurrentIndex(i);
+            if (position)
+                *position = i;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool BaseObjectMask::checkForExistingIndex(quint8 line, quint16 index)
+{
+    if (!mProjectDatabase)
+        return false;
+    if (!mProjectDatabase->existIndex(line, index))
+        return true;
+    Prompt::Message box;
+    box.icon = QMessageBox::Warning;
+    box.title = QCoreApplication::applicationName();
+    box.text = tr("The existing index 0x%1 must be overwritten. Proceed?").arg(index, 4, 16, QLatin1Char('0'));
+    box.buttons = QMessageBox::Ok | QMessageBox::Cancel;
+    box.defaultButton = QMessageBox::Ok;
+    // Escape answers Cancel, the box's escape button.
+    return Prompt::current().message(box) == QMessageBox::Ok;
+}
+
+QString BaseObjectMask::templatePath(const QString &file)
+{
+    const QString folder = templateFolder.isEmpty()
+        ? QCoreApplication::applicationDirPath() + QStringLiteral("/data")
+        : templateFolder;
+    return folder + QLatin1Char('/') + file;
+}
+
+void BaseObjectMask::setTemplateFolder(const QString &folder)
+{
+    templateFolder = folder;
 }

@@ -3,8 +3,11 @@
 
 #include "basetreeform.h"
 
+class QComboBox;
+
 // Base of the object masks: editors for objects with a fixed meaning, shown
-// as the "Mask" tab of the index editor.
+// as the "Mask" tab of the index editor, and creators of the standard
+// communication services of the segment form.
 class BaseObjectMask : public BaseTreeForm
 {
     Q_OBJECT
@@ -21,12 +24,42 @@ public:
     quint16 objectIndex() const { return mIndex; }
     void setObjectIndex(quint16 index) { mIndex = index; }
 
+    // Whether the user changed something in the mask since it was last
+    // filled (updateData) or saved. The index editor saves a mask only
+    // then, so that looking at an object never rewrites it in the mask's
+    // own notation.
+    bool isModified() const { return mModified; }
+
+    // Makes the first item whose user-role data, as an integer, equals
+    // value current and stores its position through position (when not
+    // null). False, leaving box and position as they were, for a null box
+    // or when no item carries the value.
+    bool setComboboxValue(QComboBox *box, int value, int *position = nullptr);
+    // Asks before an existing object of the line is overwritten: true
+    // without a question when the line has no object index, else the
+    // user's OK. False without a project database.
+    bool checkForExistingIndex(quint8 line, quint16 index);
+
+    // The path of the template database file beside the program (folder
+    // "data"), or in the folder given to setTemplateFolder.
+    static QString templatePath(const QString &file);
+    // Another folder for the template databases (tests); empty restores the
+    // folder beside the program.
+    static void setTemplateFolder(const QString &folder);
+
 public slots:
     void setExpertFlag(bool flag);
 
 protected:
+    // Called by the handlers of user edits with true, by fills and saves
+    // with false.
+    void setModified(bool modified) { mModified = modified; }
+
     quint16 mIndex = 0;
     bool mCreateService = false;
+
+private:
+    bool mModified = false;
 };
 
 #endif // BASEOBJECTMASK_H

@@ -1,5 +1,6 @@
 #include "objectclassfactory.h"
 
+#include "pdomappingmaskform.h"
 #include "pendingobjectmask.h"
 
 BaseObjectMask *ObjectClassFactory::getObjectMask(quint8 line, quint16 index, quint16 profile,
@@ -10,7 +11,16 @@ BaseObjectMask *ObjectClassFactory::getObjectMask(quint8 line, quint16 index, qu
     // 0x6000 has a mask only in the CiA 454 profile.
     if (index == 0x6000 && profile != 454)
         return nullptr;
-    auto *mask = new PendingObjectMask(index, parent);
+    BaseObjectMask *mask = nullptr;
+    if (index >= 0x1381 && index <= 0x13BF)
+        mask = new PdoMappingMaskForm(PdoMappingMaskForm::SRDO, parent);
+    else if (index >= 0x1600 && index <= 0x17FF)
+        mask = new PdoMappingMaskForm(PdoMappingMaskForm::RPDO, parent);
+    else if (index >= 0x1A00 && index <= 0x1BFF)
+        mask = new PdoMappingMaskForm(PdoMappingMaskForm::TPDO, parent);
+    else
+        mask = new PendingObjectMask(index, parent);
+    mask->setObjectIndex(index);
     mask->setNode(line);
     return mask;
 }

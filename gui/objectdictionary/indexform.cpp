@@ -389,7 +389,10 @@ bool IndexForm::saveData()
     // The meta-data editor is not built yet: the stored metadata stays.
     record.metadata = mRecord.metadata;
 
-    if (mMask)
+    // Only what the user changed in the mask goes back: a mask writes in
+    // its own notation, which would replace formulas and access types of
+    // an object that was merely looked at.
+    if (mMask && mMask->isModified())
         mMask->saveData();
 
     if (record.category == mRecord.category && record.datatype == mRecord.datatype

@@ -4,6 +4,7 @@
 
 #include "cohelper.h"
 #include "importedobject.h"
+#include "pdoservicemaskform.h"
 #include "pendingobjectmask.h"
 #include "prompt.h"
 
@@ -12,8 +13,8 @@
 
 namespace {
 
-// The services of "Add CANopen service", in the order of the box. Their
-// masks are not built yet: each one shows a stand-in that creates nothing.
+// The services of "Add CANopen service", in the order of the box. Those
+// whose mask is not built yet show a stand-in that creates nothing.
 const char *const Services[] = {
     QT_TRANSLATE_NOOP("ManufacturerSegmentForm", "PDO"),
     QT_TRANSLATE_NOOP("ManufacturerSegmentForm", "Heartbeat"),
@@ -180,6 +181,8 @@ void ManufacturerSegmentForm::on_btnAdd_clicked()
 
 BaseObjectMask *ManufacturerSegmentForm::createServiceMask(const QString &service)
 {
+    if (service == tr(Services[0]))
+        return new PDOServiceMaskForm(this);
     for (const char *name : Services) {
         if (service == tr(name))
             return new PendingObjectMask(service, this);

@@ -4,6 +4,7 @@
 
 #include "cohelper.h"
 #include "indexform.h"
+#include "pdomappingmaskform.h"
 #include "odfixture.h"
 #include "screenshot.h"
 #include "scriptedprompt.h"
@@ -11,6 +12,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -83,6 +85,7 @@ private slots:
     void dataTypeChangeOfAMappedVariable();
     void dataTypeChangeOfArrayAndRecord();
     void unchangedSaveWritesNothing();
+    void maskSavedOnlyWhenEdited();
     void nameCellSavesAtOnce();
     void unofferedDataTypeAndFormattedDescriptionStay();
     void refusedWrite();
@@ -116,12 +119,17 @@ void TestIndexForm::attributesAndMask()
     QVERIFY(!f.w<QPushButton>("btnReset")->isEnabled());
     QCOMPARE(qobject_cast<QComboBox *>(f.w<QTableWidget>("tableWidget")->cellWidget(2, 0))->currentText(),
              QStringLiteral("Optional"));
-    auto *notice = f.tabs()->widget(3)->findChild<QLabel *>();
-    QCOMPARE(notice->text(), QStringLiteral("The mask for object 0x1a00 is not available yet."));
+    // The transmit PDO mapping mask, filled from the object.
+    auto *mask = qobject_cast<PdoMappingMaskForm *>(f.tabs()->widget(3));
+    QVERIFY(mask);
+    QCOMPARE(mask->findChild<QComboBox *>("cbPdoType")->currentText(), QStringLiteral("TPDO"));
+    QCOMPARE(mask->findChild<QLineEdit *>("edtPdoNum")->text(), QStringLiteral("1"));
+    QCOMPARE(mask->findChild<QTableWidget *>("tblMappedObjects")->item(0, 3)->text(),
+             QStringLiteral("Outputs:Output 1"));
     f.form.show();
     saveScreenshot(&f.form, QStringLiteral("indexform-attributes"));
     f.tabs()->setCurrentIndex(3);
-    saveScreenshot(&f.form, QStringLiteral("indexform-mask-standin"));
+    saveScreenshot(&f.form, QStringLiteral("indexform-mask"));
 
     // 0x1000 gets its mask unless the project supports CAN FD; 0x6000 only in CiA 454.
     QCOMPARE(Form(db, 0x1000).tabTitles().size(), 4);
@@ -403,6 +411,34 @@ void TestIndexForm::unchangedSaveWritesNothing()
     QVERIFY(f.form.saveData());
     QCOMPARE(changes.count(), 1);
     QCOMPARE(changes.first().first().value<ObjectDataBase::ChangeSet>().kind, 1);
+}
+
+void TestIndexForm::maskSavedOnlyWhenEdited()
+{
+    ObjectDataBase db;
+    build(db);
+    QVERIFY(db.addSubIndex(0, 0x1A00, 2, sub(QStringLiteral("Mapping 2"), 7, QStringLiteral("$NODEID+1"))));
+    Form f(db, 0x1A00);
+    auto *mask = qobject_cast<PdoMappingMaskForm *>(f.tabs()->widget(3));
+    QVERIFY(mask);
+
+    // Shown only: the mask would write the formula as 0x0000 and every
+    // access type as "const".
+    QSignalSpy changes(&db, &ObjectDataBase::updateNotify);
+    QVERIFY(f.form.saveData());
+    QCOMPARE(changes.count(), 0);
+    QCOMPARE(db.getSubIndexValue(0, 0x1A00, 2), QStringLiteral("$NODEID+1"));
+    QCOMPARE(stored(db, 0x1A00, 0).accesstype, QStringLiteral("ro"));
+
+    // Edited: the save writes the mask's list.
+    mask->findChild<QTableWidget *>("tblMappedObjects")->selectRow(0);
+    mask->deleteMappedObject();
+    QVERIFY(f.form.saveData());
+    QCOMPARE(db.getSubIndices(0, 0x1A00, 0), (QList<quint8>{0, 1}));
+    QCOMPARE(db.getSubIndexValue(0, 0x1A00, 1), QStringLiteral("0x0000"));
+    QCOMPARE(db.getSubIndexValue(0, 0x1A00, 0), QStringLiteral("1"));
+    QCOMPARE(stored(db, 0x1A00, 0).accesstype, QStringLiteral("const"));
+    QVERIFY(!mask->isModified());
 }
 
 void TestIndexForm::nameCellSavesAtOnce()

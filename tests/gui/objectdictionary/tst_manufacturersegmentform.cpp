@@ -5,6 +5,7 @@
 #include "manufacturersegmentform.h"
 #include "objectdictionaryform.h"
 #include "odfixture.h"
+#include "pdoservicemaskform.h"
 #include "pendingobjectmask.h"
 #include "screenshot.h"
 #include "scriptedprompt.h"
@@ -451,14 +452,22 @@ void TestManufacturerSegmentForm::services()
                             "Time Stamp",    "Emergency",  "NMT master inhibit time", "SRDO"};
     QCOMPARE(texts, QStringList{"-"} + names);
 
-    // Every service shows its mask; the masks left behind stay children.
+    // Every service shows its mask, "PDO" its own, the others a stand-in;
+    // the masks left behind stay children.
     QSignalSpy writes(&p.db, &ObjectDataBase::updateNotify);
     for (int row = 1; row < services->count(); ++row) {
         Page::choose(services, row);
         QCOMPARE(stack->count(), 1);
+        QCOMPARE(stack->currentWidget()->parent(), stack);
+        if (row == 1) {
+            auto *mask = qobject_cast<PDOServiceMaskForm *>(stack->currentWidget());
+            QVERIFY(mask);
+            // Filled once: the line has no SYNC object.
+            QCOMPARE(mask->findChild<QComboBox *>("cbTranstype")->count(), 3);
+            continue;
+        }
         auto *mask = qobject_cast<PendingObjectMask *>(stack->currentWidget());
         QVERIFY(mask);
-        QCOMPARE(mask->parent(), stack);
         QCOMPARE(mask->findChild<QLabel *>("noticeLabel")->text(),
                  QStringLiteral("The mask \"%1\" is not available yet.").arg(names.at(row - 1)));
     }
@@ -475,7 +484,8 @@ void TestManufacturerSegmentForm::services()
     p.chooseText("cbCoService", QStringLiteral("-"));
     QCOMPARE(stack->count(), 0);
 
-    // In expert mode "Add" reaches the mask, which creates nothing yet.
+    // In expert mode "Add" reaches the mask: a stand-in creates nothing,
+    // "PDO" its first receive PDO.
     Page expert(true);
     QVERIFY(expert.open(QStringLiteral("Communication Segment")));
     QSignalSpy expertWrites(&expert.db, &ObjectDataBase::updateNotify);
@@ -487,6 +497,11 @@ void TestManufacturerSegmentForm::services()
     QCOMPARE(expert.prompt.pending(), 0);
     QCOMPARE(expertWrites.count(), 0);
     QCOMPARE(writes.count(), 0);
+    expert.chooseText("cbCoService", QStringLiteral("PDO"));
+    expert.click("btnAddService");
+    QCOMPARE(expert.prompt.pending(), 0);
+    QVERIFY(expert.db.existIndex(0, 0x1400) && expert.db.existIndex(0, 0x1600));
+    QCOMPARE(expert.db.getSubIndexValue(0, 0x1400, 1), QStringLiteral("$NODEID+0x200"));
 }
 
 QTEST_MAIN(TestManufacturerSegmentForm)
