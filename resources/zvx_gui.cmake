@@ -1,7 +1,9 @@
-# The compiled-in resources of the desktop program's windows: the icons and
-# the J1939 template project, which is built from its text form; the
-# template of the other editions goes beside the programs as data/mt.data,
-# and the template objects of the service masks as data/objects.data.
+# The compiled-in resources of the desktop program's windows: the icons, the
+# J1939 template project, which is built from its text form, and the
+# reference PGN sets of the PGN import dialog, built from their PGN/SPN text
+# documentation; the template of the other editions goes beside the
+# programs as data/mt.data, and the template objects of the service masks
+# as data/objects.data.
 # The resource source is compiled into zvx_gui_resources; a program calls
 # initGuiResources() (gui/common) once before it shows a window.
 
@@ -28,6 +30,18 @@ add_custom_command(OUTPUT ${template_objects}
 # every program and test that links them) depend on them.
 add_custom_target(zvx_template_databases DEPENDS ${template_other} ${template_objects})
 
+set(ZVX_PGN_SETS "")
+foreach(set j1939 nmea2000)
+  set(output ${gen_dir}/${set}.qvxp)
+  add_custom_command(OUTPUT ${output}
+    COMMAND zvx_pgnreference ${res_dir}/databases/${set}_doc.txt ${output}
+    DEPENDS zvx_pgnreference ${res_dir}/databases/${set}_doc.txt
+    COMMENT "Reference PGN set ${set}.qvxp" VERBATIM)
+  list(APPEND ZVX_PGN_SETS ${output})
+endforeach()
+set(ZVX_PGN_SET_J1939 ${gen_dir}/j1939.qvxp)
+set(ZVX_PGN_SET_NMEA2000 ${gen_dir}/nmea2000.qvxp)
+
 file(GLOB icons CONFIGURE_DEPENDS ${res_dir}/icon/*.png)
 set(ZVX_ICON_ENTRIES "")
 foreach(icon ${icons})
@@ -40,7 +54,7 @@ configure_file(${res_dir}/zvx_gui.qrc.in ${gen_dir}/zvx_gui.qrc @ONLY)
 
 add_custom_command(OUTPUT ${gen_dir}/qrc_zvx_gui.cpp
   COMMAND Qt5::rcc --name zvx_gui ${gen_dir}/zvx_gui.qrc -o ${gen_dir}/qrc_zvx_gui.cpp
-  DEPENDS ${gen_dir}/zvx_gui.qrc ${template_j1939} ${template_other} ${icons} ${res_dir}/txt/ChangeLog.txt
+  DEPENDS ${gen_dir}/zvx_gui.qrc ${template_j1939} ${template_other} ${ZVX_PGN_SETS} ${icons} ${res_dir}/txt/ChangeLog.txt
   COMMENT "Resources zvx_gui" VERBATIM)
 add_library(zvx_gui_resources STATIC ${gen_dir}/qrc_zvx_gui.cpp)
 set_target_properties(zvx_gui_resources PROPERTIES AUTOMOC OFF AUTOUIC OFF AUTORCC OFF)
