@@ -116,6 +116,27 @@ private:
     void write(const QString &text);
     void writeLineSettings(const QList<quint8> &lines);
     void writeServiceCounts(const QList<quint8> &lines);
+    // The writers of the service counts, in the order of the section; the
+    // two that set file-wide markers are not const.
+    QString profileDefines() const;
+    QString nmtAndLssDefines(const QList<quint8> &lines) const;
+    QString settingSwitchDefines(const QList<quint8> &lines) const;
+    QString routingDefines(const QList<quint8> &lines) const;
+    QString sdoCountDefines(const QList<quint8> &lines);
+    QString usdoDefines() const;
+    QString pdoCountDefines(const QList<quint8> &lines) const;
+    QString srdoDefines(const QList<quint8> &lines) const;
+    QString mpdoDefines(const QList<quint8> &lines) const;
+    QString mappingDefines(const QList<quint8> &lines) const;
+    QString bootupManagerDefines(const QList<quint8> &lines) const;
+    QString managerAndStoreDefines(const QList<quint8> &lines) const;
+    QString emcyAndTimeDefines(const QList<quint8> &lines) const;
+    QString sdoTransferDefines() const;
+    QString configSwitchDefines(const QList<quint8> &lines) const;
+    QString dataTypeSwitches() const;
+    QString inhibitDefine(const QList<quint8> &lines);
+    // The entries of a list object (sub-index 0 excluded) over the lines.
+    quint64 listEntries(const QList<quint8> &lines, quint16 index) const;
 
     QString setting(const QString &key) const;
     int settingDecimal(const QString &key) const;
