@@ -79,6 +79,12 @@ private:
     QString j1939StartSingle();
     void lineHead(QString &t, quint8 line, bool closeWithTab);
     QString initStructures();
+    // The parts of the start-up section, in its order.
+    QString entryHead() const;
+    QString singleLineStart();
+    QString entryCalls() const;
+    QString commonFunction();
+    QString lineFunctions();
     QString commonStart(bool multi) const;
     QString udsLines(quint8 line, bool multi) const;
     void pdoRoutingFinish(QString &t);
