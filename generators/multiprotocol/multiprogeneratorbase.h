@@ -73,6 +73,14 @@ private:
     QString rawStartSingle() const;
     void rawLineFunction(QString &t, quint8 line);
     void canopenServices(QString &t, CoForm form, quint8 line);
+    // The groups of services, in their order, and what they share.
+    static QString coIndent(CoForm form);
+    static QString coCall(CoForm form, const char *name, const QString &args = QString());
+    void coCheck(QString &t, CoForm form) const;
+    void coSdoInit(QString &t, CoForm form, quint8 line);
+    void coMonitoringInit(QString &t, CoForm form, quint8 line);
+    void coPdoInit(QString &t, CoForm form, quint8 line);
+    void coNmtInit(QString &t, CoForm form, quint8 line);
     void j1939LineFunction(QString &t, quint8 line);
     void combinedLineFunction(QString &t, quint8 line);
     QString bothStartSingle();
