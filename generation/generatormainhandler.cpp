@@ -405,14 +405,13 @@ void GeneratorMainHandler::removeOutputFile(const QString &fileName)
 // The generator sequence
 // ---------------------------------------------------------------------------
 
+// The steps in their fixed order; which of them run depends on the line
+// types of the project.
 void GeneratorMainHandler::runGeneratorSequence()
 {
-    const QString dir = mOutputDirectory;
     const bool canopen = mCanopenPresent;
     const bool j1939 = mJ1939Present;
     const bool raw = mRawCanPresent;
-    const bool v4 = useV4();
-    const GeneratorOptions plain;
 
     QList<unsigned char> canopenLines;
     QList<unsigned char> j1939Lines;
@@ -423,83 +422,113 @@ void GeneratorMainHandler::runGeneratorSequence()
             j1939Lines << line;
     }
 
-    // One per-line document kind for every line of a list.
-    auto perLine = [&](const QList<unsigned char> &lines, const QString &className,
-                       const GeneratorOptions &options, const QString &started,
-                       const QString &notWritable) {
-        for (unsigned char line : lines) {
-            runStep(className, options, line, true, started.arg(dir),
-                    QString(notWritable).arg(dir, mProjectName));
-            QCoreApplication::processEvents();
-        }
-    };
-    auto j1939Documents = [&](const QList<unsigned char> &documentLines) {
-        perLine(documentLines, QStringLiteral("J1939TextDocGenerator"), plain,
-                tr("Generation of textual PGN documentation in %1 started"),
-                tr("The file in %2_doc.txt in %1 is not writable"));
-        perLine(documentLines, QStringLiteral("J1939HTMLGenerator"), plain,
-                tr("Generation of HTML pgn documentation in %1 started"),
-                tr("The file in %2.html in %1 is not writable"));
-    };
-    auto dbcFiles = [&] {
-        perLine(j1939Lines, QStringLiteral("DBCGenerator"), plain,
-                tr("Generation of DBC_file in %1 started"),
-                tr("The file %2.dbc in %1 is not writable"));
-    };
+    if (canopen || j1939 || raw)
+        runIndicesStep();
+    if (canopen)
+        runObjectDocumentSteps(canopenLines);
+    if (canopen && !j1939 && !raw)
+        runCanopenSourceSteps();
+    if (raw || (canopen && j1939))
+        runMultiProtocolSteps(j1939Lines);
+    runSrdoStep();
+    runDefineStep();
+    if (j1939 && !canopen && !raw)
+        runJ1939SourceSteps(j1939Lines);
+    if (j1939 || raw)
+        runExternalDeclarationSteps();
+    if (canopen)
+        runCanopenDescriptionSteps(canopenLines);
+}
 
-    // 1. Indices header.
-    if (canopen || j1939 || raw) {
-        GeneratorOptions options;
-        options.lines = mLines;
-        runStep(QStringLiteral("IndicesGenerator"), options, -1, true,
-                tr("Generation of gen_indices.h in %1 started").arg(dir),
-                tr("The file in gen_indices.h in %1 is not writable").arg(dir));
+void GeneratorMainHandler::runPerLine(const QList<unsigned char> &lines, const QString &className,
+                                      const GeneratorOptions &options, const QString &started,
+                                      const QString &notWritable)
+{
+    for (unsigned char line : lines) {
+        runStep(className, options, line, true, started.arg(mOutputDirectory),
+                QString(notWritable).arg(mOutputDirectory, mProjectName));
         QCoreApplication::processEvents();
     }
+}
 
-    // 2. Object dictionary documentation per CANopen line.
-    if (canopen) {
-        perLine(canopenLines, QStringLiteral("TextDocGenerator"), plain,
-                tr("Generation of textual object dictionary documentation in %1 started"),
-                tr("The file in %2_doc.txt in %1 is not writable"));
-        perLine(canopenLines, QStringLiteral("HTMLGenerator"), plain,
-                tr("Generation of HTML object dictionary documentation in %1 started"),
-                tr("The file in %2.html in %1 is not writable"));
+void GeneratorMainHandler::runJ1939DocumentSteps(const QList<unsigned char> &lines)
+{
+    runPerLine(lines, QStringLiteral("J1939TextDocGenerator"), GeneratorOptions(),
+               tr("Generation of textual PGN documentation in %1 started"),
+               tr("The file in %2_doc.txt in %1 is not writable"));
+    runPerLine(lines, QStringLiteral("J1939HTMLGenerator"), GeneratorOptions(),
+               tr("Generation of HTML pgn documentation in %1 started"),
+               tr("The file in %2.html in %1 is not writable"));
+}
+
+void GeneratorMainHandler::runDbcSteps(const QList<unsigned char> &j1939Lines)
+{
+    runPerLine(j1939Lines, QStringLiteral("DBCGenerator"), GeneratorOptions(),
+               tr("Generation of DBC_file in %1 started"), tr("The file %2.dbc in %1 is not writable"));
+}
+
+// 1. Indices header.
+void GeneratorMainHandler::runIndicesStep()
+{
+    const QString dir = mOutputDirectory;
+    GeneratorOptions options;
+    options.lines = mLines;
+    runStep(QStringLiteral("IndicesGenerator"), options, -1, true,
+            tr("Generation of gen_indices.h in %1 started").arg(dir),
+            tr("The file in gen_indices.h in %1 is not writable").arg(dir));
+    QCoreApplication::processEvents();
+}
+
+// 2. Object dictionary documentation per CANopen line.
+void GeneratorMainHandler::runObjectDocumentSteps(const QList<unsigned char> &canopenLines)
+{
+    runPerLine(canopenLines, QStringLiteral("TextDocGenerator"), GeneratorOptions(),
+               tr("Generation of textual object dictionary documentation in %1 started"),
+               tr("The file in %2_doc.txt in %1 is not writable"));
+    runPerLine(canopenLines, QStringLiteral("HTMLGenerator"), GeneratorOptions(),
+               tr("Generation of HTML object dictionary documentation in %1 started"),
+               tr("The file in %2.html in %1 is not writable"));
+}
+
+// 3. A pure CANopen project: object dictionary and virtual objects.
+void GeneratorMainHandler::runCanopenSourceSteps()
+{
+    const QString dir = mOutputDirectory;
+    GeneratorOptions options;
+    options.compactArrayDescription =
+        mDataBase->getGeneralSettingsValue(QStringLiteral("compact_array_description")).toInt() == 1;
+    runStep(useV4() ? QStringLiteral("ObjDictGeneratorV4") : QStringLiteral("ObjDictGenerator"), options, 0,
+            false, tr("Generation of gen_objdict.c in %1 started").arg(dir),
+            tr("The file gen_objdict.c in %1 is not writable").arg(dir));
+    QCoreApplication::processEvents();
+
+    const QString vobjClass = QStringLiteral("VobjDictGenerator");
+    if (AbstractGenerator *vobj = createGenerator(vobjClass, GeneratorOptions(), 0, false)) {
+        const GeneratorEntry entry = GeneratorRegistry::entry(vobjClass);
+        if (entry.hasContent && !entry.hasContent(vobj))
+            removeOutputFile(QStringLiteral("gen_vobjdict.c"));
+        else
+            runGenerator(vobj, tr("Generation of gen_vobjdict.c in %1 started").arg(dir),
+                         tr("The file gen_vobjdict.c in %1 is not writable").arg(dir));
     }
+    QCoreApplication::processEvents();
+}
 
-    // 3. A pure CANopen project: object dictionary and virtual objects.
-    if (canopen && !j1939 && !raw) {
-        GeneratorOptions options;
-        options.compactArrayDescription =
-            mDataBase->getGeneralSettingsValue(QStringLiteral("compact_array_description")).toInt() == 1;
-        runStep(v4 ? QStringLiteral("ObjDictGeneratorV4") : QStringLiteral("ObjDictGenerator"),
-                options, 0, false, tr("Generation of gen_objdict.c in %1 started").arg(dir),
-                tr("The file gen_objdict.c in %1 is not writable").arg(dir));
-        QCoreApplication::processEvents();
+// 4. A multi-protocol project.
+void GeneratorMainHandler::runMultiProtocolSteps(const QList<unsigned char> &j1939Lines)
+{
+    const QString dir = mOutputDirectory;
+    runStep(useV4() ? QStringLiteral("MultiProGeneratorV4") : QStringLiteral("MultiProGenerator"),
+            GeneratorOptions(), 0, false, tr("Generation of gen_mp.c in %1 started").arg(dir),
+            tr("The file gen_mp.c in %1 is not writable").arg(dir));
+    QCoreApplication::processEvents();
+    runJ1939DocumentSteps(j1939Lines);
+    runDbcSteps(j1939Lines);
+}
 
-        const QString vobjClass = QStringLiteral("VobjDictGenerator");
-        if (AbstractGenerator *vobj = createGenerator(vobjClass, plain, 0, false)) {
-            const GeneratorEntry entry = GeneratorRegistry::entry(vobjClass);
-            if (entry.hasContent && !entry.hasContent(vobj))
-                removeOutputFile(QStringLiteral("gen_vobjdict.c"));
-            else
-                runGenerator(vobj, tr("Generation of gen_vobjdict.c in %1 started").arg(dir),
-                             tr("The file gen_vobjdict.c in %1 is not writable").arg(dir));
-        }
-        QCoreApplication::processEvents();
-    }
-
-    // 4. A multi-protocol project.
-    if (raw || (canopen && j1939)) {
-        runStep(v4 ? QStringLiteral("MultiProGeneratorV4") : QStringLiteral("MultiProGenerator"),
-                plain, 0, false, tr("Generation of gen_mp.c in %1 started").arg(dir),
-                tr("The file gen_mp.c in %1 is not writable").arg(dir));
-        QCoreApplication::processEvents();
-        j1939Documents(j1939Lines);
-        dbcFiles();
-    }
-
-    // 5. SRDO source, whatever the line types.
+// 5. SRDO source, whatever the line types.
+void GeneratorMainHandler::runSrdoStep()
+{
     bool srdo = false;
     for (unsigned char line : qAsConst(mLines)) {
         if (!mDataBase->getIndices(line, 0x1301, 0x137F).isEmpty()) {
@@ -507,107 +536,112 @@ void GeneratorMainHandler::runGeneratorSequence()
             break;
         }
     }
-    if (srdo) {
-        runStep(QStringLiteral("SrdoGenerator"), plain, 0, false, QString(),
-                tr("The file gen_srdo.c in %1 is not writable").arg(dir));
-        QCoreApplication::processEvents();
-    }
+    if (!srdo)
+        return;
+    runStep(QStringLiteral("SrdoGenerator"), GeneratorOptions(), 0, false, QString(),
+            tr("The file gen_srdo.c in %1 is not writable").arg(mOutputDirectory));
+    QCoreApplication::processEvents();
+}
 
-    // 6. Configuration header, always.
-    {
-        const QString defineClass = v4 ? QStringLiteral("GenDefineGenerator")
-                                       : QStringLiteral("CoDefineGenerator");
-        if (AbstractGenerator *define = createGenerator(defineClass, plain, 0, false)) {
-            define->j1939Present = j1939;
-            define->multiProtocol = (j1939 && canopen) || raw;
-            if (runGenerator(define, tr("Generation of gen_define.h in %1 started").arg(dir),
-                             tr("The file gen_define.h in %1 is not writable").arg(dir))) {
-                const GeneratorEntry entry = GeneratorRegistry::entry(defineClass);
-                const QString section =
-                    entry.keptUserSection ? entry.keptUserSection(define).trimmed() : QString();
-                if (!section.isEmpty())
-                    print(tr("gen_define.h contains user section:\n%1").arg(section));
-            }
+// 6. Configuration header, always.
+void GeneratorMainHandler::runDefineStep()
+{
+    const QString dir = mOutputDirectory;
+    const bool j1939 = mJ1939Present;
+    const bool canopen = mCanopenPresent;
+    const QString defineClass = useV4() ? QStringLiteral("GenDefineGenerator") : QStringLiteral("CoDefineGenerator");
+    if (AbstractGenerator *define = createGenerator(defineClass, GeneratorOptions(), 0, false)) {
+        define->j1939Present = j1939;
+        define->multiProtocol = (j1939 && canopen) || mRawCanPresent;
+        if (runGenerator(define, tr("Generation of gen_define.h in %1 started").arg(dir),
+                         tr("The file gen_define.h in %1 is not writable").arg(dir))) {
+            const GeneratorEntry entry = GeneratorRegistry::entry(defineClass);
+            const QString section = entry.keptUserSection ? entry.keptUserSection(define).trimmed() : QString();
+            if (!section.isEmpty())
+                print(tr("gen_define.h contains user section:\n%1").arg(section));
         }
+    }
+    QCoreApplication::processEvents();
+}
+
+// 7. A pure J1939 project.
+void GeneratorMainHandler::runJ1939SourceSteps(const QList<unsigned char> &j1939Lines)
+{
+    const QString dir = mOutputDirectory;
+    runStep(useV4() ? QStringLiteral("PGNGeneratorV4") : QStringLiteral("PGNGenerator"), GeneratorOptions(), 0,
+            false, tr("Generation of gen_pgn.c in %1 started").arg(dir),
+            tr("The file gen_pgn.c in %1 is not writable").arg(dir));
+    QCoreApplication::processEvents();
+
+    if (mDataBase->getJ1939SettingsValue(QStringLiteral("cia510serversupport")).toUInt(nullptr, 0) == 1) {
+        // The CAM11/CAM21 SDO server always comes from the classic class.
+        GeneratorOptions options;
+        options.camMode = true;
+        runStep(QStringLiteral("ObjDictGenerator"), options, 0, false,
+                tr("Generation of gen_objdict.c for CAM11/CAM21 SDO server in %1 started").arg(dir),
+                tr("The file gen_objdict.c in %1 is not writable").arg(dir));
         QCoreApplication::processEvents();
     }
 
-    // 7. A pure J1939 project.
-    if (j1939 && !canopen && !raw) {
-        runStep(v4 ? QStringLiteral("PGNGeneratorV4") : QStringLiteral("PGNGenerator"), plain, 0,
-                false, tr("Generation of gen_pgn.c in %1 started").arg(dir),
-                tr("The file gen_pgn.c in %1 is not writable").arg(dir));
+    runJ1939DocumentSteps(mLines);
+    runDbcSteps(j1939Lines);
+
+    if (mDataBase->getJ1939SettingsValue(QStringLiteral("j1939adapter")).toUInt(nullptr, 10) == 1) {
+        runStep(QStringLiteral("J1939AdapterGenerator"), GeneratorOptions(), 0, false,
+                tr("Generation of gen_j1939_adapter.c in %1 started").arg(dir),
+                tr("The file gen_j1939_adapter.c in %1 is not writable").arg(dir));
         QCoreApplication::processEvents();
+    } else {
+        removeOutputFile(QStringLiteral("gen_j1939_adapter.c"));
+        removeOutputFile(QStringLiteral("gen_j1939_adapter.cs"));
+        removeOutputFile(QStringLiteral("j1939_adapter.cs"));
+        removeOutputFile(QStringLiteral("j1939_adapter.c"));
+    }
+    removeOutputFile(QStringLiteral("gen_indication.h"));
+}
 
-        if (mDataBase->getJ1939SettingsValue(QStringLiteral("cia510serversupport")).toUInt(nullptr, 0) == 1) {
-            // The CAM11/CAM21 SDO server always comes from the classic class.
-            GeneratorOptions options;
-            options.camMode = true;
-            runStep(QStringLiteral("ObjDictGenerator"), options, 0, false,
-                    tr("Generation of gen_objdict.c for CAM11/CAM21 SDO server in %1 started").arg(dir),
-                    tr("The file gen_objdict.c in %1 is not writable").arg(dir));
-            QCoreApplication::processEvents();
-        }
+// 8. J1939 or raw CAN: extern declarations and safety data.
+void GeneratorMainHandler::runExternalDeclarationSteps()
+{
+    const QString dir = mOutputDirectory;
+    runStep(useV4() ? QStringLiteral("ExtDeclGeneratorV4") : QStringLiteral("ExtDeclGenerator"),
+            GeneratorOptions(), 0, false, tr("Generation of gen_extern_decl.h in %1 started").arg(dir),
+            tr("The file gen_extern_decl.h in %1 is not writable").arg(dir));
+    QCoreApplication::processEvents();
+    generateJ1939Safety();
+    QCoreApplication::processEvents();
+}
 
-        j1939Documents(mLines);
-        dbcFiles();
+// 9. CANopen: indication header and the description files per line.
+void GeneratorMainHandler::runCanopenDescriptionSteps(const QList<unsigned char> &canopenLines)
+{
+    const QString dir = mOutputDirectory;
+    runStep(QStringLiteral("indicationgenerator"), GeneratorOptions(), 0, false,
+            tr("Generation of gen_indication in %1 started").arg(dir),
+            tr("The file gen_indication.h in %1 is not writable").arg(dir));
+    QCoreApplication::processEvents();
 
-        if (mDataBase->getJ1939SettingsValue(QStringLiteral("j1939adapter")).toUInt(nullptr, 10) == 1) {
-            runStep(QStringLiteral("J1939AdapterGenerator"), plain, 0, false,
-                    tr("Generation of gen_j1939_adapter.c in %1 started").arg(dir),
-                    tr("The file gen_j1939_adapter.c in %1 is not writable").arg(dir));
-            QCoreApplication::processEvents();
-        } else {
-            removeOutputFile(QStringLiteral("gen_j1939_adapter.c"));
-            removeOutputFile(QStringLiteral("gen_j1939_adapter.cs"));
-            removeOutputFile(QStringLiteral("j1939_adapter.cs"));
-            removeOutputFile(QStringLiteral("j1939_adapter.c"));
-        }
-        removeOutputFile(QStringLiteral("gen_indication.h"));
+    runPerLine(canopenLines, QStringLiteral("CSVGenerator"), GeneratorOptions(),
+               tr("Generation of CSV file (deprecated) in %1 started"),
+               tr("The file %2.csv in %1 is not writable"));
+
+    GeneratorOptions icsv;
+    icsv.includeDescription = mDataBase->getMiscSettingsValue(QStringLiteral("disableDocu")) != QLatin1String("true");
+    runPerLine(canopenLines, QStringLiteral("ICSVGenerator"), icsv, tr("Generation of ICSV file in %1 started"),
+               tr("The file %2.icsv in %1 is not writable"));
+
+    for (unsigned char line : qAsConst(canopenLines)) {
+        QList<QString> defines = getEdsDefines(line);
+        bool multiLine = mMultiLine;
+        handleEdsGeneration(multiLine, line, defines);
+        if (defines.size() > 1)
+            print(tr("Warning: multiple different EDS files to be generated.\n"));
+        QCoreApplication::processEvents();
     }
 
-    // 8. J1939 or raw CAN: extern declarations and safety data.
-    if (j1939 || raw) {
-        runStep(v4 ? QStringLiteral("ExtDeclGeneratorV4") : QStringLiteral("ExtDeclGenerator"),
-                plain, 0, false, tr("Generation of gen_extern_decl.h in %1 started").arg(dir),
-                tr("The file gen_extern_decl.h in %1 is not writable").arg(dir));
-        QCoreApplication::processEvents();
-        generateJ1939Safety();
-        QCoreApplication::processEvents();
-    }
-
-    // 9. CANopen: indication header and the description files per line.
-    if (canopen) {
-        runStep(QStringLiteral("indicationgenerator"), plain, 0, false,
-                tr("Generation of gen_indication in %1 started").arg(dir),
-                tr("The file gen_indication.h in %1 is not writable").arg(dir));
-        QCoreApplication::processEvents();
-
-        perLine(canopenLines, QStringLiteral("CSVGenerator"), plain,
-                tr("Generation of CSV file (deprecated) in %1 started"),
-                tr("The file %2.csv in %1 is not writable"));
-
-        GeneratorOptions icsv;
-        icsv.includeDescription =
-            mDataBase->getMiscSettingsValue(QStringLiteral("disableDocu")) != QLatin1String("true");
-        perLine(canopenLines, QStringLiteral("ICSVGenerator"), icsv,
-                tr("Generation of ICSV file in %1 started"),
-                tr("The file %2.icsv in %1 is not writable"));
-
-        for (unsigned char line : qAsConst(canopenLines)) {
-            QList<QString> defines = getEdsDefines(line);
-            bool multiLine = mMultiLine;
-            handleEdsGeneration(multiLine, line, defines);
-            if (defines.size() > 1)
-                print(tr("Warning: multiple different EDS files to be generated.\n"));
-            QCoreApplication::processEvents();
-        }
-
-        if (mDataBase->getGeneralSettingsValue(QStringLiteral("canfd_supported")).toInt() >= 1)
-            perLine(canopenLines, QStringLiteral("XDDGenerator"), plain,
-                    tr("Generation of XDD file in %1 started"),
-                    tr("The XDD file %2.xdd in %1 is not writable"));
-    }
+    if (mDataBase->getGeneralSettingsValue(QStringLiteral("canfd_supported")).toInt() >= 1)
+        runPerLine(canopenLines, QStringLiteral("XDDGenerator"), GeneratorOptions(),
+                   tr("Generation of XDD file in %1 started"), tr("The XDD file %2.xdd in %1 is not writable"));
 }
 
 void GeneratorMainHandler::generateJ1939Safety()

@@ -104,6 +104,22 @@ private:
     // Writes the check log; true when the run may go on.
     bool handleCheckLog(quint32 errors, bool ignoreCheckErrors);
     void runGeneratorSequence();
+    // The steps of the sequence, in its order.
+    void runIndicesStep();
+    void runObjectDocumentSteps(const QList<unsigned char> &canopenLines);
+    void runCanopenSourceSteps();
+    void runMultiProtocolSteps(const QList<unsigned char> &j1939Lines);
+    void runSrdoStep();
+    void runDefineStep();
+    void runJ1939SourceSteps(const QList<unsigned char> &j1939Lines);
+    void runExternalDeclarationSteps();
+    void runCanopenDescriptionSteps(const QList<unsigned char> &canopenLines);
+    // One document kind for every line of a list; the texts take the folder
+    // as %1 and the project name as %2.
+    void runPerLine(const QList<unsigned char> &lines, const QString &className,
+                    const GeneratorOptions &options, const QString &started, const QString &notWritable);
+    void runJ1939DocumentSteps(const QList<unsigned char> &lines);
+    void runDbcSteps(const QList<unsigned char> &j1939Lines);
 
     // The generator step: creates the registered class (null when it is not
     // registered), sets multi-line where asked, the folder, database, project

@@ -116,6 +116,27 @@ private:
     void write(const QString &text);
     void writeLineSettings(const QList<quint8> &lines);
     void writeServiceCounts(const QList<quint8> &lines);
+    // The writers of the service counts, in the order of the section; the
+    // two that set file-wide markers are not const.
+    QString profileDefines() const;
+    QString nmtAndLssDefines(const QList<quint8> &lines) const;
+    QString settingSwitchDefines(const QList<quint8> &lines) const;
+    QString routingDefines(const QList<quint8> &lines) const;
+    QString sdoCountDefines(const QList<quint8> &lines);
+    QString usdoDefines() const;
+    QString pdoCountDefines(const QList<quint8> &lines) const;
+    QString srdoDefines(const QList<quint8> &lines) const;
+    QString mpdoDefines(const QList<quint8> &lines) const;
+    QString mappingDefines(const QList<quint8> &lines) const;
+    QString bootupManagerDefines(const QList<quint8> &lines) const;
+    QString managerAndStoreDefines(const QList<quint8> &lines) const;
+    QString emcyAndTimeDefines(const QList<quint8> &lines) const;
+    QString sdoTransferDefines() const;
+    QString configSwitchDefines(const QList<quint8> &lines) const;
+    QString dataTypeSwitches() const;
+    QString inhibitDefine(const QList<quint8> &lines);
+    // The entries of a list object (sub-index 0 excluded) over the lines.
+    quint64 listEntries(const QList<quint8> &lines, quint16 index) const;
 
     QString setting(const QString &key) const;
     int settingDecimal(const QString &key) const;
@@ -140,6 +161,35 @@ private:
     // A per-line setting as a list of one element per given line.
     static QString perLineElements(const QString &value, const QList<quint8> &lines, const QString &fallback);
     int subCount(quint8 line, quint16 index) const;
+    // The parts of the J1939 section, in its order, and what they share.
+    QString j1939Setting(const QString &key) const;
+    bool j1939Positive(const QString &key) const;
+    quint16 j1939ReceiveCount(quint8 line, bool safety) const;
+    quint16 j1939TransmitCount(quint8 line, bool safety) const;
+    quint16 j1939SafeCount(quint8 line, quint8 direction) const;
+    QString j1939HeadDefines(const QList<quint8> &lines, bool cia510);
+    QString j1939PgnCountsSingle(quint64 sdoServer, quint64 sdoClient) const;
+    QString j1939PgnCountsPerLine(const QList<quint8> &lines, quint64 sdoServer, quint64 sdoClient) const;
+    QString j1939FdDefines(bool multi) const;
+    QString j1939InhibitDefine(const QList<quint8> &lines) const;
+    QString j1939IndicationDefines();
+    QString j1939FeatureDefines(quint64 sdoServer, quint64 sdoClient);
+    // The define names and setting keys of one diagnostics block (device
+    // or tool).
+    struct J1939Diagnostics
+    {
+        const char *supported;
+        const char *receiveName;
+        const char *receiveKey;
+        const char *transmitName;
+        const char *transmitKey;
+        const char *dmKey;
+        const char *dmName;
+    };
+    QString j1939DiagnosticDefines(const J1939Diagnostics &row) const;
+    QString j1939SizeDefine(const char *name, const char *key) const;
+    QString j1939CobDefines(const QList<quint8> &lines) const;
+    QString j1939BufferDefines();
     // The ISO-TP and UDS section is written (it then holds the dynamic
     // ISO-TP event counts).
     bool isotpSectionWritten() const;

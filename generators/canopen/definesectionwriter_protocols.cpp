@@ -53,6 +53,20 @@ QString suffixedList(const QStringList &elements)
     return items.join(QLatin1String("u,")) + QLatin1Char('u');
 }
 
+// The safety data group counts: each total where it is not 0, and the
+// lists.
+QString sdgDefines(quint16 transmitTotal, const QString &transmit, quint16 receiveTotal, const QString &receive)
+{
+    QString text;
+    if (transmitTotal)
+        text += countDefine(QStringLiteral("J1939_SDG_TRANS_CNT"), transmitTotal);
+    text += define(QStringLiteral("J1939_SDG_TRANS_COUNTS"), transmit);
+    if (receiveTotal)
+        text += countDefine(QStringLiteral("J1939_SDG_REC_CNT"), receiveTotal);
+    text += define(QStringLiteral("J1939_SDG_REC_COUNTS"), receive);
+    return text;
+}
+
 quint16 decimalSum(const QStringList &elements)
 {
     quint16 sum = 0;
@@ -130,6 +144,44 @@ int DefineSectionWriter::getJ1939Cobs(quint8 line) const
     return c;
 }
 
+QString DefineSectionWriter::j1939Setting(const QString &key) const
+{
+    return database->getJ1939SettingsValue(key);
+}
+
+bool DefineSectionWriter::j1939Positive(const QString &key) const
+{
+    return readNumber(j1939Setting(key), 10) > 0;
+}
+
+quint16 DefineSectionWriter::j1939ReceiveCount(quint8 line, bool safety) const
+{
+    return quint16(database->getPGNs(line, Receive, safety).size());
+}
+
+// The transmitted groups without Address Claiming, which the stack sends
+// on its own.
+quint16 DefineSectionWriter::j1939TransmitCount(quint8 line, bool safety) const
+{
+    quint16 count = quint16(database->getPGNs(line, Transmit, safety).size());
+    if (database->existsPGN(line, AddressClaimPgn, Transmit))
+        count = quint16(count - 1);
+    return count;
+}
+
+quint16 DefineSectionWriter::j1939SafeCount(quint8 line, quint8 direction) const
+{
+    quint16 count = 0;
+    for (quint32 pgn : database->getPGNs(line, direction, false)) {
+        ObjectDataBase::PGN data;
+        if (database->getPGNData(line, pgn, direction, data) && data.issafe)
+            ++count;
+    }
+    return count;
+}
+
+// The section in the order the stack reads it: head, parameter group
+// counts, CAN FD and inhibit, indications, features, COBs and buffers.
 bool DefineSectionWriter::generateJ1939Defines()
 {
     const QList<quint8> lines = realLines();
@@ -143,118 +195,155 @@ bool DefineSectionWriter::generateJ1939Defines()
             return true;
     }
 
-    const bool v4 = &mNames == &V4Names;
-    auto j1939 = [this](const QString &key) { return database->getJ1939SettingsValue(key); };
-    auto positive = [&](const QString &key) { return readNumber(j1939(key), 10) > 0; };
-    const quint64 sdoServer = readUnsigned(j1939(QStringLiteral("cia510serversupport")), 0);
-    const quint64 sdoClient = readUnsigned(j1939(QStringLiteral("cia510clientsupport")), 0);
-    const bool safety = positive(QStringLiteral("safetysupport"));
+    const quint64 sdoServer = readUnsigned(j1939Setting(QStringLiteral("cia510serversupport")), 0);
+    const quint64 sdoClient = readUnsigned(j1939Setting(QStringLiteral("cia510clientsupport")), 0);
     const bool multi = lines.size() >= 2;
 
-    auto receiveCount = [&](quint8 line) { return quint16(database->getPGNs(line, Receive, safety).size()); };
-    auto transmitCount = [&](quint8 line) {
-        quint16 count = quint16(database->getPGNs(line, Transmit, safety).size());
-        if (database->existsPGN(line, AddressClaimPgn, Transmit))
-            count = quint16(count - 1);
-        return count;
-    };
-    auto safeCount = [&](quint8 line, quint8 direction) {
-        quint16 count = 0;
-        for (quint32 pgn : database->getPGNs(line, direction, false)) {
-            ObjectDataBase::PGN data;
-            if (database->getPGNData(line, pgn, direction, data) && data.issafe)
-                ++count;
-        }
-        return count;
-    };
-
     QString text = QStringLiteral("/* J1939 Defines */\n");
+    text += j1939HeadDefines(lines, sdoServer == 1 || sdoClient == 1);
+    text += multi ? j1939PgnCountsPerLine(lines, sdoServer, sdoClient) : j1939PgnCountsSingle(sdoServer, sdoClient);
+    text += QLatin1Char('\n');
+    text += j1939FdDefines(multi);
+    text += j1939InhibitDefine(lines);
+    text += j1939IndicationDefines();
+    text += QLatin1Char('\n');
+    text += j1939FeatureDefines(sdoServer, sdoClient);
+    if (!multiProtocol)
+        text += j1939CobDefines(lines);
+    if (!bufferCountsDefined)
+        text += j1939BufferDefines();
+    write(text);
+    return true;
+}
+
+// Multi-line, the J1939 switch, the CiA 510 switch and the safety data
+// switch with its timer.
+QString DefineSectionWriter::j1939HeadDefines(const QList<quint8> &lines, bool cia510)
+{
+    QString text;
     if ((isMultiLineDevice(database) || forcedMultiLine) && !multiLineDefined) {
         text += define(QLatin1String(mNames.multiLine), QStringLiteral("1u"));
         text += countDefine(QLatin1String(mNames.multiLineCnt), quint64(lines.size()));
         multiLineDefined = true;
     }
     text += define(QStringLiteral("J1939_SUPPORTED"), QStringLiteral("1u"));
-    if (sdoServer == 1 || sdoClient == 1)
+    if (cia510)
         text += define(QStringLiteral("J1939_CAM11_CAM21_SUPPORTED"), QStringLiteral("1u"));
-    if (safety) {
+    if (j1939Positive(QStringLiteral("safetysupport"))) {
         text += define(QStringLiteral("J1939_SDG_SUPPORTED"), QStringLiteral("1u"));
-        const QString interval = j1939(QStringLiteral("sdm_timer_interval"));
+        const QString interval = j1939Setting(QStringLiteral("sdm_timer_interval"));
         if (!interval.isEmpty())
             text += define(QStringLiteral("J1939_SDG_TIMER_INTERVAL"),
                            interval + (readNumber(interval, 0) != 0 ? QStringLiteral("u") : QString()));
     }
+    return text;
+}
 
-    auto sdgLines = [&](quint16 transmitTotal, const QString &transmit, quint16 receiveTotal,
-                        const QString &receive) {
-        if (transmitTotal)
-            text += countDefine(QStringLiteral("J1939_SDG_TRANS_CNT"), transmitTotal);
-        text += define(QStringLiteral("J1939_SDG_TRANS_COUNTS"), transmit);
-        if (receiveTotal)
-            text += countDefine(QStringLiteral("J1939_SDG_REC_CNT"), receiveTotal);
-        text += define(QStringLiteral("J1939_SDG_REC_COUNTS"), receive);
-    };
+// The parameter group counts of a single-line device (line 0).
+QString DefineSectionWriter::j1939PgnCountsSingle(quint64 sdoServer, quint64 sdoClient) const
+{
+    const bool safety = j1939Positive(QStringLiteral("safetysupport"));
+    const quint16 r = j1939ReceiveCount(0, safety), t = j1939TransmitCount(0, safety);
+    QString text;
+    text += countDefine(QStringLiteral("J1939_RECEIVE_PGN_CNT"), r);
+    text += countDefine(QStringLiteral("J1939_TRANSMIT_PGN_CNT"), t);
+    text += countDefine(QStringLiteral("J1939_RECEIVE_PGN_COUNTS"), r);
+    text += countDefine(QStringLiteral("J1939_TRANSMIT_PGN_COUNTS"), t);
+    if (safety) {
+        const quint16 st = j1939SafeCount(0, Transmit), sr = j1939SafeCount(0, Receive);
+        text += sdgDefines(st, QStringLiteral("%1u").arg(st), sr, QStringLiteral("%1u").arg(sr));
+    }
+    text += countDefine(QStringLiteral("J1939_SSDO_COUNTS"), sdoServer == 1 ? 1 : 0);
+    if (sdoServer == 1 && !sdoServerCountDefined)
+        text += countDefine(QStringLiteral("CO_SDO_SERVER_CNT"), 1);
+    text += countDefine(QStringLiteral("J1939_CSDO_COUNTS"), sdoClient == 1 ? 1 : 0);
+    if (sdoClient == 1 && !sdoClientCountDefined)
+        text += countDefine(QStringLiteral("CO_SDO_CLIENT_CNT"), 1);
+    return text;
+}
 
-    if (!multi) {
-        const quint16 r = receiveCount(0), t = transmitCount(0);
-        text += countDefine(QStringLiteral("J1939_RECEIVE_PGN_CNT"), r);
-        text += countDefine(QStringLiteral("J1939_TRANSMIT_PGN_CNT"), t);
-        text += countDefine(QStringLiteral("J1939_RECEIVE_PGN_COUNTS"), r);
-        text += countDefine(QStringLiteral("J1939_TRANSMIT_PGN_COUNTS"), t);
-        if (safety) {
-            const quint16 st = safeCount(0, Transmit), sr = safeCount(0, Receive);
-            sdgLines(st, QStringLiteral("%1u").arg(st), sr, QStringLiteral("%1u").arg(sr));
-        }
-        text += countDefine(QStringLiteral("J1939_SSDO_COUNTS"), sdoServer == 1 ? 1 : 0);
-        if (sdoServer == 1 && !sdoServerCountDefined)
-            text += countDefine(QStringLiteral("CO_SDO_SERVER_CNT"), 1);
-        text += countDefine(QStringLiteral("J1939_CSDO_COUNTS"), sdoClient == 1 ? 1 : 0);
-        if (sdoClient == 1 && !sdoClientCountDefined)
-            text += countDefine(QStringLiteral("CO_SDO_CLIENT_CNT"), 1);
-    } else {
-        quint16 receiveTotal = 0, transmitTotal = 0;
-        QString receiveList, transmitList, ssdoList, csdoList;
-        quint8 j1939Lines = 0;
-        for (quint8 line : lines) {
-            const quint16 r = receiveCount(line), t = transmitCount(line);
-            receiveTotal = quint16(receiveTotal + r);
-            transmitTotal = quint16(transmitTotal + t);
-            transmitList += QStringLiteral(", %1u").arg(t);
-            receiveList += QStringLiteral(", %1u").arg(r);
-            if (lineType(line) == 2) {
-                ++j1939Lines;
-                ssdoList += QStringLiteral(",%1u").arg(sdoServer);
-                csdoList += QStringLiteral(",%1u").arg(sdoClient);
-            } else {
-                ssdoList += QStringLiteral(",%1u").arg(objectCount(line, 0x1200, 0x127F));
-                csdoList += QStringLiteral(",%1u").arg(objectCount(line, 0x1280, 0x12FF));
-            }
-        }
-        text += countDefine(QStringLiteral("J1939_RECEIVE_PGN_CNT"), receiveTotal);
-        text += countDefine(QStringLiteral("J1939_TRANSMIT_PGN_CNT"), transmitTotal);
-        text += define(QStringLiteral("J1939_RECEIVE_PGN_COUNTS"), receiveList.mid(1));
-        text += define(QStringLiteral("J1939_TRANSMIT_PGN_COUNTS"), transmitList.mid(1));
-        text += define(QStringLiteral("J1939_SSDO_COUNTS"), ssdoList.mid(1));
-        text += define(QStringLiteral("J1939_CSDO_COUNTS"), csdoList.mid(1));
-        if (sdoServer == 1 && !sdoServerCountDefined)
-            text += countDefine(QStringLiteral("CO_SDO_SERVER_CNT"), j1939Lines);
-        if (sdoClient == 1 && !sdoClientCountDefined)
-            text += countDefine(QStringLiteral("CO_SDO_CLIENT_CNT"), j1939Lines);
-        if (safety) {
-            quint16 st = 0, sr = 0;
-            QString transmitSdg, receiveSdg;
-            for (quint8 line : lines) {
-                const quint16 t = safeCount(line, Transmit), r = safeCount(line, Receive);
-                st = quint16(st + t);
-                sr = quint16(sr + r);
-                transmitSdg += QStringLiteral(", %1u").arg(t);
-                receiveSdg += QStringLiteral(", %1u").arg(r);
-            }
-            sdgLines(st, transmitSdg.mid(1), sr, receiveSdg.mid(1));
+// The parameter group counts of a multi-line device: totals and one list
+// element per line. A J1939 line has the CiA 510 SDOs, another line its
+// SDO objects.
+QString DefineSectionWriter::j1939PgnCountsPerLine(const QList<quint8> &lines, quint64 sdoServer,
+                                                   quint64 sdoClient) const
+{
+    const bool safety = j1939Positive(QStringLiteral("safetysupport"));
+    quint16 receiveTotal = 0, transmitTotal = 0;
+    QString receiveList, transmitList, ssdoList, csdoList;
+    quint8 j1939Lines = 0;
+    for (quint8 line : lines) {
+        const quint16 r = j1939ReceiveCount(line, safety), t = j1939TransmitCount(line, safety);
+        receiveTotal = quint16(receiveTotal + r);
+        transmitTotal = quint16(transmitTotal + t);
+        transmitList += QStringLiteral(", %1u").arg(t);
+        receiveList += QStringLiteral(", %1u").arg(r);
+        if (lineType(line) == 2) {
+            ++j1939Lines;
+            ssdoList += QStringLiteral(",%1u").arg(sdoServer);
+            csdoList += QStringLiteral(",%1u").arg(sdoClient);
+        } else {
+            ssdoList += QStringLiteral(",%1u").arg(objectCount(line, 0x1200, 0x127F));
+            csdoList += QStringLiteral(",%1u").arg(objectCount(line, 0x1280, 0x12FF));
         }
     }
-    text += QLatin1Char('\n');
+    QString text;
+    text += countDefine(QStringLiteral("J1939_RECEIVE_PGN_CNT"), receiveTotal);
+    text += countDefine(QStringLiteral("J1939_TRANSMIT_PGN_CNT"), transmitTotal);
+    text += define(QStringLiteral("J1939_RECEIVE_PGN_COUNTS"), receiveList.mid(1));
+    text += define(QStringLiteral("J1939_TRANSMIT_PGN_COUNTS"), transmitList.mid(1));
+    text += define(QStringLiteral("J1939_SSDO_COUNTS"), ssdoList.mid(1));
+    text += define(QStringLiteral("J1939_CSDO_COUNTS"), csdoList.mid(1));
+    if (sdoServer == 1 && !sdoServerCountDefined)
+        text += countDefine(QStringLiteral("CO_SDO_SERVER_CNT"), j1939Lines);
+    if (sdoClient == 1 && !sdoClientCountDefined)
+        text += countDefine(QStringLiteral("CO_SDO_CLIENT_CNT"), j1939Lines);
+    if (safety) {
+        quint16 st = 0, sr = 0;
+        QString transmitSdg, receiveSdg;
+        for (quint8 line : lines) {
+            const quint16 t = j1939SafeCount(line, Transmit), r = j1939SafeCount(line, Receive);
+            st = quint16(st + t);
+            sr = quint16(sr + r);
+            transmitSdg += QStringLiteral(", %1u").arg(t);
+            receiveSdg += QStringLiteral(", %1u").arg(r);
+        }
+        text += sdgDefines(st, transmitSdg.mid(1), sr, receiveSdg.mid(1));
+    }
+    return text;
+}
 
+// The CAN FD settings: 11-bit multi-PG and the destination buffers.
+QString DefineSectionWriter::j1939FdDefines(bool multi) const
+{
+    QString text;
+    if (settingDecimal(QStringLiteral("canfd_supported")) <= 0)
+        return text;
+    const QString multiPg = j1939Setting(QStringLiteral("j1939fd_11bitmultipg"));
+    // The version 4 stack takes the number as it stands, the classic one
+    // its low 8 bits.
+    const bool v4 = &mNames == &V4Names;
+    if ((v4 ? readNumber(multiPg, 10) : qint64(quint8(readUnsigned(multiPg, 10)))) == 1)
+        text += define(QStringLiteral("J1939_MULTI_PG_11BIT"), QStringLiteral("1u"));
+    QString buffers = j1939Setting(QStringLiteral("j1939fd_multipgbuffer")).trimmed();
+    if (buffers.isEmpty())
+        buffers = multi ? QStringLiteral("1,1") : QStringLiteral("1");
+    if (!buffers.contains(QLatin1Char(','))) {
+        // One value (a number or a macro name) serves for both.
+        text += define(QStringLiteral("J1939_DEST_BUFFER_CNT"), buffers + QLatin1Char('u'));
+        text += define(QStringLiteral("J1939_DEST_BUFFER_COUNTS"), buffers + QLatin1Char('u'));
+    } else {
+        const QStringList parts = buffers.split(QLatin1Char(','));
+        text += countDefine(QStringLiteral("J1939_DEST_BUFFER_CNT"), decimalSum(parts));
+        text += define(QStringLiteral("J1939_DEST_BUFFER_COUNTS"), suffixedList(parts));
+    }
+    return text;
+}
+
+// The inhibit switch, where a transmitted group has an inhibit time and the
+// CANopen section has not written it.
+QString DefineSectionWriter::j1939InhibitDefine(const QList<quint8> &lines) const
+{
     bool inhibit = false;
     for (quint8 line : lines) {
         for (quint32 pgn : database->getPGNs(line, Transmit, false)) {
@@ -267,29 +356,14 @@ bool DefineSectionWriter::generateJ1939Defines()
         if (inhibit)
             break;
     }
-
-    if (settingDecimal(QStringLiteral("canfd_supported")) > 0) {
-        const QString multiPg = j1939(QStringLiteral("j1939fd_11bitmultipg"));
-        // The version 4 stack takes the number as it stands, the classic one
-        // its low 8 bits.
-        if ((v4 ? readNumber(multiPg, 10) : qint64(quint8(readUnsigned(multiPg, 10)))) == 1)
-            text += define(QStringLiteral("J1939_MULTI_PG_11BIT"), QStringLiteral("1u"));
-        QString buffers = j1939(QStringLiteral("j1939fd_multipgbuffer")).trimmed();
-        if (buffers.isEmpty())
-            buffers = multi ? QStringLiteral("1,1") : QStringLiteral("1");
-        if (!buffers.contains(QLatin1Char(','))) {
-            // One value (a number or a macro name) serves for both.
-            text += define(QStringLiteral("J1939_DEST_BUFFER_CNT"), buffers + QLatin1Char('u'));
-            text += define(QStringLiteral("J1939_DEST_BUFFER_COUNTS"), buffers + QLatin1Char('u'));
-        } else {
-            const QStringList parts = buffers.split(QLatin1Char(','));
-            text += countDefine(QStringLiteral("J1939_DEST_BUFFER_CNT"), decimalSum(parts));
-            text += define(QStringLiteral("J1939_DEST_BUFFER_COUNTS"), suffixedList(parts));
-        }
-    }
     if (inhibit && !inhibitDefined)
-        text += define(QLatin1String(mNames.inhibitSupported), QStringLiteral("1u"));
+        return define(QLatin1String(mNames.inhibitSupported), QStringLiteral("1u"));
+    return QString();
+}
 
+// The indication counts, one row each.
+QString DefineSectionWriter::j1939IndicationDefines()
+{
     static const char *const indicationRows[][2] = {
         {"rxindication_cnt", "J1939_REC_PGN_INDICATION_CNT"},
         {"rxcheckindication_cnt", "J1939_REC_PGN_CHECK_INDICATION_CNT"},
@@ -299,59 +373,76 @@ bool DefineSectionWriter::generateJ1939Defines()
         {"canindication_cnt", nullptr},
         {"nmea2000groupindication_cnt", "J1939_NMEA_GROUP_INDICATION_CNT"},
     };
+    QString text;
     for (const auto &row : indicationRows) {
         const QString key = QLatin1String(row[0]);
-        if (!positive(key))
+        if (!j1939Positive(key))
             continue;
-        if (key == QLatin1String("requestindication_cnt") && !positive(QStringLiteral("requestsupport")))
+        if (key == QLatin1String("requestindication_cnt") && !j1939Positive(QStringLiteral("requestsupport")))
             continue;
         if (!row[1]) {
             if (dynamicCanEventDefined)
                 continue;
             dynamicCanEventDefined = true;
         }
-        text += define(QLatin1String(row[1] ? row[1] : mNames.eventDynamicCan), j1939(key) + QLatin1Char('u'));
+        text += define(QLatin1String(row[1] ? row[1] : mNames.eventDynamicCan), j1939Setting(key) + QLatin1Char('u'));
     }
-    text += QLatin1Char('\n');
+    return text;
+}
 
+// A buffer size as the stack reads it: a number gets its "u"; another text
+// (a macro name) is written as it stands, an empty one not at all.
+QString DefineSectionWriter::j1939SizeDefine(const char *name, const char *key) const
+{
+    const QString size = j1939Setting(QLatin1String(key)).trimmed();
+    if (size.isEmpty())
+        return QString();
+    bool ok = false;
+    size.toLongLong(&ok, 0);
+    return define(QLatin1String(name), ok ? size + QLatin1Char('u') : size);
+}
+
+// The diagnostics of the device or of the tool: switch, buffer sizes and
+// the supported diagnostic messages 1 to 32.
+QString DefineSectionWriter::j1939DiagnosticDefines(const J1939Diagnostics &row) const
+{
+    QString text = define(QLatin1String(row.supported), QStringLiteral("1u"));
+    text += j1939SizeDefine(row.receiveName, row.receiveKey);
+    text += j1939SizeDefine(row.transmitName, row.transmitKey);
+    for (int n = 1; n <= 32; ++n) {
+        if (readNumber(j1939Setting(QString::fromLatin1(row.dmKey).arg(n)), 10) != 0)
+            text += define(QStringLiteral("%1%2_SUPPORTED").arg(QLatin1String(row.dmName)).arg(n), QStringLiteral("1u"));
+    }
+    return text;
+}
+
+// The transport and feature switches, the diagnostics, ISO-TP and the SDO
+// events of CiA 510.
+QString DefineSectionWriter::j1939FeatureDefines(quint64 sdoServer, quint64 sdoClient)
+{
+    QString text;
     auto featureSwitch = [&](const char *key, const char *name) {
-        if (positive(QLatin1String(key)))
+        if (j1939Positive(QLatin1String(key)))
             text += define(QLatin1String(name), QStringLiteral("1u"));
     };
-    // A buffer size as the stack reads it: a number gets its "u"; another
-    // text (a macro name) is written as it stands, an empty one not at all.
-    auto sizeLine = [&](const char *name, const char *key) {
-        const QString size = j1939(QLatin1String(key)).trimmed();
-        if (size.isEmpty())
-            return;
-        bool ok = false;
-        size.toLongLong(&ok, 0);
-        text += define(QLatin1String(name), ok ? size + QLatin1Char('u') : size);
-    };
-    auto diagnostics = [&](const char *supported, const char *receiveName, const char *receiveKey,
-                           const char *transmitName, const char *transmitKey, const char *dmKey,
-                           const char *dmName) {
-        text += define(QLatin1String(supported), QStringLiteral("1u"));
-        sizeLine(receiveName, receiveKey);
-        sizeLine(transmitName, transmitKey);
-        for (int n = 1; n <= 32; ++n) {
-            if (readNumber(j1939(QString::fromLatin1(dmKey).arg(n)), 10) != 0)
-                text += define(QStringLiteral("%1%2_SUPPORTED").arg(QLatin1String(dmName)).arg(n),
-                               QStringLiteral("1u"));
-        }
-    };
+    static const J1939Diagnostics device = {"J1939_DIAGNOSTIC_SUPPORTED", "J1939_DIAG_REC_BUF_SIZE", "dm_receivesize",
+                                            "J1939_DIAG_TR_BUF_SIZE", "dm_transmitsize", "diagsupport_dm%1",
+                                            "J1939_DIAGNOSTIC_DM"};
+    static const J1939Diagnostics tool = {"J1939_DIAGNOSTIC_TOOL_SUPPORTED", "J1939_DIAGTOOL_REC_BUF_SIZE",
+                                          "dmtool_receivesize", "J1939_DIAGTOOL_TR_BUF_SIZE", "dmtool_transmitsize",
+                                          "diagsupport_dmtool%1", "J1939_DIAGNOSTIC_TOOL_DM"};
 
     featureSwitch("recalladdrclaims", "J1939_REC_ALL_CLAIM_SUPPORT");
-    if (positive(QStringLiteral("bamsupport"))) {
+    if (j1939Positive(QStringLiteral("bamsupport"))) {
         text += define(QStringLiteral("J1939_BAM_SUPPORTED"), QStringLiteral("1u"));
-        if (const quint8 cycle = quint8(readUnsigned(j1939(QStringLiteral("bamcycletime")), 0)))
+        if (const quint8 cycle = quint8(readUnsigned(j1939Setting(QStringLiteral("bamcycletime")), 0)))
             text += countDefine(QStringLiteral("J1939_BAM_CYLE_TIME"), cycle);
     }
     featureSwitch("nmea2000support", "J1939_NMEA2000_SUPPORTED");
-    if (positive(QStringLiteral("cmdtsupport"))) {
+    if (j1939Positive(QStringLiteral("cmdtsupport"))) {
         text += define(QStringLiteral("J1939_CMDT_SUPPORTED"), QStringLiteral("1u"));
         // Without a stored packet count the stack keeps its own default.
-        const QString packets = j1939(QStringLiteral("cmdtpackets")).trimmed();
+        const QString packets = j1939Setting(QStringLiteral("cmdtpackets")).trimmed();
         if (!packets.isEmpty())
             text += define(QStringLiteral("J1939_CMDT_MAX_PACKETS"), packets + QLatin1Char('u'));
     }
@@ -360,13 +451,10 @@ bool DefineSectionWriter::generateJ1939Defines()
         text += countDefine(QLatin1String(mNames.eventDynamicCan), quint64(eventCan));
         dynamicCanEventDefined = true;
     }
-    if (positive(QStringLiteral("diagsupport")))
-        diagnostics("J1939_DIAGNOSTIC_SUPPORTED", "J1939_DIAG_REC_BUF_SIZE", "dm_receivesize",
-                    "J1939_DIAG_TR_BUF_SIZE", "dm_transmitsize", "diagsupport_dm%1", "J1939_DIAGNOSTIC_DM");
-    if (positive(QStringLiteral("diagtoolsupport")))
-        diagnostics("J1939_DIAGNOSTIC_TOOL_SUPPORTED", "J1939_DIAGTOOL_REC_BUF_SIZE", "dmtool_receivesize",
-                    "J1939_DIAGTOOL_TR_BUF_SIZE", "dmtool_transmitsize", "diagsupport_dmtool%1",
-                    "J1939_DIAGNOSTIC_TOOL_DM");
+    if (j1939Positive(QStringLiteral("diagsupport")))
+        text += j1939DiagnosticDefines(device);
+    if (j1939Positive(QStringLiteral("diagtoolsupport")))
+        text += j1939DiagnosticDefines(tool);
     featureSwitch("requestsupport", "J1939_REQUEST_SUPPORTED");
     featureSwitch("propsupport", "J1939_PROPRIETARY_SUPPORTED");
     featureSwitch("dynsupport", "J1939_DYNAMIC_PGN");
@@ -383,62 +471,67 @@ bool DefineSectionWriter::generateJ1939Defines()
         text += define(QStringLiteral("CO_EVENT_DYNAMIC_SDO_CLIENT_READ"), QStringLiteral("1u"));
         text += define(QStringLiteral("CO_EVENT_DYNAMIC_SDO_CLIENT_WRITE"), QStringLiteral("1u"));
     }
+    return text;
+}
 
-    if (!multiProtocol) {
+// The COB count of a J1939 device that is not multi-protocol: per line the
+// J1939 COBs, six for UDS and two per ISO-TP connection.
+QString DefineSectionWriter::j1939CobDefines(const QList<quint8> &lines) const
+{
+    const bool multi = lines.size() >= 2;
+    const bool v4 = &mNames == &V4Names;
+    const bool uds = settingDecimal(QStringLiteral("udsserver_supported")) == 1;
+    const bool isotp = settingDecimal(QStringLiteral("isotp_supported")) == 1;
+    // A single-line device reads line 0, whatever its line number.
+    QList<quint16> cobs;
+    for (quint8 line : multi ? lines : QList<quint8>{0}) {
+        quint8 extra = 0;
+        if (isotp) {
+            const qint64 client = readNumber(getLineValue(QStringLiteral("isotp_client_con"), line), 0);
+            const qint64 server = readNumber(getLineValue(QStringLiteral("isotp_server_con"), line), 0);
+            extra = quint8(2 * client + (quint8(server) != 0 ? 2 * server : 0));
+        }
+        cobs << quint16((uds ? 6 : 0) + extra + getJ1939Cobs(line));
+    }
+    const QString cobCnt = QLatin1String(mNames.cobCnt);
+    QString text = QStringLiteral("\n/* COB definitions */\n");
+    if (!multi) {
+        text += QStringLiteral("#define %1 \t%2u\n").arg(cobCnt).arg(cobs.first());
+        text += define(QLatin1String(mNames.cobCounts), cobCnt);
+    } else {
+        quint16 sum = 0;
+        QStringList numbers;
+        for (quint16 cob : cobs) {
+            sum = quint16(sum + cob);
+            numbers << QString::number(cob);
+        }
+        text += QStringLiteral("#define %1 \t%2u\n").arg(cobCnt).arg(sum);
+        text += define(QLatin1String(mNames.cobCounts), numbers.join(QLatin1String(", ")));
+    }
+    if (multi || v4)
         text += QLatin1Char('\n');
-        const bool uds = settingDecimal(QStringLiteral("udsserver_supported")) == 1;
-        const bool isotp = settingDecimal(QStringLiteral("isotp_supported")) == 1;
-        // A single-line device reads line 0, whatever its line number.
-        QList<quint16> cobs;
-        for (quint8 line : multi ? lines : QList<quint8>{0}) {
-            quint8 extra = 0;
-            if (isotp) {
-                const qint64 client = readNumber(getLineValue(QStringLiteral("isotp_client_con"), line), 0);
-                const qint64 server = readNumber(getLineValue(QStringLiteral("isotp_server_con"), line), 0);
-                extra = quint8(2 * client + (quint8(server) != 0 ? 2 * server : 0));
-            }
-            cobs << quint16((uds ? 6 : 0) + extra + getJ1939Cobs(line));
-        }
-        const QString cobCnt = QLatin1String(mNames.cobCnt);
-        text += QStringLiteral("/* COB definitions */\n");
-        if (!multi) {
-            text += QStringLiteral("#define %1 \t%2u\n").arg(cobCnt).arg(cobs.first());
-            text += define(QLatin1String(mNames.cobCounts), cobCnt);
-        } else {
-            quint16 sum = 0;
-            QStringList numbers;
-            for (quint16 cob : cobs) {
-                sum = quint16(sum + cob);
-                numbers << QString::number(cob);
-            }
-            text += QStringLiteral("#define %1 \t%2u\n").arg(cobCnt).arg(sum);
-            text += define(QLatin1String(mNames.cobCounts), numbers.join(QLatin1String(", ")));
-        }
-        if (multi || v4)
-            text += QLatin1Char('\n');
-    }
+    return text;
+}
 
-    if (!bufferCountsDefined) {
-        auto suffixed = [](QString value) {
-            return value.endsWith(QLatin1Char('u')) ? value : value + QLatin1Char('u');
-        };
-        const QString receive = suffixed(bufferSize(QStringLiteral("receivebuffersize"), QStringLiteral("10")));
-        const QString transmit = suffixed(bufferSize(QStringLiteral("transmitbuffersize"), QStringLiteral("5")));
-        // The single-value names of the stack: the per-line names without
-        // their "_COUNTS" (CO_REC_BUFFER_COUNTS -> CO_REC_BUFFER_CNT).
-        QString receiveCnt = QLatin1String(mNames.recBufferCounts);
-        QString transmitCnt = QLatin1String(mNames.trBufferCounts);
-        receiveCnt.replace(QLatin1String("_COUNTS"), QLatin1String("_CNT"));
-        transmitCnt.replace(QLatin1String("_COUNTS"), QLatin1String("_CNT"));
-        text += QStringLiteral("\n/* Number of receive/transmit buffer entries per line */\n");
-        text += define(receiveCnt, receive);
-        text += define(transmitCnt, transmit);
-        text += define(QLatin1String(mNames.recBufferCounts), receive);
-        text += define(QLatin1String(mNames.trBufferCounts), transmit);
-        bufferCountsDefined = true;
-    }
-    write(text);
-    return true;
+// The buffer counts, where the CANopen section has not written them.
+QString DefineSectionWriter::j1939BufferDefines()
+{
+    auto suffixed = [](QString value) { return value.endsWith(QLatin1Char('u')) ? value : value + QLatin1Char('u'); };
+    const QString receive = suffixed(bufferSize(QStringLiteral("receivebuffersize"), QStringLiteral("10")));
+    const QString transmit = suffixed(bufferSize(QStringLiteral("transmitbuffersize"), QStringLiteral("5")));
+    // The single-value names of the stack: the per-line names without
+    // their "_COUNTS" (CO_REC_BUFFER_COUNTS -> CO_REC_BUFFER_CNT).
+    QString receiveCnt = QLatin1String(mNames.recBufferCounts);
+    QString transmitCnt = QLatin1String(mNames.trBufferCounts);
+    receiveCnt.replace(QLatin1String("_COUNTS"), QLatin1String("_CNT"));
+    transmitCnt.replace(QLatin1String("_COUNTS"), QLatin1String("_CNT"));
+    QString text = QStringLiteral("\n/* Number of receive/transmit buffer entries per line */\n");
+    text += define(receiveCnt, receive);
+    text += define(transmitCnt, transmit);
+    text += define(QLatin1String(mNames.recBufferCounts), receive);
+    text += define(QLatin1String(mNames.trBufferCounts), transmit);
+    bufferCountsDefined = true;
+    return text;
 }
 
 // ---------------------------------------------------------------------------

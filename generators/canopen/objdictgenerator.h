@@ -183,6 +183,7 @@ private:
     void writeServiceCounts(QString &out, bool serviceFdMember, bool multi);
     void writeLoadParameterHook(QString &out);
     void writeServiceStarts(QString &out, quint8 line, bool perLine);
+    void writeNmtStart(QString &out, int nmtMaster, bool lss) const;
     void writeLineInitFunction(QString &out, quint8 line, bool dynamic, const QVector<LinePlan> &plans);
 
     const ObjectPlan *objectPlan(quint8 line, quint16 index);

@@ -302,6 +302,16 @@ void ObjDictGenerator::initObjectDictionary()
         check(0);
     }
     writeLoadParameterHook(t);
+    writeNmtStart(t, nmtMaster, lss);
+    t += QLatin1String("    return(RET_OK);\n}\n");
+    write(t);
+}
+
+// LSS and NMT last: as master or slave, or by the application's option
+// at run time when the master role is dynamic (2).
+void ObjDictGenerator::writeNmtStart(QString &t, int nmtMaster, bool lss) const
+{
+    auto check = [this, &t](quint8 indent) { addRetValHandling(t, indent); };
     if (nmtMaster == 2) {
         t += QLatin1String("\n    /* Check dynamic options for master flag */\n    if (pCoOptions->master == 1) {\n");
         if (lss) {
@@ -333,8 +343,6 @@ void ObjDictGenerator::initObjectDictionary()
             t += QLatin1String("    /* initialize NMT master */ \n    retVal = coNmtInit(1u);\n");
         check(0);
     }
-    t += QLatin1String("    return(RET_OK);\n}\n");
-    write(t);
 }
 
 // ---------------------------------------------------------------------------

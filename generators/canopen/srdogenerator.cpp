@@ -25,6 +25,9 @@ namespace {
 constexpr quint16 FirstComm = 0x1301;
 constexpr quint16 LastComm = 0x1340;
 constexpr quint16 MappingOffset = 0x80;
+// The CAN line parameter of the multi-line functions.
+constexpr const char *LineParam = "        CO_LINE_TYPE\tCO_LINE,\t/**< CAN line */\n";
+constexpr const char *LineParamTab = "\tCO_LINE_TYPE\tCO_LINE,\t/**< CAN line */\n";
 constexpr const char *LintNote = " /*lint !e960 Note pointer arithmetic other than array indexing used */";
 
 bool readCUnsigned(const QString &text, quint64 *result)
@@ -372,12 +375,21 @@ void SrdoGenerator::writeRxSRDOData(QTextStream &out, quint8 line, quint16 commI
     }
 }
 
+// The functions that depend on the project, in the order of the file.
 bool SrdoGenerator::addVariableSRDOFunctions(QTextStream &out)
 {
-    const char *lineParam = "        CO_LINE_TYPE\tCO_LINE,\t/**< CAN line */\n";
-    const char *lineParamTab = "\tCO_LINE_TYPE\tCO_LINE,\t/**< CAN line */\n";
+    writeSrdoDataPtrFunction(out);
+    writeSetDefaultValueFunction(out);
+    writeTransmitMappingFunction(out);
+    writeSaveRecDataFunction(out, true);
+    writeSaveRecDataFunction(out, false);
+    return true;
+}
 
-    // 1. getSrdoDataPtr
+// getSrdoDataPtr: the data of an SRDO by its communication or mapping
+// index.
+void SrdoGenerator::writeSrdoDataPtrFunction(QTextStream &out)
+{
     out << "/* internal functions */\n"
         << "/**********************************************************************/\n"
         << "/**\n" << " * \\internal\n" << " *\n" << " * \\brief getSrdoDataPtr - get pointer to SRDO data\n" << " *\n"
@@ -385,7 +397,7 @@ bool SrdoGenerator::addVariableSRDOFunctions(QTextStream &out)
         << " * \tpointer to SRDO data\n" << " *\n" << " */\n";
     out << "static CO_SRDO_DATA_T *getSrdoDataPtr(\n";
     if (mMultiLine)
-        out << lineParam;
+        out << LineParam;
     out << "        UNSIGNED16 index\t\t\t/**< OD index */\n" << "    )\n" << "{\n" << "CO_SRDO_DATA_T\t*pSrdo = NULL;\n"
         << " \n";
     if (!mMultiLine) {
@@ -410,15 +422,18 @@ bool SrdoGenerator::addVariableSRDOFunctions(QTextStream &out)
         out << "\t\tdefault:\n" << "\t\tbreak;\n" << "\t}\n";
     }
     out << "\treturn (pSrdo);\n" << "}\n";
+}
 
-    // 2. genSrdoSetDefaultValue
+// genSrdoSetDefaultValue: every SRDO back to its project values.
+void SrdoGenerator::writeSetDefaultValueFunction(QTextStream &out)
+{
     out << "/**********************************************************************/\n" << "/*\n" << " * \\internal\n"
         << "*\n" << "* \\brief genSrdoSetDefaultValue - set default value\n" << "*\n"
         << "* This function is called at reset communication\n" << "* and sets all values to there defaults,\n"
         << "* which are specified in Qvx.\n" << "*\n" << "* \\return\n" << "* \tnone\n" << "*\n" << "*/\n";
     out << "void genSrdoSetDefaultValue(\n";
     if (mMultiLine)
-        out << lineParamTab;
+        out << LineParamTab;
     out << "\tUNSIGNED8\townNodeId\t\t/**< actual node id */\n" << "\t)\n" << "{\n";
     if (mMultiLine)
         out << "\tswitch(CO_LINE) {\n";
@@ -464,8 +479,12 @@ bool SrdoGenerator::addVariableSRDOFunctions(QTextStream &out)
             << "\tsrdoNmtState = CO_NMT_STATE_RESET_COMM;\n";
     }
     out << "}\n" << "\n";
+}
 
-    // 3. genSrdoTransmitMapping
+// genSrdoTransmitMapping: the mapped variables into the normal and the
+// inverted buffer of a transmitted SRDO.
+void SrdoGenerator::writeTransmitMappingFunction(QTextStream &out)
+{
     out << "/**********************************************************************/\n" << "/**\n"
         << " * \\brief genSrdoTransmitMapping - generate the SRDO mapping\n" << " *\n"
         << " * This function is called from CANopen stack after refresh time is up\n"
@@ -474,7 +493,7 @@ bool SrdoGenerator::addVariableSRDOFunctions(QTextStream &out)
         << " * \\retval RET_INVALID_PARAMETER\n" << " *      data not ok, transmission forbidden\n" << " */\n";
     out << "RET_T genSrdoTransmitMapping(\n";
     if (mMultiLine)
-        out << lineParamTab;
+        out << LineParamTab;
     out << "\tUNSIGNED16\tsrdoNr,                         /**< SRDO number (1..64) */\n"
         << "\tUNSIGNED8\tpBufferNormal[],         /**< pointer to can buffer normal */\n"
         << "\tUNSIGNED8\tpBufferInverted[]        /**< pointer to can buffer inverted */\n" << "\t)\n" << "{\n"
@@ -505,40 +524,41 @@ bool SrdoGenerator::addVariableSRDOFunctions(QTextStream &out)
     if (mMultiLine)
         out << "\tdefault:\n" << "\tbreak;\n" << "\t}\n";
     out << "\n" << "\treturn(retVal);\n" << "}" << "\n" << "\n";
+}
 
-    // 4. and 5. saveRecDataNormal, saveRecDataInvers
-    for (bool plain : {true, false}) {
-        out << (plain ? "static void saveRecDataNormal(\n" : "static RET_T saveRecDataInvers(\n");
+// saveRecDataNormal (plain) or saveRecDataInvers: the received buffer into
+// the mapped variables.
+void SrdoGenerator::writeSaveRecDataFunction(QTextStream &out, bool plain)
+{
+    out << (plain ? "static void saveRecDataNormal(\n" : "static RET_T saveRecDataInvers(\n");
+    if (mMultiLine)
+        out << LineParamTab;
+    out << (plain ? "\tUNSIGNED16\tsrdoNr,\n" : "\tUNSIGNED16       srdoNr,\n");
+    out << (plain ? "\tCO_CONST UNSIGNED8\t*pData\n" : "\tCO_CONST UNSIGNED8      *pData\n");
+    out << ")\n" << "{\n";
+    if (mMultiLine)
+        out << "\tswitch(CO_LINE) {\n";
+    for (quint8 line : qAsConst(mLines)) {
         if (mMultiLine)
-            out << lineParamTab;
-        out << (plain ? "\tUNSIGNED16\tsrdoNr,\n" : "\tUNSIGNED16       srdoNr,\n");
-        out << (plain ? "\tCO_CONST UNSIGNED8\t*pData\n" : "\tCO_CONST UNSIGNED8      *pData\n");
-        out << ")\n" << "{\n";
-        if (mMultiLine)
-            out << "\tswitch(CO_LINE) {\n";
-        for (quint8 line : qAsConst(mLines)) {
-            if (mMultiLine)
-                out << "\tcase " << line << ":\n";
-            out << (plain ? "\tswitch (srdoNr) {\n" : "\tswitch (srdoNr)  {\n");
-            for (quint16 comm : srdos(line)) {
-                if (!qualifies(line, comm))
-                    continue;
-                out << "\tcase " << (comm - 0x1300) << ":\n";
-                writeRxSRDOData(out, line, comm, plain);
-                out << "\t\tbreak;\n" << "\n";
-            }
-            out << "\tdefault:\n" << "\t\tbreak;\n" << "\t}\n";
-            if (mMultiLine)
-                out << "\tbreak;\n\n";
+            out << "\tcase " << line << ":\n";
+        out << (plain ? "\tswitch (srdoNr) {\n" : "\tswitch (srdoNr)  {\n");
+        for (quint16 comm : srdos(line)) {
+            if (!qualifies(line, comm))
+                continue;
+            out << "\tcase " << (comm - 0x1300) << ":\n";
+            writeRxSRDOData(out, line, comm, plain);
+            out << "\t\tbreak;\n" << "\n";
         }
+        out << "\tdefault:\n" << "\t\tbreak;\n" << "\t}\n";
         if (mMultiLine)
-            out << "\tdefault:\n" << "\t\tbreak;\n" << "\t}\n";
-        if (plain)
-            out << "\n" << "\treturn;\n" << "}\n" << "\n" << "\n";
-        else
-            out << "\n" << "\treturn(RET_OK);\n" << "}\n";
+            out << "\tbreak;\n\n";
     }
-    return true;
+    if (mMultiLine)
+        out << "\tdefault:\n" << "\t\tbreak;\n" << "\t}\n";
+    if (plain)
+        out << "\n" << "\treturn;\n" << "}\n" << "\n" << "\n";
+    else
+        out << "\n" << "\treturn(RET_OK);\n" << "}\n";
 }
 
 void SrdoGenerator::addFixedFileParts(QTextStream &out)

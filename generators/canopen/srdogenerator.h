@@ -52,6 +52,10 @@ private:
     void addSRDOProcessVariables(QTextStream &out);
     void addSRDOData(QTextStream &out);
     bool addVariableSRDOFunctions(QTextStream &out);
+    void writeSrdoDataPtrFunction(QTextStream &out);
+    void writeSetDefaultValueFunction(QTextStream &out);
+    void writeTransmitMappingFunction(QTextStream &out);
+    void writeSaveRecDataFunction(QTextStream &out, bool plain);
     void writeTxSRDOData(QTextStream &out, quint8 line, quint16 commIndex);
     void writeRxSRDOData(QTextStream &out, quint8 line, quint16 commIndex, bool plain);
     void addFixedFileParts(QTextStream &out);

@@ -94,71 +94,100 @@ void MultiProGeneratorBase<DictBase, Pgn>::pdoRoutingFinish(QString &t)
     }
 }
 
+// The entry function (the whole start-up of a single-line device), then on
+// a multi-line device the common start, one function per line and the
+// finish.
 template <class DictBase, class Pgn>
 void MultiProGeneratorBase<DictBase, Pgn>::generateMPInit()
 {
-    const bool v4 = this->isV4();
-    const bool fd = canFdEnabled();
-    const bool uds = udsEnabled();
-    const bool multi = this->multiLine;
-    const quint8 first = singleLine();
     QString t;
 
     // Block U: the UDS structures at file scope.
-    if (uds)
+    if (udsEnabled())
         t += ObjDictText::commonText(this->database.data(), this->dialect(),
                                      [](const CommonGeneratorHelperBase &h) { return h.getUDSInitStructures(); })
              + QLatin1Char('\n');
     t += QLatin1String("\n/*  stack initialization */\n");
-
-    // Block H: the entry head.
-    const bool bothSingle = !multi && !mRawCanOnly && (lineType(first) & 0xFF) == 5;
-    if (mRawCanOnly) {
-        t += QLatin1String("RET_T rawcanStackInit(void)\n{\nRET_T retVal;\n");
-    } else {
-        t += QLatin1String("RET_T mpStackInit(\n");
-        if (v4)
-            t += QLatin1String("         CORE_PROTOCOL_TYPE_T\t*pProtType\n#ifdef CANOPEN_SUPPORTED\n"
-                               "         , CO_EVENT_STORE_T\tpLoadFunction\n#endif /* CANOPEN_SUPPORTED */\n");
-        else
-            t += QLatin1String("         CO_EVENT_STORE_T\tpLoadFunction,\n         MP_PROTOCOL_TYPE_T\t*pProtType");
-        if (fd)
-            t += QLatin1String(",\n        BOOL_T *pModes");
-        t += QLatin1String("\n    )\n{\nRET_T retVal;\n");
-        if (bothSingle)
-            t += QLatin1String("MP_PROTOCOL_TYPE_T protType;\n");
-    }
+    t += entryHead();
     t += QLatin1String("\n");
 
-    if (!multi) {
-        t += initStructures();
-        if (!mRawCanOnly) {
-            // The application's arguments are checked before they are read.
-            t += QLatin1String("    if (pProtType == NULL)  {\n        return(RET_INVALID_PARAMETER);\n    }\n");
-            t += QLatin1String("    commonInitVars.protocolType[0] = *pProtType;\n");
-            if (fd)
-                t += QLatin1String("    if (pModes != NULL) {\n        commonInitVars.fdMode[0] = *pModes;\n    }\n");
-        }
-        t += commonStart(false);
-        const int type = lineType(first) & 0xFF;
-        if (type == 4)
-            t += rawStartSingle();
-        else if (type == 5 && !mRawCanOnly)
-            t += bothStartSingle();
-        if (uds) {
-            t += ObjDictText::commonText(this->database.data(), this->dialect(),
-                                         [](const CommonGeneratorHelperBase &h) { return h.getUDSInit_common(); });
-            t += QLatin1String("\n    ") + watchdog() + QLatin1Char('\n');
-            t += udsLines(first, false) + QLatin1String("\n    ") + watchdog() + QLatin1Char('\n');
-        }
-        if (type == 4 || (type == 5 && !mRawCanOnly))
-            t += QLatin1String("    ") + watchdog() + QLatin1Char('\n');
-        t += QLatin1String("    return(RET_OK);\n}\n");
+    if (!this->multiLine) {
+        t += singleLineStart();
         this->write(t);
         return;
     }
 
+    t += entryCalls();
+    t += commonFunction();
+    t += lineFunctions();
+    t += QLatin1String("\n\nRET_T mpStackInit_finish(void)\n{\n");
+    pdoRoutingFinish(t);
+    t += QLatin1String("    return(RET_OK);\n}\n");
+    this->write(t);
+}
+
+// Block H: the head of the entry function and its locals.
+template <class DictBase, class Pgn>
+QString MultiProGeneratorBase<DictBase, Pgn>::entryHead() const
+{
+    if (mRawCanOnly)
+        return QStringLiteral("RET_T rawcanStackInit(void)\n{\nRET_T retVal;\n");
+    const bool bothSingle = !this->multiLine && (lineType(singleLine()) & 0xFF) == 5;
+    QString t = QStringLiteral("RET_T mpStackInit(\n");
+    if (this->isV4())
+        t += QLatin1String("         CORE_PROTOCOL_TYPE_T\t*pProtType\n#ifdef CANOPEN_SUPPORTED\n"
+                           "         , CO_EVENT_STORE_T\tpLoadFunction\n#endif /* CANOPEN_SUPPORTED */\n");
+    else
+        t += QLatin1String("         CO_EVENT_STORE_T\tpLoadFunction,\n         MP_PROTOCOL_TYPE_T\t*pProtType");
+    if (canFdEnabled())
+        t += QLatin1String(",\n        BOOL_T *pModes");
+    t += QLatin1String("\n    )\n{\nRET_T retVal;\n");
+    if (bothSingle)
+        t += QLatin1String("MP_PROTOCOL_TYPE_T protType;\n");
+    return t;
+}
+
+// The body of the entry function of a single-line device: every stack of
+// the line started in place.
+template <class DictBase, class Pgn>
+QString MultiProGeneratorBase<DictBase, Pgn>::singleLineStart()
+{
+    const bool uds = udsEnabled();
+    const quint8 first = singleLine();
+    QString t = initStructures();
+    if (!mRawCanOnly) {
+        // The application's arguments are checked before they are read.
+        t += QLatin1String("    if (pProtType == NULL)  {\n        return(RET_INVALID_PARAMETER);\n    }\n");
+        t += QLatin1String("    commonInitVars.protocolType[0] = *pProtType;\n");
+        if (canFdEnabled())
+            t += QLatin1String("    if (pModes != NULL) {\n        commonInitVars.fdMode[0] = *pModes;\n    }\n");
+    }
+    t += commonStart(false);
+    const int type = lineType(first) & 0xFF;
+    if (type == 4)
+        t += rawStartSingle();
+    else if (type == 5 && !mRawCanOnly)
+        t += bothStartSingle();
+    if (uds) {
+        t += ObjDictText::commonText(this->database.data(), this->dialect(),
+                                     [](const CommonGeneratorHelperBase &h) { return h.getUDSInit_common(); });
+        t += QLatin1String("\n    ") + watchdog() + QLatin1Char('\n');
+        t += udsLines(first, false) + QLatin1String("\n    ") + watchdog() + QLatin1Char('\n');
+    }
+    if (type == 4 || (type == 5 && !mRawCanOnly))
+        t += QLatin1String("    ") + watchdog() + QLatin1Char('\n');
+    t += QLatin1String("    return(RET_OK);\n}\n");
+    return t;
+}
+
+// The body of the entry function of a multi-line device: the protocol of
+// each line checked, then the common start, the line functions and the
+// finish called in turn.
+template <class DictBase, class Pgn>
+QString MultiProGeneratorBase<DictBase, Pgn>::entryCalls() const
+{
     const QList<quint8> called = functionLines();
+    QString t;
     if (!mRawCanOnly) {
         t += QLatin1String("    /* check for protocol information */\n    if (pProtType == NULL)  {\n"
                            "        return(RET_INVALID_PARAMETER);\n    }\n");
@@ -188,9 +217,9 @@ void MultiProGeneratorBase<DictBase, Pgn>::generateMPInit()
     if (mRawCanOnly)
         t += QLatin1String("    retVal = mpStackInit_common();\n");
     else
-        t += (v4 ? QLatin1String("    retVal = mpStackInit_common(pProtType, pLoadFunction")
-                 : QLatin1String("    retVal = mpStackInit_common(pLoadFunction, pProtType"))
-             + (fd ? QLatin1String(", pModes") : QLatin1String("")) + QLatin1String(");\n");
+        t += (this->isV4() ? QLatin1String("    retVal = mpStackInit_common(pProtType, pLoadFunction")
+                           : QLatin1String("    retVal = mpStackInit_common(pLoadFunction, pProtType"))
+             + (canFdEnabled() ? QLatin1String(", pModes") : QLatin1String("")) + QLatin1String(");\n");
     for (quint8 line : called) {
         t += QLatin1String("    if (retVal == RET_OK) {\n");
         t += mRawCanOnly ? QStringLiteral("        retVal = mpStackInit_line%1(%1);\n").arg(line)
@@ -199,9 +228,17 @@ void MultiProGeneratorBase<DictBase, Pgn>::generateMPInit()
     }
     t += QLatin1String("    if (retVal == RET_OK) {\n        retVal = mpStackInit_finish();\n    };\n"
                        "    return(retVal);\n};\n\n");
+    return t;
+}
 
-    // The common start.
-    t += QLatin1String("RET_T mpStackInit_common(\n");
+// mpStackInit_common: the structures, the protocol and FD mode of every
+// line, the common start of each stack and the load parameter function.
+template <class DictBase, class Pgn>
+QString MultiProGeneratorBase<DictBase, Pgn>::commonFunction()
+{
+    const bool v4 = this->isV4();
+    const bool fd = canFdEnabled();
+    QString t = QStringLiteral("RET_T mpStackInit_common(\n");
     if (!mRawCanOnly) {
         if (v4)
             t += QLatin1String("         CORE_PROTOCOL_TYPE_T *pProtType,\n         CO_EVENT_STORE_T pLoadFunction\n");
@@ -233,7 +270,7 @@ void MultiProGeneratorBase<DictBase, Pgn>::generateMPInit()
         t += (v4 ? QLatin1String("    ") : QLatin1String("   ")) + QLatin1String("rawcanStackInit_common(&rawcanInitVars);\n")
              + dog;
     t += QLatin1String("\n");
-    if (uds)
+    if (udsEnabled())
         t += ObjDictText::commonText(this->database.data(), this->dialect(),
                                      [](const CommonGeneratorHelperBase &h) { return h.getUDSInit_common(); })
              + QLatin1Char('\n');
@@ -248,9 +285,15 @@ void MultiProGeneratorBase<DictBase, Pgn>::generateMPInit()
         t += QLatin1String("#endif /* CO_EVENT_DYNAMIC_STORE || CO_EVENT_PROFILE_STORE */\n\n");
     }
     t += QLatin1String("    return(retVal);\n};\n\n\n");
+    return t;
+}
 
-    // One function per line 0 to 31; a line of another type keeps only
-    // its comment.
+// One function per line 0 to 31; a line of another type keeps only its
+// comment.
+template <class DictBase, class Pgn>
+QString MultiProGeneratorBase<DictBase, Pgn>::lineFunctions()
+{
+    QString t;
     for (quint8 line : lines()) {
         if (line >= 32)
             continue;
@@ -275,10 +318,7 @@ void MultiProGeneratorBase<DictBase, Pgn>::generateMPInit()
             break;
         }
     }
-    t += QLatin1String("\n\nRET_T mpStackInit_finish(void)\n{\n");
-    pdoRoutingFinish(t);
-    t += QLatin1String("    return(RET_OK);\n}\n");
-    this->write(t);
+    return t;
 }
 
 // ---------------------------------------------------------------------------

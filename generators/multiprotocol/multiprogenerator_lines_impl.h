@@ -8,29 +8,48 @@ void MultiProGeneratorBase<DictBase, Pgn>::lineHead(QString &t, quint8 line, boo
     t += closeWithTab ? QLatin1String("\t)\n{\n") : QLatin1String("    )\n{\n");
 }
 
+// The CANopen services of a line in the order the stack starts them:
+// dictionary and SDOs, error control and the other monitoring services,
+// PDOs and safety, network management.
 template <class DictBase, class Pgn>
 void MultiProGeneratorBase<DictBase, Pgn>::canopenServices(QString &t, CoForm form, quint8 line)
 {
+    coSdoInit(t, form, line);
+    coMonitoringInit(t, form, line);
+    coPdoInit(t, form, line);
+    coNmtInit(t, form, line);
+}
+
+template <class DictBase, class Pgn>
+QString MultiProGeneratorBase<DictBase, Pgn>::coIndent(CoForm form)
+{
+    return form == CoForm::Single ? QStringLiteral("        ") : QStringLiteral("    ");
+}
+
+// A stack call: the line function passes its CAN line first.
+template <class DictBase, class Pgn>
+QString MultiProGeneratorBase<DictBase, Pgn>::coCall(CoForm form, const char *name, const QString &args)
+{
+    QString text = QLatin1String(name) + QLatin1Char('(');
+    if (form != CoForm::Single)
+        text += args.isEmpty() ? QStringLiteral("canLine") : QStringLiteral("canLine, ");
+    return text + args + QLatin1Char(')');
+}
+
+template <class DictBase, class Pgn>
+void MultiProGeneratorBase<DictBase, Pgn>::coCheck(QString &t, CoForm form) const
+{
+    this->addRetValHandling(t, form == CoForm::Single ? 4 : 0);
+}
+
+// The object dictionary pointers, the SDO servers and the SDO clients.
+template <class DictBase, class Pgn>
+void MultiProGeneratorBase<DictBase, Pgn>::coSdoInit(QString &t, CoForm form, quint8 line)
+{
     const bool single = form == CoForm::Single;
-    const QString in = single ? QStringLiteral("        ") : QStringLiteral("    ");
-    const quint8 indent = single ? 4 : 0;
-    auto check = [this, &t, indent] { this->addRetValHandling(t, indent); };
-    // A stack call: the line function passes its CAN line first.
-    auto call = [single](const char *name, const QString &args = QString()) {
-        QString text = QLatin1String(name) + QLatin1Char('(');
-        if (!single)
-            text += args.isEmpty() ? QStringLiteral("canLine") : QStringLiteral("canLine, ");
-        return text + args + QLatin1Char(')');
-    };
-    auto exists = [this, line](quint16 index) { return this->database->existIndex(line, index); };
-    auto indices = [this, line](quint16 lowest, quint16 highest) {
-        return this->database->getIndices(line, lowest, highest);
-    };
-    auto subCount = [this, line](quint16 index) { return this->database->getSubIndices(line, index, 0).size(); };
-    auto constPosition = [this, line](quint16 index) {
-        return this->constPositions.value(ObjDictGenerator::key(line, index, 0), 0);
-    };
-    const bool fd = this->canFd;
+    const QString in = coIndent(form);
+    auto check = [this, &t, form] { coCheck(t, form); };
+    auto call = [form](const char *name, const QString &args = QString()) { return coCall(form, name, args); };
 
     if (single)
         t += QLatin1String("        /* variable initialization */\n        coCanOpenStackVarInit(&serviceInitVars);\n");
@@ -49,7 +68,7 @@ void MultiProGeneratorBase<DictBase, Pgn>::canopenServices(QString &t, CoForm fo
                  .arg(objects)
                  .arg(subs);
 
-    if (!fd || form == CoForm::Combined) {
+    if (!this->canFd || form == CoForm::Combined) {
         t += QLatin1String("    /* initialize sdo server(s) */\n    retVal = ") + call("coSdoServerInit", QStringLiteral("1u"))
              + QLatin1String(";\n");
         check();
@@ -64,18 +83,34 @@ void MultiProGeneratorBase<DictBase, Pgn>::canopenServices(QString &t, CoForm fo
                            "           return(retVal);\n       }\n#endif /* CO_SDO_SERVER_CNT */\n    }\n");
         check();
     }
-    for (quint16 index : indices(0x1201, 0x127F)) {
+    for (quint16 index : this->database->getIndices(line, 0x1201, 0x127F)) {
         t += in + QLatin1String("retVal = ") + call("coSdoServerInit", QStringLiteral("%1u").arg(index - 0x11FF))
              + QLatin1String(";\n");
         check();
     }
-    if (exists(0x1280))
+    if (this->database->existIndex(line, 0x1280))
         t += in + QLatin1String("/* initialize sdo clients(s) */\n");
-    for (quint16 index : indices(0x1280, 0x12FF)) {
+    for (quint16 index : this->database->getIndices(line, 0x1280, 0x12FF)) {
         t += in + QLatin1String("retVal = ") + call("coSdoClientInit", QStringLiteral("%1u").arg(index - 0x127F))
              + QLatin1String(";\n");
         check();
     }
+}
+
+// Error control (heartbeat or node guarding), emergency producer, SYNC,
+// emergency consumer and TIME.
+template <class DictBase, class Pgn>
+void MultiProGeneratorBase<DictBase, Pgn>::coMonitoringInit(QString &t, CoForm form, quint8 line)
+{
+    const QString in = coIndent(form);
+    auto check = [this, &t, form] { coCheck(t, form); };
+    auto call = [form](const char *name, const QString &args = QString()) { return coCall(form, name, args); };
+    auto exists = [this, line](quint16 index) { return this->database->existIndex(line, index); };
+    auto subCount = [this, line](quint16 index) { return this->database->getSubIndices(line, index, 0).size(); };
+    auto constPosition = [this, line](quint16 index) {
+        return this->constPositions.value(ObjDictGenerator::key(line, index, 0), 0);
+    };
+
     const int consumers = subCount(0x1016) & 0xFF;
     const int heartbeats = consumers > 0 ? consumers - 1 : 0;
     if (exists(0x1017)) {
@@ -114,11 +149,22 @@ void MultiProGeneratorBase<DictBase, Pgn>::canopenServices(QString &t, CoForm fo
              + QLatin1String(";\n");
         check();
     }
-    for (quint16 index : indices(0x1800, 0x19FF)) {
+}
+
+// The PDOs, the SDO requesting device, GFC, the SRDOs and the LED module.
+template <class DictBase, class Pgn>
+void MultiProGeneratorBase<DictBase, Pgn>::coPdoInit(QString &t, CoForm form, quint8 line)
+{
+    const QString in = coIndent(form);
+    auto check = [this, &t, form] { coCheck(t, form); };
+    auto call = [form](const char *name, const QString &args = QString()) { return coCall(form, name, args); };
+    auto exists = [this, line](quint16 index) { return this->database->existIndex(line, index); };
+
+    for (quint16 index : this->database->getIndices(line, 0x1800, 0x19FF)) {
         this->initTpdo(t, line, index);
         check();
     }
-    for (quint16 index : indices(0x1400, 0x15FF)) {
+    for (quint16 index : this->database->getIndices(line, 0x1400, 0x15FF)) {
         this->initRpdo(t, line, index);
         check();
     }
@@ -132,13 +178,24 @@ void MultiProGeneratorBase<DictBase, Pgn>::canopenServices(QString &t, CoForm fo
              + QLatin1String("retVal = ") + call("coGfcInit", QStringLiteral("CO_TRUE, CO_TRUE")) + QLatin1String(";\n");
         check();
     }
-    for (quint16 index : indices(0x1301, 0x1340)) {
+    for (quint16 index : this->database->getIndices(line, 0x1301, 0x1340)) {
         t += QLatin1String("\n") + in + QLatin1String("/* initialize SRDO  */\n") + in + QLatin1String("retVal = ")
              + call("coSrdoInit", QStringLiteral("%1u").arg(index - 0x1300)) + QLatin1String(";\n");
         check();
     }
     if (settingDecimal("event_led") > 0)
         t += in + QLatin1String("/* initialization of LED module */\n") + in + call("coLedInit") + QLatin1String(";\n\n");
+}
+
+// LSS, ISO-TP and ID negotiation, the load parameter function of a
+// single-line start, and last NMT as master or slave.
+template <class DictBase, class Pgn>
+void MultiProGeneratorBase<DictBase, Pgn>::coNmtInit(QString &t, CoForm form, quint8 line)
+{
+    const bool single = form == CoForm::Single;
+    const QString in = coIndent(form);
+    auto check = [this, &t, form] { coCheck(t, form); };
+    auto call = [form](const char *name, const QString &args = QString()) { return coCall(form, name, args); };
 
     // The NMT role of the line: master, or per line with the value 2.
     const int nmt = settingDecimal("nmtmaster");

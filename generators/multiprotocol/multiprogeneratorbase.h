@@ -73,12 +73,26 @@ private:
     QString rawStartSingle() const;
     void rawLineFunction(QString &t, quint8 line);
     void canopenServices(QString &t, CoForm form, quint8 line);
+    // The groups of services, in their order, and what they share.
+    static QString coIndent(CoForm form);
+    static QString coCall(CoForm form, const char *name, const QString &args = QString());
+    void coCheck(QString &t, CoForm form) const;
+    void coSdoInit(QString &t, CoForm form, quint8 line);
+    void coMonitoringInit(QString &t, CoForm form, quint8 line);
+    void coPdoInit(QString &t, CoForm form, quint8 line);
+    void coNmtInit(QString &t, CoForm form, quint8 line);
     void j1939LineFunction(QString &t, quint8 line);
     void combinedLineFunction(QString &t, quint8 line);
     QString bothStartSingle();
     QString j1939StartSingle();
     void lineHead(QString &t, quint8 line, bool closeWithTab);
     QString initStructures();
+    // The parts of the start-up section, in its order.
+    QString entryHead() const;
+    QString singleLineStart();
+    QString entryCalls() const;
+    QString commonFunction();
+    QString lineFunctions();
     QString commonStart(bool multi) const;
     QString udsLines(quint8 line, bool multi) const;
     void pdoRoutingFinish(QString &t);
