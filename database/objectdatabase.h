@@ -1245,6 +1245,13 @@ private:
     // Gives every text of the batch not yet in the pool its row through
     // getStringId; the caller holds the statement lock.
     bool poolBatchTexts(const QList<IndexEntry> &objects, const QList<SubEntry> &subs);
+    // The two halves of a batch, inside its transaction: the object rows,
+    // then the sub-index rows. False when a row was not stored.
+    bool writeBatchObjects(const QList<IndexEntry> &objects);
+    bool writeBatchSubIndices(const QList<SubEntry> &subs);
+    // Binds the values of a batch sub-index row that differ from those of
+    // previous (all of them without one) on the prepared insert.
+    void bindBatchSubRow(QSqlQuery &row, const SubEntry &e, const SubEntry *previous);
     bool insertSubIndexRow(Query &q, quint8 line, quint16 index, quint8 sub,
                            const SUBINDEX_DATA_T &data, const char *signature);
     // Keeps the caches current after a write of a sub-index.
