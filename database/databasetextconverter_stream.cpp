@@ -226,7 +226,363 @@ KeyOrder keyOrder(sqlite3 *db, const QString &table, bool subObjects)
     return order;
 }
 
+// Object indices of one length sort by their numbers as by their texts: the
+// rows are read in their own order when that is the keys' order, else along
+// the table's index of the keys. Within an object the sub-indices of
+// different lengths are put in the order of their texts as they are
+// written. Only object indices of different lengths are sorted by their
+// texts in the statement.
+QString rowOrder(const KeyOrder &keys, bool subObjects)
+{
+    if (!keys.read || !keys.sameLength)
+        return subObjects ? QStringLiteral("printf('0x%x', objectindex), printf('0x%x', subindex), rowid")
+                          : QStringLiteral("printf('0x%x', objectindex), rowid");
+    if (keys.rowidOrder)
+        return QStringLiteral("rowid");
+    return subObjects ? QStringLiteral("objectindex, subindex, rowid") : QStringLiteral("objectindex, rowid");
+}
+
+// The lines of a section are handed to the writer in blocks of about this
+// size, between two objects.
+constexpr int kBlockSize = 1 << 20;
+
 } // namespace
+
+// Writes the rows of an object table, as its statement gives them, as the
+// lines of its section: one line per written column, the key of each line
+// made of the row's keys and the column's name.
+class DatabaseTextConverter::ObjectTableStream
+{
+public:
+    ObjectTableStream(DatabaseTextConverter &converter, sqlite3_stmt *statement, bool subObjects)
+        : mConverter(converter)
+        , mStatement(statement)
+        , mSubObjects(subObjects)
+    {
+    }
+
+    // Finds the key columns and the columns written; false when a key
+    // column is missing.
+    bool readColumns();
+    // Writes every row under the section table; the result of the last
+    // step (SQLITE_DONE when all rows were read).
+    int writeRows(const QString &table);
+    // Whether a cell of the table (written or not) needs normalising.
+    bool needsFix() const { return mNeedsFix; }
+
+private:
+    enum class Written { String, Metadata, Value };
+    struct Column
+    {
+        QByteArray key; // escaped, with "=" after it, then room to read
+        int keySize;
+        int at;
+        ColumnKind kind;
+        Written written;
+    };
+    // A cell of the current row, read once: its type and its number or
+    // text. The row's values are read as they stand in the statement; only
+    // this thread uses the connection while the text is written.
+    struct Cell
+    {
+        int type;
+        qint64 number = 0;
+        const char *text = nullptr;
+        int size = 0;
+    };
+    // A row of the current object: its sub-index and where its lines begin.
+    struct SubRow
+    {
+        quint64 sub;
+        int begin;
+    };
+
+    Cell readCell(int at) const
+    {
+        Cell cell;
+        sqlite3_value *value = sqlite3_column_value(mStatement, at);
+        cell.type = sqlite3_value_type(value);
+        if (cell.type == SQLITE_INTEGER) {
+            cell.number = sqlite3_value_int64(value);
+        } else if (cell.type == SQLITE_TEXT) {
+            cell.text = reinterpret_cast<const char *>(sqlite3_value_text(value));
+            cell.size = sqlite3_value_bytes(value);
+        }
+        return cell;
+    }
+
+    static bool cellNeedsFix(const Cell &cell, ColumnKind kind)
+    {
+        if (kind == ColumnKind::Other || cell.type == SQLITE_NULL)
+            return kind != ColumnKind::Other;
+        if (cell.type != SQLITE_TEXT)
+            return false;
+        return kind == ColumnKind::Integer ? cell.size == 0 : blankText(cell.text, cell.size);
+    }
+
+    // Notes whether the keys or a cell not written need normalising.
+    void checkCellsNotWritten(const Cell &indexCell, const Cell &subCell);
+    // Starts the lines of a row: the section before the first, the block
+    // handed on between two objects, the lines of an earlier row with the
+    // same keys dropped.
+    void beginRow(const QString &table, qint64 index, qint64 sub);
+    // The row's lines, one per written column.
+    void appendRow(qint64 index, qint64 sub);
+    void appendValue(const Column &column, const Cell &cell);
+    void appendMetadata(const Column &column, const Cell &cell);
+    void appendText(const Column &column, const Cell &cell);
+    QByteArray metadataText(const QByteArray &bytes) const;
+    // Puts the rows of the object just read in the order of their
+    // sub-indices' texts.
+    void finishObject();
+
+    DatabaseTextConverter &mConverter;
+    sqlite3_stmt *const mStatement;
+    const bool mSubObjects;
+    int mIndexColumn = -1;
+    int mSubColumn = -1;
+    QVector<ColumnKind> mKinds;
+    // The columns not written whose cells may still need normalising.
+    QVector<int> mNotWritten;
+    QVector<Column> mWritten;
+    bool mNeedsFix = false;
+
+    // The text of a metadata blob that holds nothing. Most tables hold one
+    // number in place of every blob: its text is kept.
+    QByteArray mNoMetadata;
+    bool mMetadataNumberKnown = false;
+    qint64 mMetadataNumber = 0;
+    QByteArray mMetadataNumberText;
+    QByteArray mEscaped;
+
+    TextBlock mBlock;
+    QVector<SubRow> mSubRows;
+    std::vector<char> mReordered;
+    qint64 mLastIndex = -1;
+    qint64 mLastSub = -1;
+    bool mFirst = true;
+    char mPrefix[2 * TextBlock::kShort] = {};
+};
+
+bool DatabaseTextConverter::ObjectTableStream::readColumns()
+{
+    const int columnCount = sqlite3_column_count(mStatement);
+    // The columns written, sorted by name as their keys are.
+    QList<QPair<QString, int>> columns;
+    mKinds = QVector<ColumnKind>(columnCount, ColumnKind::Other);
+    for (int i = 0; i < columnCount; ++i) {
+        const QString name = QString::fromUtf8(sqlite3_column_name(mStatement, i));
+        mKinds[i] = columnKind(QString::fromUtf8(sqlite3_column_decltype(mStatement, i)));
+        if (mIndexColumn < 0 && name == QLatin1String("objectindex"))
+            mIndexColumn = i;
+        else if (mSubObjects && mSubColumn < 0 && name == QLatin1String("subindex"))
+            mSubColumn = i;
+        else if (!mSubObjects || !isSkippedSubColumn(name))
+            columns.append({name, i});
+        else if (mKinds.at(i) != ColumnKind::Other)
+            mNotWritten.append(i);
+    }
+    if (mIndexColumn < 0 || (mSubObjects && mSubColumn < 0))
+        return false;
+    std::sort(columns.begin(), columns.end());
+
+    for (const auto &column : qAsConst(columns)) {
+        const QString &name = column.first;
+        Written how = Written::Value;
+        if (name == QLatin1String("name") || name == QLatin1String("description")
+            || (!mSubObjects && name == QLatin1String("device_class")))
+            how = Written::String;
+        else if (name == kMetadata)
+            how = Written::Metadata;
+        const QByteArray key = TextFormIni::escapedKey(name) + '=';
+        mWritten.append({key + QByteArray(TextBlock::kShort, '\0'), key.size(), column.second, mKinds.at(column.second), how});
+    }
+    return true;
+}
+
+int DatabaseTextConverter::ObjectTableStream::writeRows(const QString &table)
+{
+    TextFormIni::appendEscapedValue(QByteArray("0"), mConverter.mCodec, mNoMetadata);
+    mBlock.reserve(2 * kBlockSize);
+    int rc = SQLITE_ROW;
+    while ((rc = sqlite3_step(mStatement)) == SQLITE_ROW) {
+        const Cell indexCell = readCell(mIndexColumn);
+        const Cell subCell = mSubObjects ? readCell(mSubColumn) : Cell{SQLITE_INTEGER};
+        checkCellsNotWritten(indexCell, subCell);
+        // A key that is no integer comes only where the keys could not be
+        // checked first; it is written as the number SQLite makes of it.
+        const qint64 index =
+            indexCell.type == SQLITE_INTEGER ? indexCell.number : sqlite3_column_int64(mStatement, mIndexColumn);
+        const qint64 sub = !mSubObjects ? 0
+            : subCell.type == SQLITE_INTEGER ? subCell.number
+                                             : sqlite3_column_int64(mStatement, mSubColumn);
+        beginRow(table, index, sub);
+        appendRow(index, sub);
+    }
+    if (!mFirst) {
+        finishObject();
+        mConverter.mWriter->addRaw(mBlock.data(), mBlock.size());
+    }
+    return rc;
+}
+
+void DatabaseTextConverter::ObjectTableStream::checkCellsNotWritten(const Cell &indexCell, const Cell &subCell)
+{
+    if (!mNeedsFix)
+        mNeedsFix = cellNeedsFix(indexCell, mKinds.at(mIndexColumn))
+            || (mSubObjects && cellNeedsFix(subCell, mKinds.at(mSubColumn)));
+    for (int i = 0; i < mNotWritten.size() && !mNeedsFix; ++i) {
+        const int at = mNotWritten.at(i);
+        mNeedsFix = cellNeedsFix(readCell(at), mKinds.at(at));
+    }
+}
+
+void DatabaseTextConverter::ObjectTableStream::beginRow(const QString &table, qint64 index, qint64 sub)
+{
+    if (mFirst) {
+        mConverter.mWriter->beginSection(table);
+        mFirst = false;
+    } else if (index != mLastIndex) {
+        finishObject();
+        if (mBlock.size() >= kBlockSize) {
+            mConverter.mWriter->addRaw(mBlock.data(), mBlock.size());
+            mBlock.truncate(0);
+        }
+    } else if (sub == mLastSub) {
+        // A second row with the same keys replaces the lines of the
+        // first, as the later value of a key does.
+        mBlock.truncate(mSubRows.last().begin);
+        mSubRows.removeLast();
+    }
+    mSubRows.append({quint64(sub), mBlock.size()});
+    mLastIndex = index;
+    mLastSub = sub;
+}
+
+void DatabaseTextConverter::ObjectTableStream::appendRow(qint64 index, qint64 sub)
+{
+    // Keys as escaped: "0x2000\0x1\" for "0x2000/0x1/".
+    char *prefixEnd = putHexKey(mPrefix, quint64(index));
+    *prefixEnd++ = '\\';
+    if (mSubObjects) {
+        prefixEnd = putHexKey(prefixEnd, quint64(sub));
+        *prefixEnd++ = '\\';
+    }
+    const int prefixLength = int(prefixEnd - mPrefix);
+    for (const Column &column : qAsConst(mWritten)) {
+        const Cell cell = readCell(column.at);
+        if (!mNeedsFix)
+            mNeedsFix = cellNeedsFix(cell, column.kind);
+        mBlock.appendShort(mPrefix, prefixLength);
+        mBlock.appendShort(column.key.constData(), column.keySize);
+        appendValue(column, cell);
+        mBlock.append('\n');
+    }
+}
+
+// A value as a normalised project holds it: an integer column without a
+// value holds 0, a text column of white space only the empty text.
+void DatabaseTextConverter::ObjectTableStream::appendValue(const Column &column, const Cell &cell)
+{
+    const int type = cell.type;
+    if (column.kind == ColumnKind::Integer && (type == SQLITE_NULL || (type == SQLITE_TEXT && cell.size == 0))) {
+        if (column.written == Written::String)
+            mBlock.append(mConverter.escapedString(0));
+        else
+            mBlock.append('0');
+    } else if (column.written == Written::String) {
+        mBlock.append(mConverter.escapedString(type == SQLITE_INTEGER ? int(cell.number)
+                                                                      : columnValue(mStatement, column.at).toInt()));
+    } else if (column.written == Written::Metadata) {
+        appendMetadata(column, cell);
+    } else if (type == SQLITE_INTEGER) {
+        char *number = mBlock.room(24);
+        mBlock.commit(int(putDecimal(number, cell.number) - number));
+    } else if (type == SQLITE_NULL) {
+        // The empty text.
+    } else if (cell.text && column.kind == ColumnKind::Text && blankText(cell.text, cell.size)) {
+        // The empty text.
+    } else {
+        appendText(column, cell);
+    }
+}
+
+void DatabaseTextConverter::ObjectTableStream::appendMetadata(const Column &column, const Cell &cell)
+{
+    if (cell.type == SQLITE_NULL) {
+        mBlock.append(mNoMetadata);
+    } else if (cell.type == SQLITE_INTEGER) {
+        if (!mMetadataNumberKnown || cell.number != mMetadataNumber) {
+            mMetadataNumberText = metadataText(columnValue(mStatement, column.at).toByteArray());
+            mMetadataNumber = cell.number;
+            mMetadataNumberKnown = true;
+        }
+        mBlock.append(mMetadataNumberText);
+    } else {
+        mBlock.append(metadataText(columnValue(mStatement, column.at).toByteArray()));
+    }
+}
+
+// A metadata blob in the file's notation; "0" when it holds nothing.
+QByteArray DatabaseTextConverter::ObjectTableStream::metadataText(const QByteArray &bytes) const
+{
+    const bool keep = mSubObjects ? !bytes.isEmpty() : holdsMetaData(bytes);
+    if (!keep)
+        return mNoMetadata;
+    QByteArray text;
+    TextFormIni::appendEscapedValue(bytes, mConverter.mCodec, text);
+    return text;
+}
+
+// A text value: as it stands, in quotes where the file needs them, or
+// escaped.
+void DatabaseTextConverter::ObjectTableStream::appendText(const Column &column, const Cell &cell)
+{
+    const TextFormIni::ValueForm form =
+        cell.text ? TextFormIni::asciiValueForm(cell.text, cell.size) : TextFormIni::ValueForm::Escaped;
+    if (form != TextFormIni::ValueForm::Escaped) {
+        const bool quotes = form == TextFormIni::ValueForm::Quoted;
+        char *p = mBlock.room(cell.size + 2);
+        if (quotes)
+            *p++ = '"';
+        std::memcpy(p, cell.text, size_t(cell.size));
+        if (quotes)
+            p[cell.size] = '"';
+        mBlock.commit(cell.size + (quotes ? 2 : 0));
+    } else {
+        mEscaped.clear();
+        if (!cell.text || !TextFormIni::appendEscapedAsciiValue(cell.text, cell.size, mEscaped)) {
+            QString value = columnValue(mStatement, column.at).toString();
+            if (column.kind == ColumnKind::Text && cell.type == SQLITE_TEXT && isBlank(value))
+                value.clear();
+            TextFormIni::appendEscapedValue(value, mConverter.mCodec, mEscaped);
+        }
+        mBlock.append(mEscaped);
+    }
+}
+
+void DatabaseTextConverter::ObjectTableStream::finishObject()
+{
+    const auto textLess = [](const SubRow &a, const SubRow &b) { return hexTextLess(a.sub, b.sub); };
+    if (mSubRows.size() < 2 || std::is_sorted(mSubRows.cbegin(), mSubRows.cend(), textLess)) {
+        mSubRows.clear();
+        return;
+    }
+    const int begin = mSubRows.first().begin;
+    const int end = mBlock.size();
+    QVector<QPair<SubRow, int>> rows; // with the end of its lines
+    for (int i = 0; i < mSubRows.size(); ++i)
+        rows.append({mSubRows.at(i), i + 1 < mSubRows.size() ? mSubRows.at(i + 1).begin : end});
+    std::sort(rows.begin(), rows.end(),
+              [&textLess](const QPair<SubRow, int> &a, const QPair<SubRow, int> &b) {
+                  return textLess(a.first, b.first);
+              });
+    mReordered.assign(mBlock.data() + begin, mBlock.data() + end);
+    mBlock.truncate(begin);
+    for (const auto &row : qAsConst(rows))
+        mBlock.append(mReordered.data() + (row.first.begin - begin), row.second - row.first.begin);
+    mSubRows.clear();
+}
 
 bool DatabaseTextConverter::streamObjectTable(const QString &table, bool subObjects)
 {
@@ -245,21 +601,8 @@ bool DatabaseTextConverter::streamObjectTable(const QString &table, bool subObje
         fixDefaultValues(table);
         return false;
     }
-    // Object indices of one length sort by their numbers as by their
-    // texts: the rows are read in their own order when that is the keys'
-    // order, else along the table's index of the keys. Within an object
-    // the sub-indices of different lengths are put in the order of their
-    // texts as they are written. Only object indices of different lengths
-    // are sorted by their texts in the statement.
-    QString order;
-    if (!keys.read || !keys.sameLength)
-        order = subObjects ? QStringLiteral("printf('0x%x', objectindex), printf('0x%x', subindex), rowid")
-                           : QStringLiteral("printf('0x%x', objectindex), rowid");
-    else if (keys.rowidOrder)
-        order = QStringLiteral("rowid");
-    else
-        order = subObjects ? QStringLiteral("objectindex, subindex, rowid") : QStringLiteral("objectindex, rowid");
-    const QByteArray sql = QStringLiteral("SELECT * FROM %1 ORDER BY %2").arg(quoted(table), order).toUtf8();
+    const QByteArray sql =
+        QStringLiteral("SELECT * FROM %1 ORDER BY %2").arg(quoted(table), rowOrder(keys, subObjects)).toUtf8();
     sqlite3_stmt *statement = nullptr;
     if (sqlite3_prepare_v2(db, sql.constData(), sql.size(), &statement, nullptr) != SQLITE_OK) {
         mReadError = table + QStringLiteral(": ") + QString::fromUtf8(sqlite3_errmsg(db));
@@ -268,267 +611,19 @@ bool DatabaseTextConverter::streamObjectTable(const QString &table, bool subObje
         return true;
     }
     std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt *)> finalizer(statement, sqlite3_finalize);
-    const int columnCount = sqlite3_column_count(statement);
-    int indexColumn = -1;
-    int subColumn = -1;
-    // The columns written, sorted by name as their keys are.
-    QList<QPair<QString, int>> columns;
-    QVector<ColumnKind> kinds(columnCount, ColumnKind::Other);
-    // The columns not written whose cells may still need normalising.
-    QVector<int> notWritten;
-    for (int i = 0; i < columnCount; ++i) {
-        const QString name = QString::fromUtf8(sqlite3_column_name(statement, i));
-        kinds[i] = columnKind(QString::fromUtf8(sqlite3_column_decltype(statement, i)));
-        if (indexColumn < 0 && name == QLatin1String("objectindex"))
-            indexColumn = i;
-        else if (subObjects && subColumn < 0 && name == QLatin1String("subindex"))
-            subColumn = i;
-        else if (!subObjects || !isSkippedSubColumn(name))
-            columns.append({name, i});
-        else if (kinds.at(i) != ColumnKind::Other)
-            notWritten.append(i);
-    }
-    if (indexColumn < 0 || (subObjects && subColumn < 0)) {
+    ObjectTableStream stream(*this, statement, subObjects);
+    if (!stream.readColumns()) {
         finalizer.reset();
         fixDefaultValues(table);
         return true;
     }
-    std::sort(columns.begin(), columns.end());
-
-    enum class Written { String, Metadata, Value };
-    struct Column
-    {
-        QByteArray key; // escaped, with "=" after it, then room to read
-        int keySize;
-        int at;
-        ColumnKind kind;
-        Written written;
-    };
-    QVector<Column> written;
-    for (const auto &column : qAsConst(columns)) {
-        const QString &name = column.first;
-        Written how = Written::Value;
-        if (name == QLatin1String("name") || name == QLatin1String("description")
-            || (!subObjects && name == QLatin1String("device_class")))
-            how = Written::String;
-        else if (name == kMetadata)
-            how = Written::Metadata;
-        const QByteArray key = TextFormIni::escapedKey(name) + '=';
-        written.append({key + QByteArray(TextBlock::kShort, '\0'), key.size(), column.second, kinds.at(column.second), how});
-    }
-
-    // A cell of the current row, read once: its type and its number or
-    // text. The row's values are read as they stand in the statement; only
-    // this thread uses the connection while the text is written.
-    struct Cell
-    {
-        int type;
-        qint64 number = 0;
-        const char *text = nullptr;
-        int size = 0;
-    };
-    auto readCell = [statement](int at) {
-        Cell cell;
-        sqlite3_value *value = sqlite3_column_value(statement, at);
-        cell.type = sqlite3_value_type(value);
-        if (cell.type == SQLITE_INTEGER) {
-            cell.number = sqlite3_value_int64(value);
-        } else if (cell.type == SQLITE_TEXT) {
-            cell.text = reinterpret_cast<const char *>(sqlite3_value_text(value));
-            cell.size = sqlite3_value_bytes(value);
-        }
-        return cell;
-    };
-    // Whether a cell of the table (written or not) needs normalising.
-    bool needsFix = false;
-    auto cellNeedsFix = [](const Cell &cell, ColumnKind kind) {
-        if (kind == ColumnKind::Other || cell.type == SQLITE_NULL)
-            return kind != ColumnKind::Other;
-        if (cell.type != SQLITE_TEXT)
-            return false;
-        return kind == ColumnKind::Integer ? cell.size == 0 : blankText(cell.text, cell.size);
-    };
-
-    QByteArray noMetadata;
-    TextFormIni::appendEscapedValue(QByteArray("0"), mCodec, noMetadata);
-    // A metadata blob in the file's notation; "0" when it holds nothing.
-    auto metadataText = [&](const QByteArray &bytes) {
-        const bool keep = subObjects ? !bytes.isEmpty() : holdsMetaData(bytes);
-        if (!keep)
-            return noMetadata;
-        QByteArray text;
-        TextFormIni::appendEscapedValue(bytes, mCodec, text);
-        return text;
-    };
-    // Most tables hold one number in place of every blob.
-    bool metadataNumberKnown = false;
-    qint64 metadataNumber = 0;
-    QByteArray metadataNumberText;
-    QByteArray escaped;
-
-    // A value as a normalised project holds it: an integer column without
-    // a value holds 0, a text column of white space only the empty text.
-    auto appendValue = [&](TextBlock &out, const Column &column, const Cell &cell) {
-        const int at = column.at;
-        const int type = cell.type;
-        if (column.kind == ColumnKind::Integer && (type == SQLITE_NULL || (type == SQLITE_TEXT && cell.size == 0))) {
-            if (column.written == Written::String)
-                out.append(escapedString(0));
-            else
-                out.append('0');
-        } else if (column.written == Written::String) {
-            out.append(escapedString(type == SQLITE_INTEGER ? int(cell.number)
-                                                            : columnValue(statement, at).toInt()));
-        } else if (column.written == Written::Metadata) {
-            if (type == SQLITE_NULL) {
-                out.append(noMetadata);
-            } else if (type == SQLITE_INTEGER) {
-                if (!metadataNumberKnown || cell.number != metadataNumber) {
-                    metadataNumberText = metadataText(columnValue(statement, at).toByteArray());
-                    metadataNumber = cell.number;
-                    metadataNumberKnown = true;
-                }
-                out.append(metadataNumberText);
-            } else {
-                out.append(metadataText(columnValue(statement, at).toByteArray()));
-            }
-        } else if (type == SQLITE_INTEGER) {
-            char *number = out.room(24);
-            out.commit(int(putDecimal(number, cell.number) - number));
-        } else if (type == SQLITE_NULL) {
-            // The empty text.
-        } else if (cell.text && column.kind == ColumnKind::Text && blankText(cell.text, cell.size)) {
-            // The empty text.
-        } else {
-            const TextFormIni::ValueForm form =
-                cell.text ? TextFormIni::asciiValueForm(cell.text, cell.size) : TextFormIni::ValueForm::Escaped;
-            if (form != TextFormIni::ValueForm::Escaped) {
-                const bool quotes = form == TextFormIni::ValueForm::Quoted;
-                char *p = out.room(cell.size + 2);
-                if (quotes)
-                    *p++ = '"';
-                std::memcpy(p, cell.text, size_t(cell.size));
-                if (quotes)
-                    p[cell.size] = '"';
-                out.commit(cell.size + (quotes ? 2 : 0));
-            } else {
-                escaped.clear();
-                if (!cell.text || !TextFormIni::appendEscapedAsciiValue(cell.text, cell.size, escaped)) {
-                    QString value = columnValue(statement, at).toString();
-                    if (column.kind == ColumnKind::Text && type == SQLITE_TEXT && isBlank(value))
-                        value.clear();
-                    TextFormIni::appendEscapedValue(value, mCodec, escaped);
-                }
-                out.append(escaped);
-            }
-        }
-    };
-
-    // The lines of the section, handed to the writer in large blocks
-    // between two objects.
-    constexpr int kBlockSize = 1 << 20;
-    TextBlock block;
-    block.reserve(2 * kBlockSize);
-    // The rows of the current object: sub-index and where its lines begin.
-    struct SubRow
-    {
-        quint64 sub;
-        int begin;
-    };
-    QVector<SubRow> subRows;
-    std::vector<char> reordered;
-    // Puts the rows of the object just read in the order of their
-    // sub-indices' texts.
-    auto finishObject = [&] {
-        const auto textLess = [](const SubRow &a, const SubRow &b) { return hexTextLess(a.sub, b.sub); };
-        if (subRows.size() < 2 || std::is_sorted(subRows.cbegin(), subRows.cend(), textLess)) {
-            subRows.clear();
-            return;
-        }
-        const int begin = subRows.first().begin;
-        const int end = block.size();
-        QVector<QPair<SubRow, int>> rows; // with the end of its lines
-        for (int i = 0; i < subRows.size(); ++i)
-            rows.append({subRows.at(i), i + 1 < subRows.size() ? subRows.at(i + 1).begin : end});
-        std::sort(rows.begin(), rows.end(),
-                  [&textLess](const QPair<SubRow, int> &a, const QPair<SubRow, int> &b) {
-                      return textLess(a.first, b.first);
-                  });
-        reordered.assign(block.data() + begin, block.data() + end);
-        block.truncate(begin);
-        for (const auto &row : qAsConst(rows))
-            block.append(reordered.data() + (row.first.begin - begin), row.second - row.first.begin);
-        subRows.clear();
-    };
-
-    qint64 lastIndex = -1;
-    qint64 lastSub = -1;
-    bool first = true;
-    char prefix[2 * TextBlock::kShort] = {};
-    int rc = SQLITE_ROW;
-    while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
-        const Cell indexCell = readCell(indexColumn);
-        const Cell subCell = subObjects ? readCell(subColumn) : Cell{SQLITE_INTEGER};
-        if (!needsFix)
-            needsFix = cellNeedsFix(indexCell, kinds.at(indexColumn))
-                || (subObjects && cellNeedsFix(subCell, kinds.at(subColumn)));
-        for (int i = 0; i < notWritten.size() && !needsFix; ++i) {
-            const int at = notWritten.at(i);
-            needsFix = cellNeedsFix(readCell(at), kinds.at(at));
-        }
-        // A key that is no integer comes only where the keys could not be
-        // checked first; it is written as the number SQLite makes of it.
-        const qint64 index =
-            indexCell.type == SQLITE_INTEGER ? indexCell.number : sqlite3_column_int64(statement, indexColumn);
-        const qint64 sub = !subObjects ? 0
-            : subCell.type == SQLITE_INTEGER ? subCell.number
-                                             : sqlite3_column_int64(statement, subColumn);
-        if (first) {
-            mWriter->beginSection(table);
-            first = false;
-        } else if (index != lastIndex) {
-            finishObject();
-            if (block.size() >= kBlockSize) {
-                mWriter->addRaw(block.data(), block.size());
-                block.truncate(0);
-            }
-        } else if (sub == lastSub) {
-            // A second row with the same keys replaces the lines of the
-            // first, as the later value of a key does.
-            block.truncate(subRows.last().begin);
-            subRows.removeLast();
-        }
-        subRows.append({quint64(sub), block.size()});
-        lastIndex = index;
-        lastSub = sub;
-        // Keys as escaped: "0x2000\0x1\" for "0x2000/0x1/".
-        char *prefixEnd = putHexKey(prefix, quint64(index));
-        *prefixEnd++ = '\\';
-        if (subObjects) {
-            prefixEnd = putHexKey(prefixEnd, quint64(sub));
-            *prefixEnd++ = '\\';
-        }
-        const int prefixLength = int(prefixEnd - prefix);
-        for (const Column &column : qAsConst(written)) {
-            const Cell cell = readCell(column.at);
-            if (!needsFix)
-                needsFix = cellNeedsFix(cell, column.kind);
-            block.appendShort(prefix, prefixLength);
-            block.appendShort(column.key.constData(), column.keySize);
-            appendValue(block, column, cell);
-            block.append('\n');
-        }
-    }
-    if (!first) {
-        finishObject();
-        mWriter->addRaw(block.data(), block.size());
-    }
+    const int rc = stream.writeRows(table);
     if (rc != SQLITE_DONE) {
         mReadError = table + QStringLiteral(": ") + QString::fromUtf8(sqlite3_errmsg(db));
         qDebug().noquote() << "bool DatabaseTextConverter::streamObjectTable(const QString &, bool)" << mReadError;
     }
     finalizer.reset();
-    if (needsFix || rc != SQLITE_DONE)
+    if (stream.needsFix() || rc != SQLITE_DONE)
         fixDefaultValues(table);
     return true;
 }
