@@ -293,6 +293,71 @@ void DatabaseTextConverter::importMiscSettings()
 
 namespace {
 
+// The columns of an object table as the lines of a row name them. Their
+// rank is the order of their names, which is the order of a row's keys in
+// the file.
+class RowColumns
+{
+public:
+    explicit RowColumns(bool subObjects)
+        : mSubObjects(subObjects)
+        , mColumns(ObjectDataBase::genericColumns(subObjects))
+    {
+        QVector<int> byName;
+        for (int i = 0; i < mColumns.size(); ++i) {
+            byName.append(i);
+            mLatin1.append(mColumns.at(i).toLatin1());
+        }
+        std::stable_sort(byName.begin(), byName.end(),
+                         [this](int a, int b) { return mColumns.at(a) < mColumns.at(b); });
+        mRank.resize(mColumns.size());
+        for (int rank = 0; rank < byName.size(); ++rank)
+            mRank[byName.at(rank)] = rank;
+        mByRank = byName;
+        metadata = mColumns.indexOf(kMetadata);
+        name = mColumns.indexOf(QStringLiteral("name"));
+        description = mColumns.indexOf(QStringLiteral("description"));
+        deviceClass = subObjects ? -1 : mColumns.indexOf(QStringLiteral("device_class"));
+    }
+
+    bool isKey(int column) const { return column == 0 || (mSubObjects && column == 1); }
+    int rank(int column) const { return mRank.at(column); }
+    // The column of a name as text; -1 when the table has none.
+    int indexOf(const QString &column) const { return mColumns.indexOf(column); }
+
+    // The column named by bytes; -1 for a key column or one the table does
+    // not have. The next line of a row usually names the next column by
+    // rank, so the search starts there.
+    int columnOf(const char *bytes, int size)
+    {
+        const int count = mByRank.size();
+        for (int step = 0; step < count; ++step) {
+            const int rank = (mNextRank + step) % count;
+            const QByteArray &column = mLatin1.at(mByRank.at(rank));
+            if (column.size() == size && std::memcmp(column.constData(), bytes, size) == 0) {
+                mNextRank = (rank + 1) % count;
+                const int at = mByRank.at(rank);
+                return isKey(at) ? -1 : at;
+            }
+        }
+        return -1;
+    }
+
+    // The columns that are read or stored apart from the others.
+    int metadata = -1;
+    int name = -1;
+    int description = -1;
+    int deviceClass = -1;
+
+private:
+    const bool mSubObjects;
+    const QStringList &mColumns;
+    QVector<QByteArray> mLatin1;
+    QVector<int> mRank;
+    QVector<int> mByRank;
+    int mNextRank = 0;
+};
+
 // The rows of one object table as its text form lines arrive: keys
 // "<object>/<column>" or "<object>/<sub>/<column>" below the group. The
 // lines of one row come together in a file in key order; each row is
@@ -306,113 +371,19 @@ public:
         : mDatabase(database)
         , mTable(table)
         , mSubObjects(subObjects)
-        , mColumns(ObjectDataBase::genericColumns(subObjects))
+        , mColumns(subObjects)
     {
-        // The columns by rank: the order of their names, which is the
-        // order of a row's keys in the file.
-        QVector<int> byName;
-        for (int i = 0; i < mColumns.size(); ++i) {
-            byName.append(i);
-            mLatin1.append(mColumns.at(i).toLatin1());
-        }
-        std::stable_sort(byName.begin(), byName.end(),
-                         [this](int a, int b) { return mColumns.at(a) < mColumns.at(b); });
-        mRank.resize(mColumns.size());
-        for (int rank = 0; rank < byName.size(); ++rank)
-            mRank[byName.at(rank)] = rank;
-        mByRank = byName;
-        mMetadata = mColumns.indexOf(kMetadata);
-        mName = mColumns.indexOf(QStringLiteral("name"));
-        mDescription = mColumns.indexOf(QStringLiteral("description"));
-        mDeviceClass = subObjects ? -1 : mColumns.indexOf(QStringLiteral("device_class"));
     }
 
     // A line as it stands in a section of the group itself: key and value
     // as byte ranges of data.
-    void addRaw(const QByteArray &data, int keyFrom, int keyTo, int valueFrom, int valueTo, QTextCodec *codec)
-    {
-        const char *d = data.constData();
-        // Levels: "\" (or "/") separates them; a key with "%" escapes is
-        // read as text.
-        int first = -1;
-        int second = -1;
-        int extra = -1;
-        for (int i = keyFrom; i < keyTo; ++i) {
-            const char c = d[i];
-            if (c == '%') {
-                addText(TextFormIni::unescapedKey(data, keyFrom, keyTo),
-                        TextFormIni::unescapedValue(data, valueFrom, valueTo, codec));
-                return;
-            }
-            if (c == '\\' || c == '/') {
-                if (first < 0)
-                    first = i;
-                else if (second < 0)
-                    second = i;
-                else if (extra < 0)
-                    extra = i;
-            }
-        }
-        const int rowEnd = mSubObjects ? second : first;
-        if (first <= keyFrom || (mSubObjects && second <= first + 1))
-            return;
-        // The column: not empty and one level only.
-        if (rowEnd + 1 >= keyTo || (mSubObjects ? extra >= 0 : second >= 0))
-            return;
-        if (!sameRowBytes(d + keyFrom, rowEnd - keyFrom)) {
-            QString row = QString::fromLatin1(d + keyFrom, rowEnd - keyFrom);
-            row.replace(QLatin1Char('\\'), QLatin1Char('/'));
-            startRow(row);
-            mRowBytes = QByteArray(d + keyFrom, rowEnd - keyFrom);
-        }
-        const int column = columnOf(d + rowEnd + 1, keyTo - rowEnd - 1);
-        if (column < 0)
-            return;
-        ObjectDataBase::GenericCell cell;
-        cell.column = column;
-        if (TextFormIni::isPlainValue(d, valueFrom, valueTo)) {
-            cell.plain = d + valueFrom;
-            cell.size = valueTo - valueFrom;
-        } else {
-            cell.value = cellValue(column, TextFormIni::unescapedValue(data, valueFrom, valueTo, codec));
-        }
-        addCell(cell);
-    }
-
+    void addRaw(const QByteArray &data, int keyFrom, int keyTo, int valueFrom, int valueTo, QTextCodec *codec);
     // A line as text: its key below the group.
-    void addText(const QString &key, const QVariant &value)
-    {
-        const int first = key.indexOf(QLatin1Char('/'));
-        if (first <= 0)
-            return;
-        int rowEnd = first;
-        if (mSubObjects) {
-            rowEnd = key.indexOf(QLatin1Char('/'), first + 1);
-            if (rowEnd <= first + 1)
-                return;
-        }
-        const QString column = key.mid(rowEnd + 1);
-        if (column.isEmpty() || column.contains(QLatin1Char('/')))
-            return;
-        if (key.leftRef(rowEnd) != mRow)
-            startRow(key.left(rowEnd));
-        mRowBytes.clear();
-        mRowBytesValid = false;
-        const int at = mColumns.indexOf(column);
-        if (at < 0 || isKey(at))
-            return;
-        ObjectDataBase::GenericCell cell;
-        cell.column = at;
-        cell.value = cellValue(at, value);
-        addCell(cell);
-    }
-
+    void addText(const QString &key, const QVariant &value);
     // Writes the row read last.
     void finish() { store(); }
 
 private:
-    bool isKey(int column) const { return column == 0 || (mSubObjects && column == 1); }
-
     bool sameRowBytes(const char *bytes, int size) const
     {
         return mRowBytesValid && mRowBytes.size() == size && std::memcmp(mRowBytes.constData(), bytes, size) == 0;
@@ -427,34 +398,16 @@ private:
         mRow = row;
     }
 
-    // The column named by bytes; -1 for a key column or one the table does
-    // not have. The next line of a row usually names the next column by
-    // rank, so the search starts there.
-    int columnOf(const char *bytes, int size)
-    {
-        const int count = mByRank.size();
-        for (int step = 0; step < count; ++step) {
-            const int rank = (mNextRank + step) % count;
-            const QByteArray &name = mLatin1.at(mByRank.at(rank));
-            if (name.size() == size && std::memcmp(name.constData(), bytes, size) == 0) {
-                mNextRank = (rank + 1) % count;
-                const int column = mByRank.at(rank);
-                return isKey(column) ? -1 : column;
-            }
-        }
-        return -1;
-    }
-
     // A value read as the project holds it: a comma list as one text; the
     // metadata as it was read.
     QVariant cellValue(int column, const QVariant &value) const
     {
-        return column == mMetadata ? value : QVariant(valueText(value));
+        return column == mColumns.metadata ? value : QVariant(valueText(value));
     }
 
     void addCell(const ObjectDataBase::GenericCell &cell)
     {
-        if (!mCells.isEmpty() && mRank.at(mCells.last().column) >= mRank.at(cell.column))
+        if (!mCells.isEmpty() && mColumns.rank(mCells.last().column) >= mColumns.rank(cell.column))
             mSorted = false;
         mCells.append(cell);
     }
@@ -464,66 +417,17 @@ private:
         return cell.plain ? QString::fromLatin1(cell.plain, cell.size) : cell.value.toString();
     }
 
-    void store()
-    {
-        if (mRow.isEmpty() || !mDatabase) {
-            mCells.clear();
-            mSorted = true;
-            return;
-        }
-        if (!mSorted) {
-            // In the order of the keys, the last value of each.
-            std::stable_sort(mCells.begin(), mCells.end(),
-                             [this](const ObjectDataBase::GenericCell &a, const ObjectDataBase::GenericCell &b) {
-                                 return mRank.at(a.column) < mRank.at(b.column);
-                             });
-            ObjectDataBase::GenericCells unique;
-            for (int i = 0; i < mCells.size(); ++i) {
-                if (i + 1 < mCells.size() && mCells.at(i + 1).column == mCells.at(i).column)
-                    continue; // a later value of the key follows
-                unique.append(mCells.at(i));
-            }
-            mCells = unique;
-        }
-        if (mSubObjects) {
-            const int slash = mRow.indexOf(QLatin1Char('/'));
-            mDatabase->setSubindexSqlCells(mTable, mRow.left(slash), mRow.mid(slash + 1), mCells);
-        } else {
-            // Texts enter the pool in the order of the keys; the device
-            // class is stored as its text's id.
-            for (int i = 0; i < mCells.size(); ++i) {
-                ObjectDataBase::GenericCell &cell = mCells[i];
-                if (cell.column == mDeviceClass) {
-                    const int id = mDatabase->getStringId(cellText(cell));
-                    if (id < 0) {
-                        mCells.remove(i--);
-                        continue;
-                    }
-                    cell.plain = nullptr;
-                    cell.value = QString::number(id);
-                } else if (cell.column == mName || cell.column == mDescription) {
-                    mDatabase->getStringId(cellText(cell));
-                }
-            }
-            if (mDatabase)
-                mDatabase->setObjectIndexSqlCells(mTable, mRow, mCells);
-        }
-        mCells.clear();
-        mSorted = true;
-    }
+    // Writes the row read so far, if any, and starts an empty one.
+    void store();
+    // Puts the cells in the order of their keys, the last value of each.
+    void sortCells();
+    // Writes the row of an object: its texts enter the pool first.
+    void storeObject();
 
     QPointer<ObjectDataBase> mDatabase;
     const QString mTable;
     const bool mSubObjects;
-    const QStringList &mColumns;
-    QVector<QByteArray> mLatin1;
-    QVector<int> mRank;
-    QVector<int> mByRank;
-    int mNextRank = 0;
-    int mMetadata = -1;
-    int mName = -1;
-    int mDescription = -1;
-    int mDeviceClass = -1;
+    RowColumns mColumns;
     // The row being read: its key as text, and as the bytes of the line
     // that started it.
     QString mRow;
@@ -532,6 +436,140 @@ private:
     ObjectDataBase::GenericCells mCells;
     bool mSorted = true;
 };
+
+inline void TableRows::addRaw(const QByteArray &data, int keyFrom, int keyTo, int valueFrom, int valueTo,
+                              QTextCodec *codec)
+{
+    const char *d = data.constData();
+    // Levels: "\" (or "/") separates them; a key with "%" escapes is read
+    // as text.
+    int first = -1;
+    int second = -1;
+    int extra = -1;
+    for (int i = keyFrom; i < keyTo; ++i) {
+        const char c = d[i];
+        if (c == '%') {
+            addText(TextFormIni::unescapedKey(data, keyFrom, keyTo),
+                    TextFormIni::unescapedValue(data, valueFrom, valueTo, codec));
+            return;
+        }
+        if (c == '\\' || c == '/') {
+            if (first < 0)
+                first = i;
+            else if (second < 0)
+                second = i;
+            else if (extra < 0)
+                extra = i;
+        }
+    }
+    const int rowEnd = mSubObjects ? second : first;
+    if (first <= keyFrom || (mSubObjects && second <= first + 1))
+        return;
+    // The column: not empty and one level only.
+    if (rowEnd + 1 >= keyTo || (mSubObjects ? extra >= 0 : second >= 0))
+        return;
+    if (!sameRowBytes(d + keyFrom, rowEnd - keyFrom)) {
+        QString row = QString::fromLatin1(d + keyFrom, rowEnd - keyFrom);
+        row.replace(QLatin1Char('\\'), QLatin1Char('/'));
+        startRow(row);
+        mRowBytes = QByteArray(d + keyFrom, rowEnd - keyFrom);
+    }
+    const int column = mColumns.columnOf(d + rowEnd + 1, keyTo - rowEnd - 1);
+    if (column < 0)
+        return;
+    ObjectDataBase::GenericCell cell;
+    cell.column = column;
+    if (TextFormIni::isPlainValue(d, valueFrom, valueTo)) {
+        cell.plain = d + valueFrom;
+        cell.size = valueTo - valueFrom;
+    } else {
+        cell.value = cellValue(column, TextFormIni::unescapedValue(data, valueFrom, valueTo, codec));
+    }
+    addCell(cell);
+}
+
+inline void TableRows::addText(const QString &key, const QVariant &value)
+{
+    const int first = key.indexOf(QLatin1Char('/'));
+    if (first <= 0)
+        return;
+    int rowEnd = first;
+    if (mSubObjects) {
+        rowEnd = key.indexOf(QLatin1Char('/'), first + 1);
+        if (rowEnd <= first + 1)
+            return;
+    }
+    const QString column = key.mid(rowEnd + 1);
+    if (column.isEmpty() || column.contains(QLatin1Char('/')))
+        return;
+    if (key.leftRef(rowEnd) != mRow)
+        startRow(key.left(rowEnd));
+    mRowBytes.clear();
+    mRowBytesValid = false;
+    const int at = mColumns.indexOf(column);
+    if (at < 0 || mColumns.isKey(at))
+        return;
+    ObjectDataBase::GenericCell cell;
+    cell.column = at;
+    cell.value = cellValue(at, value);
+    addCell(cell);
+}
+
+inline void TableRows::store()
+{
+    if (mRow.isEmpty() || !mDatabase) {
+        mCells.clear();
+        mSorted = true;
+        return;
+    }
+    if (!mSorted)
+        sortCells();
+    if (mSubObjects) {
+        const int slash = mRow.indexOf(QLatin1Char('/'));
+        mDatabase->setSubindexSqlCells(mTable, mRow.left(slash), mRow.mid(slash + 1), mCells);
+    } else {
+        storeObject();
+    }
+    mCells.clear();
+    mSorted = true;
+}
+
+inline void TableRows::sortCells()
+{
+    std::stable_sort(mCells.begin(), mCells.end(),
+                     [this](const ObjectDataBase::GenericCell &a, const ObjectDataBase::GenericCell &b) {
+                         return mColumns.rank(a.column) < mColumns.rank(b.column);
+                     });
+    ObjectDataBase::GenericCells unique;
+    for (int i = 0; i < mCells.size(); ++i) {
+        if (i + 1 < mCells.size() && mCells.at(i + 1).column == mCells.at(i).column)
+            continue; // a later value of the key follows
+        unique.append(mCells.at(i));
+    }
+    mCells = unique;
+}
+
+inline void TableRows::storeObject()
+{
+    // Texts enter the pool in the order of the keys; the device class is
+    // stored as its text's id.
+    for (int i = 0; i < mCells.size(); ++i) {
+        ObjectDataBase::GenericCell &cell = mCells[i];
+        if (cell.column == mColumns.deviceClass) {
+            const int id = mDatabase->getStringId(cellText(cell));
+            if (id < 0) {
+                mCells.remove(i--);
+                continue;
+            }
+            cell.plain = nullptr;
+            cell.value = QString::number(id);
+        } else if (cell.column == mColumns.name || cell.column == mColumns.description) {
+            mDatabase->getStringId(cellText(cell));
+        }
+    }
+    if (mDatabase)
+        mDatabase->setObjectIndexSqlCells(mTable, mRow, mCells);
+}
 
 } // namespace
 
