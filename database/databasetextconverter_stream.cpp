@@ -395,7 +395,8 @@ bool DatabaseTextConverter::ObjectTableStream::readColumns()
         else if (name == kMetadata)
             how = Written::Metadata;
         const QByteArray key = TextFormIni::escapedKey(name) + '=';
-        mWritten.append({key + QByteArray(TextBlock::kShort, '\0'), key.size(), column.second, mKinds.at(column.second), how});
+        mWritten.append(
+            {key + QByteArray(TextBlock::kShort, '\0'), key.size(), column.second, mKinds.at(column.second), how});
     }
     return true;
 }
@@ -426,7 +427,11 @@ int DatabaseTextConverter::ObjectTableStream::writeRows(const QString &table)
     return rc;
 }
 
-void DatabaseTextConverter::ObjectTableStream::checkCellsNotWritten(const Cell &indexCell, const Cell &subCell)
+// The parts of writeRows that run for every row and cell are forced inline:
+// the compiler keeps a member function of this class apart otherwise, and a
+// call per cell is a measurable share of the whole write.
+Q_ALWAYS_INLINE void DatabaseTextConverter::ObjectTableStream::checkCellsNotWritten(const Cell &indexCell,
+                                                                                  const Cell &subCell)
 {
     if (!mNeedsFix)
         mNeedsFix = cellNeedsFix(indexCell, mKinds.at(mIndexColumn))
@@ -437,7 +442,7 @@ void DatabaseTextConverter::ObjectTableStream::checkCellsNotWritten(const Cell &
     }
 }
 
-void DatabaseTextConverter::ObjectTableStream::beginRow(const QString &table, qint64 index, qint64 sub)
+Q_ALWAYS_INLINE void DatabaseTextConverter::ObjectTableStream::beginRow(const QString &table, qint64 index, qint64 sub)
 {
     if (mFirst) {
         mConverter.mWriter->beginSection(table);
@@ -459,7 +464,7 @@ void DatabaseTextConverter::ObjectTableStream::beginRow(const QString &table, qi
     mLastSub = sub;
 }
 
-void DatabaseTextConverter::ObjectTableStream::appendRow(qint64 index, qint64 sub)
+Q_ALWAYS_INLINE void DatabaseTextConverter::ObjectTableStream::appendRow(qint64 index, qint64 sub)
 {
     // Keys as escaped: "0x2000\0x1\" for "0x2000/0x1/".
     char *prefixEnd = putHexKey(mPrefix, quint64(index));
@@ -482,7 +487,7 @@ void DatabaseTextConverter::ObjectTableStream::appendRow(qint64 index, qint64 su
 
 // A value as a normalised project holds it: an integer column without a
 // value holds 0, a text column of white space only the empty text.
-void DatabaseTextConverter::ObjectTableStream::appendValue(const Column &column, const Cell &cell)
+Q_ALWAYS_INLINE void DatabaseTextConverter::ObjectTableStream::appendValue(const Column &column, const Cell &cell)
 {
     const int type = cell.type;
     if (column.kind == ColumnKind::Integer && (type == SQLITE_NULL || (type == SQLITE_TEXT && cell.size == 0))) {
@@ -507,7 +512,7 @@ void DatabaseTextConverter::ObjectTableStream::appendValue(const Column &column,
     }
 }
 
-void DatabaseTextConverter::ObjectTableStream::appendMetadata(const Column &column, const Cell &cell)
+Q_ALWAYS_INLINE void DatabaseTextConverter::ObjectTableStream::appendMetadata(const Column &column, const Cell &cell)
 {
     if (cell.type == SQLITE_NULL) {
         mBlock.append(mNoMetadata);
@@ -536,7 +541,7 @@ QByteArray DatabaseTextConverter::ObjectTableStream::metadataText(const QByteArr
 
 // A text value: as it stands, in quotes where the file needs them, or
 // escaped.
-void DatabaseTextConverter::ObjectTableStream::appendText(const Column &column, const Cell &cell)
+Q_ALWAYS_INLINE void DatabaseTextConverter::ObjectTableStream::appendText(const Column &column, const Cell &cell)
 {
     const TextFormIni::ValueForm form =
         cell.text ? TextFormIni::asciiValueForm(cell.text, cell.size) : TextFormIni::ValueForm::Escaped;
