@@ -6,7 +6,9 @@
 // writes the project only through the operations of this class.
 //
 // The class is implemented in several files, one per area:
-//   objectdatabase.cpp           object, statement gate, block, working files
+//   objectdatabase.cpp           object, connection, working files
+//   objectdatabase_gate.cpp      statement gate, block and write lock
+//   objectdatabase_statements.cpp  statement cache, raw statements
 //   objectdatabase_schema.cpp    tables of the project file
 //   objectdatabase_settings.cpp  settings tables
 //   objectdatabase_uds.cpp       UDS service settings
