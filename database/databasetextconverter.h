@@ -130,6 +130,8 @@ private:
     // texts; false (nothing written) when a key is no integer of 32 bits
     // or the connection is not SQLite's own.
     bool streamObjectTable(const QString &table, bool subObjects);
+    // Writes the rows of one object table for streamObjectTable.
+    class ObjectTableStream;
     // Writes the sections gathered so far whose names sort before name
     // (all of them for a null name).
     void writeGatheredSections(const QString &before);

@@ -6,7 +6,9 @@
 // writes the project only through the operations of this class.
 //
 // The class is implemented in several files, one per area:
-//   objectdatabase.cpp           object, statement gate, block, working files
+//   objectdatabase.cpp           object, connection, working files
+//   objectdatabase_gate.cpp      statement gate, block and write lock
+//   objectdatabase_statements.cpp  statement cache, raw statements
 //   objectdatabase_schema.cpp    tables of the project file
 //   objectdatabase_settings.cpp  settings tables
 //   objectdatabase_uds.cpp       UDS service settings
@@ -1245,6 +1247,13 @@ private:
     // Gives every text of the batch not yet in the pool its row through
     // getStringId; the caller holds the statement lock.
     bool poolBatchTexts(const QList<IndexEntry> &objects, const QList<SubEntry> &subs);
+    // The two halves of a batch, inside its transaction: the object rows,
+    // then the sub-index rows. False when a row was not stored.
+    bool writeBatchObjects(const QList<IndexEntry> &objects);
+    bool writeBatchSubIndices(const QList<SubEntry> &subs);
+    // Binds the values of a batch sub-index row that differ from those of
+    // previous (all of them without one) on the prepared insert.
+    void bindBatchSubRow(QSqlQuery &row, const SubEntry &e, const SubEntry *previous);
     bool insertSubIndexRow(Query &q, quint8 line, quint16 index, quint8 sub,
                            const SUBINDEX_DATA_T &data, const char *signature);
     // Keeps the caches current after a write of a sub-index.

@@ -227,6 +227,53 @@ bool ObjectDataBase::copyIndexFromDatabaseWithoutDefaultandDescription(ObjectDat
 // Comparisons
 // ---------------------------------------------------------------------------
 
+bool ObjectDataBase::SUBINDEX_DATA_T::operator==(const SUBINDEX_DATA_T &o) const
+{
+    return name == o.name
+        && datatype == o.datatype
+        && accesstype == o.accesstype
+        && defaultvalue == o.defaultvalue
+        && currentvalue == o.currentvalue
+        && pdomapping == o.pdomapping
+        && lowlimit == o.lowlimit
+        && uplimit == o.uplimit
+        && size == o.size
+        && defaultineds == o.defaultineds
+        && limitineds == o.limitineds
+        && refuseread == o.refuseread
+        && refusewrite == o.refusewrite
+        && implementation == o.implementation
+        && sharedlines == o.sharedlines
+        && description == o.description
+        && varname.simplified() == o.varname.simplified()
+        && category == o.category
+        && writedefaulttoeds == o.writedefaulttoeds
+        && changedbyuser == o.changedbyuser
+        && wizardsource == o.wizardsource
+        && nvstorage == o.nvstorage
+        && dcfcomponent == o.dcfcomponent
+        && cyclicread == o.cyclicread
+        && metadata == o.metadata;
+}
+
+bool ObjectDataBase::SUBINDEX_DATA_T::contentCompare(const SUBINDEX_DATA_T &o) const
+{
+    return name == o.name
+        && datatype == o.datatype
+        && accesstype == o.accesstype
+        && pdomapping == o.pdomapping
+        && lowlimit == o.lowlimit
+        && uplimit == o.uplimit
+        && size == o.size
+        && defaultineds == o.defaultineds
+        && limitineds == o.limitineds
+        && implementation == o.implementation
+        && varname.simplified() == o.varname.simplified()
+        && nvstorage == o.nvstorage
+        && defaultvalue == o.defaultvalue
+        && writedefaulttoeds == o.writedefaulttoeds;
+}
+
 bool ObjectDataBase::compareObjects(ObjectDataBase *other, quint8 thisLine, quint8 otherLine, quint16 thisIndex,
                                     quint16 otherIndex, ObjectCompare mode) const
 {

@@ -40,6 +40,11 @@ QStringList columnList(const char *const (&columns)[N])
 
 } // namespace
 
+QString ObjectDataBase::lineTable(const char *base, int line)
+{
+    return QLatin1String(base) + QString::number(line);
+}
+
 QStringList ObjectDataBase::nodeColumns()
 {
     return columnList(kNodeColumns);

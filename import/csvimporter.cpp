@@ -156,6 +156,46 @@ bool CsvImporter::handleCopyLine(const QString &line)
     return false;
 }
 
+struct CsvImporter::LineFields
+{
+    quint8 line = 0;
+    quint16 index = 0;
+    quint8 sub = 0;
+    QString name;
+    quint16 dataType = 0;
+    QString access;
+    QString varname;
+    QString nvstorage;
+    QString value;
+    QString description;
+    QString objectCode;
+    quint16 size = 0;
+    PDOMapping mapping;
+    bool virtualObject = false;
+    bool hasDefault = true;
+    quint8 defaultInEds = 1;
+    QString lowLimit;
+    QString upLimit;
+    bool limitFlag = false;
+
+    // The limits of the line, or the data type's own where it gives none.
+    void applyLimits(ObjectDataBase::SUBINDEX_DATA_T &record) const
+    {
+        QString defaultLow;
+        QString defaultHigh;
+        COHelper::getDefaultLimits(record.datatype, defaultLow, defaultHigh);
+        record.lowlimit = lowLimit.isEmpty() ? defaultLow : lowLimit;
+        record.uplimit = upLimit.isEmpty() ? defaultHigh : upLimit;
+        if (size != 0)
+            record.size = size;
+    }
+
+    bool isConstant(quint16 type) const
+    {
+        return (u8sDataType() != 0 && type == u8sDataType()) || access == QLatin1String("const");
+    }
+};
+
 bool CsvImporter::handleImportLine(const QString &text)
 {
     const QStringList fields = text.split(mSeparator);
@@ -172,6 +212,18 @@ bool CsvImporter::handleImportLine(const QString &text)
     if (!ok)
         return false;
 
+    const LineFields entry = readLineFields(fields, index);
+    if (entry.objectCode == QLatin1String("ARRAY"))
+        mArrayDataType = entry.dataType;
+    if (entry.sub == 0)
+        importObjectLine(entry);
+    else
+        importSubLine(entry);
+    return true;
+}
+
+CsvImporter::LineFields CsvImporter::readLineFields(const QStringList &fields, quint16 index) const
+{
     auto has = [this](const char *key) { return column(QLatin1String(key)) >= 0; };
     // Columns that are only read when they are not the first header column.
     auto hasLater = [this](const char *key) { return column(QLatin1String(key)) > 0; };
@@ -179,24 +231,6 @@ bool CsvImporter::handleImportLine(const QString &text)
         const int c = column(QLatin1String(key));
         return c < 0 ? QString() : fields.at(c);
     };
-
-    const quint8 sub = quint8(parseCNumber(field("sub")));
-    quint16 dataType = has("datatype") ? COHelper::mapDataTypeString(field("datatype").toLower().trimmed()) : 0;
-    const QString access = has("access") ? COHelper::normalizeAccessType(field("access").toLower().trimmed())
-                                         : QStringLiteral("ro");
-    // The older CSV list writes "NONE" for a sub-object without variable.
-    QString varname = field("varname");
-    if (varname == QLatin1String("NONE"))
-        varname.clear();
-    const QString nvstorage = field("nvstorage");
-    const QString edsname = field("edsname");
-    const QString value = field("value");
-    const QString description = field("description");
-    const QString objectCode = has("objectcode") ? field("objectcode") : QStringLiteral("VARIABLE");
-    const quint16 size = quint16(parseCNumber(field("size")));
-    const PDOMapping mapping = hasLater("mapable") ? PDOMapping::fromCSVString(field("mapable").toLower().trimmed())
-                                                   : PDOMapping();
-    const bool virtualObject = field("implementation").toLower() == QLatin1String("virtualobject");
     // A number in C notation, or the "yes"/"no" of the older CSV list.
     const auto flag = [&](const char *key) {
         const QString text = field(key).trimmed().toLower();
@@ -206,88 +240,106 @@ bool CsvImporter::handleImportLine(const QString &text)
             return false;
         return parseCNumber(text) != 0;
     };
-    const bool hasDefault = hasLater("hasdefault") ? flag("hasdefault") : true;
-    quint8 defaultInEds = hasLater("defaultineds") ? quint8(parseCNumber(field("defaultineds"))) : 1;
-    const quint8 line = has("line") ? quint8(field("line").toUInt(nullptr, 10)) : mActiveLine;
-    const QString lowLimit = field("lowlimit");
-    const QString upLimit = field("uplimit");
-    bool limitFlag = has("lowlimit") || has("uplimit");
+
+    LineFields entry;
+    entry.index = index;
+    entry.sub = quint8(parseCNumber(field("sub")));
+    entry.dataType = has("datatype") ? COHelper::mapDataTypeString(field("datatype").toLower().trimmed()) : 0;
+    entry.access = has("access") ? COHelper::normalizeAccessType(field("access").toLower().trimmed())
+                                 : QStringLiteral("ro");
+    // The older CSV list writes "NONE" for a sub-object without variable.
+    entry.varname = field("varname");
+    if (entry.varname == QLatin1String("NONE"))
+        entry.varname.clear();
+    entry.nvstorage = field("nvstorage");
+    const QString edsname = field("edsname");
+    entry.value = field("value");
+    entry.description = field("description");
+    entry.objectCode = has("objectcode") ? field("objectcode") : QStringLiteral("VARIABLE");
+    entry.size = quint16(parseCNumber(field("size")));
+    entry.mapping = hasLater("mapable") ? PDOMapping::fromCSVString(field("mapable").toLower().trimmed())
+                                        : PDOMapping();
+    entry.virtualObject = field("implementation").toLower() == QLatin1String("virtualobject");
+    entry.hasDefault = hasLater("hasdefault") ? flag("hasdefault") : true;
+    entry.defaultInEds = hasLater("defaultineds") ? quint8(parseCNumber(field("defaultineds"))) : 1;
+    entry.line = has("line") ? quint8(field("line").toUInt(nullptr, 10)) : mActiveLine;
+    entry.lowLimit = field("lowlimit");
+    entry.upLimit = field("uplimit");
+    entry.limitFlag = has("lowlimit") || has("uplimit");
     if (hasLater("haslimit"))
-        limitFlag = field("haslimit") == QLatin1String("yes");
+        entry.limitFlag = field("haslimit") == QLatin1String("yes");
 
-    QString name = edsname;
-    if (name.isEmpty())
-        name = varname;
-    if (name.isEmpty())
-        name = QStringLiteral("Object_%1").arg(index, 4, 16, QLatin1Char('0'));
-    if (objectCode == QLatin1String("ARRAY"))
-        mArrayDataType = dataType;
+    entry.name = edsname;
+    if (entry.name.isEmpty())
+        entry.name = entry.varname;
+    if (entry.name.isEmpty())
+        entry.name = QStringLiteral("Object_%1").arg(index, 4, 16, QLatin1Char('0'));
+    return entry;
+}
 
-    const auto applyLimits = [&](ObjectDataBase::SUBINDEX_DATA_T &record) {
-        QString defaultLow;
-        QString defaultHigh;
-        COHelper::getDefaultLimits(record.datatype, defaultLow, defaultHigh);
-        record.lowlimit = lowLimit.isEmpty() ? defaultLow : lowLimit;
-        record.uplimit = upLimit.isEmpty() ? defaultHigh : upLimit;
-        if (size != 0)
-            record.size = size;
-    };
-    const auto isConstant = [&](quint16 type) {
-        return (u8sDataType() != 0 && type == u8sDataType()) || access == QLatin1String("const");
-    };
-
+void CsvImporter::importObjectLine(const LineFields &entry)
+{
     ObjectDataBase *db = mDatabase.data();
+    const quint8 line = entry.line;
+    const quint16 index = entry.index;
+    quint16 dataType = entry.dataType;
+    quint8 defaultInEds = entry.defaultInEds;
     ObjectDataBase::SUBINDEX_DATA_T record;
 
-    if (sub == 0) {
-        if (!db->existIndex(line, index)) {
-            ObjectDataBase::INDEX_DATA_T object;
-            object.name = name;
-            object.datatype = dataType;
-            object.objecttype = COHelper::string2objectCode(objectCode);
-            object.description = description;
-            db->addIndex(line, index, object);
-        }
-        record.name = name;
-        if (!varname.isEmpty()) {
-            record.implementation = 2;
-            record.varname = varname;
-        }
-        // The stored object decides, so an existing object keeps its kind.
-        ObjectDataBase::INDEX_DATA_T stored;
-        db->getIndexData(line, index, stored);
-        if (stored.objecttype == CANopen::ARRAY || stored.objecttype == CANopen::RECORD) {
-            record.defaultineds = true;
-            record.writedefaulttoeds = 1;
-            dataType = CAN::UNSIGNED8;
-            defaultInEds = 1;
-            if (isPdoMappingObject(index) && access == QLatin1String("rw"))
-                record.implementation = 0;
-        } else {
-            record.defaultineds = hasDefault;
-            if (dataType == 0)
-                dataType = CAN::UNSIGNED8;
-        }
-        record.datatype = dataType;
-        record.accesstype = access;
-        record.pdomapping = mapping;
-        applyLimits(record);
-        record.limitineds = limitFlag;
-        record.defaultvalue = value;
-        if (isConstant(dataType))
-            record.implementation = 1;
-        if (virtualObject) {
-            record.implementation = 3;
-        } else if (dataType == CAN::DOMAIN) {
-            record.implementation = 2;
-            record.varname = QStringLiteral("v_%1%2").arg(index).arg(0);
-        }
-        if (nvstorage == QLatin1String("yes"))
-            record.nvstorage = 1;
-        record.writedefaulttoeds = defaultInEds;
-        db->addSubIndex(line, index, 0, record);
-        return true;
+    if (!db->existIndex(line, index)) {
+        ObjectDataBase::INDEX_DATA_T object;
+        object.name = entry.name;
+        object.datatype = dataType;
+        object.objecttype = COHelper::string2objectCode(entry.objectCode);
+        object.description = entry.description;
+        db->addIndex(line, index, object);
     }
+    record.name = entry.name;
+    if (!entry.varname.isEmpty()) {
+        record.implementation = 2;
+        record.varname = entry.varname;
+    }
+    // The stored object decides, so an existing object keeps its kind.
+    ObjectDataBase::INDEX_DATA_T stored;
+    db->getIndexData(line, index, stored);
+    if (stored.objecttype == CANopen::ARRAY || stored.objecttype == CANopen::RECORD) {
+        record.defaultineds = true;
+        record.writedefaulttoeds = 1;
+        dataType = CAN::UNSIGNED8;
+        defaultInEds = 1;
+        if (isPdoMappingObject(index) && entry.access == QLatin1String("rw"))
+            record.implementation = 0;
+    } else {
+        record.defaultineds = entry.hasDefault;
+        if (dataType == 0)
+            dataType = CAN::UNSIGNED8;
+    }
+    record.datatype = dataType;
+    record.accesstype = entry.access;
+    record.pdomapping = entry.mapping;
+    entry.applyLimits(record);
+    record.limitineds = entry.limitFlag;
+    record.defaultvalue = entry.value;
+    if (entry.isConstant(dataType))
+        record.implementation = 1;
+    if (entry.virtualObject) {
+        record.implementation = 3;
+    } else if (dataType == CAN::DOMAIN) {
+        record.implementation = 2;
+        record.varname = QStringLiteral("v_%1%2").arg(index).arg(0);
+    }
+    if (entry.nvstorage == QLatin1String("yes"))
+        record.nvstorage = 1;
+    record.writedefaulttoeds = defaultInEds;
+    db->addSubIndex(line, index, 0, record);
+}
+
+void CsvImporter::importSubLine(const LineFields &entry)
+{
+    ObjectDataBase *db = mDatabase.data();
+    const quint8 line = entry.line;
+    const quint16 index = entry.index;
+    quint16 dataType = entry.dataType;
 
     if (!db->existSubIndex(line, index, 0)) {
         ObjectDataBase::SUBINDEX_DATA_T highest;
@@ -302,39 +354,39 @@ bool CsvImporter::handleImportLine(const QString &text)
     if (!db->existIndex(line, index)) {
         ObjectDataBase::INDEX_DATA_T object;
         object.name = QStringLiteral("Object_%1").arg(index, 4, 16, QLatin1Char('0'));
-        const CANopen::ObjectCode code = COHelper::string2objectCode(objectCode);
+        const CANopen::ObjectCode code = COHelper::string2objectCode(entry.objectCode);
         object.objecttype = code == CANopen::ARRAY ? CANopen::ARRAY : CANopen::RECORD;
         if (code == CANopen::ARRAY && dataType != 0)
             object.datatype = dataType;
         db->addIndex(line, index, object);
     }
 
-    record.name = name;
-    record.description = description;
-    if (!varname.isEmpty()) {
+    ObjectDataBase::SUBINDEX_DATA_T record;
+    record.name = entry.name;
+    record.description = entry.description;
+    if (!entry.varname.isEmpty()) {
         record.implementation = 2;
-        record.varname = varname;
+        record.varname = entry.varname;
     }
     if (dataType == 0)
         dataType = mArrayDataType;
     record.datatype = dataType;
-    record.accesstype = access;
-    record.pdomapping = mapping;
-    record.defaultvalue = value;
-    record.defaultineds = hasDefault;
-    record.writedefaulttoeds = defaultInEds;
-    record.limitineds = limitFlag;
-    applyLimits(record);
-    if (isConstant(dataType))
+    record.accesstype = entry.access;
+    record.pdomapping = entry.mapping;
+    record.defaultvalue = entry.value;
+    record.defaultineds = entry.hasDefault;
+    record.writedefaulttoeds = entry.defaultInEds;
+    record.limitineds = entry.limitFlag;
+    entry.applyLimits(record);
+    if (entry.isConstant(dataType))
         record.implementation = 1;
     if (dataType == CAN::DOMAIN) {
         record.implementation = 2;
-        record.varname = QStringLiteral("v_%1%2").arg(index).arg(sub);
+        record.varname = QStringLiteral("v_%1%2").arg(index).arg(entry.sub);
     }
-    if (virtualObject)
+    if (entry.virtualObject)
         record.implementation = 3;
-    if (nvstorage == QLatin1String("yes"))
+    if (entry.nvstorage == QLatin1String("yes"))
         record.nvstorage = 1;
-    db->addSubIndex(line, index, sub, record);
-    return true;
+    db->addSubIndex(line, index, entry.sub, record);
 }

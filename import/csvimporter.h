@@ -29,7 +29,15 @@ public slots:
     bool getCopyList(QList<BaseDataImporter::SubAddress> &copyListRef);
 
 private:
+    // The fields of one data line, read by the header's columns.
+    struct LineFields;
+
     bool handleImportLine(const QString &text);
+    LineFields readLineFields(const QStringList &fields, quint16 index) const;
+    // Sub-index 0 with its object, and any other sub-index (its object and
+    // sub-index 0 made when they are missing).
+    void importObjectLine(const LineFields &entry);
+    void importSubLine(const LineFields &entry);
     bool handleCopyLine(const QString &line);
     bool handleDeleteLine(const QString &line);
 

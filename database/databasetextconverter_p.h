@@ -1,0 +1,41 @@
+#ifndef DATABASETEXTCONVERTER_P_H
+#define DATABASETEXTCONVERTER_P_H
+
+// What the reader and the writers of the text form share: the names they
+// both know and the few helpers both use.
+
+#include "databasetextconverter.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <algorithm>
+
+namespace TextFormShared {
+
+// How the text form normalises a column's values, by its declared type
+// (SQLite reports the types as the schema wrote them, in any case).
+using ColumnKind = TextFormColumnKind;
+ColumnKind columnKind(const QString &declaredType);
+
+// The metadata column of the object tables.
+extern const QString kMetadata;
+
+QString quoted(const QString &identifier);
+
+// Whether a metadata blob decodes into a map with at least one entry.
+bool holdsMetaData(const QByteArray &bytes);
+
+// Sub-index columns that the text form does not carry.
+bool isSkippedSubColumn(const QString &name);
+
+// A text that is not empty and holds white space only (as
+// QString::simplified() removes it).
+inline bool isBlank(const QString &text)
+{
+    return !text.isEmpty() && std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.isSpace(); });
+}
+
+} // namespace TextFormShared
+
+#endif // DATABASETEXTCONVERTER_P_H

@@ -1,0 +1,506 @@
+// Writing the text form: the settings tables, the lines and the object
+// tables of the project's connection, normalised as they are read, into one
+// INI file that takes the place of the previous file once it is complete.
+// The object tables are streamed (databasetextconverter_stream.cpp); the
+// tables they cannot stream are gathered and sorted here.
+
+#include "databasetextconverter.h"
+#include "databasetextconverter_p.h"
+
+#include "projectfilewriter.h"
+
+#include <QDebug>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTextCodec>
+
+#include <algorithm>
+
+using namespace TextFormShared;
+
+namespace {
+
+// Tables whose name contains one of these words are not part of the text
+// form (J1939, raw CAN, links and locks, signals, groups, EnergyBus and the
+// string pool, whose texts are written in place of their ids).
+const char *const kSkippedTableWords[] = {
+    "CANIDs",     "Connections",    "DataElements", "EnergyBusSettings", "Groups",
+    "J1939Settings", "LockedMappings", "LockedPDOs", "PGNs",          "SPNs",
+    "SignalGroups", "Signals",      "Strings",      "VirtualNodes"};
+
+QString hexKey(quint32 value)
+{
+    return QStringLiteral("0x%1").arg(value, 0, 16);
+}
+
+// Every character that QString::simplified() removes; none of them is a
+// quote or has a meaning in a GLOB pattern.
+QString whiteSpaceCharacters()
+{
+    static const QString characters = [] {
+        QString s;
+        for (uint u = 1; u <= 0xFFFF; ++u) {
+            const QChar c(static_cast<ushort>(u));
+            if (!c.isSurrogate() && c.isSpace())
+                s.append(c);
+        }
+        return s;
+    }();
+    return characters;
+}
+
+// A value read from the project as a normalised project holds it: NULL or
+// an empty text in an integer column is 0, NULL or white space only in a
+// text column the empty text.
+QVariant normalised(const QVariant &value, ColumnKind kind)
+{
+    if (kind == ColumnKind::Integer
+        && (value.isNull() || (value.type() == QVariant::String && value.toString().isEmpty())))
+        return QVariant(qlonglong(0));
+    if (kind == ColumnKind::Text && (value.isNull() || (value.type() == QVariant::String && isBlank(value.toString()))))
+        return QVariant(QString(QLatin1String("")));
+    return value;
+}
+
+} // namespace
+
+void DatabaseTextConverter::setExpectedOutputFile(const ProjectFileState &state)
+{
+    mExpectedOutput = state;
+}
+
+bool DatabaseTextConverter::outputFileChanged() const
+{
+    return mOutputChanged;
+}
+
+ProjectFileState DatabaseTextConverter::writtenOutputFile() const
+{
+    return mWrittenOutput;
+}
+
+bool DatabaseTextConverter::convertSqlToText()
+{
+    mLastError.clear();
+    mOutputChanged = false;
+    if (mOutputPath.isEmpty()) {
+        mLastError = tr("No text file to write to.");
+        return false;
+    }
+
+    QStringList tables;
+    {
+        QSqlQuery q(mSqlDatabase);
+        if (q.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name"))) {
+            while (q.next())
+                tables << q.value(0).toString();
+        }
+    }
+    // The source is normalised as fixAllDefaultValues does it. The object
+    // tables are normalised while they are written: their rows are read
+    // anyway, and a table that needs nothing is spared the pass.
+    for (const QString &table : qAsConst(tables)) {
+        if (!isObjectTable(table))
+            fixDefaultValues(table);
+    }
+    loadStrings();
+    // Sections follow one another in the order of their names.
+    std::sort(tables.begin(), tables.end());
+
+    // The text goes straight into the replacement of the file, which
+    // takes the file's place (the previous one kept as "<path>.bak") only
+    // once it is complete.
+    ProjectFileWriter target(mOutputPath);
+    target.expectTarget(mExpectedOutput);
+    if (!target.open()) {
+        mLastError = tr("The text file %1 could not be written: %2").arg(mOutputPath, target.errorString());
+        return false;
+    }
+    TextFormIni::Writer writer([&target](const QByteArray &bytes) { return target.write(bytes); }, mCodec);
+    mWriter = &writer;
+    mGathered.clear();
+    mReadError.clear();
+
+    for (const QString &table : qAsConst(tables)) {
+        bool skipped = false;
+        for (const char *word : kSkippedTableWords) {
+            if (table.contains(QLatin1String(word))) {
+                skipped = true;
+                break;
+            }
+        }
+        if (skipped)
+            continue;
+        if (table == QLatin1String("DescriptionSettings"))
+            handleDescriptionSettings(table);
+        else if (table == QLatin1String("GeneralSettings"))
+            handleGeneralSettings(table);
+        else if (table == QLatin1String("MiscSettings"))
+            handleMiscSettings(table);
+        else if (table.contains(QLatin1String("Objects")) && !table.contains(QLatin1String("Sub")))
+            handleObjects(table);
+        else if (table.contains(QLatin1String("SubObjects")))
+            handleSubObjects(table);
+        else if (table.contains(QLatin1String("Nodes")))
+            handleNodes(table);
+        else {
+            qDebug().noquote() << "bool DatabaseTextConverter::convertSqlToText()"
+                               << "unhandled table" << table;
+            printTable(table);
+        }
+    }
+    writeGatheredSections(QString());
+    writer.flush();
+    mWriter = nullptr;
+
+    mStrings.clear();
+    mEscapedStrings.clear();
+    mStringsLoaded = false;
+
+    // A table whose rows could not all be read would leave them out of the
+    // text: the previous file stays in place.
+    if (!mReadError.isEmpty()) {
+        mLastError = tr("The text file %1 could not be written: %2").arg(mOutputPath, mReadError);
+        return false;
+    }
+    if (writer.failed() || !target.commit()) {
+        mOutputChanged = target.targetChanged();
+        mLastError = mOutputChanged
+            ? target.errorString()
+            : tr("The text file %1 could not be written: %2").arg(mOutputPath, target.errorString());
+        return false;
+    }
+    mWrittenOutput = target.written();
+    return true;
+}
+
+bool DatabaseTextConverter::isObjectTable(const QString &table)
+{
+    for (const char *word : kSkippedTableWords) {
+        if (table.contains(QLatin1String(word)))
+            return false;
+    }
+    return table != QLatin1String("DescriptionSettings") && table != QLatin1String("GeneralSettings")
+        && table != QLatin1String("MiscSettings") && table.contains(QLatin1String("Objects"))
+        && (!table.contains(QLatin1String("Sub")) || table.contains(QLatin1String("SubObjects")));
+}
+
+void DatabaseTextConverter::addKey(const QString &group, const QString &key, const QVariant &value)
+{
+    // An empty key is no key of the store.
+    if (key.isEmpty())
+        return;
+    // Levels are separated by one "/", none at either end.
+    const QStringList levels = (group + QLatin1Char('/') + key).split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    const QString full = levels.join(QLatin1Char('/'));
+    const int slash = full.indexOf(QLatin1Char('/'));
+    if (slash < 0)
+        mGathered[QString()].insert(full, value);
+    else
+        mGathered[full.left(slash)].insert(full.mid(slash + 1), value);
+}
+
+void DatabaseTextConverter::writeGatheredSections(const QString &before)
+{
+    if (!mWriter)
+        return;
+    for (auto it = mGathered.begin(); it != mGathered.end();) {
+        if (!before.isNull() && !(it.key() < before))
+            break;
+        if (!it.value().isEmpty()) {
+            mWriter->beginSection(it.key());
+            for (auto key = it.value().constBegin(); key != it.value().constEnd(); ++key)
+                mWriter->add(key.key(), key.value());
+        }
+        it = mGathered.erase(it);
+    }
+}
+
+void DatabaseTextConverter::fixAllDefaultValues()
+{
+    QStringList tables;
+    {
+        QSqlQuery q(mSqlDatabase);
+        if (!q.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name")))
+            return;
+        while (q.next())
+            tables << q.value(0).toString();
+    }
+    for (const QString &table : qAsConst(tables))
+        fixDefaultValues(table);
+}
+
+void DatabaseTextConverter::fixDefaultValues(const QString &table)
+{
+    {
+        // Most tables of a project hold no row: they need nothing.
+        QSqlQuery any(mSqlDatabase);
+        any.setForwardOnly(true);
+        if (any.exec(QStringLiteral("SELECT 1 FROM %1 LIMIT 1").arg(quoted(table))) && !any.next())
+            return;
+    }
+    // A text of white space only starts with one of its characters: the
+    // cheap test, first, spares the others the rest. The characters stand
+    // in the statement itself (the driver binds a placeholder once for each
+    // place it stands).
+    static const QString blankCondition = QStringLiteral("(%1 IS NULL OR (%1 GLOB '[") + whiteSpaceCharacters()
+        + QStringLiteral("]*' AND typeof(%1) = 'text' AND trim(%1, '") + whiteSpaceCharacters()
+        + QStringLiteral("') = ''))");
+    // One pass over the table sets every column that needs it; each column
+    // is changed as if it were updated on its own.
+    QStringList assignments;
+    QStringList conditions;
+    QStringList singles;
+    const QList<QPair<QString, QString>> columns = tableColumns(table);
+    for (const auto &column : qAsConst(columns)) {
+        const QString name = quoted(column.first);
+        // SQLite reports the declared types of the schema in upper case
+        // ("INTEGER", "TEXT"), whatever case created them.
+        QString condition;
+        QString empty;
+        if (column.second.contains(QLatin1String("integer"), Qt::CaseInsensitive)) {
+            condition = QStringLiteral("(%1 IS NULL OR %1 = '')").arg(name);
+            empty = QStringLiteral("0");
+        } else if (column.second.contains(QLatin1String("text"), Qt::CaseInsensitive)) {
+            condition = blankCondition.arg(name);
+            empty = QStringLiteral("''");
+        } else {
+            continue;
+        }
+        assignments << QStringLiteral("%1 = CASE WHEN %2 THEN %3 ELSE %1 END").arg(name, condition, empty);
+        conditions << condition;
+        singles << QStringLiteral("UPDATE %1 SET %2 = %3 WHERE %4").arg(quoted(table), name, empty, condition);
+    }
+    if (assignments.isEmpty())
+        return;
+    QSqlQuery q(mSqlDatabase);
+    if (q.exec(QStringLiteral("UPDATE %1 SET %2 WHERE %3")
+                   .arg(quoted(table), assignments.join(QStringLiteral(", ")), conditions.join(QStringLiteral(" OR ")))))
+        return;
+    // A row that a constraint refuses stops the whole pass: then each
+    // column is set on its own, so the others still are.
+    for (const QString &single : qAsConst(singles)) {
+        QSqlQuery one(mSqlDatabase);
+        one.exec(single);
+    }
+}
+
+void DatabaseTextConverter::loadStrings()
+{
+    mStrings.clear();
+    QSqlQuery q(mSqlDatabase);
+    q.setForwardOnly(true);
+    mStringsLoaded = q.exec(QStringLiteral("SELECT id, string FROM Strings"));
+    if (!mStringsLoaded)
+        return;
+    const QHash<QString, ColumnKind> kinds = columnKinds(QStringLiteral("Strings"));
+    const ColumnKind idKind = kinds.value(QStringLiteral("id"), ColumnKind::Other);
+    const ColumnKind textKind = kinds.value(QStringLiteral("string"), ColumnKind::Other);
+    while (q.next()) {
+        const int id = normalised(q.value(0), idKind).toInt();
+        // The first row of an id counts, as a lookup by id finds it.
+        if (!mStrings.contains(id))
+            mStrings.insert(id, normalised(q.value(1), textKind).toString());
+    }
+}
+
+QString DatabaseTextConverter::getString(int id) const
+{
+    if (mStringsLoaded)
+        return mStrings.value(id, QStringLiteral(""));
+    QSqlQuery q(mSqlDatabase);
+    q.prepare(QStringLiteral("SELECT string FROM Strings WHERE id = ?"));
+    q.addBindValue(id);
+    if (q.exec() && q.next())
+        return q.value(0).toString();
+    return QStringLiteral("");
+}
+
+QList<QPair<QString, QString>> DatabaseTextConverter::tableColumns(const QString &table) const
+{
+    QList<QPair<QString, QString>> columns;
+    QSqlQuery q(mSqlDatabase);
+    q.setForwardOnly(true);
+    q.prepare(QStringLiteral("SELECT name, type FROM pragma_table_info(?)"));
+    q.addBindValue(table);
+    if (!q.exec())
+        return columns;
+    while (q.next())
+        columns.append({q.value(0).toString(), q.value(1).toString()});
+    return columns;
+}
+
+QHash<QString, TextFormColumnKind> DatabaseTextConverter::columnKinds(const QString &table) const
+{
+    QHash<QString, ColumnKind> kinds;
+    for (const auto &column : tableColumns(table))
+        kinds.insert(column.first, columnKind(column.second));
+    return kinds;
+}
+
+QVector<TextFormColumnKind> DatabaseTextConverter::columnKinds(const QString &table, const QSqlRecord &record) const
+{
+    const QHash<QString, ColumnKind> byName = columnKinds(table);
+    QVector<ColumnKind> kinds;
+    for (int i = 0; i < record.count(); ++i)
+        kinds.append(byName.value(record.fieldName(i), ColumnKind::Other));
+    return kinds;
+}
+
+void DatabaseTextConverter::writeSettingsTable(const QString &table)
+{
+    if (!mWriter)
+        return;
+    QSqlQuery q(mSqlDatabase);
+    q.setForwardOnly(true);
+    if (!q.exec(QStringLiteral("SELECT item, value FROM %1").arg(quoted(table))))
+        return;
+    const QHash<QString, ColumnKind> kinds = columnKinds(table);
+    const ColumnKind itemKind = kinds.value(QStringLiteral("item"), ColumnKind::Other);
+    const ColumnKind valueKind = kinds.value(QStringLiteral("value"), ColumnKind::Other);
+    while (q.next())
+        addKey(table, normalised(q.value(0), itemKind).toString(), normalised(q.value(1), valueKind).toString());
+}
+
+void DatabaseTextConverter::handleDescriptionSettings(const QString &table)
+{
+    writeSettingsTable(table);
+}
+
+void DatabaseTextConverter::handleGeneralSettings(const QString &table)
+{
+    writeSettingsTable(table);
+}
+
+void DatabaseTextConverter::handleMiscSettings(const QString &table)
+{
+    writeSettingsTable(table);
+}
+
+void DatabaseTextConverter::handleNodes(const QString &table)
+{
+    if (!mWriter)
+        return;
+    QSqlQuery q(mSqlDatabase);
+    q.setForwardOnly(true);
+    if (!q.exec(QStringLiteral("SELECT * FROM %1").arg(quoted(table))))
+        return;
+    const QSqlRecord record = q.record();
+    const QVector<ColumnKind> kinds = columnKinds(table, record);
+    auto cell = [&q, &kinds](int i) { return normalised(q.value(i), kinds.at(i)); };
+    const int key = record.indexOf(QStringLiteral("nodeId"));
+    if (key < 0)
+        return;
+    while (q.next()) {
+        const QString prefix = cell(key).toString() + QLatin1Char('/');
+        for (int i = 0; i < record.count(); ++i) {
+            if (i != key)
+                addKey(table, prefix + record.fieldName(i), cell(i).toString());
+        }
+    }
+}
+
+void DatabaseTextConverter::handleObjects(const QString &table)
+{
+    if (!mWriter)
+        return;
+    writeGatheredSections(table);
+    if (streamObjectTable(table, false))
+        return;
+    // Keys that do not sort in the statement: the section is gathered and
+    // sorted instead.
+    QSqlQuery q(mSqlDatabase);
+    q.setForwardOnly(true);
+    if (!q.exec(QStringLiteral("SELECT * FROM %1").arg(quoted(table)))) {
+        mReadError = table + QStringLiteral(": ") + q.lastError().text();
+        return;
+    }
+    const QSqlRecord record = q.record();
+    const QVector<ColumnKind> kinds = columnKinds(table, record);
+    auto cell = [&q, &kinds](int i) { return normalised(q.value(i), kinds.at(i)); };
+    const int key = record.indexOf(QStringLiteral("objectindex"));
+    if (key < 0)
+        return;
+    while (q.next()) {
+        const QString prefix = hexKey(cell(key).toUInt()) + QLatin1Char('/');
+        for (int i = 0; i < record.count(); ++i) {
+            if (i == key)
+                continue;
+            const QString column = record.fieldName(i);
+            const QVariant value = cell(i);
+            if (column == QLatin1String("name") || column == QLatin1String("description")
+                || column == QLatin1String("device_class")) {
+                addKey(table, prefix + column, getString(value.toInt()));
+            } else if (column == kMetadata) {
+                const QByteArray bytes = value.toByteArray();
+                addKey(table, prefix + column, holdsMetaData(bytes) ? bytes : QByteArray("0"));
+            } else {
+                addKey(table, prefix + column, value.toString());
+            }
+        }
+    }
+}
+
+void DatabaseTextConverter::handleSubObjects(const QString &table)
+{
+    if (!mWriter)
+        return;
+    writeGatheredSections(table);
+    if (streamObjectTable(table, true))
+        return;
+    // Keys that do not sort in the statement: the section is gathered and
+    // sorted instead.
+    QSqlQuery q(mSqlDatabase);
+    q.setForwardOnly(true);
+    if (!q.exec(QStringLiteral("SELECT * FROM %1").arg(quoted(table)))) {
+        mReadError = table + QStringLiteral(": ") + q.lastError().text();
+        return;
+    }
+    const QSqlRecord record = q.record();
+    const QVector<ColumnKind> kinds = columnKinds(table, record);
+    auto cell = [&q, &kinds](int i) { return normalised(q.value(i), kinds.at(i)); };
+    const int indexColumn = record.indexOf(QStringLiteral("objectindex"));
+    const int subColumn = record.indexOf(QStringLiteral("subindex"));
+    if (indexColumn < 0 || subColumn < 0)
+        return;
+    QList<int> written;
+    for (int i = 0; i < record.count(); ++i) {
+        if (!isSkippedSubColumn(record.fieldName(i)))
+            written << i;
+    }
+    while (q.next()) {
+        const QString prefix = hexKey(cell(indexColumn).toUInt()) + QLatin1Char('/')
+            + hexKey(cell(subColumn).toUInt()) + QLatin1Char('/');
+        for (int i : qAsConst(written)) {
+            const QString column = record.fieldName(i);
+            const QVariant value = cell(i);
+            if (column == QLatin1String("name") || column == QLatin1String("description")) {
+                addKey(table, prefix + column, getString(value.toInt()));
+            } else if (column == kMetadata) {
+                const QByteArray bytes = value.toByteArray();
+                addKey(table, prefix + column, bytes.isEmpty() ? QByteArray("0") : bytes);
+            } else {
+                addKey(table, prefix + column, value.toString());
+            }
+        }
+    }
+}
+
+void DatabaseTextConverter::printTable(const QString &table)
+{
+    if (!mWriter)
+        return;
+    QSqlQuery q(mSqlDatabase);
+    q.setForwardOnly(true);
+    if (!q.exec(QStringLiteral("SELECT * FROM %1").arg(quoted(table))))
+        return;
+    const QSqlRecord record = q.record();
+    const QVector<ColumnKind> kinds = columnKinds(table, record);
+    auto cell = [&q, &kinds](int i) { return normalised(q.value(i), kinds.at(i)); };
+    // Each row overwrites the one before: the group keeps the last row.
+    while (q.next()) {
+        for (int i = 0; i < record.count(); ++i)
+            addKey(table, record.fieldName(i), cell(i).toString());
+    }
+}
