@@ -1,7 +1,10 @@
 #include "objectclassfactory.h"
 
+#include "heartbeatconsumermaskform.h"
+#include "heartbeatproducermaskform.h"
 #include "pdomappingmaskform.h"
 #include "pendingobjectmask.h"
+#include "safetyconfigurationsignatureform.h"
 
 BaseObjectMask *ObjectClassFactory::getObjectMask(quint8 line, quint16 index, quint16 profile,
                                                   QWidget *parent)
@@ -18,6 +21,12 @@ BaseObjectMask *ObjectClassFactory::getObjectMask(quint8 line, quint16 index, qu
         mask = new PdoMappingMaskForm(PdoMappingMaskForm::RPDO, parent);
     else if (index >= 0x1A00 && index <= 0x1BFF)
         mask = new PdoMappingMaskForm(PdoMappingMaskForm::TPDO, parent);
+    else if (index == 0x1016)
+        mask = new HeartbeatConsumerMaskForm(parent);
+    else if (index == 0x1017)
+        mask = new HeartbeatProducerMaskForm(parent);
+    else if (index == 0x13FF)
+        mask = new SafetyConfigurationSignatureForm(parent);
     else
         mask = new PendingObjectMask(index, parent);
     mask->setObjectIndex(index);

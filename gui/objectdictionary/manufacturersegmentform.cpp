@@ -3,10 +3,12 @@
 #include "ui_manufacturersegmentform.h"
 
 #include "cohelper.h"
+#include "heartbeatservicemaskform.h"
 #include "importedobject.h"
 #include "pdoservicemaskform.h"
 #include "pendingobjectmask.h"
 #include "prompt.h"
+#include "srdoservicemaskform.h"
 
 #include <QCoreApplication>
 #include <QSettings>
@@ -183,6 +185,10 @@ BaseObjectMask *ManufacturerSegmentForm::createServiceMask(const QString &servic
 {
     if (service == tr(Services[0]))
         return new PDOServiceMaskForm(this);
+    if (service == tr(Services[1]))
+        return new HeartbeatServiceMaskForm(this);
+    if (service == tr(Services[8]))
+        return new SRDOServiceMaskForm(this);
     for (const char *name : Services) {
         if (service == tr(name))
             return new PendingObjectMask(service, this);

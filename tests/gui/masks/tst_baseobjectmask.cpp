@@ -92,7 +92,10 @@ void TestBaseObjectMask::factory_data()
     QTest::newRow("0x1C00 above") << 0x1C00 << 0 << "" << "" << false;
     QTest::newRow("0x6000 CiA 454") << 0x6000 << 454 << "PendingObjectMask" << "" << true;
     QTest::newRow("0x6000 CiA 401") << 0x6000 << 401 << "" << "" << true;
-    QTest::newRow("0x1017 heartbeat") << 0x1017 << 0 << "PendingObjectMask" << "" << true;
+    QTest::newRow("0x1016 heartbeat consumer") << 0x1016 << 0 << "HeartbeatConsumerMaskForm" << "" << true;
+    QTest::newRow("0x1017 heartbeat producer") << 0x1017 << 0 << "HeartbeatProducerMaskForm" << "" << true;
+    QTest::newRow("0x13FF signature") << 0x13FF << 0 << "SafetyConfigurationSignatureForm" << "" << true;
+    QTest::newRow("0x13FE configuration valid") << 0x13FE << 0 << "" << "" << false;
     QTest::newRow("0x1FD0 dispatcher") << 0x1FD0 << 0 << "PendingObjectMask" << "" << true;
 }
 

@@ -452,8 +452,9 @@ void TestManufacturerSegmentForm::services()
                             "Time Stamp",    "Emergency",  "NMT master inhibit time", "SRDO"};
     QCOMPARE(texts, QStringList{"-"} + names);
 
-    // Every service shows its mask, "PDO" its own, the others a stand-in;
-    // the masks left behind stay children.
+    // Every service shows its mask, those built their own, the others a
+    // stand-in; the masks left behind stay children.
+    const QMap<QString, QString> ownMasks{{"Heartbeat", "HeartbeatServiceMaskForm"}, {"SRDO", "SRDOServiceMaskForm"}};
     QSignalSpy writes(&p.db, &ObjectDataBase::updateNotify);
     for (int row = 1; row < services->count(); ++row) {
         Page::choose(services, row);
@@ -464,6 +465,11 @@ void TestManufacturerSegmentForm::services()
             QVERIFY(mask);
             // Filled once: the line has no SYNC object.
             QCOMPARE(mask->findChild<QComboBox *>("cbTranstype")->count(), 3);
+            continue;
+        }
+        if (ownMasks.contains(names.at(row - 1))) {
+            QCOMPARE(QString::fromLatin1(stack->currentWidget()->metaObject()->className()),
+                     ownMasks.value(names.at(row - 1)));
             continue;
         }
         auto *mask = qobject_cast<PendingObjectMask *>(stack->currentWidget());

@@ -1,0 +1,186 @@
+#include "heartbeatconsumermaskform.h"
+
+#include "ui_heartbeatconsumermaskform.h"
+
+#include "cnumber.h"
+#include "prompt.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QSpinBox>
+
+namespace {
+constexpr int ColNode = 0;
+constexpr int ColTime = 1;
+constexpr int RowHeight = 25;
+constexpr int SpinHeight = 22;
+} // namespace
+
+HeartbeatConsumerMaskForm::HeartbeatConsumerMaskForm(QWidget *parent)
+    : BaseObjectMask(parent)
+    , ui(new Ui::HeartbeatConsumerMaskForm)
+{
+    ui->setupUi(this);
+    mAddAction = new QAction(tr("Add entry"), this);
+    mDeleteAction = new QAction(tr("Delete entry"), this);
+    connect(mAddAction.data(), &QAction::triggered, this, &HeartbeatConsumerMaskForm::addEntry);
+    connect(mDeleteAction.data(), &QAction::triggered, this, &HeartbeatConsumerMaskForm::deleteEntry);
+    connect(ui->tblConsumer, &QWidget::customContextMenuRequested, this,
+            &HeartbeatConsumerMaskForm::displayContextMenu);
+}
+
+HeartbeatConsumerMaskForm::~HeartbeatConsumerMaskForm()
+{
+    delete ui;
+}
+
+QString HeartbeatConsumerMaskForm::entryText(quint32 value)
+{
+    return tr("0x%1").arg(value, 4, 16, QLatin1Char('0'));
+}
+
+bool HeartbeatConsumerMaskForm::createEntry(ObjectDataBase *db, quint8 line, quint16 index, quint8 sub)
+{
+    if (!db)
+        return false;
+    // Sub-index 1 is the model of every entry; without it the lowest
+    // entry stands in, so that no row is lost.
+    quint8 model = 1;
+    if (!db->existSubIndex(line, index, 1)) {
+        const QList<quint8> entries = db->getSubIndices(line, index, 1);
+        if (entries.isEmpty())
+            return false;
+        model = entries.first();
+    }
+    return db->copySubIndex(line, index, model, sub);
+}
+
+QSpinBox *HeartbeatConsumerMaskForm::spinBox(int row, int column) const
+{
+    return qobject_cast<QSpinBox *>(ui->tblConsumer->cellWidget(row, column));
+}
+
+void HeartbeatConsumerMaskForm::insertRow(int row, int node, int time)
+{
+    QTableWidget *table = ui->tblConsumer;
+    table->insertRow(row);
+    table->setRowHeight(row, RowHeight);
+
+    auto *nodeBox = new QSpinBox(this);
+    nodeBox->setRange(0, 127);
+    nodeBox->setValue(node);
+    auto *timeBox = new QSpinBox(this);
+    timeBox->setRange(0, 65535);
+    timeBox->setSingleStep(100);
+    timeBox->setSuffix(tr(" ms"));
+    timeBox->setValue(time);
+    for (QSpinBox *box : {nodeBox, timeBox}) {
+        box->setMaximumHeight(SpinHeight);
+        box->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(box, &QWidget::customContextMenuRequested, this, &HeartbeatConsumerMaskForm::displayContextMenu);
+        connect(box, QOverload<int>::of(&QSpinBox::valueChanged), this, [this] { setModified(true); });
+        box->installEventFilter(this);
+    }
+    table->setCellWidget(row, ColNode, nodeBox);
+    table->setCellWidget(row, ColTime, timeBox);
+}
+
+bool HeartbeatConsumerMaskForm::updateData()
+{
+    ui->tblConsumer->setRowCount(0);
+    if (mProjectDatabase) {
+        // Sub-index 0 is not read: every entry present gets its row.
+        for (const quint8 sub : mProjectDatabase->getSubIndices(mLine, mIndex, 0)) {
+            if (sub == 0)
+                continue;
+            const quint32 value = readCUInt32(mProjectDatabase->getSubIndexValue(mLine, mIndex, sub));
+            insertRow(ui->tblConsumer->rowCount(), int((value >> 16) & 0xFF), int(value & 0xFFFF));
+        }
+    }
+    setModified(false);
+    return true;
+}
+
+bool HeartbeatConsumerMaskForm::saveData()
+{
+    setModified(false);
+    if (!mProjectDatabase)
+        return true;
+    ObjectDataBase *db = mProjectDatabase;
+    const int rows = ui->tblConsumer->rowCount();
+    for (int row = 0; row < rows; ++row) {
+        const QSpinBox *node = spinBox(row, ColNode);
+        const QSpinBox *time = spinBox(row, ColTime);
+        if (!node || !time)
+            continue;
+        // Bits 24 to 31 are reserved and written 0.
+        const quint32 value = (quint32(node->value()) << 16) | quint32(time->value());
+        const quint8 sub = quint8(row + 1);
+        if (!db->existSubIndex(mLine, mIndex, sub))
+            createEntry(db, mLine, mIndex, sub);
+        db->setSubIndexValue(mLine, mIndex, sub, entryText(value));
+    }
+    db->setSubIndexValue(mLine, mIndex, 0, tr("%1").arg(rows));
+    // The entries are renumbered 1 to N: those above go.
+    if (rows <= MaxEntries) {
+        for (const quint8 sub : db->getSubIndices(mLine, mIndex, quint8(rows + 1))) {
+            if (sub <= MaxEntries + 1)
+                db->delSubIndex(mLine, mIndex, sub, false);
+        }
+    }
+    return true;
+}
+
+void HeartbeatConsumerMaskForm::addEntry()
+{
+    QTableWidget *table = ui->tblConsumer;
+    const int current = table->currentRow();
+    if (current < 0 || table->rowCount() >= MaxEntries)
+        return;
+    // The new row's number counted from 1, as far as node-IDs go.
+    insertRow(current + 1, qMin(current + 2, 127), 1000);
+    setModified(true);
+}
+
+void HeartbeatConsumerMaskForm::deleteEntry()
+{
+    // The first row becomes sub-index 1, the model of every entry.
+    const int current = ui->tblConsumer->currentRow();
+    if (current <= 0)
+        return;
+    ui->tblConsumer->removeRow(current);
+    setModified(true);
+}
+
+void HeartbeatConsumerMaskForm::displayContextMenu(const QPoint &point)
+{
+    QTableWidget *table = ui->tblConsumer;
+    QObject *source = sender();
+    QPoint global;
+    if (source == table) {
+        global = table->viewport()->mapToGlobal(point);
+    } else if (auto *box = qobject_cast<QSpinBox *>(source); box && box->parentWidget() == table->viewport()) {
+        // The menu acts on the row under the pointer.
+        const int row = table->rowAt(box->mapToParent(point).y());
+        table->selectRow(row);
+        global = box->mapToGlobal(point);
+    } else {
+        return;
+    }
+    QMenu menu(this);
+    menu.addAction(mAddAction);
+    menu.addAction(mDeleteAction);
+    // The chosen action runs its slot itself.
+    Prompt::current().exec(&menu, global);
+}
+
+bool HeartbeatConsumerMaskForm::eventFilter(QObject *watched, QEvent *event)
+{
+    // The wheel over a spin box of the table scrolls instead of changing
+    // the value.
+    if (event->type() == QEvent::Wheel) {
+        QCoreApplication::sendEvent(this, event);
+        return true;
+    }
+    return BaseObjectMask::eventFilter(watched, event);
+}
