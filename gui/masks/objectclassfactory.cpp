@@ -5,6 +5,8 @@
 #include "pdomappingmaskform.h"
 #include "pendingobjectmask.h"
 #include "safetyconfigurationsignatureform.h"
+#include "syncmaskforms.h"
+#include "timecobidmaskform.h"
 
 BaseObjectMask *ObjectClassFactory::getObjectMask(quint8 line, quint16 index, quint16 profile,
                                                   QWidget *parent)
@@ -25,6 +27,10 @@ BaseObjectMask *ObjectClassFactory::getObjectMask(quint8 line, quint16 index, qu
         mask = new HeartbeatConsumerMaskForm(parent);
     else if (index == 0x1017)
         mask = new HeartbeatProducerMaskForm(parent);
+    else if (index == 0x1006)
+        mask = new SyncIntervalMaskForm(parent);
+    else if (index == 0x1012)
+        mask = new TimeCobIdMaskForm(parent);
     else if (index == 0x13FF)
         mask = new SafetyConfigurationSignatureForm(parent);
     else

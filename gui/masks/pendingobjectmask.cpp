@@ -11,12 +11,6 @@ PendingObjectMask::PendingObjectMask(quint16 index, QWidget *parent)
     addNotice(tr("The mask for object 0x%1 is not available yet.").arg(index, 4, 16, QLatin1Char('0')));
 }
 
-PendingObjectMask::PendingObjectMask(const QString &service, QWidget *parent)
-    : BaseObjectMask(parent)
-{
-    addNotice(tr("The mask \"%1\" is not available yet.").arg(service));
-}
-
 void PendingObjectMask::addNotice(const QString &text)
 {
     setObjectName(QStringLiteral("PendingObjectMask"));

@@ -3,16 +3,13 @@
 
 #include "baseobjectmask.h"
 
-// The mask of an object or a communication service whose own mask the
-// program does not have yet: it says so and leaves the project as it is.
+// The mask of an object whose own mask the program does not have yet: it says so and leaves the project as it is.
 class PendingObjectMask : public BaseObjectMask
 {
     Q_OBJECT
 
 public:
     PendingObjectMask(quint16 index, QWidget *parent = nullptr);
-    // The mask that would create the service of that name.
-    PendingObjectMask(const QString &service, QWidget *parent = nullptr);
 
     bool updateData() override;
     bool saveData() override;

@@ -3,20 +3,22 @@
 #include "ui_manufacturersegmentform.h"
 
 #include "cohelper.h"
+#include "emergencyservicemaskform.h"
 #include "heartbeatservicemaskform.h"
 #include "importedobject.h"
 #include "pdoservicemaskform.h"
-#include "pendingobjectmask.h"
 #include "prompt.h"
+#include "smallservicemasks.h"
 #include "srdoservicemaskform.h"
+#include "syncmaskforms.h"
+#include "timecobidmaskform.h"
 
 #include <QCoreApplication>
 #include <QSettings>
 
 namespace {
 
-// The services of "Add CANopen service", in the order of the box. Those
-// whose mask is not built yet show a stand-in that creates nothing.
+// The services of "Add CANopen service", in the order of the box.
 const char *const Services[] = {
     QT_TRANSLATE_NOOP("ManufacturerSegmentForm", "PDO"),
     QT_TRANSLATE_NOOP("ManufacturerSegmentForm", "Heartbeat"),
@@ -187,12 +189,20 @@ BaseObjectMask *ManufacturerSegmentForm::createServiceMask(const QString &servic
         return new PDOServiceMaskForm(this);
     if (service == tr(Services[1]))
         return new HeartbeatServiceMaskForm(this);
+    if (service == tr(Services[2]))
+        return new SyncServiceMaskForm(this);
+    if (service == tr(Services[3]))
+        return new SDOClientMaskForm(this);
+    if (service == tr(Services[4]))
+        return new NodeGuardingServiceMaskForm(this);
+    if (service == tr(Services[5]))
+        return new TimeCobIdMaskForm(this);
+    if (service == tr(Services[6]))
+        return new EmergenyServiceMaskForm(this);
+    if (service == tr(Services[7]))
+        return new NMTMasterMaskForm(this);
     if (service == tr(Services[8]))
         return new SRDOServiceMaskForm(this);
-    for (const char *name : Services) {
-        if (service == tr(name))
-            return new PendingObjectMask(service, this);
-    }
     return nullptr;
 }
 

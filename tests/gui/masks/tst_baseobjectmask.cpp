@@ -95,6 +95,8 @@ void TestBaseObjectMask::factory_data()
     QTest::newRow("0x1016 heartbeat consumer") << 0x1016 << 0 << "HeartbeatConsumerMaskForm" << "" << true;
     QTest::newRow("0x1017 heartbeat producer") << 0x1017 << 0 << "HeartbeatProducerMaskForm" << "" << true;
     QTest::newRow("0x13FF signature") << 0x13FF << 0 << "SafetyConfigurationSignatureForm" << "" << true;
+    QTest::newRow("0x1006 SYNC interval") << 0x1006 << 0 << "SyncIntervalMaskForm" << "" << true;
+    QTest::newRow("0x1012 time stamp") << 0x1012 << 0 << "TimeCobIdMaskForm" << "" << true;
     QTest::newRow("0x13FE configuration valid") << 0x13FE << 0 << "" << "" << false;
     QTest::newRow("0x1FD0 dispatcher") << 0x1FD0 << 0 << "PendingObjectMask" << "" << true;
 }

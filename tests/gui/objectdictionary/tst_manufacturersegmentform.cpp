@@ -6,7 +6,6 @@
 #include "objectdictionaryform.h"
 #include "odfixture.h"
 #include "pdoservicemaskform.h"
-#include "pendingobjectmask.h"
 #include "screenshot.h"
 #include "scriptedprompt.h"
 #include "tavrintreewidget.h"
@@ -452,9 +451,15 @@ void TestManufacturerSegmentForm::services()
                             "Time Stamp",    "Emergency",  "NMT master inhibit time", "SRDO"};
     QCOMPARE(texts, QStringList{"-"} + names);
 
-    // Every service shows its mask, those built their own, the others a
-    // stand-in; the masks left behind stay children.
-    const QMap<QString, QString> ownMasks{{"Heartbeat", "HeartbeatServiceMaskForm"}, {"SRDO", "SRDOServiceMaskForm"}};
+    // Every service shows its own mask; the masks left behind stay children.
+    const QMap<QString, QString> ownMasks{{"Heartbeat", "HeartbeatServiceMaskForm"},
+                                          {"SYNC", "SyncServiceMaskForm"},
+                                          {"SDO Client", "SDOClientMaskForm"},
+                                          {"Node Guarding", "NodeGuardingServiceMaskForm"},
+                                          {"Time Stamp", "TimeCobIdMaskForm"},
+                                          {"Emergency", "EmergenyServiceMaskForm"},
+                                          {"NMT master inhibit time", "NMTMasterMaskForm"},
+                                          {"SRDO", "SRDOServiceMaskForm"}};
     QSignalSpy writes(&p.db, &ObjectDataBase::updateNotify);
     for (int row = 1; row < services->count(); ++row) {
         Page::choose(services, row);
@@ -467,15 +472,8 @@ void TestManufacturerSegmentForm::services()
             QCOMPARE(mask->findChild<QComboBox *>("cbTranstype")->count(), 3);
             continue;
         }
-        if (ownMasks.contains(names.at(row - 1))) {
-            QCOMPARE(QString::fromLatin1(stack->currentWidget()->metaObject()->className()),
-                     ownMasks.value(names.at(row - 1)));
-            continue;
-        }
-        auto *mask = qobject_cast<PendingObjectMask *>(stack->currentWidget());
-        QVERIFY(mask);
-        QCOMPARE(mask->findChild<QLabel *>("noticeLabel")->text(),
-                 QStringLiteral("The mask \"%1\" is not available yet.").arg(names.at(row - 1)));
+        QCOMPARE(QString::fromLatin1(stack->currentWidget()->metaObject()->className()),
+                 ownMasks.value(names.at(row - 1)));
     }
     QVERIFY(p.form()->findChild<QWidget *>("page_2"));
     QVERIFY(!p.form()->findChild<QWidget *>("page_2")->isVisible());
@@ -490,8 +488,8 @@ void TestManufacturerSegmentForm::services()
     p.chooseText("cbCoService", QStringLiteral("-"));
     QCOMPARE(stack->count(), 0);
 
-    // In expert mode "Add" reaches the mask: a stand-in creates nothing,
-    // "PDO" its first receive PDO.
+    // In expert mode "Add" reaches the mask: "SYNC" with no side chosen
+    // creates nothing, "PDO" its first receive PDO.
     Page expert(true);
     QVERIFY(expert.open(QStringLiteral("Communication Segment")));
     QSignalSpy expertWrites(&expert.db, &ObjectDataBase::updateNotify);

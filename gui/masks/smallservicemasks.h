@@ -1,0 +1,70 @@
+#ifndef SMALLSERVICEMASKS_H
+#define SMALLSERVICEMASKS_H
+
+// The services of the segment form that create a fixed set of objects
+// from the template database "objects.data" and write one or two values.
+
+#include "baseobjectmask.h"
+
+class QSpinBox;
+
+// "Node Guarding": 0x100C Guard Time and 0x100D Life Time Factor.
+class NodeGuardingServiceMaskForm : public BaseObjectMask
+{
+    Q_OBJECT
+
+public:
+    explicit NodeGuardingServiceMaskForm(QWidget *parent = nullptr);
+
+    bool updateData() override;
+    // Asks about both objects before it copies either: false, with nothing
+    // changed, when the user declines one or the template database does not
+    // open (with a warning).
+    bool saveData() override;
+
+private:
+    QSpinBox *mGuardTime = nullptr;
+    QSpinBox *mLifeTime = nullptr;
+};
+
+// "SDO Client": a run of SDO client parameter objects 0x1280 to 0x12FF,
+// each a copy of the template's 0x1280.
+class SDOClientMaskForm : public BaseObjectMask
+{
+    Q_OBJECT
+
+public:
+    explicit SDOClientMaskForm(QWidget *parent = nullptr);
+
+    // Proposes the start after as many positions as the line has clients.
+    bool updateData() override;
+    // False, with nothing changed and silently, for a run past 0x12FF;
+    // false with a warning when the template database does not open; false
+    // when the user declines a question about an existing object (those
+    // made before it stay).
+    bool saveData() override;
+
+private:
+    QSpinBox *mStart = nullptr;
+    QSpinBox *mNumber = nullptr;
+};
+
+// "NMT master inhibit time": 0x102A, shown in µs and stored in 100 µs.
+class NMTMasterMaskForm : public BaseObjectMask
+{
+    Q_OBJECT
+
+public:
+    explicit NMTMasterMaskForm(QWidget *parent = nullptr);
+
+    bool updateData() override;
+    // Copies 0x102A from the template only when the line lacks it, then
+    // writes the time. False with a warning when it would need the
+    // template and that does not open; nothing is written then.
+    bool saveData() override;
+
+private:
+    QSpinBox *mInhibit = nullptr;
+};
+
+#endif // SMALLSERVICEMASKS_H

@@ -1,0 +1,63 @@
+#ifndef SYNCMASKFORMS_H
+#define SYNCMASKFORMS_H
+
+#include "baseobjectmask.h"
+
+class QCheckBox;
+class QRadioButton;
+class QSpinBox;
+
+// The mask of 0x1006 Communication Cycle Period: the SYNC interval in µs.
+class SyncIntervalMaskForm : public BaseObjectMask
+{
+    Q_OBJECT
+
+public:
+    explicit SyncIntervalMaskForm(QWidget *parent = nullptr);
+
+    bool updateData() override;
+    // Writes the shown value when it differs from the loaded one; the
+    // answer of the write, true when nothing needed writing.
+    bool saveData() override;
+
+private:
+    QSpinBox *mValue = nullptr;
+    qint32 mLoaded = 0;
+};
+
+// The service "SYNC": makes the line a SYNC producer or consumer by
+// creating 0x1005 and, as chosen, 0x1006, 0x1007 and 0x1019 from the
+// template database "objects.data".
+class SyncServiceMaskForm : public BaseObjectMask
+{
+    Q_OBJECT
+
+public:
+    explicit SyncServiceMaskForm(QWidget *parent = nullptr);
+
+    bool updateData() override;
+    // True when done or with neither side chosen; false when the user
+    // declines a question (objects made before it stay) or the template
+    // database does not open (with a warning; nothing is created).
+    bool saveData() override;
+
+public slots:
+    void on_rbProd_clicked(bool checked);
+    void on_rbCon_clicked(bool checked);
+    void on_cbSyncWindow_clicked(bool checked);
+    void on_cbSyncCounter_clicked(bool checked);
+    void on_cbSyncInterval_clicked(bool checked);
+    void on_cbSyncInterval_toggled(bool checked);
+
+private:
+    QRadioButton *rbProd = nullptr;
+    QRadioButton *rbCon = nullptr;
+    QCheckBox *cbSyncInterval = nullptr;
+    QCheckBox *cbSyncWindow = nullptr;
+    QCheckBox *cbSyncCounter = nullptr;
+    QSpinBox *spCycle = nullptr;
+    QSpinBox *spWindowLength = nullptr;
+    QSpinBox *spSyncCounter = nullptr;
+};
+
+#endif // SYNCMASKFORMS_H
