@@ -114,7 +114,7 @@ J1939SignalForm::J1939SignalForm(QWidget *parent)
     mStackPGNs = {0xEA00, 0xEE00, 0xEC00, 0xEB00, 0xE800, 0x0E00, 0xFED8, 0x2500, 0x0600, 0x0500};
 
     ui->tableWidget->resizeRowsToContents();
-    int height = ui->tableWidget->horizontalHeader()->height() + 2;
+    int height = ui->tableWidget->horizontalHeader()->sizeHint().height() + 2;
     for (int r = 0; r < ui->tableWidget->rowCount(); ++r)
         height += ui->tableWidget->rowHeight(r);
     ui->tableWidget->setMaximumHeight(height);

@@ -182,6 +182,13 @@ private slots:
         QVERIFY(page->stackHandledPGNs().contains(65226));
         QVERIFY(tree()->topLevelItem(0)->isExpanded());
         QVERIFY(pgnItem(tree(), 0, 61444)->isExpanded());
+        if (qEnvironmentVariableIsSet("ZVX_SHOT_DIR")) {
+            tree()->topLevelItem(2)->setExpanded(true);
+            tree()->topLevelItem(3)->setExpanded(true);
+            selectPgn(0, 61444);
+            page->resize(1068, 734);
+            page->grab().save(qEnvironmentVariable("ZVX_SHOT_DIR") + QStringLiteral("/page.png"));
+        }
     }
 
     void panelLabels_data()
