@@ -9,6 +9,7 @@
 #include "helpviewerdialog.h"
 #include "newupdatechecker.h"
 #include "searchsettingdialog.h"
+#include "j1939signalform.h"
 #include "placeholderpage.h"
 #include "projectconverter.h"
 #include "objectdictionaryform.h"
@@ -294,7 +295,9 @@ void QvxMainWindow::addFormsToToolbox()
     mCommonSettingsForm = page(QStringLiteral("Common Settings"));
     mCANopenStackSettingsForm = page(QStringLiteral("CANopen Stack Settings"));
     mJ1939SettingsForm = page(QStringLiteral("J1939 Configuration"));
-    mJ1939SignalForm = page(QStringLiteral("J1939 Signal Definition"));
+    mJ1939SignalForm = new J1939SignalForm(this);
+    mJ1939SignalForm->setObjectName(QStringLiteral("J1939 Signal Definition"));
+    mJ1939SignalForm->hide();
     mObjectDictionaryForm = new ObjectDictionaryForm(this);
     mObjectDictionaryForm->setObjectName(QStringLiteral("CANopen Object Dictionary"));
     mObjectDictionaryForm->hide();

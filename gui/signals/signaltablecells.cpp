@@ -1,0 +1,88 @@
+#include "signaltablecells.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QTableWidget>
+
+#include "cohelper.h"
+
+namespace SignalTableCells {
+
+QColor lightGreen() { return QColor(220, 254, 220); }
+QColor lightBlue() { return QColor(220, 220, 254); }
+
+bool isVariableSize(quint16 code) { return code == 120 || code == 121 || code == 10; }
+
+const QList<quint16> &dataTypeCodes()
+{
+    static const QList<quint16> codes{1,   100, 101, 102, 103, 104, 105, 5,  107, 108, 109, 111,
+                                      6,   118, 117, 22,  7,   24,  25,  27, 120, 121, 10};
+    return codes;
+}
+
+QComboBox *createDataTypeSelector(QWidget *parent, QObject *filter)
+{
+    auto *box = new QComboBox(parent);
+    if (filter) {
+        box->setFocusPolicy(Qt::ClickFocus);
+        box->installEventFilter(filter);
+    }
+    for (quint16 code : dataTypeCodes())
+        box->addItem(COHelper::stringDataTypeIndexMap.value(code), QVariant(code));
+    box->setCurrentIndex(4);
+    return box;
+}
+
+QWidget *createManagedBox(QWidget *parent, QObject *filter, int row, const QString &toolTip,
+                          QCheckBox **box)
+{
+    auto *container = new QWidget(parent);
+    auto *layout = new QHBoxLayout(container);
+    auto *check = new QCheckBox(container);
+    layout->addWidget(check);
+    layout->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
+    layout->setSpacing(0);
+    layout->setContentsMargins(0, 0, 0, 0);
+    check->setFocusPolicy(Qt::ClickFocus);
+    if (filter)
+        check->installEventFilter(filter);
+    check->setToolTip(toolTip);
+    check->setObjectName(QString::number(row));
+    if (box)
+        *box = check;
+    return container;
+}
+
+QComboBox *selectorAt(QTableWidget *table, int row)
+{
+    return qobject_cast<QComboBox *>(table->cellWidget(row, DataTypeColumn));
+}
+
+QCheckBox *managedBoxAt(QTableWidget *table, int row)
+{
+    QWidget *cell = table->cellWidget(row, ManagedColumn);
+    return cell ? cell->findChild<QCheckBox *>() : nullptr;
+}
+
+int rowOfCellWidget(QTableWidget *table, const QWidget *widget, int column)
+{
+    for (int r = 0; r < table->rowCount(); ++r) {
+        const QWidget *cell = table->cellWidget(r, column);
+        if (cell && (cell == widget || cell->isAncestorOf(widget)))
+            return r;
+    }
+    return -1;
+}
+
+bool swallowWheel(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Wheel && qobject_cast<QComboBox *>(watched)) {
+        event->ignore();
+        return true;
+    }
+    return false;
+}
+
+} // namespace SignalTableCells
