@@ -13,6 +13,7 @@
 #include "generatoroutputform.h"
 #include "guioutputhandler.h"
 #include "prompt.h"
+#include "qvxmainwindow_shared.h"
 
 #include <QApplication>
 #include <QDebug>
@@ -25,18 +26,9 @@
 
 #include <memory>
 
+using namespace MainWindowShared;
+
 namespace {
-
-const QString EnergyBusEdition = QStringLiteral("EnergyBus Brelvant");
-
-QSettings userSettings()
-{
-    return QSettings(QCoreApplication::organizationName(), QCoreApplication::applicationName());
-}
-
-// Node numbers from here on are no lines (import staging, clipboard, the
-// operation entries of the lines box).
-constexpr int FirstNonLine = 240;
 
 // Lines whose parameter groups the -j job copies.
 constexpr quint8 LastPgnCopyLine = 31;
