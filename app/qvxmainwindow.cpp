@@ -25,6 +25,7 @@
 #include <QMenu>
 #include <QProgressBar>
 #include <QProgressDialog>
+#include <QScrollArea>
 #include <QSettings>
 #include <QStyleFactory>
 #include <QToolBar>
@@ -388,8 +389,15 @@ void QvxMainWindow::removeAllTbWidgets()
         if (!page)
             continue;
         const int item = ui->tbMain->indexOf(page);
-        if (item >= 0)
+        if (item >= 0) {
+            // The tool box deletes the item's scroll area only later; until
+            // then it would go on sizing the page to its own viewport,
+            // against the scroll area of the page's next item.
+            QWidget *viewport = page->parentWidget();
+            if (auto *area = qobject_cast<QScrollArea *>(viewport ? viewport->parentWidget() : nullptr))
+                area->takeWidget();
             ui->tbMain->removeItem(item);
+        }
         page->hide();
     }
 }

@@ -118,6 +118,9 @@ void QvxMainWindow::finishOpenProcedure()
 void QvxMainWindow::flushCurrentPage()
 {
     newCurrentTabActivated(ui->tbMain->currentIndex());
+    // The page's edits set the marker through queued change notices: take
+    // them in now, before anything asks whether the project changed.
+    QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
 }
 
 bool QvxMainWindow::goOnAfterQuestion(int answer)
@@ -154,8 +157,7 @@ int QvxMainWindow::checkForModification()
 
 void QvxMainWindow::on_actionNew_Project_triggered()
 {
-    if (!mProjectFolder.isEmpty())
-        flushCurrentPage();
+    flushCurrentPage();
     if (!goOnAfterQuestion(checkForModification()))
         return;
     QCoreApplication::processEvents();
@@ -216,6 +218,8 @@ void QvxMainWindow::on_actionNew_Project_triggered()
     mProjectDatabase->setGeneralSettingsValue(QStringLiteral("line0type"), QString::number(type));
     mProjectDatabase->setGeneralSettingsValue(QStringLiteral("new_init_structure"),
                                               QStringLiteral("1"));
+    // The pages of the new project's line 0, as after an open.
+    updateLineForms(0, true);
     unsetCursor();
     // The notifications of the template load and of the settings above
     // arrive after this; the new project is unmodified once they are in.
@@ -230,8 +234,7 @@ void QvxMainWindow::on_actionClose_Project_triggered()
 
 void QvxMainWindow::on_actionOpen_Project_triggered()
 {
-    if (!mProjectFolder.isEmpty())
-        flushCurrentPage();
+    flushCurrentPage();
     if (!goOnAfterQuestion(checkForModification()))
         return;
     const QString folder =
@@ -425,10 +428,13 @@ bool QvxMainWindow::saveProjectAs()
     QString filter = QStringLiteral("Qvx Projects (*.qvxp)");
     if (edition() == CANopenEdition)
         filter += QStringLiteral(";;QvxT Projects (*.qvxt)");
-    const QString path = Prompt::current().saveFileName(
+    QString path = Prompt::current().saveFileName(
         this, tr("Save Project"), folder + QStringLiteral("/") + mProjectName, filter);
     if (path.isEmpty())
         return false;
+    // A name without a suffix becomes a project file; any suffix is kept.
+    if (QFileInfo(path).suffix().isEmpty())
+        path += QStringLiteral(".qvxp");
     warnUnappliedEnergyBusChanges();
     setCursor(Qt::WaitCursor);
     QCoreApplication::processEvents();
@@ -467,6 +473,7 @@ void QvxMainWindow::on_actionSave_Project_as_triggered()
 
 void QvxMainWindow::on_actionQuit_triggered()
 {
+    flushCurrentPage();
     if (isModified()) {
         const int answer = ask(tr("The project contains unsaved modifications."),
                                QMessageBox::Question,
@@ -516,6 +523,7 @@ void QvxMainWindow::dropEvent(QDropEvent *event)
     const QString path = event->mimeData()->urls().constFirst().toLocalFile();
     if (path.isEmpty() || !QFileInfo::exists(path))
         return;
+    flushCurrentPage();
     if (!goOnAfterQuestion(checkForModification()))
         return;
     openProject(path);
@@ -654,6 +662,7 @@ void QvxMainWindow::openRecent()
     auto *action = qobject_cast<QAction *>(sender());
     if (!action)
         return;
+    flushCurrentPage();
     if (!goOnAfterQuestion(checkForModification()))
         return;
     openProject(action->data().toString());
