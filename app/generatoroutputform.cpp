@@ -186,29 +186,29 @@ void GeneratorOutputForm::appendLines(const QVector<OutputLine> &lines)
     bool stamped = false;
     QString stamp;
     qint64 stampSecond = -1;
+    mStartFormatsKnown = false;
     QTextCursor end(tbLogging->document());
     end.beginEditBlock();
     for (const OutputLine &line : lines) {
         QString text = line.text;
         const quint8 indentation = getTextIndentation(text);
         if (line.printed.isNull()) {
-            appendParagraph(end, text, false, false);
-        } else {
-            stamped = true;
-            // Messages of the same second share their stamp text.
-            if (line.printed.toSecsSinceEpoch() != stampSecond) {
-                stampSecond = line.printed.toSecsSinceEpoch();
-                stamp = line.printed.toString(Qt::TextDate) + QStringLiteral(": ");
-            }
-            if (text.startsWith(QLatin1Char('\n'))) {
-                appendParagraph(end, QString(), false, false);
-                text.remove(0, 1);
-            }
-            const bool plain = isPlainText(text);
-            addLinksToLoggingString(text);
-            appendParagraph(end, stamp + text, true, plain);
+            appendParagraph(end, text, false, false, indentation);
+            continue;
         }
-        setBlockIndenation(end, indentation);
+        stamped = true;
+        // Messages of the same second share their stamp text.
+        if (line.printed.toSecsSinceEpoch() != stampSecond) {
+            stampSecond = line.printed.toSecsSinceEpoch();
+            stamp = line.printed.toString(Qt::TextDate) + QStringLiteral(": ");
+        }
+        if (text.startsWith(QLatin1Char('\n'))) {
+            appendParagraph(end, QString(), false, false, -1);
+            text.remove(0, 1);
+        }
+        const bool plain = isPlainText(text);
+        addLinksToLoggingString(text);
+        appendParagraph(end, stamp + text, true, plain, indentation);
     }
     end.endEditBlock();
     // A stamped message leaves the view's cursor at the end, which shows
@@ -236,12 +236,26 @@ void GeneratorOutputForm::followLastLine()
 }
 
 void GeneratorOutputForm::appendParagraph(QTextCursor &end, const QString &text, bool stamped,
-                                          bool plainWithLinks)
+                                          bool plainWithLinks, int indentation)
 {
     QTextDocument *document = tbLogging->document();
-    QTextCursor shown(document);
-    shown.movePosition(stamped ? QTextCursor::Start : QTextCursor::End);
-    QTextCharFormat charFormat = shown.charFormat();
+    QTextBlockFormat blockFormat;
+    QTextCharFormat charFormat;
+    if (stamped && mStartFormatsKnown) {
+        // The start of the text does not change while a batch goes in.
+        blockFormat = mStartBlockFormat;
+        charFormat = mStartCharFormat;
+    } else {
+        QTextCursor shown(document);
+        shown.movePosition(stamped ? QTextCursor::Start : QTextCursor::End);
+        blockFormat = shown.blockFormat();
+        charFormat = shown.charFormat();
+        if (stamped && !document->isEmpty()) {
+            mStartBlockFormat = blockFormat;
+            mStartCharFormat = charFormat;
+            mStartFormatsKnown = true;
+        }
+    }
     if (stamped) {
         mPassTimeFormatKept = false;
     } else if (mPassTimeFormatKept) {
@@ -250,12 +264,24 @@ void GeneratorOutputForm::appendParagraph(QTextCursor &end, const QString &text,
         mPassTimeFormat = charFormat;
         mPassTimeFormatKept = true;
     }
+    const bool rich = Qt::mightBeRichText(text);
+    // Text set by this page takes the paragraph format it ends with at
+    // once; the rich-text reader may change the paragraph's format, so
+    // that text gets it afterwards.
+    const bool formatFirst = indentation >= 0 && (!rich || (plainWithLinks && mLinkFormatsKnown));
+    if (formatFirst) {
+        blockFormat.setLineHeight(3, QTextBlockFormat::LineDistanceHeight);
+        blockFormat.setTextIndent(indentation);
+    }
     end.movePosition(QTextCursor::End);
-    if (!document->isEmpty())
-        end.insertBlock(shown.blockFormat(), charFormat);
-    else
+    if (!document->isEmpty()) {
+        end.insertBlock(blockFormat, charFormat);
+    } else {
         end.setCharFormat(charFormat);
-    if (!Qt::mightBeRichText(text)) {
+        if (formatFirst)
+            end.setBlockFormat(blockFormat);
+    }
+    if (!rich) {
         end.insertText(text);
         return;
     }
@@ -265,6 +291,8 @@ void GeneratorOutputForm::appendParagraph(QTextCursor &end, const QString &text,
     end.insertHtml(text);
     if (plainWithLinks)
         learnLinkFormats(end.block(), start);
+    if (indentation >= 0)
+        setBlockIndenation(end, quint8(indentation));
 }
 
 bool GeneratorOutputForm::isPlainText(const QString &text)

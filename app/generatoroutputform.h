@@ -77,8 +77,10 @@ private:
     // cursor at the start of the text, anything else with it at the end
     // (where the cursor keeps its character format over a sequence of such
     // paragraphs). plainWithLinks: the text is a plain message with the
-    // page's links, which are then set without the rich-text reader.
-    void appendParagraph(QTextCursor &end, const QString &text, bool stamped, bool plainWithLinks);
+    // page's links, which are then set without the rich-text reader. The
+    // paragraph gets the indentation (setBlockIndenation) unless it is -1.
+    void appendParagraph(QTextCursor &end, const QString &text, bool stamped, bool plainWithLinks,
+                         int indentation);
     static bool isPlainText(const QString &text);
     bool insertLinkedText(QTextCursor &end, const QString &text);
     void learnLinkFormats(const QTextBlock &block, int from);
@@ -94,6 +96,10 @@ private:
     // unchanged lines (a stamped message moves the cursor and drops it).
     QTextCharFormat mPassTimeFormat;
     bool mPassTimeFormatKept = false;
+    // The formats at the start of the text, for the batch going in.
+    QTextBlockFormat mStartBlockFormat;
+    QTextCharFormat mStartCharFormat;
+    bool mStartFormatsKnown = false;
     QTextCharFormat mLinkTextFormat;
     QTextCharFormat mLinkFormat;
     bool mLinkFormatsKnown = false;
