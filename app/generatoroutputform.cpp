@@ -8,8 +8,10 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QRegExp>
+#include <QScrollBar>
 #include <QTextBlock>
 #include <QTextBrowser>
+#include <QTextDocument>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -18,6 +20,7 @@ namespace {
 const QString CheckStarted = QStringLiteral("Check of model consistency started");
 const QString CheckFinished = QStringLiteral("Check of model consistency finished");
 constexpr quint8 CheckIndentation = 20;
+constexpr int FollowIntervalMs = 50;
 
 } // namespace
 
@@ -43,6 +46,10 @@ GeneratorOutputForm::GeneratorOutputForm(QWidget *parent)
 
     QMetaObject::connectSlotsByName(this);
     fillStringLinkMap();
+
+    mFollowTimer.setSingleShot(true);
+    mFollowTimer.setInterval(FollowIntervalMs);
+    connect(&mFollowTimer, &QTimer::timeout, this, &GeneratorOutputForm::followLastLine);
 }
 
 GeneratorOutputForm::~GeneratorOutputForm() = default;
@@ -58,6 +65,8 @@ void GeneratorOutputForm::fillStringLinkMap()
 void GeneratorOutputForm::clearLogging()
 {
     tbLogging->clear();
+    mFollow = FollowNone;
+    mPassTimeFormatKept = false;
     tbLogging->installEventFilter(this);
     mCurrentLine = 0;
 }
@@ -92,9 +101,8 @@ quint8 GeneratorOutputForm::getTextIndentation(QString text)
     return indentation;
 }
 
-void GeneratorOutputForm::setBlockIndenation(quint8 indentation)
+void GeneratorOutputForm::setBlockIndenation(QTextCursor &cursor, quint8 indentation)
 {
-    QTextCursor cursor = tbLogging->textCursor();
     QTextBlockFormat format = cursor.blockFormat();
     format.setLineHeight(3, QTextBlockFormat::LineDistanceHeight);
     format.setTextIndent(indentation);
@@ -152,14 +160,227 @@ void GeneratorOutputForm::appendLogging(QString loggingString)
     tbLogging->moveCursor(QTextCursor::Start);
     tbLogging->append(stamp + loggingString);
     tbLogging->moveCursor(QTextCursor::End);
-    setBlockIndenation(indentation);
+    QTextCursor cursor = tbLogging->textCursor();
+    setBlockIndenation(cursor, indentation);
+    mPassTimeFormatKept = false;
 }
 
 void GeneratorOutputForm::appendLoggingPassTime(QString text)
 {
     const quint8 indentation = getTextIndentation(text);
+    if (!mPassTimeFormatKept) {
+        mPassTimeFormat = tbLogging->textCursor().charFormat();
+        mPassTimeFormatKept = true;
+    }
     tbLogging->append(text);
-    setBlockIndenation(indentation);
+    QTextCursor cursor = tbLogging->textCursor();
+    setBlockIndenation(cursor, indentation);
+}
+
+void GeneratorOutputForm::appendLines(const QVector<OutputLine> &lines)
+{
+    if (lines.isEmpty())
+        return;
+    QScrollBar *scroll = tbLogging->verticalScrollBar();
+    const bool atBottom = scroll->value() >= scroll->maximum();
+    bool stamped = false;
+    QString stamp;
+    qint64 stampSecond = -1;
+    mStartFormatsKnown = false;
+    QTextCursor end(tbLogging->document());
+    end.beginEditBlock();
+    for (const OutputLine &line : lines) {
+        QString text = line.text;
+        const quint8 indentation = getTextIndentation(text);
+        if (line.printed.isNull()) {
+            appendParagraph(end, text, false, false, indentation);
+            continue;
+        }
+        stamped = true;
+        // Messages of the same second share their stamp text.
+        if (line.printed.toSecsSinceEpoch() != stampSecond) {
+            stampSecond = line.printed.toSecsSinceEpoch();
+            stamp = line.printed.toString(Qt::TextDate) + QStringLiteral(": ");
+        }
+        if (text.startsWith(QLatin1Char('\n'))) {
+            appendParagraph(end, QString(), false, false, -1);
+            text.remove(0, 1);
+        }
+        const bool plain = isPlainText(text);
+        addLinksToLoggingString(text);
+        appendParagraph(end, stamp + text, true, plain, indentation);
+    }
+    end.endEditBlock();
+    // A stamped message leaves the view's cursor at the end, which shows
+    // the last line; unchanged lines keep the view at the bottom when it
+    // was there. While batches keep coming the view follows them at most
+    // every 50 ms: each scroll repaints the whole view.
+    if (stamped)
+        mFollow = FollowCursor;
+    else if (atBottom && mFollow == FollowNone)
+        mFollow = FollowBottom;
+    if (!mFollowTimer.isActive())
+        followLastLine();
+}
+
+void GeneratorOutputForm::followLastLine()
+{
+    if (mFollow == FollowNone)
+        return;
+    if (mFollow == FollowCursor)
+        tbLogging->moveCursor(QTextCursor::End);
+    else
+        tbLogging->verticalScrollBar()->setValue(tbLogging->verticalScrollBar()->maximum());
+    mFollow = FollowNone;
+    mFollowTimer.start();
+}
+
+void GeneratorOutputForm::appendParagraph(QTextCursor &end, const QString &text, bool stamped,
+                                          bool plainWithLinks, int indentation)
+{
+    QTextDocument *document = tbLogging->document();
+    QTextBlockFormat blockFormat;
+    QTextCharFormat charFormat;
+    if (stamped && mStartFormatsKnown) {
+        // The start of the text does not change while a batch goes in.
+        blockFormat = mStartBlockFormat;
+        charFormat = mStartCharFormat;
+    } else {
+        QTextCursor shown(document);
+        shown.movePosition(stamped ? QTextCursor::Start : QTextCursor::End);
+        blockFormat = shown.blockFormat();
+        charFormat = shown.charFormat();
+        if (stamped && !document->isEmpty()) {
+            mStartBlockFormat = blockFormat;
+            mStartCharFormat = charFormat;
+            mStartFormatsKnown = true;
+        }
+    }
+    if (stamped) {
+        mPassTimeFormatKept = false;
+    } else if (mPassTimeFormatKept) {
+        charFormat = mPassTimeFormat;
+    } else {
+        mPassTimeFormat = charFormat;
+        mPassTimeFormatKept = true;
+    }
+    const bool rich = Qt::mightBeRichText(text);
+    // Text set by this page takes the paragraph format it ends with at
+    // once; the rich-text reader may change the paragraph's format, so
+    // that text gets it afterwards.
+    const bool formatFirst = indentation >= 0 && (!rich || (plainWithLinks && mLinkFormatsKnown));
+    if (formatFirst) {
+        blockFormat.setLineHeight(3, QTextBlockFormat::LineDistanceHeight);
+        blockFormat.setTextIndent(indentation);
+    }
+    end.movePosition(QTextCursor::End);
+    if (!document->isEmpty()) {
+        end.insertBlock(blockFormat, charFormat);
+    } else {
+        end.setCharFormat(charFormat);
+        if (formatFirst)
+            end.setBlockFormat(blockFormat);
+    }
+    if (!rich) {
+        end.insertText(text);
+        return;
+    }
+    if (plainWithLinks && insertLinkedText(end, text))
+        return;
+    const int start = end.position();
+    end.insertHtml(text);
+    if (plainWithLinks)
+        learnLinkFormats(end.block(), start);
+    if (indentation >= 0)
+        setBlockIndenation(end, quint8(indentation));
+}
+
+bool GeneratorOutputForm::isPlainText(const QString &text)
+{
+    // No markup, no entity and no white space but blanks: rendered as rich
+    // text such a message differs from its text only by the blanks that
+    // collapse and by the links this page adds.
+    for (const QChar c : text) {
+        if (c == QLatin1Char('<') || c == QLatin1Char('&') || c == QLatin1Char('"')
+            || (c.isSpace() && c != QLatin1Char(' ')))
+            return false;
+    }
+    return true;
+}
+
+bool GeneratorOutputForm::insertLinkedText(QTextCursor &end, const QString &text)
+{
+    if (!mLinkFormatsKnown)
+        return false;
+    // The text holds no markup but the links of addLinksToLoggingString,
+    // each <a href="...">...</a>. Runs of blanks collapse into one, also
+    // across a link's edge, as the rich-text reader does it.
+    static const QString open = QStringLiteral("<a href=\"");
+    static const QString close = QStringLiteral("</a>");
+    QVector<QPair<QString, QString>> parts; // text, href (empty: no link)
+    int at = 0;
+    while (at < text.size()) {
+        const int link = text.indexOf(open, at);
+        if (link < 0) {
+            parts.append({text.mid(at), QString()});
+            break;
+        }
+        if (link > at)
+            parts.append({text.mid(at, link - at), QString()});
+        const int hrefEnd = text.indexOf(QLatin1String("\">"), link + open.size());
+        const int linkEnd = hrefEnd < 0 ? -1 : text.indexOf(close, hrefEnd + 2);
+        if (linkEnd < 0)
+            return false;
+        const QString href = text.mid(link + open.size(), hrefEnd - link - open.size());
+        if (href.isEmpty())
+            return false;
+        parts.append({text.mid(hrefEnd + 2, linkEnd - hrefEnd - 2), href});
+        at = linkEnd + close.size();
+    }
+    bool blankBefore = true; // blanks at the start of a paragraph go
+    for (const auto &part : parts) {
+        QString shown;
+        shown.reserve(part.first.size());
+        for (const QChar c : part.first) {
+            const bool blank = c == QLatin1Char(' ');
+            if (!blank || !blankBefore)
+                shown.append(c);
+            blankBefore = blank;
+        }
+        if (shown.isEmpty())
+            continue;
+        if (part.second.isEmpty()) {
+            end.insertText(shown, mLinkTextFormat);
+        } else {
+            QTextCharFormat format = mLinkFormat;
+            format.setAnchorHref(part.second);
+            end.insertText(shown, format);
+        }
+    }
+    return true;
+}
+
+void GeneratorOutputForm::learnLinkFormats(const QTextBlock &block, int from)
+{
+    // The formats the rich-text reader gives the text and the links of such
+    // a message; later ones are set with them directly.
+    bool text = false;
+    bool link = false;
+    for (auto it = block.begin(); !it.atEnd(); ++it) {
+        const QTextFragment fragment = it.fragment();
+        if (fragment.position() < from)
+            continue;
+        QTextCharFormat format = fragment.charFormat();
+        if (format.isAnchor() && !link) {
+            format.setAnchorHref(QString());
+            mLinkFormat = format;
+            link = true;
+        } else if (!format.isAnchor() && !text) {
+            mLinkTextFormat = format;
+            text = true;
+        }
+    }
+    mLinkFormatsKnown = text && link;
 }
 
 QString GeneratorOutputForm::getLogging()

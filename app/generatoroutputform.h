@@ -1,13 +1,27 @@
 #ifndef GENERATOROUTPUTFORM_H
 #define GENERATOROUTPUTFORM_H
 
+#include <QDateTime>
 #include <QMap>
 #include <QString>
+#include <QTextCharFormat>
+#include <QTimer>
+#include <QVector>
 #include <QWidget>
 
 class QTextBrowser;
+class QTextBlock;
+class QTextCursor;
 class QUrl;
 class QVBoxLayout;
+
+// One message for the page: its text and, for a message with a time
+// stamp, when it was printed (null for a line shown unchanged).
+struct OutputLine
+{
+    QString text;
+    QDateTime printed;
+};
 
 // The "Generator Output" page: the messages of generation runs, each with
 // its date and time, the messages of the model check indented, references
@@ -25,6 +39,9 @@ public:
 
     // One message unchanged, without time stamp and links.
     void appendLoggingPassTime(QString text);
+    // Several messages in one edit of the view, each as appendLogging (with
+    // the time it was printed) or appendLoggingPassTime would show it.
+    void appendLines(const QVector<OutputLine> &lines);
     // The plain text of the paragraphs from the given one on; the number of
     // paragraphs tells where the next message will start.
     QString getLoggingFrom(int paragraph) const;
@@ -42,6 +59,8 @@ public slots:
 
 private slots:
     void handleGotoRequest();
+    // Shows the last line as the latest batch asks (see appendLines).
+    void followLastLine();
     void on_tbLogging_customContextMenuRequested(const QPoint &pos);
     void on_tbLogging_anchorClicked(const QUrl &url);
 
@@ -49,8 +68,22 @@ private:
     void fillStringLinkMap();
     int checkForLineChange(QString text, bool &changed);
     quint8 getTextIndentation(QString text);
-    void setBlockIndenation(quint8 indentation);
+    // The paragraph of the cursor: its line spacing and first-line indent.
+    void setBlockIndenation(QTextCursor &cursor, quint8 indentation);
     void addLinksToLoggingString(QString &text);
+    // One new paragraph at the end, as QTextEdit::append makes it: the
+    // paragraph and character format of the view's cursor, rich text when
+    // the text looks like it. A stamped message is appended with the view's
+    // cursor at the start of the text, anything else with it at the end
+    // (where the cursor keeps its character format over a sequence of such
+    // paragraphs). plainWithLinks: the text is a plain message with the
+    // page's links, which are then set without the rich-text reader. The
+    // paragraph gets the indentation (setBlockIndenation) unless it is -1.
+    void appendParagraph(QTextCursor &end, const QString &text, bool stamped, bool plainWithLinks,
+                         int indentation);
+    static bool isPlainText(const QString &text);
+    bool insertLinkedText(QTextCursor &end, const QString &text);
+    void learnLinkFormats(const QTextBlock &block, int from);
 
     QVBoxLayout *verticalLayout = nullptr;
     QTextBrowser *tbLogging = nullptr;
@@ -59,6 +92,19 @@ private:
     // banner without a readable number. Lines go up to 239.
     int mCurrentLine = 0;
     bool mInModelCheck = false;
+    // The character format the view's cursor keeps over a sequence of
+    // unchanged lines (a stamped message moves the cursor and drops it).
+    QTextCharFormat mPassTimeFormat;
+    bool mPassTimeFormatKept = false;
+    // The formats at the start of the text, for the batch going in.
+    QTextBlockFormat mStartBlockFormat;
+    QTextCharFormat mStartCharFormat;
+    bool mStartFormatsKnown = false;
+    QTextCharFormat mLinkTextFormat;
+    QTextCharFormat mLinkFormat;
+    bool mLinkFormatsKnown = false;
+    enum Follow { FollowNone, FollowBottom, FollowCursor } mFollow = FollowNone;
+    QTimer mFollowTimer;
 };
 
 #endif // GENERATOROUTPUTFORM_H

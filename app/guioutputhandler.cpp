@@ -1,35 +1,69 @@
 #include "guioutputhandler.h"
 
-#include "generatoroutputform.h"
+namespace {
+
+// The longest a printed line waits for the page while the run keeps the
+// event loop from turning.
+constexpr qint64 MaxBatchAgeMs = 50;
+
+} // namespace
 
 GUIOutputHandler::GUIOutputHandler(QObject *parent)
     : OutputHandlerBase(parent)
 {
+    mNextTurn.setSingleShot(true);
+    mNextTurn.setInterval(0);
+    connect(&mNextTurn, &QTimer::timeout, this, &GUIOutputHandler::flush);
 }
 
 void GUIOutputHandler::setOutputForm(GeneratorOutputForm *form)
 {
+    flush();
     mOutputForm = form;
 }
 
 void GUIOutputHandler::startRun()
 {
+    flush();
     mRunStart = mOutputForm ? mOutputForm->paragraphCount() : 0;
 }
 
 void GUIOutputHandler::printLine(QVariant line)
 {
-    if (mOutputForm)
-        mOutputForm->appendLogging(line.toString());
+    queue(line.toString(), QDateTime::currentDateTime());
 }
 
 void GUIOutputHandler::printLinePassTime(QVariant line)
 {
-    if (mOutputForm)
-        mOutputForm->appendLoggingPassTime(line.toString());
+    queue(line.toString(), QDateTime());
 }
 
 QString GUIOutputHandler::getLogging()
 {
+    flush();
     return mOutputForm ? mOutputForm->getLoggingFrom(mRunStart) : QString();
+}
+
+void GUIOutputHandler::queue(const QString &text, const QDateTime &printed)
+{
+    if (!mOutputForm)
+        return;
+    if (mPending.isEmpty()) {
+        mOldestPending.start();
+        mNextTurn.start();
+    }
+    mPending.append(OutputLine{text, printed});
+    if (mOldestPending.elapsed() >= MaxBatchAgeMs)
+        flush();
+}
+
+void GUIOutputHandler::flush()
+{
+    mNextTurn.stop();
+    if (mPending.isEmpty())
+        return;
+    const QVector<OutputLine> lines = std::move(mPending);
+    mPending.clear();
+    if (mOutputForm)
+        mOutputForm->appendLines(lines);
 }

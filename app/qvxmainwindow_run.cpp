@@ -13,6 +13,7 @@
 #include "generatoroutputform.h"
 #include "guioutputhandler.h"
 #include "prompt.h"
+#include "qvxmainwindow_shared.h"
 
 #include <QApplication>
 #include <QDebug>
@@ -25,18 +26,9 @@
 
 #include <memory>
 
+using namespace MainWindowShared;
+
 namespace {
-
-const QString EnergyBusEdition = QStringLiteral("EnergyBus Brelvant");
-
-QSettings userSettings()
-{
-    return QSettings(QCoreApplication::organizationName(), QCoreApplication::applicationName());
-}
-
-// Node numbers from here on are no lines (import staging, clipboard, the
-// operation entries of the lines box).
-constexpr int FirstNonLine = 240;
 
 // Lines whose parameter groups the -j job copies.
 constexpr quint8 LastPgnCopyLine = 31;
@@ -86,8 +78,10 @@ void QvxMainWindow::on_actionGenerate_Output_triggered()
     QSettings settings = userSettings();
     const bool clearLogging = settings.value(QStringLiteral("General/clearlogging"), QStringLiteral("0")).toBool();
     const bool disableCheck = settings.value(QStringLiteral("General/disablecheck"), false).toBool();
-    if (clearLogging && mGeneratorOutputForm)
+    if (clearLogging && mGeneratorOutputForm) {
+        mOutputHandler->flush();
         mGeneratorOutputForm->clearLogging();
+    }
     mOutputHandler->startRun();
 
     mGeneratorHandler->openProject(mProjectDatabase, mProjectFolder, mProjectName);
@@ -99,11 +93,16 @@ void QvxMainWindow::on_actionGenerate_Output_triggered()
     // ended without reporting.
     if (mProjectDatabase && mProjectDatabase->signalsBlocked())
         generatorFinished(GeneratorMainHandler::GeneratorFailed);
+    mOutputHandler->flush();
     mGenerationRunning = false;
 }
 
 void QvxMainWindow::generatorFinished(GeneratorMainHandler::GeneratorResult result)
 {
+    // The run's last lines are on the page when it ends, not a turn of the
+    // event loop later.
+    if (mOutputHandler)
+        mOutputHandler->flush();
     emit sigInstrumentFunctions(false);
     mProgressDialog->hide();
     if (mProjectDatabase)
@@ -142,16 +141,17 @@ void QvxMainWindow::projectCorrectionDone()
 
 void QvxMainWindow::generatorProgress(quint8 progress)
 {
-    if (progress != 100 || !mGeneratorOutputForm)
+    if (progress != 100 || !mOutputHandler)
         return;
     const QString name = sender() ? sender()->objectName() : QStringLiteral("output");
-    mGeneratorOutputForm->appendLogging(tr("Generation of %1 completed.").arg(name));
+    // Through the run's sink, behind the lines it still holds.
+    mOutputHandler->printLine(tr("Generation of %1 completed.").arg(name));
 }
 
 void QvxMainWindow::handleCheckError(const QString &errorString)
 {
-    if (mGeneratorOutputForm)
-        mGeneratorOutputForm->appendLogging(errorString);
+    if (mOutputHandler)
+        mOutputHandler->printLine(errorString);
 }
 
 // ---------------------------------------------------------------------------

@@ -12,6 +12,7 @@
 #include "helpviewerdialog.h"
 #include "newupdatechecker.h"
 #include "prompt.h"
+#include "qvxmainwindow_shared.h"
 #include "searchsettingdialog.h"
 #include "settingsdialog.h"
 
@@ -27,14 +28,9 @@
 #include <QToolButton>
 #include <QUrl>
 
+using namespace MainWindowShared;
+
 namespace {
-
-const QString EnergyBusEdition = QStringLiteral("EnergyBus Brelvant");
-
-QSettings userSettings()
-{
-    return QSettings(QCoreApplication::organizationName(), QCoreApplication::applicationName());
-}
 
 // The project values the settings dialog shows, by SettingsDialog::SettingsValue.
 const char *const ProjectSettingKeys[] = {"postGenEnabled", "postgencmd", "postgencmdargs",

@@ -15,7 +15,23 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-// The dialog's widgets, built in code.
+namespace {
+
+template <typename Widget>
+Widget *named(Widget *widget, const char *name)
+{
+    widget->setObjectName(QLatin1String(name));
+    return widget;
+}
+
+QCheckBox *check(QWidget *parent, const char *name)
+{
+    return named(new QCheckBox(parent), name);
+}
+
+} // namespace
+
+// The dialog's widgets, built in code, one tab after the other.
 class Ui_SettingsDialog
 {
 public:
@@ -63,182 +79,211 @@ public:
     QCheckBox *cbInternal;
     QDialogButtonBox *buttonBox;
 
-    void setupUi(QDialog *dialog)
-    {
-        dialog->setObjectName(QStringLiteral("SettingsDialog"));
-        dialog->resize(616, 399);
-        dialog->setModal(true);
-        dialog->setSizeGripEnabled(true);
-        verticalLayout = new QVBoxLayout(dialog);
-        verticalLayout->setObjectName(QStringLiteral("verticalLayout"));
-        tabWidget = new QTabWidget(dialog);
-        tabWidget->setObjectName(QStringLiteral("tabWidget"));
+    void setupUi(QDialog *dialog);
+    void retranslateUi(QDialog *);
 
-        auto named = [](auto *widget, const char *name) {
-            widget->setObjectName(QLatin1String(name));
-            return widget;
-        };
-        auto check = [&](QWidget *parent, const char *name) { return named(new QCheckBox(parent), name); };
-
-        // General
-        tab_2 = named(new QWidget, "tab_2");
-        auto *general = new QGridLayout(tab_2);
-        general->setColumnStretch(0, 1);
-        chLastProject = check(tab_2, "chLastProject");
-        chImplInfo = check(tab_2, "chImplInfo");
-        chFocusMask = check(tab_2, "chFocusMask");
-        chClear = check(tab_2, "chClear");
-        chWarn = check(tab_2, "chWarn");
-        chShowMetaData = check(tab_2, "chShowMetaData");
-        chShowRarelyUsed = check(tab_2, "chShowRarelyUsed");
-        for (QCheckBox *box : {chLastProject, chImplInfo, chFocusMask, chClear})
-            box->setContextMenuPolicy(Qt::NoContextMenu);
-        general->addWidget(chLastProject, 0, 0);
-        general->addWidget(chImplInfo, 1, 0, 1, 3);
-        general->addWidget(chFocusMask, 2, 0);
-        general->addWidget(chClear, 3, 0);
-        general->addWidget(chWarn, 4, 0);
-        general->addWidget(chShowMetaData, 5, 0);
-        general->addWidget(chShowRarelyUsed, 6, 0);
-        line_2 = named(new QFrame(tab_2), "line_2");
-        line_2->setFrameShape(QFrame::HLine);
-        line_2->setFrameShadow(QFrame::Sunken);
-        general->addWidget(line_2, 7, 0, 1, 3);
-        label_5 = named(new QLabel(tab_2), "label_5");
-        cbLineEnding = named(new QComboBox(tab_2), "cbLineEnding");
-        general->addWidget(label_5, 8, 0);
-        general->addWidget(cbLineEnding, 8, 1, 1, 2);
-        label_2 = named(new QLabel(tab_2), "label_2");
-        edtCoPath = named(new QLineEdit(tab_2), "edtCoPath");
-        btnPathSelect = named(new QPushButton(tab_2), "btnPathSelect");
-        btnPathSelect->setMaximumWidth(40);
-        general->addWidget(label_2, 9, 0);
-        general->addWidget(edtCoPath, 9, 1);
-        general->addWidget(btnPathSelect, 9, 2);
-        general->setRowStretch(10, 1);
-        tabWidget->addTab(tab_2, QString());
-
-        // Post Generation
-        tab = named(new QWidget, "tab");
-        auto *post = new QVBoxLayout(tab);
-        auto group = [&](QGroupBox *&box, const char *name, QLabel *&commandLabel, const char *commandLabelName,
-                         QLineEdit *&command, const char *commandName, QLabel *&argumentsLabel,
-                         const char *argumentsLabelName, QLineEdit *&arguments, const char *argumentsName,
-                         QCheckBox *&wait, const char *waitName) {
-            box = named(new QGroupBox(tab), name);
-            box->setCheckable(true);
-            box->setChecked(false);
-            auto *grid = new QGridLayout(box);
-            commandLabel = named(new QLabel(box), commandLabelName);
-            command = named(new QLineEdit(box), commandName);
-            argumentsLabel = named(new QLabel(box), argumentsLabelName);
-            arguments = named(new QLineEdit(box), argumentsName);
-            wait = check(box, waitName);
-            grid->addWidget(commandLabel, 0, 0);
-            grid->addWidget(command, 0, 1);
-            grid->addWidget(argumentsLabel, 1, 0);
-            grid->addWidget(arguments, 1, 1);
-            grid->addWidget(wait, 2, 0, 1, 2);
-            post->addWidget(box);
-        };
-        group(gbGlobalPostGen, "gbGlobalPostGen", label_3, "label_3", edtPostCommandGlobal, "edtPostCommandGlobal",
-              label_4, "label_4", edtPGCArgsGlobal, "edtPGCArgsGlobal", cbWaitPostGenGlobal, "cbWaitPostGenGlobal");
-        group(gbProjectPostGen, "gbProjectPostGen", label_7, "label_7", edtPostCommandProject,
-              "edtPostCommandProject", label_6, "label_6", edtPGCArgsProject, "edtPGCArgsProject",
-              cbWaitPostGenProject, "cbWaitPostGenProject");
-        post->addStretch(1);
-        tabWidget->addTab(tab, QString());
-
-        // EDS Checker
-        tab_3 = named(new QWidget, "tab_3");
-        auto *checker = new QGridLayout(tab_3);
-        label = named(new QLabel(tab_3), "label");
-        edtPath = named(new QLineEdit(tab_3), "edtPath");
-        btnFileSelect = named(new QPushButton(tab_3), "btnFileSelect");
-        btnFileSelect->setMaximumWidth(40);
-        chCheckEDS = check(tab_3, "chCheckEDS");
-        checker->addWidget(label, 0, 0);
-        checker->addWidget(edtPath, 0, 1);
-        checker->addWidget(btnFileSelect, 0, 2);
-        checker->addWidget(chCheckEDS, 1, 0, 1, 3);
-        checker->setRowStretch(2, 1);
-        tabWidget->addTab(tab_3, QString());
-
-        // Advanced
-        tab_4 = named(new QWidget, "tab_4");
-        auto *advanced = new QVBoxLayout(tab_4);
-        chDisableCheck = check(tab_4, "chDisableCheck");
-        cbIgnoreQzt = check(tab_4, "cbIgnoreQzt");
-        cbDisableAutoCorrection = check(tab_4, "cbDisableAutoCorrection");
-        cbAlwaysML = check(tab_4, "cbAlwaysML");
-        cbEnableKeyboardNavigation = check(tab_4, "cbEnableKeyboardNavigation");
-        cbDisableDocu = check(tab_4, "cbDisableDocu");
-        cbInternal = check(tab_4, "cbInternal");
-        for (QCheckBox *box : {chDisableCheck, cbIgnoreQzt, cbDisableAutoCorrection, cbAlwaysML,
-                               cbEnableKeyboardNavigation, cbDisableDocu, cbInternal})
-            advanced->addWidget(box);
-        advanced->addStretch(1);
-        tabWidget->addTab(tab_4, QString());
-
-        verticalLayout->addWidget(tabWidget);
-        buttonBox = named(new QDialogButtonBox(dialog), "buttonBox");
-        buttonBox->setOrientation(Qt::Horizontal);
-        buttonBox->setStandardButtons(QDialogButtonBox::Cancel | QDialogButtonBox::Ok);
-        verticalLayout->addWidget(buttonBox);
-
-        retranslateUi(dialog);
-        QMetaObject::connectSlotsByName(dialog);
-    }
-
-    void retranslateUi(QDialog *)
-    {
-        auto tr = [](const char *text) { return QCoreApplication::translate("SettingsDialog", text); };
-        tabWidget->setTabText(tabWidget->indexOf(tab_2), tr("General"));
-        tabWidget->setTabText(tabWidget->indexOf(tab), tr("Post Generation"));
-        tabWidget->setTabText(tabWidget->indexOf(tab_3), tr("EDS Checker"));
-        tabWidget->setTabText(tabWidget->indexOf(tab_4), tr("Advanced"));
-        chLastProject->setText(tr("Open last project at start"));
-        chImplInfo->setText(tr(" Include implementation information in  documentation"));
-        chFocusMask->setText(tr("Focus index mask if available"));
-        chClear->setText(tr("Clear generator output window automatically"));
-        chWarn->setText(tr("Warn before deleting multiple objects"));
-        chShowMetaData->setText(tr("Show meta data"));
-        chShowRarelyUsed->setText(tr("Show rarely used attributes"));
-        chShowRarelyUsed->setToolTip(tr("This enables rarely used attributes. (Currently only for CANopen sub indices)"));
-        label_5->setText(tr("Line endings in generate files:"));
-        cbLineEnding->clear();
-        cbLineEnding->addItems({tr("native (current OS)"), tr("Windows (CR LF)"), tr("Linux (LF)"), tr("other (CR)")});
-        label_2->setText(tr("Path to tavrin protocol stack:"));
-        edtCoPath->setToolTip(tr("Path to CANopen Stack. Folder where the file CHANGELOG is located."));
-        btnPathSelect->setText(tr(".."));
-        btnPathSelect->setToolTip(tr("Specify path to CANopen Stack"));
-        gbGlobalPostGen->setTitle(tr("Global"));
-        gbProjectPostGen->setTitle(tr("Project"));
-        const QString commandTip = tr("<html><head/><body><p>Command, batch- or script file to be started after a successfull generation.</p></body></html>");
-        const QString argumentsTip = tr("<html><head/><body><p>Arguments to be passed to post generation command:</p><p><br/></p><p>%P will be replaced by complete project file path</p><p>%D will be replaced by path to project file folder</p><p>%N will be replaced by project file name</p></body></html>");
-        for (QLabel *l : {label_3, label_7})
-            l->setText(tr("Command"));
-        for (QLabel *l : {label_4, label_6})
-            l->setText(tr("Arguments"));
-        for (QLineEdit *e : {edtPostCommandGlobal, edtPostCommandProject})
-            e->setToolTip(commandTip);
-        for (QLineEdit *e : {edtPGCArgsGlobal, edtPGCArgsProject})
-            e->setToolTip(argumentsTip);
-        for (QCheckBox *b : {cbWaitPostGenGlobal, cbWaitPostGenProject})
-            b->setText(tr("Wait for process finished"));
-        label->setText(tr("Path to EDS Checker:"));
-        btnFileSelect->setText(tr(".."));
-        chCheckEDS->setText(tr("Check EDS after generation (Syntax, CiA-301)"));
-        chDisableCheck->setText(tr("Disable pre-generation check"));
-        cbIgnoreQzt->setText(tr("Ignore Qzt limitations"));
-        cbIgnoreQzt->setToolTip(tr("<html><head/><body><p>Allow modification of settings that are under control by the CANopen Velmora.  </p><p><br/></p></body></html>"));
-        cbDisableAutoCorrection->setText(tr("Disable auto-correction"));
-        cbAlwaysML->setText(tr("Generate ML API calls even with single line projects"));
-        cbEnableKeyboardNavigation->setText(tr("Enable keyboard navigation in CANopen object browser"));
-        cbDisableDocu->setText(tr("Disable documentation in .icsv file"));
-        cbInternal->setText(tr("Enable internal settings (use by tavrin only)"));
-    }
+private:
+    void setupGeneralTab();
+    void setupPostGenerationTab();
+    // One group box of post-generation settings (the user's or the project's).
+    QGroupBox *postGenerationGroup(QWidget *tab, const char *name, QLabel *&commandLabel,
+                                   const char *commandLabelName, QLineEdit *&command, const char *commandName,
+                                   QLabel *&argumentsLabel, const char *argumentsLabelName,
+                                   QLineEdit *&arguments, const char *argumentsName, QCheckBox *&wait,
+                                   const char *waitName);
+    void setupCheckerTab();
+    void setupAdvancedTab();
 };
+
+void Ui_SettingsDialog::setupUi(QDialog *dialog)
+{
+    dialog->setObjectName(QStringLiteral("SettingsDialog"));
+    dialog->resize(616, 399);
+    dialog->setModal(true);
+    dialog->setSizeGripEnabled(true);
+    verticalLayout = new QVBoxLayout(dialog);
+    verticalLayout->setObjectName(QStringLiteral("verticalLayout"));
+    tabWidget = new QTabWidget(dialog);
+    tabWidget->setObjectName(QStringLiteral("tabWidget"));
+
+    setupGeneralTab();
+    setupPostGenerationTab();
+    setupCheckerTab();
+    setupAdvancedTab();
+
+    verticalLayout->addWidget(tabWidget);
+    buttonBox = named(new QDialogButtonBox(dialog), "buttonBox");
+    buttonBox->setOrientation(Qt::Horizontal);
+    buttonBox->setStandardButtons(QDialogButtonBox::Cancel | QDialogButtonBox::Ok);
+    verticalLayout->addWidget(buttonBox);
+
+    retranslateUi(dialog);
+    QMetaObject::connectSlotsByName(dialog);
+}
+
+void Ui_SettingsDialog::setupGeneralTab()
+{
+    tab_2 = named(new QWidget, "tab_2");
+    auto *general = new QGridLayout(tab_2);
+    general->setColumnStretch(0, 1);
+    chLastProject = check(tab_2, "chLastProject");
+    chImplInfo = check(tab_2, "chImplInfo");
+    chFocusMask = check(tab_2, "chFocusMask");
+    chClear = check(tab_2, "chClear");
+    chWarn = check(tab_2, "chWarn");
+    chShowMetaData = check(tab_2, "chShowMetaData");
+    chShowRarelyUsed = check(tab_2, "chShowRarelyUsed");
+    for (QCheckBox *box : {chLastProject, chImplInfo, chFocusMask, chClear})
+        box->setContextMenuPolicy(Qt::NoContextMenu);
+    general->addWidget(chLastProject, 0, 0);
+    general->addWidget(chImplInfo, 1, 0, 1, 3);
+    general->addWidget(chFocusMask, 2, 0);
+    general->addWidget(chClear, 3, 0);
+    general->addWidget(chWarn, 4, 0);
+    general->addWidget(chShowMetaData, 5, 0);
+    general->addWidget(chShowRarelyUsed, 6, 0);
+    line_2 = named(new QFrame(tab_2), "line_2");
+    line_2->setFrameShape(QFrame::HLine);
+    line_2->setFrameShadow(QFrame::Sunken);
+    general->addWidget(line_2, 7, 0, 1, 3);
+    label_5 = named(new QLabel(tab_2), "label_5");
+    cbLineEnding = named(new QComboBox(tab_2), "cbLineEnding");
+    general->addWidget(label_5, 8, 0);
+    general->addWidget(cbLineEnding, 8, 1, 1, 2);
+    label_2 = named(new QLabel(tab_2), "label_2");
+    edtCoPath = named(new QLineEdit(tab_2), "edtCoPath");
+    btnPathSelect = named(new QPushButton(tab_2), "btnPathSelect");
+    btnPathSelect->setMaximumWidth(40);
+    general->addWidget(label_2, 9, 0);
+    general->addWidget(edtCoPath, 9, 1);
+    general->addWidget(btnPathSelect, 9, 2);
+    general->setRowStretch(10, 1);
+    tabWidget->addTab(tab_2, QString());
+}
+
+void Ui_SettingsDialog::setupPostGenerationTab()
+{
+    tab = named(new QWidget, "tab");
+    auto *post = new QVBoxLayout(tab);
+    gbGlobalPostGen = postGenerationGroup(tab, "gbGlobalPostGen", label_3, "label_3", edtPostCommandGlobal,
+                                          "edtPostCommandGlobal", label_4, "label_4", edtPGCArgsGlobal,
+                                          "edtPGCArgsGlobal", cbWaitPostGenGlobal, "cbWaitPostGenGlobal");
+    post->addWidget(gbGlobalPostGen);
+    gbProjectPostGen = postGenerationGroup(tab, "gbProjectPostGen", label_7, "label_7", edtPostCommandProject,
+                                           "edtPostCommandProject", label_6, "label_6", edtPGCArgsProject,
+                                           "edtPGCArgsProject", cbWaitPostGenProject, "cbWaitPostGenProject");
+    post->addWidget(gbProjectPostGen);
+    post->addStretch(1);
+    tabWidget->addTab(tab, QString());
+}
+
+QGroupBox *Ui_SettingsDialog::postGenerationGroup(QWidget *tab, const char *name, QLabel *&commandLabel,
+                                                  const char *commandLabelName, QLineEdit *&command,
+                                                  const char *commandName, QLabel *&argumentsLabel,
+                                                  const char *argumentsLabelName, QLineEdit *&arguments,
+                                                  const char *argumentsName, QCheckBox *&wait,
+                                                  const char *waitName)
+{
+    auto *box = named(new QGroupBox(tab), name);
+    box->setCheckable(true);
+    box->setChecked(false);
+    auto *grid = new QGridLayout(box);
+    commandLabel = named(new QLabel(box), commandLabelName);
+    command = named(new QLineEdit(box), commandName);
+    argumentsLabel = named(new QLabel(box), argumentsLabelName);
+    arguments = named(new QLineEdit(box), argumentsName);
+    wait = check(box, waitName);
+    grid->addWidget(commandLabel, 0, 0);
+    grid->addWidget(command, 0, 1);
+    grid->addWidget(argumentsLabel, 1, 0);
+    grid->addWidget(arguments, 1, 1);
+    grid->addWidget(wait, 2, 0, 1, 2);
+    return box;
+}
+
+void Ui_SettingsDialog::setupCheckerTab()
+{
+    tab_3 = named(new QWidget, "tab_3");
+    auto *checker = new QGridLayout(tab_3);
+    label = named(new QLabel(tab_3), "label");
+    edtPath = named(new QLineEdit(tab_3), "edtPath");
+    btnFileSelect = named(new QPushButton(tab_3), "btnFileSelect");
+    btnFileSelect->setMaximumWidth(40);
+    chCheckEDS = check(tab_3, "chCheckEDS");
+    checker->addWidget(label, 0, 0);
+    checker->addWidget(edtPath, 0, 1);
+    checker->addWidget(btnFileSelect, 0, 2);
+    checker->addWidget(chCheckEDS, 1, 0, 1, 3);
+    checker->setRowStretch(2, 1);
+    tabWidget->addTab(tab_3, QString());
+}
+
+void Ui_SettingsDialog::setupAdvancedTab()
+{
+    tab_4 = named(new QWidget, "tab_4");
+    auto *advanced = new QVBoxLayout(tab_4);
+    chDisableCheck = check(tab_4, "chDisableCheck");
+    cbIgnoreQzt = check(tab_4, "cbIgnoreQzt");
+    cbDisableAutoCorrection = check(tab_4, "cbDisableAutoCorrection");
+    cbAlwaysML = check(tab_4, "cbAlwaysML");
+    cbEnableKeyboardNavigation = check(tab_4, "cbEnableKeyboardNavigation");
+    cbDisableDocu = check(tab_4, "cbDisableDocu");
+    cbInternal = check(tab_4, "cbInternal");
+    for (QCheckBox *box : {chDisableCheck, cbIgnoreQzt, cbDisableAutoCorrection, cbAlwaysML,
+                           cbEnableKeyboardNavigation, cbDisableDocu, cbInternal})
+        advanced->addWidget(box);
+    advanced->addStretch(1);
+    tabWidget->addTab(tab_4, QString());
+}
+
+void Ui_SettingsDialog::retranslateUi(QDialog *)
+{
+    auto tr = [](const char *text) { return QCoreApplication::translate("SettingsDialog", text); };
+    tabWidget->setTabText(tabWidget->indexOf(tab_2), tr("General"));
+    tabWidget->setTabText(tabWidget->indexOf(tab), tr("Post Generation"));
+    tabWidget->setTabText(tabWidget->indexOf(tab_3), tr("EDS Checker"));
+    tabWidget->setTabText(tabWidget->indexOf(tab_4), tr("Advanced"));
+    chLastProject->setText(tr("Open last project at start"));
+    chImplInfo->setText(tr(" Include implementation information in  documentation"));
+    chFocusMask->setText(tr("Focus index mask if available"));
+    chClear->setText(tr("Clear generator output window automatically"));
+    chWarn->setText(tr("Warn before deleting multiple objects"));
+    chShowMetaData->setText(tr("Show meta data"));
+    chShowRarelyUsed->setText(tr("Show rarely used attributes"));
+    chShowRarelyUsed->setToolTip(tr("This enables rarely used attributes. (Currently only for CANopen sub indices)"));
+    label_5->setText(tr("Line endings in generate files:"));
+    cbLineEnding->clear();
+    cbLineEnding->addItems({tr("native (current OS)"), tr("Windows (CR LF)"), tr("Linux (LF)"), tr("other (CR)")});
+    label_2->setText(tr("Path to tavrin protocol stack:"));
+    edtCoPath->setToolTip(tr("Path to CANopen Stack. Folder where the file CHANGELOG is located."));
+    btnPathSelect->setText(tr(".."));
+    btnPathSelect->setToolTip(tr("Specify path to CANopen Stack"));
+    gbGlobalPostGen->setTitle(tr("Global"));
+    gbProjectPostGen->setTitle(tr("Project"));
+    const QString commandTip = tr("<html><head/><body><p>Command, batch- or script file to be started after a successfull generation.</p></body></html>");
+    const QString argumentsTip = tr("<html><head/><body><p>Arguments to be passed to post generation command:</p><p><br/></p><p>%P will be replaced by complete project file path</p><p>%D will be replaced by path to project file folder</p><p>%N will be replaced by project file name</p></body></html>");
+    for (QLabel *l : {label_3, label_7})
+        l->setText(tr("Command"));
+    for (QLabel *l : {label_4, label_6})
+        l->setText(tr("Arguments"));
+    for (QLineEdit *e : {edtPostCommandGlobal, edtPostCommandProject})
+        e->setToolTip(commandTip);
+    for (QLineEdit *e : {edtPGCArgsGlobal, edtPGCArgsProject})
+        e->setToolTip(argumentsTip);
+    for (QCheckBox *b : {cbWaitPostGenGlobal, cbWaitPostGenProject})
+        b->setText(tr("Wait for process finished"));
+    label->setText(tr("Path to EDS Checker:"));
+    btnFileSelect->setText(tr(".."));
+    chCheckEDS->setText(tr("Check EDS after generation (Syntax, CiA-301)"));
+    chDisableCheck->setText(tr("Disable pre-generation check"));
+    cbIgnoreQzt->setText(tr("Ignore Qzt limitations"));
+    cbIgnoreQzt->setToolTip(tr("<html><head/><body><p>Allow modification of settings that are under control by the CANopen Velmora.  </p><p><br/></p></body></html>"));
+    cbDisableAutoCorrection->setText(tr("Disable auto-correction"));
+    cbAlwaysML->setText(tr("Generate ML API calls even with single line projects"));
+    cbEnableKeyboardNavigation->setText(tr("Enable keyboard navigation in CANopen object browser"));
+    cbDisableDocu->setText(tr("Disable documentation in .icsv file"));
+    cbInternal->setText(tr("Enable internal settings (use by tavrin only)"));
+}
 
 namespace {
 

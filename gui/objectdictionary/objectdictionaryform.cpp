@@ -826,6 +826,15 @@ void ObjectDictionaryForm::gotoObjectItem(quint16 index, QTreeWidgetItem **hit)
     (*hit)->setExpanded(true);
 }
 
+void ObjectDictionaryForm::showItem(QTreeWidgetItem *item)
+{
+    // A jump from elsewhere (a link of the generator output) lands in the
+    // visible part of the tree.
+    for (QTreeWidgetItem *parent = item->parent(); parent; parent = parent->parent())
+        parent->setExpanded(true);
+    ui->treeWidget->scrollToItem(item);
+}
+
 void ObjectDictionaryForm::gotoIndex(quint16 index)
 {
     QTreeWidgetItem *hit = nullptr;
@@ -833,6 +842,7 @@ void ObjectDictionaryForm::gotoIndex(quint16 index)
     if (!hit)
         return;
     hit->setSelected(true);
+    showItem(hit);
     indexSelected(index);
     ui->treeWidget->setFocus();
 }
@@ -843,14 +853,17 @@ void ObjectDictionaryForm::gotoSubIndex(quint16 index, quint8 sub)
     gotoObjectItem(index, &hit);
     if (!hit)
         return;
+    QTreeWidgetItem *shown = hit;
     for (int i = 0; i < hit->childCount(); ++i) {
         QTreeWidgetItem *child = hit->child(i);
         const quint32 number = child->text(0).section(QStringLiteral(" - "), 0, 0).toUInt(nullptr, 0);
         if (quint8(number) == sub) {
             child->setSelected(true);
+            shown = child;
             break;
         }
     }
+    showItem(shown);
     subIndexSelected(index, sub);
     ui->treeWidget->setFocus();
     ui->treeWidget->setFocusPolicy(Qt::StrongFocus);

@@ -131,6 +131,7 @@ private:
     QList<QTreeWidgetItem *> createSubIndexItems(quint16 index) const;
     QString subIndexText(quint16 index, quint8 subIndex) const;
     void gotoObjectItem(quint16 index, QTreeWidgetItem **hit);
+    void showItem(QTreeWidgetItem *item);
     void dropHiddenSegments();
     bool isEditable(quint16 index) const;
     void createActions();

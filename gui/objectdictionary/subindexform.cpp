@@ -231,7 +231,6 @@ bool SubIndexForm::updateData()
 {
     if (!mProjectDatabase)
         return false;
-    ObjectDataBase *db = mProjectDatabase;
     QTableWidget *attributes = ui->tblAttributes;
     QTableWidget *implementation = ui->tblImplementation;
     const QSignalBlocker block(attributes);
@@ -244,12 +243,47 @@ bool SubIndexForm::updateData()
     implementation->setVisible(true);
 
     ObjectDataBase::SUBINDEX_DATA_T record;
-    db->getSubIndexData(mLine, mIndex, mSubIndex, record);
+    mProjectDatabase->getSubIndexData(mLine, mIndex, mSubIndex, record);
     ObjectDataBase::INDEX_DATA_T object;
-    db->getIndexData(mLine, mIndex, object);
+    mProjectDatabase->getIndexData(mLine, mIndex, object);
     mRecord = record;
     const bool entryCount = mSubIndex == 0 && (object.objecttype == CANopen::ARRAY
                                                || object.objecttype == CANopen::RECORD);
+
+    QComboBox *limitCheck = showAttributes(record, object);
+    showImplementation(record);
+
+    // A shared sub-index is edited in line 0 and copied to the others.
+    if (record.sharedlines && mLine != 0)
+        attributes->setEnabled(false);
+    applyDataTypeRules(record, limitCheck);
+
+    ui->txtDescription->setPlainText(record.description);
+    addMetaDataTab(ui->tabWidget, tr("Meta data"), tr("The editor is not available yet."));
+    if (!mExpertFlag)
+        lockForNonExpert(entryCount);
+
+    QComboBox *nonVolatile = yesNoBox(implementation, RowNonVolatile, record.nvstorage != 0);
+    nonVolatile->setToolTip(tr("Set non-volatile storage flag for subindex"));
+
+    mLoadedDataType = record.datatype;
+
+    if (record.managedbyqzt) {
+        QSettings settings(QCoreApplication::organizationName(), QCoreApplication::applicationName());
+        settings.beginGroup(QStringLiteral("General"));
+        if (!settings.value(QStringLiteral("ignoreqzt"), false).toBool())
+            setEnabled(false);
+    }
+
+    lockStackRows();
+    showRarelyUsedRows();
+    return true;
+}
+
+QComboBox *SubIndexForm::showAttributes(const ObjectDataBase::SUBINDEX_DATA_T &record,
+                                        const ObjectDataBase::INDEX_DATA_T &object)
+{
+    QTableWidget *attributes = ui->tblAttributes;
 
     // The data type first: choosing it adjusts the limit and size rows,
     // which the steps after it set again from the record.
@@ -293,7 +327,12 @@ bool SubIndexForm::updateData()
     yesNoBox(attributes, RowRefuseWrite, record.refusewrite);
     newBox(attributes, RowDefaultInEDS, {{tr("no"), 0}, {tr("as defaultvalue"), 1}, {tr("yes"), 2}},
            int(record.writedefaulttoeds));
+    return limitCheck;
+}
 
+void SubIndexForm::showImplementation(const ObjectDataBase::SUBINDEX_DATA_T &record)
+{
+    QTableWidget *implementation = ui->tblImplementation;
     QComboBox *kind = newBox(implementation, RowImplementation,
                              {{tr("Managed Variable"), 0},
                               {tr("Managed Const"), 1},
@@ -304,11 +343,12 @@ bool SubIndexForm::updateData()
     setText(implementation, RowSize, QString::number(record.size));
     connect(kind, qOverload<int>(&QComboBox::currentIndexChanged), this, &SubIndexForm::implementationChanged);
     yesNoBox(implementation, RowShared, record.sharedlines)->setEnabled(true);
+}
 
-    // A shared sub-index is edited in line 0 and copied to the others.
-    if (record.sharedlines && mLine != 0)
-        attributes->setEnabled(false);
-
+void SubIndexForm::applyDataTypeRules(const ObjectDataBase::SUBINDEX_DATA_T &record, QComboBox *limitCheck)
+{
+    QTableWidget *attributes = ui->tblAttributes;
+    QTableWidget *implementation = ui->tblImplementation;
     if (isStringType(record.datatype)) {
         mStringLength = quint16(record.defaultvalue.size());
         setFlags(attributes, RowLowLimit, Qt::NoItemFlags);
@@ -324,37 +364,27 @@ bool SubIndexForm::updateData()
             limitCheck->setEnabled(false);
         }
     }
+}
 
-    ui->txtDescription->setPlainText(record.description);
-
-    addMetaDataTab(ui->tabWidget, tr("Meta data"), tr("The editor is not available yet."));
-
-    if (!mExpertFlag) {
-        implementation->setEnabled(false);
-        for (int row = 0; row < attributes->rowCount(); ++row) {
-            setFlags(attributes, row, Qt::NoItemFlags);
-            if (QWidget *widget = attributes->cellWidget(row, 0))
-                widget->setEnabled(false);
-        }
-        // The value stays editable, but for an entry count.
-        if (!entryCount)
-            setFlags(attributes, RowValue, Editable);
+void SubIndexForm::lockForNonExpert(bool entryCount)
+{
+    QTableWidget *attributes = ui->tblAttributes;
+    ui->tblImplementation->setEnabled(false);
+    for (int row = 0; row < attributes->rowCount(); ++row) {
+        setFlags(attributes, row, Qt::NoItemFlags);
+        if (QWidget *widget = attributes->cellWidget(row, 0))
+            widget->setEnabled(false);
     }
+    // The value stays editable, but for an entry count.
+    if (!entryCount)
+        setFlags(attributes, RowValue, Editable);
+}
 
-    QComboBox *nonVolatile = yesNoBox(implementation, RowNonVolatile, record.nvstorage != 0);
-    nonVolatile->setToolTip(tr("Set non-volatile storage flag for subindex"));
-
-    mLoadedDataType = record.datatype;
-
-    if (record.managedbyqzt) {
-        QSettings settings(QCoreApplication::organizationName(), QCoreApplication::applicationName());
-        settings.beginGroup(QStringLiteral("General"));
-        if (!settings.value(QStringLiteral("ignoreqzt"), false).toBool())
-            setEnabled(false);
-    }
-
+void SubIndexForm::lockStackRows()
+{
     // The stack's own sub-indices: every implementation setting but the
     // non-volatile flag is fixed.
+    QTableWidget *implementation = ui->tblImplementation;
     const bool stack = isStackObject(mIndex, mSubIndex);
     const int lastRow = stack ? implementation->rowCount() - 1 : implementation->rowCount();
     const QString stackTip = stack ? tr("Not editable - managed by stack") : QString();
@@ -371,12 +401,15 @@ bool SubIndexForm::updateData()
         if (QTableWidgetItem *label = implementation->verticalHeaderItem(row))
             label->setForeground(QBrush(stack ? Qt::lightGray : Qt::black, Qt::SolidPattern));
     }
+}
 
+void SubIndexForm::showRarelyUsedRows()
+{
     const int rarelyUsed[2][2] = {{RowRefuseRead, RowRefuseWrite}, {RowShared, RowNonVolatile}};
     for (int row : rarelyUsed[0])
-        attributes->setRowHidden(row, mHideRarelyUsed);
+        ui->tblAttributes->setRowHidden(row, mHideRarelyUsed);
     for (int row : rarelyUsed[1])
-        implementation->setRowHidden(row, mHideRarelyUsed);
+        ui->tblImplementation->setRowHidden(row, mHideRarelyUsed);
     if (mHideRarelyUsed && mIndex >= 0x2000) {
         ui->lblHint->setText(tr("Additional attributes may be enabled in the settings dialog."));
         ui->lblHint->setToolTip(
@@ -385,7 +418,6 @@ bool SubIndexForm::updateData()
         ui->lblHint->setText(QString());
         ui->lblHint->setToolTip(QString());
     }
-    return true;
 }
 
 void SubIndexForm::on_btnResetChanges_clicked()

@@ -59,6 +59,15 @@ private:
     int shownDataType() const;
     QString text(const QTableWidget *table, int row) const;
 
+    // The steps of a refresh, in this order.
+    QComboBox *showAttributes(const ObjectDataBase::SUBINDEX_DATA_T &record,
+                              const ObjectDataBase::INDEX_DATA_T &object);
+    void showImplementation(const ObjectDataBase::SUBINDEX_DATA_T &record);
+    void applyDataTypeRules(const ObjectDataBase::SUBINDEX_DATA_T &record, QComboBox *limitCheck);
+    void lockForNonExpert(bool entryCount);
+    void lockStackRows();
+    void showRarelyUsedRows();
+
     Ui::SubIndexForm *ui;
     quint16 mIndex = 0;
     quint8 mSubIndex = 0;

@@ -1,6 +1,7 @@
 // The Generator Output page on its own: time stamps, indentation of the
 // model check, links to objects and settings and where clicks on them
-// lead, the jump entry of the context menu and Control+key copying.
+// lead, the jump entry of the context menu, Control+key copying, and the
+// batches in which the run's sink hands its lines over.
 
 #include "generatoroutputform.h"
 #include "guioutputhandler.h"
@@ -11,7 +12,9 @@
 #include <QGuiApplication>
 #include <QMenu>
 #include <QTextBlock>
+#include <QRegularExpression>
 #include <QTextBrowser>
+#include <QThread>
 #include <QtTest>
 
 namespace {
@@ -80,6 +83,7 @@ private slots:
     void contextMenu();
     void controlKeyCopies();
     void handlerReadsOneRun();
+    void batchesKeepEveryLine();
 };
 
 void TestGeneratorOutput::initTestCase()
@@ -335,6 +339,113 @@ void TestGeneratorOutput::handlerReadsOneRun()
     QVERIFY(lines.at(0).endsWith(QStringLiteral(": second run")));
     QCOMPARE(lines.at(1), QStringLiteral("raw"));
     QVERIFY(form.getLogging().contains(QStringLiteral("first run")));
+}
+
+namespace {
+
+struct Message
+{
+    QString text;
+    bool passTime;
+};
+
+// A long run: the check of two lines with many kinds of message, links of
+// both kinds, markup, entities, runs of blanks and unchanged lines.
+QVector<Message> longRun()
+{
+    QVector<Message> run{{QStringLiteral("Generation started"), false},
+                         {QStringLiteral("\nCheck of model consistency started"), false}};
+    for (int line : {1, 2}) {
+        run.append({Banner.arg(line), false});
+        for (int i = 0; i < 5200; ++i) {
+            const QString index = QString::number(0x2000 + i, 16).toUpper();
+            const QString sub = QStringLiteral("%1").arg(i % 11, 2, 16, QLatin1Char('0'));
+            switch (i % 10) {
+            case 0: run.append({QStringLiteral("Warning: Object 0x%1-0x%2: Limit Check is activated, but it is "
+                                               "deactivated in the global settings.").arg(index, sub), false}); break;
+            case 1: run.append({QStringLiteral("Error: Object 0x%1: The object does not have a name.").arg(index), false}); break;
+            case 2: run.append({QStringLiteral("<strong>Error: </strong>Object 0x%1-0x%2: The variable name is missing.")
+                                    .arg(index, sub), false}); break;
+            case 3: run.append({QStringLiteral("raw  output %1 ").arg(i), true}); break;
+            case 4: run.append({QStringLiteral("Info:  the Node-Id  %1 and The manufacturer ID ").arg(i), false}); break;
+            case 5: run.append({QStringLiteral("Object 0x%1 uses bitwise mapping").arg(index), false}); break;
+            case 6: run.append({QStringLiteral("<b>bold raw %1</b>").arg(i), true});
+                    run.append({QStringLiteral("raw after bold"), true}); break;
+            case 7: run.append({QStringLiteral("Values a &amp; b of Object 0x%1 differ").arg(index), false}); break;
+            case 8: run.append({QStringLiteral("Warning: Object 0xZZ%1: not hexadecimal").arg(i), false}); break;
+            default: run.append({QStringLiteral("Generation of gen_%1.c completed.").arg(i), false}); break;
+            }
+        }
+    }
+    run.append({QStringLiteral("Check of model consistency finished."), false});
+    run.append({QStringLiteral("Generation finished."), false});
+    return run;
+}
+
+QString withoutStamp(QString text)
+{
+    static const QRegularExpression stamp(QStringLiteral("^\\w{3} \\w{3} +\\d+ \\d\\d:\\d\\d:\\d\\d \\d{4}: "));
+    return text.remove(stamp);
+}
+
+} // namespace
+
+// Through the sink, in batches of every size (the event loop turning after
+// a varying number of lines, and a stretch in which it does not turn for
+// longer than the batch age), a run of more than 10,000 lines ends on the
+// page exactly as when each line is appended on its own: the same
+// paragraphs in the same order, with their texts, links, character and
+// paragraph formats.
+void TestGeneratorOutput::batchesKeepEveryLine()
+{
+    const QVector<Message> run = longRun();
+    QVERIFY(run.size() > 10000);
+
+    GeneratorOutputForm single;
+    for (const Message &message : run) {
+        if (message.passTime)
+            single.appendLoggingPassTime(message.text);
+        else
+            single.appendLogging(message.text);
+    }
+
+    GeneratorOutputForm batched;
+    batched.show();
+    GUIOutputHandler handler;
+    handler.setOutputForm(&batched);
+    handler.startRun();
+    for (int i = 0; i < run.size(); ++i) {
+        if (run.at(i).passTime)
+            handler.printLinePassTime(run.at(i).text);
+        else
+            handler.printLine(run.at(i).text);
+        if (i == 5000)
+            QThread::msleep(60);
+        else if (i % (1 + i % 37) == 0 && (i < 4000 || i > 6000))
+            QCoreApplication::processEvents();
+    }
+    QCoreApplication::processEvents();
+
+    QTextDocument *expected = browser(single)->document();
+    QTextDocument *shown = browser(batched)->document();
+    QCOMPARE(shown->blockCount(), expected->blockCount());
+    QTextBlock e = expected->begin();
+    for (QTextBlock b = shown->begin(); b.isValid(); b = b.next(), e = e.next()) {
+        const QString where = QStringLiteral("paragraph %1: %2").arg(b.blockNumber()).arg(e.text());
+        QVERIFY2(withoutStamp(b.text()) == withoutStamp(e.text()), qPrintable(where));
+        QVERIFY2(b.blockFormat() == e.blockFormat(), qPrintable(where));
+        QVERIFY2(b.charFormat() == e.charFormat(), qPrintable(where));
+        QList<QPair<QString, QTextCharFormat>> got;
+        QList<QPair<QString, QTextCharFormat>> want;
+        for (auto it = b.begin(); !it.atEnd(); ++it)
+            got.append({withoutStamp(it.fragment().text()), it.fragment().charFormat()});
+        for (auto it = e.begin(); !it.atEnd(); ++it)
+            want.append({withoutStamp(it.fragment().text()), it.fragment().charFormat()});
+        QVERIFY2(got == want, qPrintable(where));
+    }
+    QCOMPARE(withoutStamp(handler.getLogging().section(QLatin1Char('\n'), -1)), QStringLiteral("Generation finished."));
+    QCOMPARE(anchors(shown->findBlockByNumber(4)), anchors(expected->findBlockByNumber(4)));
+    QVERIFY(!anchors(shown->findBlockByNumber(4)).isEmpty());
 }
 
 QTEST_MAIN(TestGeneratorOutput)

@@ -1,12 +1,13 @@
 // The main window as the program starts it: title, geometry, pages, lines
-// box, the action and menu vocabulary, shortcuts, the tool-box wheel and
-// what each edition changes.
+// box, the action and menu vocabulary, shortcuts, the tool-box wheel, what
+// each edition changes and the pages after New.
 
 #include "appfixture.h"
 
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QToolBar>
 #include <QWheelEvent>
 
@@ -29,6 +30,8 @@ private slots:
     void editions_data();
     void editions();
     void canEditionNewWithoutCANopen();
+    void newAfterCANopenProject();
+    void pageSwitchRightAfterOpen();
 };
 
 void TestMainWindow::init()
@@ -397,6 +400,64 @@ void TestMainWindow::canEditionNewWithoutCANopen()
     QCOMPARE(prompt.pending(), 0);
     QCOMPARE(desktop.db()->getGeneralSettingsValue(QStringLiteral("line0type")), QStringLiteral("1"));
     QVERIFY(desktop.db()->existIndex(0, 0x1018));
+}
+
+// New builds the pages of the new project's line 0: after a CANopen
+// project the J1939 edition shows its own pages again, all usable.
+void TestMainWindow::newAfterCANopenProject()
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("pump.qvxp"));
+    {
+        ObjectDataBase pump;
+        QVERIFY(pump.openDataBase(QStringLiteral(ZVX_SOURCE_DIR "/examples/pump.qvxt"), true));
+        QVERIFY(pump.saveDataBase(path));
+    }
+    ScriptedPrompt prompt;
+    Desktop desktop;
+    desktop.session.start();
+    Desktop::settle();
+    QVERIFY(desktop.window()->openProject(path));
+    Desktop::settle();
+    QCOMPARE(desktop.pages(), (QStringList{"Common Settings", "CANopen Stack Settings", "CANopen Device Description",
+                                           "CANopen Object Dictionary", "Generator Output"}));
+
+    desktop.action("actionNew_Project")->trigger();
+    Desktop::settle();
+    QCOMPARE(prompt.pending(), 0);
+    QCOMPARE(desktop.pages(), (QStringList{"Common Settings", "J1939 Configuration", "J1939 Signal Definition",
+                                           "Generator Output"}));
+    for (int i = 0; i < desktop.toolBox()->count(); ++i) {
+        QVERIFY2(desktop.toolBox()->isItemEnabled(i), qPrintable(desktop.toolBox()->itemText(i)));
+        QVERIFY2(desktop.toolBox()->widget(i)->isEnabled(), qPrintable(desktop.toolBox()->itemText(i)));
+    }
+    QCOMPARE(desktop.lineType()->text(), QStringLiteral("J1939"));
+}
+
+// Opening rebuilds the tool box while the window is shown; the scroll
+// areas of the items it removed are deleted only later. Showing another
+// page before that (as a link of the generator output does) sizes the
+// page once, in its new item only.
+void TestMainWindow::pageSwitchRightAfterOpen()
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("pump.qvxp"));
+    {
+        ObjectDataBase pump;
+        QVERIFY(pump.openDataBase(QStringLiteral(ZVX_SOURCE_DIR "/examples/pump.qvxt"), true));
+        QVERIFY(pump.saveDataBase(path));
+    }
+    ScriptedPrompt prompt;
+    Desktop desktop;
+    desktop.session.start();
+    QVERIFY(QTest::qWaitForWindowExposed(desktop.window()));
+    QVERIFY(desktop.window()->openProject(path));
+    QWidget *output = desktop.toolBox()->widget(desktop.toolBox()->count() - 1);
+    QCOMPARE(output->objectName(), QStringLiteral("GeneratorOutputForm"));
+    desktop.toolBox()->setCurrentWidget(output);
+    QCoreApplication::processEvents();
+    QCOMPARE(output->size(), output->parentWidget()->size());
+    QCOMPARE(prompt.pending(), 0);
 }
 
 QTEST_MAIN(TestMainWindow)

@@ -1,13 +1,19 @@
 // The File Viewer menu over a project folder, the jumps from the generator
-// output, the Edit actions and the right-clicks that open the SQL console.
+// output (and where they leave the object tree), the Edit actions and the
+// right-clicks that open the SQL console.
 
 #include "appfixture.h"
 #include "fileviewerdialog.h"
 #include "generatoroutputform.h"
+#include "indexform.h"
+#include "objectdictionaryform.h"
+#include "subindexform.h"
+#include "tavrintreewidget.h"
 
 #include <QDesktopServices>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QSplitter>
 #include <QTemporaryDir>
 #include <QTextEdit>
 
@@ -35,6 +41,8 @@ private slots:
     void descriptionFiles();
     void htmlGoesToTheBrowser();
     void linkSwitchesLine();
+    void linkShowsItem_data();
+    void linkShowsItem();
     void editActions();
     void rightClicks_data();
     void rightClicks();
@@ -228,6 +236,91 @@ void TestNavigation::linkSwitchesLine()
     QCOMPARE(desktop.shownLine(), 1);
     QCOMPARE(lineChanged.count(), 1);
     QCOMPARE(desktop.toolBox()->currentWidget()->objectName(), QStringLiteral("CANopen Object Dictionary"));
+}
+
+void TestNavigation::linkShowsItem_data()
+{
+    QTest::addColumn<int>("line");
+    QTest::addColumn<int>("sub"); // -1: the object itself
+    QTest::newRow("sub-index on the shown line") << 0 << 5;
+    QTest::newRow("object on the shown line") << 0 << -1;
+    QTest::newRow("sub-index on another line") << 1 << 5;
+}
+
+// Lines 0 and 1 of 2,000 objects with 11 sub-indices each; the tree is
+// scrolled to its end before the link to 0x2000 is followed.
+void TestNavigation::linkShowsItem()
+{
+    QFETCH(int, line);
+    QFETCH(int, sub);
+
+    const QString path = mDir->filePath(QStringLiteral("large.qvxp"));
+    {
+        ObjectDataBase project;
+        QVERIFY(project.createNewDataBase());
+        QList<ObjectDataBase::SubEntry> entries;
+        for (quint8 l : {0, 1}) {
+            QVERIFY(project.addNode(l, ObjectDataBase::NODE_DATA_T()));
+            QVERIFY(project.setGeneralSettingsValue(QStringLiteral("line%1type").arg(l), QStringLiteral("1")));
+            for (int i = 0; i < 2000; ++i) {
+                ObjectDataBase::INDEX_DATA_T object;
+                object.name = QStringLiteral("Object %1").arg(i);
+                object.objecttype = 9;
+                QVERIFY(project.addIndex(l, quint16(0x2000 + i), object));
+                for (int s = 0; s < 11; ++s) {
+                    ObjectDataBase::SubEntry entry;
+                    entry.line = l;
+                    entry.index = quint16(0x2000 + i);
+                    entry.subIndex = quint8(s);
+                    entry.data.name = QStringLiteral("Entry %1").arg(s);
+                    entries << entry;
+                }
+            }
+        }
+        QVERIFY(project.addSubIndices(entries));
+        QVERIFY(project.saveDataBase(path));
+    }
+    ScriptedPrompt prompt;
+    Desktop desktop;
+    desktop.session.start();
+    desktop.window()->resize(1000, 700);
+    QVERIFY(desktop.window()->openProject(path));
+    Desktop::settle();
+    auto *page = desktop.window()->findChild<ObjectDictionaryForm *>();
+    auto *tree = page->findChild<TavrinTreeWidget *>(QStringLiteral("treeWidget"));
+    desktop.toolBox()->setCurrentWidget(page);
+    for (int i = 0; i < tree->topLevelItemCount(); ++i)
+        tree->topLevelItem(i)->setExpanded(true);
+    tree->scrollToBottom();
+    Desktop::settle();
+    auto *output = desktop.window()->findChild<GeneratorOutputForm *>();
+    desktop.toolBox()->setCurrentWidget(output);
+    Desktop::settle();
+
+    if (sub < 0)
+        emit output->gotoObject(quint8(line), 0x2000);
+    else
+        emit output->goToSubobj(quint8(line), 0x2000, quint8(sub));
+    Desktop::settle();
+    QCOMPARE(desktop.shownLine(), line);
+    QCOMPARE(desktop.toolBox()->currentWidget(), page);
+    const QList<QTreeWidgetItem *> selected = tree->selectedItems();
+    QCOMPARE(selected.size(), 1);
+    QTreeWidgetItem *item = selected.constFirst();
+    QCOMPARE(item->text(0).section(QStringLiteral(" - "), 0, 0),
+             sub < 0 ? QStringLiteral("0x2000") : QString::number(sub));
+    const QRect shown = tree->visualItemRect(item);
+    QVERIFY2(!shown.isEmpty() && tree->viewport()->rect().contains(shown),
+             qPrintable(QStringLiteral("item at %1,%2").arg(shown.x()).arg(shown.y())));
+    QWidget *editor = page->findChild<QSplitter *>(QStringLiteral("splitter"))->widget(1);
+    if (sub < 0)
+        QVERIFY(qobject_cast<IndexForm *>(editor));
+    else
+        QVERIFY(qobject_cast<SubIndexForm *>(editor));
+    QVERIFY(editor->isVisible());
+    QVERIFY(editor->width() > 0 && editor->height() > 0);
+    QCOMPARE(prompt.pending(), 0);
+    saveScreenshot(desktop.window(), QStringLiteral("link_shows_item_") + QTest::currentDataTag());
 }
 
 void TestNavigation::editActions()

@@ -4,6 +4,7 @@
 
 #include "appfixture.h"
 
+#include <QDir>
 #include <QMenu>
 #include <QMimeData>
 #include <QTemporaryDir>
@@ -111,6 +112,8 @@ private slots:
     void versionHints();
     void fileNames_data();
     void fileNames();
+    void saveAsSuffix_data();
+    void saveAsSuffix();
 
 private:
     // A started session whose project was saved as <dir>/Demo.qvxp.
@@ -643,6 +646,45 @@ void TestProjectLifecycle::fileNames()
     QCOMPARE(prompt.lastFilter, QStringLiteral("Qvx Projects (*.qvxp);;old project files (*.db)"));
     QCOMPARE(desktop.status()->text(), opens ? path : QStringLiteral("new project"));
     QCOMPARE(recentEntries(desktop).contains(path), opens);
+}
+
+void TestProjectLifecycle::saveAsSuffix_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("written");
+    QTest::addColumn<QByteArray>("start"); // of the file written
+    QTest::newRow("pump") << "pump" << "pump.qvxp" << QByteArray("SQLite format 3");
+    QTest::newRow("pump.qvxt") << "pump.qvxt" << "pump.qvxt" << QByteArray("[");
+    QTest::newRow("pump.db") << "pump.db" << "pump.db" << QByteArray("SQLite format 3");
+}
+
+// A name without suffix becomes a project file; any suffix stays as
+// typed. Either way Recent lists the file written and reopens it.
+void TestProjectLifecycle::saveAsSuffix()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, written);
+    QFETCH(QByteArray, start);
+
+    QTemporaryDir folder;
+    const QString path = folder.filePath(written);
+    ScriptedPrompt prompt;
+    Desktop desktop;
+    startSaved(desktop, prompt, folder.filePath(typed));
+    QCOMPARE(QDir(folder.path()).entryList(QDir::Files), QStringList{written});
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QVERIFY(file.read(start.size()) == start);
+    QCOMPARE(desktop.status()->text(), path);
+    QCOMPARE(recentEntries(desktop), QStringList{path});
+
+    desktop.action("actionNew_Project")->trigger();
+    Desktop::settle();
+    desktop.action("actionEum")->menu()->actions().constFirst()->trigger();
+    Desktop::settle();
+    QCOMPARE(prompt.pending(), 0);
+    QCOMPARE(desktop.status()->text(), path);
+    QCOMPARE(desktop.window()->windowTitle(), QStringLiteral("Tavrin - J1939 Corvane 3.11.1 - pump"));
 }
 
 QTEST_MAIN(TestProjectLifecycle)

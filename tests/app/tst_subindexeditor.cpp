@@ -1,6 +1,8 @@
 // The sub-index editor in the main window: a real click on a sub-index
 // item opens it, real typing into its cells and boxes edits it, and the
-// project database and the tree follow.
+// project database and the tree follow; a value typed and confirmed with
+// Return counts as a change of the project for whatever replaces or ends
+// it, without leaving the editor first.
 
 #include "appfixture.h"
 #include "../gui/objectdictionary/odfixture.h"
@@ -9,8 +11,11 @@
 #include "subindexform.h"
 #include "tavrintreewidget.h"
 
+#include <QMenu>
+#include <QMimeData>
 #include <QSplitter>
 #include <QTableWidget>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -75,6 +80,12 @@ class TestSubIndexEditor : public QObject
 private slots:
     void init();
     void editingInTheWindow();
+    void typedValueIsAskedAbout_data();
+    void typedValueIsAskedAbout();
+
+private:
+    // The window with the fixture objects on the object dictionary page.
+    ObjectDictionaryForm *showPage(Desktop &desktop);
 };
 
 void TestSubIndexEditor::init()
@@ -83,19 +94,27 @@ void TestSubIndexEditor::init()
     clearUserSettings();
 }
 
-void TestSubIndexEditor::editingInTheWindow()
+ObjectDictionaryForm *TestSubIndexEditor::showPage(Desktop &desktop)
 {
-    ScriptedPrompt prompt;
-    Desktop desktop;
     desktop.session.start();
     Desktop::settle();
     auto *page = desktop.window()->findChild<ObjectDictionaryForm *>();
-    QVERIFY(page);
+    if (!page)
+        return nullptr;
     desktop.toolBox()->setCurrentWidget(page);
     desktop.window()->resize(1200, 900);
     desktop.window()->activateWindow();
     odfixture::addObjects(*desktop.db());
     QTest::qWait(400);
+    return page;
+}
+
+void TestSubIndexEditor::editingInTheWindow()
+{
+    ScriptedPrompt prompt;
+    Desktop desktop;
+    ObjectDictionaryForm *page = showPage(desktop);
+    QVERIFY(page);
     desktop.action("actionEnable_Expert_Mode")->setChecked(false);
     Editor e{page};
 
@@ -132,6 +151,70 @@ void TestSubIndexEditor::editingInTheWindow()
     QCOMPARE(stored.name, QStringLiteral("Vendor-ID"));
     QCOMPARE(stored.defaultvalue, QStringLiteral("0x1234"));
     QCOMPARE(prompt.pending(), 0);
+}
+
+void TestSubIndexEditor::typedValueIsAskedAbout_data()
+{
+    QTest::addColumn<QString>("step");
+    for (const char *step : {"Quit", "closing the window", "New", "Open", "recent project", "drop"})
+        QTest::newRow(step) << QString::fromLatin1(step);
+}
+
+// The value typed into the cell is still in the editor only: each step
+// that replaces or ends the project takes it into the project first, asks
+// about it, and the answer Save writes it into the file.
+void TestSubIndexEditor::typedValueIsAskedAbout()
+{
+    QFETCH(QString, step);
+    ScriptedPrompt prompt;
+    Desktop desktop;
+    ObjectDictionaryForm *page = showPage(desktop);
+    QVERIFY(page);
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("typed.qvxp"));
+    prompt.file(QStringLiteral("Save Project"), path);
+    desktop.action("actionSave_Project_as")->trigger();
+    Desktop::settle();
+    QVERIFY(!desktop.modified());
+
+    Editor e{page};
+    e.click(e.subItem("0x2001", 1));
+    QVERIFY(e.type(5, QStringLiteral("42")));
+    ObjectDataBase::SUBINDEX_DATA_T stored;
+    QVERIFY(desktop.db()->getSubIndexData(0, 0x2001, 1, stored));
+    QVERIFY(stored.defaultvalue != QLatin1String("42"));
+
+    const QMessageBox::StandardButtons buttons = QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel;
+    const bool quits = step == QLatin1String("Quit") || step == QLatin1String("closing the window");
+    prompt.message(ScriptedPrompt::box(QMessageBox::Question,
+                                       quits ? QStringLiteral("The project contains unsaved modifications.")
+                                             : QStringLiteral("The current project contains 1 unsaved modifications."),
+                                       QStringLiteral("Do you want to save your changes?"), buttons,
+                                       QMessageBox::Save),
+                   QMessageBox::Save);
+    if (step == QLatin1String("Quit")) {
+        desktop.action("actionQuit")->trigger();
+    } else if (step == QLatin1String("closing the window")) {
+        desktop.window()->close();
+    } else if (step == QLatin1String("New")) {
+        desktop.action("actionNew_Project")->trigger();
+    } else if (step == QLatin1String("Open")) {
+        prompt.file(QStringLiteral("Open Project"), QString());
+        desktop.action("actionOpen_Project")->trigger();
+    } else if (step == QLatin1String("recent project")) {
+        desktop.action("actionEum")->menu()->actions().constFirst()->trigger();
+    } else {
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(path)});
+        QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        static_cast<QObject *>(desktop.window())->event(&drop);
+    }
+    QCOMPARE(prompt.pending(), 0);
+
+    ObjectDataBase saved;
+    QVERIFY(saved.openDataBase(path, true));
+    QVERIFY(saved.getSubIndexData(0, 0x2001, 1, stored));
+    QCOMPARE(stored.defaultvalue, QStringLiteral("42"));
 }
 
 QTEST_MAIN(TestSubIndexEditor)
