@@ -123,16 +123,6 @@ struct Window
     }
 };
 
-Prompt::Message overwriteBox(quint16 index)
-{
-    Prompt::Message box = ScriptedPrompt::box(
-        QMessageBox::Warning,
-        QStringLiteral("The existing index 0x%1 must be overwritten. Proceed?").arg(index, 4, 16, QLatin1Char('0')),
-        QString(), QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Ok);
-    box.title = QCoreApplication::applicationName();
-    return box;
-}
-
 void addVar(ObjectDataBase &db, quint16 index, const QString &name, const QString &value)
 {
     add(db, index, object(name, 7), {sub(name, 7, value)});
