@@ -192,15 +192,15 @@ void GeneratorOutputForm::appendLines(const QVector<OutputLine> &lines)
     for (const OutputLine &line : lines) {
         QString text = line.text;
         const quint8 indentation = getTextIndentation(text);
-        if (line.printed.isNull()) {
+        if (line.printedMs < 0) {
             appendParagraph(end, text, false, false, indentation);
             continue;
         }
         stamped = true;
         // Messages of the same second share their stamp text.
-        if (line.printed.toSecsSinceEpoch() != stampSecond) {
-            stampSecond = line.printed.toSecsSinceEpoch();
-            stamp = line.printed.toString(Qt::TextDate) + QStringLiteral(": ");
+        if (line.printedMs / 1000 != stampSecond) {
+            stampSecond = line.printedMs / 1000;
+            stamp = QDateTime::fromMSecsSinceEpoch(line.printedMs).toString(Qt::TextDate) + QStringLiteral(": ");
         }
         if (text.startsWith(QLatin1Char('\n'))) {
             appendParagraph(end, QString(), false, false, -1);

@@ -1,7 +1,6 @@
 #ifndef GENERATOROUTPUTFORM_H
 #define GENERATOROUTPUTFORM_H
 
-#include <QDateTime>
 #include <QMap>
 #include <QString>
 #include <QTextCharFormat>
@@ -16,11 +15,12 @@ class QUrl;
 class QVBoxLayout;
 
 // One message for the page: its text and, for a message with a time
-// stamp, when it was printed (null for a line shown unchanged).
+// stamp, when it was printed (ms since the epoch; -1 for a line shown
+// unchanged).
 struct OutputLine
 {
     QString text;
-    QDateTime printed;
+    qint64 printedMs = -1;
 };
 
 // The "Generator Output" page: the messages of generation runs, each with

@@ -1,5 +1,7 @@
 #include "guioutputhandler.h"
 
+#include <QDateTime>
+
 namespace {
 
 // The longest a printed line waits for the page while the run keeps the
@@ -30,12 +32,14 @@ void GUIOutputHandler::startRun()
 
 void GUIOutputHandler::printLine(QVariant line)
 {
-    queue(line.toString(), QDateTime::currentDateTime());
+    // The clock without the local time zone, which is looked up once per
+    // second of stamps when the page shows them.
+    queue(line.toString(), QDateTime::currentMSecsSinceEpoch());
 }
 
 void GUIOutputHandler::printLinePassTime(QVariant line)
 {
-    queue(line.toString(), QDateTime());
+    queue(line.toString(), -1);
 }
 
 QString GUIOutputHandler::getLogging()
@@ -44,7 +48,7 @@ QString GUIOutputHandler::getLogging()
     return mOutputForm ? mOutputForm->getLoggingFrom(mRunStart) : QString();
 }
 
-void GUIOutputHandler::queue(const QString &text, const QDateTime &printed)
+void GUIOutputHandler::queue(const QString &text, qint64 printedMs)
 {
     if (!mOutputForm)
         return;
@@ -52,7 +56,7 @@ void GUIOutputHandler::queue(const QString &text, const QDateTime &printed)
         mOldestPending.start();
         mNextTurn.start();
     }
-    mPending.append(OutputLine{text, printed});
+    mPending.append(OutputLine{text, printedMs});
     if (mOldestPending.elapsed() >= MaxBatchAgeMs)
         flush();
 }

@@ -40,7 +40,7 @@ public slots:
     void flush();
 
 private:
-    void queue(const QString &text, const QDateTime &printed);
+    void queue(const QString &text, qint64 printedMs);
 
     QPointer<GeneratorOutputForm> mOutputForm;
     int mRunStart = 0;

@@ -106,7 +106,14 @@ Run windowRun(const QString &project)
     window->show();
     if (!window->openProject(project))
         return run;
-    QCoreApplication::processEvents();
+    // The pages take in the opened project (the object tree of 22,000
+    // items) before the user can press Generate Files.
+    QElapsedTimer settle;
+    settle.start();
+    while (settle.elapsed() < 500) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
     auto *page = window->findChild<GeneratorOutputForm *>();
     QAction *generate = window->findChild<QAction *>(QStringLiteral("actionGenerate_Output"));
     const double cpuBefore = cpuMs(RUSAGE_SELF);
