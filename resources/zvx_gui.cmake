@@ -21,6 +21,13 @@ add_custom_command(OUTPUT ${template_other}
   COMMAND zvx_projecttemplate ${res_dir}/databases/mt.qvxt ${template_other}
   DEPENDS zvx_projecttemplate ${res_dir}/databases/mt.qvxt
   COMMENT "Template project mt.data" VERBATIM)
+# The EnergyBus template, from its object table (the text form drops the
+# wizard source and changed-by-user columns that the assistant relies on).
+set(template_p454 ${gen_dir}/p454_database.data)
+add_custom_command(OUTPUT ${template_p454}
+  COMMAND zvx_templatetable ${res_dir}/databases/p454_database.txt ${template_p454}
+  DEPENDS zvx_templatetable ${res_dir}/databases/p454_database.txt
+  COMMENT "EnergyBus template p454_database.data" VERBATIM)
 set(template_objects ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/data/objects.data)
 add_custom_command(OUTPUT ${template_objects}
   COMMAND zvx_projecttemplate ${res_dir}/databases/objects.qvxt ${template_objects}
@@ -49,12 +56,13 @@ foreach(icon ${icons})
   string(APPEND ZVX_ICON_ENTRIES "    <file alias=\"icon/${name}\">${icon}</file>\n")
 endforeach()
 set(ZVX_TEMPLATE_J1939 ${template_j1939})
+set(ZVX_TEMPLATE_P454 ${template_p454})
 set(ZVX_RES_DIR ${res_dir})
 configure_file(${res_dir}/zvx_gui.qrc.in ${gen_dir}/zvx_gui.qrc @ONLY)
 
 add_custom_command(OUTPUT ${gen_dir}/qrc_zvx_gui.cpp
   COMMAND Qt5::rcc --name zvx_gui ${gen_dir}/zvx_gui.qrc -o ${gen_dir}/qrc_zvx_gui.cpp
-  DEPENDS ${gen_dir}/zvx_gui.qrc ${template_j1939} ${template_other} ${ZVX_PGN_SETS} ${icons} ${res_dir}/txt/ChangeLog.txt
+  DEPENDS ${gen_dir}/zvx_gui.qrc ${template_j1939} ${template_p454} ${template_other} ${ZVX_PGN_SETS} ${icons} ${res_dir}/txt/ChangeLog.txt
   COMMENT "Resources zvx_gui" VERBATIM)
 add_library(zvx_gui_resources STATIC ${gen_dir}/qrc_zvx_gui.cpp)
 set_target_properties(zvx_gui_resources PROPERTIES AUTOMOC OFF AUTOUIC OFF AUTORCC OFF)
