@@ -1,0 +1,571 @@
+#include "pavrost.h"
+#include "ui_pavrost.h"
+
+#include "cnumber.h"
+#include "cohelper.h"
+#include "ebdeviceselectiondialog.h"
+#include "prompt.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QRegularExpression>
+#include <QTimer>
+
+#include <algorithm>
+
+namespace {
+
+constexpr quint8 NoDevice = 255;
+constexpr int MaxDevices = 16;
+constexpr int BlinkIntervalMs = 500;
+
+const QString Controller = QStringLiteral("EnergyBus Controller");
+const QString Battery = QStringLiteral("Battery");
+const QString MotorController = QStringLiteral("Motor Controller Unit");
+const QString Security = QStringLiteral("Security Device/Extension");
+const QString ManufacturerPassive = QStringLiteral("Manufacturer specific device (passive)");
+const QString ManufacturerActive = QStringLiteral("Manufacturer specific device (active)");
+
+const QString ModificationWithoutApply = QStringLiteral("modificationWithoutApply");
+
+// The option that a device of a kind keeps under its own number; empty for
+// the kinds without one (the controller's settings carry no number, the
+// list holds one controller at most).
+QString perDeviceKey(const QString &kindName)
+{
+    if (kindName == Battery)
+        return QStringLiteral("bat_%1_req_lim_support");
+    if (kindName == MotorController)
+        return QStringLiteral("mcu_%1_lim_support");
+    if (kindName == Security)
+        return QStringLiteral("sec_%1_kind");
+    return QString();
+}
+
+const QStringList &perDeviceKinds()
+{
+    static const QStringList kinds = {Battery, MotorController, Security};
+    return kinds;
+}
+
+// The controller's rows 1 to 9: label and setting of each text item.
+struct ControllerRow
+{
+    const char *label;
+    const char *setting;
+};
+const ControllerRow ControllerTextRows[] = {
+    {QT_TRANSLATE_NOOP("Pavrost", "Max. number of devices in network"), "ebc_max_dev_number"},
+    {QT_TRANSLATE_NOOP("Pavrost", "Max. number of batteries in network"), "ebc_max_bat_number"},
+    {QT_TRANSLATE_NOOP("Pavrost", "Max. number of motor controllers in network"), "ebc_max_mcu_number"},
+    {QT_TRANSLATE_NOOP("Pavrost", "Max. number of displays in network"), "ebc_max_hmi_number"},
+    {QT_TRANSLATE_NOOP("Pavrost", "Max. number of load monitoring devices in network"), "ebc_max_lmd_number"},
+    {QT_TRANSLATE_NOOP("Pavrost", "Max. number of security devices in network"), "ebc_max_sec_number"},
+    {QT_TRANSLATE_NOOP("Pavrost", "Max. number of voltage converters in network"), "ebc_max_vc_number"},
+    {QT_TRANSLATE_NOOP("Pavrost", "Max. number of manufacturer specific devices (passive) in network"),
+     "ebc_max_manup_number"},
+    {QT_TRANSLATE_NOOP("Pavrost", "Max. number of manufacturer specific devices (active) in network"),
+     "ebc_max_manua_number"},
+};
+constexpr int ToolRow = 10;
+const QString InCharger = QStringLiteral("ebc_in_charger");
+const QString ToolSupported = QStringLiteral("ebc_tool_supported");
+
+// A stored value read as a decimal number, of which the low eight bits
+// count; absent and non-numeric values read as 0.
+quint8 decimal8(const QString &text)
+{
+    bool ok = false;
+    const qulonglong value = text.toULongLong(&ok, 10);
+    return ok ? quint8(value) : 0;
+}
+
+// A stored value read as a number in C notation; non-numeric values read
+// as 0.
+qulonglong cValue(const QString &text)
+{
+    bool ok = false;
+    const qulonglong value = readCNumber(text, &ok);
+    return ok ? value : 0;
+}
+
+QTableWidgetItem *labelItem(const QString &text)
+{
+    auto *item = new QTableWidgetItem(text);
+    item->setFlags(Qt::ItemIsEnabled);
+    return item;
+}
+
+} // namespace
+
+bool sortByEBFWRules(const QString &a, const QString &b)
+{
+    const QString wa = a.split(QLatin1Char(' '), Qt::KeepEmptyParts).value(1).toLower();
+    const QString wb = b.split(QLatin1Char(' '), Qt::KeepEmptyParts).value(1).toLower();
+    const QString controller = QStringLiteral("energybus");
+    if (wa == controller && wb != controller)
+        return true;
+    if (wb == controller)
+        return false;
+    return wa < wb;
+}
+
+Pavrost::Pavrost(QWidget *parent)
+    : BaseMainForm(parent)
+    , ui(new Ui_Pavrost)
+{
+    ui->setupUi(this);
+    mRefreshDeviceTree = true;
+    mShownDevice = NoDevice;
+    mBuilder.setSecurityExtensionPosition(-1);
+
+    for (int row = 0; row < 3; ++row) {
+        auto *box = new QComboBox(this);
+        box->addItem(tr("no"), 0);
+        box->addItem(tr("yes"), 1);
+        ui->tblConfig->setCellWidget(row, 1, box);
+    }
+
+    mBuilder.startRun();
+
+    mBlinkTimer = new QTimer(this);
+    mBlinkTimer->setObjectName(QStringLiteral("blinkTimer"));
+    mBlinkTimer->setInterval(BlinkIntervalMs);
+    connect(mBlinkTimer, &QTimer::timeout, this, &Pavrost::timerBlinkTimeout);
+
+    ui->tblConfig->setColumnWidth(1, 50);
+    ui->tbVirtualConfig->setColumnWidth(1, 50);
+}
+
+Pavrost::~Pavrost()
+{
+    delete ui;
+}
+
+// ---------------------------------------------------------------------------
+// Device entries and queries
+// ---------------------------------------------------------------------------
+
+quint8 Pavrost::entryNumber(const QString &entry)
+{
+    return decimal8(entry.section(QLatin1Char(' '), 0, 0));
+}
+
+QString Pavrost::entryKind(const QString &entry)
+{
+    const int blank = entry.indexOf(QLatin1Char(' '));
+    return blank < 0 ? QString() : entry.mid(blank + 1).trimmed();
+}
+
+QIcon Pavrost::findIcon(const QString &kindName)
+{
+    static const QHash<QString, QString> icons = {
+        {QStringLiteral("Battery"), QStringLiteral(":/icon/icon/battery32.png")},
+        {QStringLiteral("Charger"), QStringLiteral(":/icon/icon/charger32.png")},
+        {QStringLiteral("Voltage Converter"), QStringLiteral(":/icon/icon/charger32.png")},
+        {QStringLiteral("Motor Controller Unit"), QStringLiteral(":/icon/icon/motor32.png")},
+        {QStringLiteral("EnergyBus Controller"), QStringLiteral(":/icon/icon/ebc32.png")},
+        {QStringLiteral("Display"), QStringLiteral(":/icon/icon/display32.png")},
+        {QStringLiteral("Load Monitoring Device"), QStringLiteral(":/icon/icon/lmd_32.png")},
+        {QStringLiteral("Security Device/Extension"), QStringLiteral(":/icon/icon/lock_32.png")},
+    };
+    const auto found = icons.constFind(kindName);
+    return found == icons.constEnd() ? QIcon() : QIcon(found.value());
+}
+
+quint8 Pavrost::componentAlreadyPresent(const QString &kindName) const
+{
+    quint8 count = 0;
+    for (int i = 0; i < ui->trDevices->topLevelItemCount(); ++i) {
+        if (entryKind(ui->trDevices->topLevelItem(i)->text(0)) == kindName)
+            ++count;
+    }
+    return count;
+}
+
+int Pavrost::findChargerPosition() const
+{
+    int position = -1;
+    for (int i = 0; i < ui->trDevices->topLevelItemCount(); ++i) {
+        const QString entry = ui->trDevices->topLevelItem(i)->text(0);
+        if (COHelper::convertEBType(entryKind(entry)) == QLatin1String("vc")) {
+            position = entryNumber(entry);
+            break;
+        }
+    }
+    // The security extension takes no virtual device number.
+    const int extension = mBuilder.securityExtensionPosition();
+    if (extension > 0 && extension < position)
+        return position - 1;
+    return position;
+}
+
+// ---------------------------------------------------------------------------
+// Refresh
+// ---------------------------------------------------------------------------
+
+void Pavrost::saveData()
+{
+    updateData(ObjectDataBase::ChangeSet(ObjectDataBase::ChangeSet::EnergyBusSettingsChanged));
+}
+
+void Pavrost::handleExpertMode(bool) {}
+
+void Pavrost::updateData(ObjectDataBase::ChangeSet modification)
+{
+    if (modification.kind != ObjectDataBase::ChangeSet::EnergyBusSettingsChanged
+        && modification.kind != ObjectDataBase::ChangeSet::ProjectChanged)
+        return;
+    if (mRefreshDeviceTree && mProjectDatabase) {
+        ui->trDevices->clear();
+        bool ok = false;
+        const uint stored = mProjectDatabase->getEnergyBusSettingsValue(QStringLiteral("device_cnt")).toUInt(&ok, 10);
+        // The list never holds more than 16 entries; a larger count reads
+        // no further.
+        const int count = ok ? int(qMin<uint>(stored, MaxDevices)) : 0;
+        for (int n = 1; n <= count; ++n) {
+            const QString entry = mProjectDatabase->getEnergyBusSettingsValue(QStringLiteral("device_%1").arg(n));
+            if (entry.isEmpty())
+                continue;
+            auto *item = new QTreeWidgetItem(ui->trDevices, QStringList{entry});
+            item->setIcon(0, findIcon(entryKind(entry)));
+        }
+        if (qobject_cast<QComboBox *>(ui->tblConfig->cellWidget(0, 1))) {
+            const QString attributes[] = {QStringLiteral("user_changeable"),
+                                          QStringLiteral("manufacturer_functionality"),
+                                          QStringLiteral("bootloader_support")};
+            for (int row = 0; row < 3; ++row) {
+                if (auto *box = qobject_cast<QComboBox *>(ui->tblConfig->cellWidget(row, 1)))
+                    box->setCurrentIndex(decimal8(mProjectDatabase->getEnergyBusSettingsValue(attributes[row])));
+            }
+        }
+    }
+    if (modification.kind == ObjectDataBase::ChangeSet::ProjectChanged)
+        showNoDevice();
+}
+
+// ---------------------------------------------------------------------------
+// Virtual configuration table
+// ---------------------------------------------------------------------------
+
+void Pavrost::updateVirtualConf(quint8 deviceNumber, const QString &kindName)
+{
+    QTableWidget *table = ui->tbVirtualConfig;
+    table->clearContents();
+    table->setRowCount(0);
+    if (!mProjectDatabase)
+        return;
+    auto stored = [&](const QString &key) { return mProjectDatabase->getEnergyBusSettingsValue(key); };
+    auto comboRow = [&](int row, const QString &label, const QString &first, const QString &second,
+                        const QString &key) {
+        table->setItem(row, 0, labelItem(label));
+        auto *box = new QComboBox;
+        box->addItem(first);
+        box->addItem(second);
+        // A value outside the entries shows none.
+        box->setCurrentIndex(decimal8(stored(key)));
+        table->setCellWidget(row, 1, box);
+    };
+    const QString number = QString::number(deviceNumber);
+
+    if (kindName == Battery) {
+        table->setRowCount(1);
+        comboRow(0, tr("Request Limiting Support"), tr("no"), tr("yes"),
+                 QStringLiteral("bat_%1_req_lim_support").arg(number));
+    } else if (kindName == MotorController) {
+        table->setRowCount(1);
+        comboRow(0, tr("Limiting Support"), tr("no"), tr("yes"), QStringLiteral("mcu_%1_lim_support").arg(number));
+    } else if (kindName == Security) {
+        table->setRowCount(1);
+        comboRow(0, tr("Kind of security function"), tr("Extension"), tr("Device"),
+                 QStringLiteral("sec_%1_kind").arg(number));
+    } else if (kindName == Controller) {
+        table->setAlternatingRowColors(true);
+        table->setRowCount(ToolRow + 1);
+        comboRow(0, tr("EBC used in Charger"), tr("no"), tr("yes"), InCharger);
+        int row = 1;
+        for (const ControllerRow &text : ControllerTextRows) {
+            table->setItem(row, 0, labelItem(tr(text.label)));
+            auto *value = new QTableWidgetItem(stored(QLatin1String(text.setting)));
+            value->setFlags(Qt::ItemIsEnabled | Qt::ItemIsEditable);
+            table->setItem(row, 1, value);
+            ++row;
+        }
+        table->setItem(ToolRow, 0, labelItem(tr("Service/Diagnostic tool (125) supported")));
+        auto *tool = new QCheckBox;
+        tool->setChecked(cValue(stored(ToolSupported)) == 1);
+        table->setCellWidget(ToolRow, 1, tool);
+    }
+}
+
+void Pavrost::saveVirtualConf(quint8 deviceNumber, const QString &kindName)
+{
+    qDebug() << "saveVirtualConf" << deviceNumber << kindName;
+    if (!mProjectDatabase)
+        return;
+    QTableWidget *table = ui->tbVirtualConfig;
+    auto *box = table->rowCount() > 0 ? qobject_cast<QComboBox *>(table->cellWidget(0, 1)) : nullptr;
+    bool modified = false;
+    // Writes a value that differs from the stored one and marks the
+    // configuration as changed; equal values stay as they are.
+    auto store = [&](const QString &key, const QString &value, bool differs) {
+        if (!differs)
+            return;
+        modified = true;
+        mProjectDatabase->setEnergyBusSettingsValue(key, value);
+    };
+    auto storeCombo = [&](const QString &key) {
+        // A box that shows no entry (its stored value lay outside them)
+        // leaves the setting alone.
+        if (box->currentIndex() < 0)
+            return;
+        const qulonglong current = qulonglong(box->currentIndex());
+        store(key, QString::number(current), current != cValue(mProjectDatabase->getEnergyBusSettingsValue(key)));
+    };
+    const QString number = QString::number(deviceNumber);
+
+    if (kindName == Battery || kindName == MotorController || kindName == Security) {
+        if (!box)
+            return;
+        storeCombo(perDeviceKey(kindName).arg(number));
+    } else if (kindName == Controller) {
+        if (!box || table->rowCount() != ToolRow + 1)
+            return;
+        QStringList texts;
+        for (int row = 1; row < ToolRow; ++row) {
+            const QTableWidgetItem *item = table->item(row, 1);
+            if (!item)
+                return;
+            texts << item->text();
+        }
+        storeCombo(InCharger);
+        int row = 0;
+        for (const ControllerRow &text : ControllerTextRows) {
+            const QString key = QLatin1String(text.setting);
+            store(key, texts.at(row), texts.at(row) != mProjectDatabase->getEnergyBusSettingsValue(key));
+            ++row;
+        }
+        const auto *tool = qobject_cast<QCheckBox *>(table->cellWidget(ToolRow, 1));
+        const qulonglong checked = tool && tool->isChecked() ? 1 : 0;
+        store(ToolSupported, QString::number(checked),
+              checked != cValue(mProjectDatabase->getEnergyBusSettingsValue(ToolSupported)));
+    }
+    if (modified)
+        mProjectDatabase->setEnergyBusSettingsValue(ModificationWithoutApply, QStringLiteral("1"));
+}
+
+void Pavrost::on_trDevices_itemClicked(QTreeWidgetItem *item, int)
+{
+    if (!item)
+        return;
+    storeShownDevice();
+    const QString entry = item->text(0);
+    mShownDevice = entryNumber(entry);
+    updateVirtualConf(mShownDevice, entryKind(entry));
+    mShownKind = entryKind(entry);
+}
+
+void Pavrost::storeShownDevice()
+{
+    if (mShownDevice == NoDevice)
+        return;
+    // The entry of that number must still be of the shown kind; after Delete
+    // another kind may stand there.
+    for (int i = 0; i < ui->trDevices->topLevelItemCount(); ++i) {
+        const QString entry = ui->trDevices->topLevelItem(i)->text(0);
+        if (entryNumber(entry) == mShownDevice) {
+            if (entryKind(entry) == mShownKind)
+                saveVirtualConf(mShownDevice, mShownKind);
+            return;
+        }
+    }
+}
+
+void Pavrost::showNoDevice()
+{
+    mShownDevice = NoDevice;
+    mShownKind.clear();
+    updateVirtualConf(0, QString());
+}
+
+// ---------------------------------------------------------------------------
+// Add, Delete, Apply
+// ---------------------------------------------------------------------------
+
+void Pavrost::warn(const QString &text)
+{
+    Prompt::Message box;
+    box.icon = QMessageBox::Warning;
+    box.title = QCoreApplication::applicationName();
+    box.text = text;
+    box.buttons = QMessageBox::Ok;
+    box.defaultButton = QMessageBox::Ok;
+    Prompt::current().message(box);
+}
+
+void Pavrost::on_btnAdd_clicked()
+{
+    if (!mProjectDatabase)
+        return;
+    if (ui->trDevices->topLevelItemCount() >= MaxDevices) {
+        warn(tr("The number of supported devices is exceeded."));
+        return;
+    }
+    EBDeviceSelectionDialog dialog;
+    Prompt::current().exec(&dialog);
+    const QString kind = dialog.getSelection();
+    if (kind.isEmpty())
+        return;
+
+    const quint8 present = componentAlreadyPresent(kind);
+    if (kind == Controller || kind == Security || kind == QLatin1String("Voltage Converter")) {
+        if (present >= 1) {
+            warn(tr("Only one instance of %1 is supported. A 2nd one cannot be added.").arg(kind));
+            return;
+        }
+    } else if (kind == Battery || kind == MotorController || kind == QLatin1String("Display")
+               || kind == QLatin1String("Load Monitoring Device")) {
+        if (present >= 2) {
+            warn(tr("Only up to 2 instances of %1 are supported. A 3rd one cannot be added.").arg(kind));
+            return;
+        }
+    } else if (kind == ManufacturerPassive || kind == ManufacturerActive) {
+        if (present >= 1) {
+            warn(tr("Only up to 1 instances of %1 are supported. A 2nd one cannot be added.").arg(kind));
+            return;
+        }
+    }
+
+    storeShownDevice();
+    showNoDevice();
+    if (kind == ManufacturerPassive || kind == ManufacturerActive)
+        mProjectDatabase->setEnergyBusSettingsValue(QStringLiteral("manufacturer_functionality"), QStringLiteral("1"));
+    mProjectDatabase->setEnergyBusSettingsValue(ModificationWithoutApply, QStringLiteral("1"));
+    const QString entry = QStringLiteral("%1 %2").arg(ui->trDevices->topLevelItemCount() + 1).arg(kind);
+    auto *item = new QTreeWidgetItem(ui->trDevices, QStringList{entry});
+    item->setIcon(0, findIcon(kind));
+    renumber(true, 0);
+}
+
+void Pavrost::on_btnDelete_clicked()
+{
+    if (!mProjectDatabase)
+        return;
+    QTreeWidgetItem *item = ui->trDevices->currentItem();
+    if (!item)
+        return;
+    storeShownDevice();
+    showNoDevice();
+    delete item;
+    mProjectDatabase->setEnergyBusSettingsValue(ModificationWithoutApply, QStringLiteral("1"));
+    renumber(false, 1);
+}
+
+void Pavrost::renumber(bool added, int removedCount)
+{
+    // Each entry with whether Add has just appended it (it has no options
+    // yet, whatever its number held before).
+    QList<QPair<QString, bool>> entries;
+    const int last = ui->trDevices->topLevelItemCount() - 1;
+    for (int i = 0; i <= last; ++i)
+        entries.append({ui->trDevices->topLevelItem(i)->text(0), added && i == last});
+    std::stable_sort(entries.begin(), entries.end(),
+                     [](const QPair<QString, bool> &a, const QPair<QString, bool> &b) {
+                         return sortByEBFWRules(a.first, b.first);
+                     });
+
+    ui->trDevices->clear();
+    mRefreshDeviceTree = false;
+
+    // Every option is read under the entry's old number before any is
+    // written under a new one.
+    struct Moved
+    {
+        QString key;
+        quint8 newNumber;
+        bool exists;
+        QString value;
+    };
+    QList<Moved> moved;
+    QStringList newKinds;
+    quint8 n = 1;
+    for (const auto &entry : entries) {
+        const QString &old = entry.first;
+        const QString kind = entryKind(old);
+        newKinds << kind;
+        auto *item = new QTreeWidgetItem(ui->trDevices, QStringList{QStringLiteral("%1 %2").arg(n).arg(kind)});
+        item->setIcon(0, findIcon(kind));
+        const QString key = perDeviceKey(kind);
+        if (!key.isEmpty()) {
+            Moved m{key, n, false, QString()};
+            if (!entry.second) {
+                const QString oldKey = key.arg(entryNumber(old));
+                m.exists = mProjectDatabase->existEnergyBusSettingsValue(oldKey);
+                m.value = mProjectDatabase->getEnergyBusSettingsValue(oldKey);
+            }
+            moved << m;
+        }
+        ++n;
+    }
+    for (const Moved &m : moved) {
+        if (m.exists)
+            mProjectDatabase->setEnergyBusSettingsValue(m.key.arg(m.newNumber), m.value);
+        else
+            mProjectDatabase->removeEnergyBusSettingsValue(m.key.arg(m.newNumber));
+    }
+    // Options under numbers that no longer hold their kind would show for
+    // another device and count for the generated header.
+    for (const QString &kind : perDeviceKinds()) {
+        const QString key = perDeviceKey(kind);
+        const QRegularExpression pattern(
+            QLatin1Char('^') + QRegularExpression::escape(key).replace(QStringLiteral("%1"), QStringLiteral("(\\d+)"))
+            + QLatin1Char('$'));
+        for (const QString &stored : mProjectDatabase->getEnergyBusKeys()) {
+            const QRegularExpressionMatch match = pattern.match(stored);
+            if (!match.hasMatch())
+                continue;
+            const int number = match.captured(1).toInt();
+            if (number < 1 || number > newKinds.size() || newKinds.at(number - 1) != kind)
+                mProjectDatabase->removeEnergyBusSettingsValue(stored);
+        }
+    }
+
+    const int count = entries.size();
+    for (int surplus = count + 1; surplus <= count + removedCount; ++surplus)
+        mProjectDatabase->removeEnergyBusSettingsValue(QStringLiteral("device_%1").arg(surplus));
+    mProjectDatabase->setEnergyBusSettingsValue(QStringLiteral("device_cnt"), QString::number(count));
+    for (int i = 0; i < count; ++i)
+        mProjectDatabase->setEnergyBusSettingsValue(QStringLiteral("device_%1").arg(i + 1),
+                                                    ui->trDevices->topLevelItem(i)->text(0));
+    mRefreshDeviceTree = true;
+}
+
+void Pavrost::on_btnApply_clicked()
+{
+    // Building the objects and merging them into the project come later.
+    warn(tr("This function is not available yet."));
+}
+
+// ---------------------------------------------------------------------------
+// Blinking Apply button
+// ---------------------------------------------------------------------------
+
+void Pavrost::timerBlinkTimeout()
+{
+    if (ui->btnApply->styleSheet().isEmpty())
+        ui->btnApply->setStyleSheet(QStringLiteral("background-color: orange"));
+    else
+        ui->btnApply->setStyleSheet(QString());
+}
+
+void Pavrost::startBlink()
+{
+    mBlinkTimer->start();
+}
+
+void Pavrost::stopBlink()
+{
+    mBlinkTimer->stop();
+    ui->btnApply->setStyleSheet(QString());
+}
