@@ -13,6 +13,7 @@
 #include "newupdatechecker.h"
 #include "j1939signalform.h"
 #include "objectdictionaryform.h"
+#include "pavrost.h"
 #include "placeholderpage.h"
 #include "qvxmainwindow_shared.h"
 #include "searchsettingdialog.h"
@@ -268,7 +269,8 @@ void QvxMainWindow::addFormsToToolbox()
 
     ui->tbMain->removeItem(0);
     if (edition() == EnergyBusEdition) {
-        mEnergyBusWizard = page(QStringLiteral("EnergyBus Device Settings"));
+        mEnergyBusWizard = new Pavrost(this);
+        mEnergyBusWizard->hide();
         ui->tbMain->addItem(mEnergyBusWizard, QIcon(), tr("EnergyBus Device Settings"));
         ui->tbMain->setCurrentWidget(mEnergyBusWizard);
     }

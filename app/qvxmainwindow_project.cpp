@@ -7,6 +7,7 @@
 #include "ui_qvxmainwindow.h"
 
 #include "basemainform.h"
+#include "pavrost.h"
 #include "projectconverter.h"
 #include "prompt.h"
 #include "qvxmainwindow_shared.h"
@@ -371,6 +372,10 @@ void QvxMainWindow::showEnergyBusHint()
     // Compared as texts, as the versions were always compared here.
     if (version.isEmpty() || !(version < QCoreApplication::applicationVersion()))
         return;
+    // The Apply button blinks while the notice is open.
+    auto *page = qobject_cast<Pavrost *>(mEnergyBusWizard.data());
+    if (page)
+        page->startBlink();
     Prompt::Message box;
     box.parent = this;
     box.icon = QMessageBox::Information;
@@ -380,6 +385,8 @@ void QvxMainWindow::showEnergyBusHint()
                   "project.");
     box.buttons = QMessageBox::Ok;
     Prompt::current().message(box);
+    if (page)
+        page->stopBlink();
 }
 
 void QvxMainWindow::warnUnappliedEnergyBusChanges()

@@ -518,9 +518,10 @@ void Pavrost::renumber(bool added, int removedCount)
     // another device and count for the generated header.
     for (const QString &kind : perDeviceKinds()) {
         const QString key = perDeviceKey(kind);
-        const QRegularExpression pattern(
-            QLatin1Char('^') + QRegularExpression::escape(key).replace(QStringLiteral("%1"), QStringLiteral("(\\d+)"))
-            + QLatin1Char('$'));
+        const int at = key.indexOf(QLatin1String("%1"));
+        const QRegularExpression pattern(QLatin1Char('^') + QRegularExpression::escape(key.left(at))
+                                         + QStringLiteral("(\\d+)") + QRegularExpression::escape(key.mid(at + 2))
+                                         + QLatin1Char('$'));
         for (const QString &stored : mProjectDatabase->getEnergyBusKeys()) {
             const QRegularExpressionMatch match = pattern.match(stored);
             if (!match.hasMatch())

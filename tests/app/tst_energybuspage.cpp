@@ -1,0 +1,229 @@
+// The EnergyBus page in the main window of the EnergyBus edition: it takes
+// the place of its stand-in, mirrors the device list of the project, stores
+// the options of the shown device when another one is clicked, and its
+// Apply button blinks while the notice about an older project is open.
+
+#include "appfixture.h"
+#include "pavrost.h"
+#include "placeholderpage.h"
+
+#include <QCheckBox>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QTreeWidget>
+
+namespace {
+
+const QString Edition = QStringLiteral("EnergyBus Brelvant");
+
+QImage picture(const QIcon &icon)
+{
+    return icon.isNull() ? QImage() : icon.pixmap(32, 32).toImage();
+}
+
+// Checks the page's blinking while the notice about an older project is
+// shown, then answers it as scripted.
+class BlinkCheckingPrompt : public ScriptedPrompt
+{
+public:
+    using ScriptedPrompt::message;
+    int message(const Message &shown) override
+    {
+        if (auto *page = window ? window->findChild<Pavrost *>() : nullptr) {
+            auto *timer = page->findChild<QTimer *>("blinkTimer");
+            timerRanDuringBox = timer && timer->isActive();
+            if (timer)
+                QMetaObject::invokeMethod(timer, "timeout");
+            styleDuringBox = page->findChild<QPushButton *>("btnApply")->styleSheet();
+        }
+        return ScriptedPrompt::message(shown);
+    }
+    QWidget *window = nullptr;
+    bool timerRanDuringBox = false;
+    QString styleDuringBox;
+};
+
+} // namespace
+
+class TestEnergyBusPage : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        useEdition(Edition);
+        clearUserSettings();
+    }
+
+    void pageFlow();
+    void olderProjectBlinksApply();
+
+private:
+    QString eb(ObjectDataBase *db, const QString &key) { return db->getEnergyBusSettingsValue(key); }
+};
+
+void TestEnergyBusPage::pageFlow()
+{
+    ScriptedPrompt prompt;
+    Desktop desktop;
+    desktop.session.start();
+    Desktop::settle();
+    QCOMPARE(prompt.pending(), 0);
+
+    auto *page = desktop.window()->findChild<Pavrost *>();
+    QVERIFY(page);
+    QVERIFY(!desktop.window()->findChild<PlaceholderPage *>("EnergyBus Device Settings"));
+    const int item = desktop.pages().indexOf(QStringLiteral("EnergyBus Device Settings"));
+    QVERIFY(item >= 0);
+    QCOMPARE(desktop.toolBox()->widget(item), page);
+
+    ObjectDataBase *db = desktop.db();
+    const QStringList entries = {"1 EnergyBus Controller", "2 Battery", "3 Security Device/Extension",
+                                 "4 Display", "12 Motor Controller Unit"};
+    QVERIFY(db->setEnergyBusSettingsValue(QStringLiteral("device_cnt"), QStringLiteral("12")));
+    for (const QString &entry : entries)
+        QVERIFY(db->setEnergyBusSettingsValue(QStringLiteral("device_") + entry.section(' ', 0, 0), entry));
+    QVERIFY(db->setEnergyBusSettingsValue(QStringLiteral("manufacturer_functionality"), QStringLiteral("1")));
+    Desktop::settle();
+
+    auto *tree = page->findChild<QTreeWidget *>("trDevices");
+    auto *table = page->findChild<QTableWidget *>("tbVirtualConfig");
+    QStringList shown;
+    for (int i = 0; i < tree->topLevelItemCount(); ++i)
+        shown << tree->topLevelItem(i)->text(0);
+    QCOMPARE(shown, entries);
+    const char *const icons[] = {":/icon/icon/ebc32.png", ":/icon/icon/battery32.png", ":/icon/icon/lock_32.png",
+                                 ":/icon/icon/display32.png", ":/icon/icon/motor32.png"};
+    for (int i = 0; i < 5; ++i)
+        QCOMPARE(picture(tree->topLevelItem(i)->icon(0)), picture(QIcon(QLatin1String(icons[i]))));
+    auto *attributes = page->findChild<QTableWidget *>("tblConfig");
+    QCOMPARE(qobject_cast<QComboBox *>(attributes->cellWidget(0, 1))->currentIndex(), 0);
+    QCOMPARE(qobject_cast<QComboBox *>(attributes->cellWidget(1, 1))->currentIndex(), 1);
+
+    auto click = [&](int position) {
+        emit tree->itemClicked(tree->topLevelItem(position), 0);
+        Desktop::settle();
+    };
+    auto combo = [&]() { return qobject_cast<QComboBox *>(table->cellWidget(0, 1)); };
+    const QString unapplied = QStringLiteral("modificationWithoutApply");
+
+    // The controller: the first click stores nothing.
+    const QStringList keysBefore = db->getEnergyBusKeys();
+    click(0);
+    QCOMPARE(db->getEnergyBusKeys(), keysBefore);
+    QCOMPARE(table->rowCount(), 11);
+    QCOMPARE(table->item(1, 0)->text(), QStringLiteral("Max. number of devices in network"));
+    QCOMPARE(table->item(10, 0)->text(), QStringLiteral("Service/Diagnostic tool (125) supported"));
+    if (qEnvironmentVariableIsSet("ZVX_SCREENSHOT_DIR")) {
+        desktop.window()->resize(1100, 760);
+        desktop.window()->show();
+        tree->setCurrentItem(tree->topLevelItem(0));
+        saveScreenshot(desktop.window(), QStringLiteral("energybus_window_controller"));
+        saveScreenshot(page, QStringLiteral("energybus_page_controller"));
+    }
+    table->item(1, 1)->setText(QStringLiteral("6"));
+    qobject_cast<QCheckBox *>(table->cellWidget(10, 1))->setChecked(true);
+    click(1);
+    QCOMPARE(eb(db, "ebc_max_dev_number"), QStringLiteral("6"));
+    QCOMPARE(eb(db, "ebc_tool_supported"), QStringLiteral("1"));
+    QCOMPARE(eb(db, unapplied), QStringLiteral("1"));
+
+    // Unchanged tables set nothing.
+    QVERIFY(db->setEnergyBusSettingsValue(unapplied, QStringLiteral("0")));
+    QCOMPARE(table->rowCount(), 1);
+    QStringList keys = db->getEnergyBusKeys();
+    click(0);
+    click(2);
+    QCOMPARE(eb(db, unapplied), QStringLiteral("0"));
+    QCOMPARE(db->getEnergyBusKeys(), keys);
+    QCOMPARE(eb(db, "ebc_max_dev_number"), QStringLiteral("6"));
+
+    // Battery, security device and motor controller under their numbers.
+    click(1);
+    combo()->setCurrentIndex(1);
+    click(2);
+    QCOMPARE(eb(db, "bat_2_req_lim_support"), QStringLiteral("1"));
+    QCOMPARE(combo()->itemText(0), QStringLiteral("Extension"));
+    combo()->setCurrentIndex(1);
+    click(4);
+    QCOMPARE(eb(db, "sec_3_kind"), QStringLiteral("1"));
+    QCOMPARE(table->item(0, 0)->text(), QStringLiteral("Limiting Support"));
+    combo()->setCurrentIndex(1);
+    click(3);
+    QCOMPARE(eb(db, "mcu_12_lim_support"), QStringLiteral("1"));
+    QVERIFY(!db->existEnergyBusSettingsValue(QStringLiteral("mcu_5_lim_support")));
+    // The display has no options.
+    QCOMPARE(table->rowCount(), 0);
+
+    // A stored value outside the entries shows none and is not written.
+    QVERIFY(db->setEnergyBusSettingsValue(QStringLiteral("bat_2_req_lim_support"), QStringLiteral("2")));
+    QVERIFY(db->setEnergyBusSettingsValue(unapplied, QStringLiteral("0")));
+    click(1);
+    QCOMPARE(combo()->currentIndex(), -1);
+    click(3);
+    QCOMPARE(eb(db, "bat_2_req_lim_support"), QStringLiteral("2"));
+    QCOMPARE(eb(db, unapplied), QStringLiteral("0"));
+
+    // A replaced project empties the table.
+    click(1);
+    QCOMPARE(table->rowCount(), 1);
+    emit db->updateNotify(ObjectDataBase::ChangeSet(ObjectDataBase::ChangeSet::ProjectChanged));
+    Desktop::settle();
+    QCOMPARE(table->rowCount(), 0);
+
+    // The list reads 16 entries at most.
+    QVERIFY(db->setEnergyBusSettingsValue(QStringLiteral("device_cnt"), QStringLiteral("40")));
+    for (int n = 1; n <= 40; ++n)
+        QVERIFY(db->setEnergyBusSettingsValue(QStringLiteral("device_%1").arg(n), QStringLiteral("%1 Display").arg(n)));
+    Desktop::settle();
+    QCOMPARE(tree->topLevelItemCount(), 16);
+    QCOMPARE(tree->topLevelItem(15)->text(0), QStringLiteral("16 Display"));
+
+    // Apply is not there yet.
+    Prompt::Message notYet = ScriptedPrompt::box(QMessageBox::Warning, QStringLiteral("This function is not available yet."),
+                                                 QString(), QMessageBox::Ok, QMessageBox::Ok);
+    notYet.title = Edition;
+    prompt.message(notYet, QMessageBox::Ok);
+    page->findChild<QPushButton *>("btnApply")->click();
+    QCOMPARE(prompt.pending(), 0);
+}
+
+void TestEnergyBusPage::olderProjectBlinksApply()
+{
+    QFile source(QStringLiteral(ZVX_SOURCE_DIR "/resources/databases/mt.qvxt"));
+    QVERIFY(source.open(QIODevice::ReadOnly));
+    QByteArray text = source.readAll();
+    QVERIFY(text.contains("[MiscSettings]\n"));
+    text.replace("[MiscSettings]\n", "[MiscSettings]\nSaveToolVersion=3.10.0\n");
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("old.qvxt"));
+    QFile old(path);
+    QVERIFY(old.open(QIODevice::WriteOnly));
+    old.write(text);
+    old.close();
+
+    BlinkCheckingPrompt prompt;
+    Desktop desktop({QStringLiteral("zvx"), path});
+    prompt.window = desktop.window();
+    prompt.message(ScriptedPrompt::box(
+                       QMessageBox::Information,
+                       QStringLiteral("This project has been created by an older version of the EnergyBus Brelvant. "
+                                      "It is <strong>required to re-apply EnergyBus settings</strong> to update the "
+                                      "project."),
+                       QString(), QMessageBox::Ok),
+                   QMessageBox::Ok);
+    desktop.session.start();
+    Desktop::settle();
+    QCOMPARE(prompt.pending(), 0);
+    QVERIFY(prompt.timerRanDuringBox);
+    QCOMPARE(prompt.styleDuringBox, QStringLiteral("background-color: orange"));
+    auto *page = desktop.window()->findChild<Pavrost *>();
+    QVERIFY(!page->findChild<QTimer *>("blinkTimer")->isActive());
+    QCOMPARE(page->findChild<QPushButton *>("btnApply")->styleSheet(), QString());
+}
+
+QTEST_MAIN(TestEnergyBusPage)
+#include "tst_energybuspage.moc"
