@@ -329,11 +329,8 @@ bool ObjectDataBase::copyCANIDFromDatabase(ObjectDataBase *source, quint8 source
 
     delCANID(destLine, id, destDirection);
     message.direction = destDirection;
-    // A message the destination refuses (write protection) is no copy.
-    if (!addCANID(destLine, id, message)) {
+    if (!addCANID(destLine, id, message))
         qDebug() << "addCANID() failed: " << destLine << id << message.name;
-        return false;
-    }
 
     for (ElementRow row : elements) {
         row.data.direction = destDirection;

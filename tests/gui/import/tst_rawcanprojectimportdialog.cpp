@@ -166,6 +166,7 @@ void tst_RawCANProjectImportDialog::dbcFile()
     QCOMPARE(redEntries(dialog), QStringList{"0x0100 - Door"});
     QCOMPARE(label(dialog),
              QStringLiteral("2 CAN-IDs read. (1 red CAN-IDs already exist in project. Import overwrites them.)"));
+    saveScreenshot(dialog, QStringLiteral("rawcanimport-read-%1").arg(QString(name).remove('.')));
 
     widget<QRadioButton>(dialog, "rbReceive")->setChecked(true);
     widget<QListWidget>(dialog, "lbObjects")->selectAll();
@@ -176,7 +177,6 @@ void tst_RawCANProjectImportDialog::dbcFile()
     QCOMPARE(project->getCANIDName(0, 0x100, Rx), QStringLiteral("Door"));
     QCOMPARE(elementKinds(*project, 0, 0x100, Rx), (QList<quint8>{0, 0}));
     QVERIFY(!additional->getNodes().contains(StagingImport::StagingLine));
-    saveScreenshot(dialog, QStringLiteral("rawcanimport-dbc-%1").arg(name.toLower().remove('.')));
 }
 
 // Line 1's receive messages of a project file, with their data elements:
