@@ -12,6 +12,8 @@ class BaseMainForm;
 class CODBImporter;
 class DebugConsoleDialog;
 class FileImportDialog;
+class J1939ProjectImportDialog;
+class RawCANProjectImportDialog;
 class GeneratorOutputForm;
 class GUIOutputHandler;
 class GUIPostGenProgressHandler;
@@ -181,6 +183,8 @@ private:
     void runNetworkToolJob();
     void showNotAvailable();
     void showObjectImport(quint8 line);
+    void showParameterGroupImport(quint8 line);
+    void showCanIdImport(quint8 line);
     QString vendorIdText(quint8 line) const;
     QString projectFilePath(const QString &suffix, bool perLine) const;
     QString xddFilePath() const;
@@ -209,6 +213,8 @@ private:
     QPointer<HelpViewerDialog> mHelpViewer;
     QPointer<DebugConsoleDialog> mDebugConsole;
     QPointer<FileImportDialog> mFileImportDialog;
+    QPointer<J1939ProjectImportDialog> mJ1939ProjectImportDialog;
+    QPointer<RawCANProjectImportDialog> mRawCANProjectImportDialog;
     // The start-up import of the CiA profile into node 255 of the
     // additional database; it writes from its own thread until it ends.
     CODBImporter *mReferenceImporter = nullptr;

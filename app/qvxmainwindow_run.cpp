@@ -11,9 +11,11 @@
 #include "exitstatus.h"
 #include "fileimportdialog.h"
 #include "generatoroutputform.h"
+#include "j1939projectimportdialog.h"
 #include "guioutputhandler.h"
 #include "prompt.h"
 #include "qvxmainwindow_shared.h"
+#include "rawcanprojectimportdialog.h"
 
 #include <QApplication>
 #include <QDebug>
@@ -391,26 +393,25 @@ void QvxMainWindow::on_action_Import_File_triggered()
     // The import dialogs the line calls for, in their order: a J1939 line
     // gets its parameter-group import first and then, when it serves
     // CANopen objects, the object import; a line of both protocols the
-    // object import first. The parameter-group and CAN identifier import
-    // dialogs are not part of the program yet.
+    // object import first.
     switch (type) {
     case 1:
         showObjectImport(line);
         break;
     case 2:
-        showNotAvailable();
+        showParameterGroupImport(line);
         if (mProjectDatabase->getJ1939SettingsValue(QStringLiteral("cia510serversupport")).toUInt(nullptr, 0) == 1)
             showObjectImport(line);
         break;
     case 4:
-        showNotAvailable();
+        showCanIdImport(line);
         break;
     case 5: {
         const int page = ui->tbMain->currentIndex();
         if (page != 5)
             showObjectImport(line);
         if (page != 3)
-            showNotAvailable();
+            showParameterGroupImport(line);
         break;
     }
     default:
@@ -436,6 +437,37 @@ void QvxMainWindow::showObjectImport(quint8 line)
     mFileImportDialog->raise();
     mFileImportDialog->activateWindow();
     mFileImportDialog->setExpertMode(ui->actionEnable_Expert_Mode->isChecked());
+}
+
+// The parameter-group and CAN identifier import dialogs, each made on first
+// use; every use hands it the databases and the line again. The page of the
+// line's protocol first takes in the project as it is.
+void QvxMainWindow::showParameterGroupImport(quint8 line)
+{
+    if (mJ1939SignalForm)
+        mJ1939SignalForm->updateData(ObjectDataBase::ChangeSet(ObjectDataBase::ChangeSet::ProjectChanged));
+    if (!mJ1939ProjectImportDialog)
+        mJ1939ProjectImportDialog = new J1939ProjectImportDialog(this);
+    mJ1939ProjectImportDialog->setProjectDatabase(mProjectDatabase);
+    mJ1939ProjectImportDialog->setAdditionalDatabase(mAdditionalDatabase);
+    mJ1939ProjectImportDialog->setCurrentLine(line);
+    mJ1939ProjectImportDialog->show();
+    mJ1939ProjectImportDialog->raise();
+    mJ1939ProjectImportDialog->activateWindow();
+}
+
+void QvxMainWindow::showCanIdImport(quint8 line)
+{
+    if (mCANSignalForm)
+        mCANSignalForm->updateData(ObjectDataBase::ChangeSet(ObjectDataBase::ChangeSet::ProjectChanged));
+    if (!mRawCANProjectImportDialog)
+        mRawCANProjectImportDialog = new RawCANProjectImportDialog(this);
+    mRawCANProjectImportDialog->setProjectDatabase(mProjectDatabase);
+    mRawCANProjectImportDialog->setAdditionalDatabase(mAdditionalDatabase);
+    mRawCANProjectImportDialog->setCurrentLine(line);
+    mRawCANProjectImportDialog->show();
+    mRawCANProjectImportDialog->raise();
+    mRawCANProjectImportDialog->activateWindow();
 }
 
 QStringList QvxMainWindow::getEdsDefines(quint8 line)

@@ -77,8 +77,11 @@ bool ObjectDataBase::copyPGNFromDatabase(ObjectDataBase *source, quint8 sourceLi
 
         delPGN(targetLine, pgn, targetDirection);
         data.direction = targetDirection;
-        if (!addPGN(targetLine, pgn, data))
+        // A group the target refuses (write protection) is no copy.
+        if (!addPGN(targetLine, pgn, data)) {
             qDebug() << "adPGN() failed: " << targetLine << pgn << data.name;
+            return false;
+        }
 
         for (SpnRow row : spns) {
             row.data.direction = targetDirection;

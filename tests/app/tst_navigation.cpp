@@ -389,32 +389,32 @@ void TestNavigation::rightClicks()
 void TestNavigation::importFile_data()
 {
     QTest::addColumn<QString>("type");
-    QTest::addColumn<bool>("dialog");
-    // A CANopen line opens the object import dialog instead.
-    QTest::newRow("CANopen") << "1" << false;
-    QTest::newRow("J1939") << "2" << true;
-    QTest::newRow("raw CAN") << "4" << true;
-    QTest::newRow("no known type") << "7" << false;
+    // The object name of the import dialog the line's protocol opens.
+    QTest::addColumn<QString>("dialog");
+    QTest::newRow("CANopen") << "1" << "FileImportDialog";
+    QTest::newRow("J1939") << "2" << "J1939ProjectImportDialog";
+    QTest::newRow("raw CAN") << "4" << "RawCANProjectImportDialog";
+    QTest::newRow("no known type") << "7" << "";
 }
 
 void TestNavigation::importFile()
 {
     QFETCH(QString, type);
-    QFETCH(bool, dialog);
+    QFETCH(QString, dialog);
 
     ScriptedPrompt prompt;
     Desktop desktop;
     desktop.session.start();
     Desktop::settle();
     desktop.db()->setGeneralSettingsValue(QStringLiteral("line0type"), type);
-    // The parameter-group and CAN identifier import dialogs are not part of
-    // the program yet.
-    if (dialog)
-        prompt.message(ScriptedPrompt::box(QMessageBox::Information, QStringLiteral("This function is not available yet."),
-                                           QString(), QMessageBox::Ok),
-                       QMessageBox::Ok);
     desktop.action("action_Import_File")->trigger();
     QCOMPARE(prompt.pending(), 0);
+    QStringList shown;
+    for (QDialog *open : desktop.window()->findChildren<QDialog *>()) {
+        if (open->isVisible())
+            shown << open->objectName();
+    }
+    QCOMPARE(shown, dialog.isEmpty() ? QStringList() : QStringList{dialog});
 }
 
 void TestNavigation::edsDefines()
