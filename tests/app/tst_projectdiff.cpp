@@ -332,6 +332,7 @@ void TestProjectDiff::questionCountsOne_data()
 {
     QTest::addColumn<Edit>("edit");
     QTest::newRow("description item") << Edit([](Desktop &desktop, const QString &) {
+        desktop.db()->setDescriptionSettingsLine(0);
         QVERIFY(desktop.db()->setDescriptionSettingsValue(QStringLiteral("VendorName"), QStringLiteral("Other")));
     });
     QTest::newRow("PGN on line 1") << Edit([](Desktop &desktop, const QString &) {
@@ -394,10 +395,12 @@ void TestProjectDiff::quitOffersDetails()
     QCOMPARE(desktop.window()->checkForModification(), 2);
     QCOMPARE(prompt.pending(), 0);
 
-    if (objectEdit)
+    if (objectEdit) {
         editMotorSpeed(desktop.db());
-    else
+    } else {
+        desktop.db()->setDescriptionSettingsLine(0);
         QVERIFY(desktop.db()->setDescriptionSettingsValue(QStringLiteral("VendorName"), QStringLiteral("Other")));
+    }
     Desktop::settle();
     prompt.message(quitQuestion(objectEdit), objectEdit ? Prompt::ActionButton : int(QMessageBox::Cancel));
     desktop.action("actionQuit")->trigger();
