@@ -195,7 +195,6 @@ void TestProjectDiff::projectDiffFlow()
     QCOMPARE(table->item(5, 1)->text(), QStringLiteral("0x10"));
     QCOMPARE(table->item(5, 2)->text(), QStringLiteral("16"));
     QCOMPARE(redRows(table), QList<int>{5});
-    clickItem(tree, identity->child(2));
     saveScreenshot(dialog, QStringLiteral("projectdiff_tree_subindex"));
     for (int row = 0; row < 19; ++row) {
         for (int column = 0; column < 3; ++column)
