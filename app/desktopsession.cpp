@@ -34,16 +34,19 @@ DesktopSession::DesktopSession(const QStringList &arguments)
 
     mAdditionalDatabase = newProjectWithLine0();
     mAdditionalDatabase->cleanUpStrings();
+    mComparisonDatabase = newProjectWithLine0();
 
     mWindow.reset(new QvxMainWindow(arguments));
     mWindow->setProjectDatabase(mProjectDatabase.get());
     mWindow->setAdditionalDatabase(mAdditionalDatabase.get());
+    mWindow->setComparisonDatabase(mComparisonDatabase.get());
     mWindow->updateLineForms(0, false);
 }
 
 DesktopSession::~DesktopSession()
 {
     mWindow.reset();
+    mComparisonDatabase.reset();
     mAdditionalDatabase.reset();
     mProjectDatabase.reset();
 }

@@ -18,6 +18,7 @@ class GeneratorOutputForm;
 class GUIOutputHandler;
 class GUIPostGenProgressHandler;
 class HelpViewerDialog;
+class ProjectDiffDialog;
 class QComboBox;
 class QLabel;
 class QProgressDialog;
@@ -44,6 +45,8 @@ public:
 
     void setProjectDatabase(ObjectDataBase *database);
     void setAdditionalDatabase(ObjectDataBase *database);
+    // The database the project comparison reads the other project into.
+    void setComparisonDatabase(ObjectDataBase *database);
     void updateLineForms(quint8 line, bool blockSignals);
     void updateWindowTitle(QString name);
     // Opens a project file; false (after its message) when it cannot.
@@ -185,6 +188,9 @@ private:
     void showObjectImport(quint8 line);
     void showParameterGroupImport(quint8 line);
     void showCanIdImport(quint8 line);
+    // The comparison dialog, made on first need with the edition's pages
+    // and the databases.
+    ProjectDiffDialog *projectDiffDialog();
     QString vendorIdText(quint8 line) const;
     QString projectFilePath(const QString &suffix, bool perLine) const;
     QString xddFilePath() const;
@@ -222,6 +228,8 @@ private:
     QComboBox *mLinesCombo = nullptr;
     QPointer<ObjectDataBase> mProjectDatabase;
     QPointer<ObjectDataBase> mAdditionalDatabase;
+    QPointer<ObjectDataBase> mComparisonDatabase;
+    QPointer<ProjectDiffDialog> mProjectDiffDialog;
     QString mProjectFolder;
     QString mProjectName;
     QString mProjectFilePath;

@@ -9,6 +9,7 @@
 #include "basemainform.h"
 #include "pavrost.h"
 #include "projectconverter.h"
+#include "projectdiffdialog.h"
 #include "prompt.h"
 #include "qvxmainwindow_shared.h"
 #include "selectprotocoldialog.h"
@@ -137,22 +138,34 @@ int QvxMainWindow::checkForModification()
 {
     if (!isModified() || !mProjectDatabase)
         return 2;
-    // The number of differences to the saved file: until the comparison
-    // dialog is available, one when the project differs at all. A project
-    // that has no file of its own (never saved, or made by New) has nothing
-    // to compare with: once edited it counts as changed.
-    const int differences =
-        mProjectFolder.isEmpty() ? 1 : (mProjectDatabase->isDifferent() ? 1 : 0);
-    if (differences == 0)
-        return 2;
+    // A marked project is never answered "nothing to save". Without a file
+    // of its own (never saved, or made by New) or with a saved file that
+    // cannot be read there is nothing to compare with: it counts as one
+    // change. Otherwise the comparison with the saved file counts, and one
+    // change stands for differences it does not list.
+    int differences = 1;
+    bool details = false;
+    if (!mProjectFolder.isEmpty() && projectDiffDialog()->openSpecificProject(mProjectFilePath)) {
+        differences = mProjectDiffDialog->differenceCount();
+        details = differences != 0;
+        if (differences == 0) {
+            if (!mProjectDatabase->isDifferent())
+                return 2;
+            differences = 1;
+        }
+    }
+    const QString showDetails = tr("Show Details");
     const int answer =
         ask(tr("The current project contains %1 unsaved modifications.").arg(differences),
             QMessageBox::Question, QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel,
-            QMessageBox::Save, tr("Do you want to save your changes?"));
+            QMessageBox::Save, tr("Do you want to save your changes?"),
+            details ? QStringList{showDetails} : QStringList());
     if (answer == QMessageBox::Save)
         return 1;
     if (answer == QMessageBox::Discard)
         return 2;
+    if (details && answer == Prompt::ActionButton)
+        mProjectDiffDialog->show();
     return 3;
 }
 
@@ -482,10 +495,20 @@ void QvxMainWindow::on_actionQuit_triggered()
 {
     flushCurrentPage();
     if (isModified()) {
+        // "Show Details" only when the comparison with the project's own
+        // file lists differences.
+        const bool details = !mProjectFolder.isEmpty()
+            && projectDiffDialog()->openSpecificProject(mProjectFilePath)
+            && mProjectDiffDialog->differenceCount() != 0;
         const int answer = ask(tr("The project contains unsaved modifications."),
                                QMessageBox::Question,
                                QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel,
-                               QMessageBox::Save, tr("Do you want to save your changes?"));
+                               QMessageBox::Save, tr("Do you want to save your changes?"),
+                               details ? QStringList{tr("Show Details")} : QStringList());
+        if (details && answer == Prompt::ActionButton) {
+            mProjectDiffDialog->show();
+            return;
+        }
         if (answer == QMessageBox::Save) {
             if (!saveProject())
                 return;

@@ -252,11 +252,6 @@ void QvxMainWindow::on_actionSearch_setting_triggered()
         mSearchSettingDialog->show();
 }
 
-void QvxMainWindow::on_action_Project_Diff_triggered()
-{
-    showNotAvailable();
-}
-
 void QvxMainWindow::on_actionProjecttransformer_triggered()
 {
     showNotAvailable();

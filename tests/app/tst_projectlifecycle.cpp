@@ -18,13 +18,17 @@ namespace {
 
 const QString SaveCaption = QStringLiteral("Save Project");
 
-Prompt::Message unsavedQuestion()
+// With differences that the comparison lists, their number and "Show
+// Details"; otherwise one change.
+Prompt::Message unsavedQuestion(int listed = 0)
 {
     return ScriptedPrompt::box(QMessageBox::Question,
-                               QStringLiteral("The current project contains 1 unsaved modifications."),
+                               QStringLiteral("The current project contains %1 unsaved modifications.")
+                                   .arg(listed ? listed : 1),
                                QStringLiteral("Do you want to save your changes?"),
                                QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel,
-                               QMessageBox::Save);
+                               QMessageBox::Save,
+                               listed ? QStringList{QStringLiteral("Show Details")} : QStringList());
 }
 
 Prompt::Message failure(const QString &text, const QString &informative = QString())
@@ -268,52 +272,55 @@ void TestProjectLifecycle::everyKindOfEditAsks_data()
 {
     QTest::addColumn<int>("shownLine");
     QTest::addColumn<Edit>("edit");
+    // Differences the comparison dialog lists (0: none of its pages).
+    QTest::addColumn<int>("listed");
 
     // Settings of the whole project are edited while line 2 is shown.
     QTest::newRow("general setting") << 2 << Edit([](ObjectDataBase *db) {
         QVERIFY(db->setGeneralSettingsValue(QStringLiteral("co_node_id"), QStringLiteral("7")));
-    });
+    }) << 0;
     QTest::newRow("description item of line 2") << 2 << Edit([](ObjectDataBase *db) {
         db->setDescriptionSettingsLine(2);
         QVERIFY(db->setDescriptionSettingsValue(QStringLiteral("VendorName"), QStringLiteral("Other")));
         db->setDescriptionSettingsLine(0);
-    });
+    }) << 0;
     QTest::newRow("J1939 setting") << 2 << Edit([](ObjectDataBase *db) {
         QVERIFY(db->setJ1939SettingsValue(QStringLiteral("j1939_address"), QStringLiteral("0x81")));
-    });
+    }) << 0;
     QTest::newRow("UDS cell") << 0 << Edit([](ObjectDataBase *db) {
         QVERIFY(db->setUDSServiceSessions(0, UDS::ECUReset, QStringLiteral("1,2")));
-    });
+    }) << 0;
     QTest::newRow("PGN cycle time") << 0 << Edit([](ObjectDataBase *db) {
         ObjectDataBase::PGN pgn;
         QVERIFY(db->getPGNData(0, 0xFEF1, kTransmit, pgn));
         pgn.cycletime_ms = 250;
         QVERIFY(db->addPGN(0, 0xFEF1, pgn));
-    });
+    }) << 0;
     QTest::newRow("SPN bit size") << 0 << Edit([](ObjectDataBase *db) {
         ObjectDataBase::SPN spn;
         QVERIFY(db->getSPNData(0, 0xFEF1, kTransmit, 84, spn));
         spn.bitsize = 8;
         QVERIFY(db->addSPN(0, 0xFEF1, kTransmit, 84, spn));
-    });
+    }) << 0;
     QTest::newRow("CAN identifier cycle time") << 2 << Edit([](ObjectDataBase *db) {
         ObjectDataBase::CANID id;
         QVERIFY(db->getCANIDData(2, 0x181, kReceive, id));
         id.cycletime_ms = 75;
         QVERIFY(db->addCANID(2, 0x181, id));
-    });
+    }) << 0;
     QTest::newRow("object default value") << 0 << Edit([](ObjectDataBase *db) {
         ObjectDataBase::SUBINDEX_DATA_T sub;
         QVERIFY(db->getSubIndexData(0, 0x2000, 0, sub));
         sub.defaultvalue = QStringLiteral("2");
         QVERIFY(db->addSubIndex(0, 0x2000, 0, sub));
-    });
+    }) << 2;
 }
 
 void TestProjectLifecycle::everyKindOfEditAsks()
 {
     QFETCH(int, shownLine);
     QFETCH(Edit, edit);
+    QFETCH(int, listed);
 
     ScriptedPrompt prompt;
     Desktop desktop;
@@ -338,7 +345,7 @@ void TestProjectLifecycle::everyKindOfEditAsks()
         return;
     Desktop::settle();
     QVERIFY(desktop.modified());
-    prompt.message(unsavedQuestion(), QMessageBox::Cancel);
+    prompt.message(unsavedQuestion(listed), QMessageBox::Cancel);
     desktop.action("actionNew_Project")->trigger();
     Desktop::settle();
     QCOMPARE(prompt.pending(), 0);

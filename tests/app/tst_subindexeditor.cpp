@@ -186,11 +186,12 @@ void TestSubIndexEditor::typedValueIsAskedAbout()
 
     const QMessageBox::StandardButtons buttons = QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel;
     const bool quits = step == QLatin1String("Quit") || step == QLatin1String("closing the window");
+    // The object and its sub-index differ from the saved file.
     prompt.message(ScriptedPrompt::box(QMessageBox::Question,
                                        quits ? QStringLiteral("The project contains unsaved modifications.")
-                                             : QStringLiteral("The current project contains 1 unsaved modifications."),
+                                             : QStringLiteral("The current project contains 2 unsaved modifications."),
                                        QStringLiteral("Do you want to save your changes?"), buttons,
-                                       QMessageBox::Save),
+                                       QMessageBox::Save, {QStringLiteral("Show Details")}),
                    QMessageBox::Save);
     if (step == QLatin1String("Quit")) {
         desktop.action("actionQuit")->trigger();

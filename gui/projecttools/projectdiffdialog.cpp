@@ -1,0 +1,366 @@
+// The comparison dialog's frame: setup by its callers, the comparison run,
+// opening the other project, the line selector, the pages an edition
+// hides, the EnergyBus review mode and the options dialog.
+
+#include "projectdiffdialog.h"
+
+#include "ui_projectdiffdialog.h"
+
+#include "diffconfigurationdialog.h"
+#include "prompt.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QIcon>
+
+namespace {
+
+const int SettingsColumnWidths[] = {300, 220, 220};
+const QString NewProjectPath = QStringLiteral("/newproject.qvxp");
+// Lines are 0 to 239; the nodes above are the clipboard and import staging.
+constexpr quint8 LastLine = 239;
+
+} // namespace
+
+ProjectDiffDialog::ProjectDiffDialog(QWidget *parent)
+    : QDialog(parent)
+    , ui(new Ui::ProjectDiffDialog)
+{
+    ui->setupUi(this);
+    ui->treeWidget->setContextMenuPolicy(Qt::CustomContextMenu);
+    ui->tblGeneralSettings->setContextMenuPolicy(Qt::CustomContextMenu);
+    for (QSplitter *splitter : {ui->splitter, ui->splitter_2, ui->splitter_3}) {
+        splitter->setStretchFactor(0, 1);
+        splitter->setStretchFactor(1, 2);
+    }
+    mImportAction = new QAction(QIcon(), tr("Import from other project"), this);
+    mImportCompleteAction = new QAction(QIcon(), tr("Import from other project (complete)"), this);
+    mDeleteAction = new QAction(QIcon(), tr("Delete from local project"), this);
+    mTakeOverSettingAction = new QAction(QIcon(), tr("Take setting from other project"), this);
+    ui->btnAccept->hide();
+    ui->btnReject->hide();
+    ui->btnExpert->hide();
+    for (QTableWidget *table : {ui->tblGeneralSettings, ui->tblJ1939Settings}) {
+        for (int column = 0; column < 3; ++column)
+            table->setColumnWidth(column, SettingsColumnWidths[column]);
+    }
+    // The form's entries stand for lines 0 to 3 until a project lists its own.
+    for (int i = 0; i < ui->comboBox->count(); ++i)
+        ui->comboBox->setItemData(i, i);
+    ui->comboBox->hide();
+    ui->lblTempStatus->hide();
+}
+
+ProjectDiffDialog::~ProjectDiffDialog()
+{
+    delete ui;
+    mProjectDatabase.clear();
+    mAdditionalDatabase.clear();
+}
+
+bool ProjectDiffDialog::setProjectDatabase(ObjectDataBase *database)
+{
+    if (!database)
+        return false;
+    mProjectDatabase = database;
+    on_btnCompare_clicked();
+    return true;
+}
+
+bool ProjectDiffDialog::setAdditionalDatabase(ObjectDataBase *database)
+{
+    if (!database)
+        return false;
+    mAdditionalDatabase = database;
+    return true;
+}
+
+void ProjectDiffDialog::setMultiFlag(bool multiLine)
+{
+    mMultiFlag = multiLine;
+    ui->comboBox->setVisible(multiLine);
+}
+
+void ProjectDiffDialog::removePage(QWidget *page)
+{
+    const int index = ui->tabWidget->indexOf(page);
+    if (index >= 0)
+        ui->tabWidget->removeTab(index);
+}
+
+void ProjectDiffDialog::hideCANopen()
+{
+    removePage(ui->tab);
+}
+
+void ProjectDiffDialog::hideJ1939()
+{
+    removePage(ui->j1939settingstab);
+    removePage(ui->j1939PGNtab);
+}
+
+void ProjectDiffDialog::hideCANRAW()
+{
+    removePage(ui->rawCANtab);
+}
+
+void ProjectDiffDialog::setEBWizardMode(bool on)
+{
+    mEBWizardMode = on;
+    if (!on)
+        return;
+    for (QWidget *widget : std::initializer_list<QWidget *>{ui->btnCompare, ui->btnFileSelection, ui->btnSettings,
+                                                            ui->lineEdit, ui->label, ui->pushButton})
+        widget->setEnabled(false);
+    if (QTableWidgetItem *header = ui->tableWidget->horizontalHeaderItem(2))
+        header->setText(tr("New Value"));
+    mExpertMode = false;
+    setWindowTitle(tr("Objects comparison after applying EnergyBus Brelvant settings."));
+    ui->btnAccept->show();
+    ui->btnReject->show();
+    ui->btnExpert->show();
+    // The tab stays; choosing it shows the page again.
+    ui->tab_2->hide();
+    removePage(ui->j1939PGNtab);
+}
+
+void ProjectDiffDialog::setManufacturerDevices(bool on)
+{
+    mManufacturerDevices = on;
+}
+
+void ProjectDiffDialog::disableAllTableElements(QTableWidget *table)
+{
+    if (!table)
+        return;
+    for (int row = 0; row < 30; ++row) {
+        for (int column = 0; column < 4; ++column) {
+            if (QTableWidgetItem *cell = table->item(row, column))
+                cell->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Comparison runs
+// ---------------------------------------------------------------------------
+
+bool ProjectDiffDialog::openOtherProject(const QString &path)
+{
+    // The text form is recognised as the main window recognises it; the
+    // database's own open takes only the lower-case ending as text.
+    if (path.endsWith(QLatin1String("qvxt"), Qt::CaseInsensitive))
+        return mAdditionalDatabase->fromText(path);
+    return mAdditionalDatabase->openDataBase(path, true);
+}
+
+void ProjectDiffDialog::updateLineSelector()
+{
+    if (!mProjectDatabase)
+        return;
+    const QSignalBlocker blocker(ui->comboBox);
+    ui->comboBox->clear();
+    for (const quint8 line : mProjectDatabase->getNodes()) {
+        if (line <= LastLine)
+            ui->comboBox->addItem(tr("Line %1").arg(line), line);
+    }
+    const int shown = ui->comboBox->findData(mCurrentLine);
+    if (shown >= 0) {
+        ui->comboBox->setCurrentIndex(shown);
+    } else if (ui->comboBox->count() > 0) {
+        // The line compared last is gone from the project.
+        ui->comboBox->setCurrentIndex(0);
+        mCurrentLine = quint8(ui->comboBox->itemData(0).toUInt());
+    }
+}
+
+void ProjectDiffDialog::beginRun()
+{
+    QCoreApplication::processEvents();
+    setCursor(Qt::WaitCursor);
+    mDifferenceCount = 0;
+}
+
+void ProjectDiffDialog::endRun()
+{
+    QCoreApplication::processEvents();
+    setCursor(Qt::ArrowCursor);
+    QCoreApplication::processEvents();
+}
+
+void ProjectDiffDialog::showMessage(const QString &text)
+{
+    Prompt::Message box;
+    box.icon = QMessageBox::Critical;
+    box.title = QCoreApplication::applicationName();
+    box.text = text;
+    box.buttons = QMessageBox::Ok;
+    Prompt::current().message(box);
+}
+
+void ProjectDiffDialog::on_btnCompare_clicked()
+{
+    if (!bothDatabases()) {
+        // Nothing to compare with: every page shows nothing.
+        checkForCANopenDifferences();
+        checkForJ1939Differences();
+        checkForGeneralSettingsDifferences();
+        checkForCANIDDifferences();
+        return;
+    }
+    const QString path = ui->lineEdit->text();
+    if (!path.isEmpty() && !openOtherProject(path)) {
+        showMessage(tr("Cannot open project file."));
+        return;
+    }
+    beginRun();
+    updateLineSelector();
+    checkForCANopenDifferences();
+    checkForJ1939Differences();
+    checkForGeneralSettingsDifferences();
+    checkForCANIDDifferences();
+    endRun();
+}
+
+bool ProjectDiffDialog::openSpecificProject(QString path)
+{
+    if (!bothDatabases() || path == NewProjectPath)
+        return false;
+    // A failed open must not leave the count of an earlier comparison.
+    mDifferenceCount = 0;
+    if (!openOtherProject(path))
+        return false;
+    beginRun();
+    mCurrentLine = 0;
+    updateLineSelector();
+    checkForCANopenDifferences();
+    checkForJ1939Differences();
+    checkForCANIDDifferences();
+    checkForGeneralSettingsDifferences();
+    endRun();
+    ui->lineEdit->setText(path);
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// Pages whose comparison is not there yet
+// ---------------------------------------------------------------------------
+
+void ProjectDiffDialog::showNotAvailable(QTreeWidget *tree, QWidget *page)
+{
+    tree->clear();
+    if (!bothDatabases())
+        return;
+    tree->addTopLevelItem(new QTreeWidgetItem(QStringList{
+        tr("The comparison \"%1\" is not available yet.").arg(pageTitle(page))}));
+}
+
+void ProjectDiffDialog::showNotAvailable(QTableWidget *table, QWidget *page)
+{
+    table->setRowCount(0);
+    if (!bothDatabases())
+        return;
+    table->setRowCount(1);
+    table->setItem(0, 0, new QTableWidgetItem(tr("The comparison \"%1\" is not available yet.").arg(pageTitle(page))));
+    table->setSpan(0, 0, 1, table->columnCount());
+    disableAllTableElements(table);
+}
+
+QString ProjectDiffDialog::pageTitle(QWidget *page) const
+{
+    // The titles as the form sets them; a removed page has no tab to ask.
+    if (page == ui->j1939PGNtab)
+        return tr("J1939 PGNs");
+    if (page == ui->rawCANtab)
+        return tr("raw CAN-IDs");
+    if (page == ui->tab_2)
+        return tr("General Settings");
+    if (page == ui->j1939settingstab)
+        return tr("J1939 Settings");
+    return tr("CANopen Objects");
+}
+
+void ProjectDiffDialog::checkForJ1939Differences()
+{
+    showNotAvailable(ui->treePGN, ui->j1939PGNtab);
+    ui->tblPGN->clearContents();
+    checkForJ1939SettingsDifferences();
+}
+
+void ProjectDiffDialog::checkForJ1939SettingsDifferences()
+{
+    showNotAvailable(ui->tblJ1939Settings, ui->j1939settingstab);
+}
+
+void ProjectDiffDialog::checkForGeneralSettingsDifferences()
+{
+    showNotAvailable(ui->tblGeneralSettings, ui->tab_2);
+}
+
+void ProjectDiffDialog::checkForCANIDDifferences()
+{
+    showNotAvailable(ui->treeCANID, ui->rawCANtab);
+    ui->tblCANID->clearContents();
+}
+
+// ---------------------------------------------------------------------------
+// Slots of the form
+// ---------------------------------------------------------------------------
+
+void ProjectDiffDialog::on_btnFileSelection_clicked()
+{
+    const QString path = Prompt::current().openFileName(this, tr("Select project file"), ui->lineEdit->text(),
+                                                        tr("Project Files (*.qvxp);; Backup Files (*.qvxp.bak)"));
+    ui->lineEdit->setText(path);
+    on_btnCompare_clicked();
+}
+
+void ProjectDiffDialog::on_btnSettings_clicked()
+{
+    DiffConfigurationDialog dialog;
+    Prompt::current().exec(&dialog);
+}
+
+void ProjectDiffDialog::on_btnExpert_clicked()
+{
+    mExpertMode = true;
+    ui->btnCompare->setEnabled(true);
+    ui->btnExpert->setText(tr("Expert Mode active"));
+    ui->btnAccept->setEnabled(false);
+    ui->btnExpert->setEnabled(false);
+    ui->btnReject->setEnabled(false);
+    ui->pushButton->setEnabled(true);
+    on_btnCompare_clicked();
+}
+
+void ProjectDiffDialog::on_comboBox_currentIndexChanged(int index)
+{
+    if (!mMultiFlag || index < 0)
+        return;
+    mCurrentLine = quint8(ui->comboBox->itemData(index).toUInt());
+    on_btnCompare_clicked();
+}
+
+void ProjectDiffDialog::on_comboBox_activated(int)
+{
+}
+
+void ProjectDiffDialog::on_cbInternal_clicked(bool checked)
+{
+    mInternalProperties = checked;
+}
+
+void ProjectDiffDialog::on_pushButton_clicked()
+{
+    accept();
+}
+
+void ProjectDiffDialog::on_btnAccept_clicked()
+{
+    accept();
+}
+
+void ProjectDiffDialog::on_btnReject_clicked()
+{
+    reject();
+}

@@ -1,0 +1,119 @@
+#ifndef PROJECTDIFFDIALOG_H
+#define PROJECTDIFFDIALOG_H
+
+#include <QDialog>
+#include <QPointer>
+
+#include "objectdatabase.h"
+
+class QAction;
+class QTableWidget;
+class QTreeWidget;
+class QTreeWidgetItem;
+
+namespace Ui {
+class ProjectDiffDialog;
+}
+
+// Compares the open project with another project, one CAN line at a time:
+// CANopen objects and sub-indices, J1939 parameter groups, raw CAN
+// identifiers, general and J1939 settings, each on its own page, with the
+// properties of both sides next to each other. The other project is read
+// into the additional database; the dialog writes to neither database
+// unless the user chooses a merge action.
+//
+// The EnergyBus assistant uses the same dialog modally in a review mode
+// (setEBWizardMode): the other side is the configuration it built, and the
+// result tells whether the user accepts it.
+class ProjectDiffDialog : public QDialog
+{
+    Q_OBJECT
+
+public:
+    explicit ProjectDiffDialog(QWidget *parent = nullptr);
+    ~ProjectDiffDialog() override;
+
+    // The open project; runs a comparison. False (nothing changed) for null.
+    bool setProjectDatabase(ObjectDataBase *database);
+    // The database the other project is read into; no comparison runs.
+    // False (nothing changed) for null.
+    bool setAdditionalDatabase(ObjectDataBase *database);
+    // The line selector is shown and works only while the flag is set.
+    void setMultiFlag(bool multiLine);
+    void hideCANopen();
+    void hideJ1939();
+    void hideCANRAW();
+    void setEBWizardMode(bool on);
+    // Review mode: a passive or active manufacturer-specific device was
+    // built, so the transmit PDO objects of no "tpdo" class are left out.
+    void setManufacturerDevices(bool on);
+    bool expertMode() const { return mExpertMode; }
+    // Reads the file as the other project and compares it on line 0. False
+    // when either database is missing, for a never-saved project's path, or
+    // when the file cannot be read; the difference count is then 0.
+    bool openSpecificProject(QString path);
+    // The number of differences the last comparison listed.
+    int differenceCount() const { return mDifferenceCount; }
+    quint8 currentLine() const { return mCurrentLine; }
+    void disableAllTableElements(QTableWidget *table);
+
+    // The pages' comparisons, each for the current line of both projects.
+    void checkForCANopenDifferences();
+    void checkForJ1939Differences();
+    void checkForJ1939SettingsDifferences();
+    void checkForGeneralSettingsDifferences();
+    void checkForCANIDDifferences();
+    bool checkObjectsForEquality(quint16 index) const;
+    void updateIndexData(quint8 line, quint16 index);
+    void updateSubIndexData(quint8 line, quint16 index, quint8 subIndex);
+
+private slots:
+    void on_btnCompare_clicked();
+    void on_btnFileSelection_clicked();
+    void on_btnSettings_clicked();
+    void on_btnExpert_clicked();
+    void on_btnAccept_clicked();
+    void on_btnReject_clicked();
+    void on_pushButton_clicked();
+    void on_cbInternal_clicked(bool checked);
+    void on_comboBox_currentIndexChanged(int index);
+    void on_comboBox_activated(int index);
+    void on_treeWidget_itemActivated(QTreeWidgetItem *item, int column);
+    void on_treeWidget_itemClicked(QTreeWidgetItem *item, int column);
+
+private:
+    bool bothDatabases() const { return mProjectDatabase && mAdditionalDatabase; }
+    // Reads path into the additional database (the text form by its
+    // ending in any letter case).
+    bool openOtherProject(const QString &path);
+    // Lists the real lines of the open project in the line selector and
+    // selects the current line, without a comparison run.
+    void updateLineSelector();
+    void removePage(QWidget *page);
+    // The stand-in of a comparison that is not there yet: one line of text
+    // in the page's tree or table, no difference counted.
+    void showNotAvailable(QTreeWidget *tree, QWidget *page);
+    void showNotAvailable(QTableWidget *table, QWidget *page);
+    QString pageTitle(QWidget *page) const;
+    void showMessage(const QString &text);
+    void beginRun();
+    void endRun();
+
+    Ui::ProjectDiffDialog *ui;
+    QPointer<ObjectDataBase> mProjectDatabase;
+    QPointer<ObjectDataBase> mAdditionalDatabase;
+    quint8 mCurrentLine = 0;
+    bool mInternalProperties = false;
+    // The merge actions of the context menus.
+    QAction *mImportAction = nullptr;
+    QAction *mImportCompleteAction = nullptr;
+    QAction *mDeleteAction = nullptr;
+    QAction *mTakeOverSettingAction = nullptr;
+    bool mEBWizardMode = false;
+    bool mExpertMode = false;
+    bool mMultiFlag = false;
+    bool mManufacturerDevices = false;
+    int mDifferenceCount = 0;
+};
+
+#endif // PROJECTDIFFDIALOG_H
