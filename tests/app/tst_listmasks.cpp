@@ -91,6 +91,8 @@ void typeInCell(QTableWidget *table, int row, int column, const QString &text)
     QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClicks(editor, text);
     QTest::keyClick(editor, Qt::Key_Return);
+    // The delegate commits the text from the event loop.
+    QCoreApplication::processEvents();
 }
 
 // Every record of the object in full, and whether its sub-indices are
@@ -149,8 +151,9 @@ void TestListMasks::slaveAssignment()
     // A right click on the second row's retry factor selects the row;
     // "Add node" inserts an empty third row.
     QWidget *retry = mask->spinBox(1, 7);
+    int rowAtMenu = -1;
     win.prompt.menu([&](QMenu *menu) -> QAction * {
-        QCOMPARE(table->currentRow(), 1);
+        rowAtMenu = table->currentRow();
         QAction *chosen = nullptr;
         for (QAction *action : menu->actions()) {
             if (action->text() == QLatin1String("Add node"))
@@ -165,6 +168,7 @@ void TestListMasks::slaveAssignment()
     QContextMenuEvent press(QContextMenuEvent::Mouse, at, retry->mapToGlobal(at));
     QApplication::sendEvent(retry, &press);
     QCOMPARE(win.prompt.pending(), 0);
+    QCOMPARE(rowAtMenu, 1);
     QCOMPARE(texts(table), (QStringList{"x|-|-|-|-|-|-|0|0", "x|x|x|-|-|-|-|0|0", "-|-|-|-|-|-|-|0|0",
                                         "x|x|x|-|-|-|-|3|100"}));
 

@@ -73,7 +73,8 @@ inline QString edit(QTableWidget *table, int row, int column, const QString &typ
 {
     table->setCurrentCell(row, column);
     table->editItem(table->item(row, column));
-    auto *editor = table->viewport()->findChild<QLineEdit *>();
+    // The editor of this cell: those closed before await their deletion.
+    auto *editor = qobject_cast<QLineEdit *>(table->cellWidget(row, column));
     if (!editor)
         return QStringLiteral("no editor");
     editor->selectAll();
@@ -81,6 +82,8 @@ inline QString edit(QTableWidget *table, int row, int column, const QString &typ
     QTest::keyClicks(editor, typed);
     const QString text = editor->text();
     QTest::keyClick(editor, Qt::Key_Return);
+    // The delegate commits the text from the event loop.
+    QCoreApplication::processEvents();
     return text;
 }
 

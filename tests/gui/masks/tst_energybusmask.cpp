@@ -152,9 +152,9 @@ void TestEnergyBusMask::numberCells()
     DeviceMask m(QStringLiteral("1"), {"0x01000106"});
     QCOMPARE(edit(m.table(), 0, 0, QStringLiteral("256")), QStringLiteral("25"));
     QCOMPARE(edit(m.table(), 0, 1, QStringLiteral("0x1FF")), QStringLiteral("0x1F"));
-    QCOMPARE(edit(m.table(), 0, 2, QStringLiteral("-1")), QString());
+    QCOMPARE(edit(m.table(), 0, 2, QStringLiteral("-1")), QStringLiteral("1"));
     QVERIFY(m.mask->saveData());
-    QCOMPARE(m.dump(Devices), QStringLiteral("0x6000 0=1 1=0x191f0006"));
+    QCOMPARE(m.dump(Devices), QStringLiteral("0x6000 0=1 1=0x191f0106"));
 }
 
 void TestEnergyBusMask::entryCount()

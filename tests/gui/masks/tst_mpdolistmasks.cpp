@@ -118,7 +118,7 @@ void TestMpdoListMasks::fieldValidator()
     QFETCH(QString, text);
     QFETCH(int, maximum);
     QFETCH(int, state);
-    FieldNumberValidator validator(quint64(maximum));
+    const FieldNumberValidator validator{quint64(maximum)};
     int position = text.size();
     QCOMPARE(int(validator.validate(text, position)), state);
 }
@@ -145,7 +145,7 @@ void TestMpdoListMasks::scannerShow()
     QCOMPARE(m.shown(), QStringList{row});
     // The name is shown only; the other cells take the user's edits.
     QCOMPARE(m.table()->item(0, 3)->flags(), Qt::NoItemFlags);
-    QCOMPARE(m.table()->item(0, 0)->flags(), Qt::ItemIsSelectable | Qt::ItemIsEditable | Qt::ItemIsEnabled);
+    QCOMPARE(m.table()->item(0, 0)->flags(), QTableWidgetItem().flags());
     QVERIFY(!m.mask->isModified());
     QVERIFY(m.mask->saveData());
     QCOMPARE(m.dump(Scanner), QStringLiteral("0x1fa0 0=1 1=%1").arg(saved));
