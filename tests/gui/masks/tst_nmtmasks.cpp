@@ -316,7 +316,9 @@ void TestNmtMasks::slaveMenu()
                                      "x|x|x|-|-|-|-|3|100"}));
     saveScreenshot(m.mask.data(), QStringLiteral("mask-nmt-slaves"));
 
-    // "Delete node" from the guard time of the new row.
+    // "Delete node" from the guard time of the new row, once the table
+    // has placed it.
+    QCoreApplication::processEvents();
     shown.clear();
     prompt.menu(menuChoice(&shown, QStringLiteral("Delete node")));
     rightClick(m.mask->spinBox(2, 8));
