@@ -1,7 +1,12 @@
 #include "objectclassfactory.h"
 
+#include "eb_6000_maskform.h"
 #include "heartbeatconsumermaskform.h"
 #include "heartbeatproducermaskform.h"
+#include "mpdo_dispachterform.h"
+#include "mpdo_scannermaskform.h"
+#include "nmt_1f80_maskform.h"
+#include "nmt_1f81_maskform.h"
 #include "pdomappingmaskform.h"
 #include "pendingobjectmask.h"
 #include "safetyconfigurationsignatureform.h"
@@ -33,6 +38,16 @@ BaseObjectMask *ObjectClassFactory::getObjectMask(quint8 line, quint16 index, qu
         mask = new TimeCobIdMaskForm(parent);
     else if (index == 0x13FF)
         mask = new SafetyConfigurationSignatureForm(parent);
+    else if (index >= 0x1FA0 && index <= 0x1FCF)
+        mask = new MPDO_ScannerMaskForm(parent);
+    else if (index >= 0x1FD0 && index <= 0x1FFF)
+        mask = new MPDO_DispachterForm(parent);
+    else if (index == 0x1F80)
+        mask = new NMT_1F80_MaskForm(parent);
+    else if (index == 0x1F81)
+        mask = new NMT_1F81_MaskForm(parent);
+    else if (index == 0x6000)
+        mask = new EB_6000_MaskForm(parent);
     else
         mask = new PendingObjectMask(index, parent);
     mask->setObjectIndex(index);

@@ -90,7 +90,7 @@ void TestBaseObjectMask::factory_data()
     QTest::newRow("0x1BFF last TPDO") << 0x1BFF << 0 << "PdoMappingMaskForm" << "TPDO" << true;
     QTest::newRow("0x1800 communication") << 0x1800 << 0 << "" << "" << false;
     QTest::newRow("0x1C00 above") << 0x1C00 << 0 << "" << "" << false;
-    QTest::newRow("0x6000 CiA 454") << 0x6000 << 454 << "PendingObjectMask" << "" << true;
+    QTest::newRow("0x6000 CiA 454") << 0x6000 << 454 << "EB_6000_MaskForm" << "" << true;
     QTest::newRow("0x6000 CiA 401") << 0x6000 << 401 << "" << "" << true;
     QTest::newRow("0x1016 heartbeat consumer") << 0x1016 << 0 << "HeartbeatConsumerMaskForm" << "" << true;
     QTest::newRow("0x1017 heartbeat producer") << 0x1017 << 0 << "HeartbeatProducerMaskForm" << "" << true;
@@ -98,7 +98,13 @@ void TestBaseObjectMask::factory_data()
     QTest::newRow("0x1006 SYNC interval") << 0x1006 << 0 << "SyncIntervalMaskForm" << "" << true;
     QTest::newRow("0x1012 time stamp") << 0x1012 << 0 << "TimeCobIdMaskForm" << "" << true;
     QTest::newRow("0x13FE configuration valid") << 0x13FE << 0 << "" << "" << false;
-    QTest::newRow("0x1FD0 dispatcher") << 0x1FD0 << 0 << "PendingObjectMask" << "" << true;
+    QTest::newRow("0x1FD0 dispatcher") << 0x1FD0 << 0 << "MPDO_DispachterForm" << "" << true;
+    QTest::newRow("0x1FFF last dispatcher") << 0x1FFF << 0 << "MPDO_DispachterForm" << "" << true;
+    QTest::newRow("0x1FA0 scanner") << 0x1FA0 << 0 << "MPDO_ScannerMaskForm" << "" << true;
+    QTest::newRow("0x1FCF last scanner") << 0x1FCF << 0 << "MPDO_ScannerMaskForm" << "" << true;
+    QTest::newRow("0x1F80 NMT start-up") << 0x1F80 << 0 << "NMT_1F80_MaskForm" << "" << true;
+    QTest::newRow("0x1F81 NMT slaves") << 0x1F81 << 0 << "NMT_1F81_MaskForm" << "" << true;
+    QTest::newRow("0x1F82 request NMT") << 0x1F82 << 0 << "" << "" << false;
 }
 
 void TestBaseObjectMask::factory()
