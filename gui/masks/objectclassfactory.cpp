@@ -1,5 +1,6 @@
 #include "objectclassfactory.h"
 
+#include "devicetypemaskform.h"
 #include "heartbeatconsumermaskform.h"
 #include "heartbeatproducermaskform.h"
 #include "pdomappingmaskform.h"
@@ -33,6 +34,8 @@ BaseObjectMask *ObjectClassFactory::getObjectMask(quint8 line, quint16 index, qu
         mask = new TimeCobIdMaskForm(parent);
     else if (index == 0x13FF)
         mask = new SafetyConfigurationSignatureForm(parent);
+    else if (index == 0x1000)
+        mask = new DeviceTypeMaskForm(parent);
     else
         mask = new PendingObjectMask(index, parent);
     mask->setObjectIndex(index);
