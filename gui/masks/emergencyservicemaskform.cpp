@@ -1,15 +1,8 @@
 #include "emergencyservicemaskform.h"
 
-#include "maskwidgets.h"
+#include "ui_emergencyservicemaskform.h"
+
 #include "servicetemplate.h"
-
-#include <QCheckBox>
-#include <QGridLayout>
-#include <QGroupBox>
-#include <QRadioButton>
-#include <QVBoxLayout>
-
-using namespace maskwidgets;
 
 namespace {
 
@@ -22,39 +15,28 @@ constexpr quint32 EmcyBase = 0x80;
 
 EmergenyServiceMaskForm::EmergenyServiceMaskForm(QWidget *parent)
     : BaseObjectMask(parent)
+    , ui(new Ui::EmergenyServiceMaskForm)
 {
-    setWindowTitle(tr("Form"));
-    auto *layout = new QVBoxLayout(this);
-    auto *group = named(new QGroupBox(tr("Emergency Settings"), this), "groupBox");
-    auto *grid = new QGridLayout(group);
-    rbProducer = named(new QRadioButton(tr("Emergency Producer"), group), "rbProducer");
-    rbConsumer = named(new QRadioButton(tr("Emergency Consumer"), group), "rbConsumer");
-    cbInhibit = named(new QCheckBox(tr("Producer Inhibit Time:"), group), "cbInhibit");
-    spInhibit = spinBox(group, "spInhibit", 0, 6553, 1, QStringLiteral(" ms"), 0);
-    spConCount = spinBox(group, "spConCount", 0, 127, 1, QString(), 1);
-    grid->addWidget(rbProducer, 0, 0);
-    grid->addWidget(cbInhibit, 1, 0);
-    grid->addWidget(spInhibit, 1, 1);
-    grid->addWidget(rbConsumer, 2, 0);
-    grid->addWidget(named(new QLabel(tr("Number of EMCY Consumers:"), group), "label"), 3, 0);
-    grid->addWidget(spConCount, 3, 1);
-    layout->addWidget(group);
-    layout->addStretch();
-    QMetaObject::connectSlotsByName(this);
+    ui->setupUi(this);
+}
+
+EmergenyServiceMaskForm::~EmergenyServiceMaskForm()
+{
+    delete ui;
 }
 
 void EmergenyServiceMaskForm::on_rbConsumer_clicked()
 {
-    spConCount->setEnabled(true);
-    cbInhibit->setEnabled(false);
-    spInhibit->setEnabled(false);
+    ui->spConCount->setEnabled(true);
+    ui->cbInhibit->setEnabled(false);
+    ui->spInhibit->setEnabled(false);
 }
 
 void EmergenyServiceMaskForm::on_rbProducer_clicked()
 {
-    spConCount->setEnabled(false);
-    cbInhibit->setEnabled(true);
-    spInhibit->setEnabled(true);
+    ui->spConCount->setEnabled(false);
+    ui->cbInhibit->setEnabled(true);
+    ui->spInhibit->setEnabled(true);
 }
 
 void EmergenyServiceMaskForm::on_cbInhibit_clicked(bool)
@@ -68,8 +50,8 @@ bool EmergenyServiceMaskForm::updateData()
 
 bool EmergenyServiceMaskForm::saveData()
 {
-    const bool consumer = rbConsumer->isChecked();
-    if (!consumer && !rbProducer->isChecked())
+    const bool consumer = ui->rbConsumer->isChecked();
+    if (!consumer && !ui->rbProducer->isChecked())
         return true;
     if (!mProjectDatabase)
         return false;
@@ -83,7 +65,7 @@ bool EmergenyServiceMaskForm::saveData()
             return false;
         db->copyIndexFromDatabase(&templates, 0, Consumers, mLine, Consumers, true);
         // With the count 0 the template's first entry stays beside it.
-        const int count = spConCount->value();
+        const int count = ui->spConCount->value();
         db->setSubIndexValue(mLine, Consumers, 0, tr("%1").arg(count));
         for (int node = 1; node <= count; ++node) {
             db->copySubIndex(mLine, Consumers, 1, quint8(node));
@@ -97,12 +79,12 @@ bool EmergenyServiceMaskForm::saveData()
         return false;
     // The COB-ID keeps the template's node-ID formula.
     db->copyIndexFromDatabase(&templates, 0, CobIdEmcy, mLine, CobIdEmcy, true);
-    if (cbInhibit->isChecked()) {
+    if (ui->cbInhibit->isChecked()) {
         if (!checkForExistingIndex(mLine, InhibitTime))
             return false;
         db->copyIndexFromDatabase(&templates, 0, InhibitTime, mLine, InhibitTime, true);
         // The field counts ms, the object 100 µs.
-        db->setSubIndexValue(mLine, InhibitTime, 0, tr("%1").arg(quint16(spInhibit->value() * 10)));
+        db->setSubIndexValue(mLine, InhibitTime, 0, tr("%1").arg(quint16(ui->spInhibit->value() * 10)));
     }
     return true;
 }

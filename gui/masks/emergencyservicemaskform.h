@@ -3,9 +3,9 @@
 
 #include "baseobjectmask.h"
 
-class QCheckBox;
-class QRadioButton;
-class QSpinBox;
+namespace Ui {
+class EmergenyServiceMaskForm;
+}
 
 // The service "Emergency": creates the producer objects 0x1014 (and on
 // request the inhibit time 0x1015) or the consumer array 0x1028 with one
@@ -16,6 +16,7 @@ class EmergenyServiceMaskForm : public BaseObjectMask
 
 public:
     explicit EmergenyServiceMaskForm(QWidget *parent = nullptr);
+    ~EmergenyServiceMaskForm() override;
 
     bool updateData() override;
     // True when done or with neither side chosen; false when the user
@@ -29,11 +30,7 @@ public slots:
     void on_cbInhibit_clicked(bool checked);
 
 private:
-    QRadioButton *rbProducer = nullptr;
-    QRadioButton *rbConsumer = nullptr;
-    QCheckBox *cbInhibit = nullptr;
-    QSpinBox *spInhibit = nullptr;
-    QSpinBox *spConCount = nullptr;
+    Ui::EmergenyServiceMaskForm *ui;
 };
 
 #endif // EMERGENCYSERVICEMASKFORM_H

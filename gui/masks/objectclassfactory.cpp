@@ -1,6 +1,7 @@
 #include "objectclassfactory.h"
 
 #include "eb_6000_maskform.h"
+#include "devicetypemaskform.h"
 #include "heartbeatconsumermaskform.h"
 #include "heartbeatproducermaskform.h"
 #include "mpdo_dispachterform.h"
@@ -8,7 +9,6 @@
 #include "nmt_1f80_maskform.h"
 #include "nmt_1f81_maskform.h"
 #include "pdomappingmaskform.h"
-#include "pendingobjectmask.h"
 #include "safetyconfigurationsignatureform.h"
 #include "syncmaskforms.h"
 #include "timecobidmaskform.h"
@@ -48,8 +48,10 @@ BaseObjectMask *ObjectClassFactory::getObjectMask(quint8 line, quint16 index, qu
         mask = new NMT_1F81_MaskForm(parent);
     else if (index == 0x6000)
         mask = new EB_6000_MaskForm(parent);
-    else
-        mask = new PendingObjectMask(index, parent);
+    else if (index == 0x1000)
+        mask = new DeviceTypeMaskForm(parent);
+    if (!mask)
+        return nullptr;
     mask->setObjectIndex(index);
     mask->setNode(line);
     return mask;

@@ -6,7 +6,11 @@
 
 #include "baseobjectmask.h"
 
-class QSpinBox;
+namespace Ui {
+class NodeGuardingServiceMaskForm;
+class SDOClientMaskForm;
+class NMTMasterMaskForm;
+}
 
 // "Node Guarding": 0x100C Guard Time and 0x100D Life Time Factor.
 class NodeGuardingServiceMaskForm : public BaseObjectMask
@@ -15,6 +19,7 @@ class NodeGuardingServiceMaskForm : public BaseObjectMask
 
 public:
     explicit NodeGuardingServiceMaskForm(QWidget *parent = nullptr);
+    ~NodeGuardingServiceMaskForm() override;
 
     bool updateData() override;
     // Asks about both objects before it copies either: false, with nothing
@@ -23,8 +28,7 @@ public:
     bool saveData() override;
 
 private:
-    QSpinBox *mGuardTime = nullptr;
-    QSpinBox *mLifeTime = nullptr;
+    Ui::NodeGuardingServiceMaskForm *ui;
 };
 
 // "SDO Client": a run of SDO client parameter objects 0x1280 to 0x12FF,
@@ -35,6 +39,7 @@ class SDOClientMaskForm : public BaseObjectMask
 
 public:
     explicit SDOClientMaskForm(QWidget *parent = nullptr);
+    ~SDOClientMaskForm() override;
 
     // Proposes the start after as many positions as the line has clients.
     bool updateData() override;
@@ -45,8 +50,7 @@ public:
     bool saveData() override;
 
 private:
-    QSpinBox *mStart = nullptr;
-    QSpinBox *mNumber = nullptr;
+    Ui::SDOClientMaskForm *ui;
 };
 
 // "NMT master inhibit time": 0x102A, shown in µs and stored in 100 µs.
@@ -56,6 +60,7 @@ class NMTMasterMaskForm : public BaseObjectMask
 
 public:
     explicit NMTMasterMaskForm(QWidget *parent = nullptr);
+    ~NMTMasterMaskForm() override;
 
     bool updateData() override;
     // Copies 0x102A from the template only when the line lacks it, then
@@ -64,7 +69,7 @@ public:
     bool saveData() override;
 
 private:
-    QSpinBox *mInhibit = nullptr;
+    Ui::NMTMasterMaskForm *ui;
 };
 
 #endif // SMALLSERVICEMASKS_H

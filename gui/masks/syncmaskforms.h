@@ -3,9 +3,10 @@
 
 #include "baseobjectmask.h"
 
-class QCheckBox;
-class QRadioButton;
-class QSpinBox;
+namespace Ui {
+class SyncIntervalMaskForm;
+class SyncServiceMaskForm;
+}
 
 // The mask of 0x1006 Communication Cycle Period: the SYNC interval in µs.
 class SyncIntervalMaskForm : public BaseObjectMask
@@ -14,6 +15,7 @@ class SyncIntervalMaskForm : public BaseObjectMask
 
 public:
     explicit SyncIntervalMaskForm(QWidget *parent = nullptr);
+    ~SyncIntervalMaskForm() override;
 
     bool updateData() override;
     // Writes the shown value when it differs from the loaded one; the
@@ -21,7 +23,7 @@ public:
     bool saveData() override;
 
 private:
-    QSpinBox *mValue = nullptr;
+    Ui::SyncIntervalMaskForm *ui;
     qint32 mLoaded = 0;
 };
 
@@ -34,6 +36,7 @@ class SyncServiceMaskForm : public BaseObjectMask
 
 public:
     explicit SyncServiceMaskForm(QWidget *parent = nullptr);
+    ~SyncServiceMaskForm() override;
 
     bool updateData() override;
     // True when done or with neither side chosen; false when the user
@@ -50,14 +53,7 @@ public slots:
     void on_cbSyncInterval_toggled(bool checked);
 
 private:
-    QRadioButton *rbProd = nullptr;
-    QRadioButton *rbCon = nullptr;
-    QCheckBox *cbSyncInterval = nullptr;
-    QCheckBox *cbSyncWindow = nullptr;
-    QCheckBox *cbSyncCounter = nullptr;
-    QSpinBox *spCycle = nullptr;
-    QSpinBox *spWindowLength = nullptr;
-    QSpinBox *spSyncCounter = nullptr;
+    Ui::SyncServiceMaskForm *ui;
 };
 
 #endif // SYNCMASKFORMS_H

@@ -1,16 +1,11 @@
 #include "timecobidmaskform.h"
 
+#include "ui_timecobidmaskform.h"
+
 #include "cnumber.h"
-#include "maskwidgets.h"
 #include "servicetemplate.h"
 
-#include <QCheckBox>
-#include <QGridLayout>
-#include <QLineEdit>
 #include <QValidator>
-#include <QVBoxLayout>
-
-using namespace maskwidgets;
 
 namespace {
 
@@ -45,44 +40,33 @@ public:
 
 TimeCobIdMaskForm::TimeCobIdMaskForm(QWidget *parent)
     : BaseObjectMask(parent)
+    , ui(new Ui::TimeCobIdMaskForm)
 {
-    setWindowTitle(tr("Form"));
-    auto *layout = new QVBoxLayout(this);
-    mTitle = title(this, "label", tr("COB-ID Time Stamp Object"));
-    layout->addWidget(mTitle);
-    auto *grid = new QGridLayout;
-    mConsumer = named(new QCheckBox(tr("Device is TIME consumer"), this), "cbConsumer");
-    mProducer = named(new QCheckBox(tr("Device is TIME producer"), this), "cbProducer");
-    auto *extended = named(new QCheckBox(tr("29-bit-ID (CAN extended frame)"), this), "cbProducer_2");
-    extended->setEnabled(false);
-    mCanId = named(new QLineEdit(QStringLiteral("0x100"), this), "edtCID");
-    mCanId->setValidator(new CanIdValidator(mCanId));
-    grid->addWidget(mConsumer, 0, 0, 1, 2);
-    grid->addWidget(mProducer, 1, 0, 1, 2);
-    grid->addWidget(extended, 2, 0, 1, 2);
-    grid->addWidget(named(new QLabel(tr("11-bit CAN-ID:"), this), "label_2"), 3, 0);
-    grid->addWidget(mCanId, 3, 1);
-    grid->setColumnStretch(2, 1);
-    layout->addLayout(grid);
-    layout->addStretch();
-    for (QCheckBox *box : {mConsumer, mProducer})
+    ui->setupUi(this);
+    ui->edtCID->setValidator(new CanIdValidator(ui->edtCID));
+    for (QCheckBox *box : {ui->cbConsumer, ui->cbProducer})
         connect(box, &QCheckBox::clicked, this, [this] { setModified(true); });
-    connect(mCanId, &QLineEdit::textEdited, this, [this] { setModified(true); });
+    connect(ui->edtCID, &QLineEdit::textEdited, this, [this] { setModified(true); });
+}
+
+TimeCobIdMaskForm::~TimeCobIdMaskForm()
+{
+    delete ui;
 }
 
 bool TimeCobIdMaskForm::updateData()
 {
     if (mCreateService) {
         mLoaded = 0;
-        mTitle->hide();
+        ui->label->hide();
         setModified(false);
         return true;
     }
     if (mProjectDatabase)
         mLoaded = readCUInt32(mProjectDatabase->getSubIndexValue(mLine, CobIdTime, 0));
-    mConsumer->setChecked(mLoaded & ConsumerBit);
-    mProducer->setChecked(mLoaded & ProducerBit);
-    mCanId->setText(tr("0x%1").arg(mLoaded & MaxCanId, 3, 16, QLatin1Char('0')));
+    ui->cbConsumer->setChecked(mLoaded & ConsumerBit);
+    ui->cbProducer->setChecked(mLoaded & ProducerBit);
+    ui->edtCID->setText(tr("0x%1").arg(mLoaded & MaxCanId, 3, 16, QLatin1Char('0')));
     setModified(false);
     return true;
 }
@@ -93,10 +77,10 @@ bool TimeCobIdMaskForm::saveData()
     if (!mProjectDatabase)
         return false;
     // An empty field counts 0; the identifier never reaches the flag bits.
-    quint32 value = (mLoaded & KeptBits) | (quint32(readCUInt64(mCanId->text().trimmed())) & MaxCanId);
-    if (mConsumer->isChecked())
+    quint32 value = (mLoaded & KeptBits) | (quint32(readCUInt64(ui->edtCID->text().trimmed())) & MaxCanId);
+    if (ui->cbConsumer->isChecked())
         value |= ConsumerBit;
-    if (mProducer->isChecked())
+    if (ui->cbProducer->isChecked())
         value |= ProducerBit;
     if (mCreateService) {
         if (!checkForExistingIndex(mLine, CobIdTime))

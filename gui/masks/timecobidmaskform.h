@@ -3,9 +3,9 @@
 
 #include "baseobjectmask.h"
 
-class QCheckBox;
-class QLabel;
-class QLineEdit;
+namespace Ui {
+class TimeCobIdMaskForm;
+}
 
 // The mask of 0x1012 COB-ID TIME: consumer and producer bits and the 11-bit
 // identifier. In service mode ("Time Stamp" of the segment form) its save
@@ -16,6 +16,7 @@ class TimeCobIdMaskForm : public BaseObjectMask
 
 public:
     explicit TimeCobIdMaskForm(QWidget *parent = nullptr);
+    ~TimeCobIdMaskForm() override;
 
     bool updateData() override;
     // Writes the composed value when it differs from the loaded one. False
@@ -24,10 +25,7 @@ public:
     bool saveData() override;
 
 private:
-    QLabel *mTitle = nullptr;
-    QCheckBox *mConsumer = nullptr;
-    QCheckBox *mProducer = nullptr;
-    QLineEdit *mCanId = nullptr;
+    Ui::TimeCobIdMaskForm *ui;
     quint32 mLoaded = 0;
 };
 

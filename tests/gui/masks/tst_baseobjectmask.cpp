@@ -97,6 +97,7 @@ void TestBaseObjectMask::factory_data()
     QTest::newRow("0x13FF signature") << 0x13FF << 0 << "SafetyConfigurationSignatureForm" << "" << true;
     QTest::newRow("0x1006 SYNC interval") << 0x1006 << 0 << "SyncIntervalMaskForm" << "" << true;
     QTest::newRow("0x1012 time stamp") << 0x1012 << 0 << "TimeCobIdMaskForm" << "" << true;
+    QTest::newRow("0x1000 device type") << 0x1000 << 401 << "DeviceTypeMaskForm" << "" << true;
     QTest::newRow("0x13FE configuration valid") << 0x13FE << 0 << "" << "" << false;
     QTest::newRow("0x1FD0 dispatcher") << 0x1FD0 << 0 << "MPDO_DispachterForm" << "" << true;
     QTest::newRow("0x1FFF last dispatcher") << 0x1FFF << 0 << "MPDO_DispachterForm" << "" << true;
