@@ -173,6 +173,11 @@ bool DynamicHWTableModel::setUIFile(QString path)
         }
         mItems.append(item);
     }
+    // Cells beyond the new rows are gone; the others keep their place.
+    for (const QModelIndex &old : persistentIndexList()) {
+        if (old.row() >= mItems.size())
+            changePersistentIndex(old, QModelIndex());
+    }
     emit layoutChanged();
     return true;
 }

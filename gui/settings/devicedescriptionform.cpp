@@ -38,8 +38,7 @@ DeviceDescriptionForm::~DeviceDescriptionForm()
 
 void DeviceDescriptionForm::lineHandle(quint8 line)
 {
-    SettingsPage::changeLine(this, mProjectDatabase, mCurrentLine, line,
-                             ChangeSet::DescriptionSettingsChanged);
+    SettingsPage::changeLine(this, mCurrentLine, line, ChangeSet::DescriptionSettingsChanged);
 }
 
 void DeviceDescriptionForm::on_btnResetChanges_clicked()
@@ -100,7 +99,7 @@ void DeviceDescriptionForm::updateData(ObjectDataBase::ChangeSet modification)
 
 void DeviceDescriptionForm::saveData()
 {
-    if (!mProjectDatabase)
+    if (!SettingsPage::lineExists(mProjectDatabase, mCurrentLine))
         return;
     SettingsPage::SavingScope saving(mSaving);
     ObjectDataBase *db = mProjectDatabase;

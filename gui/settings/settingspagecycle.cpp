@@ -4,11 +4,9 @@
 
 namespace SettingsPage {
 
-void changeLine(BaseMainForm *page, const ObjectDataBase *database, quint8 &currentLine,
-                quint8 newLine, qint32 refreshKind)
+void changeLine(BaseMainForm *page, quint8 &currentLine, quint8 newLine, qint32 refreshKind)
 {
-    if (lineExists(database, currentLine))
-        page->saveData();
+    page->saveData();
     currentLine = newLine;
     page->updateData(notice(refreshKind, newLine));
 }

@@ -6,7 +6,7 @@
 //
 //   void Page::lineHandle(quint8 line)
 //   {
-//       SettingsPage::changeLine(this, mProjectDatabase, mCurrentLine, line, <kind>);
+//       SettingsPage::changeLine(this, mCurrentLine, line, <kind>);
 //   }
 //   void Page::updateData(ObjectDataBase::ChangeSet change)
 //   {
@@ -16,7 +16,7 @@
 //   }
 //   void Page::saveData()
 //   {
-//       if (!mProjectDatabase) return;
+//       if (!SettingsPage::lineExists(mProjectDatabase, mCurrentLine)) return;
 //       SettingsPage::SavingScope saving(mSaving);
 //       ... every value shown ...
 //   }
@@ -50,19 +50,22 @@ inline bool followNotice(const ObjectDataBase::ChangeSet &change, quint8 &curren
     return change.line == currentLine;
 }
 
-// Whether the line still exists in the project. A page saves its values
-// only for a line that exists: after the last line was deleted, a save for
-// it would bring back its items for a later line of that number to inherit.
+// Whether there is a database and the line still exists in it. A page
+// saves its values only for a line that exists: after the last line was
+// deleted, the page still shows it until the line change reaches it, and a
+// save in between (the line change itself, or the window flushing the page
+// while it rebuilds the tool box) would bring back the line's items and
+// per-line elements for a later line of that number to inherit.
 inline bool lineExists(const ObjectDataBase *database, quint8 line)
 {
     return database && database->existNode(line);
 }
 
 // The line change: the values shown are saved for the line they belong to
-// (while it exists), then the page takes the new line and refreshes at
-// once, not through the debounce, with a notice of refreshKind for it.
-void changeLine(BaseMainForm *page, const ObjectDataBase *database, quint8 &currentLine,
-                quint8 newLine, qint32 refreshKind);
+// (saveData itself skips a line that no longer exists), then the page
+// takes the new line and refreshes at once, not through the debounce, with
+// a notice of refreshKind for it.
+void changeLine(BaseMainForm *page, quint8 &currentLine, quint8 newLine, qint32 refreshKind);
 
 // Sets the page's saving flag for the length of a save; while it is set the
 // page's updateData returns at once, so that a notice processed inside a

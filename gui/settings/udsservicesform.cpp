@@ -27,6 +27,9 @@ UDSServicesForm::UDSServicesForm(QWidget *parent)
     mModel = new UDSServicesModel(this);
     mModel->setCurrentLine(0);
     tvUDSServices->setModel(mModel);
+    // The check-box columns are narrower than the header's default
+    // minimum; let the widths below take effect.
+    tvUDSServices->horizontalHeader()->setMinimumSectionSize(20);
     const int widths[] = {25, 70, 230, 23, 23, 23, 23, 150, 150};
     for (int column = 0; column < 9; ++column)
         tvUDSServices->setColumnWidth(column, widths[column]);

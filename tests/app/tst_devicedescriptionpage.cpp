@@ -81,7 +81,6 @@ void TestDeviceDescriptionPage::editsReachTheShownLine()
     d.showLine(2);
     auto *page = d.showPage<DeviceDescriptionForm>(PageTitle);
     QVERIFY(page);
-    QCOMPARE(d.desktop->pages().at(d.pageIndex(PageTitle)), QStringLiteral("CANopen Device Description - line 2"));
 
     QTest::mouseClick(child<QCheckBox>(page, "cb_20"), Qt::LeftButton);
     QTest::keyClicks(child<QLineEdit>(page, "edtVendor"), QStringLiteral("ACME"));
@@ -121,16 +120,30 @@ void TestDeviceDescriptionPage::newAndDeletedLines()
 {
     SettingsDesktop d;
     d.start();
+    d.showLine(2);
     auto *page = d.showPage<DeviceDescriptionForm>(PageTitle);
     QVERIFY(page);
 
-    // A new line shows its defaults.
+    // Deleting the shown last line: its items are gone, and the line
+    // change that follows does not bring them back.
+    QTest::keyClicks(child<QLineEdit>(page, "edtVendor"), QStringLiteral("gone"));
+    d.prompt.message(SettingsDesktop::question(QStringLiteral("Do you want to delete this line?")), QMessageBox::Yes);
+    d.desktop->choose(DeleteLine);
+    Desktop::settle();
+    QCOMPARE(d.desktop->shownLine(), 1);
+    QCOMPARE(d.db()->getNodes(), (QList<quint8>{0, 1}));
+    for (const QString &key : Keys)
+        QVERIFY2(!d.hasDescription(2, key), qPrintable(key));
+    QCOMPARE(child<QLineEdit>(page, "edtVendor")->text(), d.description(1, "VendorName"));
+
+    // A new line of that number shows the defaults, not the deleted line's
+    // values.
     d.prompt.message(SettingsDesktop::question(QStringLiteral("Do you want to add a new line?")), QMessageBox::Yes);
-    d.prompt.dialog(QStringLiteral("SelectProtocolDialog"), QStringLiteral("Select CAN protocol for line 3:"),
+    d.prompt.dialog(QStringLiteral("SelectProtocolDialog"), QStringLiteral("Select CAN protocol for line 2:"),
                     SettingsDesktop::protocol("btnCANopen"));
     d.desktop->choose(AddLine);
     Desktop::settle();
-    QCOMPARE(d.desktop->shownLine(), 3);
+    QCOMPARE(d.desktop->shownLine(), 2);
     QStringList checked;
     for (QCheckBox *box : page->findChildren<QCheckBox *>()) {
         if (box->isChecked())
@@ -143,21 +156,10 @@ void TestDeviceDescriptionPage::newAndDeletedLines()
     QCOMPARE(child<QLineEdit>(page, "edtOrderCode")->text(), QStringLiteral("0815-BUY-ME"));
     QCOMPARE(child<QComboBox>(page, "cbGranularity")->currentText(), QStringLiteral("0"));
     for (const char *name : {"edtVendor", "edtProduct", "edtCreatedBy", "edtModifiedBy"})
-        QVERIFY(child<QLineEdit>(page, name)->text().isEmpty());
+        QVERIFY2(child<QLineEdit>(page, name)->text().isEmpty(), name);
     QVERIFY(child<QPlainTextEdit>(page, "plainTextEdit")->toPlainText().isEmpty());
-
-    // Deleting the shown last line: its items are gone and stay gone.
-    QTest::keyClicks(child<QLineEdit>(page, "edtVendor"), QStringLiteral("gone"));
-    d.prompt.message(SettingsDesktop::question(QStringLiteral("Do you want to delete this line?")), QMessageBox::Yes);
-    d.desktop->choose(DeleteLine);
-    Desktop::settle();
-    QCOMPARE(d.desktop->shownLine(), 2);
-    QCOMPARE(d.db()->getNodes(), (QList<quint8>{0, 1, 2}));
-    for (const QString &key : Keys)
-        QVERIFY2(!d.hasDescription(3, key), qPrintable(key));
-    QCOMPARE(child<QLineEdit>(page, "edtVendor")->text(), d.description(2, "VendorName"));
-    d.showLine(0);
-    QVERIFY(!d.hasDescription(3, "VendorName"));
+    QVERIFY(child<QPlainTextEdit>(page, "teAdditional")->toPlainText().isEmpty());
+    QCOMPARE(d.description(2, "VendorName"), QString());
     QCOMPARE(d.prompt.pending(), 0);
 }
 

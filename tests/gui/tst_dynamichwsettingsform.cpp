@@ -46,7 +46,7 @@ private slots:
     {
         DynamicHWTableModel model;
         QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
-        QSignalSpy layout(&model, &QAbstractItemModel::layoutChanged);
+        QSignalSpy layout(&model, SIGNAL(layoutChanged()));
         QVERIFY(model.setUIFile(Fixture));
         QCOMPARE(layout.count(), 1);
         QCOMPARE(model.rowCount(), 3);
@@ -116,9 +116,9 @@ private slots:
         QVERIFY(!model.setData(model.index(2, 0), QStringLiteral("x")));
         QVERIFY(!model.setData(model.index(2, 2), QStringLiteral("x")));
 
-        QVERIFY(!model.setHeaderData(0, Qt::Horizontal, QStringLiteral("Item")));
+        QVERIFY(!model.setHeaderData(0, Qt::Horizontal, QStringLiteral("Item"), Qt::DisplayRole));
         QSignalSpy header(&model, &QAbstractItemModel::headerDataChanged);
-        QVERIFY(model.setHeaderData(0, Qt::Horizontal, QStringLiteral("Other")));
+        QVERIFY(model.setHeaderData(0, Qt::Horizontal, QStringLiteral("Other"), Qt::DisplayRole));
         QCOMPARE(header.count(), 1);
         QCOMPARE(model.headerData(0, Qt::Horizontal).toString(), QStringLiteral("Item"));
     }

@@ -45,6 +45,7 @@ struct Fixture
 
     explicit Fixture(quint8 shown = 0)
     {
+        QVERIFY(db.createNewDataBase());
         db.addNode(1, ObjectDataBase::NODE_DATA_T());
         db.addNode(2, ObjectDataBase::NODE_DATA_T());
         for (quint8 line = 0; line < 3; ++line) {
@@ -52,6 +53,8 @@ struct Fixture
             db.setDescriptionSettingsValue(QStringLiteral("VendorName"), QStringLiteral("Vendor %1").arg(line));
         }
         page.setProjectDatabase(&db);
+        // The window's first notice loads the page before any line change.
+        page.updateData(Change(Change::ProjectChanged, 0));
         page.lineHandle(shown);
     }
     template <class T> T *widget(const char *name) { return page.findChild<T *>(name); }
@@ -210,7 +213,7 @@ private slots:
         QFETCH(int, kind);
         QFETCH(int, line);
         QFETCH(bool, reloads);
-        Fixture f(quint8(shown));
+        Fixture f{quint8(shown)};
         f.vendor()->setText(QStringLiteral("edited"));
         f.page.updateData(Change(kind, quint8(line)));
         QCOMPARE(f.vendor()->text(), reloads ? QStringLiteral("Vendor %1").arg(shown) : QStringLiteral("edited"));
@@ -249,7 +252,7 @@ private slots:
     void resetChanges()
     {
         QFETCH(int, shown);
-        Fixture f(quint8(shown));
+        Fixture f{quint8(shown)};
         f.vendor()->setText(QStringLiteral("edited"));
         f.widget<QCheckBox>("cb_1000")->setChecked(true);
         f.widget<QPushButton>("btnResetChanges")->click();

@@ -34,6 +34,7 @@ struct Fixture
 
     Fixture()
     {
+        QVERIFY(db.createNewDataBase());
         db.addNode(1, ObjectDataBase::NODE_DATA_T());
         db.addNode(2, ObjectDataBase::NODE_DATA_T());
         model.setDatabase(&db);
@@ -249,6 +250,7 @@ private slots:
     void formEdits()
     {
         ObjectDataBase db;
+        QVERIFY(db.createNewDataBase());
         db.addNode(1, ObjectDataBase::NODE_DATA_T());
         db.addNode(2, ObjectDataBase::NODE_DATA_T());
         UDSServicesForm form;
@@ -294,7 +296,8 @@ private slots:
         QVERIFY(editor);
         QTest::keyClicks(editor, QStringLiteral("0x41,0x40"));
         QTest::keyClick(editor, Qt::Key_Return);
-        QCOMPARE(db.getUDSServiceSessions(1, UDS::RequestDownload), QStringLiteral("0x1,0x40,0x41"));
+        // The view commits the editor's text through a queued call.
+        QTRY_COMPARE(db.getUDSServiceSessions(1, UDS::RequestDownload), QStringLiteral("0x1,0x40,0x41"));
         QCOMPARE(model->data(manufacturer).toString(), QStringLiteral("0x40,0x41"));
         saveScreenshot(&form, QStringLiteral("udsservicesform"));
 
