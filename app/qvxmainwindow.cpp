@@ -6,6 +6,7 @@
 #include "ui_qvxmainwindow.h"
 
 #include "debugconsoledialog.h"
+#include "devicedescriptionform.h"
 #include "generatoroutputform.h"
 #include "guioutputhandler.h"
 #include "guipostgenprogresshandler.h"
@@ -241,7 +242,9 @@ void QvxMainWindow::addFormsToToolbox()
     mObjectDictionaryForm = new ObjectDictionaryForm(this);
     mObjectDictionaryForm->setObjectName(QStringLiteral("CANopen Object Dictionary"));
     mObjectDictionaryForm->hide();
-    mDeviceDescriptionForm = page(QStringLiteral("CANopen Device Description"));
+    mDeviceDescriptionForm = new DeviceDescriptionForm(this);
+    mDeviceDescriptionForm->setObjectName(QStringLiteral("CANopen Device Description"));
+    mDeviceDescriptionForm->hide();
     mCANSignalForm = page(QStringLiteral("CAN ID Database"));
     mGeneratorOutputForm = new GeneratorOutputForm(this);
     mGeneratorOutputForm->hide();

@@ -114,6 +114,13 @@ void QvxMainWindow::projectModified(ObjectDataBase::ChangeSet modification)
 
 void QvxMainWindow::finishOpenProcedure()
 {
+    // Pages that store their items once after their first refresh do so
+    // when the project's notice reaches them: deliver it now and take in the
+    // notices of those saves, so that they do not mark the project that was
+    // just opened as modified.
+    for (BaseMainForm *page : findChildren<BaseMainForm *>())
+        page->updateTimerSlot();
+    QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
     setModifiedMarker(false);
 }
 

@@ -1,0 +1,91 @@
+#ifndef SETTINGSPAGECYCLE_H
+#define SETTINGSPAGECYCLE_H
+
+// The cycle that the settings pages share. A page keeps the line it shows
+// and a saving flag as its own fields and uses these pieces for them:
+//
+//   void Page::lineHandle(quint8 line)
+//   {
+//       SettingsPage::changeLine(this, mCurrentLine, line, <kind>);
+//   }
+//   void Page::updateData(ObjectDataBase::ChangeSet change)
+//   {
+//       if (!SettingsPage::followNotice(change, mCurrentLine)) return;
+//       if (!mProjectDatabase || mSaving) return;
+//       ... the kinds the page reloads for, then the reload ...
+//   }
+//   void Page::saveData()
+//   {
+//       if (!SettingsPage::lineExists(mProjectDatabase, mCurrentLine)) return;
+//       SettingsPage::SavingScope saving(mSaving);
+//       ... every value shown ...
+//   }
+//   void Page::on_btnResetChanges_clicked()
+//   {
+//       updateData(SettingsPage::notice(<kind>, mCurrentLine));
+//   }
+
+#include "objectdatabase.h"
+
+class BaseMainForm;
+
+namespace SettingsPage {
+
+// A notice that a page builds for itself: a kind and a line, 0 elsewhere.
+inline ObjectDataBase::ChangeSet notice(qint32 kind, quint8 line)
+{
+    return ObjectDataBase::ChangeSet(kind, line);
+}
+
+// The line filter. A deleted line (kind 7) is always acted on; when it is
+// the line shown, the page goes back to line 0 first. Any other notice is
+// acted on only when it names the line shown.
+inline bool followNotice(const ObjectDataBase::ChangeSet &change, quint8 &currentLine)
+{
+    if (change.kind == ObjectDataBase::ChangeSet::NodeDeleted) {
+        if (change.line == currentLine)
+            currentLine = 0;
+        return true;
+    }
+    return change.line == currentLine;
+}
+
+// Whether there is a database and the line still exists in it. A page
+// saves its values only for a line that exists: after the last line was
+// deleted, the page still shows it until the line change reaches it, and a
+// save in between (the line change itself, or the window flushing the page
+// while it rebuilds the tool box) would bring back the line's items and
+// per-line elements for a later line of that number to inherit.
+inline bool lineExists(const ObjectDataBase *database, quint8 line)
+{
+    return database && database->existNode(line);
+}
+
+// The line change: the values shown are saved for the line they belong to
+// (saveData itself skips a line that no longer exists), then the page
+// takes the new line and refreshes at once, not through the debounce, with
+// a notice of refreshKind for it.
+void changeLine(BaseMainForm *page, quint8 &currentLine, quint8 newLine, qint32 refreshKind);
+
+// Sets the page's saving flag for the length of a save; while it is set the
+// page's updateData returns at once, so that a notice processed inside a
+// database call of the save cannot reload the widgets half-way.
+class SavingScope
+{
+public:
+    explicit SavingScope(bool &flag)
+        : mFlag(flag)
+    {
+        mFlag = true;
+    }
+    ~SavingScope() { mFlag = false; }
+    SavingScope(const SavingScope &) = delete;
+    SavingScope &operator=(const SavingScope &) = delete;
+
+private:
+    bool &mFlag;
+};
+
+} // namespace SettingsPage
+
+#endif // SETTINGSPAGECYCLE_H

@@ -1,0 +1,33 @@
+#ifndef UDSSERVICESFORM_H
+#define UDSSERVICESFORM_H
+
+#include <QPointer>
+#include <QWidget>
+
+class ObjectDataBase;
+class QLabel;
+class QTableView;
+class QVBoxLayout;
+class UDSServicesModel;
+
+// The table of UDS services of the line shown, as a tab of the common
+// settings page. Edits are stored at once; there is no save step.
+class UDSServicesForm : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit UDSServicesForm(QWidget *parent = nullptr);
+
+    // Hands the model the database and puts it on line 0.
+    void setObjectDatabase(ObjectDataBase *database);
+    void setActiveLine(unsigned char line);
+
+private:
+    QVBoxLayout *verticalLayout = nullptr;
+    QTableView *tvUDSServices = nullptr;
+    QLabel *lblBttom = nullptr;
+    QPointer<UDSServicesModel> mModel;
+};
+
+#endif // UDSSERVICESFORM_H
