@@ -11,6 +11,7 @@
 #include "guipostgenprogresshandler.h"
 #include "helpviewerdialog.h"
 #include "newupdatechecker.h"
+#include "cansignalform.h"
 #include "j1939signalform.h"
 #include "objectdictionaryform.h"
 #include "placeholderpage.h"
@@ -241,7 +242,9 @@ void QvxMainWindow::addFormsToToolbox()
     mObjectDictionaryForm->setObjectName(QStringLiteral("CANopen Object Dictionary"));
     mObjectDictionaryForm->hide();
     mDeviceDescriptionForm = page(QStringLiteral("CANopen Device Description"));
-    mCANSignalForm = page(QStringLiteral("CAN ID Database"));
+    mCANSignalForm = new CANSignalForm(this);
+    mCANSignalForm->setObjectName(QStringLiteral("CAN ID Database"));
+    mCANSignalForm->hide();
     mGeneratorOutputForm = new GeneratorOutputForm(this);
     mGeneratorOutputForm->hide();
     connect(mGeneratorOutputForm, &GeneratorOutputForm::gotoObject, this,
