@@ -155,8 +155,7 @@ private slots:
         QCOMPARE(counters->verticalHeaderItem(2)->text(), QStringLiteral("No of Change Indications"));
         counters->item(2, 0)->setText(QStringLiteral("3"));
         counters->item(0, 0)->setText(QStringLiteral("2"));
-        d.page->resize(1068, 734);
-        saveScreenshot(d.page, QStringLiteral("canpage-settings"));
+        saveScreenshot(d.desktop.window(), QStringLiteral("canpage-window-settings"));
         d.openOtherPage();
         QCOMPARE(d.desktop.db()->getGeneralSettingsValue(QStringLiteral("changedindication_cnt")), QStringLiteral("3"));
         QCOMPARE(d.desktop.db()->getGeneralSettingsValue(QStringLiteral("txindication_cnt")), QStringLiteral("2"));
@@ -183,10 +182,8 @@ private slots:
         d.desktop.toolBox()->setCurrentWidget(d.page);
         Desktop::settle();
         d.showStatus();
-        if (!signalEdit) {
-            d.page->resize(1068, 734);
-            saveScreenshot(d.page, QStringLiteral("canpage-canids"));
-        }
+        if (!signalEdit)
+            saveScreenshot(d.desktop.window(), QStringLiteral("canpage-window"));
         if (signalEdit)
             d.rows()->item(1, 4)->setText(QStringLiteral("9"));
         else

@@ -232,6 +232,10 @@ private slots:
         settle();
         QCOMPARE(counters()->item(1, 0)->text(), QStringLiteral("9"));
         QCOMPARE(counters()->item(3, 0)->text(), QStringLiteral("0"));
+        page->resize(1068, 734);
+        page->findChild<QTabWidget *>("tabMain")->setCurrentIndex(0);
+        saveScreenshot(page.get(), QStringLiteral("cansignalform-settings"));
+        page->findChild<QTabWidget *>("tabMain")->setCurrentIndex(1);
         QCOMPARE(page->currentCANID(), 0x200u);
         QCOMPARE(name()->text(), QStringLiteral("Status edited"));
         QCOMPARE(rows()->rowCount(), 4);
@@ -342,6 +346,8 @@ private slots:
                  QStringLiteral("4 signals, 32 bits, 4 bytes, 4 application variables, 0 managed variables"));
         QCOMPARE(selector(1)->currentData().toInt(), 102);
         QCOMPARE(selector(0)->count(), 24);
+        page->resize(1068, 734);
+        saveScreenshot(page.get(), QStringLiteral("cansignalform-canids"));
 
         selectId(0, 0x300);
         QCOMPARE(selector(0)->currentData().toInt(), 4);
