@@ -230,6 +230,7 @@ void CANSignalForm::updateCANIDSettings()
             ui->tblCanIDSettings->setItem(r, 0, item);
         }
         item->setText(QString::number(value));
+        mShownCounters[r] = item->text();
     }
     mCountersShown = true;
 }
@@ -240,9 +241,16 @@ void CANSignalForm::saveCANIDSettings()
     // placeholders, which are no values of the project.
     if (!mProjectDatabase || !mCountersShown)
         return;
-    for (int r = 0; r < 4; ++r)
-        mProjectDatabase->setGeneralSettingsValue(QLatin1String(CounterKeys[r]),
-                                                  cellText(ui->tblCanIDSettings, r, 0));
+    // A counter is stored as typed once the user changed its cell; an
+    // untouched cell shows the project's value, and writing it back would
+    // change a project that was only looked at.
+    for (int r = 0; r < 4; ++r) {
+        const QString text = cellText(ui->tblCanIDSettings, r, 0);
+        if (text == mShownCounters[r])
+            continue;
+        mProjectDatabase->setGeneralSettingsValue(QLatin1String(CounterKeys[r]), text);
+        mShownCounters[r] = text;
+    }
 }
 
 // ---------------------------------------------------------------------------

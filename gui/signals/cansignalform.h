@@ -115,6 +115,7 @@ private:
     qint32 mSignalRowForRemoval = -1;
     bool mTransmitBranchSelected = false;
     bool mCountersShown = false;
+    QString mShownCounters[4];
     quint16 mTotalBytes = 0;
     quint16 mSignalRowCount = 0;
     quint16 mTotalBits = 0;

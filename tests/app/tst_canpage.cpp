@@ -90,10 +90,10 @@ public:
         if (QTest::currentTestFailed())
             return;
         desktop.window()->updateLinesComboBox();
+        desktop.choose(1);
+        Desktop::settle();
         prompt.file(QStringLiteral("Save Project"), folder.filePath(QStringLiteral("R.qvxp")));
         desktop.action("actionSave_Project_as")->trigger();
-        Desktop::settle();
-        desktop.choose(1);
         Desktop::settle();
         page = desktop.window()->findChild<CANSignalForm *>();
     }
@@ -137,11 +137,13 @@ private slots:
     void countersStoredWhenThePageIsLeft()
     {
         CanDesktop d;
-        // The fresh project got the four counters at the page's first refresh.
-        for (const char *key : {"txindication_cnt", "rxindication_cnt", "changedindication_cnt", "event_can"})
-            QCOMPARE(d.desktop.db()->getGeneralSettingsValue(QLatin1String(key)), QStringLiteral("0"));
+        // A fresh project without a raw CAN line stays untouched.
+        QVERIFY(d.desktop.db()->getGeneralSettingsValue(QStringLiteral("event_can")).isEmpty());
+        QVERIFY(!d.desktop.modified());
         d.build();
         QVERIFY(d.page);
+        // Showing the page wrote no counter.
+        QVERIFY(d.desktop.db()->getGeneralSettingsValue(QStringLiteral("txindication_cnt")).isEmpty());
         QCOMPARE(d.desktop.pages(), (QStringList{"Common Settings", "CAN ID Database", "Generator Output"}));
         d.desktop.toolBox()->setCurrentWidget(d.page);
         Desktop::settle();
@@ -159,7 +161,7 @@ private slots:
         d.openOtherPage();
         QCOMPARE(d.desktop.db()->getGeneralSettingsValue(QStringLiteral("changedindication_cnt")), QStringLiteral("3"));
         QCOMPARE(d.desktop.db()->getGeneralSettingsValue(QStringLiteral("txindication_cnt")), QStringLiteral("2"));
-        QCOMPARE(d.desktop.db()->getGeneralSettingsValue(QStringLiteral("rxindication_cnt")), QStringLiteral("0"));
+        QVERIFY(d.desktop.db()->getGeneralSettingsValue(QStringLiteral("rxindication_cnt")).isEmpty());
         // The refresh after the stored counters keeps the shown CAN-ID.
         QCOMPARE(d.page->currentCANID(), 0x181u);
         QCOMPARE(d.page->findChild<QLineEdit *>("edtCANIDName")->text(), QStringLiteral("Status"));

@@ -61,6 +61,7 @@ void addMessage(ObjectDataBase &db, quint32 id, quint8 direction, const QString 
 
 void fill(ObjectDataBase &db)
 {
+    QVERIFY(db.setGeneralSettingsValue(QStringLiteral("line0type"), QStringLiteral("4")));
     addMessage(db, 0x200, TX, QStringLiteral("Status"),
                {element(0, QStringLiteral("Mode"), 5), element(1, QStringLiteral("Low"), 102),
                 element(2, QStringLiteral("High"), 102), element(3, QStringLiteral("Word"), 6)});
@@ -209,9 +210,12 @@ private slots:
 
     void countersStoreAndRefresh()
     {
-        // The first refresh stored the counters as shown: 0 for absent keys.
+        // Absent counters show 0; a refresh and a save of untouched cells
+        // write nothing.
+        page->saveData();
         for (const char *key : {"txindication_cnt", "rxindication_cnt", "changedindication_cnt", "event_can"})
-            QCOMPARE(db->getGeneralSettingsValue(QLatin1String(key)), QStringLiteral("0"));
+            QVERIFY(db->getGeneralSettingsValue(QLatin1String(key)).isEmpty());
+        QCOMPARE(counters()->item(0, 0)->text(), QStringLiteral("0"));
         QCOMPARE(counters()->verticalHeaderItem(0)->text(), QStringLiteral("No of CAN-ID Transmit Indications"));
 
         selectId(0, 0x200);
