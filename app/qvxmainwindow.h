@@ -14,6 +14,7 @@ class DebugConsoleDialog;
 class FileImportDialog;
 class J1939ProjectImportDialog;
 class RawCANProjectImportDialog;
+class ProjectTranformatorGui;
 class GeneratorOutputForm;
 class GUIOutputHandler;
 class GUIPostGenProgressHandler;
@@ -215,6 +216,7 @@ private:
     QPointer<FileImportDialog> mFileImportDialog;
     QPointer<J1939ProjectImportDialog> mJ1939ProjectImportDialog;
     QPointer<RawCANProjectImportDialog> mRawCANProjectImportDialog;
+    QPointer<ProjectTranformatorGui> mProjectTransformerDialog;
     // The start-up import of the CiA profile into node 255 of the
     // additional database; it writes from its own thread until it ends.
     CODBImporter *mReferenceImporter = nullptr;
