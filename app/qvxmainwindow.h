@@ -236,6 +236,9 @@ private:
     QString mProjectFilePath;
     int mCurrentPageIndex = -1;
     quint8 mCurrentLine = 0;
+    // The line shown before the last line switch: the pages save its edits
+    // while the switch runs, and their queued notices arrive after it.
+    quint8 mLeftLine = 0;
     QStringList mArguments;
     bool mStartedHidden = false;
     bool mInteractiveUpdateCheck = false;

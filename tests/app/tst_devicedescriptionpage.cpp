@@ -196,6 +196,7 @@ void TestDeviceDescriptionPage::unsavedChanges_data()
 {
     QTest::addColumn<QString>("edit");
     QTest::newRow("description item on line 2") << "description";
+    QTest::newRow("description item saved by switching to line 0") << "switch";
     QTest::newRow("global general setting") << "general";
     QTest::newRow("UDS cell") << "uds";
     QTest::newRow("nothing") << "";
@@ -215,6 +216,10 @@ void TestDeviceDescriptionPage::unsavedChanges()
     if (edit == QLatin1String("description")) {
         QTest::keyClicks(child<QLineEdit>(page, "edtCreatedBy"), QStringLiteral("me"));
         d.leavePage();
+        QCOMPARE(d.description(2, "CreatedBy"), QStringLiteral("me"));
+    } else if (edit == QLatin1String("switch")) {
+        QTest::keyClicks(child<QLineEdit>(page, "edtCreatedBy"), QStringLiteral("me"));
+        d.showLine(0);
         QCOMPARE(d.description(2, "CreatedBy"), QStringLiteral("me"));
     } else if (edit == QLatin1String("general")) {
         QVERIFY(d.db()->setGeneralSettingsValue(QStringLiteral("receivebuffersize"), QStringLiteral("8")));
