@@ -198,19 +198,24 @@ void TestMetaDataFlow::editAndGenerate()
     // Copy in the object's table ...
     const int group = p.row(QStringLiteral("Group_obj"));
     p.table()->setCurrentCell(group, 0);
-    const QPoint at = p.table()->viewport()->mapTo(&p.page, QPoint(5, 5));
-    prompt.menu([&p, at](QMenu *menu) -> QAction * {
-        // The page with the menu drawn where it opens.
+    prompt.menu([&p](QMenu *menu) -> QAction * {
+        // The editor on its metadata tab, with the menu drawn where it opens.
         p.shown()->findChild<QTabWidget *>("tabWidget")->setCurrentWidget(p.metaData());
         p.page.show();
+        for (QSplitter *splitter : p.page.findChildren<QSplitter *>())
+            splitter->setSizes({320, 680});
+        QCoreApplication::processEvents();
         menu->popup(QPoint(0, 0));
-        QPixmap picture = p.page.grab();
+        QWidget *editor = p.page.findChild<IndexForm *>();
+        QPixmap picture = editor->grab();
+        const QPoint at = p.table()->viewport()->mapTo(editor, QPoint(5, 5));
         QPainter(&picture).drawPixmap(at, menu->grab());
         menu->hide();
         p.page.hide();
         const QString folder = qEnvironmentVariable("ZVX_SCREENSHOT_DIR");
         if (!folder.isEmpty())
-            picture.save(folder + QStringLiteral("/objectdictionary-metadata-menu.png"));
+            if (!picture.save(folder + QStringLiteral("/objectdictionary-metadata-menu.png")))
+                qWarning("screenshot not saved: %dx%d", picture.width(), picture.height());
         return chooseEntry(QStringLiteral("Copy entry"))(menu);
     });
     emit p.table()->customContextMenuRequested(QPoint(5, 5));
