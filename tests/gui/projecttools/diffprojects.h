@@ -11,7 +11,9 @@
 //   0x2000  only in A, two sub-indices
 //   0x2100  only in B, one sub-index
 // A also has line 40 with object 0x2200; B's line 40 is empty (so the
-// per-line settings lists of both have the same length).
+// per-line settings lists of both have the same length). Both carry the
+// general settings that the window writes when it opens a project, so that
+// a project opened from either file is equal to it in its settings.
 //
 // addSignalsAndSettings adds, on line 0, parameter groups and CAN
 // identifiers in both directions and general and J1939 settings; see there.
@@ -71,6 +73,8 @@ inline void build(ObjectDataBase *db, bool isA)
                   {entry(QStringLiteral("Gear ratio"), 6, QStringLiteral("4"))});
         QVERIFY(db->addNode(40, ObjectDataBase::NODE_DATA_T()));
     }
+    QVERIFY(db->setGeneralSettingsValue(QStringLiteral("line40type"), QStringLiteral("1")));
+    QVERIFY(db->setGeneralSettingsValue(QStringLiteral("new_init_structure"), QStringLiteral("1")));
 }
 
 constexpr quint8 Transmit = 0x55;
