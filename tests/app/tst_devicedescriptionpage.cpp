@@ -234,7 +234,9 @@ void TestDeviceDescriptionPage::unsavedChanges()
     }
     Desktop::settle();
     QCOMPARE(d.desktop->modified(), !edit.isEmpty());
-    QVERIFY(d.newAsks(!edit.isEmpty()));
+    // The comparison lists a changed general setting; description items and
+    // UDS cells it does not list count as one change.
+    QVERIFY(d.newAsks(!edit.isEmpty(), edit == QLatin1String("general") ? 1 : 0));
 }
 
 void TestDeviceDescriptionPage::openingAndVisitingAsksNothing()
