@@ -101,6 +101,15 @@ QList<quint16> ObjectDataBase::getIndices(quint8 line, quint16 first, quint16 la
     QList<quint16> result;
     if (first > last)
         return result;
+    {
+        QMutexLocker cacheLock(&mCacheMutex);
+        const auto lineIt = mIndexCache.constFind(line);
+        if (lineIt != mIndexCache.constEnd()) {
+            for (auto it = lineIt->lowerBound(first); it != lineIt->constEnd() && it.key() <= last; ++it)
+                result.append(it.key());
+            return result;
+        }
+    }
     Query q(this);
     q->setForwardOnly(true);
     if (!runCounted(q,
@@ -135,6 +144,17 @@ QList<quint16> ObjectDataBase::getIndicesByProperty(quint8 line, QString column,
 QList<quint8> ObjectDataBase::getSubIndices(quint8 line, quint16 index, quint8 first) const
 {
     QList<quint8> result;
+    {
+        // A complete record cache holds every row of the table.
+        QMutexLocker cacheLock(&mCacheMutex);
+        const auto lineIt = mSubCache.constFind(line);
+        if (lineIt != mSubCache.constEnd() && mCompleteSubCache.contains(line)) {
+            for (auto it = lineIt->lowerBound(subCacheKey(index, first));
+                 it != lineIt->constEnd() && (it.key() >> 8) == index; ++it)
+                result.append(quint8(it.key() & 0xFF));
+            return result;
+        }
+    }
     Query q(this);
     q->setForwardOnly(true);
     if (!runCounted(q,
