@@ -7,11 +7,12 @@
 // their sub-objects typed and implemented as in the object dictionary
 // benchmark; each sub-object but sub-index 0 asks for a limit check that the
 // project switches off, so the check of 4,000 objects reports 28,000
-// warnings. Each figure is the best of three runs; the CPU time of the
-// best child run is printed too, as the machine may be shared. The last
-// lines give how the run grows from 2,000 to 8,000 objects, then the import
-// of the 50 MB EDS file (7,137 record objects of 60 sub-objects) into a new
-// project with its time and peak resident memory against the file's size.
+// warnings. Each figure is the best of three runs, wall time and the CPU
+// time of the same child run with the ratio of each, as the machine may be
+// shared. The last lines give how the run grows from 2,000 to 8,000
+// objects, then the import of the 50 MB EDS file (7,137 record objects of
+// 60 sub-objects) into a new project with its time and peak resident memory
+// against the file's size.
 //   bench_run            all of it
 //   bench_run --run      the console runs only
 //   bench_run --import   the 50 MB import only
@@ -25,6 +26,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTextStream>
 
@@ -154,16 +157,24 @@ bool benchRuns(const QTemporaryDir &dir, QTextStream &out)
     }
     out << "zvx_cli -project p.qvxp (open, check, every generator, end) against sqlite3 p.qvxp .dump, "
         << kSubs << " sub-objects per object, best of 3\n";
-    out << QStringLiteral("%1 %2 %3 %4 %5 %6 %7\n")
+    const QString shell = QStandardPaths::findExecutable(QStringLiteral("sqlite3"));
+    if (shell.isEmpty()) {
+        out << "sqlite3 not found\n";
+        return false;
+    }
+    out << QStringLiteral("%1 %2 %3 %4 %5 %6 %7 %8 %9\n")
                .arg(QStringLiteral("objects"), 8)
                .arg(QStringLiteral(".dump ms"), 9)
                .arg(QStringLiteral("run ms"), 9)
                .arg(QStringLiteral("run/.dump"), 10)
-               .arg(QStringLiteral("CPU ms"), 9)
+               .arg(QStringLiteral(".dump CPU"), 10)
+               .arg(QStringLiteral("run CPU"), 9)
+               .arg(QStringLiteral("CPU ratio"), 10)
                .arg(QStringLiteral("peak MB"), 8)
                .arg(QStringLiteral("written"), 20);
     out.flush();
     QMap<int, double> times;
+    QMap<int, double> cpuTimes;
     for (const int objects : {1000, 2000, 4000, 8000}) {
         const QString folder = dir.filePath(QStringLiteral("run%1").arg(objects));
         QDir().mkpath(folder);
@@ -172,7 +183,18 @@ bool benchRuns(const QTemporaryDir &dir, QTextStream &out)
             out << "building the project failed\n";
             return false;
         }
-        const double dump = BenchFloor::dumpMs(project);
+        // The floor as the sqlite3 shell gives it, wall and CPU time of the
+        // best of three runs, as for the console program.
+        ChildRun floor;
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            ChildRun run;
+            if (!runChild(shell, {project, QStringLiteral(".dump")}, folder, run) || run.exitCode != 0) {
+                out << "sqlite3 failed on " << project << "\n";
+                return false;
+            }
+            if (floor.ms < 0 || run.ms < floor.ms)
+                floor = run;
+        }
         ChildRun best;
         for (int attempt = 0; attempt < 3; ++attempt) {
             ChildRun run;
@@ -186,20 +208,33 @@ bool benchRuns(const QTemporaryDir &dir, QTextStream &out)
         int files = 0;
         const qint64 bytes = folderBytes(folder, files);
         times.insert(objects, best.ms);
-        out << QStringLiteral("%1 %2 %3 %4 %5 %6 %7\n")
+        cpuTimes.insert(objects, best.cpuMs);
+        out << QStringLiteral("%1 %2 %3 %4 %5 %6 %7 %8 %9\n")
                    .arg(objects, 8)
-                   .arg(dump, 9, 'f', 1)
+                   .arg(floor.ms, 9, 'f', 1)
                    .arg(best.ms, 9, 'f', 1)
-                   .arg(BenchFloor::ratio(best.ms, dump), 10)
-                   .arg(best.cpuMs, 9, 'f', 0)
+                   .arg(BenchFloor::ratio(best.ms, floor.ms), 10)
+                   .arg(floor.cpuMs, 10, 'f', 1)
+                   .arg(best.cpuMs, 9, 'f', 1)
+                   .arg(BenchFloor::ratio(best.cpuMs, floor.cpuMs), 10)
                    .arg(best.peakMb, 8, 'f', 0)
                    .arg(QStringLiteral("%1 files, %2 MB").arg(files).arg(bytes / 1048576.0, 0, 'f', 1), 20);
         out.flush();
         QDir(folder).removeRecursively();
     }
-    out << QStringLiteral("time(8,000)/time(2,000): %1\n")
-               .arg(times.value(8000) / times.value(2000), 0, 'f', 2);
+    out << QStringLiteral("time(8,000)/time(2,000): %1 (CPU time %2)\n")
+               .arg(times.value(8000) / times.value(2000), 0, 'f', 2)
+               .arg(cpuTimes.value(8000) / cpuTimes.value(2000), 0, 'f', 2);
     return true;
+}
+
+// CPU time of this process, all its threads, in ms.
+double processCpuMs()
+{
+    struct rusage usage;
+    getrusage(RUSAGE_SELF, &usage);
+    return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3
+        + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
 }
 
 // Peak resident memory of this process (VmHWM) in MB, and its reset so that
@@ -261,6 +296,7 @@ bool benchImport(const QTemporaryDir &dir, QTextStream &out)
     }
     const double fileMb = QFileInfo(path).size() / 1048576.0;
     double bestMs = -1;
+    double bestCpuMs = 0;
     double peak = 0;
     double base = 0;
     int stored = 0;
@@ -279,21 +315,29 @@ bool benchImport(const QTemporaryDir &dir, QTextStream &out)
         QObject::connect(&importer, QOverload<QString>::of(&BaseDataImporter::importError), &importer,
                          [&error](const QString &text) { error = text; }, Qt::DirectConnection);
         QElapsedTimer timer;
+        const double cpuBefore = processCpuMs();
         timer.start();
         importer.startImport();
         importer.wait();
         const double ms = timer.nsecsElapsed() / 1e6;
+        const double cpu = processCpuMs() - cpuBefore;
         if (!error.isEmpty()) {
             out << "import failed: " << error << "\n";
             return false;
         }
-        peak = qMax(peak, peakResidentMb());
-        base = qMax(base, before);
-        bestMs = bestMs < 0 ? ms : qMin(bestMs, ms);
+        // The first import is the one in a fresh process: its peak counts.
+        if (attempt == 0) {
+            peak = peakResidentMb();
+            base = before;
+        }
+        if (bestMs < 0 || ms < bestMs) {
+            bestMs = ms;
+            bestCpuMs = cpu;
+        }
         stored = db->getIndices(0, 0x2000, quint16(0x2000 + objects - 1)).size();
     }
-    out << QStringLiteral("EDS import, %1 objects x %2 sub-objects (%3 MB): %4 ms (best of 3), peak resident %5 MB "
-                          "(%6x the file; %7 MB before the import); %8 objects stored\n")
+    out << QStringLiteral("EDS import, %1 objects x %2 sub-objects (%3 MB): %4 ms (CPU %9 ms, best of 3), peak "
+                          "resident %5 MB (%6x the file; %7 MB before it, first run); %8 objects stored\n")
                .arg(objects)
                .arg(subs)
                .arg(fileMb, 0, 'f', 1)
@@ -301,7 +345,8 @@ bool benchImport(const QTemporaryDir &dir, QTextStream &out)
                .arg(peak, 0, 'f', 0)
                .arg(peak / fileMb, 0, 'f', 1)
                .arg(base, 0, 'f', 0)
-               .arg(stored);
+               .arg(stored)
+               .arg(bestCpuMs, 0, 'f', 0);
     return true;
 }
 
@@ -328,7 +373,15 @@ int main(int argc, char **argv)
         return 1;
     if (!importOnly && !benchRuns(dir, out))
         return 1;
-    if (!runsOnly && !benchImport(dir, out))
-        return 1;
-    return 0;
+    if (importOnly)
+        return benchImport(dir, out) ? 0 : 1;
+    if (runsOnly)
+        return 0;
+    // The import's peak memory is measured in a process of its own, which
+    // holds nothing of the runs before.
+    out.flush();
+    QProcess import;
+    import.setProcessChannelMode(QProcess::ForwardedChannels);
+    import.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--import")});
+    return import.waitForFinished(-1) && import.exitStatus() == QProcess::NormalExit ? import.exitCode() : 1;
 }

@@ -5,6 +5,7 @@
 #include "objectdatabase.h"
 
 #include <QDebug>
+#include <QMutexLocker>
 #include <QSet>
 
 namespace {
@@ -217,6 +218,24 @@ QList<ObjectDataBase::SubAddress> ObjectDataBase::getSubsByProperty(quint8 line,
     QList<SubAddress> result;
     if (!isSubObjectsColumn(column))
         return result;
+    if (column == QLatin1String("implementation")) {
+        // A generation run holds the line's records: the sub-indices of a
+        // kind of implementation whose object exists come from them.
+        bool ok = false;
+        const qlonglong wanted = value.trimmed().toLongLong(&ok);
+        QMutexLocker cacheLock(&mCacheMutex);
+        const auto subs = mSubCache.constFind(line);
+        const auto objects = mIndexCache.constFind(line);
+        if (ok && subs != mSubCache.constEnd() && mCompleteSubCache.contains(line)
+            && objects != mIndexCache.constEnd()) {
+            for (auto it = subs->constBegin(); it != subs->constEnd(); ++it) {
+                const quint16 index = quint16(it.key() >> 8);
+                if (it->implementation == wanted && objects->contains(index))
+                    result.append(SubAddress(index, quint8(it.key() & 0xFF)));
+            }
+            return result;
+        }
+    }
     const QString statement = QStringLiteral("SELECT s.objectindex, s.subindex FROM %1 AS s WHERE s.%3 = ? "
                                              "AND EXISTS (SELECT 1 FROM %2 AS o WHERE o.objectindex = s.objectindex) "
                                              "ORDER BY s.objectindex, s.subindex")

@@ -122,7 +122,11 @@ QString HTMLGenerator::describeSubIndex(quint16 index, quint8 subIndex)
         return QString();
     QString t = QStringLiteral("  <table border=\"1\" width=\"600\">\n");
     auto row = [&](const QString &first, const QString &second) {
-        t += mRows.open() + first + QLatin1String("    <td>") + second + QLatin1String("</td>\n   </tr>\n");
+        t += mRows.open();
+        t += first;
+        t += QLatin1String("    <td>");
+        t += second;
+        t += QLatin1String("</td>\n   </tr>\n");
     };
     t += mRows.open()
         + QLatin1String("    <td style=\"font-weight:bold\">Sub </td>\n    <td style=\"font-weight:bold\">0x")

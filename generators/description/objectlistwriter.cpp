@@ -162,17 +162,20 @@ void ObjectListWriter::doJob()
     write(headerText());
 
     const quint8 line = activeLine;
-    // The records the run holds for the line; read here only without them.
-    QMap<quint16, ObjectDataBase::INDEX_DATA_T> objects;
-    QMap<quint32, ObjectDataBase::SUBINDEX_DATA_T> subs;
+    // The records the run holds for the line, shared and only read (a
+    // write would copy them); read here only without them.
+    QMap<quint16, ObjectDataBase::INDEX_DATA_T> objectRecords;
+    QMap<quint32, ObjectDataBase::SUBINDEX_DATA_T> subRecords;
     if (database->hasIndexCache(line))
-        objects = database->cachedIndices(line);
+        objectRecords = database->cachedIndices(line);
     else
-        database->getLineIndexData(line, objects);
+        database->getLineIndexData(line, objectRecords);
     if (database->hasCompleteSubCache(line))
-        subs = database->cachedSubs(line);
+        subRecords = database->cachedSubs(line);
     else
-        database->getLineSubIndexData(line, 0, subs);
+        database->getLineSubIndexData(line, 0, subRecords);
+    const QMap<quint16, ObjectDataBase::INDEX_DATA_T> &objects = objectRecords;
+    const QMap<quint32, ObjectDataBase::SUBINDEX_DATA_T> &subs = subRecords;
 
     quint32 previous = 0;
     for (auto object = objects.lowerBound(0x1000); object != objects.constEnd(); ++object) {
