@@ -134,12 +134,22 @@ bool DescriptionWriter::openOutputFile(const QString &path)
     mBuffer.clear();
     outputFile = AbstractGenerator::openOutputFile(path);
     if (outputFile) {
-        // Room for a file as large as the previous one, so that the buffer
-        // grows at most once.
+        // Room for a file as large as the previous one, up to one block:
+        // the buffer is handed to the file block by block and used again,
+        // so a large file costs no large allocation.
         const qint64 previous = QFileInfo(path).size();
-        mBuffer.reserve(int(qBound<qint64>(64 * 1024, previous + previous / 8, 512 * 1024 * 1024)));
+        mBuffer.reserve(int(qBound<qint64>(64 * 1024, previous + previous / 8, kBlock + kBlock / 4)));
     }
     return outputFile;
+}
+
+void DescriptionWriter::handOverFullBlock()
+{
+    if (mBuffer.size() < kBlock)
+        return;
+    // A failed write is remembered by the file and fails its commit.
+    outputFile->write(mBuffer.constData(), mBuffer.size());
+    mBuffer.resize(0);
 }
 
 void DescriptionWriter::write(const QString &text)
@@ -158,9 +168,10 @@ void DescriptionWriter::write(const QString &text)
         char *out = mBuffer.data() + start;
         for (int i = 0; i < size; ++i)
             out[i] = char(data[i].unicode());
-        return;
+    } else {
+        mBuffer += text.toUtf8();
     }
-    mBuffer += text.toUtf8();
+    handOverFullBlock();
 }
 
 void DescriptionWriter::write(QLatin1String text)
@@ -175,6 +186,7 @@ void DescriptionWriter::write(QLatin1String text)
         mBuffer.append(data, text.size());
     else
         mBuffer += QString(text).toUtf8();
+    handOverFullBlock();
 }
 
 bool DescriptionWriter::finishOutputFile(bool streamOk)
@@ -182,9 +194,8 @@ bool DescriptionWriter::finishOutputFile(bool streamOk)
     if (!outputFile)
         return false;
     // A failed write is remembered by the file and fails its commit.
-    constexpr int block = 1024 * 1024;
-    for (int at = 0; at < mBuffer.size(); at += block)
-        outputFile->write(mBuffer.constData() + at, qMin(block, mBuffer.size() - at));
+    if (!mBuffer.isEmpty())
+        outputFile->write(mBuffer.constData(), mBuffer.size());
     mBuffer.clear();
     mBuffer.squeeze();
     const bool written = commitOutputFile(outputFile, streamOk);

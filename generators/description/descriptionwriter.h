@@ -63,13 +63,14 @@ protected:
 
     // Creates and opens the output file; false (error set) when it cannot.
     // The text of the file is gathered in one byte buffer, reserved from
-    // the size of the file the previous run wrote.
+    // the size of the file the previous run wrote up to one block.
     bool openOutputFile(const QString &path);
-    // Appends text in UTF-8 to the file's buffer.
+    // Appends text in UTF-8 to the file's buffer; a full block goes to the
+    // file.
     void write(const QString &text);
     void write(QLatin1String text);
-    // Hands the buffer to the file in large blocks and replaces the target
-    // by the written file; false (error set, previous file kept) when any
+    // Hands the rest of the buffer to the file and replaces the target by
+    // the written file; false (error set, previous file kept) when any
     // write failed or streamOk is false.
     bool finishOutputFile(bool streamOk = true);
 
@@ -90,6 +91,10 @@ protected:
     QPointer<QSaveFile> outputFile;
 
 private:
+    // The buffer goes to the file in blocks of this size.
+    static constexpr int kBlock = 1024 * 1024;
+    void handOverFullBlock();
+
     QString mLabel;
     QString mPattern;
     QByteArray mBuffer;

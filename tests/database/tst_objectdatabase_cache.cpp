@@ -71,6 +71,7 @@ private slots:
     void objectWritersDropTheLine_data();
     void objectWritersDropTheLine();
     void subIndexListsFromCompleteCache();
+    void implementationKindsFromRunRecords();
 };
 
 void TestObjectDataBaseCache::fillCoversLineOrObject_data()
@@ -429,6 +430,36 @@ void TestObjectDataBaseCache::subIndexListsFromCompleteCache()
     QCOMPARE(db.getSubIndices(0, 0x2000, 0), (QList<quint8>{0, 1, 5}));
     QVERIFY(db.delSubIndex(0, 0x2000, 1, false));
     QCOMPARE(db.getSubIndices(0, 0x2000, 0), (QList<quint8>{0, 5}));
+}
+
+// The sub-indices of one implementation kind, with the run's records as
+// from the file: in address order, only those whose object exists.
+void TestObjectDataBaseCache::implementationKindsFromRunRecords()
+{
+    ObjectDataBase db;
+    makeProject(db);
+    Sub kind = named("K");
+    kind.implementation = 2;
+    QVERIFY(db.addSubIndex(0, 0x2001, 3, kind));
+    QVERIFY(db.addSubIndex(0, 0x2000, 2, kind));
+    QVERIFY(db.addSubIndex(0, 0x2005, 1, kind)); // no object 0x2005
+    const auto addresses = [](const QList<ObjectDataBase::SubAddress> &list) {
+        QStringList text;
+        for (const ObjectDataBase::SubAddress &a : list)
+            text << QStringLiteral("%1/%2").arg(a.index, 0, 16).arg(a.subIndex);
+        return text.join(' ');
+    };
+    const QString fromFile = addresses(db.getSubsByProperty(0, QStringLiteral("implementation"), QStringLiteral("2")));
+    const QString otherKind = addresses(db.getSubsByProperty(0, QStringLiteral("implementation"), QStringLiteral("0")));
+    QCOMPARE(fromFile, QStringLiteral("2000/2 2001/3"));
+    QCOMPARE(otherKind, QStringLiteral("2000/0 2000/1 2001/0"));
+
+    db.cacheAllSubs(0, 0);
+    db.cacheAllIndices(0);
+    const quint64 before = db.objectStatementCount();
+    QCOMPARE(addresses(db.getSubsByProperty(0, QStringLiteral("implementation"), QStringLiteral("2"))), fromFile);
+    QCOMPARE(addresses(db.getSubsByProperty(0, QStringLiteral("implementation"), QStringLiteral(" 0 "))), otherKind);
+    QCOMPARE(db.objectStatementCount(), before);
 }
 
 QTEST_MAIN(TestObjectDataBaseCache)
