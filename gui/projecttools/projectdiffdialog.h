@@ -38,6 +38,9 @@ public:
     // The database the other project is read into; no comparison runs.
     // False (nothing changed) for null.
     bool setAdditionalDatabase(ObjectDataBase *database);
+    // The other side of the comparison: in review mode the configuration
+    // that the assistant built.
+    ObjectDataBase *additionalDatabase() const { return mAdditionalDatabase; }
     // The line selector is shown and works only while the flag is set.
     void setMultiFlag(bool multiLine);
     void hideCANopen();
