@@ -40,16 +40,17 @@ private:
     QElapsedTimer &mTimer;
 };
 
-const QStringList Entries = {"EnergyBus Controller", "Battery", "Battery", "Battery", "Motor Controller Unit",
+// The largest list that the kind limits of Add allow.
+const QStringList Entries = {"EnergyBus Controller", "Battery", "Battery", "Motor Controller Unit",
                              "Motor Controller Unit", "Display", "Display", "Load Monitoring Device",
-                             "Security Device/Extension", "Voltage Converter",
+                             "Load Monitoring Device", "Security Device/Extension", "Voltage Converter",
                              "Manufacturer specific device (passive)", "Manufacturer specific device (active)"};
 const QStringList Kinds = {"bat", "mcu", "hmi", "lmd", "sec", "vc", "manup", "manua"};
 
 void setMaxima(ObjectDataBase &db, int extra)
 {
     db.setEnergyBusSettingsValue(QStringLiteral("ebc_max_dev_number"), QStringLiteral("126"));
-    QMap<QString, int> local = {{"bat", 3}, {"mcu", 2}, {"hmi", 2}, {"lmd", 1},
+    QMap<QString, int> local = {{"bat", 2}, {"mcu", 2}, {"hmi", 2}, {"lmd", 2},
                                 {"sec", 1}, {"vc", 1},  {"manup", 1}, {"manua", 1}};
     for (const QString &kind : Kinds)
         db.setEnergyBusSettingsValue(QStringLiteral("ebc_max_%1_number").arg(kind),
