@@ -1,17 +1,28 @@
 // Apply on the EnergyBus page over a new project: the build from the
 // template, the review in the comparison dialog answered by a scripted
 // prompt, and what reaches the project when the review is accepted, taken
-// in expert mode or rejected, and when Apply refuses the settings.
+// in expert mode or rejected, and when Apply refuses the settings or
+// cannot open its template. The built configuration and the EnergyBus
+// section of gen_define.h of the accepted project are compared with
+// reviewed files in data/ (ZVX_UPDATE_GOLDEN=1 rewrites them).
 
 #include "pavrost.h"
+#include "codefinegenerator.h"
+#include "cohelper.h"
+#include "energybusbuilder.h"
+#include "gendefinegenerator.h"
+#include "generatedtext.h"
 #include "guiresources.h"
 #include "objectdatabase.h"
+#include "projectdiffdialog.h"
 #include "screenshot.h"
 #include "scriptedprompt.h"
 
 #include <QComboBox>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTableWidget>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <memory>
@@ -44,6 +55,110 @@ QString snapshot(ObjectDataBase *db)
     return lines.join(QLatin1Char('\n'));
 }
 
+// Compares text line by line with the file data/<name>; with
+// ZVX_UPDATE_GOLDEN set the file is rewritten first.
+void compareGolden(const QString &text, const QString &name)
+{
+    const QString path = QStringLiteral(ZVX_TEST_DATA_DIR "/") + name;
+    if (qEnvironmentVariableIsSet("ZVX_UPDATE_GOLDEN")) {
+        QFile out(path);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write(text.toUtf8());
+    }
+    QVERIFY(!text.isEmpty());
+    QCOMPARE(text.split(QLatin1Char('\n')), GeneratedText::read(path).split(QLatin1Char('\n')));
+}
+
+// The wizard source and the changed-by-user mark of every sub-index of
+// line 0, which the text form leaves out.
+QString wizardTable(ObjectDataBase *db)
+{
+    QStringList lines{QStringLiteral("# index sub-index wizard-source changed-by-user")};
+    for (const quint16 index : db->getIndices(0, 0x1000, 0xFFFF)) {
+        for (const quint8 sub : db->getSubIndices(0, index, 0)) {
+            ObjectDataBase::SUBINDEX_DATA_T r;
+            db->getSubIndexData(0, index, sub, r);
+            lines << QStringLiteral("0x%1 %2 %3 %4")
+                         .arg(index, 4, 16, QLatin1Char('0'))
+                         .arg(sub)
+                         .arg(r.wizardsource)
+                         .arg(r.changedbyuser ? 1 : 0);
+        }
+    }
+    return lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
+}
+
+// The database in the text form.
+QString textForm(ObjectDataBase *db)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("working.qvxt"));
+    if (!db->toText(path))
+        return QString();
+    return GeneratedText::read(path);
+}
+
+// The EnergyBus section of gen_define.h written for db by the classic or
+// the version 4 generator, up to its closing blank line.
+QString energyBusSection(ObjectDataBase *db, bool v4)
+{
+    QTemporaryDir dir;
+    std::unique_ptr<DefineSectionWriter> generator;
+    if (v4)
+        generator = std::make_unique<GenDefineGenerator>();
+    else
+        generator = std::make_unique<CoDefineGenerator>();
+    generator->setOutputDirectory(dir.path());
+    generator->setDataBase(db);
+    generator->setProjectName(QStringLiteral("Golden"));
+    generator->setActiveLine(0);
+    if (!generator->checkWritability() || generator->startGeneration() != 0)
+        return QString();
+    generator->wait();
+    const QString header = GeneratedText::read(dir.filePath(QStringLiteral("gen_define.h")));
+    const int start = header.indexOf(QLatin1String("/* EnergyBus Defines */"));
+    const int end = header.indexOf(QLatin1String("\n\n"), start);
+    return start < 0 || end < 0 ? QString() : header.mid(start, end + 2 - start);
+}
+
+// The values of the section's defines by name, without the "u" suffix.
+QMap<QString, QString> defines(const QString &section)
+{
+    QMap<QString, QString> values;
+    static const QRegularExpression line(QStringLiteral("^#define\\s+(\\w+)\\s+(\\d+)u$"),
+                                         QRegularExpression::MultilineOption);
+    QRegularExpressionMatchIterator it = line.globalMatch(section);
+    while (it.hasNext()) {
+        const QRegularExpressionMatch match = it.next();
+        values.insert(match.captured(1), match.captured(2));
+    }
+    return values;
+}
+
+// The largest list the kind limits of Add allow, entries 10 to 13 with a
+// two-digit number; the security device is an ordinary device.
+const QStringList LargestList = {
+    "1 EnergyBus Controller", "2 Battery", "3 Battery", "4 Motor Controller Unit", "5 Motor Controller Unit",
+    "6 Display", "7 Display", "8 Load Monitoring Device", "9 Load Monitoring Device",
+    "10 Security Device/Extension", "11 Voltage Converter", "12 Manufacturer specific device (passive)",
+    "13 Manufacturer specific device (active)"};
+
+// The common number of external devices per kind above the local ones in
+// the largest network Apply accepts for LargestList.
+const int LargestExtra = 4;
+
+// The kinds with external devices: key, name in the header, name of the
+// controller's entries for them in 0x6000.
+const char *const KindDefines[][3] = {
+    {"bat", "BATTERY", "Battery Pack - external"},
+    {"mcu", "MCU", "Motor  Controller Unit - external"},
+    {"hmi", "HMI", "Display - external"},
+    {"lmd", "LMD", "Load Monitoring Device - external"},
+    {"sec", "SECURITY", "Security Device  - external"},
+    {"vc", "VOLT_CONV", "Voltage Controller - external"},
+    {"manup", "MANU_P", "Manufacturer specific device (passive) - external"},
+    {"manua", "MANU_A", "Manufacturer specific device (active) - external"}};
+
 } // namespace
 
 class TestEnergyBusApply : public QObject
@@ -69,6 +184,10 @@ private slots:
     void deviceTypeOfEmptyList();
     void securityExtensionTakesNoPosition();
     void positionsAreRecordedAfresh();
+    void templateCannotBeOpened();
+    void withoutProjectNothingHappens();
+    void acceptedBuildGolden_data();
+    void acceptedBuildGolden();
 
 private:
     void setList(const QStringList &entries);
@@ -236,6 +355,13 @@ void TestEnergyBusApply::firmwareAttribute()
     QFETCH(bool, firmware);
     setList({QStringLiteral("1 Battery")});
     setAttribute(2, firmware);
+    // An earlier Apply left the program download object in the project.
+    ObjectDataBase::INDEX_DATA_T download;
+    download.name = QStringLiteral("Program control");
+    download.objecttype = 8;
+    QVERIFY(mDb->addIndex(0, 0x1F51, download));
+    // Line 0's node id is empty, line 1's set.
+    QVERIFY(mDb->setGeneralSettingsValue(QStringLiteral("co_node_id"), QStringLiteral(",7")));
     reviewClicking("btnAccept");
     mPage->on_btnApply_clicked();
     QCOMPARE(mDb->existIndex(0, 0x1F51), firmware);
@@ -243,6 +369,7 @@ void TestEnergyBusApply::firmwareAttribute()
     QCOMPARE(eb(QStringLiteral("bootloader_support")), firmware ? QStringLiteral("1") : QStringLiteral("0"));
     // Without a controller the node id is filled in.
     QCOMPARE(mDb->getGeneralSettingsValueLine(QStringLiteral("co_node_id"), 0), QStringLiteral("255"));
+    QCOMPARE(mDb->getGeneralSettingsValueLine(QStringLiteral("co_node_id"), 1), QStringLiteral("7"));
 }
 
 void TestEnergyBusApply::rejectLeavesProject()
@@ -405,6 +532,117 @@ void TestEnergyBusApply::positionsAreRecordedAfresh()
     mPage->on_btnApply_clicked();
     QCOMPARE(eb(QStringLiteral("int_offset_bat")), QStringLiteral("2"));
     QCOMPARE(eb(QStringLiteral("ext_start_pos_bat")), QStringLiteral("128"));
+}
+
+void TestEnergyBusApply::templateCannotBeOpened()
+{
+    standardNetwork();
+    const QString before = snapshot(mDb.get());
+    mPrompt->message(warning(QStringLiteral("Cannot apply configuration. The EnergyBus template cannot be opened.")),
+                     QMessageBox::Ok);
+    // Without the compiled-in resources the template's path names nothing.
+    Q_CLEANUP_RESOURCE(zvx_gui);
+    mPage->on_btnApply_clicked();
+    initGuiResources();
+    QCOMPARE(snapshot(mDb.get()), before);
+    QCOMPARE(eb(QStringLiteral("modificationWithoutApply")), QStringLiteral("1"));
+}
+
+void TestEnergyBusApply::withoutProjectNothingHappens()
+{
+    // Any question or review would fail the test through the scripted prompt.
+    Pavrost page;
+    page.on_btnApply_clicked();
+    QCOMPARE(page.builder().componentCounts().value(QStringLiteral("bat")), quint8(0));
+}
+
+void TestEnergyBusApply::acceptedBuildGolden_data()
+{
+    QTest::addColumn<QStringList>("list");
+    QTest::addColumn<QStringList>("settings");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("working");
+    QTest::newRow("controller, battery, voltage converter")
+        << QStringList{"1 EnergyBus Controller", "2 Battery", "3 Voltage Converter"}
+        << QStringList{"ebc_max_dev_number", "6", "ebc_max_bat_number", "2", "ebc_max_vc_number", "2",
+                       "ebc_in_charger", "0"}
+        << "apply_controller" << true;
+    // The largest maxima Apply accepts for this list.
+    QStringList largest{"ebc_max_dev_number", "126", "sec_10_kind", "1"};
+    const QMap<QString, int> local = {{"bat", 2}, {"mcu", 2}, {"hmi", 2}, {"lmd", 2},
+                                      {"sec", 1}, {"vc", 1},  {"manup", 1}, {"manua", 1}};
+    for (auto it = local.cbegin(); it != local.cend(); ++it)
+        largest << QStringLiteral("ebc_max_%1_number").arg(it.key()) << QString::number(it.value() + LargestExtra);
+    QTest::newRow("largest list") << LargestList << largest << "apply_largest" << false;
+}
+
+void TestEnergyBusApply::acceptedBuildGolden()
+{
+    QFETCH(QStringList, list);
+    QFETCH(QStringList, settings);
+    QFETCH(QString, name);
+    QFETCH(bool, working);
+    setList(list);
+    for (int i = 0; i + 1 < settings.size(); i += 2)
+        eb(settings.at(i), settings.at(i + 1));
+
+    QString text, table;
+    review([&](QDialog *dialog) {
+        auto *diff = qobject_cast<ProjectDiffDialog *>(dialog);
+        if (!diff || !diff->additionalDatabase())
+            return -1;
+        if (working) {
+            table = wizardTable(diff->additionalDatabase());
+            text = textForm(diff->additionalDatabase());
+        }
+        dialog->findChild<QPushButton *>("btnAccept")->click();
+        return dialog->result();
+    });
+    mPage->on_btnApply_clicked();
+    if (working) {
+        compareGolden(text, name + QStringLiteral("_working.qvxt"));
+        compareGolden(table, name + QStringLiteral("_wizard.txt"));
+    }
+
+    const QString section = energyBusSection(mDb.get(), false);
+    compareGolden(section, name + QStringLiteral("_gendefine.h"));
+    QCOMPARE(energyBusSection(mDb.get(), true), section);
+
+    // The section matches the build: the devices and their kinds as built,
+    // the local blocks where each kind's first device stands, the external
+    // blocks where the controller's entries for them start.
+    const QMap<QString, QString> values = defines(section);
+    const EnergyBusBuilder &built = mPage->builder();
+    const QStringList positions = built.virtualDevicePositions();
+    QCOMPARE(values.value(QStringLiteral("EB_VIRTUAL_DEV_CNT")), QString::number(list.size()));
+    QVERIFY(mDb->existSubIndex(0, 0x6000, quint8(list.size())));
+    QVERIFY(!mDb->existSubIndex(0, 0x6000, quint8(list.size() + 1)));
+    QCOMPARE(values.value(QStringLiteral("EB_EBC_CNT")), QStringLiteral("1"));
+    QCOMPARE(values.value(QStringLiteral("EB_NETWORK_VIRTUAL_DEV_CNT")),
+             QString::number(EnergyBusBuilder::maxDeviceNumber(mDb.get())));
+    for (const auto &kind : KindDefines) {
+        const QString key = QLatin1String(kind[0]);
+        const QString define = QLatin1String(kind[1]);
+        const int count = built.componentCount(key);
+        QCOMPARE(values.value(QStringLiteral("EB_%1_CNT").arg(define)), count ? QString::number(count) : QString());
+        if (count) {
+            int first = 1;
+            while (first < positions.size() && COHelper::convertEBType(Pavrost::entryKind(positions.at(first))) != key)
+                ++first;
+            QVERIFY2(first < positions.size(), qPrintable(define));
+            QCOMPARE(values.value(QStringLiteral("EB_LOCAL_%1_SUBIDX_OFFS").arg(define)), QString::number(first));
+            QCOMPARE(subName(0x6000, quint8(first)), Pavrost::entryKind(positions.at(first)));
+        }
+        const int external = built.externalCount(mDb.get(), key);
+        if (external == 0)
+            continue;
+        const int offset = values.value(QStringLiteral("EB_NETWORK_%1_SUBIDX_OFFS").arg(define)).toInt();
+        const QString label = QLatin1String(kind[2]);
+        QCOMPARE(subName(0x6000, quint8(offset)), label);
+        QCOMPARE(subName(0x6000, quint8(offset + external - 1)), label);
+        QVERIFY2(offset == 0x80 || subName(0x6000, quint8(offset - 1)) != label, qPrintable(define));
+        QVERIFY2(subName(0x6000, quint8(offset + external)) != label, qPrintable(define));
+    }
 }
 
 QTEST_MAIN(TestEnergyBusApply)
