@@ -10,6 +10,8 @@
 
 #include "sqlitehandle.h"
 
+#include <cstring>
+
 namespace {
 
 // Line and index of the object on the clipboard.
@@ -309,13 +311,35 @@ bool ObjectDataBase::getLineSubIndexData(quint8 line, quint16 index,
                     }
                     }
                 };
-                const auto text = [row, &cell](int i) -> QString {
+                // The texts of a column repeat from row to row ("rw", "0"):
+                // a text equal to the one before shares its string, which
+                // costs neither a conversion nor memory of its own.
+                QByteArray lastBytes[31];
+                QString lastText[31];
+                const auto text = [row, &cell, &lastBytes, &lastText](int i) -> QString {
                     switch (sqlite3_column_type(row, i)) {
                     case SQLITE_NULL:
                         return QString();
                     case SQLITE_TEXT: {
-                        const auto *data = static_cast<const QChar *>(sqlite3_column_text16(row, i));
-                        return QString(data, sqlite3_column_bytes16(row, i) / int(sizeof(QChar)));
+                        const char *bytes = reinterpret_cast<const char *>(sqlite3_column_text(row, i));
+                        const int size = sqlite3_column_bytes(row, i);
+                        if (size == lastBytes[i].size() && std::memcmp(bytes, lastBytes[i].constData(), size_t(size)) == 0
+                            && !lastText[i].isNull())
+                            return lastText[i];
+                        bool ascii = true;
+                        for (int at = 0; at < size && ascii; ++at)
+                            ascii = uchar(bytes[at]) < 0x80;
+                        // ASCII reads the same in every encoding; other texts
+                        // are converted by SQLite, as for the driver.
+                        // The bytes are kept first: the UTF-16 form frees them.
+                        lastBytes[i] = QByteArray(bytes, size);
+                        if (ascii) {
+                            lastText[i] = QString::fromLatin1(lastBytes[i].constData(), size);
+                        } else {
+                            const auto *data = static_cast<const QChar *>(sqlite3_column_text16(row, i));
+                            lastText[i] = QString(data, sqlite3_column_bytes16(row, i) / int(sizeof(QChar)));
+                        }
+                        return lastText[i];
                     }
                     case SQLITE_INTEGER:
                         return QString::number(qlonglong(sqlite3_column_int64(row, i)));
