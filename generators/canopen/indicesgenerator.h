@@ -1,8 +1,8 @@
 #ifndef INDICESGENERATOR_H
 #define INDICESGENERATOR_H
 
+#include <QHash>
 #include <QList>
-#include <QMap>
 #include <QPointer>
 #include <QString>
 
@@ -62,7 +62,9 @@ private:
     // The text of the file, handed to it in large blocks.
     OutputBuffer mText;
     QList<quint8> mLines;
-    QMap<QString, uint> mDefineNames;
+    // The names defined so far for the line, with the count of suffixed
+    // names formed from each.
+    QHash<QString, uint> mDefineNames;
 };
 
 #endif // INDICESGENERATOR_H
