@@ -39,25 +39,23 @@ QMap<quint32, ObjectDataBase::SUBINDEX_DATA_T> ObjectDataBase::cachedSubs(quint8
 
 void ObjectDataBase::cacheAllSubNames(quint8 line, quint16 index)
 {
-    QMap<quint32, QString> names;
     // A line whose records are all cached already has every name: they
-    // are taken from the records instead of reading the table again.
-    QMap<quint32, SUBINDEX_DATA_T> records;
-    bool fromRecords = false;
+    // are taken from the records instead of reading the table again, and
+    // go into the name cache directly. Entries of other lines stay.
     if (index == 0) {
         QMutexLocker cacheLock(&mCacheMutex);
-        if (mCompleteSubCache.contains(line)) {
-            records = mSubCache.value(line);
-            fromRecords = true;
+        const auto lineIt = mSubCache.constFind(line);
+        if (lineIt != mSubCache.constEnd() && mCompleteSubCache.contains(line)) {
+            for (auto it = lineIt->constBegin(); it != lineIt->constEnd(); ++it) {
+                const SUBINDEX_DATA_T &d = it.value();
+                mSubNameCache.insert(subNameCacheKey(line, quint16(it.key() >> 8), quint8(it.key() & 0xFF)),
+                                     d.denotation.isEmpty() ? d.name : d.denotation);
+            }
+            return;
         }
     }
-    if (fromRecords) {
-        for (auto it = records.constBegin(); it != records.constEnd(); ++it) {
-            const SUBINDEX_DATA_T &d = it.value();
-            names.insert(subNameCacheKey(line, quint16(it.key() >> 8), quint8(it.key() & 0xFF)),
-                         d.denotation.isEmpty() ? d.name : d.denotation);
-        }
-    } else {
+    QMap<quint32, QString> names;
+    {
         Query q(this);
         q->setForwardOnly(true);
         QString statement = QStringLiteral("SELECT denotation, name, objectindex, subindex FROM %1")
