@@ -30,16 +30,22 @@ void OutputBuffer::handOver()
 
 void OutputBuffer::append(const QChar *data, int size)
 {
+    if (size <= 0)
+        return;
+    // One pass: the characters are copied while they are ASCII; a text
+    // with others is converted as a whole instead.
+    const int start = mBuffer.size();
+    mBuffer.resize(start + size);
+    char *out = mBuffer.data() + start;
     int at = 0;
-    while (at < size && data[at].unicode() < 0x80)
-        ++at;
-    if (at == size) {
-        const int start = mBuffer.size();
-        mBuffer.resize(start + size);
-        char *out = mBuffer.data() + start;
-        for (int i = 0; i < size; ++i)
-            out[i] = char(data[i].unicode());
-    } else {
+    for (; at < size; ++at) {
+        const ushort c = data[at].unicode();
+        if (c >= 0x80)
+            break;
+        out[at] = char(c);
+    }
+    if (at < size) {
+        mBuffer.resize(start);
         mBuffer += QString::fromRawData(data, size).toUtf8();
     }
     handOverFullBlock();
