@@ -39,6 +39,21 @@ QMap<quint32, ObjectDataBase::SUBINDEX_DATA_T> ObjectDataBase::cachedSubs(quint8
 
 void ObjectDataBase::cacheAllSubNames(quint8 line, quint16 index)
 {
+    // A line whose records are all cached already has every name: they
+    // are taken from the records instead of reading the table again, and
+    // go into the name cache directly. Entries of other lines stay.
+    if (index == 0) {
+        QMutexLocker cacheLock(&mCacheMutex);
+        const auto lineIt = mSubCache.constFind(line);
+        if (lineIt != mSubCache.constEnd() && mCompleteSubCache.contains(line)) {
+            for (auto it = lineIt->constBegin(); it != lineIt->constEnd(); ++it) {
+                const SUBINDEX_DATA_T &d = it.value();
+                mSubNameCache.insert(subNameCacheKey(line, quint16(it.key() >> 8), quint8(it.key() & 0xFF)),
+                                     d.denotation.isEmpty() ? d.name : d.denotation);
+            }
+            return;
+        }
+    }
     QMap<quint32, QString> names;
     {
         Query q(this);

@@ -8,6 +8,10 @@
 #include <QMutexLocker>
 #include <QSqlDriver>
 
+#include "sqlitehandle.h"
+
+#include <cstring>
+
 namespace {
 
 // Line and index of the object on the clipboard.
@@ -273,6 +277,146 @@ bool ObjectDataBase::getLineSubIndexData(quint8 line, quint16 index,
                                          QMap<quint32, ObjectDataBase::SUBINDEX_DATA_T> &subs) const
 {
     subs.clear();
+    // The rows of a whole line are read through SQLite directly: every cell
+    // is converted as the Qt driver converts it, without a QVariant per cell
+    // for the integer, text and NULL cells that make up nearly all of them.
+    {
+        StatementLock lock(this);
+        if (sqlite3 *db = sqliteHandle(mDatabase)) {
+            QByteArray statement = QStringLiteral("SELECT %1, objectindex, subindex FROM %2")
+                                       .arg(subIndexDataColumns(), lineTable("SubObjects", line))
+                                       .toUtf8();
+            if (index != 0)
+                statement += " WHERE objectindex = ?";
+            sqlite3_stmt *row = nullptr;
+            if (sqlite3_prepare_v2(db, statement.constData(), statement.size(), &row, nullptr) == SQLITE_OK) {
+                mObjectStatements.fetch_add(1, std::memory_order_relaxed);
+                if (index != 0)
+                    sqlite3_bind_int(row, 1, int(index));
+                // The value the driver gives for a cell of the current row.
+                const auto cell = [row](int i) -> QVariant {
+                    switch (sqlite3_column_type(row, i)) {
+                    case SQLITE_INTEGER:
+                        return QVariant(qlonglong(sqlite3_column_int64(row, i)));
+                    case SQLITE_FLOAT:
+                        return QVariant(sqlite3_column_double(row, i));
+                    case SQLITE_BLOB:
+                        return QVariant(QByteArray(static_cast<const char *>(sqlite3_column_blob(row, i)),
+                                                   sqlite3_column_bytes(row, i)));
+                    case SQLITE_NULL:
+                        return QVariant(QVariant::String);
+                    default: {
+                        const auto *text = static_cast<const QChar *>(sqlite3_column_text16(row, i));
+                        return QVariant(QString(text, sqlite3_column_bytes16(row, i) / int(sizeof(QChar))));
+                    }
+                    }
+                };
+                // The texts of a column repeat from row to row ("rw", "0"):
+                // a text equal to the one before shares its string, which
+                // costs neither a conversion nor memory of its own.
+                QByteArray lastBytes[31];
+                QString lastText[31];
+                const auto text = [row, &cell, &lastBytes, &lastText](int i) -> QString {
+                    switch (sqlite3_column_type(row, i)) {
+                    case SQLITE_NULL:
+                        return QString();
+                    case SQLITE_TEXT: {
+                        const char *bytes = reinterpret_cast<const char *>(sqlite3_column_text(row, i));
+                        const int size = sqlite3_column_bytes(row, i);
+                        if (size == lastBytes[i].size() && std::memcmp(bytes, lastBytes[i].constData(), size_t(size)) == 0
+                            && !lastText[i].isNull())
+                            return lastText[i];
+                        bool ascii = true;
+                        for (int at = 0; at < size && ascii; ++at)
+                            ascii = uchar(bytes[at]) < 0x80;
+                        // ASCII reads the same in every encoding; other texts
+                        // are converted by SQLite, as for the driver.
+                        // The bytes are kept first: the UTF-16 form frees them.
+                        lastBytes[i] = QByteArray(bytes, size);
+                        if (ascii) {
+                            lastText[i] = QString::fromLatin1(lastBytes[i].constData(), size);
+                        } else {
+                            const auto *data = static_cast<const QChar *>(sqlite3_column_text16(row, i));
+                            lastText[i] = QString(data, sqlite3_column_bytes16(row, i) / int(sizeof(QChar)));
+                        }
+                        return lastText[i];
+                    }
+                    case SQLITE_INTEGER:
+                        return QString::number(qlonglong(sqlite3_column_int64(row, i)));
+                    default:
+                        return cell(i).toString();
+                    }
+                };
+                const auto integer = [row, &cell](int i) -> qlonglong {
+                    switch (sqlite3_column_type(row, i)) {
+                    case SQLITE_NULL:
+                        return 0;
+                    case SQLITE_INTEGER:
+                        return sqlite3_column_int64(row, i);
+                    default:
+                        return cell(i).toLongLong();
+                    }
+                };
+                // toUInt reads a text cell as an unsigned number.
+                const auto unsignedInteger = [row, &cell](int i) -> uint {
+                    switch (sqlite3_column_type(row, i)) {
+                    case SQLITE_NULL:
+                        return 0;
+                    case SQLITE_INTEGER:
+                        return uint(sqlite3_column_int64(row, i));
+                    default:
+                        return cell(i).toUInt();
+                    }
+                };
+                const auto pooled = [this, &integer](int i) { return getString(int(integer(i))); };
+                const auto flag = [&integer](int i) { return integer(i) != 0; };
+                int rc;
+                while ((rc = sqlite3_step(row)) == SQLITE_ROW) {
+                    SUBINDEX_DATA_T d;
+                    d.name = pooled(0);
+                    d.datatype = quint16(unsignedInteger(1));
+                    d.accesstype = text(2);
+                    d.allowedaccesstypes = text(3);
+                    d.currentvalue = text(4);
+                    d.defaultineds = flag(5);
+                    d.defaultvalue = text(6);
+                    d.description = pooled(7);
+                    d.implementation = quint8(unsignedInteger(8));
+                    d.limitineds = flag(9);
+                    d.lowlimit = text(10);
+                    d.pdomapping = PDOMapping(static_cast<PDOMapping::PDOMappingType>(unsignedInteger(11)));
+                    d.refuseread = flag(12);
+                    d.refusewrite = flag(13);
+                    d.size = unsignedInteger(14);
+                    d.uplimit = text(15);
+                    d.varname = text(16);
+                    d.category = int(integer(17));
+                    d.writedefaulttoeds = quint8(unsignedInteger(18));
+                    d.cyclicread = flag(19);
+                    d.dcfcomponent = flag(20);
+                    d.changedbyuser = flag(21);
+                    d.wizardsource = quint16(unsignedInteger(22));
+                    d.denotation = pooled(23);
+                    d.sharedlines = flag(24);
+                    d.managedbyqzt = flag(25);
+                    d.signalid = unsignedInteger(26);
+                    d.nvstorage = flag(27) ? 1 : 0;
+                    if (sqlite3_column_type(row, 28) != SQLITE_NULL)
+                        decodeMetaData(cell(28), d.metadata);
+                    subs.insert(subCacheKey(quint16(unsignedInteger(29)), quint8(unsignedInteger(30))), d);
+                }
+                const bool done = rc == SQLITE_DONE;
+                if (!done)
+                    qDebug().noquote() << Q_FUNC_INFO << statement << QString::fromUtf8(sqlite3_errmsg(db));
+                sqlite3_finalize(row);
+                if (done)
+                    return true;
+                subs.clear();
+                return false;
+            }
+            sqlite3_finalize(row);
+        }
+    }
     Query q(this);
     q->setForwardOnly(true);
     QString statement =

@@ -1,5 +1,7 @@
 #include "modelchecker.h"
 
+#include "ctext.h"
+
 #include "objectdatabase.h"
 
 #include <QDebug>
@@ -41,12 +43,12 @@ ModelChecker::FindingKind ModelChecker::findingKind(const QString &finding)
 
 QString ModelChecker::objectIndexText(quint16 index)
 {
-    return QStringLiteral("%1").arg(index, 4, 16, QLatin1Char('0'));
+    return CText::hex(index, 4);
 }
 
 QString ModelChecker::subIndexText(quint8 subIndex)
 {
-    return QStringLiteral("%1").arg(subIndex, 2, 16, QLatin1Char('0'));
+    return CText::hex(subIndex, 2);
 }
 
 void ModelChecker::report(const QString &finding)

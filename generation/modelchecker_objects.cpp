@@ -141,7 +141,8 @@ void ModelChecker::checkSub(quint16 index, quint8 subIndex, CANopen::ObjectCode 
 {
     ObjectDataBase::SUBINDEX_DATA_T sub;
     db->getSubIndexData(line, index, subIndex, sub); // a missing one keeps the defaults
-    const QString where = QStringLiteral("Object 0x%1-0x%2: ").arg(objectIndexText(index), subIndexText(subIndex));
+    const QString where = QLatin1String("Object 0x") + objectIndexText(index) + QLatin1String("-0x")
+        + subIndexText(subIndex) + QLatin1String(": ");
     const quint16 type = sub.datatype;
     const bool isString = type == CAN::VISIBLE_STRING || type == CAN::OCTET_STRING || type == CAN::DOMAIN;
 

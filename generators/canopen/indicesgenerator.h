@@ -1,15 +1,15 @@
 #ifndef INDICESGENERATOR_H
 #define INDICESGENERATOR_H
 
+#include <QHash>
 #include <QList>
-#include <QMap>
 #include <QPointer>
 #include <QString>
 
 #include "abstractgenerator.h"
+#include "outputbuffer.h"
 
 class QSaveFile;
-class QTextStream;
 
 // Writes gen_indices.h: symbolic names for the objects, sub-objects, raw CAN
 // messages with their data elements and the J1939 parameter groups with
@@ -51,12 +51,20 @@ private:
     // nothing registered) when no line is to be written.
     bool resolveName(Kind kind, QString &name, quint16 index, quint32 id, quint32 spn);
     void writeDefine(quint8 line, bool subObject, const QString &name, const QString &value);
+    // The same with the value "\t0x<hex>u".
+    void writeHexDefine(quint8 line, bool subObject, const QString &name, quint32 value);
+    // "#define " (two blanks for a sub-object), the line prefix and the name
+    // padded to 25 characters.
+    void writeDefineName(quint8 line, bool subObject, const QString &name);
     QString linePrefix(quint8 line) const;
 
     QPointer<QSaveFile> mOutputFile;
-    QTextStream *mStream = nullptr;
+    // The text of the file, handed to it in large blocks.
+    OutputBuffer mText;
     QList<quint8> mLines;
-    QMap<QString, uint> mDefineNames;
+    // The names defined so far for the line, with the count of suffixed
+    // names formed from each.
+    QHash<QString, uint> mDefineNames;
 };
 
 #endif // INDICESGENERATOR_H

@@ -128,13 +128,27 @@ int ObjDictGenerator::settingDecimal(const char *key) const
     return decimal(settingText(key));
 }
 
+OutputBuffer &ObjDictGenerator::text()
+{
+    if (!mText.isActive() && outputFile && outputFile->isOpen()) {
+        // Room for a file as large as the previous one (up to one block).
+        mText.start(outputFile.data(), mWholeFileBuffered ? QFileInfo(outputPath()).size() : 0);
+    }
+    return mText;
+}
+
+void ObjDictGenerator::endSection()
+{
+    if (!mWholeFileBuffered && mText.isActive())
+        mText.flush();
+}
+
 void ObjDictGenerator::write(const QString &text)
 {
     if (!outputFile || !outputFile->isOpen())
         return;
-    QTextStream out(outputFile.data());
-    out.setCodec("UTF-8");
-    out << text;
+    this->text() << text;
+    endSection();
 }
 
 QString ObjDictGenerator::lineSuffix(quint8 line) const
@@ -192,6 +206,7 @@ void ObjDictGenerator::doJob()
     if (settingDecimal("generate_string_defaults") > 0 && !camMode)
         generateStringDefaultValueFunction();
 
+    mText.finish();
     commitOutputFile(qobject_cast<QSaveFile *>(outputFile.data()));
 }
 
@@ -384,6 +399,7 @@ bool ObjDictGenerator::prepareOutputFile()
     outputFile = openOutputFile(outputPath());
     if (!outputFile)
         return false;
+    mWholeFileBuffered = true;
 
     const QString appName = QCoreApplication::applicationName();
     QString t;

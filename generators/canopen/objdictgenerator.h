@@ -11,6 +11,7 @@
 
 #include "abstractgenerator.h"
 #include "objectdatabase.h"
+#include "outputbuffer.h"
 #include "pdomappingdesc.h"
 
 class QFileDevice;
@@ -96,17 +97,26 @@ protected:
     bool updatePdoVarName(quint8 line, quint16 index, QString &name);
     quint16 getTPDO(quint8 line, quint32 mappingValue);
     bool isStaticMapping(quint8 line, quint16 index);
-    bool describeSubObject(QString &out, quint8 line, quint16 index, quint8 sub, quint8 &lastSub);
-    QString getODAttributes(quint16 dataType, const QString &accessType, PDOMapping mapping,
+    bool describeSubObject(OutputBuffer &out, quint8 line, quint16 index, quint8 sub, quint8 &lastSub);
+    void appendODAttributes(OutputBuffer &out, quint16 dataType, const QString &accessType, PDOMapping mapping,
                             bool defaultInEds, bool limitInEds, bool nvStorage, bool compactStart) const;
-    QString getImplementationDataType(ObjectDataBase::SUBINDEX_DATA_T &data, quint16 index, quint8 sub) const;
+    // The description's data type macro, padded to 18 characters; TIME_OF_DAY
+    // and TIME_DIFFERENCE are described as UNSIGNED48.
+    void appendImplementationDataType(OutputBuffer &out, quint16 dataType, quint8 implementation, quint16 index,
+                                      quint8 sub) const;
     quint16 getReferencePosition(quint8 line, quint16 index, quint8 sub);
     quint8 getSameStartSub(quint8 line, quint16 index);
     quint8 getSameStartSub(quint8 line, quint16 index, const QList<quint8> &subs);
-    bool assignIndex(QString &out, quint8 line, quint16 index, bool compact);
+    bool assignIndex(OutputBuffer &out, quint8 line, quint16 index, bool compact);
 
-    // Appends text to the open output file (UTF-8).
+    // Appends text to the open output file (UTF-8). The job's own file is
+    // gathered in mText and handed over in large blocks; a file shared with
+    // other writers (the multi-protocol source) gets each text at once.
     void write(const QString &text);
+    // The buffer of the output file, started on first use.
+    OutputBuffer &text();
+    // Ends a section written into text(): a shared file gets it now.
+    void endSection();
     // Writes gen_user.h with the prototypes of the user functions; an error
     // when it cannot be written.
     void writeUserHeader();
@@ -143,6 +153,12 @@ protected:
 
     QPointer<QFileDevice> outputFile;
     QPointer<QFileDevice> userHeaderFile;
+    OutputBuffer mText;
+    // Set by this class's own prepareOutputFile: no other writer shares the
+    // file, so the text goes to it in blocks.
+    bool mWholeFileBuffered = false;
+    // Upper-case short names of the data types, per type code.
+    mutable QHash<quint16, QString> mDataTypeBases;
     QMap<uint, quint16> variablePositions;
     QMap<uint, quint16> constPositions;
     QMap<uint, quint16> lowLimitPositions;

@@ -16,9 +16,14 @@ bool inRange(quint16 index, quint16 first, quint16 last)
     return index >= first && index <= last;
 }
 
-QString hex4(quint16 index)
+// Whether the text has no upper-case letter (toLower would keep it).
+bool isLowerAscii(const QString &text)
 {
-    return QStringLiteral("%1").arg(index, 4, 16, QLatin1Char('0'));
+    for (const QChar c : text) {
+        if (c.unicode() >= 0x80 || (c.unicode() >= 'A' && c.unicode() <= 'Z'))
+            return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -29,8 +34,9 @@ QString hex4(quint16 index)
 
 bool ObjDictGenerator::describeObjects()
 {
-    QString t = QStringLiteral("\n/* description of the objects */\n");
-    t += constDeclaration("CO_OBJECT_DESC_T") + QLatin1String(" od_description[CO_OBJ_DESC_CNT] = {\n");
+    OutputBuffer &out = text();
+    out << "\n/* description of the objects */\n" << constDeclaration("CO_OBJECT_DESC_T")
+        << " od_description[CO_OBJ_DESC_CNT] = {\n";
     quint16 row = 0;
     for (const LinePlan &plan : linePlans()) {
         for (const ObjectPlan &object : plan.objects) {
@@ -42,28 +48,34 @@ bool ObjDictGenerator::describeObjects()
                 // that its assignment row never points at another object.
                 if (sub == 0 || (!object.hasSub0 && sub == object.subs.first()))
                     descriptionStartRows.insert((uint(plan.line) << 24) | object.index, row);
-                if (describeSubObject(t, plan.line, object.index, sub, last))
+                if (describeSubObject(out, plan.line, object.index, sub, last))
                     ++row;
             }
         }
     }
-    t += QLatin1String("};\n");
-    write(t);
+    out << "};\n";
+    endSection();
     return true;
 }
 
-bool ObjDictGenerator::describeSubObject(QString &out, quint8 line, quint16 index, quint8 sub, quint8 &lastSub)
+bool ObjDictGenerator::describeSubObject(OutputBuffer &out, quint8 line, quint16 index, quint8 sub, quint8 &lastSub)
 {
     lastSub = 255;
-    ObjectDataBase::SUBINDEX_DATA_T data = subData(line, index, sub);
+    const ObjectDataBase::SUBINDEX_DATA_T &data = subData(line, index, sub);
     if ((line != 0 && data.sharedlines) || data.implementation == 3)
         return false;
+    const quint16 dataType =
+        data.datatype == CAN::TIME_OF_DAY || data.datatype == CAN::TIME_DIFFERENCE ? quint16(CAN::UNSIGNED48)
+                                                                                   : data.datatype;
     const uint k = key(line, index, sub);
-    out += QStringLiteral("\t{ (UNSIGNED8)%1u, ").arg(sub);
-    out += getImplementationDataType(data, index, sub) + QLatin1String(", ");
+    out << "\t{ (UNSIGNED8)";
+    out.number(uint(sub)) << "u, ";
+    appendImplementationDataType(out, dataType, data.implementation, index, sub);
+    out << ", ";
     const quint16 reference = data.implementation == 1 ? constPositions.value(k, 0)
                                                        : getReferencePosition(line, index, sub);
-    out += QStringLiteral("(UNSIGNED16)%1u, ").arg(reference);
+    out << "(UNSIGNED16)";
+    out.number(uint(reference)) << "u, ";
 
     // The start of the compact run ends the object's rows.
     const ObjectPlan *object = objectPlan(line, index);
@@ -71,43 +83,55 @@ bool ObjDictGenerator::describeSubObject(QString &out, quint8 line, quint16 inde
     const bool compactStart = sameStart != 255 && sameStart == sub;
     if (compactStart)
         lastSub = sub;
-    out += getODAttributes(data.datatype, data.accesstype, data.pdomapping, data.defaultineds, data.limitineds,
-                           data.nvstorage != 0, compactStart)
-           + QLatin1String(", ");
-    out += QStringLiteral(" (UNSIGNED16)%1").arg(constPositions.value(k, 0));
-    if (limitCheck())
-        out += QStringLiteral("u, (UNSIGNED16)%1u, (UNSIGNED16)%2")
-                   .arg(lowLimitPositions.value(k, 0))
-                   .arg(highLimitPositions.value(k, 0));
-    out += QLatin1String("u},");
-    out += QLatin1String("/* ");
+    appendODAttributes(out, dataType, data.accesstype, data.pdomapping, data.defaultineds, data.limitineds,
+                       data.nvstorage != 0, compactStart);
+    out << ",  (UNSIGNED16)";
+    out.number(uint(constPositions.value(k, 0)));
+    if (limitCheck()) {
+        out << "u, (UNSIGNED16)";
+        out.number(uint(lowLimitPositions.value(k, 0))) << "u, (UNSIGNED16)";
+        out.number(uint(highLimitPositions.value(k, 0)));
+    }
+    out << "u},/* ";
     if (isMultiLine())
-        out += QString::number(line) + QLatin1Char('-');
-    out += QStringLiteral("0x%1:%2*/ \n").arg(hex4(index)).arg(sub);
+        out.number(uint(line)) << '-';
+    out << "0x";
+    out.hex(index, 4) << ':';
+    out.number(uint(sub)) << "*/ \n";
     return true;
 }
 
-QString ObjDictGenerator::getImplementationDataType(ObjectDataBase::SUBINDEX_DATA_T &data, quint16 index,
-                                                    quint8 sub) const
+void ObjDictGenerator::appendImplementationDataType(OutputBuffer &out, quint16 dataType, quint8 implementation,
+                                                    quint16 index, quint8 sub) const
 {
-    QString text = QStringLiteral("CO_DTYPE_");
-    if (data.datatype == CAN::TIME_OF_DAY || data.datatype == CAN::TIME_DIFFERENCE)
-        data.datatype = CAN::UNSIGNED48;
-    QString base = COHelper::index2DataTypeShortString(data.datatype).toUpper();
-    if (base == QLatin1String("D"))
-        base = QStringLiteral("DOMAIN");
-    else if (base == QLatin1String("B"))
-        base = QStringLiteral("BOOL");
-    else if (base.size() == 2 && base.at(0) == QLatin1Char('U') && base.at(1) >= QLatin1Char('2')
-             && base.at(1) <= QLatin1Char('7'))
-        base = QStringLiteral("U8");
-    text += base;
+    auto baseIt = mDataTypeBases.constFind(dataType);
+    if (baseIt == mDataTypeBases.constEnd()) {
+        QString base = COHelper::index2DataTypeShortString(dataType).toUpper();
+        if (base == QLatin1String("D"))
+            base = QStringLiteral("DOMAIN");
+        else if (base == QLatin1String("B"))
+            base = QStringLiteral("BOOL");
+        else if (base.size() == 2 && base.at(0) == QLatin1Char('U') && base.at(1) >= QLatin1Char('2')
+                 && base.at(1) <= QLatin1Char('7'))
+            base = QStringLiteral("U8");
+        baseIt = mDataTypeBases.insert(dataType, base);
+    }
+    const QString &base = baseIt.value();
+    int length = 9; // "CO_DTYPE_"
 
-    if (data.implementation == 1) {
-        if (text == QLatin1String("CO_DTYPE_OS"))
-            text = QStringLiteral("CO_DTYPE_VS");
-        text += QLatin1String("_CONST");
+    if (implementation == 1) {
+        if (base == QLatin1String("OS")) {
+            out << "CO_DTYPE_VS";
+            length += 2;
+        } else {
+            out << "CO_DTYPE_" << base;
+            length += base.size();
+        }
+        out << "_CONST";
+        length += 6;
     } else {
+        out << "CO_DTYPE_" << base;
+        length += base.size();
         const bool above0 = sub > 0;
         const char *suffix = nullptr;
         if (index == 0x1005 || index == 0x1006 || index == 0x1019)
@@ -156,18 +180,20 @@ QString ObjDictGenerator::getImplementationDataType(ObjectDataBase::SUBINDEX_DAT
             suffix = "_NMT";
         else if (index == 0x1F90)
             suffix = "_FLYMA";
-        if (suffix)
-            text += QLatin1String(suffix);
-        else if (data.datatype == CAN::DOMAIN)
-            ;
-        else if (data.implementation == 0)
-            text += QLatin1String("_VAR");
-        else if (data.implementation == 2)
-            text += QLatin1String("_PTR");
+        if (!suffix) {
+            if (dataType == CAN::DOMAIN)
+                ;
+            else if (implementation == 0)
+                suffix = "_VAR";
+            else if (implementation == 2)
+                suffix = "_PTR";
+        }
+        if (suffix) {
+            out << suffix;
+            length += int(qstrlen(suffix));
+        }
     }
-    while (text.size() <= 17)
-        text += QLatin1Char(' ');
-    return text;
+    out.pad(18 - length);
 }
 
 quint16 ObjDictGenerator::getReferencePosition(quint8 line, quint16 index, quint8 sub)
@@ -208,45 +234,45 @@ quint16 ObjDictGenerator::getReferencePosition(quint8 line, quint16 index, quint
     return variablePositions.value(key(shared ? 0 : line, index, sub), 0);
 }
 
-QString ObjDictGenerator::getODAttributes(quint16 dataType, const QString &accessType, PDOMapping mapping,
-                                          bool defaultInEds, bool limitInEds, bool nvStorage,
+void ObjDictGenerator::appendODAttributes(OutputBuffer &text, quint16 dataType, const QString &accessType,
+                                          PDOMapping mapping, bool defaultInEds, bool limitInEds, bool nvStorage,
                                           bool compactStart) const
 {
-    QString text;
     if (dataType <= 8 || dataType == CAN::UNSIGNED24)
-        text += QLatin1String("CO_ATTR_NUM | ");
+        text << QLatin1String("CO_ATTR_NUM | ");
     const bool mappable = !mapping.isEqualToType(PDOMapping::NOT_MAPPABLE);
-    const QString access = accessType.toLower();
+    // Access types are stored in lower case; another spelling is folded.
+    const QString folded = isLowerAscii(accessType) ? QString() : accessType.toLower();
+    const QString &access = folded.isNull() ? accessType : folded;
     if (access == QLatin1String("const") || access == QLatin1String("ro")) {
-        text += QLatin1String("CO_ATTR_READ");
+        text << QLatin1String("CO_ATTR_READ");
         if (mappable)
-            text += QLatin1String(" | CO_ATTR_MAP_TR");
+            text << QLatin1String(" | CO_ATTR_MAP_TR");
     } else if (access == QLatin1String("wo")) {
-        text += QLatin1String("CO_ATTR_WRITE");
+        text << QLatin1String("CO_ATTR_WRITE");
         if (mappable)
-            text += QLatin1String(" | CO_ATTR_MAP_REC");
+            text << QLatin1String(" | CO_ATTR_MAP_REC");
     } else if (access == QLatin1String("rwr")) {
-        text += QLatin1String("CO_ATTR_READ | CO_ATTR_WRITE");
+        text << QLatin1String("CO_ATTR_READ | CO_ATTR_WRITE");
         if (mappable)
-            text += QLatin1String(" | CO_ATTR_MAP_TR");
+            text << QLatin1String(" | CO_ATTR_MAP_TR");
     } else if (access == QLatin1String("rww")) {
-        text += QLatin1String("CO_ATTR_READ | CO_ATTR_WRITE");
+        text << QLatin1String("CO_ATTR_READ | CO_ATTR_WRITE");
         if (mappable)
-            text += QLatin1String(" | CO_ATTR_MAP_REC");
+            text << QLatin1String(" | CO_ATTR_MAP_REC");
     } else {
-        text += QLatin1String("CO_ATTR_READ | CO_ATTR_WRITE");
+        text << QLatin1String("CO_ATTR_READ | CO_ATTR_WRITE");
         if (mappable)
-            text += QLatin1String(" | CO_ATTR_MAP_TR | CO_ATTR_MAP_REC");
+            text << QLatin1String(" | CO_ATTR_MAP_TR | CO_ATTR_MAP_REC");
     }
     if (defaultInEds)
-        text += QLatin1String(" | CO_ATTR_DEFVAL");
+        text << QLatin1String(" | CO_ATTR_DEFVAL");
     if (limitInEds)
-        text += QLatin1String(" | CO_ATTR_LIMIT");
+        text << QLatin1String(" | CO_ATTR_LIMIT");
     if (nvStorage)
-        text += QLatin1String(" | CO_ATTR_STORE");
+        text << QLatin1String(" | CO_ATTR_STORE");
     if (compactStart)
-        text += QLatin1String(" | CO_ATTR_COMPACT");
-    return text;
+        text << QLatin1String(" | CO_ATTR_COMPACT");
 }
 
 // ---------------------------------------------------------------------------
@@ -257,18 +283,19 @@ bool ObjDictGenerator::assignObjects()
 {
     if (linePlans().isEmpty())
         return false;
-    QString t = QStringLiteral("\n/* object dictionary assignment */\n");
-    t += constDeclaration("CO_OD_ASSIGN_T") + QLatin1String(" od_assign[CO_OD_ASSIGN_CNT] = {\n");
+    OutputBuffer &out = text();
+    out << "\n/* object dictionary assignment */\n" << constDeclaration("CO_OD_ASSIGN_T")
+        << " od_assign[CO_OD_ASSIGN_CNT] = {\n";
     for (const LinePlan &plan : linePlans()) {
         for (const ObjectPlan &object : plan.objects)
-            assignIndex(t, plan.line, object.index, compactArrayDescription);
+            assignIndex(out, plan.line, object.index, compactArrayDescription);
     }
-    t += QLatin1String("};\n");
-    write(t);
+    out << "};\n";
+    endSection();
     return true;
 }
 
-bool ObjDictGenerator::assignIndex(QString &out, quint8 line, quint16 index, bool /*compact*/)
+bool ObjDictGenerator::assignIndex(OutputBuffer &out, quint8 line, quint16 index, bool /*compact*/)
 {
     const ObjectPlan *object = objectPlan(line, index);
     if (!object || !object->assignRow)
@@ -291,12 +318,11 @@ bool ObjDictGenerator::assignIndex(QString &out, quint8 line, quint16 index, boo
     const ObjectPlan *line0Object = line != 0 && subData(line, index, 0).sharedlines ? objectPlan(0, index) : nullptr;
     const ObjectPlan *rows = line0Object ? line0Object : object;
     const uint startKey = line0Object ? uint(index) : ((uint(line) << 24) | index);
-    out += QStringLiteral("\t{ 0x%1u, %2u, %3u, %4, %5u },\n")
-               .arg(hex4(index))
-               .arg(rows->described.size())
-               .arg(highest)
-               .arg(QLatin1String(code))
-               .arg(descriptionStartRows.value(startKey, 0));
+    out << "\t{ 0x";
+    out.hex(index, 4) << "u, ";
+    out.number(rows->described.size()) << "u, ";
+    out.number(uint(highest)) << "u, " << code << ", ";
+    out.number(uint(descriptionStartRows.value(startKey, 0))) << "u },\n";
     return true;
 }
 

@@ -131,62 +131,26 @@ void DescriptionWriter::selectDescriptionLine()
 bool DescriptionWriter::openOutputFile(const QString &path)
 {
     delete outputFile.data();
-    mBuffer.clear();
+    mText.finish();
     outputFile = AbstractGenerator::openOutputFile(path);
-    if (outputFile) {
-        // Room for a file as large as the previous one, up to one block:
-        // the buffer is handed to the file block by block and used again,
-        // so a large file costs no large allocation.
-        const qint64 previous = QFileInfo(path).size();
-        mBuffer.reserve(int(qBound<qint64>(64 * 1024, previous + previous / 8, kBlock + kBlock / 4)));
-    }
+    // Room for a file as large as the previous one, up to one block: the
+    // buffer is handed to the file block by block and used again, so a
+    // large file costs no large allocation.
+    if (outputFile)
+        mText.start(outputFile.data(), QFileInfo(path).size());
     return outputFile;
-}
-
-void DescriptionWriter::handOverFullBlock()
-{
-    if (mBuffer.size() < kBlock)
-        return;
-    // A failed write is remembered by the file and fails its commit.
-    outputFile->write(mBuffer.constData(), mBuffer.size());
-    mBuffer.resize(0);
 }
 
 void DescriptionWriter::write(const QString &text)
 {
-    if (!outputFile)
-        return;
-    // Most texts are ASCII: their bytes go straight into the buffer.
-    const int size = text.size();
-    const QChar *data = text.constData();
-    int at = 0;
-    while (at < size && data[at].unicode() < 0x80)
-        ++at;
-    if (at == size) {
-        const int start = mBuffer.size();
-        mBuffer.resize(start + size);
-        char *out = mBuffer.data() + start;
-        for (int i = 0; i < size; ++i)
-            out[i] = char(data[i].unicode());
-    } else {
-        mBuffer += text.toUtf8();
-    }
-    handOverFullBlock();
+    if (outputFile)
+        mText << text;
 }
 
 void DescriptionWriter::write(QLatin1String text)
 {
-    if (!outputFile)
-        return;
-    const char *data = text.data();
-    int at = 0;
-    while (at < text.size() && uchar(data[at]) < 0x80)
-        ++at;
-    if (at == text.size())
-        mBuffer.append(data, text.size());
-    else
-        mBuffer += QString(text).toUtf8();
-    handOverFullBlock();
+    if (outputFile)
+        mText << text;
 }
 
 bool DescriptionWriter::finishOutputFile(bool streamOk)
@@ -194,10 +158,7 @@ bool DescriptionWriter::finishOutputFile(bool streamOk)
     if (!outputFile)
         return false;
     // A failed write is remembered by the file and fails its commit.
-    if (!mBuffer.isEmpty())
-        outputFile->write(mBuffer.constData(), mBuffer.size());
-    mBuffer.clear();
-    mBuffer.squeeze();
+    mText.finish();
     const bool written = commitOutputFile(outputFile, streamOk);
     delete outputFile.data();
     return written;

@@ -2,6 +2,7 @@
 #define DESCRIPTIONWRITER_H
 
 #include "abstractgenerator.h"
+#include "outputbuffer.h"
 
 #include <QPointer>
 #include <QSaveFile>
@@ -69,6 +70,8 @@ protected:
     // file.
     void write(const QString &text);
     void write(QLatin1String text);
+    // The file's buffer, for writers that append their rows piece by piece.
+    OutputBuffer &text() { return mText; }
     // Hands the rest of the buffer to the file and replaces the target by
     // the written file; false (error set, previous file kept) when any
     // write failed or streamOk is false.
@@ -91,13 +94,9 @@ protected:
     QPointer<QSaveFile> outputFile;
 
 private:
-    // The buffer goes to the file in blocks of this size.
-    static constexpr int kBlock = 1024 * 1024;
-    void handOverFullBlock();
-
     QString mLabel;
     QString mPattern;
-    QByteArray mBuffer;
+    OutputBuffer mText;
     bool mAbortNoted = false;
     QSet<QString> mLineBreakNoted;
 };

@@ -1,5 +1,7 @@
 #include "edsgenerator.h"
 
+#include <QBuffer>
+
 #include "ctext.h"
 
 #include "generatorregistry.h"
@@ -284,64 +286,66 @@ QString EDSGenerator::descriptionLines(const QString &description)
 bool EDSGenerator::generateIndexSection(quint16 index)
 {
     const quint8 line = activeLine;
-    const QString indexHex = hex4(index);
-    QString text;
-    text.reserve(1024);
-    text += QLatin1Char('[') + indexHex + QLatin1String("]\n");
+    OutputBuffer &out = text();
+    out << '[';
+    out.hex(index, 4) << "]\n";
     ObjectDataBase::INDEX_DATA_T object;
     database->getIndexData(line, index, object);
     mItemIndex = index;
     mItemSub = -1;
-    text += QLatin1String("ParameterName=")
-        + singleLine(Helper::substituteVariables(object.name, index, 0), index, -1) + QLatin1Char('\n');
+    out << "ParameterName=" << singleLine(Helper::substituteVariables(object.name, index, 0), index, -1) << '\n';
 
     if (!mCanFd && index == 0x1000 && object.objecttype == CANopen::ARRAY) {
-        write(text);
         describeClassical1000();
-        write(QStringLiteral("\n"));
+        out << '\n';
         return true;
     }
 
-    text += QLatin1String("ObjectType=") + QString::number(object.objecttype) + QLatin1Char('\n');
+    out << "ObjectType=";
+    out.number(uint(object.objecttype)) << '\n';
     if (object.objecttype == CANopen::ARRAY || object.objecttype == CANopen::RECORD) {
         QList<quint8> all = database->getSubIndices(line, index, 0);
         const QList<quint8> subs = reduceSubList(line, index, all, mDefine);
-        text += QLatin1String("SubNumber=") + QString::number(subs.size()) + QLatin1Char('\n');
-        text += descriptionLines(object.description);
+        out << "SubNumber=";
+        out.number(subs.size()) << '\n';
+        out << descriptionLines(object.description);
         for (quint8 s : subs) {
             ObjectDataBase::SUBINDEX_DATA_T sub;
             database->getSubIndexData(line, index, s, sub);
-            text += QLatin1String("\n[") + indexHex + QLatin1String("sub") + QString::number(s, 16)
-                + QLatin1String("]\n");
+            out << "\n[";
+            out.hex(index, 4) << "sub";
+            out.hex(s, 1) << "]\n";
             mItemSub = s;
-            text += QLatin1String("ParameterName=")
-                + singleLine(Helper::substituteVariables(sub.name, index, s), index, s)
-                + QLatin1String("\nObjectType=7\n");
+            out << "ParameterName=" << singleLine(Helper::substituteVariables(sub.name, index, s), index, s)
+                << "\nObjectType=7\n";
             if (index >= 0x2000 && s == 0 && !subs.isEmpty())
                 sub.defaultvalue = QString::number(subs.last());
-            appendSubInfo(text, sub);
+            appendSubInfo(out, sub);
         }
     } else if (object.objecttype == CANopen::VAR || object.objecttype == 2) {
         ObjectDataBase::SUBINDEX_DATA_T sub;
         database->getSubIndexData(line, index, 0, sub);
         mItemSub = 0;
-        appendSubInfo(text, sub);
-        text += descriptionLines(object.description);
+        appendSubInfo(out, sub);
+        out << descriptionLines(object.description);
     }
-    text += QLatin1Char('\n');
-    write(text);
+    out << '\n';
     return true;
 }
 
 bool EDSGenerator::generateSubInfo(QTextStream &stream, const ObjectDataBase::SUBINDEX_DATA_T &sub)
 {
-    QString text;
+    QBuffer bytes;
+    bytes.open(QIODevice::WriteOnly);
+    OutputBuffer text;
+    text.start(&bytes);
     appendSubInfo(text, sub);
-    stream << text;
+    text.finish();
+    stream << QString::fromUtf8(bytes.data());
     return true;
 }
 
-void EDSGenerator::appendSubInfo(QString &text, const ObjectDataBase::SUBINDEX_DATA_T &sub)
+void EDSGenerator::appendSubInfo(OutputBuffer &out, const ObjectDataBase::SUBINDEX_DATA_T &sub)
 {
     quint16 dataType = descriptionDataType(sub.datatype);
     if (sub.metadata.contains(DataTypeKey)) {
@@ -351,33 +355,35 @@ void EDSGenerator::appendSubInfo(QString &text, const ObjectDataBase::SUBINDEX_D
     }
     const quint16 index = mItemIndex;
     const int item = mItemSub;
-    text += QLatin1String("DataType=") + QString::number(dataType) + QLatin1String("\nAccessType=")
-        + singleLine(sub.accesstype, index, item) + QLatin1String("\nPDOMapping=")
-        + QString::number(sub.pdomapping.toBinary()) + QLatin1Char('\n');
+    out << "DataType=";
+    out.number(uint(dataType)) << "\nAccessType=" << singleLine(sub.accesstype, index, item) << "\nPDOMapping=";
+    out.number(uint(sub.pdomapping.toBinary())) << '\n';
     const bool writeDefault = sub.writedefaulttoeds == 2 || (sub.writedefaulttoeds == 1 && sub.defaultineds);
     if (writeDefault && !sub.defaultvalue.isEmpty()) {
         const QString value = sub.defaultvalue.startsWith(QLatin1String("|x")) ? sub.defaultvalue.mid(2)
                                                                                : sub.defaultvalue;
-        text += QLatin1String("DefaultValue=") + singleLine(value, index, item) + QLatin1Char('\n');
+        out << "DefaultValue=" << singleLine(value, index, item) << '\n';
     }
-    if (sub.limitineds)
-        text += QLatin1String("LowLimit=") + singleLine(sub.lowlimit, index, item) + QLatin1String("\nHighLimit=")
-            + singleLine(sub.uplimit, index, item) + QLatin1Char('\n');
+    if (sub.limitineds) {
+        out << "LowLimit=" << singleLine(sub.lowlimit, index, item);
+        out << "\nHighLimit=" << singleLine(sub.uplimit, index, item) << '\n';
+    }
     const int flags = (sub.refusewrite ? 1 : 0) | (sub.refuseread ? 2 : 0);
-    if (flags != 0)
-        text += QLatin1String("ObjFlags=") + QString::number(flags) + QLatin1Char('\n');
-    text += descriptionLines(sub.description);
+    if (flags != 0) {
+        out << "ObjFlags=";
+        out.number(flags) << '\n';
+    }
+    out << descriptionLines(sub.description);
 }
 
 void EDSGenerator::describeClassical1000()
 {
-    QString text = QStringLiteral("ObjectType=7\n");
+    text() << "ObjectType=7\n";
     ObjectDataBase::SUBINDEX_DATA_T sub;
     database->getSubIndexData(activeLine, 0x1000, 1, sub);
     mItemIndex = 0x1000;
     mItemSub = 1;
-    appendSubInfo(text, sub);
-    write(text);
+    appendSubInfo(text(), sub);
 }
 
 namespace {

@@ -54,7 +54,7 @@ private:
     bool mCanFd;
     bool mClassical;
     // The sub-object's entries from DataType on, appended to text.
-    void appendSubInfo(QString &text, const ObjectDataBase::SUBINDEX_DATA_T &sub);
+    void appendSubInfo(OutputBuffer &out, const ObjectDataBase::SUBINDEX_DATA_T &sub);
 
     // The object or sub-object being written (sub -1: the object), as
     // hints name it.

@@ -1,7 +1,6 @@
 #include "htmlgenerator.h"
 
 #include "cohelper.h"
-#include "ctext.h"
 #include "generatorregistry.h"
 #include "helper.h"
 #include "objectdatabase.h"
@@ -95,63 +94,62 @@ QString HTMLGenerator::createTOC(quint16 index)
         + QLatin1String("</a><br>\n");
 }
 
-QString HTMLGenerator::describeIndex(quint16 index)
+void HTMLGenerator::describeIndex(quint16 index)
 {
     ObjectDataBase::INDEX_DATA_T object;
     if (!database->getIndexData(activeLine, index, object))
-        return QString();
+        return;
     mRows.reset();
-    QString t = QLatin1String(" <p>\n  <table border=\"1\" width=\"600\">\n   <tr>\n    <th colspan=\"2\" id=\"")
-        + QString::number(index) + QLatin1String("\"> Object: ") + HtmlPage::hexNumber(index) + QLatin1Char(' ')
-        + escape(Helper::substituteVariables(object.name, index, 0)) + QLatin1String("</th>\n");
-    t += QLatin1String("   </tr>\n   <tr>\n    <td width=\"250\">Object Code</td>\n    <td>")
-        + COHelper::objectCode2String(CANopen::ObjectCode(object.objecttype)) + QLatin1String("</td>\n   </tr>\n");
+    OutputBuffer &out = text();
+    out << " <p>\n  <table border=\"1\" width=\"600\">\n   <tr>\n    <th colspan=\"2\" id=\"";
+    out.number(uint(index)) << "\"> Object: 0x";
+    out.hex(index, 4) << ' ' << escape(Helper::substituteVariables(object.name, index, 0)) << "</th>\n";
+    out << "   </tr>\n   <tr>\n    <td width=\"250\">Object Code</td>\n    <td>"
+        << COHelper::objectCode2String(CANopen::ObjectCode(object.objecttype)) << "</td>\n   </tr>\n";
     if (!object.description.isEmpty())
-        t += mRows.open() + QLatin1String("    <td>Description</td>\n    <td>")
-            + HtmlPage::stringConvert(object.description) + QLatin1String("</td>\n   </tr>\n");
-    t += QLatin1String("  </table>\n");
+        out << mRows.open() << "    <td>Description</td>\n    <td>" << HtmlPage::stringConvert(object.description)
+            << "</td>\n   </tr>\n";
+    out << "  </table>\n";
     for (quint8 sub : database->getSubIndices(activeLine, index, 0))
-        t += QLatin1String(" <br/>\n") + describeSubIndex(index, sub);
-    return t + QLatin1String(" </p>\n  <hr noshade width=\"600\" align=\"left\"/>\n");
+        describeSubIndex(index, sub);
+    out << " </p>\n  <hr noshade width=\"600\" align=\"left\"/>\n";
 }
 
-QString HTMLGenerator::describeSubIndex(quint16 index, quint8 subIndex)
+void HTMLGenerator::describeSubIndex(quint16 index, quint8 subIndex)
 {
     ObjectDataBase::SUBINDEX_DATA_T sub;
+    OutputBuffer &out = text();
+    // The break before the table is written also for a sub-index that
+    // cannot be read.
+    out << " <br/>\n";
     if (!database->getSubIndexData(activeLine, index, subIndex, sub))
-        return QString();
-    QString t = QStringLiteral("  <table border=\"1\" width=\"600\">\n");
-    auto row = [&](const QString &first, const QString &second) {
-        t += mRows.open();
-        t += first;
-        t += QLatin1String("    <td>");
-        t += second;
-        t += QLatin1String("</td>\n   </tr>\n");
+        return;
+    out << "  <table border=\"1\" width=\"600\">\n";
+    auto row = [&](const char *first, const QString &second) {
+        out << mRows.open() << first << "    <td>" << second << "</td>\n   </tr>\n";
     };
-    t += mRows.open()
-        + QLatin1String("    <td style=\"font-weight:bold\">Sub </td>\n    <td style=\"font-weight:bold\">0x")
-        + CText::hex(subIndex, 2) + QLatin1String("</td>\n   </tr>\n");
-    row(QStringLiteral("    <td>Name </td>\n"), escape(Helper::substituteVariables(sub.name, index, subIndex)));
-    row(QStringLiteral("    <td width=\"250\">Data Type</td>\n"), COHelper::index2DataTypeString(sub.datatype));
-    row(QStringLiteral("    <td>Access </td>\n"), escape(sub.accesstype));
+    out << mRows.open() << "    <td style=\"font-weight:bold\">Sub </td>\n    <td style=\"font-weight:bold\">0x";
+    out.hex(subIndex, 2) << "</td>\n   </tr>\n";
+    row("    <td>Name </td>\n", escape(Helper::substituteVariables(sub.name, index, subIndex)));
+    row("    <td width=\"250\">Data Type</td>\n", COHelper::index2DataTypeString(sub.datatype));
+    row("    <td>Access </td>\n", escape(sub.accesstype));
     if (sub.defaultineds || sub.implementation == 1)
-        row(QStringLiteral("    <td>Defaultvalue </td>\n"), escape(sub.defaultvalue));
+        row("    <td>Defaultvalue </td>\n", escape(sub.defaultvalue));
     if (sub.limitineds) {
-        row(QStringLiteral("    <td>Low Limit </td>\n"), escape(sub.lowlimit));
-        row(QStringLiteral("    <td>High Limit </td>\n"), escape(sub.uplimit));
+        row("    <td>Low Limit </td>\n", escape(sub.lowlimit));
+        row("    <td>High Limit </td>\n", escape(sub.uplimit));
     }
     if (!sub.description.isEmpty())
-        row(QStringLiteral("    <td>Description</td>\n"), HtmlPage::stringConvert(sub.description));
-    row(QStringLiteral("    <td>PDO Mapping</td>\n"), COHelper::pdoMapping2String(sub.pdomapping));
+        row("    <td>Description</td>\n", HtmlPage::stringConvert(sub.description));
+    row("    <td>PDO Mapping</td>\n", COHelper::pdoMapping2String(sub.pdomapping));
     if (mImplementationInfo) {
-        row(QStringLiteral("    <td>Implementation Type</td>\n"), COHelper::implementation2String(sub.implementation));
+        row("    <td>Implementation Type</td>\n", COHelper::implementation2String(sub.implementation));
         if (sub.implementation == 2)
-            row(QStringLiteral("    <td>Variable Name</td>\n"),
-                escape(Helper::substituteVariables(sub.varname, index, subIndex)));
+            row("    <td>Variable Name</td>\n", escape(Helper::substituteVariables(sub.varname, index, subIndex)));
         if (sub.size != 0)
-            row(QStringLiteral("    <td>Size in bytes </td>\n"), QString::number(quint32(sub.size)));
+            row("    <td>Size in bytes </td>\n", QString::number(quint32(sub.size)));
     }
-    return t + QLatin1String("  </table>\n");
+    out << "  </table>\n";
 }
 
 void HTMLGenerator::doJob()
@@ -183,7 +181,7 @@ void HTMLGenerator::doJob()
     for (quint16 index : indices) {
         if (abortSeen())
             break;
-        write(describeIndex(index));
+        describeIndex(index);
         QThread::yieldCurrentThread();
     }
     write(QStringLiteral("  </div>\n  </body>\n </html>\n"));

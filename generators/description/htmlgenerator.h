@@ -25,8 +25,9 @@ public:
 
     bool prepareOutputFile();
     QString createTOC(quint16 index);
-    QString describeIndex(quint16 index);
-    QString describeSubIndex(quint16 index, quint8 subIndex);
+    // The object's tables, appended to the page.
+    void describeIndex(quint16 index);
+    void describeSubIndex(quint16 index, quint8 subIndex);
 
 public slots:
     void doJob() override;

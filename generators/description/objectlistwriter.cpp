@@ -130,22 +130,29 @@ QString ObjectListWriter::renderValue(quint16 dataType, const QString &value)
 
 void ObjectListWriter::writeRow(quint16 index, int sub, const QStringList &fields)
 {
-    // A line break would start a new row: each is written as a blank.
-    QString row;
-    row.reserve(256);
+    // A line break would start a new row: each is written as a blank. One
+    // scan of a field finds line breaks and commas; a field without line
+    // breaks goes into the file's buffer as it is.
+    OutputBuffer &out = text();
     bool comma = false;
     for (int i = 0; i < fields.size(); ++i) {
         const QString &field = fields.at(i);
         if (i > 0)
-            row += QLatin1Char(',');
-        row += singleLine(field, index, sub);
-        comma = comma || field.contains(QLatin1Char(','));
+            out << ',';
+        bool lineBreak = false;
+        for (const QChar c : field) {
+            const ushort u = c.unicode();
+            if (u == ',')
+                comma = true;
+            else if (u == '\n' || u == '\r')
+                lineBreak = true;
+        }
+        out << (lineBreak ? singleLine(field, index, sub) : field);
     }
     if (comma)
         addHint(tr("%1: a text contains a comma; the object list cannot be read back as written.")
                     .arg(itemName(index, sub)));
-    row += QLatin1Char('\n');
-    write(row);
+    out << '\n';
 }
 
 void ObjectListWriter::writeBlankLine()

@@ -1,7 +1,6 @@
 #include "textdocgenerator.h"
 
 #include "cohelper.h"
-#include "ctext.h"
 #include "generatorregistry.h"
 #include "helper.h"
 #include "objectdatabase.h"
@@ -41,14 +40,13 @@ bool TextDocGenerator::documentIndex(quint8 line, quint16 index)
     ObjectDataBase::INDEX_DATA_T object;
     if (!outputFile || !database->getIndexData(line, index, object))
         return false;
-    QString t = QLatin1String("\nIndex:       ") + CText::hex0x(index, 4) + QLatin1String(" - ")
-        + Helper::substituteVariables(object.name, index, 0) + QLatin1Char('\n');
-    t += QLatin1String("DataType:    ") + COHelper::index2DataTypeString(object.datatype) + QLatin1Char('\n');
-    t += QLatin1String("ObjectCode:  ") + COHelper::objectCode2String(CANopen::ObjectCode(object.objecttype))
-        + QLatin1Char('\n');
+    OutputBuffer &out = text();
+    out << "\nIndex:       0x";
+    out.hex(index, 4) << " - " << Helper::substituteVariables(object.name, index, 0) << '\n';
+    out << "DataType:    " << COHelper::index2DataTypeString(object.datatype) << '\n';
+    out << "ObjectCode:  " << COHelper::objectCode2String(CANopen::ObjectCode(object.objecttype)) << '\n';
     if (!object.description.isEmpty())
-        t += QLatin1String("Description: ") + object.description + QLatin1Char('\n');
-    write(t);
+        out << "Description: " << object.description << '\n';
     return true;
 }
 
@@ -57,16 +55,17 @@ bool TextDocGenerator::documentSubIndex(quint8 line, quint16 index, quint8 subIn
     ObjectDataBase::SUBINDEX_DATA_T sub;
     if (!outputFile || !database->getSubIndexData(line, index, subIndex, sub))
         return false;
-    QString t = QLatin1String("  Sub:          ") + CText::hex0x(subIndex, 2) + QLatin1String(" - ")
-        + Helper::substituteVariables(sub.name, index, subIndex) + QLatin1Char('\n');
-    t += QLatin1String("  DataType:     ") + COHelper::index2DataTypeString(sub.datatype) + QLatin1Char('\n');
+    OutputBuffer &out = text();
+    out << "  Sub:          0x";
+    out.hex(subIndex, 2) << " - " << Helper::substituteVariables(sub.name, index, subIndex) << '\n';
+    out << "  DataType:     " << COHelper::index2DataTypeString(sub.datatype) << '\n';
     if (!sub.defaultvalue.isEmpty())
-        t += QLatin1String("  DefaultValue: ") + sub.defaultvalue + QLatin1Char('\n');
-    t += QLatin1String("  AccessType:   ") + sub.accesstype + QLatin1Char('\n');
-    t += QLatin1String("  PDOMapping:   ") + QString::number(quint8(sub.pdomapping.toUInt())) + QLatin1Char('\n');
+        out << "  DefaultValue: " << sub.defaultvalue << '\n';
+    out << "  AccessType:   " << sub.accesstype << '\n';
+    out << "  PDOMapping:   ";
+    out.number(uint(quint8(sub.pdomapping.toUInt()))) << '\n';
     if (!sub.description.isEmpty())
-        t += QLatin1String("  Description: ") + sub.description + QLatin1Char('\n');
-    write(t);
+        out << "  Description: " << sub.description << '\n';
     return true;
 }
 

@@ -1,0 +1,88 @@
+#ifndef OUTPUTBUFFER_H
+#define OUTPUTBUFFER_H
+
+#include <QByteArray>
+#include <QLatin1String>
+#include <QString>
+
+class QIODevice;
+
+// The text of one output file gathered as UTF-8 bytes and handed to the
+// file in large blocks. Most generated text is ASCII: it is copied byte by
+// byte without a converter, and numbers are formatted straight into the
+// buffer, so a row costs no temporary strings. The buffer is used again
+// after each block, so a large file costs no large allocation. A failed
+// write is remembered by the device (see the generators' output files).
+class OutputBuffer
+{
+public:
+    // The buffer goes to the device in blocks of this size.
+    static constexpr int kBlock = 1024 * 1024;
+
+    // Starts a file; the buffer gets room for sizeHint bytes (at least
+    // 64 KB, at most a little more than one block).
+    void start(QIODevice *device, qint64 sizeHint = 0);
+    // Hands what is buffered to the device and keeps the buffer.
+    void flush()
+    {
+        if (!mBuffer.isEmpty())
+            handOver();
+    }
+    // Hands the rest to the device and releases the buffer; the device
+    // stays open.
+    void finish();
+    bool isActive() const { return mDevice != nullptr; }
+
+    OutputBuffer &operator<<(const QString &text)
+    {
+        append(text.constData(), text.size());
+        return *this;
+    }
+    OutputBuffer &operator<<(QLatin1String text);
+    OutputBuffer &operator<<(const char *text) { return *this << QLatin1String(text); }
+    OutputBuffer &operator<<(char c)
+    {
+        mBuffer.append(c);
+        return *this;
+    }
+    // Numbers go through number(): none is taken for a character.
+    OutputBuffer &operator<<(signed char) = delete;
+    OutputBuffer &operator<<(unsigned char) = delete;
+    OutputBuffer &operator<<(short) = delete;
+    OutputBuffer &operator<<(unsigned short) = delete;
+    OutputBuffer &operator<<(int) = delete;
+    OutputBuffer &operator<<(unsigned) = delete;
+    OutputBuffer &operator<<(long) = delete;
+    OutputBuffer &operator<<(unsigned long) = delete;
+    OutputBuffer &operator<<(long long) = delete;
+    OutputBuffer &operator<<(unsigned long long) = delete;
+
+    // A decimal number.
+    OutputBuffer &number(qint64 value);
+    OutputBuffer &number(quint64 value);
+    OutputBuffer &number(int value) { return number(qint64(value)); }
+    OutputBuffer &number(uint value) { return number(quint64(value)); }
+    // The number in at least width lower-case hexadecimal digits, padded
+    // with zeros, without prefix (as CText::hex).
+    OutputBuffer &hex(quint32 value, int width);
+    // count blanks.
+    OutputBuffer &pad(int count);
+
+    // Bytes of the file gathered so far (written and buffered).
+    qint64 size() const { return mHandedOver + mBuffer.size(); }
+
+private:
+    void append(const QChar *data, int size);
+    void handOverFullBlock()
+    {
+        if (mBuffer.size() >= kBlock)
+            handOver();
+    }
+    void handOver();
+
+    QIODevice *mDevice = nullptr;
+    QByteArray mBuffer;
+    qint64 mHandedOver = 0;
+};
+
+#endif // OUTPUTBUFFER_H

@@ -1,0 +1,97 @@
+#include "outputbuffer.h"
+
+#include <QBuffer>
+#include <QtTest>
+
+#include <functional>
+#include <limits>
+
+// The byte buffer the generators gather their files in.
+class TestOutputBuffer : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void numbers_data();
+    void numbers();
+    void textsAsUtf8();
+    void largeFileInBlocks();
+};
+
+void TestOutputBuffer::numbers_data()
+{
+    QTest::addColumn<QByteArray>("written");
+    QTest::addColumn<QByteArray>("expected");
+
+    const auto text = [](const std::function<void(OutputBuffer &)> &write) {
+        QBuffer device;
+        device.open(QIODevice::WriteOnly);
+        OutputBuffer out;
+        out.start(&device);
+        write(out);
+        out.finish();
+        return device.data();
+    };
+    QTest::newRow("zero") << text([](OutputBuffer &o) { o.number(0); }) << QByteArray("0");
+    QTest::newRow("negative") << text([](OutputBuffer &o) { o.number(-1234); }) << QByteArray("-1234");
+    QTest::newRow("lowest 64-bit")
+        << text([](OutputBuffer &o) { o.number(std::numeric_limits<qint64>::min()); })
+        << QByteArray("-9223372036854775808");
+    QTest::newRow("highest unsigned 64-bit")
+        << text([](OutputBuffer &o) { o.number(std::numeric_limits<quint64>::max()); })
+        << QByteArray("18446744073709551615");
+    QTest::newRow("hex padded") << text([](OutputBuffer &o) { o.hex(0x1a, 4); }) << QByteArray("001a");
+    QTest::newRow("hex wider than width") << text([](OutputBuffer &o) { o.hex(0x12345, 4); })
+                                          << QByteArray("12345");
+    QTest::newRow("hex zero without width") << text([](OutputBuffer &o) { o.hex(0, 0); }) << QByteArray("0");
+    QTest::newRow("hex highest") << text([](OutputBuffer &o) { o.hex(0xFFFFFFFFu, 2); })
+                                 << QByteArray("ffffffff");
+    QTest::newRow("padding") << text([](OutputBuffer &o) { o << "ab"; o.pad(3) << '|'; o.pad(-2) << '|'; })
+                             << QByteArray("ab   ||");
+}
+
+void TestOutputBuffer::numbers()
+{
+    QFETCH(QByteArray, written);
+    QFETCH(QByteArray, expected);
+    QCOMPARE(written, expected);
+}
+
+void TestOutputBuffer::textsAsUtf8()
+{
+    QBuffer device;
+    device.open(QIODevice::WriteOnly);
+    OutputBuffer out;
+    out.start(&device);
+    out << QStringLiteral("Ger\u00e4t \U0001F600") << QLatin1String("\xe4\xdf") << "-" << QString();
+    out.finish();
+    QCOMPARE(device.data(), QStringLiteral("Ger\u00e4t \U0001F600\u00e4\u00df-").toUtf8());
+}
+
+void TestOutputBuffer::largeFileInBlocks()
+{
+    // A file of several blocks reaches the device whole and in order; the
+    // size counts what was handed over and what is still buffered.
+    QBuffer device;
+    device.open(QIODevice::WriteOnly);
+    OutputBuffer out;
+    out.start(&device, 100);
+    QByteArray expected;
+    const QString line = QStringLiteral("\t{ (UNSIGNED8)1u, CO_DTYPE_U8_VAR }, /* \u00b5 */\n");
+    const QByteArray lineBytes = line.toUtf8();
+    int lines = 0;
+    while (expected.size() < 3 * OutputBuffer::kBlock + 17) {
+        out << line;
+        out.number(lines) << '\n';
+        expected += lineBytes + QByteArray::number(lines) + '\n';
+        ++lines;
+    }
+    QVERIFY(device.data().size() >= 3 * OutputBuffer::kBlock);
+    QCOMPARE(out.size(), qint64(expected.size()));
+    out.finish();
+    QCOMPARE(device.data().size(), expected.size());
+    QVERIFY(device.data() == expected);
+}
+
+QTEST_APPLESS_MAIN(TestOutputBuffer)
+#include "tst_outputbuffer.moc"
