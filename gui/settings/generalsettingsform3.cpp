@@ -349,6 +349,10 @@ void GeneralSettingsForm3::saveData()
 {
     if (!SettingsPage::lineExists(mProjectDatabase, mCurrentLine))
         return;
+    // Until the first refresh the cells hold the form's initial texts, not
+    // the project's values.
+    if (mFirstRefresh)
+        return;
     SettingsPage::SavingScope saving(mSaving);
     ObjectDataBase *db = mProjectDatabase;
     const quint8 line = mCurrentLine;
