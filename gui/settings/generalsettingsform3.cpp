@@ -359,8 +359,14 @@ void GeneralSettingsForm3::saveData()
     auto store = [db](const char *key, const QString &text) {
         db->setGeneralSettingsValue(QLatin1String(key), text);
     };
+    // A line whose element already reads as shown is left alone: writing
+    // it would pad a shorter list up to this line, and so change the
+    // project on a mere visit of a line, though every line reads as before.
     auto storeLine = [db, line](const char *key, const QString &text) {
-        db->setGeneralSettingsValueLine(QLatin1String(key), text, line);
+        const QString item = QLatin1String(key);
+        if (db->existGeneralSettingsValue(item) && db->getGeneralSettingsValueLine(item, line) == text)
+            return;
+        db->setGeneralSettingsValueLine(item, text, line);
     };
     auto storeSwitch = [&store](const char *key, const QCheckBox *box) {
         store(key, SettingsValue::switchText(box->isChecked()));
