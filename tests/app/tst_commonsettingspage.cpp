@@ -225,6 +225,7 @@ private slots:
     void settingsImport();
     void deletedLines();
     void otherProject();
+    void visitWritesNothing();
     void settingsSearch();
     void screenshots();
 };
@@ -746,6 +747,21 @@ void TestCommonSettingsPage::otherProject()
     QCOMPARE(setting(d, "transmitbuffersize"), QString());
     QVERIFY(!d.db()->existGeneralSettingsValue(QStringLiteral("uds_client_cnt")));
     QCOMPARE(setting(d, "udsclient_supported"), QString());
+}
+
+void TestCommonSettingsPage::visitWritesNothing()
+{
+    SettingsDesktop d;
+    d.start();
+    d.notices.clear();
+    for (quint8 line : {1, 2, 0}) {
+        d.showLine(line);
+        QVERIFY(d.showPage<GeneralSettingsForm3>(PageTitle));
+        d.leavePage();
+    }
+    QCOMPARE(d.notices.count(), 0);
+    QVERIFY(!d.desktop->modified());
+    QVERIFY(d.newAsks(false));
 }
 
 void TestCommonSettingsPage::settingsSearch()
