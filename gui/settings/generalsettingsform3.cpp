@@ -171,7 +171,9 @@ void GeneralSettingsForm3::lineHandle(quint8 currentLine)
 
 void GeneralSettingsForm3::on_btnResetChanges_clicked()
 {
+    mResetting = true;
     updateData(SettingsPage::notice(ChangeSet::ProjectChanged, 0));
+    mResetting = false;
 }
 
 void GeneralSettingsForm3::handleExpertMode(bool exportModeActive)
@@ -248,7 +250,13 @@ void GeneralSettingsForm3::updateData(ObjectDataBase::ChangeSet modification)
         if (modification.kind == ChangeSet::ProjectChanged)
             setCellText(ui->tblUDSClientline, 0, 0, QString());
     }
-    if (mFirstRefresh) {
+    // The page stores every item it shows once after its first refresh, and
+    // again for each project that is created or opened (not for Reset
+    // Changes): the window takes in these saves of an open before it clears
+    // its unsaved-changes marker, whereas items that a later save of the
+    // page adds would mark an untouched project modified.
+    const bool newProject = modification.kind == ChangeSet::ProjectChanged && !mResetting;
+    if (mFirstRefresh || newProject) {
         mFirstRefresh = false;
         saveData();
     }

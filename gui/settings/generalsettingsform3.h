@@ -72,6 +72,8 @@ private:
     QPointer<UDSServicesForm> mUDSServices;
     int mRenameActive = -1;
     quint8 mCurrentLine = 0;
+    // Set while Reset Changes refills the page, which then does not save.
+    bool mResetting = false;
 
     // The editor widgets of the other value cells.
     QPointer<QCheckBox> mInitStatic;

@@ -422,14 +422,6 @@ void TestMainWindow::newAfterCANopenProject()
     QCOMPARE(desktop.pages(), (QStringList{"Common Settings", "CANopen Stack Settings", "CANopen Device Description",
                                            "CANopen Object Dictionary", "Generator Output"}));
 
-    // The example lacks most items of "Common Settings": the page adds them
-    // when New saves it first, so New asks about them.
-    prompt.message(ScriptedPrompt::box(QMessageBox::Question,
-                                       QStringLiteral("The current project contains 3 unsaved modifications."),
-                                       QStringLiteral("Do you want to save your changes?"),
-                                       QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel,
-                                       QMessageBox::Save, {QStringLiteral("Show Details")}),
-                   QMessageBox::Discard);
     desktop.action("actionNew_Project")->trigger();
     Desktop::settle();
     QCOMPARE(prompt.pending(), 0);
