@@ -738,6 +738,9 @@ void TestCommonSettingsPage::otherProject()
     // value of this project reaches the other one.
     d.open(path);
     QCOMPARE(d.prompt.pending(), 0);
+    // The opened project got the page's items with the open: unmarked.
+    QCOMPARE(setting(d, "new_init_structure"), QStringLiteral("1"));
+    QVERIFY(!d.desktop->modified());
     QVERIFY(!child<QGroupBox>(page, "gbUDSClient")->isChecked());
     QCOMPARE(cell(page, "tblUDSClientline", 0), QString());
     QCOMPARE(cell(page, "tblCommonLine", 1, 1), QString());
@@ -747,6 +750,15 @@ void TestCommonSettingsPage::otherProject()
     QCOMPARE(setting(d, "transmitbuffersize"), QString());
     QVERIFY(!d.db()->existGeneralSettingsValue(QStringLiteral("uds_client_cnt")));
     QCOMPARE(setting(d, "udsclient_supported"), QString());
+
+    // Reset Changes refills the page and stores nothing.
+    page = d.showPage<GeneralSettingsForm3>(PageTitle);
+    setCell(page, "tblCommon", 0, 1, "12");
+    d.notices.clear();
+    child<QPushButton>(page, "btnResetChanges")->click();
+    QCOMPARE(cell(page, "tblCommon", 0, 1), QString());
+    Desktop::settle();
+    QCOMPARE(d.notices.count(), 0);
 }
 
 void TestCommonSettingsPage::visitWritesNothing()
