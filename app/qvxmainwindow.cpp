@@ -7,6 +7,7 @@
 
 #include "debugconsoledialog.h"
 #include "devicedescriptionform.h"
+#include "generalsettingsform3.h"
 #include "generatoroutputform.h"
 #include "guioutputhandler.h"
 #include "guipostgenprogresshandler.h"
@@ -234,7 +235,9 @@ void QvxMainWindow::addFormsToToolbox()
         form->hide();
         return form;
     };
-    mCommonSettingsForm = page(QStringLiteral("Common Settings"));
+    mCommonSettingsForm = new GeneralSettingsForm3(false, this);
+    mCommonSettingsForm->setObjectName(QStringLiteral("Common Settings"));
+    mCommonSettingsForm->hide();
     mCANopenStackSettingsForm = page(QStringLiteral("CANopen Stack Settings"));
     mJ1939SettingsForm = page(QStringLiteral("J1939 Configuration"));
     mJ1939SignalForm = new J1939SignalForm(this);

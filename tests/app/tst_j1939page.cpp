@@ -222,6 +222,9 @@ private slots:
         if (QTest::currentTestFailed())
             return;
         desktop.window()->updateLinesComboBox();
+        // The settings written above reach the shown "Common Settings"
+        // before Save As saves that page.
+        Desktop::settle();
         QTemporaryDir folder;
         prompt.file(QStringLiteral("Save Project"), folder.filePath(QStringLiteral("F.qvxp")));
         desktop.action("actionSave_Project_as")->trigger();
