@@ -41,7 +41,7 @@ struct RowKey
     const char *whatsThis;
 };
 
-// Generated from the form description of the page: every cell and row key.
+// Every cell and row key of the form: text, tool tip and item flags.
 const Cell Cells[] = {
     {"tblCANopenLine", 0, 0, true, "CANopen NMT functionality", "<html><head/><body><p>Configuration if the device is an NMT <span style=\" font-weight:600;\">slave</span> or an NMT <span style=\" font-weight:600;\">master</span>. Depending on this value the corresponding code is linked and initialized.</p></body></html>", 0x20},
     {"tblCANopenLine", 0, 1, false, nullptr, nullptr, 0},
