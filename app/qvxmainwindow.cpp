@@ -5,6 +5,7 @@
 
 #include "ui_qvxmainwindow.h"
 
+#include "canopenstacksettingsform.h"
 #include "debugconsoledialog.h"
 #include "devicedescriptionform.h"
 #include "generalsettingsform3.h"
@@ -238,7 +239,9 @@ void QvxMainWindow::addFormsToToolbox()
     mCommonSettingsForm = new GeneralSettingsForm3(false, this);
     mCommonSettingsForm->setObjectName(QStringLiteral("Common Settings"));
     mCommonSettingsForm->hide();
-    mCANopenStackSettingsForm = page(QStringLiteral("CANopen Stack Settings"));
+    mCANopenStackSettingsForm = new CANopenStackSettingsForm(false, this);
+    mCANopenStackSettingsForm->setObjectName(QStringLiteral("CANopen Stack Settings"));
+    mCANopenStackSettingsForm->hide();
     mJ1939SettingsForm = page(QStringLiteral("J1939 Configuration"));
     mJ1939SignalForm = new J1939SignalForm(this);
     mJ1939SignalForm->setObjectName(QStringLiteral("J1939 Signal Definition"));

@@ -219,7 +219,7 @@ void TestSearchSetting::directSearchFromOutput()
     desktop.window()->show();
     Desktop::settle();
     auto *output = desktop.window()->findChild<GeneratorOutputForm *>();
-    emit output->searchRequest(QStringLiteral("Limit Check"));
+    emit output->searchRequest(QStringLiteral("no such setting"));
     auto *dialog = qApp->findChild<SearchSettingDialog *>();
     if (!dialog) {
         for (QWidget *top : QApplication::topLevelWidgets()) {
@@ -229,13 +229,13 @@ void TestSearchSetting::directSearchFromOutput()
     }
     QVERIFY(dialog);
     QVERIFY(dialog->isVisible());
-    QCOMPARE(dialog->findChild<QLineEdit *>(QStringLiteral("edtSearchText"))->text(), QStringLiteral("Limit Check"));
+    QCOMPARE(dialog->findChild<QLineEdit *>(QStringLiteral("edtSearchText"))->text(), QStringLiteral("no such setting"));
     QCOMPARE(info(*dialog), QStringLiteral("Nothing found"));
     // The same text again is a new search, not the next hit.
-    emit output->searchRequest(QStringLiteral("not available"));
+    emit output->searchRequest(QStringLiteral("Limit Check"));
     const QString first = info(*dialog);
     QVERIFY(first.startsWith(QStringLiteral("Showing widget 1 of ")));
-    emit output->searchRequest(QStringLiteral("not available"));
+    emit output->searchRequest(QStringLiteral("Limit Check"));
     QCOMPARE(info(*dialog), first);
 }
 
