@@ -900,6 +900,8 @@ private slots:
         saveScreenshot(&window, "generalsettingsform-common");
         p.page->findChild<QTabWidget *>("tabWidget")->setCurrentIndex(2);
         saveScreenshot(&window, "generalsettingsform-optional");
+        p.page->findChild<QTabWidget *>("tabWidget")->setCurrentIndex(3);
+        saveScreenshot(&window, "generalsettingsform-indications");
         p.page->setParent(nullptr);
     }
 };
