@@ -1,11 +1,15 @@
 // The second-generation general settings form: its frame, the settings of
-// its ten tables and the rows of its first pages, read back from the
-// widgets that setupUi builds on a plain widget.
+// its ten tables, the rows and widgets of its nine pages and the slots that
+// its owner reaches by object name, read back from the widgets that setupUi
+// builds on a plain widget.
 
 #include "screenshot.h"
 #include "ui_generalsettingsform2.h"
 
+#include <QContextMenuEvent>
+#include <QHash>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QSplitter>
 #include <QTranslator>
 #include <QtTest>
@@ -46,9 +50,14 @@ struct Cell
     const char *text;
     const char *toolTip;
     int flags;
+    // The brush the form gives the item (0: none); see pageCells for what
+    // the item holds of it.
+    QRgb background = 0;
+    Qt::BrushStyle brushStyle = Qt::NoBrush;
 };
 
-// Start text, tool tip and flags of every cell of the first four pages.
+// Start text, tool tip, flags and background of every cell of the form's
+// property tables.
 const Cell cells[] = {
     // tableWidget
     {"tableWidget", 0, 0, true, u8"CANopen NMT functionality", u8"Selection if the device is an NMT slave or an NMT master. Depending on this value the corresponding code is linked and initialized.", 0x20},
@@ -192,6 +201,143 @@ const Cell cells[] = {
     {"tblOptional", 23, 1, true, u8"", u8"<html><head/><body><p>Number of ISO-TP connections. 0 (or empty) to disable ISO-TP functionality. Sets ISOTP_CONNECTION_CNT.</p></body></html>", 0x3f},
     {"tblOptional", 24, 0, true, u8"ID Negotiation supported", u8"", 0x3f},
     {"tblOptional", 24, 1, true, u8"", u8"<html><head/><body><p>Sets CO_IDNEGO_SUPPORTED.</p></body></html>", 0x3f},
+    // tblIndications
+    {"tblIndications", 0, 0, true, u8"", u8"<html><head/><body><p>CO_EVENT_DYNAMIC_CAN</p></body></html>", 0x3f},
+    {"tblIndications", 0, 1, true, u8"", u8"", 0x3f},
+    {"tblIndications", 1, 0, true, u8"", u8"(same values as above)", 0x00, qRgb(118, 118, 118), Qt::NoBrush},
+    {"tblIndications", 1, 1, true, u8"", u8"", 0x3f},
+    {"tblIndications", 2, 0, true, u8"", u8"CO_EVENT_DYNAMIC_SDO_SERVER_READ", 0x3f},
+    {"tblIndications", 2, 1, true, u8"", u8"", 0x3f},
+    {"tblIndications", 3, 0, true, u8"", u8"CO_EVENT_DYNAMIC_SDO_SERVER_WRITE", 0x3f},
+    {"tblIndications", 3, 1, true, u8"", u8"", 0x3f},
+    {"tblIndications", 4, 0, true, u8"", u8"CO_EVENT_DYNAMIC_SDO_SERVER_CHECK_WRITE", 0x3f},
+    {"tblIndications", 4, 1, true, u8"", u8"", 0x3f},
+    {"tblIndications", 5, 0, true, u8"", u8"CO_EVENT_DYNAMIC_SSDO_DOMAIN_WRITE", 0x3f},
+    {"tblIndications", 5, 1, true, u8"", u8"", 0x00, qRgb(113, 119, 123), Qt::NoBrush},
+    {"tblIndications", 6, 0, true, u8"", u8"CO_EVENT_DYNAMIC_SSDO_DOMAIN_READ", 0x3f},
+    {"tblIndications", 6, 1, true, u8"", u8"", 0x00},
+    {"tblIndications", 7, 0, true, u8"", u8"CO_EVENT_DYNAMIC_SDO_CLIENT_READ", 0x3f},
+    {"tblIndications", 7, 1, true, u8"", u8"", 0x3f},
+    {"tblIndications", 8, 0, true, u8"", u8"CO_EVENT_DYNAMIC_SDO_CLIENT_WRITE", 0x3f},
+    {"tblIndications", 8, 1, true, u8"", u8"", 0x3f},
+    {"tblIndications", 9, 0, true, u8"", u8"CO_EVENT_DYNAMIC_NETWORK_SDOCLIENT_USER", 0x3f},
+    {"tblIndications", 9, 1, true, u8"", u8"", 0x00, qRgb(121, 121, 121), Qt::NoBrush},
+    {"tblIndications", 10, 0, true, u8"", u8"CO_EVENT_DYNAMIC_SRD", 0x3f},
+    {"tblIndications", 10, 1, true, u8"", u8"", 0x3f, qRgb(113, 113, 113), Qt::NoBrush},
+    {"tblIndications", 11, 0, true, u8"", u8"This setting here is valid for the 3 settings below. CO_EVENT_DYNAMIC_PDO", 0x3f},
+    {"tblIndications", 11, 1, true, u8"", u8"", 0x00, qRgb(112, 112, 112), Qt::NoBrush},
+    {"tblIndications", 12, 0, true, u8"", u8"", 0x00, qRgb(117, 117, 117), Qt::NoBrush},
+    {"tblIndications", 12, 1, true, u8"", u8"Function to be called with reception of asynchronous PDOs.", 0x3f},
+    {"tblIndications", 13, 0, true, u8"", u8"", 0x00, qRgb(120, 120, 120), Qt::NoBrush},
+    {"tblIndications", 13, 1, true, u8"", u8"Function to be called with reception of synchronous PDOs.", 0x3f},
+    {"tblIndications", 14, 0, true, u8"", u8"", 0x00, qRgb(122, 122, 122), Qt::NoBrush},
+    {"tblIndications", 14, 1, true, u8"", u8"Function to be called if RPDO monitoring expires.", 0x3f},
+    {"tblIndications", 15, 0, true, u8"", u8"CO_EVENT_DYNAMIC_PDO_UPDATE", 0x37},
+    {"tblIndications", 15, 1, true, u8"", u8"", 0x34},
+    {"tblIndications", 16, 0, true, u8"", u8"CO_EVENT_DYNAMIC_MPDO", 0x3f},
+    {"tblIndications", 16, 1, true, u8"", u8"", 0x3f},
+    {"tblIndications", 17, 0, true, u8"", u8"CO_EVENT_DYNAMIC_NMT", 0x3f},
+    {"tblIndications", 17, 1, true, u8"", u8"", 0x3f},
+    {"tblIndications", 18, 0, true, u8"", u8"CO_EVENT_DYNAMIC_ERRCTRL", 0x3f},
+    {"tblIndications", 18, 1, true, u8"", u8"", 0x3f},
+    {"tblIndications", 19, 0, true, u8"", u8"CO_EVENT_DYNAMIC_STORE", 0x3f},
+    {"tblIndications", 19, 1, true, u8"", u8"", 0x3f},
+    {"tblIndications", 20, 0, true, u8"", u8"CO_EVENT_DYNAMIC_GFC", 0x3f},
+    {"tblIndications", 20, 1, true, u8"", u8"", 0x00, qRgb(116, 116, 116), Qt::NoBrush},
+    {"tblIndications", 21, 0, true, u8"", u8"CO_EVENT_DYNAMIC_SYNC", 0x3f},
+    {"tblIndications", 21, 1, true, u8"", u8"", 0x3f},
+    {"tblIndications", 22, 0, true, u8"", u8"CO_EVENT_DYNAMIC_SYNC_FINISHED", 0x3f},
+    {"tblIndications", 22, 1, true, u8"", u8"", 0x3f},
+    {"tblIndications", 23, 0, true, u8"", u8"CO_EVENT_DYNAMIC_LED", 0x3f},
+    {"tblIndications", 23, 1, true, u8"", u8"", 0x3f},
+    {"tblIndications", 24, 0, true, u8"", u8"", 0x3f},
+    {"tblIndications", 24, 1, true, u8"", u8"", 0x3f},
+    {"tblIndications", 25, 0, true, u8"", u8"CO_EVENT_DYNAMIC_EMCY", 0x3f},
+    {"tblIndications", 25, 1, true, u8"", u8"", 0x3f},
+    {"tblIndications", 26, 0, true, u8"", u8"CO_EVENT_DYNAMIC_EMCY_CONSUMER", 0x3f},
+    {"tblIndications", 26, 1, true, u8"", u8"", 0x3f},
+    {"tblIndications", 27, 0, true, u8"", u8"CO_EVENT_DYNAMIC_TIME", 0x3f},
+    {"tblIndications", 27, 1, true, u8"", u8"", 0x3f},
+    {"tblIndications", 28, 0, true, u8"", u8"CO_EVENT_DYNAMIC_LSS", 0x3f},
+    {"tblIndications", 28, 1, true, u8"", u8"", 0x3f},
+    {"tblIndications", 29, 0, true, u8"", u8"CO_EVENT_DYNAMIC_MANAGER", 0x3f},
+    {"tblIndications", 29, 1, true, u8"", u8"", 0x3f},
+    {"tblIndications", 30, 0, true, u8"", u8"CO_EVENT_DYNAMIC_CFG_MAN", 0x3f},
+    {"tblIndications", 30, 1, true, u8"", u8"", 0x3f},
+    {"tblIndications", 31, 0, true, u8"", u8"CO_EVENT_DYNAMIC_FLYMA", 0x3f},
+    {"tblIndications", 31, 1, true, u8"", u8"", 0x3f},
+    {"tblIndications", 32, 0, true, u8"", u8"CO_EVENT_DYNAMIC_OBJECT_CHANGED", 0x3f},
+    {"tblIndications", 32, 1, true, u8"", u8"", 0x00},
+    {"tblIndications", 33, 0, true, u8"", u8"Number of registered ISO-TP Server indication (callback) functions. ISOTP_EVENT_DYNAMIC_SERVER", 0x3f},
+    {"tblIndications", 33, 1, true, u8"", u8"", 0x00},
+    {"tblIndications", 34, 0, true, u8"", u8"Number of registered ISO-TP Client indication (callback) functions. Sets ISOTP_EVENT_DYNAMIC_CLIENT.", 0x3f},
+    {"tblIndications", 34, 1, true, u8"", u8"", 0x00},
+    {"tblIndications", 35, 0, true, u8"", u8"CO_EVENT_DYNAMIC_IDNEGO", 0x3f},
+    {"tblIndications", 35, 1, true, u8"", u8"", 0x00},
+    // tblGeneration
+    {"tblGeneration", 0, 0, true, u8"Initialization of managed variables", u8"", 0x20},
+    {"tblGeneration", 0, 1, true, u8"", u8"", 0x3f},
+    {"tblGeneration", 1, 0, true, u8"Use compact array definitions if applicable", u8"Only for CANopen Corvane: Compact array definition for sub indices with the same structure", 0x3f},
+    {"tblGeneration", 1, 1, true, u8"", u8"Enable compact array description. This may save FLASH memory, but generation time is much longer.", 0x3f},
+    {"tblGeneration", 2, 0, true, u8"Generate generation counter in gen_define.h", u8"", 0x3f},
+    {"tblGeneration", 2, 1, false, nullptr, nullptr, 0},
+    {"tblGeneration", 3, 0, true, u8"Memory specifier after static variables in gen_objdict.c", u8"", 0x3f},
+    {"tblGeneration", 3, 1, true, u8"", u8"", 0x3f},
+    {"tblGeneration", 4, 0, true, u8"Generate default values for variable strings", u8"", 0x3f},
+    {"tblGeneration", 4, 1, false, nullptr, nullptr, 0},
+    // tblHardware
+    {"tblHardware", 0, 0, true, u8"Interval of CPU timer in µs", u8"CO_TIMER_INTERVAL - This define specifies the timer interval of the CPU timer for the CANopen stack.", 0x20},
+    {"tblHardware", 0, 1, true, u8"10000", u8"", 0x3f},
+    {"tblHardware", 1, 0, true, u8"Endianess (Byte-Order)", u8"Little or Big Endian", 0x3f},
+    {"tblHardware", 1, 1, false, nullptr, nullptr, 0},
+    {"tblHardware", 2, 0, true, u8"Enable CAN Filter (FullCAN)", u8"<html><head/><body>\n<strong>CO_DRV_FILTER</strong><br/>\nThis setting activates the filter functionality. But note, you need a lot of filter to use it effectively. For a slave for example for the following services:\n<ul>\n<li>NMT</li>\n<li> SDO Request </li>\n<li> n RPDOs</li>\n</ul>\noptionally a slave can receive other nodes:\n\n<ul><li>Heart Beat (as consumer)</li>\n<li>EMCY (as consumer)</li>\n</ul>\nTypical the CAN controller is called FullCAN controller if it has  for each filtered out CAN frame Id a own hardware storage (message object).<br/>It can also be a sophisticated CAN receiver, preferred with a hardware FIFO,  with a sophisticated acceptance filter mechanism.</body></html>", 0x3f},
+    {"tblHardware", 2, 1, true, u8"", u8"<html><head/><body>This setting activates the filter functionality. But note, you need a lot of filter to use it effectively. For a slave for example for the following services:\n<ul>\n<li>NMT</li>\n<li> SDO Request </li>\n<li> n RPDOs</li>\n</ul>\noptionally a slave can receive other nodes:\n\n<ul><li>Heart Beat (as consumer)</li>\n<li>EMCY (as consumer)</li>\n</ul>\nTypical the CAN controller is called FullCAN controller if it has  for each filtered out CAN frame Id a own hardware storage (message object).<br/>It can also be a sophisticated CAN receiver, preferred with a hardware FIFO,  with a sophisticated acceptance filter mechanism.</body></html>", 0x3f},
+    {"tblHardware", 3, 0, true, u8"Enable CAN Group Filter", u8"CO_DRV_GROUP_FILTER\nThe group filter mechanism is a additional feature for the general filter mechanism. The most filter can set an acceptance mask. A  often used mask enable a group for all NodeIds of a specific  command group, e.g. heartbeat consumer. In this case only one filter is required for 128 message identifiers.\n", 0x3f},
+    {"tblHardware", 3, 1, true, u8"", u8"", 0x3f},
+    {"tblHardware", 4, 0, true, u8"Target define  (only if multiple targets are used)", u8"", 0x3f},
+    {"tblHardware", 4, 1, true, u8"", u8"<html><head/><body><p>Unique ID of target. Without white spaces. Used to identify a target out of multiple ones. E.g.  <span style=\" font-weight:600;\">XMC_FREERTOS</span> or <span style=\" font-weight:600;\">DSPIC_DEBUG.</span></p></body></html>", 0x3f},
+    // tblUSDO
+    {"tblUSDO", 0, 0, true, u8"Server - max. Connections (CO_USDO_SERVER_MAX_CON)", u8"This define specifies the maximal number of parallel USDO server connections.", 0x34},
+    {"tblUSDO", 0, 1, true, u8"1", u8"This define specifies the maximal number of parallel USDO server connections.", 0x3f},
+    {"tblUSDO", 1, 0, true, u8"Server - Bulk Timeout (CO_USDO_SERVER_BULK_TIMEOUT)", u8"", 0x34},
+    {"tblUSDO", 1, 1, true, u8"100", u8"", 0x3f},
+    {"tblUSDO", 2, 0, true, u8"Server - Domain Write Indication Size (CO_SUSDO_DOMAIN_CNT)", u8"", 0x34},
+    {"tblUSDO", 2, 1, true, u8"0", u8"This specifies the number of CAN FD messages before a domain indication. (Data size = nr * 60)", 0x3f},
+    {"tblUSDO", 3, 0, true, u8"Server - No. of dynamic Read Indications", u8"CO_EVENT_DYNAMIC_USDO_SERVER_READ", 0x3d},
+    {"tblUSDO", 3, 1, true, u8"0", u8"This define specifies to number of possible  USDO server read indication functions. 1 is sufficient in most applications.", 0x3f},
+    {"tblUSDO", 4, 0, true, u8"Server - No. of dynamic Write  Indications", u8"CO_EVENT_DYNAMIC_USDO_SERVER_WRITE", 0x34},
+    {"tblUSDO", 4, 1, true, u8"0", u8"This define specifies to number of possible  USDO server write indication functions. 1 is sufficient in most applications.", 0x3f},
+    {"tblUSDO", 5, 0, true, u8"Server - No. of dynamic Write  Check Indications", u8"CO_EVENT_DYNAMIC_USDO_SERVER_CHECK_WRITE", 0x3d},
+    {"tblUSDO", 5, 1, true, u8"0", u8"This define specifies to number of possible  USDO server check write indication functions. 1 is sufficient in most applications.", 0x3f},
+    {"tblUSDO", 6, 0, true, u8"Server - No. of dynamic Domain Write Indications", u8"CO_EVENT_DYNAMIC_SUSDO_DOMAIN_WRITE", 0x3d},
+    {"tblUSDO", 6, 1, true, u8"0", u8"This define specifies to number of possible  USDO server domain write indication functions. 1 is sufficient in most applications.", 0x3f},
+    {"tblUSDO", 7, 0, true, u8"Server - Limit check at write access", u8"", 0x3d},
+    {"tblUSDO", 7, 1, true, u8"0", u8"", 0x3f},
+    {"tblUSDO", 8, 0, true, u8"Server - static Read Indication function name", u8"", 0x3d},
+    {"tblUSDO", 8, 1, true, u8"", u8"Specify function name of static USDO server read indication function, if used", 0x3f},
+    {"tblUSDO", 9, 0, true, u8"Server - static Write Indication function name", u8"", 0x3d},
+    {"tblUSDO", 9, 1, true, u8"", u8"Specify function name of static USDO server write indication function, if used", 0x3f},
+    {"tblUSDO", 10, 0, true, u8"Server - static Domain Write Indication function name", u8"", 0x3d},
+    {"tblUSDO", 10, 1, true, u8"", u8"Specify function name of static USDO server domain write indication function, if used", 0x3f},
+    {"tblUSDO", 11, 0, true, u8"Client - max. Connections (CO_USDO_CLIENT_MAX_CON)", u8"", 0x3f, qRgb(255, 255, 127), Qt::SolidPattern},
+    {"tblUSDO", 11, 1, true, u8"0", u8"", 0x3f, qRgb(255, 255, 127), Qt::SolidPattern},
+    {"tblUSDO", 12, 0, true, u8"Client - No. of dynamic Read Indications", u8"CO_EVENT_DYNAMIC_USDO_CLIENT_READ", 0x3f, qRgb(255, 255, 127), Qt::SolidPattern},
+    {"tblUSDO", 12, 1, true, u8"0", u8"", 0x3f, qRgb(255, 255, 127), Qt::SolidPattern},
+    {"tblUSDO", 13, 0, true, u8"Client - No. of dynamic Write  Indications", u8"CO_EVENT_DYNAMIC_USDO_CLIENT_WRITE", 0x3f, qRgb(255, 255, 127), Qt::SolidPattern},
+    {"tblUSDO", 13, 1, true, u8"0", u8"", 0x3f, qRgb(255, 255, 127), Qt::SolidPattern},
+    // tblISOTP
+    {"tblISOTP", 0, 0, true, u8"", u8"Number of ISO-TP clients (per CAN line). Use comma-separated values like 2,0,1 for multiple CAN lines.", 0x3f},
+    {"tblISOTP", 1, 0, true, u8"", u8"Number of ISO-TP server (per CAN line). Use comma-separated values like 2,0,1 for multiple CAN lines.", 0x3f},
+    {"tblISOTP", 2, 0, true, u8"", u8"", 0x3f},
+    {"tblISOTP", 3, 0, true, u8"", u8"", 0x3f},
+    {"tblISOTP", 4, 0, true, u8"", u8"", 0x3f},
+    {"tblISOTP", 5, 0, true, u8"", u8"", 0x3f},
+    // tblUDS
+    {"tblUDS", 0, 0, true, u8"5", u8"", 0x3f},
+    {"tblUDS", 1, 0, true, u8"5200", u8"", 0x3f},
+    {"tblUDS", 2, 0, true, u8"0x7e0", u8"Specify the CAN-ID for physical address requests to the device (for each CAN line). Use comma-separated values (e.g. 0x7e0, 0x7e0) for multiple CAN lines", 0x3f},
+    {"tblUDS", 3, 0, true, u8"0x7e8", u8"Specify the CAN-ID for physical address responses from the device (for each CAN line). Use comma-separated values (e.g. 0x7e8,, 0x7e8) for multiple CAN lines", 0x3f},
+    {"tblUDS", 4, 0, true, u8"0x7df", u8"Specify the CAN-ID for functional address requests to the device (for each CAN line). Use comma-separated values (e.g. 0x7df,, 0x7df) for multiple CAN lines", 0x3f},
 };
 
 struct Labels
@@ -200,7 +346,8 @@ struct Labels
     QVector<const char *> rows;
 };
 
-// The texts of the hidden vertical header items.
+// The texts of the vertical header items: hidden on the property tables,
+// the row labels where the headers show.
 const Labels rowLabels[] = {
     // tableWidget
     {"tableWidget", {u8"uk", u8"Neue Zeile", u8"NodeId", u8"Neue Zeile", u8"Neue Zeile", u8"Neue Zeile", u8"Neue Zeile", u8"Neue Zeile", u8"Neue Zeile", u8"Neue Zeile", u8"Neue Zeile", u8"Neue Zeile", u8"Neue Zeile", u8"Neue Zeile", u8"Neue Zeile", u8"Neue Zeile", u8"Neue Zeile", u8"Neue Zeile", u8"Neue Zeile", u8"Neue Zeile", u8"Neue Zeile", u8"Neue Zeile", u8"Neue Zeile", u8"Neue Zeile", u8"Neue Zeile", u8"Neue Zeile", u8"Neue Zeile", u8"Neue Zeile", u8"Neue Zeile"}},
@@ -210,7 +357,74 @@ const Labels rowLabels[] = {
     {"tblQueue", {u8"NodeId", u8"NodeId", u8"NodeId", u8"user tx", u8"user rx", u8"sorted cob list", u8"only 1 hb consumer", u8"CANFD"}},
     // tblOptional
     {"tblOptional", {u8"NodeId", u8"LSS Inquiry", u8"NodeId", u8"NodeId", u8"SDO Block", u8"Neue Zeile", u8"Neue Zeile", u8"Neue Zeile", u8"SDO QUEE", u8"Neue Zeile", u8"SDO Queue internal access", u8"limit", u8"SDO Domain Ind Size", u8"SDO Client Special Callback", u8"emcy networking", u8"SDO networking", u8"bootup manager", u8"config manager", u8"sdo split indici", u8"srdo loop", u8"SRDO Timer", u8"dynod", u8"bitweise", u8"ISO-TP", u8"IdNego"}},
+    // tblIndications
+    {"tblIndications", {u8"CAN Event", u8"Communication Event", u8"SDO Server Read", u8"SDO Server Write ", u8"SDO Server Check Write", u8"SDO Server Domain Write", u8"SDO Server Domain Read", u8"SDO Client Read ", u8"SDO Client Write", u8"SDO Network Client Event", u8"SDO Requesting Device (SRD) event", u8"PDO Event", u8"PDO Event (asynchronous)", u8"PDO Event (synchronous)", u8"PDO RPDO Timeout Event", u8"PDO Update Event", u8"MPDO Event", u8"NMT Event", u8"NMT Error Control Event", u8"Store/Restore/LOAD Event", u8"GFC Event", u8"SYNC Event", u8"SYNC Event finished", u8"LED Red Event", u8"LED Green Event", u8"Emergency Producer Event", u8"Emergency Consumer Event", u8"Time Stamp Consumer Event", u8"LSS Event", u8"NMT Bootup Manager Event", u8"Configuration Manager Event", u8"Flying Master Event", u8"Object Changed Event", u8"ISO-TP Server Event", u8"ISO-TP Client Event", u8"ID Negotiation Event"}},
+    // tblGeneration
+    {"tblGeneration", {u8"NodeId", u8"compact", u8"gen_gencount", u8"memspec", u8"stringdefault"}},
+    // tblHardware
+    {"tblHardware", {u8"timer", u8"endian", u8"filter", u8"group_filter", u8"target_id"}},
+    // tblUSDO
+    {"tblUSDO", {u8"USDO Client Count", u8"USDO Server Count", u8"USDO server domin ind size ", u8"Neue Zeile", u8"USDO Client Int", u8"Neue Zeile", u8"USDO Server max Con", u8"USDO Server Limit Check", u8"USDO static ReadInd", u8"USDO static WriteInd", u8"USDO static DomainWrteInd", u8"USDO Client Start", u8"USDO Client No Read", u8"USDO Client No Write"}},
+    // tblISOTP
+    {"tblISOTP", {u8"No of ISO-TP Client Connections", u8"No of ISO-TP Server Connections", u8"No of Dynamic Server Indications", u8"No of Dynamic Client Indications", u8"No of Dynamic Client TX Ack Indications", u8"No of Dynamic Split Indications"}},
+    // tblUDS
+    {"tblUDS", {u8"Security Seed/Key Length", u8"Session Timeout (ms)", u8"Physical address request ID", u8"Physical address response ID", u8"Function address request ID"}},
 };
+
+struct Tip
+{
+    const char *table;
+    int section;
+    const char *toolTip;
+};
+
+// The only vertical header items with a tool tip.
+const Tip rowTips[] = {
+    {"tblOptional", 22, u8"CO_PDO_BIT_MAPPING"},
+    {"tblIndications", 5, u8"Enable indication function(s)/callback(s) that are called after a part of a domain is transferred."},
+    {"tblIndications", 6, u8"Enable indication function(s)/callback(s) that are called after a part of a domain is transferred."},
+};
+
+// The only horizontal header items with a tool tip.
+const Tip columnTips[] = {
+    {"tblIndications", 0, u8"Number of indication functions that may be registered dynamically for this event"},
+    {"tblIndications", 1, u8"Name of static indication function for this event"},
+};
+
+// Texts of the widgets of the last five pages, read through their
+// properties; an empty text means that the form sets none.
+struct WidgetText
+{
+    const char *object;
+    const char *property;
+    const char *text;
+};
+const WidgetText widgetTexts[] = {
+    {"cbDynamicIndication", "text", u8"Enable dynamic registration of indication functions"},
+    {"cbDynamicIndication", "toolTip", u8""},
+    {"cbAllTargets", "toolTip", u8"<html><head/><body><p>If this is checked, all <span style=\" font-weight:600;\">targets</span> are written into gen_define.h and the activation must be handled by a define.</p><p><br/></p><p>If this is unchecked, only the <span style=\" font-weight:600;\">active target </span>is written into gen_define.h and it will be active.</p><p><br/></p><p>If this is unchecked and there are no active targets, the 1st target will be written into gen_define.h and it will be active due to backward compability.</p></body></html>"},
+    {"cbAllTargets", "text", u8"Include all targets in gen_define.h"},
+    {"label_2", "text", u8"Target specific defines"},
+    {"label_2", "toolTip", u8""},
+    {"textHDefines", "plainText", u8""},
+    {"textHDefines", "toolTip", u8""},
+    {"gbISOTP", "toolTip", u8"Enable ISO-TP"},
+    {"gbISOTP", "title", u8"ISO-TP Support"},
+    {"gbUDSServer", "toolTip", u8"Enable UDS (UDS server extension required)"},
+    {"gbUDSServer", "title", u8"UDS Server Support"},
+};
+
+const char *const tabTitles[] = {"Old", "CANopen", "Queue && Buffer", "Optional Services", "Indication functions",
+                                 "Generation", "Hardware/Target", "USDO", "ISO-TP && UDS"};
+
+template <std::size_t N>
+QString tipOf(const Tip (&tips)[N], const QString &table, int section)
+{
+    for (const Tip &tip : tips)
+        if (table == QLatin1String(tip.table) && tip.section == section)
+            return QString::fromUtf8(tip.toolTip);
+    return QString();
+}
 
 // Answers every text of the form's context with a marked text, so a test
 // sees which texts went through translation.
@@ -228,6 +442,26 @@ public:
 
 } // namespace
 
+// A form owner with the slots by object name that the settings page has;
+// each records the call, so a test sees which widget reached its slot.
+class SlotProbe : public QWidget
+{
+    Q_OBJECT
+public:
+    QStringList calls;
+
+public slots:
+    void on_btnResetChanges_clicked() { calls << QStringLiteral("reset"); }
+    void on_btnImportSettings_clicked() { calls << QStringLiteral("import"); }
+    void on_cbDynamicIndication_clicked(bool checked) { calls << QStringLiteral("dynamic %1").arg(checked); }
+    void on_cbAllTargets_clicked(bool checked) { calls << QStringLiteral("all targets %1").arg(checked); }
+    void on_gbUDSServer_clicked(bool checked) { calls << QStringLiteral("uds %1").arg(checked); }
+    void on_tabWidget_2_customContextMenuRequested(const QPoint &pos)
+    {
+        calls << QStringLiteral("menu %1,%2").arg(pos.x()).arg(pos.y());
+    }
+};
+
 class TestGeneralSettingsForm2 : public QObject
 {
     Q_OBJECT
@@ -240,8 +474,16 @@ private slots:
     void tableSettings();
     void pageCells_data();
     void pageCells();
+    void lastPagesLayout();
+    void lastPagesStartStates();
+    void cellEditors_data();
+    void cellEditors();
+    void ownerNames();
+    void slotsByName();
     void retranslationRestoresTexts();
+    void retranslationFindsPagesByWidget();
     void untranslatedToolTip();
+    void textsGoThroughTranslation();
     void screenshots();
 };
 
@@ -490,6 +732,12 @@ void TestGeneralSettingsForm2::pageCells_data()
     QTest::newRow("CANopen") << "tblCommon" << 12 << 7;
     QTest::newRow("Queue & Buffer") << "tblQueue" << 15 << 8;
     QTest::newRow("Optional Services") << "tblOptional" << 49 << 25;
+    QTest::newRow("Indication functions") << "tblIndications" << 72 << 36;
+    QTest::newRow("Generation") << "tblGeneration" << 8 << 5;
+    QTest::newRow("Hardware/Target") << "tblHardware" << 9 << 5;
+    QTest::newRow("USDO") << "tblUSDO" << 28 << 14;
+    QTest::newRow("ISO-TP") << "tblISOTP" << 6 << 6;
+    QTest::newRow("UDS") << "tblUDS" << 5 << 5;
 }
 
 void TestGeneralSettingsForm2::pageCells()
@@ -531,7 +779,14 @@ void TestGeneralSettingsForm2::pageCells()
         QCOMPARE(item->toolTip(), QString::fromUtf8(cell.toolTip));
         QCOMPARE(int(item->flags()), cell.flags);
         QVERIFY2(!item->data(Qt::CheckStateRole).isValid(), where.constData());
-        QVERIFY2(!item->data(Qt::BackgroundRole).isValid(), where.constData());
+        // The form's NoBrush brushes paint nothing, and the toolkit's
+        // setBackground() stores no background for them at all.
+        const bool held = cell.background != 0 && cell.brushStyle != Qt::NoBrush;
+        QCOMPARE(item->data(Qt::BackgroundRole).isValid(), held);
+        if (held) {
+            QCOMPARE(item->background().color(), QColor::fromRgba(cell.background));
+            QCOMPARE(item->background().style(), cell.brushStyle);
+        }
         QVERIFY2(!item->data(Qt::ForegroundRole).isValid(), where.constData());
         QVERIFY2(!item->data(Qt::TextAlignmentRole).isValid(), where.constData());
         // Only the header-files row of the old page has a font of its own.
@@ -549,13 +804,256 @@ void TestGeneralSettingsForm2::pageCells()
         for (int r = 0; r < labels.rows.size(); ++r)
             QCOMPARE(t->verticalHeaderItem(r)->text(), QString::fromUtf8(labels.rows[r]));
     }
-    // The one row label with a tool tip.
-    for (int r = 0; r < t->rowCount(); ++r) {
-        const bool tipped = table == QLatin1String("tblOptional") && r == 22;
-        QCOMPARE(t->verticalHeaderItem(r)->toolTip(), tipped ? QStringLiteral("CO_PDO_BIT_MAPPING") : QString());
-    }
+    for (int r = 0; r < t->rowCount(); ++r)
+        QCOMPARE(t->verticalHeaderItem(r)->toolTip(), tipOf(rowTips, table, r));
+    for (int c = 0; c < t->columnCount(); ++c)
+        QCOMPARE(t->horizontalHeaderItem(c)->toolTip(), tipOf(columnTips, table, c));
     if (table == QLatin1String("tblCommon"))
         QVERIFY(t->toolTip().isEmpty());
+}
+
+void TestGeneralSettingsForm2::lastPagesLayout()
+{
+    Form f;
+    const Ui_GeneralSettingsForm2 &ui = f.ui;
+
+    // Each box layout of the last five pages with its items, top to bottom
+    // or left to right.
+    const QVector<QPair<QLayout *, QVector<QObject *>>> layouts = {
+        {ui.verticalLayout_7, {ui.cbDynamicIndication, ui.tblIndications}},
+        {ui.verticalLayout_8, {ui.tblGeneration}},
+        {ui.verticalLayout_11, {ui.frame, ui.tabWidget_2}},
+        {ui.verticalLayout_12, {ui.cbAllTargets}},
+        {ui.verticalLayout_10, {ui.verticalLayout_9}},
+        {ui.verticalLayout_9, {ui.tblHardware, ui.label_2, ui.textHDefines}},
+        {ui.verticalLayout_13, {ui.tblUSDO}},
+        {ui.verticalLayout_14, {ui.horizontalLayout_2}},
+        {ui.horizontalLayout_2, {ui.gbISOTP, ui.gbUDSServer}},
+        {ui.verticalLayout_15, {ui.tblISOTP}},
+        {ui.verticalLayout_16, {ui.tblUDS}},
+    };
+    for (const auto &entry : layouts) {
+        QLayout *layout = entry.first;
+        QCOMPARE(layout->count(), entry.second.size());
+        for (int i = 0; i < layout->count(); ++i) {
+            QLayoutItem *item = layout->itemAt(i);
+            QObject *held = item->widget() ? static_cast<QObject *>(item->widget()) : item->layout();
+            QVERIFY2(held == entry.second[i], qPrintable(layout->objectName()));
+            QCOMPARE(static_cast<QBoxLayout *>(layout)->stretch(i), 0);
+            QCOMPARE(item->alignment(), Qt::Alignment());
+        }
+    }
+
+    QCOMPARE(ui.frame->frameShape(), QFrame::StyledPanel);
+    QCOMPARE(ui.frame->frameShadow(), QFrame::Raised);
+    QCOMPARE(ui.verticalLayout_12->spacing(), 0);
+    QCOMPARE(ui.verticalLayout_12->contentsMargins(), QMargins(0, 0, 0, 0));
+    QCOMPARE(ui.tabWidget_2->count(), 1);
+    QCOMPARE(ui.tabWidget_2->widget(0), ui.tab_8);
+    QCOMPARE(ui.tabWidget_2->currentWidget(), ui.tab_8);
+
+    for (const WidgetText &expected : widgetTexts) {
+        QObject *object = f.widget.findChild<QObject *>(QLatin1String(expected.object));
+        QVERIFY2(object, expected.object);
+        QCOMPARE(object->property(expected.property).toString(), QString::fromUtf8(expected.text));
+    }
+    // The text box for the target defines keeps a new text box's settings.
+    QPlainTextEdit fresh;
+    QCOMPARE(ui.textHDefines->lineWrapMode(), fresh.lineWrapMode());
+    QCOMPARE(ui.textHDefines->backgroundVisible(), fresh.backgroundVisible());
+    QCOMPARE(ui.textHDefines->tabStopDistance(), fresh.tabStopDistance());
+    QCOMPARE(ui.label_2->textFormat(), Qt::AutoText);
+}
+
+void TestGeneralSettingsForm2::lastPagesStartStates()
+{
+    Form f;
+    const Ui_GeneralSettingsForm2 &ui = f.ui;
+
+    // The form does not tie the check box to column 0: the column shows
+    // while the box is unchecked, and a click on the plain form changes
+    // nothing in the table.
+    QVERIFY(ui.cbDynamicIndication->isEnabled());
+    QVERIFY(!ui.cbDynamicIndication->isChecked());
+    QVERIFY(!ui.tblIndications->isColumnHidden(0));
+    ui.cbDynamicIndication->click();
+    QVERIFY(ui.cbDynamicIndication->isChecked());
+    QVERIFY(!ui.tblIndications->isColumnHidden(0));
+
+    QVERIFY(!ui.cbAllTargets->isChecked());
+    // The page switches the inner tab widget to custom menus, not the form.
+    QCOMPARE(ui.tabWidget_2->contextMenuPolicy(), Qt::DefaultContextMenu);
+
+    // Both group boxes start unchecked, which disables their tables; each
+    // box enables its own table only.
+    QVERIFY(ui.gbISOTP->isCheckable());
+    QVERIFY(ui.gbUDSServer->isCheckable());
+    QVERIFY(!ui.gbISOTP->isChecked());
+    QVERIFY(!ui.gbUDSServer->isChecked());
+    QVERIFY(!ui.tblISOTP->isEnabled());
+    QVERIFY(!ui.tblUDS->isEnabled());
+    ui.gbISOTP->setChecked(true);
+    QVERIFY(ui.tblISOTP->isEnabled());
+    QVERIFY(!ui.tblUDS->isEnabled());
+    ui.gbISOTP->setChecked(false);
+    ui.gbUDSServer->setChecked(true);
+    QVERIFY(!ui.tblISOTP->isEnabled());
+    QVERIFY(ui.tblUDS->isEnabled());
+
+    // The ten stack defines of the USDO page, each named by its row's
+    // property cell, in the text or as the tool tip.
+    const QVector<QPair<int, QString>> defines = {
+        {0, "CO_USDO_SERVER_MAX_CON"}, {1, "CO_USDO_SERVER_BULK_TIMEOUT"}, {2, "CO_SUSDO_DOMAIN_CNT"},
+        {3, "CO_EVENT_DYNAMIC_USDO_SERVER_READ"}, {4, "CO_EVENT_DYNAMIC_USDO_SERVER_WRITE"},
+        {5, "CO_EVENT_DYNAMIC_USDO_SERVER_CHECK_WRITE"}, {6, "CO_EVENT_DYNAMIC_SUSDO_DOMAIN_WRITE"},
+        {11, "CO_USDO_CLIENT_MAX_CON"}, {12, "CO_EVENT_DYNAMIC_USDO_CLIENT_READ"},
+        {13, "CO_EVENT_DYNAMIC_USDO_CLIENT_WRITE"}};
+    for (const auto &define : defines) {
+        QTableWidgetItem *item = ui.tblUSDO->item(define.first, 0);
+        QVERIFY2(item->text().contains(QLatin1Char('(') + define.second + QLatin1Char(')'))
+                     || item->toolTip() == define.second,
+                 qPrintable(define.second));
+    }
+}
+
+void TestGeneralSettingsForm2::cellEditors_data()
+{
+    QTest::addColumn<int>("page");
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<int>("row");
+    QTest::addColumn<int>("column");
+    QTest::addColumn<bool>("editor");
+
+    QTest::newRow("indications, disabled column 0") << 4 << "tblIndications" << 1 << 0 << false;
+    QTest::newRow("indications, disabled column 1") << 4 << "tblIndications" << 33 << 1 << false;
+    QTest::newRow("indications, brush but new flags") << 4 << "tblIndications" << 10 << 1 << true;
+    QTest::newRow("indications, editable without drop") << 4 << "tblIndications" << 15 << 0 << true;
+    QTest::newRow("indications, enabled only") << 4 << "tblIndications" << 15 << 1 << false;
+    QTest::newRow("generation, enabled only") << 5 << "tblGeneration" << 0 << 0 << false;
+    QTest::newRow("generation, new flags") << 5 << "tblGeneration" << 1 << 0 << true;
+    QTest::newRow("hardware, enabled only") << 6 << "tblHardware" << 0 << 0 << false;
+    QTest::newRow("hardware, new flags") << 6 << "tblHardware" << 4 << 0 << true;
+    QTest::newRow("USDO, not selectable") << 7 << "tblUSDO" << 0 << 0 << false;
+    QTest::newRow("USDO, selectable") << 7 << "tblUSDO" << 3 << 0 << false;
+    QTest::newRow("USDO, client row") << 7 << "tblUSDO" << 11 << 0 << true;
+    QTest::newRow("USDO, value") << 7 << "tblUSDO" << 8 << 1 << true;
+}
+
+void TestGeneralSettingsForm2::cellEditors()
+{
+    QFETCH(int, page);
+    QFETCH(QString, table);
+    QFETCH(int, row);
+    QFETCH(int, column);
+    QFETCH(bool, editor);
+
+    Form f;
+    f.ui.tabWidget->setCurrentIndex(page);
+    f.widget.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f.widget));
+    auto *t = f.widget.findChild<QTableWidget *>(table);
+    QTableWidgetItem *item = t->item(row, column);
+    QVERIFY(item);
+    t->scrollToItem(item);
+    QCoreApplication::processEvents();
+
+    // A double click (the test tool sends its second press as the double
+    // click event alone) opens an editor on exactly the editable cells.
+    const QPoint centre = t->visualItemRect(item).center();
+    QTest::mouseClick(t->viewport(), Qt::LeftButton, {}, centre);
+    QTest::mouseDClick(t->viewport(), Qt::LeftButton, {}, centre);
+    const auto editors = t->viewport()->findChildren<QLineEdit *>();
+    QCOMPARE(!editors.isEmpty(), editor);
+    // None of these tables selects by a click.
+    if (t->selectionMode() == QAbstractItemView::NoSelection)
+        QVERIFY(t->selectedItems().isEmpty());
+}
+
+void TestGeneralSettingsForm2::ownerNames()
+{
+    Form f;
+    const Ui_GeneralSettingsForm2 &ui = f.ui;
+
+    // Each widget that the settings page addresses by name, with the title
+    // of the page it stands on (none: outside the tab widget's pages).
+    struct Named
+    {
+        const char *name;
+        const char *kind;
+        const char *page;
+    };
+    const Named names[] = {
+        {"tabWidget", "QTabWidget", nullptr},
+        {"btnResetChanges", "QPushButton", nullptr},
+        {"btnImportSettings", "QPushButton", nullptr},
+        {"plainTextEdit", "QPlainTextEdit", nullptr},
+        {"tblCommon", "QTableWidget", "CANopen"},
+        {"tblQueue", "QTableWidget", "Queue && Buffer"},
+        {"tblOptional", "QTableWidget", "Optional Services"},
+        {"cbDynamicIndication", "QCheckBox", "Indication functions"},
+        {"tblIndications", "QTableWidget", "Indication functions"},
+        {"tblGeneration", "QTableWidget", "Generation"},
+        {"cbAllTargets", "QCheckBox", "Hardware/Target"},
+        {"tabWidget_2", "QTabWidget", "Hardware/Target"},
+        {"tblHardware", "QTableWidget", "Hardware/Target"},
+        {"textHDefines", "QPlainTextEdit", "Hardware/Target"},
+        {"tab_9", "QWidget", "USDO"},
+        {"tblUSDO", "QTableWidget", "USDO"},
+        {"gbISOTP", "QGroupBox", "ISO-TP && UDS"},
+        {"tblISOTP", "QTableWidget", "ISO-TP && UDS"},
+        {"gbUDSServer", "QGroupBox", "ISO-TP && UDS"},
+    };
+    for (const Named &named : names) {
+        auto *widget = f.widget.findChild<QWidget *>(QLatin1String(named.name));
+        QVERIFY2(widget, named.name);
+        QCOMPARE(widget->metaObject()->className(), named.kind);
+        QString page;
+        for (QWidget *w = widget; w && w != &f.widget; w = w->parentWidget())
+            if (ui.tabWidget->indexOf(w) >= 0)
+                page = ui.tabWidget->tabText(ui.tabWidget->indexOf(w));
+        QCOMPARE(page, named.page ? QString::fromUtf8(named.page) : QString());
+    }
+
+    // The value items that the page writes into: the item of row 4 of
+    // tblCommon, whose flags follow the NMT choice, and column 0 of
+    // tblISOTP, which the UDS group box fills.
+    QVERIFY(ui.tblCommon->item(4, 1));
+    for (int r = 0; r < 6; ++r)
+        QVERIFY(ui.tblISOTP->item(r, 0));
+    // The cells that take an editor widget lie inside their tables.
+    const QVector<QPair<QTableWidget *, QPoint>> editorCells = {
+        {ui.tblCommon, {0, 1}}, {ui.tblCommon, {5, 1}}, {ui.tblQueue, {5, 1}}, {ui.tblQueue, {6, 1}},
+        {ui.tblQueue, {7, 1}}};
+    for (const auto &cell : editorCells) {
+        QVERIFY(cell.second.x() < cell.first->rowCount());
+        QVERIFY(cell.second.y() < cell.first->columnCount());
+    }
+}
+
+void TestGeneralSettingsForm2::slotsByName()
+{
+    SlotProbe probe;
+    Ui_GeneralSettingsForm2 ui;
+    ui.setupUi(&probe);
+    probe.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&probe));
+
+    ui.btnResetChanges->click();
+    ui.btnImportSettings->click();
+    ui.cbDynamicIndication->click();
+    ui.cbAllTargets->click();
+    ui.tabWidget->setCurrentWidget(ui.tab_10);
+    QTest::keyClick(ui.gbUDSServer, Qt::Key_Space);
+    ui.tabWidget->setCurrentWidget(ui.tab_7);
+    ui.tabWidget_2->setContextMenuPolicy(Qt::CustomContextMenu);
+    QContextMenuEvent menu(QContextMenuEvent::Mouse, QPoint(12, 7));
+    QCoreApplication::sendEvent(ui.tabWidget_2, &menu);
+
+    // A click on the ISO-TP group box checks it and reaches no slot.
+    QTest::keyClick(ui.gbISOTP, Qt::Key_Space);
+    QVERIFY(ui.gbISOTP->isChecked());
+
+    QCOMPARE(probe.calls, QStringList({"reset", "import", "dynamic 1", "all targets 1", "uds 1", "menu 12,7"}));
 }
 
 void TestGeneralSettingsForm2::retranslationRestoresTexts()
@@ -563,22 +1061,53 @@ void TestGeneralSettingsForm2::retranslationRestoresTexts()
     Form f;
     const auto tables = f.widget.findChildren<QTableWidget *>();
     QCOMPARE(tables.size(), 10);
+    QHash<QTableWidgetItem *, QPair<Qt::ItemFlags, QVariant>> settings;
     for (QTableWidget *t : tables) {
         for (int r = 0; r < t->rowCount(); ++r)
             for (int c = 0; c < t->columnCount(); ++c)
                 if (QTableWidgetItem *item = t->item(r, c)) {
+                    settings.insert(item, {item->flags(), item->data(Qt::BackgroundRole)});
                     item->setText(QStringLiteral("typed"));
                     item->setToolTip(QStringLiteral("typed tip"));
                 }
+        for (int r = 0; r < t->rowCount(); ++r)
+            t->verticalHeaderItem(r)->setText(QStringLiteral("typed"));
+        for (int c = 0; c < t->columnCount(); ++c)
+            t->horizontalHeaderItem(c)->setText(QStringLiteral("typed"));
         t->setSortingEnabled(true);
     }
-    f.ui.tabWidget->setTabText(1, QStringLiteral("renamed"));
+    for (int i = 0; i < f.ui.tabWidget->count(); ++i)
+        f.ui.tabWidget->setTabText(i, QStringLiteral("renamed"));
+    f.ui.tabWidget_2->setTabText(0, QStringLiteral("renamed"));
+    for (const WidgetText &text : widgetTexts)
+        f.widget.findChild<QObject *>(QLatin1String(text.object))->setProperty(text.property, QStringLiteral("typed"));
 
     f.ui.retranslateUi(&f.widget);
 
-    for (QTableWidget *t : tables)
+    for (QTableWidget *t : tables) {
         QVERIFY2(t->isSortingEnabled(), qPrintable(t->objectName()));
-    QCOMPARE(f.ui.tabWidget->tabText(1), QStringLiteral("CANopen"));
+        for (int c = 0; c < t->columnCount(); ++c)
+            QVERIFY(t->horizontalHeaderItem(c)->text() != QLatin1String("typed"));
+    }
+    for (const Labels &labels : rowLabels) {
+        auto *t = f.widget.findChild<QTableWidget *>(QLatin1String(labels.table));
+        for (int r = 0; r < labels.rows.size(); ++r)
+            QCOMPARE(t->verticalHeaderItem(r)->text(), QString::fromUtf8(labels.rows[r]));
+    }
+    for (int i = 0; i < f.ui.tabWidget->count(); ++i)
+        QCOMPARE(f.ui.tabWidget->tabText(i), QString::fromUtf8(tabTitles[i]));
+    QCOMPARE(f.ui.tabWidget_2->tabText(0), QStringLiteral("Target 1"));
+    // Texts the form sets come back; where it sets none, the typed text stays.
+    for (const WidgetText &text : widgetTexts) {
+        const QString start = QString::fromUtf8(text.text);
+        QCOMPARE(f.widget.findChild<QObject *>(QLatin1String(text.object))->property(text.property).toString(),
+                 start.isEmpty() ? QStringLiteral("typed") : start);
+    }
+    // Retranslation leaves flags and backgrounds alone.
+    for (auto it = settings.cbegin(); it != settings.cend(); ++it) {
+        QCOMPARE(it.key()->flags(), it.value().first);
+        QCOMPARE(it.key()->data(Qt::BackgroundRole), it.value().second);
+    }
     for (const Cell &cell : cells) {
         auto *t = f.widget.findChild<QTableWidget *>(QLatin1String(cell.table));
         QTableWidgetItem *item = t->item(cell.row, cell.column);
@@ -593,6 +1122,27 @@ void TestGeneralSettingsForm2::retranslationRestoresTexts()
         const QString tip = QString::fromUtf8(cell.toolTip);
         QCOMPARE(item->toolTip(), tip.isEmpty() || fixed ? QStringLiteral("typed tip") : tip);
     }
+}
+
+void TestGeneralSettingsForm2::retranslationFindsPagesByWidget()
+{
+    // The page removes "Old", and with its flag further pages: every page
+    // left keeps its own title, and a removed page gets none.
+    Form f;
+    QTabWidget *tabs = f.ui.tabWidget;
+    tabs->removeTab(tabs->indexOf(f.ui.tab));
+    tabs->removeTab(tabs->indexOf(f.ui.tab_5));
+    tabs->removeTab(tabs->indexOf(f.ui.tab_9));
+    for (int i = 0; i < tabs->count(); ++i)
+        tabs->setTabText(i, QStringLiteral("renamed"));
+
+    f.ui.retranslateUi(&f.widget);
+
+    const QStringList titles = {"CANopen", "Queue && Buffer", "Optional Services", "Generation", "Hardware/Target",
+                                "ISO-TP && UDS"};
+    QCOMPARE(tabs->count(), titles.size());
+    for (int i = 0; i < titles.size(); ++i)
+        QCOMPARE(tabs->tabText(i), titles[i]);
 }
 
 void TestGeneralSettingsForm2::untranslatedToolTip()
@@ -625,13 +1175,49 @@ void TestGeneralSettingsForm2::untranslatedToolTip()
     }
 }
 
+void TestGeneralSettingsForm2::textsGoThroughTranslation()
+{
+    // No text of the last five pages is set while the form is built: all
+    // of them, header texts and row labels included, are translated.
+    Form f;
+    MarkingTranslator translator;
+    QCoreApplication::installTranslator(&translator);
+    f.ui.retranslateUi(&f.widget);
+    QCoreApplication::removeTranslator(&translator);
+
+    const QString mark = QStringLiteral("T:");
+    for (int i = 0; i < f.ui.tabWidget->count(); ++i)
+        QCOMPARE(f.ui.tabWidget->tabText(i), mark + QString::fromUtf8(tabTitles[i]));
+    QCOMPARE(f.ui.tabWidget_2->tabText(0), QStringLiteral("T:Target 1"));
+    for (const WidgetText &text : widgetTexts) {
+        const QString start = QString::fromUtf8(text.text);
+        const QString shown = f.widget.findChild<QObject *>(QLatin1String(text.object))->property(text.property).toString();
+        QCOMPARE(shown, start.isEmpty() ? start : mark + start);
+    }
+    for (QTableWidget *t : f.widget.findChildren<QTableWidget *>()) {
+        for (int c = 0; c < t->columnCount(); ++c) {
+            QTableWidgetItem *header = t->horizontalHeaderItem(c);
+            QVERIFY2(header->text().startsWith(mark), qPrintable(t->objectName()));
+            const QString tip = tipOf(columnTips, t->objectName(), c);
+            QCOMPARE(header->toolTip(), tip.isEmpty() ? tip : mark + tip);
+        }
+        for (int r = 0; r < t->rowCount(); ++r) {
+            QTableWidgetItem *header = t->verticalHeaderItem(r);
+            QVERIFY2(header->text().startsWith(mark), qPrintable(t->objectName()));
+            const QString tip = tipOf(rowTips, t->objectName(), r);
+            QCOMPARE(header->toolTip(), tip.isEmpty() ? tip : mark + tip);
+        }
+    }
+}
+
 void TestGeneralSettingsForm2::screenshots()
 {
     Form f;
     f.widget.show();
     QVERIFY(QTest::qWaitForWindowExposed(&f.widget));
-    const char *names[] = {"old", "canopen", "queue", "optional"};
-    for (int i = 0; i < 4; ++i) {
+    const char *names[] = {"old", "canopen", "queue", "optional", "indications", "generation", "hardware", "usdo",
+                           "isotp_uds"};
+    for (int i = 0; i < 9; ++i) {
         f.ui.tabWidget->setCurrentIndex(i);
         QCOMPARE(f.ui.tabWidget->currentIndex(), i);
         saveScreenshot(&f.widget, QStringLiteral("generalsettingsform2_%1").arg(QLatin1String(names[i])));
