@@ -7,6 +7,7 @@
 
 #include "debugconsoledialog.h"
 #include "devicedescriptionform.h"
+#include "j1939settingsform.h"
 #include "generatoroutputform.h"
 #include "guioutputhandler.h"
 #include "guipostgenprogresshandler.h"
@@ -235,7 +236,9 @@ void QvxMainWindow::addFormsToToolbox()
     };
     mCommonSettingsForm = page(QStringLiteral("Common Settings"));
     mCANopenStackSettingsForm = page(QStringLiteral("CANopen Stack Settings"));
-    mJ1939SettingsForm = page(QStringLiteral("J1939 Configuration"));
+    mJ1939SettingsForm = new J1939SettingsForm(this);
+    mJ1939SettingsForm->setObjectName(QStringLiteral("J1939 Configuration"));
+    mJ1939SettingsForm->hide();
     mJ1939SignalForm = new J1939SignalForm(this);
     mJ1939SignalForm->setObjectName(QStringLiteral("J1939 Signal Definition"));
     mJ1939SignalForm->hide();
