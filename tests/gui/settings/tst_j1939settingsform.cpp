@@ -187,16 +187,18 @@ void TestJ1939SettingsForm::texts_data()
     QTest::newRow("SDG timer label") << "label_13" << "SDG Timer Interval (µs):" << "";
     QTest::newRow("FD 11 bit") << "cbFD11bitMulti" << "J1939 FD 11 bit Multi-PG"
                                << "Enable J1939 FD (J1939-22) Multi-PG with 11 bit  CAN-ID for broadcast.";
+    // Rich text shows one blank for two, and an empty paragraph as an
+    // empty line; the stored text keeps the two blanks.
     QTest::newRow("CiA 510 client") << "cbCiA510Client" << "CiA 510 (CAM11/CAM21) Client"
-                                    << "Enable support of CANopen SDO client  via PGNs CAM11/CAM21 as defined in "
-                                       "CiA 510.\n(CAM11/CAM21 Client Extension required)\n";
+                                    << "Enable support of CANopen SDO client via PGNs CAM11/CAM21 as defined in "
+                                       "CiA 510.\n(CAM11/CAM21 Client Extension required)\n\n";
     QTest::newRow("NMEA 2000") << "cbNmea2000" << "NMEA2000 Support" << "";
     QTest::newRow("transmit indications") << "spTxInd" << ""
                                           << "Number of transmit indication functions (callbacks) that can be "
-                                             "registered using j1939_eventRegister_TRANSMIT_PGN().\n\n0 is fine "
+                                             "registered using j1939_eventRegister_TRANSMIT_PGN().\n\n\n0 is fine "
                                              "if the application shall not be informed about a cyclic "
                                              "transmission of a PGN.\n1 allows the registration of 1 callback "
-                                             "function that is called whenever a cyclic PGN shall be sent.\n\n"
+                                             "function that is called whenever a cyclic PGN shall be sent.\n\n\n"
                                              "Values >1 are only required if you need multiple indication "
                                              "functions, maybe for separeted modules of the application.";
     QTest::newRow("NMEA group indications") << "spNmeaGroupInd" << "" << "";
@@ -222,6 +224,8 @@ void TestJ1939SettingsForm::texts()
         QCOMPARE(box->text(), text);
     const QString tip = widget->toolTip();
     QCOMPARE(Qt::mightBeRichText(tip) ? QTextDocumentFragment::fromHtml(tip).toPlainText() : tip, toolTip);
+    if (name == QLatin1String("cbCiA510Client"))
+        QVERIFY(tip.contains(QLatin1String("SDO client  via")));
 }
 
 QTEST_MAIN(TestJ1939SettingsForm)
