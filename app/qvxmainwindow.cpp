@@ -13,6 +13,7 @@
 #include "guipostgenprogresshandler.h"
 #include "helpviewerdialog.h"
 #include "newupdatechecker.h"
+#include "cansignalform.h"
 #include "j1939signalform.h"
 #include "objectdictionaryform.h"
 #include "pavrost.h"
@@ -248,7 +249,9 @@ void QvxMainWindow::addFormsToToolbox()
     mDeviceDescriptionForm = new DeviceDescriptionForm(this);
     mDeviceDescriptionForm->setObjectName(QStringLiteral("CANopen Device Description"));
     mDeviceDescriptionForm->hide();
-    mCANSignalForm = page(QStringLiteral("CAN ID Database"));
+    mCANSignalForm = new CANSignalForm(this);
+    mCANSignalForm->setObjectName(QStringLiteral("CAN ID Database"));
+    mCANSignalForm->hide();
     mGeneratorOutputForm = new GeneratorOutputForm(this);
     mGeneratorOutputForm->hide();
     connect(mGeneratorOutputForm, &GeneratorOutputForm::gotoObject, this,

@@ -14,6 +14,7 @@ class DebugConsoleDialog;
 class FileImportDialog;
 class J1939ProjectImportDialog;
 class RawCANProjectImportDialog;
+class ProjectTranformatorGui;
 class GeneratorOutputForm;
 class GUIOutputHandler;
 class GUIPostGenProgressHandler;
@@ -184,7 +185,6 @@ private:
     bool runImportJob(const QString &path);
     bool runPgnCopyJob(const QString &path);
     void runNetworkToolJob();
-    void showNotAvailable();
     void showObjectImport(quint8 line);
     void showParameterGroupImport(quint8 line);
     void showCanIdImport(quint8 line);
@@ -221,6 +221,7 @@ private:
     QPointer<FileImportDialog> mFileImportDialog;
     QPointer<J1939ProjectImportDialog> mJ1939ProjectImportDialog;
     QPointer<RawCANProjectImportDialog> mRawCANProjectImportDialog;
+    QPointer<ProjectTranformatorGui> mProjectTransformerDialog;
     // The start-up import of the CiA profile into node 255 of the
     // additional database; it writes from its own thread until it ends.
     CODBImporter *mReferenceImporter = nullptr;
@@ -235,6 +236,9 @@ private:
     QString mProjectFilePath;
     int mCurrentPageIndex = -1;
     quint8 mCurrentLine = 0;
+    // The line shown before the last line switch: the pages save its edits
+    // while the switch runs, and their queued notices arrive after it.
+    quint8 mLeftLine = 0;
     QStringList mArguments;
     bool mStartedHidden = false;
     bool mInteractiveUpdateCheck = false;

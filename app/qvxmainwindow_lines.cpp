@@ -109,6 +109,7 @@ void QvxMainWindow::handleLineChanged(int)
         page->updateTimerSlot();
         page->saveData();
     }
+    mLeftLine = mCurrentLine;
     const quint8 maxLine = highestLine();
     const int code = mLinesCombo->currentData(Qt::UserRole).toInt();
     switch (code) {

@@ -108,7 +108,9 @@ void QvxMainWindow::projectModified(ObjectDataBase::ChangeSet modification)
     default:
         break;
     }
-    if (modification.line == mCurrentLine)
+    // Edits that a page saves when the user switches lines name the line
+    // left, and their notices arrive once the new line is shown.
+    if (modification.line == mCurrentLine || modification.line == mLeftLine)
         setModifiedMarker(true);
 }
 

@@ -368,16 +368,6 @@ void QvxMainWindow::setStartProjectFailed()
 // Import File
 // ---------------------------------------------------------------------------
 
-void QvxMainWindow::showNotAvailable()
-{
-    Prompt::Message box;
-    box.icon = QMessageBox::Information;
-    box.title = Prompt::applicationTitle();
-    box.text = tr("This function is not available yet.");
-    box.buttons = QMessageBox::Ok;
-    Prompt::current().message(box);
-}
-
 void QvxMainWindow::on_action_Import_File_triggered()
 {
     // The lines box holds each line's number as its item data; with no

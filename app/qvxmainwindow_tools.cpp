@@ -11,6 +11,7 @@
 #include "fileviewerdialog.h"
 #include "helpviewerdialog.h"
 #include "newupdatechecker.h"
+#include "projecttranformatorgui.h"
 #include "prompt.h"
 #include "qvxmainwindow_shared.h"
 #include "searchsettingdialog.h"
@@ -254,7 +255,10 @@ void QvxMainWindow::on_actionSearch_setting_triggered()
 
 void QvxMainWindow::on_actionProjecttransformer_triggered()
 {
-    showNotAvailable();
+    // One window, made on first use and shown again on every later one.
+    if (!mProjectTransformerDialog)
+        mProjectTransformerDialog = new ProjectTranformatorGui(this);
+    mProjectTransformerDialog->show();
 }
 
 // ---------------------------------------------------------------------------

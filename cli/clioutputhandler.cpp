@@ -1,6 +1,5 @@
 #include "clioutputhandler.h"
 
-#include <QRegularExpression>
 
 #include <cstdio>
 
@@ -19,14 +18,56 @@ CLIOutputHandler::~CLIOutputHandler()
 
 QString CLIOutputHandler::plainText(const QString &line)
 {
-    // Only the tags go; the text between them stays.
-    static const QRegularExpression tag(QStringLiteral("<[^<>]*>"));
-    QString text = line;
-    text.remove(tag);
-    text.replace(QLatin1String("&lt;"), QLatin1String("<"));
-    text.replace(QLatin1String("&gt;"), QLatin1String(">"));
-    text.replace(QLatin1String("&quot;"), QLatin1String("\""));
-    text.replace(QLatin1String("&amp;"), QLatin1String("&"));
+    if (!line.contains(QLatin1Char('<')) && !line.contains(QLatin1Char('&')))
+        return line;
+    // Only the tags go (a "<" up to the next ">" without another "<" in
+    // between); the text between them stays.
+    const QChar *data = line.constData();
+    const int size = line.size();
+    QString stripped;
+    stripped.reserve(size);
+    for (int i = 0; i < size; ++i) {
+        if (data[i] == QLatin1Char('<')) {
+            int end = i + 1;
+            while (end < size && data[end] != QLatin1Char('<') && data[end] != QLatin1Char('>'))
+                ++end;
+            if (end < size && data[end] == QLatin1Char('>')) {
+                i = end;
+                continue;
+            }
+        }
+        stripped += data[i];
+    }
+    if (!stripped.contains(QLatin1Char('&')))
+        return stripped;
+    // The four entities of the markup; a decoded "&" never starts another.
+    static const struct
+    {
+        QLatin1String entity;
+        QChar character;
+    } entities[] = {{QLatin1String("&lt;"), QLatin1Char('<')},
+                    {QLatin1String("&gt;"), QLatin1Char('>')},
+                    {QLatin1String("&quot;"), QLatin1Char('"')},
+                    {QLatin1String("&amp;"), QLatin1Char('&')}};
+    QString text;
+    text.reserve(stripped.size());
+    const QStringRef all(&stripped);
+    for (int i = 0; i < stripped.size(); ++i) {
+        if (stripped.at(i) == QLatin1Char('&')) {
+            bool decoded = false;
+            for (const auto &e : entities) {
+                if (all.mid(i, e.entity.size()) == e.entity) {
+                    text += e.character;
+                    i += e.entity.size() - 1;
+                    decoded = true;
+                    break;
+                }
+            }
+            if (decoded)
+                continue;
+        }
+        text += stripped.at(i);
+    }
     return text;
 }
 
@@ -35,6 +76,18 @@ void CLIOutputHandler::printLine(QVariant line)
     const QString text = plainText(line.toString());
     *outStream << text << '\n';
     logging += text + QLatin1Char('\n');
+    outStream->flush();
+}
+
+void CLIOutputHandler::printLines(const QStringList &lines)
+{
+    QString block;
+    for (const QString &line : lines) {
+        block += plainText(line);
+        block += QLatin1Char('\n');
+    }
+    *outStream << block;
+    logging += block;
     outStream->flush();
 }
 

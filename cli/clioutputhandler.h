@@ -19,6 +19,8 @@ public:
     ~CLIOutputHandler() override;
 
     void printLine(QVariant line) override;
+    // The lines as printLine prints them, written and flushed once.
+    void printLines(const QStringList &lines) override;
     QString getLogging() override;
 
     // Writes the text as it is, without line end.

@@ -635,6 +635,19 @@ public:
     void clearAllCachedSubs();
     void clearCachedSubNames();
 
+    // Object record cache of a generation run: filled for a whole line in
+    // one statement, it answers getIndexData, getIndexName and getIndices
+    // of that line without statements (and getSubIndices, where the line's
+    // sub-index cache is complete). Every write of an object of the line
+    // drops the line's cached records, so a reader never sees an older
+    // record; the run clears the cache when it ends.
+    void cacheAllIndices(quint8 line);
+    bool hasIndexCache(quint8 line) const;
+    // The cached records of a line by index (implicitly shared); empty for
+    // a line that is not cached.
+    QMap<quint16, INDEX_DATA_T> cachedIndices(quint8 line) const;
+    void clearAllCachedIndices();
+
     // ---------------------------------------------------------------------
     // Object dictionary queries (read only)
     // ---------------------------------------------------------------------
@@ -1204,6 +1217,10 @@ private:
     QMap<quint8, QMap<quint32, SUBINDEX_DATA_T>> mSubCache;
     // Lines whose cached records are complete (see hasCompleteSubCache).
     QSet<quint8> mCompleteSubCache;
+    // Object record cache: per line, by index (see cacheAllIndices).
+    QMap<quint8, QMap<quint16, INDEX_DATA_T>> mIndexCache;
+    // Drops the cached object records of a line after a write.
+    void forgetCachedIndices(quint8 line);
     // Sub-index display names, key (index << 16) | (line << 8) | sub.
     QMap<quint32, QString> mSubNameCache;
     // String pool caches: text to id and id to text.
@@ -1212,7 +1229,7 @@ private:
     // Whether the two hashes hold every row of the table, so that a text
     // missing there is missing in the file.
     mutable bool mStringPoolComplete = false;
-    // Guards the four caches above. Held only around map accesses, never
+    // Guards the five caches above. Held only around map accesses, never
     // across a statement, so a cache read never waits at the gate.
     mutable QMutex mCacheMutex;
     mutable std::atomic<quint64> mObjectStatements{0};

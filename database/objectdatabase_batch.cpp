@@ -94,6 +94,7 @@ bool ObjectDataBase::writeBatchObjects(const QList<IndexEntry> &objects)
     Query insert(this);
     int preparedLine = -1;
     for (const IndexEntry &e : objects) {
+        forgetCachedIndices(e.line);
         if (e.line != preparedLine) {
             const QString table = lineTable("Objects", e.line);
             if (!exists->prepare(QStringLiteral("SELECT 1 FROM %1 WHERE objectindex = ?").arg(table))

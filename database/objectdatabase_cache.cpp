@@ -157,6 +157,7 @@ void ObjectDataBase::forgetCachedSubs(quint8 line, quint16 index, int sub)
 void ObjectDataBase::forgetCachedLine(quint8 line)
 {
     QMutexLocker cacheLock(&mCacheMutex);
+    mIndexCache.remove(line);
     mSubCache.remove(line);
     mCompleteSubCache.remove(line);
     for (auto it = mSubNameCache.begin(); it != mSubNameCache.end();) {

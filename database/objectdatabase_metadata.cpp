@@ -55,6 +55,7 @@ bool ObjectDataBase::saveMetaData(const QString &statement, QVariantList values,
 bool ObjectDataBase::saveIndexMetaData(quint8 line, quint16 index, QMap<QString, QString> metadata)
 {
     // An absent row is not created: the update changes nothing.
+    forgetCachedIndices(line);
     return saveMetaData(
         QStringLiteral("UPDATE %1 SET metadata = ? WHERE objectindex = ?").arg(lineTable("Objects", line)),
         {int(index)}, metadata, Q_FUNC_INFO);

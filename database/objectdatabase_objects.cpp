@@ -174,6 +174,7 @@ bool ObjectDataBase::addIndex(quint8 line, quint16 index, ObjectDataBase::INDEX_
     const int nameId = getStringId(data.name);
     const int deviceClassId = getStringId(data.device_class);
     const QString table = lineTable("Objects", line);
+    forgetCachedIndices(line);
 
     bool result = false;
     {
@@ -229,6 +230,17 @@ void ObjectDataBase::readIndexRecord(const QSqlQuery &q, INDEX_DATA_T &data) con
 
 bool ObjectDataBase::getIndexData(quint8 line, quint16 index, ObjectDataBase::INDEX_DATA_T &data) const
 {
+    {
+        QMutexLocker cacheLock(&mCacheMutex);
+        const auto lineIt = mIndexCache.constFind(line);
+        if (lineIt != mIndexCache.constEnd()) {
+            const auto it = lineIt->constFind(index);
+            if (it == lineIt->constEnd())
+                return false;
+            data = it.value();
+            return true;
+        }
+    }
     Query q(this);
     if (!runCounted(q,
                     QStringLiteral("SELECT %1 FROM %2 WHERE objectindex = ?")
@@ -306,6 +318,12 @@ bool ObjectDataBase::getSavedIndex(ObjectDataBase::INDEX_DATA_T &data) const
 
 QString ObjectDataBase::getIndexName(quint8 line, quint16 index) const
 {
+    {
+        QMutexLocker cacheLock(&mCacheMutex);
+        const auto lineIt = mIndexCache.constFind(line);
+        if (lineIt != mIndexCache.constEnd())
+            return lineIt->value(index).name;
+    }
     Query q(this);
     if (runCounted(q, QStringLiteral("SELECT name FROM %1 WHERE objectindex = ?").arg(lineTable("Objects", line)),
                    {int(index)}, Q_FUNC_INFO)
@@ -319,6 +337,7 @@ void ObjectDataBase::setIndexName(quint8 line, quint16 index, const QString &nam
     if (mWriteLocked || !existIndex(line, index))
         return;
     const int id = getStringId(name);
+    forgetCachedIndices(line);
     Query q(this);
     runCounted(q, QStringLiteral("UPDATE %1 SET name = ? WHERE objectindex = ?").arg(lineTable("Objects", line)),
                {id, int(index)}, Q_FUNC_INFO);
@@ -647,6 +666,7 @@ bool ObjectDataBase::delIndex(quint8 line, quint16 index, bool keepLinks)
     // Cached entries of a deleted object would be read back as if it still
     // existed.
     forgetCachedSubs(line, index, -1);
+    forgetCachedIndices(line);
     if (!keepLinks)
         removeConnnection(line, index);
     if (ok)

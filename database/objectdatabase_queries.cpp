@@ -5,6 +5,7 @@
 #include "objectdatabase.h"
 
 #include <QDebug>
+#include <QMutexLocker>
 #include <QSet>
 
 namespace {
@@ -101,6 +102,15 @@ QList<quint16> ObjectDataBase::getIndices(quint8 line, quint16 first, quint16 la
     QList<quint16> result;
     if (first > last)
         return result;
+    {
+        QMutexLocker cacheLock(&mCacheMutex);
+        const auto lineIt = mIndexCache.constFind(line);
+        if (lineIt != mIndexCache.constEnd()) {
+            for (auto it = lineIt->lowerBound(first); it != lineIt->constEnd() && it.key() <= last; ++it)
+                result.append(it.key());
+            return result;
+        }
+    }
     Query q(this);
     q->setForwardOnly(true);
     if (!runCounted(q,
@@ -135,6 +145,17 @@ QList<quint16> ObjectDataBase::getIndicesByProperty(quint8 line, QString column,
 QList<quint8> ObjectDataBase::getSubIndices(quint8 line, quint16 index, quint8 first) const
 {
     QList<quint8> result;
+    {
+        // A complete record cache holds every row of the table.
+        QMutexLocker cacheLock(&mCacheMutex);
+        const auto lineIt = mSubCache.constFind(line);
+        if (lineIt != mSubCache.constEnd() && mCompleteSubCache.contains(line)) {
+            for (auto it = lineIt->lowerBound(subCacheKey(index, first));
+                 it != lineIt->constEnd() && (it.key() >> 8) == index; ++it)
+                result.append(quint8(it.key() & 0xFF));
+            return result;
+        }
+    }
     Query q(this);
     q->setForwardOnly(true);
     if (!runCounted(q,
@@ -197,6 +218,24 @@ QList<ObjectDataBase::SubAddress> ObjectDataBase::getSubsByProperty(quint8 line,
     QList<SubAddress> result;
     if (!isSubObjectsColumn(column))
         return result;
+    if (column == QLatin1String("implementation")) {
+        // A generation run holds the line's records: the sub-indices of a
+        // kind of implementation whose object exists come from them.
+        bool ok = false;
+        const qlonglong wanted = value.trimmed().toLongLong(&ok);
+        QMutexLocker cacheLock(&mCacheMutex);
+        const auto subs = mSubCache.constFind(line);
+        const auto objects = mIndexCache.constFind(line);
+        if (ok && subs != mSubCache.constEnd() && mCompleteSubCache.contains(line)
+            && objects != mIndexCache.constEnd()) {
+            for (auto it = subs->constBegin(); it != subs->constEnd(); ++it) {
+                const quint16 index = quint16(it.key() >> 8);
+                if (it->implementation == wanted && objects->contains(index))
+                    result.append(SubAddress(index, quint8(it.key() & 0xFF)));
+            }
+            return result;
+        }
+    }
     const QString statement = QStringLiteral("SELECT s.objectindex, s.subindex FROM %1 AS s WHERE s.%3 = ? "
                                              "AND EXISTS (SELECT 1 FROM %2 AS o WHERE o.objectindex = s.objectindex) "
                                              "ORDER BY s.objectindex, s.subindex")

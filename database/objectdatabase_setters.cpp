@@ -178,6 +178,7 @@ void ObjectDataBase::setObjectIndexSqlCells(QString table, QString index, const 
     uint objectIndex = 0;
     if (!lineOfTable(table, QLatin1String("Objects"), line) || !keyOfText(index, 0xFFFF, objectIndex))
         return;
+    forgetCachedIndices(line);
     setGenericCells(lineTable("Objects", line), line, {int(objectIndex)}, cells, false);
 }
 

@@ -184,6 +184,7 @@ bool ObjectDataBase::executeSql(const QString &statement, const QVariantList &va
     {
         QMutexLocker lock(&mCacheMutex);
         mStringPoolComplete = false;
+        mIndexCache.clear();
     }
     Query q(this);
     if (!q.run(statement, values, Q_FUNC_INFO)) {

@@ -232,6 +232,7 @@ void ObjectDataBase::clearProjectCaches()
 {
     clearStringCaches();
     clearAllCachedSubs();
+    clearAllCachedIndices();
     clearCachedSubNames();
     clearAllCachedSpnData();
     QMutexLocker lock(&mSpnCacheMutex);

@@ -9,6 +9,32 @@
 // Small text rules of generated C shared by the J1939 writers.
 namespace CText {
 
+// The number in at least width lower-case hexadecimal digits, padded with
+// zeros, without prefix: the form of indices and sub-indices in generated
+// files and documentation.
+inline QString hex(quint32 value, int width)
+{
+    static const char digits[] = "0123456789abcdef";
+    QChar buffer[8];
+    int count = 0;
+    do {
+        buffer[7 - count++] = QLatin1Char(digits[value & 0xF]);
+        value >>= 4;
+    } while (value != 0);
+    QString text;
+    text.reserve(qMax(width, count));
+    for (int i = count; i < width; ++i)
+        text += QLatin1Char('0');
+    text.append(buffer + 8 - count, count);
+    return text;
+}
+
+// The same with the "0x" prefix.
+inline QString hex0x(quint32 value, int width)
+{
+    return QLatin1String("0x") + hex(value, width);
+}
+
 // A text that cannot close the C comment it is written into.
 inline QString commentSafe(QString text)
 {

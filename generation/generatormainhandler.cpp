@@ -119,12 +119,30 @@ void GeneratorMainHandler::openProject(QPointer<ObjectDataBase> database, QStrin
 
 void GeneratorMainHandler::print(const QString &line)
 {
+    flushFindings();
     mOutput->printLine(QVariant(line));
+}
+
+void GeneratorMainHandler::flushFindings()
+{
+    if (!mPendingFindings || mPendingFindings->isEmpty())
+        return;
+    mOutput->printLines(*mPendingFindings);
+    mPendingFindings->clear();
 }
 
 void GeneratorMainHandler::handleCheckError(const QString &finding)
 {
-    print(finding);
+    // The check of a large project reports tens of thousands of findings:
+    // they reach the output (and so the console and the check log) in
+    // blocks, in their order.
+    if (!mPendingFindings) {
+        print(finding);
+        return;
+    }
+    mPendingFindings->append(finding);
+    if (mPendingFindings->size() >= 2000)
+        flushFindings();
 }
 
 int GeneratorMainHandler::lineType(quint8 line) const
@@ -191,10 +209,16 @@ void GeneratorMainHandler::generateOutput(bool ignoreCheckErrors)
         return;
     }
 
+    // Every generator of the run walks the same objects: they are read
+    // once, after the check and its corrections.
+    for (unsigned char line : qAsConst(mLines))
+        mDataBase->cacheAllIndices(line);
+
     runGeneratorSequence();
 
     mGeneratedFiles = endGenerators();
     mDataBase->clearAllCachedSubs();
+    mDataBase->clearAllCachedIndices();
     print(tr("Generation finished."));
     runPostGenProcess();
     emit finished(mGeneratorFailed ? GeneratorFailed : Success);
@@ -240,6 +264,17 @@ quint32 GeneratorMainHandler::checkModel()
     ModelChecker checker;
     print(tr("\nCheck of model consistency started"));
     connect(&checker, &ModelChecker::newError, this, &GeneratorMainHandler::handleCheckError);
+    QStringList findings;
+    mPendingFindings = &findings;
+    struct PendingEnd
+    {
+        GeneratorMainHandler *handler;
+        ~PendingEnd()
+        {
+            handler->flushFindings();
+            handler->mPendingFindings = nullptr;
+        }
+    } pendingEnd{this};
 
     bool corrected = false;
     quint32 errors = mCheckEntries.global(checker, mDataBase.data());
@@ -252,6 +287,7 @@ quint32 GeneratorMainHandler::checkModel()
     }
     for (unsigned char line : qAsConst(mLines)) {
         if (mLines.size() >= 2) {
+            flushFindings();
             mOutput->printLinePassTime(QVariant());
             mOutput->printLinePassTime(
                 QStringLiteral("<strong>________________________________________ Checking line %1 "

@@ -139,6 +139,8 @@ private:
     // through, collects the files they wrote and destroys them all.
     QStringList endGenerators();
     void print(const QString &line);
+    // Hands the check findings gathered so far to the output in one block.
+    void flushFindings();
 
     bool mJ1939Supported = false;
     bool mStartedHidden = false;
@@ -161,6 +163,8 @@ private:
     std::vector<std::unique_ptr<AbstractGenerator>> mGenerators;
     QList<AbstractGenerator *> mStartedGenerators;
     QStringList mGeneratedFiles;
+    // Findings of the running check, not yet printed; null outside it.
+    QStringList *mPendingFindings = nullptr;
 };
 
 #endif // GENERATORMAINHANDLER_H

@@ -9,3 +9,9 @@ void OutputHandlerBase::printLinePassTime(QVariant line)
 {
     printLine(line);
 }
+
+void OutputHandlerBase::printLines(const QStringList &lines)
+{
+    for (const QString &line : lines)
+        printLine(line);
+}

@@ -3,6 +3,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 // Message sink of a generation run. The desktop program writes the lines
@@ -20,6 +21,9 @@ public:
     // as printLine, so a sink that does not tell the two apart overrides
     // printLine alone.
     virtual void printLinePassTime(QVariant line);
+    // Several message lines in their order, as printLine would print each;
+    // a sink may write them in one block.
+    virtual void printLines(const QStringList &lines);
     // Everything printed so far.
     virtual QString getLogging() = 0;
 };

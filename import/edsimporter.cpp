@@ -72,21 +72,28 @@ void EDSImporter::doImport()
     pendingSubEntries.clear();
     pendingObjects.clear();
     warnings.clear();
+    comments.clear();
+    objectComments.clear();
+    subComments.clear();
+    commentedObjectsQueued.clear();
+    commentedSubsQueued.clear();
+    commentsTaken = false;
 
-    // The parser reads the file once and reports nothing from a file that
-    // is broken anywhere, so a failed file leaves the line as it was. The
-    // device information and the comment blocks come from the same reading.
+    // The parser reads and checks the whole file before it reports any
+    // object, so a failed file leaves the line as it was. The objects are
+    // written in batches as they are reported, so that the records of a
+    // large file are never all held at once. The device information and the
+    // comment blocks come from the same reading.
     if (!parser->LoadEds(mImportFile)) {
         reportError(parser->getLastError());
     } else {
+        writePending();
         warnings = parser->getWarnings();
         for (const QString &warning : qAsConst(warnings))
             qWarning().noquote() << warning;
-        const QVector<EdsParser::CommentBlock> later = applyComments(parser->getCommentBlocks());
-        // Every object and sub-object of the file in one transaction.
-        db->addIndicesAndSubIndices(pendingObjects, pendingSubEntries);
-        pendingObjects.clear();
-        pendingSubEntries.clear();
+        if (!commentsTaken)
+            takeComments(parser->getCommentBlocks());
+        const QVector<EdsParser::CommentBlock> later = laterComments();
         db->setDescriptionSettingsLine(mActiveLine);
         if (writeDeviceInfo(*parser))
             createDefaultPdoObjects();
@@ -106,12 +113,23 @@ void EDSImporter::newIndex(const CANopen::CANopenIndex &index)
 {
     if (!mDatabase || !inRange(index.index))
         return;
+    // The comment blocks are known once the parser reports.
+    if (!commentsTaken && parser)
+        takeComments(parser->getCommentBlocks());
+    // The previous objects are complete: a large batch goes to the file.
+    if (pendingSubEntries.size() >= 4096)
+        writePending();
     ObjectDataBase::IndexEntry entry;
     entry.line = mActiveLine;
     entry.index = index.index;
     entry.data.name = index.parameterName;
     entry.data.objecttype = index.objectCode;
     entry.data.datatype = index.dataType;
+    const auto comment = objectComments.constFind(index.index);
+    if (comment != objectComments.constEnd()) {
+        entry.data.description = comment.value();
+        commentedObjectsQueued.insert(index.index);
+    }
     pendingObjects.append(entry);
 
     // Compact form: the object section describes its elements 1..n, an
@@ -211,7 +229,22 @@ void EDSImporter::queueSub(quint16 index, quint8 subIndex, const ObjectDataBase:
     entry.index = index;
     entry.subIndex = subIndex;
     entry.data = sub;
+    const quint32 key = (quint32(index) << 8) | subIndex;
+    const auto comment = subComments.constFind(key);
+    if (comment != subComments.constEnd()) {
+        entry.data.description = comment.value();
+        commentedSubsQueued.insert(key);
+    }
     pendingSubEntries.append(entry);
+}
+
+void EDSImporter::writePending()
+{
+    if (pendingObjects.isEmpty() && pendingSubEntries.isEmpty())
+        return;
+    mDatabase->addIndicesAndSubIndices(pendingObjects, pendingSubEntries);
+    pendingObjects.clear();
+    pendingSubEntries.clear();
 }
 
 void EDSImporter::importFileDeviceInfo()
@@ -368,41 +401,37 @@ void EDSImporter::createDefaultMapping(quint8 line, quint16 index)
     writeDefaultObject(mDatabase.data(), line, index, QStringLiteral("Mapping Parameter"), subs);
 }
 
-QVector<EdsParser::CommentBlock> EDSImporter::applyComments(const QVector<EdsParser::CommentBlock> &blocks)
+void EDSImporter::takeComments(const QVector<EdsParser::CommentBlock> &blocks)
+{
+    commentsTaken = true;
+    comments = blocks;
+    // In the order of the blocks, so that a later block for the same
+    // record wins. Sub-index FF stands for the object itself, whose block
+    // also describes its sub-index 0.
+    for (const EdsParser::CommentBlock &block : qAsConst(comments)) {
+        if (block.hasSub && block.subIndex != 0xFF) {
+            subComments.insert((quint32(block.index) << 8) | block.subIndex, block.text);
+            continue;
+        }
+        objectComments.insert(block.index, block.text);
+        subComments.insert(quint32(block.index) << 8, block.text);
+    }
+}
+
+QVector<EdsParser::CommentBlock> EDSImporter::laterComments() const
 {
     QVector<EdsParser::CommentBlock> later;
-    if (blocks.isEmpty())
-        return later;
-    // The records of this run, by address; a later record of the same
-    // address is the one written last.
-    QHash<quint16, int> objects;
-    for (int i = 0; i < pendingObjects.size(); ++i)
-        objects.insert(pendingObjects.at(i).index, i);
-    QHash<quint32, int> subs;
-    for (int i = 0; i < pendingSubEntries.size(); ++i)
-        subs.insert((quint32(pendingSubEntries.at(i).index) << 8) | pendingSubEntries.at(i).subIndex, i);
-    const auto subAt = [&subs](quint16 index, quint8 sub) { return subs.value((quint32(index) << 8) | sub, -1); };
-
-    for (const EdsParser::CommentBlock &block : blocks) {
-        // Sub-index FF stands for the object itself.
+    for (const EdsParser::CommentBlock &block : comments) {
         if (block.hasSub && block.subIndex != 0xFF) {
-            const int at = subAt(block.index, block.subIndex);
-            if (at >= 0)
-                pendingSubEntries[at].data.description = block.text;
-            else
+            if (!commentedSubsQueued.contains((quint32(block.index) << 8) | block.subIndex))
                 later.append(block);
             continue;
         }
-        const int object = objects.value(block.index, -1);
-        if (object < 0) {
+        if (!commentedObjectsQueued.contains(block.index)) {
             later.append(block);
             continue;
         }
-        pendingObjects[object].data.description = block.text;
-        const int first = subAt(block.index, 0);
-        if (first >= 0) {
-            pendingSubEntries[first].data.description = block.text;
-        } else {
+        if (!commentedSubsQueued.contains(quint32(block.index) << 8)) {
             // Its sub-index 0 may stand in the line already.
             EdsParser::CommentBlock sub = block;
             sub.hasSub = true;

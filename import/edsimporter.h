@@ -17,6 +17,7 @@
 #include <QList>
 #include <QPair>
 #include <QPointer>
+#include <QSet>
 #include <QStringList>
 #include <QVector>
 
@@ -62,16 +63,30 @@ private:
     // when the file has a [DeviceInfo] section.
     bool writeDeviceInfo(const EdsParser &sections);
     void createDefaultPdoObjects();
-    // Puts comment blocks of this run's objects and sub-objects into their
-    // records before they are written; returns the blocks for sections
-    // that this run does not write.
-    QVector<EdsParser::CommentBlock> applyComments(const QVector<EdsParser::CommentBlock> &blocks);
+    // Takes the comment blocks of the file, so that the records of this
+    // run get their descriptions as they are queued.
+    void takeComments(const QVector<EdsParser::CommentBlock> &blocks);
+    // The blocks for sections that this run did not write, in their order.
+    QVector<EdsParser::CommentBlock> laterComments() const;
     // Attaches comment blocks to objects and sub-objects stored in the line.
     void attachComments(const QVector<EdsParser::CommentBlock> &blocks);
+    // Writes the queued records as one batch and forgets them.
+    void writePending();
 
     QPointer<EdsParser> parser;
+    // The records not yet written: the current object always stays until
+    // the next one comes, as its sub-objects may still change it.
     QList<ObjectDataBase::SubEntry> pendingSubEntries;
     QList<ObjectDataBase::IndexEntry> pendingObjects;
+    // The comment blocks of the file and the description each address of
+    // this run gets from them (sub-index keys (index << 8) | sub); which of
+    // their addresses this run wrote.
+    QVector<EdsParser::CommentBlock> comments;
+    QHash<quint16, QString> objectComments;
+    QHash<quint32, QString> subComments;
+    QSet<quint16> commentedObjectsQueued;
+    QSet<quint32> commentedSubsQueued;
+    bool commentsTaken = false;
     // Range limits of each data type met, computed once.
     QHash<quint16, QPair<QString, QString>> typeLimits;
     QStringList warnings;

@@ -76,6 +76,16 @@ QString IndicesGenerator::replaceInvalidCharacters(QString name)
         QStringLiteral("]"),      QStringLiteral("?"),     QStringLiteral("="),    QStringLiteral("'"),
         QStringLiteral("#"),      QStringLiteral("~"),     QStringLiteral("\""),   QStringLiteral("______"),
         QStringLiteral("_____"),  QStringLiteral("____"),  QStringLiteral("___"),  QStringLiteral("__")};
+    // A name of identifier characters without a run of underscores is
+    // left as it is by every step below.
+    bool plain = true;
+    for (int i = 0; i < name.size() && plain; ++i) {
+        const ushort u = name.at(i).unicode();
+        plain = (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || (u >= '0' && u <= '9')
+            || (u == '_' && (i == 0 || name.at(i - 1) != QLatin1Char('_')));
+    }
+    if (plain)
+        return name;
     for (const QString &text : table)
         name.replace(text, QStringLiteral("_"));
     // Whatever the table leaves outside the C identifier characters would

@@ -1,9 +1,11 @@
 #include "descriptionwriter.h"
 
 #include "cohelper.h"
+#include "ctext.h"
 #include "objectdatabase.h"
 
 #include <QDebug>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QSettings>
 
@@ -75,10 +77,10 @@ QStringList DescriptionWriter::lineBreakPieces(const QString &text)
 
 QString DescriptionWriter::itemName(quint16 index, int sub)
 {
-    const QString object = QStringLiteral("0x%1").arg(index, 4, 16, QLatin1Char('0'));
+    const QString object = CText::hex0x(index, 4);
     if (sub < 0)
         return tr("Object %1").arg(object);
-    return tr("Object %1 sub-index %2").arg(object, QStringLiteral("0x%1").arg(sub, 2, 16, QLatin1Char('0')));
+    return tr("Object %1 sub-index %2").arg(object, CText::hex0x(quint32(sub), 2));
 }
 
 QString DescriptionWriter::singleLine(const QString &text, const QString &where)
@@ -90,6 +92,13 @@ QString DescriptionWriter::singleLine(const QString &text, const QString &where)
         addHint(tr("%1: a text holds a line break, which is written as a blank.").arg(where));
     }
     return lineBreakPieces(text).join(QLatin1Char(' '));
+}
+
+QString DescriptionWriter::singleLine(const QString &text, quint16 index, int sub)
+{
+    if (!text.contains(QLatin1Char('\n')) && !text.contains(QLatin1Char('\r')))
+        return text;
+    return singleLine(text, itemName(index, sub));
 }
 
 bool DescriptionWriter::implementationInfoWanted()
@@ -122,21 +131,73 @@ void DescriptionWriter::selectDescriptionLine()
 bool DescriptionWriter::openOutputFile(const QString &path)
 {
     delete outputFile.data();
+    mBuffer.clear();
     outputFile = AbstractGenerator::openOutputFile(path);
+    if (outputFile) {
+        // Room for a file as large as the previous one, up to one block:
+        // the buffer is handed to the file block by block and used again,
+        // so a large file costs no large allocation.
+        const qint64 previous = QFileInfo(path).size();
+        mBuffer.reserve(int(qBound<qint64>(64 * 1024, previous + previous / 8, kBlock + kBlock / 4)));
+    }
     return outputFile;
+}
+
+void DescriptionWriter::handOverFullBlock()
+{
+    if (mBuffer.size() < kBlock)
+        return;
+    // A failed write is remembered by the file and fails its commit.
+    outputFile->write(mBuffer.constData(), mBuffer.size());
+    mBuffer.resize(0);
 }
 
 void DescriptionWriter::write(const QString &text)
 {
-    // A failed write is remembered by the file and fails its commit.
-    if (outputFile)
-        outputFile->write(text.toUtf8());
+    if (!outputFile)
+        return;
+    // Most texts are ASCII: their bytes go straight into the buffer.
+    const int size = text.size();
+    const QChar *data = text.constData();
+    int at = 0;
+    while (at < size && data[at].unicode() < 0x80)
+        ++at;
+    if (at == size) {
+        const int start = mBuffer.size();
+        mBuffer.resize(start + size);
+        char *out = mBuffer.data() + start;
+        for (int i = 0; i < size; ++i)
+            out[i] = char(data[i].unicode());
+    } else {
+        mBuffer += text.toUtf8();
+    }
+    handOverFullBlock();
+}
+
+void DescriptionWriter::write(QLatin1String text)
+{
+    if (!outputFile)
+        return;
+    const char *data = text.data();
+    int at = 0;
+    while (at < text.size() && uchar(data[at]) < 0x80)
+        ++at;
+    if (at == text.size())
+        mBuffer.append(data, text.size());
+    else
+        mBuffer += QString(text).toUtf8();
+    handOverFullBlock();
 }
 
 bool DescriptionWriter::finishOutputFile(bool streamOk)
 {
     if (!outputFile)
         return false;
+    // A failed write is remembered by the file and fails its commit.
+    if (!mBuffer.isEmpty())
+        outputFile->write(mBuffer.constData(), mBuffer.size());
+    mBuffer.clear();
+    mBuffer.squeeze();
     const bool written = commitOutputFile(outputFile, streamOk);
     delete outputFile.data();
     return written;

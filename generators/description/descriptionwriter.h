@@ -62,17 +62,25 @@ protected:
     void selectDescriptionLine();
 
     // Creates and opens the output file; false (error set) when it cannot.
+    // The text of the file is gathered in one byte buffer, reserved from
+    // the size of the file the previous run wrote up to one block.
     bool openOutputFile(const QString &path);
-    // Writes text in UTF-8 to the output file.
+    // Appends text in UTF-8 to the file's buffer; a full block goes to the
+    // file.
     void write(const QString &text);
-    // Replaces the target by the written file; false (error set, previous
-    // file kept) when any write failed or streamOk is false.
+    void write(QLatin1String text);
+    // Hands the rest of the buffer to the file and replaces the target by
+    // the written file; false (error set, previous file kept) when any
+    // write failed or streamOk is false.
     bool finishOutputFile(bool streamOk = true);
 
     // The text for a line-based file, where a value cannot span lines:
     // each line break is written as a blank, noted once per item (named
     // by where) as a hint.
     QString singleLine(const QString &text, const QString &where);
+    // The same for a text of an object (sub below 0) or sub-index, named as
+    // itemName names it; the name is formed only for a text that needs it.
+    QString singleLine(const QString &text, quint16 index, int sub);
 
     // Tested between the objects of a job: true when an abort was
     // requested, which is noted once in the developer diagnostics.
@@ -83,8 +91,13 @@ protected:
     QPointer<QSaveFile> outputFile;
 
 private:
+    // The buffer goes to the file in blocks of this size.
+    static constexpr int kBlock = 1024 * 1024;
+    void handOverFullBlock();
+
     QString mLabel;
     QString mPattern;
+    QByteArray mBuffer;
     bool mAbortNoted = false;
     QSet<QString> mLineBreakNoted;
 };

@@ -1,5 +1,7 @@
 #include "edsgenerator.h"
 
+#include "ctext.h"
+
 #include "generatorregistry.h"
 #include "helper.h"
 
@@ -15,7 +17,7 @@ const QString DataTypeKey = QStringLiteral("eds_datatype");
 
 QString hex4(quint16 index)
 {
-    return QStringLiteral("%1").arg(index, 4, 16, QLatin1Char('0'));
+    return CText::hex(index, 4);
 }
 
 bool belongsTo(const QMap<QString, QString> &metadata, const QString &define)
@@ -282,53 +284,64 @@ QString EDSGenerator::descriptionLines(const QString &description)
 bool EDSGenerator::generateIndexSection(quint16 index)
 {
     const quint8 line = activeLine;
+    const QString indexHex = hex4(index);
     QString text;
-    QTextStream stream(&text);
-    stream << '[' << hex4(index) << "]\n";
+    text.reserve(1024);
+    text += QLatin1Char('[') + indexHex + QLatin1String("]\n");
     ObjectDataBase::INDEX_DATA_T object;
     database->getIndexData(line, index, object);
-    mItem = itemName(index, -1);
-    stream << "ParameterName=" << singleLine(Helper::substituteVariables(object.name, index, 0), mItem) << '\n';
+    mItemIndex = index;
+    mItemSub = -1;
+    text += QLatin1String("ParameterName=")
+        + singleLine(Helper::substituteVariables(object.name, index, 0), index, -1) + QLatin1Char('\n');
 
     if (!mCanFd && index == 0x1000 && object.objecttype == CANopen::ARRAY) {
-        stream.flush();
         write(text);
         describeClassical1000();
         write(QStringLiteral("\n"));
         return true;
     }
 
-    stream << "ObjectType=" << object.objecttype << '\n';
+    text += QLatin1String("ObjectType=") + QString::number(object.objecttype) + QLatin1Char('\n');
     if (object.objecttype == CANopen::ARRAY || object.objecttype == CANopen::RECORD) {
         QList<quint8> all = database->getSubIndices(line, index, 0);
         const QList<quint8> subs = reduceSubList(line, index, all, mDefine);
-        stream << "SubNumber=" << subs.size() << '\n';
-        stream << descriptionLines(object.description);
+        text += QLatin1String("SubNumber=") + QString::number(subs.size()) + QLatin1Char('\n');
+        text += descriptionLines(object.description);
         for (quint8 s : subs) {
             ObjectDataBase::SUBINDEX_DATA_T sub;
             database->getSubIndexData(line, index, s, sub);
-            stream << "\n[" << hex4(index) << "sub" << QString::number(s, 16) << "]\n";
-            mItem = itemName(index, s);
-            stream << "ParameterName=" << singleLine(Helper::substituteVariables(sub.name, index, s), mItem) << '\n';
-            stream << "ObjectType=7\n";
+            text += QLatin1String("\n[") + indexHex + QLatin1String("sub") + QString::number(s, 16)
+                + QLatin1String("]\n");
+            mItemSub = s;
+            text += QLatin1String("ParameterName=")
+                + singleLine(Helper::substituteVariables(sub.name, index, s), index, s)
+                + QLatin1String("\nObjectType=7\n");
             if (index >= 0x2000 && s == 0 && !subs.isEmpty())
                 sub.defaultvalue = QString::number(subs.last());
-            generateSubInfo(stream, sub);
+            appendSubInfo(text, sub);
         }
     } else if (object.objecttype == CANopen::VAR || object.objecttype == 2) {
         ObjectDataBase::SUBINDEX_DATA_T sub;
         database->getSubIndexData(line, index, 0, sub);
-        mItem = itemName(index, 0);
-        generateSubInfo(stream, sub);
-        stream << descriptionLines(object.description);
+        mItemSub = 0;
+        appendSubInfo(text, sub);
+        text += descriptionLines(object.description);
     }
-    stream << '\n';
-    stream.flush();
+    text += QLatin1Char('\n');
     write(text);
     return true;
 }
 
 bool EDSGenerator::generateSubInfo(QTextStream &stream, const ObjectDataBase::SUBINDEX_DATA_T &sub)
+{
+    QString text;
+    appendSubInfo(text, sub);
+    stream << text;
+    return true;
+}
+
+void EDSGenerator::appendSubInfo(QString &text, const ObjectDataBase::SUBINDEX_DATA_T &sub)
 {
     quint16 dataType = descriptionDataType(sub.datatype);
     if (sub.metadata.contains(DataTypeKey)) {
@@ -336,35 +349,34 @@ bool EDSGenerator::generateSubInfo(QTextStream &stream, const ObjectDataBase::SU
         const quint64 value = sub.metadata.value(DataTypeKey).toULongLong(&ok, 0);
         dataType = ok ? quint16(value) : 0;
     }
-    stream << "DataType=" << dataType << '\n';
-    stream << "AccessType=" << singleLine(sub.accesstype, mItem) << '\n';
-    stream << "PDOMapping=" << sub.pdomapping.toBinary() << '\n';
+    const quint16 index = mItemIndex;
+    const int item = mItemSub;
+    text += QLatin1String("DataType=") + QString::number(dataType) + QLatin1String("\nAccessType=")
+        + singleLine(sub.accesstype, index, item) + QLatin1String("\nPDOMapping=")
+        + QString::number(sub.pdomapping.toBinary()) + QLatin1Char('\n');
     const bool writeDefault = sub.writedefaulttoeds == 2 || (sub.writedefaulttoeds == 1 && sub.defaultineds);
     if (writeDefault && !sub.defaultvalue.isEmpty()) {
         const QString value = sub.defaultvalue.startsWith(QLatin1String("|x")) ? sub.defaultvalue.mid(2)
                                                                                : sub.defaultvalue;
-        stream << "DefaultValue=" << singleLine(value, mItem) << '\n';
+        text += QLatin1String("DefaultValue=") + singleLine(value, index, item) + QLatin1Char('\n');
     }
     if (sub.limitineds)
-        stream << "LowLimit=" << singleLine(sub.lowlimit, mItem) << '\n'
-               << "HighLimit=" << singleLine(sub.uplimit, mItem) << '\n';
+        text += QLatin1String("LowLimit=") + singleLine(sub.lowlimit, index, item) + QLatin1String("\nHighLimit=")
+            + singleLine(sub.uplimit, index, item) + QLatin1Char('\n');
     const int flags = (sub.refusewrite ? 1 : 0) | (sub.refuseread ? 2 : 0);
     if (flags != 0)
-        stream << "ObjFlags=" << flags << '\n';
-    stream << descriptionLines(sub.description);
-    return true;
+        text += QLatin1String("ObjFlags=") + QString::number(flags) + QLatin1Char('\n');
+    text += descriptionLines(sub.description);
 }
 
 void EDSGenerator::describeClassical1000()
 {
-    QString text;
-    QTextStream stream(&text);
-    stream << "ObjectType=7\n";
+    QString text = QStringLiteral("ObjectType=7\n");
     ObjectDataBase::SUBINDEX_DATA_T sub;
     database->getSubIndexData(activeLine, 0x1000, 1, sub);
-    mItem = itemName(0x1000, 1);
-    generateSubInfo(stream, sub);
-    stream.flush();
+    mItemIndex = 0x1000;
+    mItemSub = 1;
+    appendSubInfo(text, sub);
     write(text);
 }
 

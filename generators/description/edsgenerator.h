@@ -53,8 +53,13 @@ private:
     QString mDefine;
     bool mCanFd;
     bool mClassical;
-    // The object or sub-object being written, as hints name it.
-    QString mItem;
+    // The sub-object's entries from DataType on, appended to text.
+    void appendSubInfo(QString &text, const ObjectDataBase::SUBINDEX_DATA_T &sub);
+
+    // The object or sub-object being written (sub -1: the object), as
+    // hints name it.
+    quint16 mItemIndex = 0;
+    int mItemSub = -1;
 };
 
 #endif // EDSGENERATOR_H

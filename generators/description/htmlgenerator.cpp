@@ -1,6 +1,7 @@
 #include "htmlgenerator.h"
 
 #include "cohelper.h"
+#include "ctext.h"
 #include "generatorregistry.h"
 #include "helper.h"
 #include "objectdatabase.h"
@@ -89,9 +90,9 @@ QString HTMLGenerator::createTOC(quint16 index)
         t += QLatin1String("<br>\n");
         mProfileBreakPending = false;
     }
-    return t + QStringLiteral("<a href=\"#%1\">%2 %3</a><br>\n")
-                   .arg(index)
-                   .arg(HtmlPage::hexNumber(index), escape(Helper::substituteVariables(object.name, index, 0)));
+    return t + QLatin1String("<a href=\"#") + QString::number(index) + QLatin1String("\">")
+        + HtmlPage::hexNumber(index) + QLatin1Char(' ') + escape(Helper::substituteVariables(object.name, index, 0))
+        + QLatin1String("</a><br>\n");
 }
 
 QString HTMLGenerator::describeIndex(quint16 index)
@@ -100,10 +101,9 @@ QString HTMLGenerator::describeIndex(quint16 index)
     if (!database->getIndexData(activeLine, index, object))
         return QString();
     mRows.reset();
-    QString t = QStringLiteral(" <p>\n  <table border=\"1\" width=\"600\">\n   <tr>\n"
-                               "    <th colspan=\"2\" id=\"%1\"> Object: %2 %3</th>\n")
-                    .arg(index)
-                    .arg(HtmlPage::hexNumber(index), escape(Helper::substituteVariables(object.name, index, 0)));
+    QString t = QLatin1String(" <p>\n  <table border=\"1\" width=\"600\">\n   <tr>\n    <th colspan=\"2\" id=\"")
+        + QString::number(index) + QLatin1String("\"> Object: ") + HtmlPage::hexNumber(index) + QLatin1Char(' ')
+        + escape(Helper::substituteVariables(object.name, index, 0)) + QLatin1String("</th>\n");
     t += QLatin1String("   </tr>\n   <tr>\n    <td width=\"250\">Object Code</td>\n    <td>")
         + COHelper::objectCode2String(CANopen::ObjectCode(object.objecttype)) + QLatin1String("</td>\n   </tr>\n");
     if (!object.description.isEmpty())
@@ -122,11 +122,15 @@ QString HTMLGenerator::describeSubIndex(quint16 index, quint8 subIndex)
         return QString();
     QString t = QStringLiteral("  <table border=\"1\" width=\"600\">\n");
     auto row = [&](const QString &first, const QString &second) {
-        t += mRows.open() + first + QLatin1String("    <td>") + second + QLatin1String("</td>\n   </tr>\n");
+        t += mRows.open();
+        t += first;
+        t += QLatin1String("    <td>");
+        t += second;
+        t += QLatin1String("</td>\n   </tr>\n");
     };
-    t += mRows.open() + QStringLiteral("    <td style=\"font-weight:bold\">Sub </td>\n"
-                                       "    <td style=\"font-weight:bold\">0x%1</td>\n   </tr>\n")
-                            .arg(subIndex, 2, 16, QLatin1Char('0'));
+    t += mRows.open()
+        + QLatin1String("    <td style=\"font-weight:bold\">Sub </td>\n    <td style=\"font-weight:bold\">0x")
+        + CText::hex(subIndex, 2) + QLatin1String("</td>\n   </tr>\n");
     row(QStringLiteral("    <td>Name </td>\n"), escape(Helper::substituteVariables(sub.name, index, subIndex)));
     row(QStringLiteral("    <td width=\"250\">Data Type</td>\n"), COHelper::index2DataTypeString(sub.datatype));
     row(QStringLiteral("    <td>Access </td>\n"), escape(sub.accesstype));

@@ -1,5 +1,7 @@
 #include "htmlpage.h"
 
+#include "ctext.h"
+
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QLocale>
@@ -8,7 +10,13 @@ namespace HtmlPage {
 
 QString escape(const QString &text)
 {
-    return text.toHtmlEscaped().replace(QLatin1Char('\''), QLatin1String("&#39;"));
+    // Most texts hold nothing to escape: they stay as they are.
+    for (const QChar c : text) {
+        const ushort u = c.unicode();
+        if (u == '&' || u == '<' || u == '>' || u == '"' || u == '\'')
+            return text.toHtmlEscaped().replace(QLatin1Char('\''), QLatin1String("&#39;"));
+    }
+    return text;
 }
 
 QString stringConvert(const QString &text)
@@ -33,7 +41,7 @@ QString generationTime()
 
 QString hexNumber(quint32 number)
 {
-    return QStringLiteral("0x%1").arg(number, 4, 16, QLatin1Char('0'));
+    return CText::hex0x(number, 4);
 }
 
 QString head(const QString &projectName, const QString &titleKind, const QString &time,

@@ -1,5 +1,7 @@
 #include "objectlistwriter.h"
 
+#include "ctext.h"
+
 #include <cmath>
 
 ObjectListWriter::ObjectListWriter(const QString &label, const QString &suffix, bool blankAfterObject)
@@ -11,12 +13,12 @@ ObjectListWriter::ObjectListWriter(const QString &label, const QString &suffix, 
 
 QString ObjectListWriter::indexText(quint16 index)
 {
-    return QStringLiteral("0x%1").arg(index, 4, 16, QLatin1Char('0'));
+    return CText::hex0x(index, 4);
 }
 
 QString ObjectListWriter::subText(quint8 sub)
 {
-    return QStringLiteral("0x%1").arg(sub, 2, 16, QLatin1Char('0'));
+    return CText::hex0x(sub, 2);
 }
 
 QString ObjectListWriter::implementationName(quint8 implementation)
@@ -129,22 +131,26 @@ QString ObjectListWriter::renderValue(quint16 dataType, const QString &value)
 void ObjectListWriter::writeRow(quint16 index, int sub, const QStringList &fields)
 {
     // A line break would start a new row: each is written as a blank.
-    const QString where = itemName(index, sub);
-    QStringList row;
-    row.reserve(fields.size());
+    QString row;
+    row.reserve(256);
     bool comma = false;
-    for (const QString &field : fields) {
-        row << singleLine(field, where);
+    for (int i = 0; i < fields.size(); ++i) {
+        const QString &field = fields.at(i);
+        if (i > 0)
+            row += QLatin1Char(',');
+        row += singleLine(field, index, sub);
         comma = comma || field.contains(QLatin1Char(','));
     }
     if (comma)
-        addHint(tr("%1: a text contains a comma; the object list cannot be read back as written.").arg(where));
-    write(row.join(QLatin1Char(',')) + QLatin1Char('\n'));
+        addHint(tr("%1: a text contains a comma; the object list cannot be read back as written.")
+                    .arg(itemName(index, sub)));
+    row += QLatin1Char('\n');
+    write(row);
 }
 
 void ObjectListWriter::writeBlankLine()
 {
-    write(QStringLiteral(" \n"));
+    write(QLatin1String(" \n"));
 }
 
 void ObjectListWriter::doJob()
@@ -156,10 +162,20 @@ void ObjectListWriter::doJob()
     write(headerText());
 
     const quint8 line = activeLine;
-    QMap<quint16, ObjectDataBase::INDEX_DATA_T> objects;
-    QMap<quint32, ObjectDataBase::SUBINDEX_DATA_T> subs;
-    database->getLineIndexData(line, objects);
-    database->getLineSubIndexData(line, 0, subs);
+    // The records the run holds for the line, shared and only read (a
+    // write would copy them); read here only without them.
+    QMap<quint16, ObjectDataBase::INDEX_DATA_T> objectRecords;
+    QMap<quint32, ObjectDataBase::SUBINDEX_DATA_T> subRecords;
+    if (database->hasIndexCache(line))
+        objectRecords = database->cachedIndices(line);
+    else
+        database->getLineIndexData(line, objectRecords);
+    if (database->hasCompleteSubCache(line))
+        subRecords = database->cachedSubs(line);
+    else
+        database->getLineSubIndexData(line, 0, subRecords);
+    const QMap<quint16, ObjectDataBase::INDEX_DATA_T> &objects = objectRecords;
+    const QMap<quint32, ObjectDataBase::SUBINDEX_DATA_T> &subs = subRecords;
 
     quint32 previous = 0;
     for (auto object = objects.lowerBound(0x1000); object != objects.constEnd(); ++object) {

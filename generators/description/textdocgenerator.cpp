@@ -1,6 +1,7 @@
 #include "textdocgenerator.h"
 
 #include "cohelper.h"
+#include "ctext.h"
 #include "generatorregistry.h"
 #include "helper.h"
 #include "objectdatabase.h"
@@ -40,9 +41,8 @@ bool TextDocGenerator::documentIndex(quint8 line, quint16 index)
     ObjectDataBase::INDEX_DATA_T object;
     if (!outputFile || !database->getIndexData(line, index, object))
         return false;
-    QString t = QStringLiteral("\nIndex:       0x%1 - %2\n")
-                    .arg(index, 4, 16, QLatin1Char('0'))
-                    .arg(Helper::substituteVariables(object.name, index, 0));
+    QString t = QLatin1String("\nIndex:       ") + CText::hex0x(index, 4) + QLatin1String(" - ")
+        + Helper::substituteVariables(object.name, index, 0) + QLatin1Char('\n');
     t += QLatin1String("DataType:    ") + COHelper::index2DataTypeString(object.datatype) + QLatin1Char('\n');
     t += QLatin1String("ObjectCode:  ") + COHelper::objectCode2String(CANopen::ObjectCode(object.objecttype))
         + QLatin1Char('\n');
@@ -57,9 +57,8 @@ bool TextDocGenerator::documentSubIndex(quint8 line, quint16 index, quint8 subIn
     ObjectDataBase::SUBINDEX_DATA_T sub;
     if (!outputFile || !database->getSubIndexData(line, index, subIndex, sub))
         return false;
-    QString t = QStringLiteral("  Sub:          0x%1 - %2\n")
-                    .arg(subIndex, 2, 16, QLatin1Char('0'))
-                    .arg(Helper::substituteVariables(sub.name, index, subIndex));
+    QString t = QLatin1String("  Sub:          ") + CText::hex0x(subIndex, 2) + QLatin1String(" - ")
+        + Helper::substituteVariables(sub.name, index, subIndex) + QLatin1Char('\n');
     t += QLatin1String("  DataType:     ") + COHelper::index2DataTypeString(sub.datatype) + QLatin1Char('\n');
     if (!sub.defaultvalue.isEmpty())
         t += QLatin1String("  DefaultValue: ") + sub.defaultvalue + QLatin1Char('\n');

@@ -4,15 +4,19 @@
 #include "cnumber.h"
 #include "cohelper.h"
 #include "ebdeviceselectiondialog.h"
+#include "helper.h"
+#include "projectdiffdialog.h"
 #include "prompt.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDebug>
 #include <QRegularExpression>
 #include <QTimer>
 
 #include <algorithm>
+#include <memory>
 
 namespace {
 
@@ -542,10 +546,247 @@ void Pavrost::renumber(bool added, int removedCount)
     mRefreshDeviceTree = true;
 }
 
+namespace {
+
+const char *const TemplatePath = ":/databases/data/p454_database.data";
+
+// Switches the page's wait cursor on for the build and off on every way out.
+class WaitCursor
+{
+public:
+    explicit WaitCursor(QWidget *page)
+        : mPage(page)
+    {
+        mPage->setCursor(Qt::WaitCursor);
+        QCoreApplication::processEvents();
+    }
+    ~WaitCursor()
+    {
+        mPage->unsetCursor();
+        QCoreApplication::processEvents();
+    }
+
+private:
+    QWidget *mPage;
+};
+
+} // namespace
+
+quint32 Pavrost::deviceTypeValue(const QMap<QString, quint8> &built, bool changeable, bool manufacturerFunctionality)
+{
+    quint32 value = 454;
+    if (built.value(QStringLiteral("ebc")) != 0)
+        value |= 1u << 16;
+    for (const char *kind : {"bat", "mcu", "ebc", "manua"})
+        if (built.value(QLatin1String(kind)) != 0)
+            value |= 1u << 24;
+    if (changeable)
+        value |= 1u << 25;
+    if (manufacturerFunctionality)
+        value |= 1u << 26;
+    return value;
+}
+
 void Pavrost::on_btnApply_clicked()
 {
-    // Building the objects and merging them into the project come later.
-    warn(tr("This function is not available yet."));
+    if (!qobject_cast<QComboBox *>(ui->tblConfig->cellWidget(0, 1)) || !mProjectDatabase)
+        return;
+    ObjectDataBase *project = mProjectDatabase;
+
+    mRefreshDeviceTree = false;
+    storeShownDevice();
+    mBuilder.startRun();
+
+    auto templateDb = std::make_unique<ObjectDataBase>();
+    auto working = std::make_unique<ObjectDataBase>();
+    if (!templateDb->openDataBase(QLatin1String(TemplatePath), true) || !working->createNewDataBase()) {
+        mRefreshDeviceTree = true;
+        warn(tr("Cannot apply configuration. The EnergyBus template cannot be opened."));
+        return;
+    }
+
+    // The working database starts from the project's settings, without the
+    // recorded positions: this build records its own.
+    for (const QString &key : project->getEnergyBusKeys())
+        working->setEnergyBusSettingsValue(key, project->getEnergyBusSettingsValue(key));
+    for (const char *kind : {"bat", "mcu", "ebc", "lmd", "hmi", "sec", "vc", "manup", "manua"}) {
+        working->removeEnergyBusSettingsValue(QStringLiteral("int_offset_") + QLatin1String(kind));
+        working->removeEnergyBusSettingsValue(QStringLiteral("ext_start_pos_") + QLatin1String(kind));
+    }
+
+    QStringList list;
+    for (int i = 0; i < ui->trDevices->topLevelItemCount(); ++i)
+        list << ui->trDevices->topLevelItem(i)->text(0);
+    const int n = list.size();
+    working->setEnergyBusSettingsValue(QStringLiteral("device_cnt"), QString::number(n));
+    for (int i = 0; i < n; ++i)
+        working->setEnergyBusSettingsValue(QStringLiteral("device_%1").arg(i + 1), list.at(i));
+    const auto yes = [this](int row) {
+        auto *box = qobject_cast<QComboBox *>(ui->tblConfig->cellWidget(row, 1));
+        return box && box->currentIndex() == 1;
+    };
+    const QString attributes[] = {QStringLiteral("user_changeable"), QStringLiteral("manufacturer_functionality"),
+                                  QStringLiteral("bootloader_support")};
+    for (int row = 0; row < 3; ++row)
+        working->setEnergyBusSettingsValue(attributes[row], yes(row) ? QStringLiteral("1") : QStringLiteral("0"));
+
+    WaitCursor cursor(this);
+    ObjectDataBase *w = working.get();
+    ObjectDataBase *t = templateDb.get();
+    mBuilder.addBasicCommunicationObjects(w, t);
+
+    int securityNumber = 0;
+    for (const QString &entry : qAsConst(list)) {
+        if (entry.contains(QLatin1String("security dev"), Qt::CaseInsensitive)) {
+            securityNumber = entryNumber(entry);
+            break;
+        }
+    }
+    QStringList sorted = list;
+    std::stable_sort(sorted.begin(), sorted.end(), sortByEBFWRules);
+    mBuilder.setDeviceEntries(sorted);
+
+    mBuilder.setSecurityExtensionPosition(-1);
+    for (int i = 0; i < sorted.size(); ++i) {
+        if (entryKind(sorted.at(i)) != Security)
+            continue;
+        if (decimal8(project->getEnergyBusSettingsValue(QStringLiteral("sec_%1_kind").arg(securityNumber))) == 0) {
+            mBuilder.setSecurityExtensionPosition(qint8(i + 1));
+            break;
+        }
+    }
+
+    QStringList positions;
+    for (int i = 0; i <= n; ++i)
+        positions << QString();
+    int position = 1;
+    bool skipped = false;
+    for (int i = 0; i < sorted.size(); ++i) {
+        if (!skipped && mBuilder.securityExtensionPosition() > 0 && i + 1 == mBuilder.securityExtensionPosition()) {
+            skipped = true;
+            qDebug() << "skip security extension at pos" << i + 1;
+            qDebug() << "mSecurityExtensionPosition == " << mBuilder.securityExtensionPosition();
+            continue;
+        }
+        qDebug() << "addVDNObjects(, .," << entryKind(sorted.at(i)) << "at " << position;
+        mBuilder.addVDNObjects(w, t, entryKind(sorted.at(i)), quint8(position));
+        positions[position] = sorted.at(i);
+        ++position;
+    }
+    mBuilder.setVirtualDevicePositions(positions);
+    const int built = position - 1;
+
+    if (mBuilder.securityExtensionPosition() > 0 || mBuilder.componentCount(QStringLiteral("sec")) != 0) {
+        qDebug() << "addSecExtension";
+        mBuilder.addSecExtension(w, t, quint8(built + 1));
+    }
+
+    const bool controller = mBuilder.componentCount(QStringLiteral("ebc")) != 0;
+    if (controller) {
+        const QString setting = mBuilder.boundsViolation(w, t);
+        if (!setting.isEmpty()) {
+            mRefreshDeviceTree = true;
+            warn(tr("Cannot apply configuration. The EnergyBus Controller setting \"%1\" does not fit the network.")
+                     .arg(setting));
+            return;
+        }
+        mBuilder.setProjectDatabase(project);
+        mBuilder.setChargerPosition(findChargerPosition());
+        mBuilder.addNewEBCSettings(w, t);
+    }
+
+    for (const quint16 index : w->getIndices(0, 0x1000, 0xFFFF)) {
+        for (const quint8 sub : w->getSubIndices(0, index, 0)) {
+            ObjectDataBase::SUBINDEX_DATA_T record;
+            w->getSubIndexData(0, index, sub, record);
+            record.name = Helper::substituteVariables(record.name, index, sub);
+            record.varname = Helper::substituteVariables(record.varname, index, sub);
+            w->addSubIndex(0, index, sub, record);
+        }
+    }
+
+    if (controller && mBuilder.componentCount(QStringLiteral("sec")) == 0 && mBuilder.securityExtensionPosition() <= 0
+        && decimal8(w->getEnergyBusSettingsValue(QStringLiteral("ebc_max_sec_number"))) != 0) {
+        mRefreshDeviceTree = true;
+        warn(tr("Cannot apply configuration. Add a security extension to the EBC in order to use security devices in "
+                "the network."));
+        QCoreApplication::processEvents();
+        return;
+    }
+
+    QList<quint16> named = EnergyBusBuilder::classList(t, QString());
+    named += EnergyBusBuilder::classList(t, QStringLiteral("act"));
+    named += EnergyBusBuilder::classList(t, QStringLiteral("sec"));
+    for (const quint16 index : qAsConst(named)) {
+        ObjectDataBase::INDEX_DATA_T object;
+        if (index < 0x5FFF || !w->getIndexData(0, index, object) || !object.fwsupported)
+            continue;
+        for (int s = 1; s <= n; ++s) {
+            ObjectDataBase::SUBINDEX_DATA_T record;
+            if (!w->existSubIndex(0, index, quint8(s)) || !w->getSubIndexData(0, index, quint8(s), record))
+                continue;
+            record.name = entryKind(positions.value(s)).trimmed();
+            w->addSubIndex(0, index, quint8(s), record);
+        }
+    }
+
+    ObjectDataBase::SUBINDEX_DATA_T deviceType;
+    w->getSubIndexData(0, 0x1000, 0, deviceType);
+    deviceType.defaultvalue =
+        QStringLiteral("0x%1").arg(deviceTypeValue(mBuilder.componentCounts(), yes(0), yes(1)), 8, 16, QLatin1Char('0'));
+    w->addSubIndex(0, 0x1000, 0, deviceType);
+
+    if (yes(2))
+        w->copyIndexFromDatabase(t, 0, 0x1F51, 0, 0x1F51, true);
+    else
+        w->delIndex(0, 0x1F51, false);
+
+    mRefreshDeviceTree = true;
+
+    for (const quint16 index : w->getIndices(0, 0x1000, 0xFFFF)) {
+        if (index == 0x1003 || (index >= 0x1600 && index <= 0x17FF))
+            continue;
+        ObjectDataBase::INDEX_DATA_T object;
+        if (!w->getIndexData(0, index, object) || (object.objecttype != 8 && object.objecttype != 9))
+            continue;
+        const QList<quint8> subs = w->getSubIndices(0, index, 0);
+        if (!subs.isEmpty())
+            w->setSubIndexValue(0, index, 0, QString::number(subs.last()));
+    }
+
+    ProjectDiffDialog dialog;
+    dialog.setProjectDatabase(project);
+    dialog.setAdditionalDatabase(w);
+    dialog.setEBWizardMode(true);
+    dialog.hideJ1939();
+    dialog.hideCANRAW();
+    dialog.setManufacturerDevices(mBuilder.componentCount(QStringLiteral("manup")) != 0
+                                  || mBuilder.componentCount(QStringLiteral("manua")) != 0);
+    dialog.checkForCANopenDifferences();
+    if (Prompt::current().exec(&dialog) != QDialog::Accepted)
+        return;
+
+    project->setEnergyBusSettingsValue(ModificationWithoutApply, QStringLiteral("0"));
+    w->setEnergyBusSettingsValue(ModificationWithoutApply, QStringLiteral("0"));
+    if (!dialog.expertMode()) {
+        project->specialEBCopy(w, 0);
+    } else {
+        for (const QString &key : w->getEnergyBusKeys())
+            project->setEnergyBusSettingsValue(key, w->getEnergyBusSettingsValue(key));
+    }
+    // The controller's stack settings, asked for during the build.
+    for (const auto &setting : mBuilder.pendingGeneralSettings())
+        project->setGeneralSettingsValue(setting.first, setting.second);
+    project->setDescriptionSettingsLine(0);
+    if (controller)
+        for (const auto &setting : mBuilder.pendingDescriptionSettings())
+            project->setDescriptionSettingsValue(setting.first, setting.second);
+    project->setGeneralSettingsValue(QStringLiteral("lss_supported"), QStringLiteral("1"));
+    project->setDescriptionSettingsValue(QStringLiteral("LSS_Supported"), QStringLiteral("1"));
+    if (controller)
+        project->setGeneralSettingsValueLine(QStringLiteral("nmtmaster"), QStringLiteral("1"), 0);
+    else if (project->getGeneralSettingsValueLine(QStringLiteral("co_node_id"), 0).isEmpty())
+        project->setGeneralSettingsValueLine(QStringLiteral("co_node_id"), QStringLiteral("255"), 0);
 }
 
 // ---------------------------------------------------------------------------

@@ -74,6 +74,14 @@ public:
     static quint8 entryNumber(const QString &entry);
     static QString entryKind(const QString &entry);
 
+    // The device type (object 0x1000) of a build: profile 454, bit 16 for a
+    // controller, bit 24 for a battery, motor controller, controller or
+    // active manufacturer-specific device, bits 25 and 26 for the
+    // attributes "Device changeable by end-user" and
+    // "Manufacturer-specific functionality".
+    static quint32 deviceTypeValue(const QMap<QString, quint8> &built, bool changeable,
+                                   bool manufacturerFunctionality);
+
 public slots:
     // Reads the device tree and the attributes again (a change of kind 11).
     void saveData() override;
@@ -83,6 +91,9 @@ public slots:
     void updateData(ObjectDataBase::ChangeSet modification) override;
     // The page looks the same in expert and normal mode.
     void handleExpertMode(bool exportModeActive) override;
+    // Builds the node's objects in a working database from the EnergyBus
+    // template, lets the user review them against the project and merges
+    // them when the user accepts.
     void on_btnApply_clicked();
     void on_btnAdd_clicked();
     void on_btnDelete_clicked();

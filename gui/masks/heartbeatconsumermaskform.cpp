@@ -3,10 +3,9 @@
 #include "ui_heartbeatconsumermaskform.h"
 
 #include "cnumber.h"
-#include "prompt.h"
+#include "tablerowmenu.h"
 
 #include <QAction>
-#include <QMenu>
 #include <QSpinBox>
 
 namespace {
@@ -154,24 +153,7 @@ void HeartbeatConsumerMaskForm::deleteEntry()
 
 void HeartbeatConsumerMaskForm::displayContextMenu(const QPoint &point)
 {
-    QTableWidget *table = ui->tblConsumer;
-    QObject *source = sender();
-    QPoint global;
-    if (source == table) {
-        global = table->viewport()->mapToGlobal(point);
-    } else if (auto *box = qobject_cast<QSpinBox *>(source); box && box->parentWidget() == table->viewport()) {
-        // The menu acts on the row under the pointer.
-        const int row = table->rowAt(box->mapToParent(point).y());
-        table->selectRow(row);
-        global = box->mapToGlobal(point);
-    } else {
-        return;
-    }
-    QMenu menu(this);
-    menu.addAction(mAddAction);
-    menu.addAction(mDeleteAction);
-    // The chosen action runs its slot itself.
-    Prompt::current().exec(&menu, global);
+    TableRowMenu::show(this, ui->tblConsumer, sender(), point, mAddAction, mDeleteAction);
 }
 
 bool HeartbeatConsumerMaskForm::eventFilter(QObject *watched, QEvent *event)

@@ -3,12 +3,11 @@
 #include "ui_nmt_1f81_maskform.h"
 
 #include "cnumber.h"
-#include "prompt.h"
+#include "tablerowmenu.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QHBoxLayout>
-#include <QMenu>
 #include <QSpinBox>
 
 namespace {
@@ -165,23 +164,7 @@ void NMT_1F81_MaskForm::deleteEntry()
 
 void NMT_1F81_MaskForm::displayContextMenu(const QPoint &pos)
 {
-    QTableWidget *table = ui->tableWidget;
-    QObject *source = sender();
-    QPoint global;
-    if (source == table) {
-        global = table->viewport()->mapToGlobal(pos);
-    } else if (auto *box = qobject_cast<QSpinBox *>(source)) {
-        // The menu acts on the row under the pointer.
-        table->selectRow(table->rowAt(box->mapToParent(pos).y()));
-        global = box->mapToGlobal(pos);
-    } else {
-        return;
-    }
-    QMenu menu(this);
-    menu.addAction(mAddAction);
-    menu.addAction(mDeleteAction);
-    // The chosen action runs its slot itself.
-    Prompt::current().exec(&menu, global);
+    TableRowMenu::show(this, ui->tableWidget, sender(), pos, mAddAction, mDeleteAction);
 }
 
 bool NMT_1F81_MaskForm::eventFilter(QObject *watched, QEvent *event)

@@ -1,13 +1,12 @@
 #include "basetreeform.h"
 
 #include "cohelper.h"
+#include "metadataform.h"
 #include "sharedsubindex.h"
-#include "unavailableeditorform.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QTabWidget>
-#include <QVBoxLayout>
 
 BaseTreeForm::BaseTreeForm(QWidget *parent)
     : QWidget(parent)
@@ -55,14 +54,12 @@ bool BaseTreeForm::hasIndexMask(quint16 index)
         || (index >= 0x1FA0 && index <= 0x1FFF); // MPDO scanner and dispatcher lists
 }
 
-void BaseTreeForm::addMetaDataTab(QTabWidget *tabs, const QString &title, const QString &notice)
+void BaseTreeForm::addMetaDataTab(QTabWidget *tabs, const QString &title)
 {
     if (!mMetaDataEnabled || mMetaDataForm || !tabs)
         return;
-    auto *metaData = new QWidget(this);
-    metaData->setObjectName(QStringLiteral("metaDataTab"));
-    auto *layout = new QVBoxLayout(metaData);
-    layout->addWidget(UnavailableEditorForm::createNotice(notice, metaData));
+    auto *metaData = new MetaDataForm(this);
+    metaData->setObjectDatabase(mProjectDatabase);
     mMetaDataForm = metaData;
     tabs->addTab(metaData, title);
 }

@@ -7,6 +7,7 @@
 
 #include "objectdatabase.h"
 
+class MetaDataForm;
 class QComboBox;
 class QTabWidget;
 
@@ -45,18 +46,17 @@ public:
 
 protected:
     // Appends the meta-data tab to tabs when the switch is on and the form
-    // has none yet. The key/value editor is not built yet, so the tab holds
-    // the notice.
-    void addMetaDataTab(QTabWidget *tabs, const QString &title, const QString &notice);
+    // has none yet, bound to the project database.
+    void addMetaDataTab(QTabWidget *tabs, const QString &title);
 
     QPointer<ObjectDataBase> mProjectDatabase;
     QPointer<ObjectDataBase> mAdditionalDatabase;
     quint8 mLine = 0;
     bool mExpertFlag = true;
     quint16 mLoadedDataType = 0;
-    // The meta-data tab. The key/value editor does not exist yet, so the
-    // tab holds a notice and saves keep the stored metadata.
-    QPointer<QWidget> mMetaDataForm;
+    // The meta-data tab; null while the switch is off, and then a save
+    // keeps the stored metadata.
+    QPointer<MetaDataForm> mMetaDataForm;
     bool mMetaDataEnabled = false;
 };
 

@@ -4,6 +4,7 @@
 
 #include "baseobjectmask.h"
 #include "cohelper.h"
+#include "metadataform.h"
 #include "helper.h"
 #include "objectclassfactory.h"
 #include "prompt.h"
@@ -87,6 +88,8 @@ bool IndexForm::setMember(quint8 line, quint16 index, ObjectDataBase *database, 
     if (!database)
         return false;
     mProjectDatabase = database;
+    if (mMetaDataForm)
+        mMetaDataForm->setObjectDatabase(database);
     mIndex = index;
     mExpertFlag = editable;
     mLine = line;
@@ -184,7 +187,9 @@ bool IndexForm::updateData()
     ui->tableWidget->item(1, 0)->setText(record.fwsupported ? QStringLiteral("1") : QStringLiteral("0"));
     mCategoryBox->setCurrentIndex(mCategoryBox->findData(int(quint8(record.category))));
 
-    addMetaDataTab(ui->tabWidget, tr("Meta data"), tr("The editor is not available yet."));
+    addMetaDataTab(ui->tabWidget, tr("Meta data"));
+    if (mMetaDataForm)
+        mMetaDataForm->setMetaData(record.metadata);
 
     fillOverview();
 
@@ -386,8 +391,8 @@ bool IndexForm::saveData()
     // A category the box does not offer (shown without selection) stays.
     if (mCategoryBox && mCategoryBox->currentIndex() >= 0)
         record.category = qint32(mCategoryBox->currentData().toUInt());
-    // The meta-data editor is not built yet: the stored metadata stays.
-    record.metadata = mRecord.metadata;
+    // Without the meta-data tab the stored metadata stays.
+    record.metadata = mMetaDataForm ? mMetaDataForm->getAllIndexMetaData() : mRecord.metadata;
 
     // Only what the user changed in the mask goes back: a mask writes in
     // its own notation, which would replace formulas and access types of

@@ -193,10 +193,6 @@ void ObjectDictionaryForm::createActions()
         mActions[entry.field] = action;
         connect(action, &QAction::triggered, this, entry.slot);
     }
-    // Moving a sub-index needs the dialog that chooses its target, which
-    // the program does not have yet.
-    mActions[MoveSubAction]->setEnabled(false);
-    mActions[MoveSubAction]->setToolTip(tr("Not available yet."));
 }
 
 void ObjectDictionaryForm::dropHiddenSegments()
@@ -544,8 +540,6 @@ void ObjectDictionaryForm::displayContextMenu(QPoint pos)
             delete menu;
             return;
         }
-        // The disabled move entry tells why through its tool tip.
-        menu->setToolTipsVisible(true);
         menu->addAction(mActions[AddSubNextAction]);
         menu->addAction(mActions[AddSubAtAction]);
         mActions[AddSubAtAction]->setEnabled(true);
@@ -558,6 +552,8 @@ void ObjectDictionaryForm::displayContextMenu(QPoint pos)
             menu->addAction(mActions[IncrementSubAction]);
             menu->addAction(mActions[DecrementSubAction]);
             menu->addAction(mActions[MoveSubAction]);
+            // Sub-index 0 holds the entry count and stays in place.
+            mActions[MoveSubAction]->setEnabled(sub != 0);
         }
     }
     // The chosen action emits its own triggered() signal.

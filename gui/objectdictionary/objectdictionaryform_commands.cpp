@@ -13,6 +13,7 @@
 #include "prompt.h"
 #include "selectsubindexdialog.h"
 #include "sharedsubindex.h"
+#include "subselectdialog.h"
 #include "tavrintreewidget.h"
 
 #include <QAction>
@@ -432,9 +433,19 @@ void ObjectDictionaryForm::insertSubGapAfter()
 
 void ObjectDictionaryForm::moveSubTo()
 {
-    // The target is chosen in the move dialog, which the program does not
-    // have yet; the menu entry stays disabled until then, and moveSub does
-    // the move itself.
+    quint16 index = 0;
+    quint8 sub = 0;
+    if (!mProjectDatabase || !getCurrentSubIndex(index, sub) || sub == 0)
+        return;
+    ObjectDataBase::INDEX_DATA_T object;
+    if (!mProjectDatabase->getIndexData(mCurrentLine, index, object))
+        return;
+    SubSelectDialog dialog(mProjectDatabase, object.datatype);
+    if (Prompt::current().exec(&dialog) != QDialog::Accepted)
+        return;
+    // moveSub refuses a move onto its own place and a target outside the
+    // part of the dictionary the user may edit.
+    moveSub(index, sub, quint8(dialog.getLine()), quint16(dialog.getIndex()), quint8(dialog.getSub()));
 }
 
 bool ObjectDictionaryForm::moveSub(quint16 index, quint8 sub, quint8 targetLine, quint16 targetIndex,

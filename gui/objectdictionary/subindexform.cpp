@@ -3,6 +3,7 @@
 #include "ui_subindexform.h"
 
 #include "cohelper.h"
+#include "metadataform.h"
 #include "helper.h"
 #include "prompt.h"
 
@@ -103,6 +104,8 @@ bool SubIndexForm::setMember(quint8 line, quint16 index, quint8 sub, ObjectDataB
     mIndex = index;
     mSubIndex = sub;
     mProjectDatabase = projectDatabase;
+    if (mMetaDataForm)
+        mMetaDataForm->setObjectDatabase(projectDatabase);
     mExpertFlag = editable;
 
     ui->tblImplementation->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -259,7 +262,9 @@ bool SubIndexForm::updateData()
     applyDataTypeRules(record, limitCheck);
 
     ui->txtDescription->setPlainText(record.description);
-    addMetaDataTab(ui->tabWidget, tr("Meta data"), tr("The editor is not available yet."));
+    addMetaDataTab(ui->tabWidget, tr("Meta data"));
+    if (mMetaDataForm)
+        mMetaDataForm->setMetaData(record.metadata);
     if (!mExpertFlag)
         lockForNonExpert(entryCount);
 
@@ -625,8 +630,8 @@ bool SubIndexForm::saveData()
     record.writedefaulttoeds = quint8(chosen(attributes, RowDefaultInEDS, mRecord.writedefaulttoeds).toUInt());
     record.sharedlines = mIndex >= 0x1F80 && chosen(implementation, RowShared, mRecord.sharedlines).toBool();
     record.nvstorage = quint8(chosen(implementation, RowNonVolatile, mRecord.nvstorage != 0).toBool() ? 1 : 0);
-    // The meta-data editor is not built yet: the stored metadata stays.
-    record.metadata = mRecord.metadata;
+    // Without the meta-data tab the stored metadata stays.
+    record.metadata = mMetaDataForm ? mMetaDataForm->getAllIndexMetaData() : mRecord.metadata;
 
     if (record.datatype == CAN::DOMAIN) {
         // A DOMAIN is always the application's own variable, named after

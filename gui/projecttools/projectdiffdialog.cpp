@@ -37,12 +37,18 @@ ProjectDiffDialog::ProjectDiffDialog(QWidget *parent)
     mImportCompleteAction = new QAction(QIcon(), tr("Import from other project (complete)"), this);
     mDeleteAction = new QAction(QIcon(), tr("Delete from local project"), this);
     mTakeOverSettingAction = new QAction(QIcon(), tr("Take setting from other project"), this);
+    connect(mImportAction, &QAction::triggered, this, &ProjectDiffDialog::importItem);
+    connect(mImportCompleteAction, &QAction::triggered, this, &ProjectDiffDialog::importItemDefault);
+    connect(mDeleteAction, &QAction::triggered, this, &ProjectDiffDialog::deleteItem);
+    connect(mTakeOverSettingAction, &QAction::triggered, this, &ProjectDiffDialog::takeOverSetting);
     ui->btnAccept->hide();
     ui->btnReject->hide();
     ui->btnExpert->hide();
     for (QTableWidget *table : {ui->tblGeneralSettings, ui->tblJ1939Settings}) {
         for (int column = 0; column < 3; ++column)
             table->setColumnWidth(column, SettingsColumnWidths[column]);
+        // The settings are only shown here; a take-over reads the stored value.
+        table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     }
     // The form's entries stand for lines 0 to 3 until a project lists its own.
     for (int i = 0; i < ui->comboBox->count(); ++i)
@@ -240,67 +246,6 @@ bool ProjectDiffDialog::openSpecificProject(QString path)
     endRun();
     ui->lineEdit->setText(path);
     return true;
-}
-
-// ---------------------------------------------------------------------------
-// Pages whose comparison is not there yet
-// ---------------------------------------------------------------------------
-
-void ProjectDiffDialog::showNotAvailable(QTreeWidget *tree, QWidget *page)
-{
-    tree->clear();
-    if (!bothDatabases())
-        return;
-    tree->addTopLevelItem(new QTreeWidgetItem(QStringList{
-        tr("The comparison \"%1\" is not available yet.").arg(pageTitle(page))}));
-}
-
-void ProjectDiffDialog::showNotAvailable(QTableWidget *table, QWidget *page)
-{
-    table->setRowCount(0);
-    if (!bothDatabases())
-        return;
-    table->setRowCount(1);
-    table->setItem(0, 0, new QTableWidgetItem(tr("The comparison \"%1\" is not available yet.").arg(pageTitle(page))));
-    table->setSpan(0, 0, 1, table->columnCount());
-    disableAllTableElements(table);
-}
-
-QString ProjectDiffDialog::pageTitle(QWidget *page) const
-{
-    // The titles as the form sets them; a removed page has no tab to ask.
-    if (page == ui->j1939PGNtab)
-        return tr("J1939 PGNs");
-    if (page == ui->rawCANtab)
-        return tr("raw CAN-IDs");
-    if (page == ui->tab_2)
-        return tr("General Settings");
-    if (page == ui->j1939settingstab)
-        return tr("J1939 Settings");
-    return tr("CANopen Objects");
-}
-
-void ProjectDiffDialog::checkForJ1939Differences()
-{
-    showNotAvailable(ui->treePGN, ui->j1939PGNtab);
-    ui->tblPGN->clearContents();
-    checkForJ1939SettingsDifferences();
-}
-
-void ProjectDiffDialog::checkForJ1939SettingsDifferences()
-{
-    showNotAvailable(ui->tblJ1939Settings, ui->j1939settingstab);
-}
-
-void ProjectDiffDialog::checkForGeneralSettingsDifferences()
-{
-    showNotAvailable(ui->tblGeneralSettings, ui->tab_2);
-}
-
-void ProjectDiffDialog::checkForCANIDDifferences()
-{
-    showNotAvailable(ui->treeCANID, ui->rawCANtab);
-    ui->tblCANID->clearContents();
 }
 
 // ---------------------------------------------------------------------------

@@ -60,12 +60,24 @@ public:
     // The pages' comparisons, each for the current line of both projects.
     void checkForCANopenDifferences();
     void checkForJ1939Differences();
-    void checkForJ1939SettingsDifferences();
+    void checkJ1939Settings();
     void checkForGeneralSettingsDifferences();
     void checkForCANIDDifferences();
     bool checkObjectsForEquality(quint16 index) const;
     void updateIndexData(quint8 line, quint16 index);
     void updateSubIndexData(quint8 line, quint16 index, quint8 subIndex);
+
+    // Parameter groups and their suspect parameters of one direction.
+    void comparePGNs(QTreeWidgetItem *parent, quint8 direction);
+    bool checkPGNsForEquality(quint32 pgn, quint8 direction) const;
+    void updatePGNData(quint8 line, quint32 pgn, quint8 direction);
+    void updateSPNData(quint8 line, quint32 pgn, quint32 spn, quint8 direction);
+
+    // Raw CAN identifiers and their data elements of one direction.
+    void compareCANIDs(QTreeWidgetItem *parent, quint8 direction);
+    bool checkCANIDsForEquality(quint32 id, quint8 direction) const;
+    void updateCANIDData(quint8 line, quint32 id, quint8 direction);
+    void updateDataElementData(quint8 line, quint32 id, quint32 number, quint8 direction);
 
 private slots:
     void on_btnCompare_clicked();
@@ -80,6 +92,19 @@ private slots:
     void on_comboBox_activated(int index);
     void on_treeWidget_itemActivated(QTreeWidgetItem *item, int column);
     void on_treeWidget_itemClicked(QTreeWidgetItem *item, int column);
+    void on_treePGN_itemActivated(QTreeWidgetItem *item, int column);
+    void on_treePGN_itemClicked(QTreeWidgetItem *item, int column);
+    void on_treeCANID_itemActivated(QTreeWidgetItem *item, int column);
+    void on_treeCANID_itemClicked(QTreeWidgetItem *item, int column);
+
+    // The merge actions: context menus of the CANopen tree and of the
+    // general settings table, and what their entries do.
+    void on_treeWidget_customContextMenuRequested(const QPoint &position);
+    void on_tblGeneralSettings_customContextMenuRequested(const QPoint &position);
+    void importItem();
+    void importItemDefault();
+    void deleteItem();
+    void takeOverSetting();
 
 private:
     bool bothDatabases() const { return mProjectDatabase && mAdditionalDatabase; }
@@ -90,11 +115,14 @@ private:
     // selects the current line, without a comparison run.
     void updateLineSelector();
     void removePage(QWidget *page);
-    // The stand-in of a comparison that is not there yet: one line of text
-    // in the page's tree or table, no difference counted.
-    void showNotAvailable(QTreeWidget *tree, QWidget *page);
-    void showNotAvailable(QTableWidget *table, QWidget *page);
-    QString pageTitle(QWidget *page) const;
+    // Fills a settings table with the open project's keys of one kind;
+    // the number of differing keys.
+    enum class SettingsKind { General, J1939 };
+    int fillSettingsTable(QTableWidget *table, SettingsKind kind);
+    // Both import actions; keepOpenValues keeps the open project's name,
+    // default value, description and changed-by-user mark of a replaced
+    // sub-index in review mode.
+    void importCurrentItem(bool keepOpenValues);
     void showMessage(const QString &text);
     void beginRun();
     void endRun();

@@ -22,16 +22,29 @@ const QList<quint16> &dataTypeCodes()
     return codes;
 }
 
+const QList<quint16> &rawCanDataTypeCodes()
+{
+    static const QList<quint16> codes{1,   100, 101, 102, 103, 104, 105, 5,  107, 108, 109, 111,
+                                      6,   118, 117, 22,  129, 7,   24,  25, 27,  2,   3,   4};
+    return codes;
+}
+
 QComboBox *createDataTypeSelector(QWidget *parent, QObject *filter)
+{
+    return createDataTypeSelector(parent, filter, dataTypeCodes(), 4);
+}
+
+QComboBox *createDataTypeSelector(QWidget *parent, QObject *filter, const QList<quint16> &codes,
+                                  int currentIndex)
 {
     auto *box = new QComboBox(parent);
     if (filter) {
         box->setFocusPolicy(Qt::ClickFocus);
         box->installEventFilter(filter);
     }
-    for (quint16 code : dataTypeCodes())
+    for (quint16 code : codes)
         box->addItem(COHelper::stringDataTypeIndexMap.value(code), QVariant(code));
-    box->setCurrentIndex(4);
+    box->setCurrentIndex(currentIndex);
     return box;
 }
 

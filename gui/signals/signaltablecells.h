@@ -29,9 +29,16 @@ bool isVariableSize(quint16 code);
 // The 23 data types in selector order (codes, user data of the entries).
 const QList<quint16> &dataTypeCodes();
 
+// The 24 data types of the raw CAN signal table in selector order: fixed
+// widths only, with 29 bits and the signed 8, 16 and 32 bit types.
+const QList<quint16> &rawCanDataTypeCodes();
+
 // A selector with every entry, index 4 current; focus by click only and
 // filter installed on it.
 QComboBox *createDataTypeSelector(QWidget *parent, QObject *filter);
+// The same with the given entries and current index.
+QComboBox *createDataTypeSelector(QWidget *parent, QObject *filter, const QList<quint16> &codes,
+                                  int currentIndex);
 
 // The check box centred in a container; object name = row number.
 QWidget *createManagedBox(QWidget *parent, QObject *filter, int row, const QString &toolTip,

@@ -8,9 +8,9 @@
 #include <QVector>
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 #include <map>
-#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -59,17 +59,115 @@ const KeyInfo keyInfo[KeyCount] = {
     {QLatin1String("CompactSubObj"), true},
 };
 
-// A stretch of the file's text (start, length) and the line it stands on.
-struct Span
+// The file's text as it was read: its bytes in UTF-8 or Windows-1252 (a
+// UTF-16 file is turned into UTF-8 first). Large files are kept as bytes,
+// half the size of their decoded text; texts are decoded where a record or
+// a message needs them.
+class Source
 {
-    int start = -1;
-    int length = 0;
-    int line = 0;
+public:
+    QByteArray bytes;
+    bool utf8 = true;
 
-    bool present() const { return start >= 0; }
+    const char *data() const { return bytes.constData(); }
+    int size() const { return bytes.size(); }
+
+    QString decode(int start, int length) const
+    {
+        if (start < 0 || length <= 0)
+            return QString();
+        const char *from = bytes.constData() + start;
+        int ascii = 0;
+        while (ascii < length && uchar(from[ascii]) < 0x80)
+            ++ascii;
+        if (ascii == length)
+            return QString::fromLatin1(from, length);
+        if (utf8) {
+            QTextCodec::ConverterState state(QTextCodec::IgnoreHeader);
+            return QTextCodec::codecForName("UTF-8")->toUnicode(from, length, &state);
+        }
+        if (QTextCodec *cp1252 = QTextCodec::codecForName("windows-1252"))
+            return cp1252->toUnicode(from, length);
+        return QString::fromLatin1(from, length);
+    }
+
+    // The length in bytes of a white-space character (as QChar::isSpace
+    // tells it) that starts at at, 0 for none.
+    int spaceAt(int at, int end) const
+    {
+        const uchar c = uchar(bytes.at(at));
+        if (c == ' ' || (c >= 0x09 && c <= 0x0D))
+            return 1;
+        if (c < 0x80)
+            return 0;
+        if (!utf8)
+            return c == 0xA0 ? 1 : 0;
+        return utf8SpaceLength(at, end);
+    }
+
+    // The same for a white-space character that ends just before at.
+    int spaceBefore(int begin, int at) const
+    {
+        const uchar c = uchar(bytes.at(at - 1));
+        if (c == ' ' || (c >= 0x09 && c <= 0x0D))
+            return 1;
+        if (c < 0x80)
+            return 0;
+        if (!utf8)
+            return c == 0xA0 ? 1 : 0;
+        for (int length = 2; length <= 3; ++length) {
+            if (at - length >= begin && utf8SpaceLength(at - length, at) == length)
+                return length;
+        }
+        return 0;
+    }
+
+    // The line (from 1) on which the byte at offset stands: lines end with
+    // LF, CR or CR LF. The line starts are found on the first question.
+    int lineOf(int offset) const
+    {
+        if (lineStarts.empty()) {
+            const char *d = bytes.constData();
+            const int n = bytes.size();
+            lineStarts.push_back(0);
+            for (int i = 0; i < n; ++i) {
+                if (d[i] == '\n' || d[i] == '\r') {
+                    if (d[i] == '\r' && i + 1 < n && d[i + 1] == '\n')
+                        ++i;
+                    lineStarts.push_back(i + 1);
+                }
+            }
+        }
+        return int(std::upper_bound(lineStarts.begin(), lineStarts.end(), offset) - lineStarts.begin());
+    }
+
+private:
+    int utf8SpaceLength(int at, int end) const
+    {
+        const uchar *u = reinterpret_cast<const uchar *>(bytes.constData()) + at;
+        const int left = end - at;
+        if (left >= 2 && u[0] == 0xC2 && (u[1] == 0x85 || u[1] == 0xA0))
+            return 2;
+        if (left < 3)
+            return 0;
+        // U+1680, U+2000..U+200A, U+2028, U+2029, U+202F, U+205F, U+3000
+        if (u[0] == 0xE1 && u[1] == 0x9A && u[2] == 0x80)
+            return 3;
+        if (u[0] == 0xE2 && u[1] == 0x80 && ((u[2] >= 0x80 && u[2] <= 0x8A) || u[2] == 0xA8 || u[2] == 0xA9 || u[2] == 0xAF))
+            return 3;
+        if (u[0] == 0xE2 && u[1] == 0x81 && u[2] == 0x9F)
+            return 3;
+        if (u[0] == 0xE3 && u[1] == 0x80 && u[2] == 0x80)
+            return 3;
+        return 0;
+    }
+
+    mutable std::vector<int> lineStarts;
 };
 
-// One object or sub-object section: where its entries stand in the text.
+// One object or sub-object section: where its name and the values of its
+// entries begin in the text (-1: not written); each value runs to the end
+// of its line, less a trailing comment where the key takes one, trimmed.
 // Sections are kept this small because large files hold hundreds of
 // thousands of them.
 struct ObjectSection
@@ -77,8 +175,12 @@ struct ObjectSection
     quint16 index = 0;
     quint8 subIndex = 0;
     bool isSub = false;
-    Span name; // the section name as first written, for messages
-    Span keys[KeyCount];
+    int name = -1; // the section name as first written, for messages
+    int keys[KeyCount];
+
+    ObjectSection() { std::fill(std::begin(keys), std::end(keys), -1); }
+    bool has(int key) const { return keys[key] >= 0; }
+    quint32 address() const { return (quint32(index) << 9) | (isSub ? 0x100u | subIndex : 0u); }
 };
 
 // Any other section, with its entries as texts; keys in lower case.
@@ -98,8 +200,10 @@ struct OtherSection
 // What one pass over the text yields.
 struct ParsedFile
 {
-    QString text;
-    std::vector<ObjectSection> objects; // in the order first seen
+    Source text;
+    // In the order written; a section written twice stands here twice and
+    // is read as one, its later entries winning.
+    std::vector<ObjectSection> objects;
     // By lower-case name; the [xxxxName] and [xxxxValue] sections of
     // compact forms by "%04xname" and "%04xvalue" of their object index.
     QHash<QString, OtherSection> others;
@@ -235,16 +339,22 @@ public:
 
     void read()
     {
-        // About one section per hundred characters in large files.
-        if (keepObjects)
-            out.objects.reserve(size_t(text.size() / 128));
-        const QChar *data = text.constData();
+        const char *data = text.data();
         const int size = text.size();
+        // One record per section header: they are counted first so that
+        // the records of a large file are allocated once.
+        if (keepObjects) {
+            size_t headers = 0;
+            for (const char *at = data; (at = static_cast<const char *>(memchr(at, '[', size_t(data + size - at))));
+                 ++at)
+                ++headers;
+            out.objects.reserve(headers);
+        }
         int pos = 0;
         int lineNo = 0;
         for (;;) {
             int end = pos;
-            while (end < size && data[end] != QLatin1Char('\n') && data[end] != QLatin1Char('\r'))
+            while (end < size && data[end] != '\n' && data[end] != '\r')
                 ++end;
             const bool hasLineEnd = end < size;
             ++lineNo;
@@ -252,11 +362,59 @@ public:
             if (!hasLineEnd)
                 break;
             pos = end + 1;
-            if (data[end] == QLatin1Char('\r') && pos < size && data[pos] == QLatin1Char('\n'))
+            if (data[end] == '\r' && pos < size && data[pos] == '\n')
                 ++pos;
         }
         // A comment block in the last section ends with the file.
         flushComment();
+    }
+
+    // The value of an entry that begins at start: to the end of its line,
+    // without a trailing comment where the key takes one, trimmed.
+    static void valueExtent(const Source &text, int key, int start, int &end)
+    {
+        const char *data = text.data();
+        const int size = text.size();
+        int lineEnd = start;
+        while (lineEnd < size && data[lineEnd] != '\n' && data[lineEnd] != '\r')
+            ++lineEnd;
+        while (lineEnd > start) {
+            const int space = text.spaceBefore(start, lineEnd);
+            if (space == 0)
+                break;
+            lineEnd -= space;
+        }
+        end = lineEnd;
+        if (keyInfo[key].takesComment) {
+            for (int i = start; i < lineEnd; ++i) {
+                if (data[i] == ';' && i > 0 && isBlank(QLatin1Char(data[i - 1]))) {
+                    end = i;
+                    break;
+                }
+            }
+        }
+        while (end > start) {
+            const int space = text.spaceBefore(start, end);
+            if (space == 0)
+                break;
+            end -= space;
+        }
+    }
+
+    // The section name that begins at start, up to its closing bracket,
+    // trimmed.
+    static void nameExtent(const Source &text, int start, int &end)
+    {
+        const char *data = text.data();
+        end = start;
+        while (end < text.size() && data[end] != ']')
+            ++end;
+        while (end > start) {
+            const int space = text.spaceBefore(start, end);
+            if (space == 0)
+                break;
+            end -= space;
+        }
     }
 
 private:
@@ -265,77 +423,91 @@ private:
         throw EdsError{EdsParser::tr("%1, line %2: %3").arg(file).arg(lineNo).arg(what)};
     }
 
+    void trim(int &begin, int &end) const
+    {
+        while (begin < end) {
+            const int space = text.spaceAt(begin, end);
+            if (space == 0)
+                break;
+            begin += space;
+        }
+        while (end > begin) {
+            const int space = text.spaceBefore(begin, end);
+            if (space == 0)
+                break;
+            end -= space;
+        }
+    }
+
     void readLine(int begin, int end, bool hasLineEnd, int lineNo)
     {
-        const QChar *data = text.constData();
+        const char *data = text.data();
         const int rawEnd = end;
-        while (begin < end && data[begin].isSpace())
-            ++begin;
-        while (end > begin && data[end - 1].isSpace())
-            --end;
+        trim(begin, end);
         if (begin == end)
             return;
-        if (data[begin] == QLatin1Char(';')) {
-            if (end - begin >= 2 && data[begin + 1] == QLatin1Char(';')) {
+        if (data[begin] == ';') {
+            if (end - begin >= 2 && data[begin + 1] == ';') {
                 // The text after ";;" as written, up to the line end, with
                 // its line feed.
-                comment += text.midRef(begin + 2, rawEnd - begin - 2);
+                comment += text.decode(begin + 2, rawEnd - begin - 2);
                 if (hasLineEnd)
                     comment += QLatin1Char('\n');
                 commentSeen = true;
             }
             return;
         }
-        if (data[begin] == QLatin1Char('[')) {
+        if (data[begin] == '[') {
             flushComment();
-            openSection(text.midRef(begin, end - begin), lineNo);
+            openSection(begin, end, lineNo);
             return;
         }
         int eq = begin;
-        while (eq < end && data[eq] != QLatin1Char('='))
+        while (eq < end && data[eq] != '=')
             ++eq;
         if (eq == end || eq == begin) {
             // Stray text and editor debris carry nothing; on the last line
             // of the file, without a line end, it is a key line cut off.
             if (!hasLineEnd)
                 fail(lineNo, EdsParser::tr("the last line \"%1\" is cut off (the file is truncated).")
-                                 .arg(text.mid(begin, qMin(end - begin, 80))));
+                                 .arg(text.decode(begin, end - begin).left(80)));
             return;
         }
         // Keys before the first section belong to no section.
         if (currentObject < 0 && !currentOther)
             return;
-        const QStringRef key = text.midRef(begin, eq - begin).trimmed();
+        int keyBegin = begin;
+        int keyEnd = eq;
+        trim(keyBegin, keyEnd);
         int valueBegin = eq + 1;
         int valueEnd = end;
         if (currentObject >= 0) {
-            const int k = keyOf(key);
+            const int k = keyOf(keyBegin, keyEnd);
             if (k == KeyCount)
                 return;
             if (keyInfo[k].takesComment) {
                 for (int i = valueBegin + 1; i < valueEnd; ++i) {
-                    if (data[i] == QLatin1Char(';') && isBlank(data[i - 1])) {
+                    if (data[i] == ';' && isBlank(QLatin1Char(data[i - 1]))) {
                         valueEnd = i;
                         break;
                     }
                 }
             }
-            while (valueBegin < valueEnd && data[valueBegin].isSpace())
-                ++valueBegin;
-            while (valueEnd > valueBegin && data[valueEnd - 1].isSpace())
-                --valueEnd;
-            out.objects[size_t(currentObject)].keys[k] = Span{valueBegin, valueEnd - valueBegin, lineNo};
+            trim(valueBegin, valueEnd);
+            out.objects[size_t(currentObject)].keys[k] = valueBegin;
             return;
         }
-        currentOther->entries[key.toString().toLower()] =
-            OtherEntry{text.midRef(valueBegin, valueEnd - valueBegin).trimmed().toString(), lineNo};
+        trim(valueBegin, valueEnd);
+        currentOther->entries[text.decode(keyBegin, keyEnd - keyBegin).toLower()] =
+            OtherEntry{text.decode(valueBegin, valueEnd - valueBegin), lineNo};
     }
 
-    static int keyOf(const QStringRef &key)
+    int keyOf(int begin, int end) const
     {
+        const char *data = text.data();
+        const int length = end - begin;
         for (int k = 0; k < KeyCount; ++k) {
-            if (key.size() == keyInfo[k].name.size()
-                && key.compare(keyInfo[k].name, Qt::CaseInsensitive) == 0)
+            if (length == keyInfo[k].name.size() && qstrnicmp(data + begin, keyInfo[k].name.data(), uint(length)) == 0)
                 return k;
         }
         return KeyCount;
@@ -352,40 +524,81 @@ private:
         commentSeen = false;
     }
 
-    void openSection(const QStringRef &line, int lineNo)
+    static bool hexBytes(const char *data, int length)
     {
-        const int close = line.indexOf(QLatin1Char(']'));
-        if (close < 0)
-            fail(lineNo, EdsParser::tr("section header \"%1\" has no closing bracket (the file may be truncated).")
-                             .arg(line.left(80)));
-        const QStringRef name = line.mid(1, close - 1).trimmed();
-        if (name.isEmpty())
-            fail(lineNo, EdsParser::tr("empty section name."));
-        const Span nameSpan{int(name.position()), name.size(), lineNo};
+        if (length <= 0)
+            return false;
+        for (int i = 0; i < length; ++i) {
+            if (digitValue(QLatin1Char(data[i])) >= 16)
+                return false;
+        }
+        return true;
+    }
 
-        // Object and sub-object headers are told apart without a lower-case
-        // copy: there are hundreds of thousands of them in large files.
-        const int sub = name.indexOf(QLatin1String("sub"), 0, Qt::CaseInsensitive);
+    // The value of hex digits without leading zeros, when it has at most
+    // maxDigits digits.
+    static bool hexBytesValue(const char *data, int length, int maxDigits, uint &value)
+    {
+        int first = 0;
+        while (first < length - 1 && data[first] == '0')
+            ++first;
+        if (length - first > maxDigits)
+            return false;
+        value = 0;
+        for (int i = first; i < length; ++i)
+            value = value * 16 + uint(digitValue(QLatin1Char(data[i])));
+        return true;
+    }
+
+    void openSection(int begin, int end, int lineNo)
+    {
+        const char *data = text.data();
+        int close = begin;
+        while (close < end && data[close] != ']')
+            ++close;
+        if (close == end)
+            fail(lineNo, EdsParser::tr("section header \"%1\" has no closing bracket (the file may be truncated).")
+                             .arg(text.decode(begin, end - begin).left(80)));
+        int nameBegin = begin + 1;
+        int nameEnd = close;
+        trim(nameBegin, nameEnd);
+        if (nameBegin == nameEnd)
+            fail(lineNo, EdsParser::tr("empty section name."));
+        const char *name = data + nameBegin;
+        const int length = nameEnd - nameBegin;
+
+        // Object and sub-object headers are told apart on the bytes: there
+        // are hundreds of thousands of them in large files.
+        int sub = -1;
+        for (int i = 0; i + 3 <= length; ++i) {
+            if (qstrnicmp(name + i, "sub", 3) == 0) {
+                sub = i;
+                break;
+            }
+        }
         currentObject = -1;
         currentOther = nullptr;
         commentTarget = false;
-        if (isHex(name)) {
-            openObject(objectIndex(name, name, lineNo), false, 0, nameSpan);
+        const auto nameText = [&] { return text.decode(nameBegin, length); };
+        if (hexBytes(name, length)) {
+            openObject(objectIndex(name, length, nameText, lineNo), false, 0, nameBegin);
             return;
         }
-        if (sub > 0 && isHex(name.left(sub))) {
-            const quint16 index = objectIndex(name.left(sub), name, lineNo);
-            const QStringRef subText = name.mid(sub + 3);
+        if (sub > 0 && hexBytes(name, sub)) {
+            const quint16 index = objectIndex(name, sub, nameText, lineNo);
+            const char *subText = name + sub + 3;
+            const int subLength = length - sub - 3;
             uint subIndex = 0;
-            if (!isHex(subText))
-                fail(lineNo, EdsParser::tr("section [%1] names no valid sub-index.").arg(name));
-            if (!hexValue(subText, 2, subIndex))
-                fail(lineNo, EdsParser::tr("section [%1]: sub-index out of range (at most 0xFF).").arg(name));
-            openObject(index, true, quint8(subIndex), nameSpan);
+            if (!hexBytes(subText, subLength))
+                fail(lineNo, EdsParser::tr("section [%1] names no valid sub-index.").arg(nameText()));
+            if (!hexBytesValue(subText, subLength, 2, subIndex))
+                fail(lineNo, EdsParser::tr("section [%1]: sub-index out of range (at most 0xFF).").arg(nameText()));
+            openObject(index, true, quint8(subIndex), nameBegin);
             return;
         }
 
-        const QString lower = name.toString().toLower();
+        const QString original = nameText();
+        const QString lower = original.toLower();
         const QStringRef lowerRef(&lower);
         // [xxxxName] and [xxxxValue] of a compact form, by their object.
         QString key = lower;
@@ -398,14 +611,14 @@ private:
         auto it = out.others.find(key);
         if (it == out.others.end()) {
             it = out.others.insert(key, OtherSection());
-            it->name = name.toString();
+            it->name = original;
             it->line = lineNo;
         }
         // A section written twice is read as one; its later keys win.
         currentOther = &it.value();
     }
 
-    void openObject(quint16 index, bool isSub, quint8 subIndex, const Span &nameSpan)
+    void openObject(quint16 index, bool isSub, quint8 subIndex, int nameBegin)
     {
         target.index = index;
         target.hasSub = isSub;
@@ -413,36 +626,30 @@ private:
         commentTarget = true;
         if (!keepObjects)
             return;
-        const quint32 address = isSub ? (0x1000000u | (quint32(index) << 8) | subIndex) : index;
-        const auto found = positions.find(address);
-        if (found != positions.end()) {
-            // A section written twice is read as one; its later keys win.
-            currentObject = found->second;
-            return;
-        }
+        // A section written twice gets a second record; the two are read as
+        // one when the records are built.
         ObjectSection section;
         section.index = index;
         section.isSub = isSub;
         section.subIndex = subIndex;
-        section.name = nameSpan;
+        section.name = nameBegin;
         currentObject = int(out.objects.size());
         out.objects.push_back(section);
-        positions.emplace(address, currentObject);
     }
 
-    quint16 objectIndex(const QStringRef &hex, const QStringRef &name, int lineNo) const
+    template <typename NameText>
+    quint16 objectIndex(const char *hex, int length, const NameText &nameText, int lineNo) const
     {
         uint index = 0;
-        if (!hexValue(hex, 4, index))
-            fail(lineNo, EdsParser::tr("section [%1]: object index out of range (at most 0xFFFF).").arg(name));
+        if (!hexBytesValue(hex, length, 4, index))
+            fail(lineNo, EdsParser::tr("section [%1]: object index out of range (at most 0xFFFF).").arg(nameText()));
         return quint16(index);
     }
 
     QString file;
     ParsedFile &out;
-    const QString &text;
+    const Source &text;
     bool keepObjects;
-    std::unordered_map<quint32, int> positions;
     int currentObject = -1;
     OtherSection *currentOther = nullptr;
     // The comment block being collected and the section it stands in.
@@ -459,32 +666,47 @@ struct ParsedObject
 };
 
 // Builds the records from the sections and checks that they describe an
-// object dictionary; what is sloppy but readable becomes a warning.
+// object dictionary; what is sloppy but readable becomes a warning. The
+// whole file is checked first; then the records are built again and handed
+// over one object at a time, so that a large file never holds the records
+// of all its objects at once.
 class RecordBuilder
 {
 public:
-    RecordBuilder(const QString &file, const ParsedFile &parsed, QStringList &warnings)
+    RecordBuilder(const QString &file, ParsedFile &parsed, QStringList &warnings)
         : file(file), parsed(parsed), text(parsed.text), warnings(warnings)
     {
     }
 
-    std::vector<ParsedObject> build()
+    // Checks the file; a fault throws.
+    void check()
     {
         // Objects by ascending index, each followed by its sub-objects by
-        // ascending sub-index.
+        // ascending sub-index; a section written twice is one, its later
+        // entries winning.
         std::vector<std::pair<quint32, int>> sorted(parsed.objects.size());
-        for (size_t i = 0; i < sorted.size(); ++i) {
-            const ObjectSection &s = parsed.objects[i];
-            sorted[i] = {(quint32(s.index) << 9) | (s.isSub ? 0x100u | s.subIndex : 0u), int(i)};
-        }
-        std::sort(sorted.begin(), sorted.end());
-        std::vector<int> order(sorted.size());
         for (size_t i = 0; i < sorted.size(); ++i)
-            order[i] = sorted[i].second;
+            sorted[i] = {parsed.objects[i].address(), int(i)};
+        std::sort(sorted.begin(), sorted.end());
+        order.clear();
+        order.reserve(sorted.size());
+        for (size_t i = 0; i < sorted.size(); ++i) {
+            ObjectSection &section = parsed.objects[size_t(sorted[i].second)];
+            if (!order.empty() && sorted[i - 1].first == sorted[i].first) {
+                ObjectSection &first = parsed.objects[size_t(order.back())];
+                for (int k = 0; k < KeyCount; ++k) {
+                    if (section.has(k))
+                        first.keys[k] = section.keys[k];
+                }
+                continue;
+            }
+            order.push_back(sorted[i].second);
+        }
         sorted = {};
 
         std::map<quint16, const ObjectSection *> objects;
-        for (const ObjectSection &section : parsed.objects) {
+        for (int i : order) {
+            const ObjectSection &section = parsed.objects[size_t(i)];
             if (!section.isSub)
                 objects.emplace(section.index, &section);
         }
@@ -497,9 +719,22 @@ public:
                 throw EdsError{EdsParser::tr("%1: section %2 is a sub-object of object %3, which has no section of its own.")
                                    .arg(file, sectionText(section), hex4(section.index))};
         }
+        checking = true;
+        forEachObject([](const ParsedObject &) {});
+        checking = false;
+    }
 
-        std::vector<ParsedObject> result;
-        result.reserve(objects.size());
+    // Builds the records of a checked file and hands each object to report.
+    template <typename Report>
+    void build(const Report &report)
+    {
+        forEachObject(report);
+    }
+
+private:
+    template <typename Report>
+    void forEachObject(const Report &report)
+    {
         size_t at = 0;
         std::vector<const ObjectSection *> subs;
         while (at < order.size()) {
@@ -507,17 +742,32 @@ public:
             subs.clear();
             while (at < order.size() && parsed.objects[size_t(order[at])].index == object.index)
                 subs.push_back(&parsed.objects[size_t(order[at++])]);
-            result.push_back(buildObject(object, subs));
+            report(buildObject(object, subs));
         }
-        return result;
     }
 
-private:
-    QStringRef value(const Span &span) const { return text.midRef(span.start, span.length); }
+    // The value of an entry of the section, as written (trimmed).
+    QString value(const ObjectSection &section, int key) const
+    {
+        if (!section.has(key))
+            return QString();
+        int end = 0;
+        IniReader::valueExtent(text, key, section.keys[key], end);
+        return text.decode(section.keys[key], end - section.keys[key]);
+    }
 
     QString sectionText(const ObjectSection &section) const
     {
-        return QLatin1Char('[') + value(section.name) + QLatin1Char(']');
+        int end = 0;
+        IniReader::nameExtent(text, section.name, end);
+        return QLatin1Char('[') + text.decode(section.name, end - section.name) + QLatin1Char(']');
+    }
+
+    // The records are built twice; the check tells what it found.
+    void warn(const QString &text) const
+    {
+        if (checking)
+            warnings << text;
     }
 
     // Objects named in the object lists should have their sections; a
@@ -566,82 +816,82 @@ private:
         }
     }
 
-    [[noreturn]] void fail(const ObjectSection &section, const Span *span, const QString &what) const
+    // key -1: the section itself.
+    [[noreturn]] void fail(const ObjectSection &section, int key, const QString &what) const
     {
-        const int line = span ? span->line : section.name.line;
+        const int line = text.lineOf(key >= 0 ? section.keys[key] : section.name);
         throw EdsError{EdsParser::tr("%1, line %2: section %3: %4").arg(file).arg(line).arg(sectionText(section), what)};
     }
 
-    void warn(const ObjectSection &section, const Span *span, const QString &what) const
+    void warn(const ObjectSection &section, int key, const QString &what) const
     {
-        const int line = span && span->present() ? span->line : section.name.line;
+        if (!checking)
+            return;
+        const int line = text.lineOf(key >= 0 && section.has(key) ? section.keys[key] : section.name);
         warnings << EdsParser::tr("%1, line %2: section %3: %4").arg(file).arg(line).arg(sectionText(section), what);
     }
 
-    const Span &required(const ObjectSection &section, Key key) const
+    void required(const ObjectSection &section, Key key) const
     {
-        const Span &span = section.keys[key];
-        if (!span.present())
-            fail(section, nullptr, EdsParser::tr("the entry %1 is missing (the file may be truncated).").arg(keyInfo[key].name));
-        return span;
+        if (!section.has(key))
+            fail(section, -1, EdsParser::tr("the entry %1 is missing (the file may be truncated).").arg(keyInfo[key].name));
     }
 
     // A number that shapes the object dictionary; a value that is no number
     // or out of range makes the file unusable.
     quint64 number(const ObjectSection &section, Key key, quint64 max) const
     {
-        const Span &span = section.keys[key];
+        const QString written = value(section, key);
         quint64 result = 0;
-        if (!parseNumber(value(span), result))
-            fail(section, &span, EdsParser::tr("%1 \"%2\" is not a number.").arg(keyInfo[key].name, value(span).left(40)));
+        if (!parseNumber(written, result))
+            fail(section, key, EdsParser::tr("%1 \"%2\" is not a number.").arg(keyInfo[key].name, written.left(40)));
         if (result > max)
-            fail(section, &span, EdsParser::tr("%1 %2 is out of range (at most %3).")
-                                     .arg(keyInfo[key].name, value(span).left(40)).arg(max));
+            fail(section, key, EdsParser::tr("%1 %2 is out of range (at most %3).")
+                                   .arg(keyInfo[key].name, written.left(40)).arg(max));
         return result;
     }
 
     quint64 optionalNumber(const ObjectSection &section, Key key, quint64 max, quint64 absent) const
     {
-        return section.keys[key].present() ? number(section, key, max) : absent;
+        return section.has(key) ? number(section, key, max) : absent;
     }
 
     // An attribute flag word; a text that does not convert counts as 0.
     quint64 flags(const ObjectSection &section, Key key) const
     {
         quint64 result = 0;
-        const Span &span = section.keys[key];
-        if (!span.present() || !parseNumber(value(span), result))
+        if (!section.has(key) || !parseNumber(value(section, key), result))
             return 0;
         return result;
     }
 
+    // A text entry; the check reads none of them.
     QString optionalText(const ObjectSection &section, Key key) const
     {
-        const Span &span = section.keys[key];
-        return span.present() ? text.mid(span.start, span.length) : QString();
+        return checking ? QString() : value(section, key);
     }
 
-    QString accessType(const ObjectSection &section, const Span &span) const
+    QString accessType(const ObjectSection &section) const
     {
         // The usual spellings share one text each.
         static const QString known[] = {QStringLiteral("ro"), QStringLiteral("wo"), QStringLiteral("rw"),
                                         QStringLiteral("rwr"), QStringLiteral("rww"), QStringLiteral("const")};
-        const QStringRef written = value(span);
+        required(section, AccessType);
+        const QString written = value(section, AccessType);
         for (const QString &access : known) {
             if (written == access)
                 return access;
         }
         for (const QString &access : known) {
             if (written.compare(access, Qt::CaseInsensitive) == 0)
-                return written.toString();
+                return written;
         }
-        fail(section, &span, EdsParser::tr("unknown AccessType \"%1\".").arg(written.left(40)));
+        fail(section, AccessType, EdsParser::tr("unknown AccessType \"%1\".").arg(written.left(40)));
     }
 
     CANopen::ObjectCode objectCode(const ObjectSection &section) const
     {
-        const Span &span = section.keys[ObjectType];
-        if (!span.present())
+        if (!section.has(ObjectType))
             return CANopen::VAR;
         switch (number(section, ObjectType, 0xFF)) {
         case 0x0: // NULL
@@ -655,7 +905,8 @@ private:
         case 0x8:
             return CANopen::ARRAY;
         default:
-            fail(section, &span, EdsParser::tr("unknown ObjectType \"%1\".").arg(value(span).left(40)));
+            fail(section, ObjectType,
+                 EdsParser::tr("unknown ObjectType \"%1\".").arg(value(section, ObjectType).left(40)));
         }
     }
 
@@ -666,21 +917,21 @@ private:
         CANopenSubindex sub;
         sub.index = index;
         sub.subIndex = subIndex;
-        const Span &name = required(section, ParameterName);
-        sub.parameterName = text.mid(name.start, name.length);
+        required(section, ParameterName);
+        sub.parameterName = optionalText(section, ParameterName);
         required(section, DataType);
         sub.dataType = quint16(number(section, DataType, 0xFFFF));
-        sub.accessType = accessType(section, required(section, AccessType));
-        sub.defaultValueGiven = section.keys[DefaultValue].present();
+        sub.accessType = accessType(section);
+        sub.defaultValueGiven = section.has(DefaultValue);
         sub.defaultValue = optionalText(section, DefaultValue);
         sub.parameterValue = optionalText(section, ParameterValue);
         sub.denotation = optionalText(section, Denotation);
-        const bool low = section.keys[LowLimit].present();
-        const bool high = section.keys[HighLimit].present();
+        const bool low = section.has(LowLimit);
+        const bool high = section.has(HighLimit);
         // A file may bound one side only; the other side is then the range
         // limit of the data type.
         sub.limitsGiven = low || high;
-        if (sub.limitsGiven && !(low && high))
+        if (sub.limitsGiven && !(low && high) && !checking)
             COHelper::getDefaultLimits(sub.dataType, sub.lowLimit, sub.highLimit);
         if (low)
             sub.lowLimit = optionalText(section, LowLimit);
@@ -707,8 +958,8 @@ private:
             if (!isDecimal(entry.key()) || !parseNumber(entry.key(), number))
                 continue;
             if (number == 0 || number > count) {
-                warnings << EdsParser::tr("%1, line %2: entry %3 of [%4] is outside CompactSubObj=%5; it is ignored.")
-                                .arg(file).arg(entry->line).arg(entry.key(), it->name).arg(count);
+                warn(EdsParser::tr("%1, line %2: entry %3 of [%4] is outside CompactSubObj=%5; it is ignored.")
+                         .arg(file).arg(entry->line).arg(entry.key(), it->name).arg(count));
                 continue;
             }
             result.insert(quint8(number), entry->value);
@@ -721,8 +972,8 @@ private:
         ParsedObject parsedObject;
         CANopen::CANopenIndex &object = parsedObject.object;
         object.index = section.index;
-        const Span &name = required(section, ParameterName);
-        object.parameterName = text.mid(name.start, name.length);
+        required(section, ParameterName);
+        object.parameterName = optionalText(section, ParameterName);
         object.objectCode = objectCode(section);
         object.pdoMapping = flags(section, PDOMapping) != 0;
         object.compactSubObj = quint8(optionalNumber(section, CompactSubObj, 0xFF, 0));
@@ -737,13 +988,13 @@ private:
         // An object in compact form describes its elements in the object
         // section, so their data type and access type must be there.
         const bool compact = object.compactSubObj != 0;
-        if (compact || section.keys[DataType].present()) {
+        if (compact || section.has(DataType)) {
             required(section, DataType);
             object.dataType = quint16(number(section, DataType, 0xFFFF));
         }
-        if (compact || section.keys[AccessType].present())
-            object.accessType = accessType(section, required(section, AccessType));
-        object.defaultValueGiven = section.keys[DefaultValue].present();
+        if (compact || section.has(AccessType))
+            object.accessType = accessType(section);
+        object.defaultValueGiven = section.has(DefaultValue);
         object.defaultValue = optionalText(section, DefaultValue);
         if (compact) {
             object.compactNames = compactEntries(section.index, "name", object.compactSubObj);
@@ -756,11 +1007,11 @@ private:
         // cut line or a section that lacks its entries.
         const quint64 subNumber = optionalNumber(section, SubNumber, 0x100, 0);
         if (!compact && quint64(subs.size()) < subNumber)
-            warn(section, &section.keys[SubNumber],
+            warn(section, SubNumber,
                  EdsParser::tr("SubNumber announces %1 sub-objects, but the file has %2; the sub-objects present are read.")
                      .arg(subNumber).arg(subs.size()));
         else if (!compact && subs.empty())
-            warn(section, nullptr, EdsParser::tr("the %1 object has no sub-objects.")
+            warn(section, -1, EdsParser::tr("the %1 object has no sub-objects.")
                                        .arg(object.objectCode == CANopen::ARRAY ? QStringLiteral("ARRAY") : QStringLiteral("RECORD")));
         parsedObject.subs.reserve(int(subs.size()));
         for (const ObjectSection *sub : subs)
@@ -769,9 +1020,14 @@ private:
     }
 
     QString file;
-    const ParsedFile &parsed;
-    const QString &text;
+    ParsedFile &parsed;
+    const Source &text;
     QStringList &warnings;
+    // The sections in the order of their records, each address once.
+    std::vector<int> order;
+    // The check is building the records: texts are not read, warnings are
+    // gathered.
+    bool checking = false;
 };
 
 } // namespace
@@ -782,34 +1038,46 @@ EdsParser::EdsParser(QObject *parent) : QObject(parent)
     qRegisterMetaType<CANopenSubindex>();
 }
 
-bool EdsParser::readTextFile(const QString &fileName, QString &text, QString &error)
+namespace {
+
+// The bytes of a text file as readTextFile reads it, left undecoded: UTF-8
+// (a UTF-16 file is turned into UTF-8) or, when utf8 is false,
+// Windows-1252. The validity of UTF-8 is tested in pieces, so a large file
+// is never held twice.
+bool readTextBytes(const QString &fileName, Source &source, QString &error)
 {
-    text.clear();
+    QByteArray &bytes = source.bytes;
+    bytes.clear();
     error.clear();
     const QString file = QDir::toNativeSeparators(fileName);
     QFile in(fileName);
     if (fileName.isEmpty() || !in.open(QIODevice::ReadOnly)) {
-        error = tr("Cannot open the file \"%1\": %2").arg(file, fileName.isEmpty() ? tr("no file name given") : in.errorString());
+        error = EdsParser::tr("Cannot open the file \"%1\": %2")
+                    .arg(file, fileName.isEmpty() ? EdsParser::tr("no file name given") : in.errorString());
         return false;
     }
-    if (in.size() > MaxFileSize) {
-        error = tr("%1: the file is too large (%2 bytes, at most %3).").arg(file).arg(in.size()).arg(MaxFileSize);
+    if (in.size() > EdsParser::MaxFileSize) {
+        error = EdsParser::tr("%1: the file is too large (%2 bytes, at most %3).")
+                    .arg(file).arg(in.size()).arg(EdsParser::MaxFileSize);
         return false;
     }
     // Read what the file holds now, not a buffer of the largest size
     // allowed: one byte more than the size shows a file that grew meanwhile.
-    const qint64 wanted = in.isSequential() ? MaxFileSize + 1 : qMin(in.size(), MaxFileSize) + 1;
-    QByteArray bytes;
+    const qint64 wanted = in.isSequential() ? EdsParser::MaxFileSize + 1 : qMin(in.size(), EdsParser::MaxFileSize) + 1;
     if (!in.isSequential())
         bytes.reserve(int(wanted));
     while (bytes.size() < wanted) {
-        const QByteArray chunk = in.read(qMin<qint64>(wanted - bytes.size(), 1 << 20));
-        if (chunk.isEmpty())
+        const int start = bytes.size();
+        const int piece = int(qMin<qint64>(wanted - start, 1 << 20));
+        bytes.resize(start + piece);
+        const qint64 got = in.read(bytes.data() + start, piece);
+        bytes.resize(start + int(qMax<qint64>(got, 0)));
+        if (got <= 0)
             break;
-        bytes.append(chunk);
     }
-    if (bytes.size() > MaxFileSize) {
-        error = tr("%1: the file is too large (at most %2 bytes).").arg(file).arg(MaxFileSize);
+    if (bytes.size() > EdsParser::MaxFileSize) {
+        bytes.clear();
+        error = EdsParser::tr("%1: the file is too large (at most %2 bytes).").arg(file).arg(EdsParser::MaxFileSize);
         return false;
     }
     in.close();
@@ -820,36 +1088,58 @@ bool EdsParser::readTextFile(const QString &fileName, QString &text, QString &er
     const bool utf16be = bytes.startsWith("\xFE\xFF");
     if (utf16le || utf16be) {
         QTextCodec *codec = QTextCodec::codecForName(utf16le ? "UTF-16LE" : "UTF-16BE");
-        text = codec->toUnicode(bytes.constData() + 2, int(bytes.size() - 2) & ~1);
-    } else if (bytes.startsWith("\xEF\xBB\xBF")) {
-        bytes.remove(0, 3);
-    }
-    // NUL padding and a DOS end-of-file mark after the text are left by
-    // some device file systems and old editors; anywhere else a NUL byte
-    // means the file is not text at all.
-    if (utf16le || utf16be) {
+        QString text = codec->toUnicode(bytes.constData() + 2, int(bytes.size() - 2) & ~1);
+        bytes.clear();
+        // NUL padding and a DOS end-of-file mark after the text are left by
+        // some device file systems and old editors; anywhere else a NUL
+        // character means the file is not text at all.
         int end = text.size();
         while (end > 0 && (text.at(end - 1) == QChar(0) || text.at(end - 1) == QChar(0x1A)))
             --end;
         text.truncate(end);
         const int nul = text.indexOf(QChar(0));
         if (nul >= 0) {
-            text.clear();
-            error = tr("%1: not a text file (NUL byte at offset %2).").arg(file).arg(2 + 2 * nul);
+            error = EdsParser::tr("%1: not a text file (NUL byte at offset %2).").arg(file).arg(2 + 2 * nul);
             return false;
         }
+        bytes = text.toUtf8();
+        source.utf8 = true;
         return true;
     }
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        bytes.remove(0, 3);
     int end = bytes.size();
     while (end > 0 && (bytes.at(end - 1) == '\0' || bytes.at(end - 1) == '\x1A'))
         --end;
     bytes.truncate(end);
     const int nul = bytes.indexOf('\0');
     if (nul >= 0) {
-        error = tr("%1: not a text file (NUL byte at offset %2).").arg(file).arg(nul);
+        bytes.clear();
+        error = EdsParser::tr("%1: not a text file (NUL byte at offset %2).").arg(file).arg(nul);
         return false;
     }
-    text = decodeText(bytes);
+    QTextDecoder utf8(QTextCodec::codecForName("UTF-8"), QTextCodec::IgnoreHeader);
+    constexpr int piece = 1 << 20;
+    for (int at = 0; at < bytes.size() && !utf8.hasFailure(); at += piece)
+        utf8.toUnicode(bytes.constData() + at, qMin(piece, bytes.size() - at));
+    source.utf8 = !utf8.hasFailure() && !utf8.needsMoreData();
+    return true;
+}
+
+} // namespace
+
+bool EdsParser::readTextFile(const QString &fileName, QString &text, QString &error)
+{
+    text.clear();
+    Source source;
+    if (!readTextBytes(fileName, source, error))
+        return false;
+    if (source.utf8) {
+        QTextCodec::ConverterState state(QTextCodec::IgnoreHeader);
+        text = QTextCodec::codecForName("UTF-8")->toUnicode(source.bytes.constData(), source.bytes.size(), &state);
+    } else {
+        text = decodeText(source.bytes);
+    }
     return true;
 }
 
@@ -860,35 +1150,37 @@ bool EdsParser::read(const QString &fileName, bool buildRecords)
     otherSections.clear();
     commentBlocks.clear();
     const QString file = QDir::toNativeSeparators(fileName);
-    std::vector<ParsedObject> objects;
+    ParsedFile parsed;
     try {
-        ParsedFile parsed;
         QString error;
-        if (!readTextFile(fileName, parsed.text, error))
+        if (!readTextBytes(fileName, parsed.text, error))
             throw EdsError{error};
         IniReader(file, parsed, buildRecords).read();
+        // The whole file is checked before anything is reported.
+        RecordBuilder builder(file, parsed, warnings);
         if (buildRecords)
-            objects = RecordBuilder(file, parsed, warnings).build();
-        // The text and the sections go here; the records own their texts.
+            builder.check();
         for (auto it = parsed.others.constBegin(); it != parsed.others.constEnd(); ++it) {
             SectionEntries &entries = otherSections[it.key()];
             for (auto entry = it->entries.constBegin(); entry != it->entries.constEnd(); ++entry)
                 entries.insert(entry.key(), entry->value);
         }
         commentBlocks = parsed.comments;
+        // Only a file that was read as a whole is reported, one object at a
+        // time: its records are made as it is reported and dropped after.
+        if (buildRecords) {
+            builder.build([this](const ParsedObject &object) {
+                emit newIndex(object.object);
+                for (const CANopenSubindex &sub : object.subs)
+                    emit newSubIndex(sub);
+            });
+        }
     } catch (const EdsError &error) {
         lastError = error.text;
         warnings.clear();
         otherSections.clear();
         commentBlocks.clear();
         return false;
-    }
-
-    // Only a file that was read as a whole is reported.
-    for (const ParsedObject &parsed : objects) {
-        emit newIndex(parsed.object);
-        for (const CANopenSubindex &sub : parsed.subs)
-            emit newSubIndex(sub);
     }
     return true;
 }

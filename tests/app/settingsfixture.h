@@ -168,20 +168,24 @@ public:
         return ScriptedPrompt::box(QMessageBox::Question, text, QString(),
                                    QMessageBox::Yes | QMessageBox::No);
     }
-    static Prompt::Message unsavedQuestion()
+    // The question names the differences the comparison lists and then
+    // offers "Show Details"; a change it does not list counts as one.
+    static Prompt::Message unsavedQuestion(int listed = 0)
     {
         return ScriptedPrompt::box(QMessageBox::Question,
-                                   QStringLiteral("The current project contains 1 unsaved modifications."),
+                                   QStringLiteral("The current project contains %1 unsaved modifications.")
+                                       .arg(listed ? listed : 1),
                                    QStringLiteral("Do you want to save your changes?"),
                                    QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel,
-                                   QMessageBox::Save);
+                                   QMessageBox::Save,
+                                   listed ? QStringList{QStringLiteral("Show Details")} : QStringList());
     }
     // File > New, expecting the unsaved-changes question (answered Cancel)
     // or none; true when what was expected happened.
-    bool newAsks(bool expected)
+    bool newAsks(bool expected, int listed = 0)
     {
         if (expected)
-            prompt.message(unsavedQuestion(), QMessageBox::Cancel);
+            prompt.message(unsavedQuestion(listed), QMessageBox::Cancel);
         else if (QCoreApplication::applicationName() == QLatin1String("CAN Corvane"))
             prompt.dialog(QStringLiteral("SelectProtocolDialog"),
                           QStringLiteral("Select CAN protocol for line 0:"), protocol("btnCANopen"));

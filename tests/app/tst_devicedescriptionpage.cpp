@@ -196,6 +196,7 @@ void TestDeviceDescriptionPage::unsavedChanges_data()
 {
     QTest::addColumn<QString>("edit");
     QTest::newRow("description item on line 2") << "description";
+    QTest::newRow("description item saved by switching to line 0") << "switch";
     QTest::newRow("global general setting") << "general";
     QTest::newRow("UDS cell") << "uds";
     QTest::newRow("nothing") << "";
@@ -216,6 +217,10 @@ void TestDeviceDescriptionPage::unsavedChanges()
         QTest::keyClicks(child<QLineEdit>(page, "edtCreatedBy"), QStringLiteral("me"));
         d.leavePage();
         QCOMPARE(d.description(2, "CreatedBy"), QStringLiteral("me"));
+    } else if (edit == QLatin1String("switch")) {
+        QTest::keyClicks(child<QLineEdit>(page, "edtCreatedBy"), QStringLiteral("me"));
+        d.showLine(0);
+        QCOMPARE(d.description(2, "CreatedBy"), QStringLiteral("me"));
     } else if (edit == QLatin1String("general")) {
         QVERIFY(d.db()->setGeneralSettingsValue(QStringLiteral("receivebuffersize"), QStringLiteral("8")));
     } else if (edit == QLatin1String("uds")) {
@@ -229,7 +234,9 @@ void TestDeviceDescriptionPage::unsavedChanges()
     }
     Desktop::settle();
     QCOMPARE(d.desktop->modified(), !edit.isEmpty());
-    QVERIFY(d.newAsks(!edit.isEmpty()));
+    // The comparison lists a changed general setting; description items and
+    // UDS cells it does not list count as one change.
+    QVERIFY(d.newAsks(!edit.isEmpty(), edit == QLatin1String("general") ? 1 : 0));
 }
 
 void TestDeviceDescriptionPage::openingAndVisitingAsksNothing()

@@ -182,13 +182,18 @@ void TestEnergyBusPage::pageFlow()
     QCOMPARE(tree->topLevelItemCount(), 16);
     QCOMPARE(tree->topLevelItem(15)->text(0), QStringLiteral("16 Display"));
 
-    // Apply is not there yet.
-    Prompt::Message notYet = ScriptedPrompt::box(QMessageBox::Warning, QStringLiteral("This function is not available yet."),
-                                                 QString(), QMessageBox::Ok, QMessageBox::Ok);
-    notYet.title = Edition;
-    prompt.message(notYet, QMessageBox::Ok);
+    // Apply builds the list and shows the review; rejecting it keeps the
+    // project's objects.
+    const QList<quint16> objects = db->getIndices(0, 0x1000, 0xFFFF);
+    prompt.dialog(QStringLiteral("ProjectDiffDialog"),
+                  QStringLiteral("Objects comparison after applying EnergyBus Brelvant settings."),
+                  [](QDialog *dialog) {
+                      dialog->findChild<QPushButton *>("btnReject")->click();
+                      return dialog->result();
+                  });
     page->findChild<QPushButton *>("btnApply")->click();
     QCOMPARE(prompt.pending(), 0);
+    QCOMPARE(db->getIndices(0, 0x1000, 0xFFFF), objects);
 }
 
 void TestEnergyBusPage::olderProjectBlinksApply()

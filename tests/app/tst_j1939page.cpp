@@ -5,7 +5,13 @@
 #include "appfixture.h"
 #include "j1939signalform.h"
 
+#include <QCheckBox>
 #include <QLineEdit>
+#include <QMenu>
+#include <QSignalSpy>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTextEdit>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTreeWidget>
@@ -13,6 +19,7 @@
 namespace {
 
 constexpr quint8 TX = 0x55;
+constexpr quint8 RX = 0x77;
 
 Prompt::Message unsavedQuestion()
 {
@@ -41,6 +48,75 @@ void fillJ1939Line(ObjectDataBase *db)
         s.pos = n == 899 ? 0 : 1;
         QVERIFY(db->addSPN(1, 61444, TX, n, s));
     }
+}
+
+ObjectDataBase::SPN spnOf(quint8 pos, const QString &name, quint16 type, quint16 bits = 0)
+{
+    ObjectDataBase::SPN s;
+    s.pos = pos;
+    s.name = name;
+    s.datatype = type;
+    s.bitsize = bits;
+    s.varname = QStringLiteral("v_") + name;
+    s.desc = QStringLiteral("About ") + name;
+    return s;
+}
+
+void addGroup(ObjectDataBase *db, quint32 number, quint8 direction, const QString &name,
+              const QList<QPair<quint32, ObjectDataBase::SPN>> &spns, bool safe = false)
+{
+    ObjectDataBase::PGN p;
+    p.name = name;
+    p.direction = direction;
+    p.cycletime_ms = 100;
+    p.priority = 6;
+    p.edp_dp_key = 3;
+    p.issafe = safe;
+    p.srvt_ms = safe ? 40 : 0;
+    p.mappingcount = quint16(spns.size());
+    QVERIFY(db->addPGN(1, number, p));
+    for (const auto &s : spns)
+        QVERIFY(db->addSPN(1, number, direction, s.first, s.second));
+}
+
+// Line 1 with the groups of the page's whole flow.
+void fillFlowLine(ObjectDataBase *db)
+{
+    QVERIFY(db->addNode(1, ObjectDataBase::NODE_DATA_T()));
+    QVERIFY(db->setGeneralSettingsValue(QStringLiteral("line1type"), QStringLiteral("2")));
+    QVERIFY(db->setGeneralSettingsValue(QStringLiteral("canfd_supported"), QStringLiteral("1")));
+    addGroup(db, 61444, TX, QStringLiteral("EEC1"),
+             {{899, spnOf(0, QStringLiteral("Mode"), 102)},
+              {4154, spnOf(1, QStringLiteral("Fraction"), 102)},
+              {512, spnOf(2, QStringLiteral("Demand"), 5)},
+              {513, spnOf(3, QStringLiteral("Actual"), 101)}});
+    addGroup(db, 0, TX, QStringLiteral("Zero"), {});
+    addGroup(db, 256, TX, QStringLiteral("Old"), {});
+    addGroup(db, 0x1F004, TX, QStringLiteral("Paged"), {});
+    addGroup(db, 0xEF05, TX, QStringLiteral("Prop TX"), {});
+    addGroup(db, 0xEF05, RX, QStringLiteral("Prop RX"), {});
+    addGroup(db, 0xFF10, RX, QStringLiteral("Safe in"), {{3, spnOf(0, QStringLiteral("C"), 5)}}, true);
+    addGroup(db, 0xFF20, TX, QStringLiteral("Nine"),
+             {{10, spnOf(0, QStringLiteral("Long"), 7)}, {11, spnOf(1, QStringLiteral("Longer"), 7)},
+              {12, spnOf(2, QStringLiteral("Byte"), 5)}});
+    addGroup(db, 0xFF30, TX, QStringLiteral("Odd"),
+             {{20, spnOf(0, QStringLiteral("Wide"), 119)}, {21, spnOf(1, QStringLiteral("Octets"), 9, 40)}});
+}
+
+QTreeWidgetItem *pgnItem(QTreeWidget *tree, int branch, quint32 pgn)
+{
+    QTreeWidgetItem *b = tree->topLevelItem(branch);
+    for (int i = 0; b && i < b->childCount(); ++i)
+        if (b->child(i)->data(0, Qt::UserRole).toUInt() == pgn)
+            return b->child(i);
+    return nullptr;
+}
+
+void click(J1939SignalForm *page, QTreeWidgetItem *item)
+{
+    auto *tree = page->findChild<QTreeWidget *>("treeWidget");
+    tree->setCurrentItem(item);
+    QMetaObject::invokeMethod(page, "on_treeWidget_itemClicked", Q_ARG(QTreeWidgetItem *, item), Q_ARG(int, 0));
 }
 
 } // namespace
@@ -130,6 +206,140 @@ private slots:
         desktop.choose(0);
         Desktop::settle();
         QCOMPARE(desktop.db()->getPGNName(1, 61444, TX), QStringLiteral("Renamed"));
+    }
+
+    // The page's whole road in the window: visits write nothing, the
+    // panel's and the rows' edits come back from the database with the
+    // fields no widget shows, a saved project asks again after a second
+    // edit, and a line change saves first.
+    void wholeFlow()
+    {
+        ScriptedPrompt prompt;
+        Desktop desktop;
+        desktop.session.start();
+        Desktop::settle();
+        fillFlowLine(desktop.db());
+        if (QTest::currentTestFailed())
+            return;
+        desktop.window()->updateLinesComboBox();
+        QTemporaryDir folder;
+        prompt.file(QStringLiteral("Save Project"), folder.filePath(QStringLiteral("F.qvxp")));
+        desktop.action("actionSave_Project_as")->trigger();
+        Desktop::settle();
+        desktop.choose(1);
+        Desktop::settle();
+        auto *page = desktop.window()->findChild<J1939SignalForm *>();
+        QVERIFY(page);
+        desktop.toolBox()->setCurrentWidget(page);
+        Desktop::settle();
+        auto *tree = page->findChild<QTreeWidget *>("treeWidget");
+        auto *spns = page->findChild<QTableWidget *>("tableSPN");
+        auto *timing = page->findChild<QTableWidget *>("tableWidget");
+        tree->expandAll();
+
+        QSignalSpy notices(desktop.db(), &ObjectDataBase::updateNotify);
+        click(page, pgnItem(tree, 0, 61444));
+        click(page, pgnItem(tree, 1, 0xFF10));
+        click(page, pgnItem(tree, 0, 0x1F004));
+        click(page, tree->topLevelItem(0));
+        QCOMPARE(notices.count(), 0);
+
+        click(page, pgnItem(tree, 0, 61444));
+        QCOMPARE(page->findChild<QTabWidget *>("tabWidget")->count(), 3);
+        page->findChild<QLineEdit *>("edtPgnName")->setText(QStringLiteral("EEC1 edited"));
+        page->findChild<QTextEdit *>("txtPGNDescription")->setPlainText(QStringLiteral("Engine"));
+        timing->item(0, 0)->setText(QStringLiteral("20"));
+        timing->item(2, 0)->setText(QStringLiteral("3"));
+        page->findChild<QComboBox *>("cbFDTrailerFormat")->setCurrentIndex(2);
+        page->findChild<QComboBox *>("cbFDADT")->setCurrentIndex(1);
+        page->findChild<QSpinBox *>("spAssuranceDS")->setValue(8);
+        spns->item(1, 5)->setText(QStringLiteral("Fraction renamed"));
+        auto *selector = qobject_cast<QComboBox *>(spns->cellWidget(3, 1));
+        selector->setCurrentIndex(selector->findData(5));
+        spns->cellWidget(2, 2)->findChild<QCheckBox *>()->click();
+        // Row 0 down by its menu, then back up with Ctrl+Up.
+        spns->setCurrentCell(0, 0);
+        spns->selectRow(0);
+        prompt.menu([](QMenu *menu) -> QAction * {
+            for (QAction *action : menu->actions())
+                if (action->text() == QStringLiteral("Move down")) {
+                    action->trigger();
+                    return action;
+                }
+            return nullptr;
+        });
+        QMetaObject::invokeMethod(page, "on_tableSPN_customContextMenuRequested", Q_ARG(QPoint, QPoint()));
+        QCOMPARE(desktop.db()->getSPNs(1, 61444, TX), (QList<quint32>{4154, 899, 512, 513}));
+        desktop.window()->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(desktop.window()));
+        spns->setFocus();
+        spns->selectRow(3);
+        QTest::keyClick(spns, Qt::Key_Up, Qt::ControlModifier);
+        click(page, pgnItem(tree, 0, 256));
+
+        ObjectDataBase::PGN p;
+        QVERIFY(desktop.db()->getPGNData(1, 61444, TX, p));
+        QCOMPARE(p.name, QStringLiteral("EEC1 edited"));
+        QCOMPARE(p.desc, QStringLiteral("Engine"));
+        QCOMPARE(p.cycletime_ms, quint16(20));
+        QCOMPARE(p.priority, quint8(3));
+        QCOMPARE(p.FD_TrailerFormat, quint8(2));
+        QCOMPARE(p.FD_AssuranceType, quint8(1));
+        QCOMPARE(p.FD_AssuranceDataSize, quint8(8));
+        QCOMPARE(p.edp_dp_key, quint8(3));
+        const QList<quint32> order{4154, 899, 513, 512};
+        QCOMPARE(desktop.db()->getSPNs(1, 61444, TX), order);
+        for (int i = 0; i < order.size(); ++i) {
+            ObjectDataBase::SPN s;
+            QVERIFY(desktop.db()->getSPNData(1, 61444, TX, order.at(i), s));
+            QCOMPARE(s.pos, quint8(i));
+        }
+        ObjectDataBase::SPN s;
+        QVERIFY(desktop.db()->getSPNData(1, 61444, TX, 4154, s));
+        QCOMPARE(s.name, QStringLiteral("Fraction renamed"));
+        QCOMPARE(s.desc, QStringLiteral("About Fraction"));
+        QVERIFY(desktop.db()->getSPNData(1, 61444, TX, 513, s));
+        QCOMPARE(s.datatype, quint16(5));
+        QVERIFY(desktop.db()->getSPNData(1, 61444, TX, 512, s));
+        QCOMPARE(s.implementation, quint8(0));
+
+        // The kept and the shown-as types, the safe group's hidden fields.
+        click(page, pgnItem(tree, 0, 0xFF30));
+        spns->item(0, 5)->setText(QStringLiteral("Wide renamed"));
+        click(page, pgnItem(tree, 1, 0xFF10));
+        timing->item(1, 0)->setText(QStringLiteral("15"));
+        click(page, tree->topLevelItem(1));
+        QVERIFY(desktop.db()->getSPNData(1, 0xFF30, TX, 20, s));
+        QCOMPARE(s.datatype, quint16(119));
+        QCOMPARE(s.name, QStringLiteral("Wide renamed"));
+        QVERIFY(desktop.db()->getSPNData(1, 0xFF30, TX, 21, s));
+        QCOMPARE(s.datatype, quint16(121));
+        QCOMPARE(s.bitsize, quint16(40));
+        QVERIFY(desktop.db()->getPGNData(1, 0xFF10, RX, p));
+        QCOMPARE(p.inhibittime_ms, quint16(15));
+        QCOMPARE(p.srvt_ms, quint16(40));
+        QCOMPARE(p.edp_dp_key, quint8(3));
+        QVERIFY(p.issafe);
+
+        // Saved, then edited again: New asks.
+        desktop.action("actionSave_Project")->trigger();
+        Desktop::settle();
+        QVERIFY(!desktop.modified());
+        click(page, pgnItem(tree, 0, 256));
+        timing->item(0, 0)->setText(QStringLiteral("500"));
+        click(page, tree->topLevelItem(0));
+        Desktop::settle();
+        prompt.message(unsavedQuestion(), QMessageBox::Cancel);
+        desktop.action("actionNew_Project")->trigger();
+        Desktop::settle();
+        QCOMPARE(prompt.pending(), 0);
+
+        // A line change saves the shown PGN first.
+        click(page, pgnItem(tree, 0, 0));
+        page->findChild<QLineEdit *>("edtPgnName")->setText(QStringLiteral("Zero renamed"));
+        desktop.choose(0);
+        Desktop::settle();
+        QCOMPARE(desktop.db()->getPGNName(1, 0, TX), QStringLiteral("Zero renamed"));
     }
 };
 

@@ -5,6 +5,7 @@
 
 #include "appfixture.h"
 #include "../gui/objectdictionary/odfixture.h"
+#include "maskwindow.h"
 
 #include "indexform.h"
 #include "manufacturersegmentform.h"
@@ -30,74 +31,13 @@ using odfixture::object;
 using odfixture::sub;
 using Sub = ObjectDataBase::SUBINDEX_DATA_T;
 
-struct Window
+// The first press of a double click selects the row.
+void doubleClick(QTableWidget *table, int row)
 {
-    ScriptedPrompt prompt;
-    Desktop desktop;
-    ObjectDictionaryForm *page = nullptr;
-
-    Window()
-    {
-        desktop.session.start();
-        Desktop::settle();
-        page = desktop.window()->findChild<ObjectDictionaryForm *>();
-        QVERIFY(page);
-        desktop.toolBox()->setCurrentWidget(page);
-        desktop.action("actionEnable_Expert_Mode")->setChecked(true);
-        desktop.window()->resize(1300, 900);
-        QApplication::setActiveWindow(desktop.window());
-        QVERIFY(QTest::qWaitForWindowActive(desktop.window()));
-    }
-    ObjectDataBase &db() const { return *desktop.db(); }
-    TavrinTreeWidget *tree() const { return page->findChild<TavrinTreeWidget *>("treeWidget"); }
-    QWidget *form() const { return page->findChild<QSplitter *>("splitter")->widget(1); }
-    template<class T> T *w(const char *name) const { return form()->findChild<T *>(QLatin1String(name)); }
-    // A control of the service mask shown; the masks shown before stay
-    // children of the form.
-    template<class T> T *service(const char *name) const
-    {
-        return w<QStackedWidget>("stackedWidget")->currentWidget()->findChild<T *>(QLatin1String(name));
-    }
-    QTreeWidgetItem *item(const QString &prefix) const
-    {
-        const auto hits = tree()->findItems(prefix, Qt::MatchStartsWith | Qt::MatchRecursive | Qt::MatchCaseSensitive);
-        return hits.isEmpty() ? nullptr : hits.first();
-    }
-    void click(const QString &prefix) const
-    {
-        QTreeWidgetItem *target = item(prefix);
-        QVERIFY(target);
-        for (QTreeWidgetItem *parent = target->parent(); parent; parent = parent->parent())
-            parent->setExpanded(true);
-        tree()->scrollToItem(target);
-        QCoreApplication::processEvents();
-        QTest::mouseClick(tree()->viewport(), Qt::LeftButton, {}, tree()->visualItemRect(target).center());
-    }
-    // The first press of a double click selects the row.
-    static void doubleClick(QTableWidget *table, int row)
-    {
-        const QPoint centre = table->visualItemRect(table->item(row, 0)).center();
-        QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, centre);
-        QTest::mouseDClick(table->viewport(), Qt::LeftButton, {}, centre);
-    }
-    static void choose(QComboBox *box, const QString &text)
-    {
-        const int row = box->findText(text);
-        QVERIFY(row >= 0);
-        box->setFocus();
-        QTest::keyClick(box, Qt::Key_Home);
-        while (box->currentIndex() < row)
-            QTest::keyClick(box, Qt::Key_Down);
-        QCOMPARE(box->currentIndex(), row);
-    }
-    static void type(QLineEdit *edit, const QString &text)
-    {
-        edit->setFocus();
-        edit->selectAll();
-        QTest::keyClick(edit, Qt::Key_Delete);
-        QTest::keyClicks(edit, text);
-    }
-};
+    const QPoint centre = table->visualItemRect(table->item(row, 0)).center();
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, centre);
+    QTest::mouseDClick(table->viewport(), Qt::LeftButton, {}, centre);
+}
 
 QStringList column(const QTableWidget *table)
 {
@@ -172,7 +112,7 @@ void TestObjectMasks::mappingMask()
     QCOMPARE(qobject_cast<IndexForm *>(win.form())->getActiveTab(), QStringLiteral("Mask"));
     auto *mappable = win.w<QTableWidget>("tblMappableObjects");
     auto *mapped = win.w<QTableWidget>("tblMappedObjects");
-    Window::doubleClick(mappable, 2);
+    doubleClick(mappable, 2);
     QCOMPARE(column(mapped), (QStringList{"0x2000:1", "0x0000:0", "0x6000:1"}));
     QTest::mouseClick(mapped->viewport(), Qt::LeftButton, {}, mapped->visualItemRect(mapped->item(2, 0)).center());
     QTest::keyClick(mapped, Qt::Key_Up, Qt::ControlModifier);

@@ -4,11 +4,14 @@
 // count the comparison's differences and offer "Show Details".
 
 #include "appfixture.h"
+#include "../gui/objectdictionary/odmenus.h"
 #include "../gui/projecttools/diffprojects.h"
 #include "projectdiffdialog.h"
 #include "projectdiffitem.h"
 
 #include <QCheckBox>
+#include <QContextMenuEvent>
+#include <QPainter>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
@@ -99,6 +102,62 @@ void editMotorSpeed(ObjectDataBase *db)
     QVERIFY(db->addSubIndex(0, 0x2000, 1, sub));
 }
 
+void requestMenu(QAbstractScrollArea *view, const QPoint &pos)
+{
+    QContextMenuEvent event(QContextMenuEvent::Mouse, pos, view->viewport()->mapToGlobal(pos));
+    QCoreApplication::sendEvent(view->viewport(), &event);
+}
+
+QTreeWidgetItem *findItem(QTreeWidget *tree, const QString &text)
+{
+    const QList<QTreeWidgetItem *> found = tree->findItems(text, Qt::MatchExactly | Qt::MatchRecursive);
+    return found.value(0);
+}
+
+QStringList tableTexts(QTableWidget *table, int rows)
+{
+    QStringList texts;
+    for (int row = 0; row < rows; ++row) {
+        for (int column = 0; column < 3; ++column)
+            texts << (table->item(row, column) ? table->item(row, column)->text() : QStringLiteral("<none>"));
+    }
+    return texts;
+}
+
+QStringList visibleKeys(QTableWidget *table)
+{
+    QStringList keys;
+    for (int row = 0; row < table->rowCount(); ++row) {
+        if (!table->isRowHidden(row) && table->item(row, 0))
+            keys << table->item(row, 0)->data(Qt::UserRole).toString();
+    }
+    return keys;
+}
+
+// Chooses the entry over the item (another item being current); with a
+// screenshot name the dialog is pictured with the menu open at the item.
+void runEntry(ScriptedPrompt &prompt, QWidget *dialog, QTreeWidget *tree, QTreeWidgetItem *item,
+              const QString &entry, const QString &screenshot = QString())
+{
+    QVERIFY(item);
+    tree->setCurrentItem(tree->topLevelItem(0) == item ? tree->topLevelItem(1) : tree->topLevelItem(0));
+    const QPoint pos = tree->visualItemRect(item).center();
+    prompt.menu([=](QMenu *menu) {
+        if (!screenshot.isEmpty() && !qEnvironmentVariableIsEmpty("ZVX_SCREENSHOT_DIR")) {
+            menu->popup(tree->viewport()->mapToGlobal(pos));
+            QPixmap picture = dialog->grab();
+            QPainter painter(&picture);
+            painter.drawPixmap(dialog->mapFromGlobal(tree->viewport()->mapToGlobal(pos)), menu->grab());
+            painter.end();
+            menu->hide();
+            picture.save(QDir(qEnvironmentVariable("ZVX_SCREENSHOT_DIR")).filePath(screenshot + QStringLiteral(".png")));
+        }
+        return odfixture::chooseEntry(entry)(menu);
+    });
+    requestMenu(tree, pos);
+    QCOMPARE(prompt.pending(), 0);
+}
+
 } // namespace
 
 class TestProjectDiff : public QObject
@@ -108,6 +167,9 @@ class TestProjectDiff : public QObject
 private slots:
     void init();
     void projectDiffFlow();
+    void signalPagesFlow();
+    void mergeFlow();
+    void questionCountsGeneralSetting();
     void editionPages_data();
     void editionPages();
     void questionShowsDetails();
@@ -253,6 +315,187 @@ void TestProjectDiff::projectDiffFlow()
     QCOMPARE(prompt.pending(), 0);
     QCOMPARE(DiffProjects::treeTexts(tree), DiffProjects::expectedTree());
     QFile::remove(textPath);
+}
+
+// The J1939, raw CAN and settings pages of A against B.
+void TestProjectDiff::signalPagesFlow()
+{
+    DiffProjects::save(mPathA, true, true);
+    DiffProjects::save(mPathB, false, true);
+    ScriptedPrompt prompt;
+    Desktop desktop({QStringLiteral("zvx"), mPathA});
+    startWithA(desktop);
+    desktop.action("action_Project_Diff")->trigger();
+    ProjectDiffDialog *dialog = diffDialog(desktop);
+    QVERIFY(QTest::qWaitForWindowExposed(dialog));
+    prompt.file(QStringLiteral("Select project file"), mPathB);
+    QTest::mouseClick(part<QPushButton>(dialog, "btnFileSelection"), Qt::LeftButton);
+    QCOMPARE(prompt.pending(), 0);
+    QCOMPARE(dialog->differenceCount(), DiffProjects::ExpectedDifferences + DiffProjects::ExpectedPGNDifferences
+                                            + DiffProjects::ExpectedCANIDDifferences
+                                            + DiffProjects::ExpectedSettingsDifferences);
+    auto *tabs = part<QTabWidget>(dialog, "tabWidget");
+
+    // Parameter groups.
+    tabs->setCurrentWidget(part<QWidget>(dialog, "j1939PGNtab"));
+    auto *pgns = part<QTreeWidget>(dialog, "treePGN");
+    auto *pgnTable = part<QTableWidget>(dialog, "tblPGN");
+    QCOMPARE(DiffProjects::treeTexts(pgns), DiffProjects::expectedPGNTree());
+    QCOMPARE(findItem(pgns, QStringLiteral("0xfef1 - 65265 CCVS - other"))->foreground(0).color(), QColor(205, 205, 0));
+    QCOMPARE(findItem(pgns, QStringLiteral("0x1f014 - 126996 Product information - current"))->foreground(0).color(),
+             QColor(0, 0, 255));
+    QCOMPARE(findItem(pgns, QStringLiteral("0x00ea - 234 Request"))->foreground(0).color(), QColor(0, 0, 0));
+    QTreeWidgetItem *eec1 = findItem(pgns, QStringLiteral("0xf004 - 61444 EEC1 - different"));
+    QCOMPARE(eec1->foreground(0).color(), QColor(255, 0, 0));
+
+    clickItem(pgns, findItem(pgns, QStringLiteral("0xfeee - 65262 ET1 - different")));
+    QCOMPARE(pgnTable->item(0, 1)->text(), QStringLiteral("ET1"));
+    QCOMPARE(redRows(pgnTable), QList<int>());
+    clickItem(pgns, findItem(pgns, QStringLiteral("899 - Torque mode - different")));
+    QCOMPARE(pgnTable->item(0, 1)->text(), QStringLiteral("Torque mode"));
+    QCOMPARE(redRows(pgnTable), QList<int>());
+    clickItem(pgns, findItem(pgns, QStringLiteral("513 - Actual torque - different")));
+    QCOMPARE(pgnTable->item(1, 0)->text(), QStringLiteral("Data Type"));
+    QCOMPARE(redRows(pgnTable), QList<int>{1});
+    clickItem(pgns, eec1);
+    QCOMPARE(tableTexts(pgnTable, 5),
+             (QStringList{"Name", "EEC1", "EEC1", "Prority", "0", "0", "Cycle Time", "50", "100", "Inhibit Time", "0",
+                          "0", "Description", "", ""}));
+    QCOMPARE(redRows(pgnTable), QList<int>{2});
+    for (int column = 0; column < 3; ++column)
+        QCOMPARE(pgnTable->item(2, column)->flags(), Qt::ItemIsSelectable | Qt::ItemIsEnabled);
+    // A group only the open project has: its column only.
+    saveScreenshot(dialog, QStringLiteral("projectdiff_j1939_page"));
+    const QStringList shown = tableTexts(pgnTable, 5);
+    clickItem(pgns, pgns->topLevelItem(0));
+    QCOMPARE(tableTexts(pgnTable, 5), shown);
+    clickItem(pgns, findItem(pgns, QStringLiteral("0x1f014 - 126996 Product information - current")));
+    QCOMPARE(pgnTable->item(0, 1)->text(), QStringLiteral("Product information"));
+    QVERIFY(!pgnTable->item(0, 2));
+    // The same number in the other direction is another group.
+    clickItem(pgns, findItem(pgns, QStringLiteral("0xf004 - 61444 EEC1 in")));
+    QCOMPARE(pgnTable->item(0, 2)->text(), QStringLiteral("EEC1 in"));
+    QCOMPARE(redRows(pgnTable), QList<int>());
+
+    // Raw CAN identifiers.
+    tabs->setCurrentWidget(part<QWidget>(dialog, "rawCANtab"));
+    auto *ids = part<QTreeWidget>(dialog, "treeCANID");
+    auto *idTable = part<QTableWidget>(dialog, "tblCANID");
+    QCOMPARE(DiffProjects::treeTexts(ids), DiffProjects::expectedCANIDTree());
+    QTreeWidgetItem *extended = findItem(ids, QStringLiteral("0x20000123 - 536871203 Extended - different"));
+    clickItem(ids, extended);
+    QCOMPARE(tableTexts(idTable, 5), (QStringList{"Name", "Extended", "Extended", "Cycle Time", "10", "20",
+                                                  "Inhibit Time", "0", "0", "Description", "", "", "<none>",
+                                                  "<none>", "<none>"}));
+    QCOMPARE(redRows(idTable), QList<int>{1});
+    clickItem(ids, extended->child(0));
+    QCOMPARE(idTable->item(4, 0)->text(), QStringLiteral("Description"));
+    QCOMPARE(idTable->item(0, 1)->text(), QStringLiteral("Level"));
+    QCOMPARE(redRows(idTable), QList<int>());
+    saveScreenshot(dialog, QStringLiteral("projectdiff_canid_page"));
+
+    // Settings: the differing keys only.
+    tabs->setCurrentWidget(part<QWidget>(dialog, "tab_2"));
+    QCOMPARE(visibleKeys(part<QTableWidget>(dialog, "tblGeneralSettings")),
+             (QStringList{QStringLiteral("use_test_digits"), QStringLiteral("use_test_lines")}));
+    QVERIFY(part<QLabel>(dialog, "lblTempStatus")->isHidden());
+    saveScreenshot(dialog, QStringLiteral("projectdiff_general_settings"));
+    QCOMPARE(visibleKeys(part<QTableWidget>(dialog, "tblJ1939Settings")),
+             QStringList{QStringLiteral("j1939_test_name")});
+    dialog->close();
+}
+
+// Imports and deletes through the CANopen tree's menu, each requested over
+// an item that is not the current one.
+void TestProjectDiff::mergeFlow()
+{
+    ScriptedPrompt prompt;
+    Desktop desktop({QStringLiteral("zvx"), mPathA});
+    startWithA(desktop);
+    ObjectDataBase *db = desktop.db();
+    // A PDO link of the sub-index that is deleted below.
+    QVERIFY(db->addConnection(0, 0x2000, 1, 40, 0x2200, 0, 0));
+    QVERIFY(db->isProducerConnected(0, 0x2000, 1));
+    desktop.action("action_Project_Diff")->trigger();
+    ProjectDiffDialog *dialog = diffDialog(desktop);
+    QVERIFY(QTest::qWaitForWindowExposed(dialog));
+    prompt.file(QStringLiteral("Select project file"), mPathB);
+    QTest::mouseClick(part<QPushButton>(dialog, "btnFileSelection"), Qt::LeftButton);
+    auto *tree = part<QTreeWidget>(dialog, "treeWidget");
+    tree->expandAll();
+    ObjectDataBase *other = desktop.session.comparisonDatabase();
+    auto record = [](ObjectDataBase *from, quint16 index, quint8 sub) {
+        ObjectDataBase::SUBINDEX_DATA_T r;
+        from->getSubIndexData(0, index, sub, r);
+        return r;
+    };
+
+    runEntry(prompt, dialog, tree, objectItem(tree, 0x1018)->child(1), QStringLiteral("Import from other project"),
+             QStringLiteral("projectdiff_merge_menu"));
+    QVERIFY(record(db, 0x1018, 1) == record(other, 0x1018, 1));
+    // Nothing is rebuilt until Refresh.
+    QCOMPARE(objectItem(tree, 0x1018)->child(1)->text(0), QStringLiteral("1 - Vendor-ID - different"));
+
+    // A second import writes the same record again.
+    int writes = 0;
+    connect(db, &ObjectDataBase::updateNotify, this, [&writes](ObjectDataBase::ChangeSet change) {
+        if (change.index == 0x1018 && change.subIndex == 2 && change.kind == ObjectDataBase::ChangeSet::SubIndexChanged)
+            ++writes;
+    });
+    runEntry(prompt, dialog, tree, objectItem(tree, 0x1018)->child(2), QStringLiteral("Import from other project"));
+    runEntry(prompt, dialog, tree, objectItem(tree, 0x1018)->child(2), QStringLiteral("Import from other project"));
+    QCOMPARE(writes, 2);
+    QVERIFY(record(db, 0x1018, 2) == record(other, 0x1018, 2));
+
+    // An object only B has comes over with its sub-indices.
+    runEntry(prompt, dialog, tree, objectItem(tree, 0x2100), QStringLiteral("Import from other project"));
+    QVERIFY(db->existIndex(0, 0x2100));
+    QVERIFY(record(db, 0x2100, 0) == record(other, 0x2100, 0));
+
+    // Deleting a sub-index takes its PDO links with it.
+    runEntry(prompt, dialog, tree, objectItem(tree, 0x2000)->child(1), QStringLiteral("Delete from local project"));
+    QVERIFY(!db->existSubIndex(0, 0x2000, 1));
+    QVERIFY(!db->isProducerConnected(0, 0x2000, 1));
+    QVERIFY(db->existSubIndex(0, 0x2000, 0));
+
+    QTest::mouseClick(part<QPushButton>(dialog, "btnCompare"), Qt::LeftButton);
+    tree->expandAll();
+    QTreeWidgetItem *vendor = objectItem(tree, 0x1018)->child(1);
+    QCOMPARE(vendor->text(0), QStringLiteral("1 - Vendor-ID"));
+    QCOMPARE(vendor->foreground(0).color(), QColor(0, 0, 0));
+    QCOMPARE(objectItem(tree, 0x2100)->text(0), QStringLiteral("0x2100 - Gear ratio"));
+    QCOMPARE(DiffProjects::treeTexts(tree).filter(QStringLiteral("Speed")), QStringList());
+
+    // B is read again without sub-index 3 of 0x1018: its import changes nothing.
+    ObjectDataBase reduced;
+    DiffProjects::build(&reduced, false);
+    QVERIFY(reduced.delSubIndex(0, 0x1018, 3, false));
+    const QString reducedPath = mDir.filePath(QStringLiteral("B2.qvxp"));
+    QVERIFY(reduced.saveDataBase(reducedPath));
+    QVERIFY(other->openDataBase(reducedPath, true));
+    const ObjectDataBase::SUBINDEX_DATA_T revision = record(db, 0x1018, 3);
+    runEntry(prompt, dialog, tree, objectItem(tree, 0x1018)->child(3), QStringLiteral("Import from other project"));
+    QVERIFY(db->existSubIndex(0, 0x1018, 3));
+    QVERIFY(record(db, 0x1018, 3) == revision);
+    QCOMPARE(record(db, 0x1018, 3).lowlimit, QStringLiteral("0x10"));
+    QFile::remove(reducedPath);
+    dialog->close();
+}
+
+// A changed general setting is one of the differences the question names.
+void TestProjectDiff::questionCountsGeneralSetting()
+{
+    ScriptedPrompt prompt;
+    Desktop desktop({QStringLiteral("zvx"), mPathA});
+    startWithA(desktop);
+    QVERIFY(desktop.db()->setGeneralSettingsValue(QStringLiteral("use_test_key"), QStringLiteral("5")));
+    Desktop::settle();
+    QVERIFY(desktop.modified());
+    prompt.message(newQuestion(1, true), QMessageBox::Cancel);
+    desktop.action("actionNew_Project")->trigger();
+    Desktop::settle();
+    QCOMPARE(prompt.pending(), 0);
+    QCOMPARE(desktop.status()->text(), mPathA);
 }
 
 void TestProjectDiff::editionPages_data()

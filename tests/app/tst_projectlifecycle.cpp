@@ -272,13 +272,14 @@ void TestProjectLifecycle::everyKindOfEditAsks_data()
 {
     QTest::addColumn<int>("shownLine");
     QTest::addColumn<Edit>("edit");
-    // Differences the comparison dialog lists (0: none of its pages).
+    // Differences the comparison dialog lists (0: none of its pages; an
+    // SPN counts with its parameter group).
     QTest::addColumn<int>("listed");
 
     // Settings of the whole project are edited while line 2 is shown.
     QTest::newRow("general setting") << 2 << Edit([](ObjectDataBase *db) {
         QVERIFY(db->setGeneralSettingsValue(QStringLiteral("co_node_id"), QStringLiteral("7")));
-    }) << 0;
+    }) << 1;
     QTest::newRow("description item of line 2") << 2 << Edit([](ObjectDataBase *db) {
         db->setDescriptionSettingsLine(2);
         QVERIFY(db->setDescriptionSettingsValue(QStringLiteral("VendorName"), QStringLiteral("Other")));
@@ -286,7 +287,7 @@ void TestProjectLifecycle::everyKindOfEditAsks_data()
     }) << 0;
     QTest::newRow("J1939 setting") << 2 << Edit([](ObjectDataBase *db) {
         QVERIFY(db->setJ1939SettingsValue(QStringLiteral("j1939_address"), QStringLiteral("0x81")));
-    }) << 0;
+    }) << 1;
     QTest::newRow("UDS cell") << 0 << Edit([](ObjectDataBase *db) {
         QVERIFY(db->setUDSServiceSessions(0, UDS::ECUReset, QStringLiteral("1,2")));
     }) << 0;
@@ -295,13 +296,13 @@ void TestProjectLifecycle::everyKindOfEditAsks_data()
         QVERIFY(db->getPGNData(0, 0xFEF1, kTransmit, pgn));
         pgn.cycletime_ms = 250;
         QVERIFY(db->addPGN(0, 0xFEF1, pgn));
-    }) << 0;
+    }) << 1;
     QTest::newRow("SPN bit size") << 0 << Edit([](ObjectDataBase *db) {
         ObjectDataBase::SPN spn;
         QVERIFY(db->getSPNData(0, 0xFEF1, kTransmit, 84, spn));
         spn.bitsize = 8;
         QVERIFY(db->addSPN(0, 0xFEF1, kTransmit, 84, spn));
-    }) << 0;
+    }) << 2;
     QTest::newRow("CAN identifier cycle time") << 2 << Edit([](ObjectDataBase *db) {
         ObjectDataBase::CANID id;
         QVERIFY(db->getCANIDData(2, 0x181, kReceive, id));

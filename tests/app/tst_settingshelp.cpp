@@ -269,12 +269,12 @@ void TestSettingsHelp::transformerFollowsMetadata()
         QCOMPARE(desktop.action("actionProjecttransformer")->isVisible(), metadata);
     }
     QCOMPARE(prompt.pending(), 0);
-    // The transformer is not part of the program yet.
-    prompt.message(ScriptedPrompt::box(QMessageBox::Information, QStringLiteral("This function is not available yet."),
-                                       QString(), QMessageBox::Ok),
-                   QMessageBox::Ok);
+    // The action opens the transformer's window without a question.
     desktop.action("actionProjecttransformer")->trigger();
     QCOMPARE(prompt.pending(), 0);
+    auto *transformer = desktop.window()->findChild<QMainWindow *>(QStringLiteral("ProjectTransformator"));
+    QVERIFY(transformer);
+    QVERIFY(transformer->isVisible());
 }
 
 void TestSettingsHelp::updateButton_data()

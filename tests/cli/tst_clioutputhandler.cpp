@@ -10,6 +10,7 @@ private slots:
     void plainText_data();
     void plainText();
     void logging();
+    void blockOfLines();
 };
 
 void TestCliOutputHandler::plainText_data()
@@ -27,6 +28,10 @@ void TestCliOutputHandler::plainText_data()
     QTest::newRow("lone less-than") << "a < b. c" << "a < b. c";
     QTest::newRow("greater-than only") << "a > b" << "a > b";
     QTest::newRow("entities") << "&lt;tag&gt; &quot;x&quot; &amp;lt;" << "<tag> \"x\" &lt;";
+    QTest::newRow("less-than before a tag") << "a <<b>c</b>" << "a <c";
+    QTest::newRow("tag not closed") << "x <b y" << "x <b y";
+    QTest::newRow("entity made by removing a tag") << "&<b>amp;</b> &am" << "& &am";
+    QTest::newRow("decoded entity starts none") << "&amp;amp; &&lt;" << "&amp; &<";
     QTest::newRow("empty") << "" << "";
 }
 
@@ -46,6 +51,19 @@ void TestCliOutputHandler::logging()
     handler.printHelpValue("-x", "not logged");
     handler.printLine(QVariant());
     QCOMPARE(handler.getLogging(), QString("first second\nthird\n\n"));
+}
+
+void TestCliOutputHandler::blockOfLines()
+{
+    // A block gives the same log as its lines one by one.
+    const QStringList lines{QStringLiteral("<b>one</b>"), QString(), QStringLiteral("Warning: &lt;two&gt;")};
+    CLIOutputHandler single;
+    for (const QString &line : lines)
+        single.printLine(line);
+    CLIOutputHandler block;
+    block.printLines(lines);
+    QCOMPARE(block.getLogging(), single.getLogging());
+    QCOMPARE(block.getLogging(), QString("one\n\nWarning: <two>\n"));
 }
 
 QTEST_APPLESS_MAIN(TestCliOutputHandler)

@@ -67,6 +67,11 @@ private slots:
     void writersKeepCacheCurrent();
     void nameCache();
     void cacheReadsDoNotWaitForTheBlock();
+    void objectCacheAnswersReads();
+    void objectWritersDropTheLine_data();
+    void objectWritersDropTheLine();
+    void subIndexListsFromCompleteCache();
+    void implementationKindsFromRunRecords();
 };
 
 void TestObjectDataBaseCache::fillCoversLineOrObject_data()
@@ -306,6 +311,155 @@ void TestObjectDataBaseCache::cacheReadsDoNotWaitForTheBlock()
     // After the release statements run again.
     QVERIFY(db.getSubIndexData(1, 0x2000, 0, read));
     QCOMPARE(read.name, QStringLiteral("L1"));
+}
+
+namespace {
+
+QString objectText(const ObjectDataBase::INDEX_DATA_T &o)
+{
+    return QStringList{o.name, o.description, QString::number(o.objecttype), QString::number(o.datatype),
+                       QStringList(o.metadata.keys()).join(',') + '=' + QStringList(o.metadata.values()).join(',')}
+        .join('|');
+}
+
+} // namespace
+
+void TestObjectDataBaseCache::objectCacheAnswersReads()
+{
+    ObjectDataBase db;
+    makeProject(db);
+    ObjectDataBase::INDEX_DATA_T named;
+    named.name = QStringLiteral("Second");
+    QVERIFY(db.addIndex(0, 0x2001, named));
+    const QList<quint16> indices = db.getIndices(0, 0x2000, 0x2FFF);
+    ObjectDataBase::INDEX_DATA_T fromFile;
+    QVERIFY(db.getIndexData(0, 0x2001, fromFile));
+
+    db.cacheAllIndices(0);
+    QVERIFY(db.hasIndexCache(0));
+    QVERIFY(!db.hasIndexCache(1));
+    const quint64 before = db.objectStatementCount();
+    ObjectDataBase::INDEX_DATA_T read;
+    QVERIFY(db.getIndexData(0, 0x2001, read));
+    QVERIFY(!db.getIndexData(0, 0x3000, read)); // no such object
+    QCOMPARE(db.getIndices(0, 0x2000, 0x2FFF), indices);
+    QCOMPARE(db.getIndices(0, 0x2001, 0x2001), QList<quint16>{0x2001});
+    QCOMPARE(db.getIndexName(0, 0x2001), QStringLiteral("Second"));
+    QCOMPARE(db.objectStatementCount(), before);
+    QVERIFY(db.getIndexData(0, 0x2001, read));
+    QCOMPARE(objectText(read), objectText(fromFile));
+    QCOMPARE(db.cachedIndices(0).keys(), indices);
+
+    // Other lines are read from the file; clearing ends the cache.
+    QCOMPARE(db.getIndices(1, 0x2000, 0x2FFF), QList<quint16>{0x2000});
+    QVERIFY(db.objectStatementCount() != before);
+    db.clearAllCachedIndices();
+    QVERIFY(!db.hasIndexCache(0));
+}
+
+void TestObjectDataBaseCache::objectWritersDropTheLine_data()
+{
+    QTest::addColumn<QString>("op");
+    for (const char *op : {"addIndex", "setIndexName", "delIndex", "saveIndexMetaData", "addIndicesAndSubIndices",
+                           "executeSql", "delNode"})
+        QTest::newRow(op) << QString::fromLatin1(op);
+}
+
+void TestObjectDataBaseCache::objectWritersDropTheLine()
+{
+    QFETCH(QString, op);
+
+    ObjectDataBase db;
+    makeProject(db);
+    db.cacheAllIndices(0);
+    db.cacheAllIndices(1);
+    ObjectDataBase::INDEX_DATA_T record;
+    record.name = QStringLiteral("new");
+    quint8 line = 0;
+    if (op == "addIndex") {
+        QVERIFY(db.addIndex(0, 0x2002, record));
+    } else if (op == "setIndexName") {
+        db.setIndexName(0, 0x2001, QStringLiteral("renamed"));
+    } else if (op == "delIndex") {
+        QVERIFY(db.delIndex(0, 0x2001, false));
+    } else if (op == "saveIndexMetaData") {
+        QVERIFY(db.saveIndexMetaData(0, 0x2001, {{QStringLiteral("objectdefine"), QStringLiteral("X")}}));
+    } else if (op == "addIndicesAndSubIndices") {
+        ObjectDataBase::IndexEntry entry;
+        entry.line = 0;
+        entry.index = 0x2003;
+        entry.data = record;
+        QVERIFY(db.addIndicesAndSubIndices({entry}, {}));
+    } else if (op == "executeSql") {
+        QVERIFY(db.executeSql(QStringLiteral("DELETE FROM Objects0 WHERE objectindex = 8193")));
+    } else if (op == "delNode") {
+        line = 1;
+        QVERIFY(db.delNode(1));
+        QVERIFY(db.addNode(1, ObjectDataBase::NODE_DATA_T()));
+    }
+    QVERIFY(!db.hasIndexCache(line));
+
+    // Every read now gives what the file holds.
+    QMap<quint16, ObjectDataBase::INDEX_DATA_T> file;
+    QVERIFY(db.getLineIndexData(line, file));
+    QCOMPARE(db.getIndices(line, 0x1000, 0xFFFF), file.keys());
+    for (auto it = file.constBegin(); it != file.constEnd(); ++it) {
+        ObjectDataBase::INDEX_DATA_T read;
+        QVERIFY(db.getIndexData(line, it.key(), read));
+        QCOMPARE(objectText(read), objectText(it.value()));
+    }
+}
+
+void TestObjectDataBaseCache::subIndexListsFromCompleteCache()
+{
+    ObjectDataBase db;
+    makeProject(db);
+    const QList<quint8> fromFile = db.getSubIndices(0, 0x2000, 0);
+    QCOMPARE(fromFile, (QList<quint8>{0, 1}));
+
+    db.cacheAllSubs(0, 0);
+    const quint64 before = db.objectStatementCount();
+    QCOMPARE(db.getSubIndices(0, 0x2000, 0), fromFile);
+    QCOMPARE(db.getSubIndices(0, 0x2000, 1), QList<quint8>{1});
+    QCOMPARE(db.getSubIndices(0, 0x2002, 0), QList<quint8>());
+    QCOMPARE(db.objectStatementCount(), before);
+
+    // Sub-indices added to and deleted from a complete line are in its
+    // lists at once.
+    QVERIFY(db.addSubIndex(0, 0x2000, 5, named("N5")));
+    QCOMPARE(db.getSubIndices(0, 0x2000, 0), (QList<quint8>{0, 1, 5}));
+    QVERIFY(db.delSubIndex(0, 0x2000, 1, false));
+    QCOMPARE(db.getSubIndices(0, 0x2000, 0), (QList<quint8>{0, 5}));
+}
+
+// The sub-indices of one implementation kind, with the run's records as
+// from the file: in address order, only those whose object exists.
+void TestObjectDataBaseCache::implementationKindsFromRunRecords()
+{
+    ObjectDataBase db;
+    makeProject(db);
+    Sub kind = named("K");
+    kind.implementation = 2;
+    QVERIFY(db.addSubIndex(0, 0x2001, 3, kind));
+    QVERIFY(db.addSubIndex(0, 0x2000, 2, kind));
+    QVERIFY(db.addSubIndex(0, 0x2005, 1, kind)); // no object 0x2005
+    const auto addresses = [](const QList<ObjectDataBase::SubAddress> &list) {
+        QStringList text;
+        for (const ObjectDataBase::SubAddress &a : list)
+            text << QStringLiteral("%1/%2").arg(a.index, 0, 16).arg(a.subIndex);
+        return text.join(' ');
+    };
+    const QString fromFile = addresses(db.getSubsByProperty(0, QStringLiteral("implementation"), QStringLiteral("2")));
+    const QString otherKind = addresses(db.getSubsByProperty(0, QStringLiteral("implementation"), QStringLiteral("0")));
+    QCOMPARE(fromFile, QStringLiteral("2000/2 2001/3"));
+    QCOMPARE(otherKind, QStringLiteral("2000/0 2000/1 2001/0"));
+
+    db.cacheAllSubs(0, 0);
+    db.cacheAllIndices(0);
+    const quint64 before = db.objectStatementCount();
+    QCOMPARE(addresses(db.getSubsByProperty(0, QStringLiteral("implementation"), QStringLiteral("2"))), fromFile);
+    QCOMPARE(addresses(db.getSubsByProperty(0, QStringLiteral("implementation"), QStringLiteral(" 0 "))), otherKind);
+    QCOMPARE(db.objectStatementCount(), before);
 }
 
 QTEST_MAIN(TestObjectDataBaseCache)

@@ -36,6 +36,7 @@ private slots:
     void brokenFileChangesNothing();
     void deviceFiles_data();
     void deviceFiles();
+    void largeFileInBatches();
 
 private:
     ImportRun import(const QString &path, bool dcf = false, quint32 first = 0x1000, quint32 last = 0xBFFF)
@@ -496,6 +497,64 @@ void tst_EDSImporter::deviceFiles()
         }
         QVERIFY2(actual == expected, qPrintable(QStringLiteral("%1: got \"%2\"").arg(check, actual)));
     }
+}
+
+// A file of many objects is written in several batches: every record,
+// every comment block and the data type of each array are the same
+// wherever a batch ends. Comment blocks of objects outside the range or of
+// sub-objects stored before the import are attached afterwards.
+void tst_EDSImporter::largeFileInBatches()
+{
+    ObjectDataBase::SUBINDEX_DATA_T stored;
+    stored.name = QStringLiteral("stored");
+    QVERIFY(db->addIndex(0, 0x3000, Index()));
+    QVERIFY(db->addSubIndex(0, 0x3000, 0, stored));
+
+    const int objects = 700;
+    QByteArray content = "[DeviceInfo]\nVendorName=Batch\n";
+    for (int i = 0; i < objects; ++i) {
+        const QByteArray index = QByteArray::number(0x2000 + i, 16);
+        const bool array = i % 7 == 3;
+        content += "[" + index + "]\nParameterName=Object " + QByteArray::number(i) + "\nObjectType="
+            + (array ? "0x8" : "0x9") + "\nSubNumber=8\n";
+        if (i % 5 == 0)
+            content += ";;object " + QByteArray::number(i) + "\n";
+        for (int sub = 0; sub < 8; ++sub) {
+            content += "[" + index + "sub" + QByteArray::number(sub) + "]\nParameterName=S" + QByteArray::number(sub)
+                + "\nDataType=" + (sub == 0 ? "5" : array ? "6" : "7") + "\nAccessType=rw\n";
+            if (sub == 0 && i % 10 == 0)
+                content += ";;count " + QByteArray::number(i) + "\n";
+            if (sub == 3 && i % 3 == 0)
+                content += ";;sub " + QByteArray::number(i) + "\n";
+        }
+    }
+    // A block for the object stored before and one for an object outside
+    // the range.
+    content += "[3000]\nParameterName=Again\nObjectType=0x9\n;;later\n[C000]\nParameterName=Out\n"
+               "DataType=5\nAccessType=ro\n;;outside\n";
+    const QString path = tmp.filePath(QStringLiteral("batches.eds"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly) && file.write(content) == content.size());
+    file.close();
+
+    QCOMPARE(import(path, false, 0x1000, 0xBFFF).errors, QStringList());
+    for (int i = 0; i < objects; ++i) {
+        const quint16 index = quint16(0x2000 + i);
+        const Index o = object(index);
+        QCOMPARE(o.name, QStringLiteral("Object %1").arg(i));
+        QCOMPARE(o.datatype, quint16(i % 7 == 3 ? 6 : 0));
+        const QString objectText = i % 5 == 0 ? QStringLiteral("object %1\n").arg(i) : QString();
+        QCOMPARE(o.description, objectText);
+        QCOMPARE(subs(index).size(), 8);
+        // The sub-object's own block comes after its object's block.
+        QCOMPARE(sub(index, 0).description, i % 10 == 0 ? QStringLiteral("count %1\n").arg(i) : objectText);
+        QCOMPARE(sub(index, 3).description, i % 3 == 0 ? QStringLiteral("sub %1\n").arg(i) : QString());
+        QCOMPARE(sub(index, 7).name, QStringLiteral("S7"));
+    }
+    QCOMPARE(object(0x3000).description, QStringLiteral("later\n"));
+    QCOMPARE(sub(0x3000, 0).description, QStringLiteral("later\n"));
+    QCOMPARE(object(0x3000).name, QStringLiteral("Again"));
+    QVERIFY(!db->existIndex(0, 0xC000));
 }
 
 QTEST_MAIN(tst_EDSImporter)

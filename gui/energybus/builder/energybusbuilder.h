@@ -20,7 +20,9 @@
 // extension in the sorted device list and the device entries by virtual
 // device number. startRun() resets them.
 
+#include <QList>
 #include <QMap>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 #include <QtGlobal>
@@ -80,6 +82,43 @@ public:
     // as virtual device `virtualDevice` (1, 2, ...).
     void addVDNObjects(ObjectDataBase *working, ObjectDataBase *templateDb, const QString &kindName,
                        quint8 virtualDevice);
+    // The controller's own objects, sized by the network's maximum device
+    // count: heartbeat and emergency consumers, SDO clients, writable PDO
+    // mappings; then addEBCExternalDevices. The stack settings a controller
+    // needs are collected (pendingGeneralSettings, pendingDescriptionSettings)
+    // from the values of the project database given with
+    // setProjectDatabase, not written.
+    void addNewEBCSettings(ObjectDataBase *working, ObjectDataBase *templateDb);
+    // The controller's entries for the devices of the network beyond the
+    // device list (sub-indices from 0x80), their kind objects, the security
+    // entries and the receive PDOs of their transmit PDOs.
+    void addEBCExternalDevices(ObjectDataBase *working, ObjectDataBase *templateDb);
+    // An earlier one-pass builder of the controller's objects; external
+    // entries follow directly after the internal ones. Nothing calls it.
+    void addEBCSettings(ObjectDataBase *working, ObjectDataBase *templateDb);
+
+    // The EnergyBus setting of working that makes the external device
+    // layout leave the 8-bit sub-index range or the receive PDO range
+    // 0x1400-0x15FF, or whose receive PDOs overlap another kind's; empty
+    // when the controller's settings fit. Uses the counts of this run.
+    QString boundsViolation(ObjectDataBase *working, ObjectDataBase *templateDb) const;
+
+    // Project whose general settings addNewEBCSettings reads.
+    void setProjectDatabase(ObjectDataBase *project) { mProject = project; }
+    // Virtual device number of the charger (-1: none), for the controller.
+    void setChargerPosition(int position) { mChargerPosition = position; }
+    // Device entries of the list in list order (for addEBCSettings).
+    void setDeviceEntries(const QStringList &entries) { mDeviceEntries = entries; }
+    // The stack settings the last addNewEBCSettings asked for, in order
+    // (key, value); general settings whole, description settings of line 0.
+    const QList<QPair<QString, QString>> &pendingGeneralSettings() const { return mPendingGeneral; }
+    const QList<QPair<QString, QString>> &pendingDescriptionSettings() const { return mPendingDescription; }
+
+    // The maximum device count M of the network: "ebc_max_dev_number"
+    // with C-style prefixes, low eight bits; 0 when it is no number.
+    static quint8 maxDeviceNumber(ObjectDataBase *db);
+    // The sum of all kind counts, modulo 256.
+    quint8 internalDeviceCount() const;
 
     // ----- helpers -----
 
@@ -107,6 +146,11 @@ private:
     QMap<QString, quint8> mComponentCount;
     qint8 mSecurityExtensionPosition = -1;
     QStringList mVirtualDevicePositions;
+    QStringList mDeviceEntries;
+    ObjectDataBase *mProject = nullptr;
+    int mChargerPosition = -1;
+    QList<QPair<QString, QString>> mPendingGeneral;
+    QList<QPair<QString, QString>> mPendingDescription;
 };
 
 #endif // ENERGYBUSBUILDER_H

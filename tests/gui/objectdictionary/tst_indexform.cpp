@@ -80,6 +80,7 @@ private slots:
     void addSubIndexButton();
     void openingTab_data();
     void openingTab();
+    void metaDataTab_data();
     void metaDataTab();
     void expertEditing();
     void dataTypeChangeOfAMappedVariable();
@@ -247,8 +248,16 @@ void TestIndexForm::openingTab()
     QCOMPARE(settings.value(QStringLiteral("General/focusoverview")).toInt(), focusoverview == 1 ? 0 : 1);
 }
 
+void TestIndexForm::metaDataTab_data()
+{
+    QTest::addColumn<bool>("enabled");
+    QTest::newRow("metadata on") << true;
+    QTest::newRow("metadata off") << false;
+}
+
 void TestIndexForm::metaDataTab()
 {
+    QFETCH(bool, enabled);
     ObjectDataBase db;
     build(db);
     Index withMeta = object(QStringLiteral("Meta"), 7);
@@ -256,17 +265,28 @@ void TestIndexForm::metaDataTab()
     QVERIFY(db.addIndex(0, 0x2020, withMeta));
     IndexForm form;
     form.setMember(0, 0x2020, &db, true, nullptr);
-    form.enableMetaData(true);
+    form.enableMetaData(enabled);
     form.updateData();
     form.updateData();
     auto *tabs = form.findChild<QTabWidget *>("tabWidget");
-    QCOMPARE(tabs->count(), 4);
-    QCOMPARE(tabs->tabText(3), QStringLiteral("Meta data"));
+    QCOMPARE(tabs->count(), enabled ? 4 : 3);
+    auto *metaData = form.findChild<QTableWidget *>("tblMetaData");
+    QCOMPARE(metaData != nullptr, enabled);
+    if (enabled) {
+        QCOMPARE(tabs->tabText(3), QStringLiteral("Meta data"));
+        // One tab however often the form refreshes, showing the stored map.
+        QCOMPARE(metaData->rowCount(), 1);
+        QCOMPARE(metaData->item(0, 1)->text(), QStringLiteral("bar"));
+        metaData->item(0, 1)->setText(QStringLiteral("mbar"));
+    }
+    // Editing a cell saves the object; its metadata comes from the tab, or
+    // stays as stored without it.
     form.findChild<QTableWidget *>("tblAttributes_2")->item(0, 0)->setText(QStringLiteral("Meta renamed"));
     Index saved;
     QVERIFY(db.getIndexData(0, 0x2020, saved));
     QCOMPARE(saved.name, QStringLiteral("Meta renamed"));
-    QCOMPARE(saved.metadata, withMeta.metadata);
+    QCOMPARE(saved.metadata.value(QStringLiteral("unit")), QLatin1String(enabled ? "mbar" : "bar"));
+    QCOMPARE(saved.metadata.size(), 1);
 }
 
 void TestIndexForm::expertEditing()

@@ -539,8 +539,11 @@ void TestObjectDictionaryForm::contextMenus_data()
     const QStringList subHead{QStringLiteral("Add Sub at next free position"),
                               QStringLiteral("Add Sub at defined position"), QStringLiteral("Duplicate Sub"),
                               QStringLiteral("-")};
+    // Sub-index 0 is never moved.
     const QStringList renumber{QStringLiteral("-"), QStringLiteral("Increment sub index"),
-                               QStringLiteral("Decrement sub index"), QStringLiteral("[Move sub index to ...]")};
+                               QStringLiteral("Decrement sub index"), QStringLiteral("Move sub index to ...")};
+    QStringList renumberZero = renumber;
+    renumberZero.last() = QStringLiteral("[Move sub index to ...]");
 
     QTest::newRow("segment") << "Communication Segment" << QString() << false << segment;
     QTest::newRow("manufacturer object") << "0x2000" << QString() << false << object;
@@ -549,7 +552,7 @@ void TestObjectDictionaryForm::contextMenus_data()
     QTest::newRow("array sub 1") << "0x2000" << "1 - " << false
                                  << subHead + QStringList{QStringLiteral("Remove Sub")} + renumber;
     QTest::newRow("array sub 0") << "0x2000" << "0 - " << false
-                                 << subHead + QStringList{QStringLiteral("[Remove Sub]")} + renumber;
+                                 << subHead + QStringList{QStringLiteral("[Remove Sub]")} + renumberZero;
     QTest::newRow("record sub, expert") << "0x1018" << "2 - " << true
                                         << subHead + QStringList{QStringLiteral("Remove Sub")};
     QTest::newRow("record sub") << "0x1018" << "2 - " << false << QStringList();

@@ -15,6 +15,7 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -250,6 +251,8 @@ private slots:
     void sharedObjectsInAllLines();
     void savedProjectEmptiesTheClipboard();
     void moveSubIndex();
+    void moveSubIndexFlow_data();
+    void moveSubIndexFlow();
     void commandsUnderTheShownEditor_data();
     void commandsUnderTheShownEditor();
     void contextMenuPictures();
@@ -547,21 +550,142 @@ void TestOdCommands::moveSubIndex()
     QVERIFY(!p.page.moveSub(0x2001, 3, 0, 0x6000, 20));
     QCOMPARE(changes(before, snapshot(p.db, 0)), QString());
     QVERIFY(p.db.existSubIndex(0, 0x2001, 3));
+}
 
-    // The menu entry waits for its dialog: disabled, with the reason.
-    ScriptedPrompt prompt;
-    p.select({"0x2001/3"});
-    QString tip;
-    prompt.menu([&tip](QMenu *menu) -> QAction * {
-        for (QAction *action : menu->actions()) {
-            if (action->text() == QLatin1String("Move sub index to ..."))
-                tip = action->isEnabled() ? QStringLiteral("enabled") : action->toolTip();
+void TestOdCommands::moveSubIndexFlow_data()
+{
+    QTest::addColumn<QString>("script"); // "line/index/sub" chosen, "cancel" or "escape"
+    QTest::addColumn<QString>("line0");  // 0x2000 and 0x2001 of line 0 afterwards
+    QTest::addColumn<QString>("line1");  // 0x2100 of line 1 afterwards
+    const QString untouched0 = QStringLiteral("2000 Bytes[0-2,5]=5 2001 Rec[0,1]=1");
+    const QString untouched1 = QStringLiteral("2100 Far[0,1]=1");
+    QTest::newRow("free place") << "0/0x2000/6" << "2000 Bytes[0,1,5,6]=6 2001 Rec[0,1]=1" << untouched1;
+    QTest::newRow("overwrite") << "0/0x2000/5" << "2000 Bytes[0,1,5]=5 2001 Rec[0,1]=1" << untouched1;
+    QTest::newRow("into a record") << "0/0x2001/2" << "2000 Bytes[0,1,5]=5 2001 Rec[0-2]=2" << untouched1;
+    QTest::newRow("own place") << "0/0x2000/2" << untouched0 << untouched1;
+    QTest::newRow("other line") << "1/0x2100/128" << "2000 Bytes[0,1,5]=5 2001 Rec[0,1]=1"
+                                << "2100 Far[0,1,128]=128";
+    QTest::newRow("cancel") << "cancel" << untouched0 << untouched1;
+    QTest::newRow("escape") << "escape" << untouched0 << untouched1;
+}
+
+void TestOdCommands::moveSubIndexFlow()
+{
+    QFETCH(QString, script);
+    QFETCH(QString, line0);
+    QFETCH(QString, line1);
+    // Lines 0 and 1; 0x2000 ARRAY UNSIGNED8 with 0, 1, 2, 5; 0x2001
+    // RECORD; 0x2002 VAR; 0x2003 ARRAY UNSIGNED16; on line 1 0x2100.
+    ObjectDataBase db;
+    QVERIFY(db.createNewDataBase());
+    QVERIFY(db.addNode(1, ObjectDataBase::NODE_DATA_T()));
+    add(db, 0x2000, object(QStringLiteral("Bytes"), 8, 5),
+        {sub(QStringLiteral("count"), 5, "5"), sub(QStringLiteral("n1"), 5), sub(QStringLiteral("n2"), 5),
+         sub(QStringLiteral("n5"), 5)},
+        {0, 1, 2, 5});
+    add(db, 0x2001, object(QStringLiteral("Rec"), 9, 7), {sub(QStringLiteral("count"), 5, "1"), sub("r1")});
+    add(db, 0x2002, object(QStringLiteral("Var"), 7, 5), {sub(QStringLiteral("Var"), 5)});
+    add(db, 0x2003, object(QStringLiteral("Words"), 8, 6), {sub(QStringLiteral("count"), 5, "1"), sub("w1", 6)});
+    QVERIFY(db.addIndex(1, 0x2100, object(QStringLiteral("Far"), 9)));
+    QVERIFY(db.addSubIndex(1, 0x2100, 0, sub(QStringLiteral("count"), 5, "1")));
+    QVERIFY(db.addSubIndex(1, 0x2100, 1, sub(QStringLiteral("f1"))));
+    ObjectDictionaryForm page;
+    page.setProjectDatabase(&db);
+    page.handleExpertMode(false);
+    page.resize(900, 700);
+    page.lineHandle(0);
+    settle();
+    auto *tree = page.findChild<TavrinTreeWidget *>("treeWidget");
+    const auto subItem = [tree](const QString &object, const QString &sub) -> QTreeWidgetItem * {
+        const QList<QTreeWidgetItem *> hits =
+            tree->findItems(object + QStringLiteral(" - "), Qt::MatchStartsWith | Qt::MatchRecursive);
+        for (int i = 0; !hits.isEmpty() && i < hits.first()->childCount(); ++i) {
+            if (hits.first()->child(i)->text(0).startsWith(sub + QStringLiteral(" - ")))
+                return hits.first()->child(i);
         }
         return nullptr;
+    };
+    const auto state = [&db](quint8 line, QList<quint16> indices) {
+        QStringList parts;
+        for (quint16 index : indices)
+            parts << describe(db, line, index);
+        return parts.join(QLatin1Char(' '));
+    };
+
+    ScriptedPrompt prompt;
+    QStringList subs;
+    QStringList hints;
+    QStringList objects;
+    // The entry is enabled for a sub-index other than 0 only.
+    tree->setCurrentItem(subItem(QStringLiteral("0x2000"), QStringLiteral("0")));
+    QStringList zeroMenu;
+    prompt.menu([&zeroMenu](QMenu *menu) -> QAction * {
+        zeroMenu = menuEntries(menu);
+        return nullptr;
     });
-    p.contextMenu();
-    QCOMPARE(tip, QStringLiteral("Not available yet."));
-    QCOMPARE(changes(before, snapshot(p.db, 0)), QString());
+    emit tree->customContextMenuRequested(QPoint(5, 5));
+    QVERIFY(zeroMenu.contains(QStringLiteral("[Move sub index to ...]")));
+
+    tree->setCurrentItem(subItem(QStringLiteral("0x2000"), QStringLiteral("2")));
+    prompt.menu(chooseEntry(QStringLiteral("Move sub index to ...")));
+    prompt.dialog(QStringLiteral("SubSelectDialog"), QStringLiteral("Move SubIndex to .."),
+                  [&](QDialog *dialog) {
+        auto *line = dialog->findChild<QComboBox *>("cbLine");
+        auto *index = dialog->findChild<QComboBox *>("cbIndex");
+        auto *position = dialog->findChild<QComboBox *>("cbSub");
+        auto *hint = dialog->findChild<QLabel *>("lblHint");
+        const auto choose = [](QComboBox *box, const QString &word) {
+            for (int i = 0; i < box->count(); ++i) {
+                if (box->itemText(i).section(QLatin1Char(' '), 0, 0) == word) {
+                    box->setCurrentIndex(i);
+                    emit box->activated(i);
+                    return true;
+                }
+            }
+            return false;
+        };
+        for (int i = 0; i < index->count(); ++i)
+            objects << index->itemText(i);
+        for (int i = 0; i < position->count(); ++i)
+            subs << position->itemText(i);
+        for (const QString &word : {QStringLiteral("5"), QStringLiteral("6")}) {
+            choose(position, word);
+            hints << word + QLatin1Char(':') + hint->text();
+        }
+        // Only a real rejection turns the result to Rejected.
+        dialog->setResult(QDialog::Accepted);
+        if (script == QLatin1String("cancel")) {
+            dialog->findChild<QDialogButtonBox *>("buttonBox")->button(QDialogButtonBox::Cancel)->click();
+            return dialog->result();
+        }
+        if (script == QLatin1String("escape")) {
+            QTest::keyClick(dialog, Qt::Key_Escape);
+            return dialog->result();
+        }
+        const QStringList target = script.split(QLatin1Char('/'));
+        if (target.at(0) == QLatin1String("1")) {
+            choose(line, QStringLiteral("1"));
+            objects << QStringLiteral("|") << index->itemText(0);
+        }
+        if (!choose(index, target.at(1)) || !choose(position, target.at(2)))
+            return int(QDialog::Rejected);
+        if (target.at(1) == QLatin1String("0x2000") && target.at(2) == QLatin1String("5"))
+            saveScreenshot(dialog, QStringLiteral("objectdictionary-move-subindex"));
+        dialog->findChild<QDialogButtonBox *>("buttonBox")->button(QDialogButtonBox::Ok)->click();
+        return dialog->result();
+    });
+    emit tree->customContextMenuRequested(QPoint(5, 5));
+    settle();
+    QCOMPARE(prompt.pending(), 0);
+
+    QCOMPARE(subs, QStringList({"1 n1", "2 n2", "3 free sub", "5 n5", "6 free sub", "128 free sub"}));
+    QCOMPARE(hints, QStringList({"5:SubIndex will be overwritten", "6:"}));
+    QStringList offered{"0x2000 Bytes", "0x2001 Rec"};
+    if (script.startsWith(QLatin1String("1/")))
+        offered << "|" << "0x2100 Far";
+    QCOMPARE(objects, offered);
+    QCOMPARE(state(0, {0x2000, 0x2001}), line0);
+    QCOMPARE(state(1, {0x2100}), line1);
 }
 
 void TestOdCommands::commandsUnderTheShownEditor_data()

@@ -1,13 +1,18 @@
 // The comparison dialog on its own: how its callers set it up, the line
-// selector, the options dialog, the sub-index view's marks and the
-// EnergyBus review mode with its filters, equality and results.
+// selector, the options dialog, the sub-index view's marks, the settings
+// pages with the take-over of a setting, the context menus of the CANopen
+// tree and the EnergyBus review mode with its filters, equality, results
+// and imports.
 
+#include "../objectdictionary/odmenus.h"
 #include "diffprojects.h"
 #include "projectdiffdialog.h"
 #include "projectdiffitem.h"
 #include "scriptedprompt.h"
 
 #include <QCheckBox>
+#include <QContextMenuEvent>
+#include <QLabel>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QLineEdit>
@@ -96,6 +101,135 @@ void setUpReview(ProjectDiffDialog &dialog, ObjectDataBase *open, ObjectDataBase
     dialog.checkForCANopenDifferences();
 }
 
+// A right-click at pos of the view's viewport, as the user makes it.
+void requestMenu(QAbstractScrollArea *view, const QPoint &pos)
+{
+    QContextMenuEvent event(QContextMenuEvent::Mouse, pos, view->viewport()->mapToGlobal(pos));
+    QCoreApplication::sendEvent(view->viewport(), &event);
+}
+
+QTreeWidgetItem *treeItem(QDialog *dialog, quint16 index, int sub)
+{
+    QTreeWidgetItem *object = objectItem(dialog, index);
+    if (!object || sub < 0)
+        return object;
+    for (int c = 0; c < object->childCount(); ++c) {
+        if (int(ProjectDiff::itemSubIndex(object->child(c))) == sub)
+            return object->child(c);
+    }
+    return nullptr;
+}
+
+// The entries of the next menu, which is closed without a choice.
+std::function<QAction *(QMenu *)> recordEntries(QStringList &entries)
+{
+    return [&entries](QMenu *menu) -> QAction * {
+        entries = odfixture::menuEntries(menu);
+        return nullptr;
+    };
+}
+
+QTableWidget *settingsTable(QDialog *dialog, bool j1939)
+{
+    return dialog->findChild<QTableWidget *>(j1939 ? QStringLiteral("tblJ1939Settings")
+                                                   : QStringLiteral("tblGeneralSettings"));
+}
+
+QList<int> visibleRows(QTableWidget *table)
+{
+    QList<int> rows;
+    for (int row = 0; row < table->rowCount(); ++row) {
+        if (!table->isRowHidden(row))
+            rows << row;
+    }
+    return rows;
+}
+
+int rowOfKey(QTableWidget *table, const QString &key)
+{
+    for (int row = 0; row < table->rowCount(); ++row) {
+        if (table->item(row, 0) && table->item(row, 0)->data(Qt::UserRole).toString() == key)
+            return row;
+    }
+    return -1;
+}
+
+// The merge fixture on line 0, both sides:
+//   0x6001  equal, one sub-index
+//   0x6002  "Motor current", equal
+//   0x6003  sub-index 1 differs (lower limit, name, default value,
+//           description, changed by user, variable name, access type)
+//   0x6004  only open, sub-index 0 built by the assistant (wizard source 454)
+//   0x6005  only other
+void buildMergeProjects(ObjectDataBase *open, ObjectDataBase *other)
+{
+    auto object = [](ObjectDataBase *db, quint16 index, const QString &name) {
+        ObjectDataBase::INDEX_DATA_T record;
+        record.name = name;
+        QVERIFY(db->addIndex(0, index, record));
+    };
+    for (ObjectDataBase *db : {open, other}) {
+        object(db, 0x6001, QStringLiteral("Equal"));
+        QVERIFY(db->addSubIndex(0, 0x6001, 0, plainEntry()));
+        object(db, 0x6002, QStringLiteral("Motor current"));
+        QVERIFY(db->addSubIndex(0, 0x6002, 0, plainEntry()));
+        object(db, 0x6003, QStringLiteral("Changed"));
+        QVERIFY(db->addSubIndex(0, 0x6003, 0, plainEntry()));
+    }
+    ObjectDataBase::SUBINDEX_DATA_T mine = plainEntry();
+    mine.name = QStringLiteral("Mine");
+    mine.defaultvalue = QStringLiteral("1");
+    mine.description = QStringLiteral("my text");
+    mine.changedbyuser = true;
+    mine.varname = QStringLiteral("mine");
+    QVERIFY(open->addSubIndex(0, 0x6003, 1, mine));
+    ObjectDataBase::SUBINDEX_DATA_T theirs = plainEntry();
+    theirs.name = QStringLiteral("Theirs");
+    theirs.defaultvalue = QStringLiteral("2");
+    theirs.description = QStringLiteral("their text");
+    theirs.lowlimit = QStringLiteral("5");
+    theirs.varname = QStringLiteral("theirs");
+    theirs.accesstype = QStringLiteral("rw");
+    QVERIFY(other->addSubIndex(0, 0x6003, 1, theirs));
+
+    object(open, 0x6004, QStringLiteral("Only open"));
+    ObjectDataBase::SUBINDEX_DATA_T built = plainEntry();
+    built.wizardsource = 454;
+    QVERIFY(open->addSubIndex(0, 0x6004, 0, built));
+    object(other, 0x6005, QStringLiteral("Only other"));
+    ObjectDataBase::SUBINDEX_DATA_T added = plainEntry();
+    added.lowlimit = QStringLiteral("3");
+    QVERIFY(other->addSubIndex(0, 0x6005, 0, added));
+}
+
+// Mode 0 outside review mode, 1 review mode, 2 review mode with expert mode.
+void setUpMode(ProjectDiffDialog &dialog, ObjectDataBase *open, ObjectDataBase *other, int mode)
+{
+    if (mode == 0) {
+        dialog.setAdditionalDatabase(other);
+        dialog.setProjectDatabase(open);
+    } else {
+        setUpReview(dialog, open, other);
+        if (mode == 2)
+            dialog.findChild<QPushButton *>(QStringLiteral("btnExpert"))->click();
+    }
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    tree(&dialog)->expandAll();
+}
+
+// Chooses the entry over the item, another item being current.
+void runTreeEntry(ProjectDiffDialog &dialog, ScriptedPrompt &prompt, quint16 index, int sub, const QString &entry)
+{
+    QTreeWidgetItem *item = treeItem(&dialog, index, sub);
+    QVERIFY(item);
+    tree(&dialog)->setCurrentItem(tree(&dialog)->topLevelItem(0) == item ? tree(&dialog)->topLevelItem(1)
+                                                                         : tree(&dialog)->topLevelItem(0));
+    prompt.menu(odfixture::chooseEntry(entry));
+    requestMenu(tree(&dialog), tree(&dialog)->visualItemRect(item).center());
+    QCOMPARE(prompt.pending(), 0);
+}
+
 } // namespace
 
 class TestProjectDiffDialog : public QObject
@@ -110,7 +244,13 @@ private slots:
     void optionsChangeNothing();
     void subIndexView_data();
     void subIndexView();
-    void standIns();
+    void settingsPairs_data();
+    void settingsPairs();
+    void takeOverSetting();
+    void treeMenus_data();
+    void treeMenus();
+    void reviewImport();
+    void refusedWrites();
     void reviewFrame();
     void reviewFilter_data();
     void reviewFilter();
@@ -315,27 +455,6 @@ void TestProjectDiffDialog::subIndexView()
     }
 }
 
-void TestProjectDiffDialog::standIns()
-{
-    auto a = diffProject(true);
-    auto b = diffProject(false);
-    ProjectDiffDialog dialog;
-    dialog.setAdditionalDatabase(b.get());
-    dialog.setProjectDatabase(a.get());
-    const QString text = QStringLiteral("The comparison \"%1\" is not available yet.");
-    QCOMPARE(dialog.findChild<QTreeWidget *>(QStringLiteral("treePGN"))->topLevelItem(0)->text(0),
-             text.arg(QStringLiteral("J1939 PGNs")));
-    QCOMPARE(dialog.findChild<QTreeWidget *>(QStringLiteral("treeCANID"))->topLevelItem(0)->text(0),
-             text.arg(QStringLiteral("raw CAN-IDs")));
-    for (const auto &page : {qMakePair(QStringLiteral("tblGeneralSettings"), QStringLiteral("General Settings")),
-                             qMakePair(QStringLiteral("tblJ1939Settings"), QStringLiteral("J1939 Settings"))}) {
-        QTableWidget *table = dialog.findChild<QTableWidget *>(page.first);
-        QCOMPARE(table->rowCount(), 1);
-        QCOMPARE(table->item(0, 0)->text(), text.arg(page.second));
-    }
-    QCOMPARE(dialog.differenceCount(), DiffProjects::ExpectedDifferences);
-}
-
 void TestProjectDiffDialog::reviewFrame()
 {
     auto open = newProject();
@@ -520,6 +639,308 @@ void TestProjectDiffDialog::reviewResult()
                   });
     QCOMPARE(Prompt::current().exec(&dialog), result);
     QCOMPARE(prompt.pending(), 0);
+}
+
+void TestProjectDiffDialog::settingsPairs_data()
+{
+    QTest::addColumn<bool>("j1939");
+    QTest::addColumn<QString>("open");   // null: the key is not set
+    QTest::addColumn<QString>("other");
+    QTest::addColumn<bool>("shown");
+
+    const QString unset;
+    const QString empty = QStringLiteral("");
+    QTest::newRow("0 / absent") << false << QStringLiteral("0") << unset << false;
+    QTest::newRow("0 / empty") << false << QStringLiteral("0") << empty << false;
+    QTest::newRow("0 / 00") << false << QStringLiteral("0") << QStringLiteral("00") << true;
+    QTest::newRow("empty / absent") << false << empty << unset << false;
+    QTest::newRow("text / absent") << false << QStringLiteral("5") << unset << true;
+    QTest::newRow("case differs") << false << QStringLiteral("abc") << QStringLiteral("ABC") << true;
+    // Line 2 differs while line 0 is compared: a per-line list is one text.
+    QTest::newRow("per-line list, other line") << false << QStringLiteral("1,0,5") << QStringLiteral("1,0,6") << true;
+    QTest::newRow("only in the other project") << false << unset << QStringLiteral("5") << false;
+    QTest::newRow("J1939 0 / absent") << true << QStringLiteral("0") << unset << false;
+    QTest::newRow("J1939 0 / 00") << true << QStringLiteral("0") << QStringLiteral("00") << true;
+    QTest::newRow("J1939 only in the other project") << true << unset << QStringLiteral("5") << false;
+}
+
+void TestProjectDiffDialog::settingsPairs()
+{
+    QFETCH(bool, j1939);
+    QFETCH(QString, open);
+    QFETCH(QString, other);
+    QFETCH(bool, shown);
+
+    const QString key = QStringLiteral("use_test_key");
+    auto a = newProject();
+    auto b = newProject();
+    auto set = [j1939, &key](ObjectDataBase *db, const QString &value) {
+        if (value.isNull())
+            return;
+        QVERIFY(j1939 ? db->setJ1939SettingsValue(key, value) : db->setGeneralSettingsValue(key, value));
+    };
+    set(a.get(), open);
+    set(b.get(), other);
+
+    ProjectDiffDialog dialog;
+    dialog.setAdditionalDatabase(b.get());
+    dialog.setProjectDatabase(a.get());
+    QTableWidget *table = settingsTable(&dialog, j1939);
+    QTableWidget *otherTable = settingsTable(&dialog, !j1939);
+    const int row = rowOfKey(table, key);
+    QCOMPARE(row >= 0, !open.isNull());
+    QCOMPARE(rowOfKey(otherTable, key), -1);
+    // Every key is listed, then one empty row, which stays visible.
+    QCOMPARE(table->rowCount(), (j1939 ? a->getJ1939SettingsKeys() : a->getGeneralSettingsKeys()).size() + 1);
+    QVERIFY(!table->item(table->rowCount() - 1, 0));
+    const QList<int> visible = shown ? QList<int>{row, table->rowCount() - 1} : QList<int>{table->rowCount() - 1};
+    QCOMPARE(visibleRows(table), visible);
+    QCOMPARE(visibleRows(otherTable), QList<int>{otherTable->rowCount() - 1});
+    QCOMPARE(dialog.differenceCount(), shown ? 1 : 0);
+    if (row >= 0) {
+        QCOMPARE(table->item(row, 0)->text(), QStringLiteral("Use test key"));
+        QCOMPARE(table->item(row, 1)->text(), open);
+        QCOMPARE(table->item(row, 2)->text(), other.isNull() ? QString() : other);
+        QCOMPARE(table->item(row, 1)->data(Qt::UserRole).toInt(), shown ? 1 : 0);
+        for (int column = 0; column < 3; ++column) {
+            QCOMPARE(table->item(row, column)->flags(), Qt::ItemIsSelectable | Qt::ItemIsEnabled);
+            QCOMPARE(table->item(row, column)->foreground().style() != Qt::NoBrush, shown);
+            if (shown)
+                QCOMPARE(table->item(row, column)->foreground().color(), QColor(255, 0, 0));
+        }
+    }
+    // Only the general settings page says that nothing differs.
+    auto *status = dialog.findChild<QLabel *>(QStringLiteral("lblTempStatus"));
+    const bool generalDiffers = shown && !j1939;
+    QCOMPARE(status->isHidden(), generalDiffers);
+    if (!generalDiffers)
+        QCOMPARE(status->text(), QStringLiteral("No differences found."));
+}
+
+void TestProjectDiffDialog::takeOverSetting()
+{
+    auto a = newProject();
+    auto b = newProject();
+    const QString first = a->getGeneralSettingsKeys().first();
+    QVERIFY(b->setGeneralSettingsValue(first, QStringLiteral("5,6")));
+    QVERIFY(a->setGeneralSettingsValue(QStringLiteral("use_test_key"), QStringLiteral("1")));
+    QVERIFY(b->setGeneralSettingsValue(QStringLiteral("use_test_key"), QStringLiteral("2")));
+
+    ScriptedPrompt prompt;
+    ProjectDiffDialog dialog;
+    setUpMode(dialog, a.get(), b.get(), 0);
+    dialog.findChild<QTabWidget *>(QStringLiteral("tabWidget"))->setCurrentIndex(3);
+    QTableWidget *table = settingsTable(&dialog, false);
+    QCOMPARE(rowOfKey(table, first), 0);
+    const int second = rowOfKey(table, QStringLiteral("use_test_key"));
+    QCOMPARE(visibleRows(table), (QList<int>{0, second, table->rowCount() - 1}));
+    QCOMPARE(dialog.differenceCount(), 2);
+
+    // Nothing can be typed into a cell.
+    const QRect cell = table->visualItemRect(table->item(0, 2));
+    QTest::mouseDClick(table->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+    QTest::keyClicks(table->viewport(), QStringLiteral("typed"));
+    QCOMPARE(table->item(0, 2)->text(), QStringLiteral("5,6"));
+    // The take-over writes what the other project stores, whatever the cell shows.
+    table->item(0, 2)->setText(QStringLiteral("shown only"));
+
+    // No menu over the empty row or over a row that does not differ.
+    requestMenu(table, table->visualRect(table->model()->index(table->rowCount() - 1, 0)).center());
+    const int equal = rowOfKey(table, a->getGeneralSettingsKeys().at(1));
+    table->setRowHidden(equal, false);
+    requestMenu(table, table->visualItemRect(table->item(equal, 1)).center());
+    QCOMPARE(prompt.pending(), 0);
+
+    // Edits that no comparison has seen yet show after the take-over.
+    ObjectDataBase::INDEX_DATA_T motor;
+    motor.name = QStringLiteral("Motor");
+    QVERIFY(a->addIndex(0, 0x2000, motor));
+    QVERIFY(a->addSubIndex(0, 0x2000, 0, plainEntry()));
+    ObjectDataBase::PGN pgn;
+    pgn.direction = 0x55;
+    QVERIFY(a->addPGN(0, 0xFEF1, pgn));
+    ObjectDataBase::CANID message;
+    message.direction = 0x77;
+    QVERIFY(a->addCANID(0, 0x300, message));
+
+    // The first row, requested while the other row is current.
+    table->setCurrentCell(second, 0);
+    QStringList entries;
+    prompt.menu([&entries](QMenu *menu) {
+        entries = odfixture::menuEntries(menu);
+        return odfixture::chooseEntry(QStringLiteral("Take setting from other project"))(menu);
+    });
+    requestMenu(table, table->visualItemRect(table->item(0, 1)).center());
+    QCOMPARE(prompt.pending(), 0);
+    QCOMPARE(entries, QStringList{QStringLiteral("Take setting from other project")});
+    QCOMPARE(a->getGeneralSettingsValue(first), QStringLiteral("5,6"));
+    QCOMPARE(a->getGeneralSettingsValue(QStringLiteral("use_test_key")), QStringLiteral("1"));
+
+    // All four comparisons ran again.
+    QCOMPARE(rowOfKey(table, first), 0);
+    QVERIFY(table->isRowHidden(0));
+    QVERIFY(!table->isRowHidden(rowOfKey(table, QStringLiteral("use_test_key"))));
+    QCOMPARE(tree(&dialog)->topLevelItem(0)->text(0), QStringLiteral("0x2000 - Motor - current"));
+    QCOMPARE(dialog.findChild<QTreeWidget *>(QStringLiteral("treePGN"))->topLevelItem(0)->childCount(), 1);
+    QCOMPARE(dialog.findChild<QTreeWidget *>(QStringLiteral("treeCANID"))->topLevelItem(1)->childCount(), 1);
+    // The remaining setting, the object with its sub-index, the group, the message.
+    QCOMPARE(dialog.differenceCount(), 1 + 2 + 1 + 1);
+}
+
+void TestProjectDiffDialog::treeMenus_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<quint16>("index"); // 0: empty space below the items
+    QTest::addColumn<int>("sub");       // -1: the object
+    QTest::addColumn<QStringList>("entries");
+
+    const QString import = QStringLiteral("Import from other project");
+    const QString complete = QStringLiteral("Import from other project (complete)");
+    const QString remove = QStringLiteral("Delete from local project");
+    const QStringList none;
+    struct Row
+    {
+        const char *name;
+        quint16 index;
+        int sub;
+        QStringList outside;
+        QStringList expert;
+    };
+    const Row rows[] = {
+        {"equal object", 0x6001, -1, none, {complete}},
+        {"equal sub-index", 0x6001, 0, none, {complete}},
+        {"equal, named Motor current", 0x6002, -1, none, {complete}},
+        {"different object", 0x6003, -1, {import}, {QStringLiteral("[%1]").arg(import), complete}},
+        {"different sub-index", 0x6003, 1, {import}, {import, complete}},
+        {"current or to be removed object", 0x6004, -1, {remove}, {remove}},
+        {"current or to be removed sub-index", 0x6004, 0, {remove}, {remove}},
+        {"other or to be added object", 0x6005, -1, {import}, {import}},
+        {"other or to be added sub-index", 0x6005, 0, {import}, {import}},
+        {"empty space", 0, -1, none, none},
+    };
+    for (const Row &row : rows) {
+        QTest::addRow("outside review, %s", row.name) << 0 << row.index << row.sub << row.outside;
+        QTest::addRow("review, %s", row.name) << 1 << row.index << row.sub << none;
+        QTest::addRow("expert mode, %s", row.name) << 2 << row.index << row.sub << row.expert;
+    }
+}
+
+// The menu of the item under the pointer, which becomes current first.
+void TestProjectDiffDialog::treeMenus()
+{
+    QFETCH(int, mode);
+    QFETCH(quint16, index);
+    QFETCH(int, sub);
+    QFETCH(QStringList, entries);
+
+    auto open = newProject();
+    auto other = newProject();
+    buildMergeProjects(open.get(), other.get());
+    ScriptedPrompt prompt;
+    ProjectDiffDialog dialog;
+    setUpMode(dialog, open.get(), other.get(), mode);
+    QTreeWidget *t = tree(&dialog);
+    QCOMPARE(t->topLevelItemCount(), 5);
+
+    QTreeWidgetItem *item = index ? treeItem(&dialog, index, sub) : nullptr;
+    QPoint pos(10, t->viewport()->height() - 5);
+    QTreeWidgetItem *current = t->topLevelItem(4)->child(0);
+    if (item) {
+        pos = t->visualItemRect(item).center();
+        if (current == item)
+            current = t->topLevelItem(0);
+    } else {
+        QVERIFY(!t->itemAt(pos));
+    }
+    t->setCurrentItem(current);
+    QStringList shown;
+    if (!entries.isEmpty())
+        prompt.menu(recordEntries(shown));
+    requestMenu(t, pos);
+    QCOMPARE(prompt.pending(), 0);
+    QCOMPARE(shown, entries);
+    if (item && mode != 1)
+        QCOMPARE(t->currentItem(), item);
+    // Nothing was written.
+    QCOMPARE(open->getIndices(0, 0x1000, 0xFFFF), (QList<quint16>{0x6001, 0x6002, 0x6003, 0x6004}));
+}
+
+// In review mode with expert mode "Import from other project" keeps the
+// open project's name, default value, description and changed-by-user
+// mark of a sub-index it replaces; "(complete)" takes the whole record.
+void TestProjectDiffDialog::reviewImport()
+{
+    auto open = newProject();
+    auto other = newProject();
+    buildMergeProjects(open.get(), other.get());
+    ObjectDataBase::SUBINDEX_DATA_T mine;
+    ObjectDataBase::SUBINDEX_DATA_T theirs;
+    QVERIFY(open->getSubIndexData(0, 0x6003, 1, mine));
+    QVERIFY(other->getSubIndexData(0, 0x6003, 1, theirs));
+
+    ScriptedPrompt prompt;
+    ProjectDiffDialog dialog;
+    setUpMode(dialog, open.get(), other.get(), 2);
+    runTreeEntry(dialog, prompt, 0x6003, 1, QStringLiteral("Import from other project"));
+    ObjectDataBase::SUBINDEX_DATA_T merged;
+    QVERIFY(open->getSubIndexData(0, 0x6003, 1, merged));
+    ObjectDataBase::SUBINDEX_DATA_T expected = theirs;
+    expected.name = mine.name;
+    expected.defaultvalue = mine.defaultvalue;
+    expected.description = mine.description;
+    expected.changedbyuser = mine.changedbyuser;
+    QVERIFY(merged == expected);
+    QCOMPARE(merged.lowlimit, QStringLiteral("5"));
+    QCOMPARE(merged.varname, QStringLiteral("theirs"));
+    QCOMPARE(merged.accesstype, QStringLiteral("rw"));
+    QCOMPARE(merged.name, QStringLiteral("Mine"));
+    QVERIFY(merged.changedbyuser);
+
+    // The tree is not rebuilt: the item is still "different".
+    runTreeEntry(dialog, prompt, 0x6003, 1, QStringLiteral("Import from other project (complete)"));
+    ObjectDataBase::SUBINDEX_DATA_T whole;
+    QVERIFY(open->getSubIndexData(0, 0x6003, 1, whole));
+    QVERIFY(whole == theirs);
+
+    // A sub-index to be added has nothing of the open project to keep.
+    runTreeEntry(dialog, prompt, 0x6005, 0, QStringLiteral("Import from other project"));
+    ObjectDataBase::SUBINDEX_DATA_T added;
+    ObjectDataBase::SUBINDEX_DATA_T source;
+    QVERIFY(open->getSubIndexData(0, 0x6005, 0, added));
+    QVERIFY(other->getSubIndexData(0, 0x6005, 0, source));
+    QVERIFY(added == source);
+    QCOMPARE(added.lowlimit, QStringLiteral("3"));
+
+    // Nothing of the settings can be taken from the assistant's configuration.
+    auto *tabs = dialog.findChild<QTabWidget *>(QStringLiteral("tabWidget"));
+    tabs->setCurrentIndex(1);
+    QTableWidget *table = settingsTable(&dialog, false);
+    table->setRowHidden(0, false);
+    requestMenu(table, table->visualItemRect(table->item(0, 1)).center());
+    QCOMPARE(prompt.pending(), 0);
+}
+
+// Imports and deletes while the project is write-protected change nothing
+// and say nothing.
+void TestProjectDiffDialog::refusedWrites()
+{
+    auto open = newProject();
+    auto other = newProject();
+    buildMergeProjects(open.get(), other.get());
+    ScriptedPrompt prompt;
+    ProjectDiffDialog dialog;
+    setUpMode(dialog, open.get(), other.get(), 0);
+    ObjectDataBase::SUBINDEX_DATA_T before;
+    QVERIFY(open->getSubIndexData(0, 0x6003, 1, before));
+    open->setLockWriteAccess(true);
+    runTreeEntry(dialog, prompt, 0x6003, 1, QStringLiteral("Import from other project"));
+    runTreeEntry(dialog, prompt, 0x6005, -1, QStringLiteral("Import from other project"));
+    runTreeEntry(dialog, prompt, 0x6004, -1, QStringLiteral("Delete from local project"));
+    open->setLockWriteAccess(false);
+    ObjectDataBase::SUBINDEX_DATA_T after;
+    QVERIFY(open->getSubIndexData(0, 0x6003, 1, after));
+    QVERIFY(after == before);
+    QCOMPARE(open->getIndices(0, 0x1000, 0xFFFF), (QList<quint16>{0x6001, 0x6002, 0x6003, 0x6004}));
 }
 
 QTEST_MAIN(TestProjectDiffDialog)

@@ -10,6 +10,8 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
+#include <QMenu>
 #include <QRadioButton>
 #include <QSignalSpy>
 #include <QSpinBox>
@@ -21,7 +23,9 @@
 #include <memory>
 
 #include "addpgndialog.h"
+#include "guiresources.h"
 #include "pgndestinationdialog.h"
+#include "pgnimportdialog.h"
 
 namespace {
 
@@ -137,6 +141,9 @@ class TestJ1939SignalForm : public QObject
     void selectPgn(int branch, quint32 pgn) { select(pgnItem(tree(), branch, pgn)); }
 
 private slots:
+    // The page's import dialog reads the compiled-in reference sets.
+    void initTestCase() { initGuiResources(); }
+
     void init()
     {
         db = std::make_unique<ObjectDataBase>();
@@ -431,6 +438,123 @@ private slots:
         selectPgn(0, 0);
         page->menuActionRequest(BaseMainForm::Duplicate);
         QCOMPARE(prompt.pending(), 0);
+    }
+    void fdTabAndFieldTitle()
+    {
+        db->setGeneralSettingsValue(QStringLiteral("canfd_supported"), QStringLiteral("1"));
+        selectPgn(0, 61444);
+        auto *tabs = page->findChild<QTabWidget *>("tabWidget");
+        QCOMPARE(tabs->count(), 3);
+        QCOMPARE(tabs->tabText(2), QStringLiteral("FD Trailer"));
+        QCOMPARE(label("lblSPNTableTitle"), QStringLiteral("SPN Implementations"));
+        QCOMPARE(spns()->horizontalHeaderItem(0)->text(), QStringLiteral("SPN"));
+        selectPgn(0, 0x1F004);
+        QCOMPARE(label("lblSPNTableTitle"), QStringLiteral("Field Implementations"));
+        QCOMPARE(spns()->horizontalHeaderItem(0)->text(), QStringLiteral("Field #"));
+        db->setGeneralSettingsValue(QStringLiteral("canfd_supported"), QStringLiteral("0"));
+        selectPgn(0, 61444);
+        QCOMPARE(tabs->count(), 2);
+    }
+
+    void moveWithShortcuts()
+    {
+        page->show();
+        page->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(page.get()));
+        selectPgn(0, 61444);
+        spns()->setFocus();
+        spns()->selectRow(0);
+        QTest::keyClick(spns(), Qt::Key_Down, Qt::ControlModifier);
+        QCOMPARE(db->getSPNs(0, 61444, TX), (QList<quint32>{4154, 899, 512, 513}));
+        QCOMPARE(spns()->currentRow(), 1);
+        spns()->selectRow(3);
+        QTest::keyClick(spns(), Qt::Key_Up, Qt::ControlModifier);
+        QCOMPARE(db->getSPNs(0, 61444, TX), (QList<quint32>{4154, 899, 513, 512}));
+        ObjectDataBase::SPN s;
+        QVERIFY(db->getSPNData(0, 61444, TX, 513, s));
+        QCOMPARE(s.pos, quint8(2));
+    }
+
+    void editMenuWithoutAndWithPgnZero()
+    {
+        // Nothing selected: Copy, Cut, Delete and Duplicate do nothing (an
+        // unscripted question would fail).
+        QSignalSpy notices(db.get(), &ObjectDataBase::updateNotify);
+        tree()->setCurrentItem(nullptr);
+        {
+            ScriptedPrompt prompt;
+            for (auto action : {BaseMainForm::Copy, BaseMainForm::Cut, BaseMainForm::Delete, BaseMainForm::Duplicate})
+                page->menuActionRequest(action);
+        }
+        QCOMPARE(notices.count(), 0);
+
+        // PGN 0 is a PGN like any other: copied, pasted with nothing
+        // selected under its own number's suggestion, deleted.
+        selectPgn(0, 0);
+        page->menuActionRequest(BaseMainForm::Copy);
+        page->menuActionRequest(BaseMainForm::Delete);
+        QVERIFY(!db->existsPGN(0, 0, TX));
+        QVERIFY(!pgnItem(tree(), 0, 0));
+        tree()->setCurrentItem(nullptr);
+        ScriptedPrompt prompt;
+        QString suggested;
+        prompt.dialog(QStringLiteral("PgnDestinationDialog"), QStringLiteral("Select Paste destination ..."),
+                      [&suggested](QDialog *d) {
+                          suggested = d->findChild<QLineEdit *>("edtObject")->text();
+                          d->findChild<QLineEdit *>("edtObject")->setText(QStringLiteral("0x1F005"));
+                          d->findChild<QRadioButton *>("rbRX")->setChecked(true);
+                          saveScreenshot(d, QStringLiteral("j1939-paste-destination"));
+                          QMetaObject::invokeMethod(d, "on_buttonBox_accepted");
+                          return int(QDialog::Accepted);
+                      });
+        page->menuActionRequest(BaseMainForm::Paste);
+        QCOMPARE(prompt.pending(), 0);
+        QCOMPARE(suggested, QStringLiteral("0"));
+        ObjectDataBase::PGN p;
+        QVERIFY(db->getPGNData(0, 0x1F005, RX, p));
+        QCOMPARE(p.name, QStringLiteral("Zero"));
+        QCOMPARE(p.cycletime_ms, quint16(100));
+    }
+
+    void importThroughDialog()
+    {
+        selectPgn(1, 0xEF05);
+        ScriptedPrompt prompt;
+        uint imported = 0;
+        bool transmit = true;
+        QStringList entries;
+        prompt.menu([&entries](QMenu *menu) -> QAction * {
+            menu->popup(QPoint(40, 40));
+            saveScreenshot(menu, QStringLiteral("j1939-tree-menu"));
+            menu->hide();
+            for (QAction *action : menu->actions()) {
+                entries << (action->isSeparator() ? QStringLiteral("-") : action->text());
+                if (action->text() == QStringLiteral("Import PGN"))
+                    action->trigger();
+            }
+            return nullptr;
+        });
+        prompt.dialog(QStringLiteral("PGNImportDialog"), QStringLiteral("PGN Import"),
+                      [&imported, &transmit](QDialog *d) {
+                          auto *list = d->findChild<QListView *>();
+                          list->setCurrentIndex(list->model()->index(0, 0));
+                          auto *dialog = qobject_cast<PGNImportDialog *>(d);
+                          imported = dialog->getPgn();
+                          transmit = dialog->getDirection() == 0x55;
+                          QMetaObject::invokeMethod(d, "on_buttonBox_accepted");
+                          return int(QDialog::Accepted);
+                      });
+        QMetaObject::invokeMethod(page.get(), "on_treeWidget_customContextMenuRequested", Q_ARG(QPoint, QPoint()));
+        QCOMPARE(prompt.pending(), 0);
+        QCOMPARE(entries, (QStringList{"Add PGN", "Import PGN", "-", "Copy PGN", "Cut PGN", "Paste PGN", "-",
+                                       "Remove PGN"}));
+        QVERIFY(imported != 0);
+        // The receive branch was selected: the group comes in as a receive
+        // PGN with its SPNs, and the rebuilt tree shows it.
+        QVERIFY(!transmit);
+        QVERIFY(db->existsPGN(0, imported, RX));
+        QVERIFY(!db->getSPNs(0, imported, RX).isEmpty());
+        QVERIFY(pgnItem(tree(), 1, imported));
     }
 };
 

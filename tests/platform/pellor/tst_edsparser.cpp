@@ -74,6 +74,9 @@ private slots:
     void sloppySubNumberInsideTheFile();
     void sectionsAndCommentBlocks();
     void reportsInsideLoadEdsThroughNamedSignals();
+    void textsAsWritten_data();
+    void textsAsWritten();
+    void faultLineFarInTheFile();
 
 private:
     // Runs a parser on the file; the records go to log.
@@ -541,5 +544,65 @@ void tst_EdsParser::reportsInsideLoadEdsThroughNamedSignals()
     QCOMPARE(log.lines.size(), 6 + 7);
 }
 
+// Texts are trimmed of every kind of blank, in UTF-8 and in Windows-1252,
+// comments end values only where the key takes one, and a section written
+// twice is one with its later entries winning.
+void tst_EdsParser::textsAsWritten_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QStringList>("records");
+    const QByteArray utf8Blanks = "[2000]\nParameterName=\xC2\xA0\xE2\x80\x83Gr\xC3\xBC\xC3\x9F" "e \xE3\x80\x80\n"
+                                  "DataType=7 ; u32\nAccessType=rw\nDefaultValue=\xE2\x80\xA8\n"
+                                  "Denotation=a ; not a comment\n";
+    QTest::newRow("UTF-8 blanks") << utf8Blanks
+                                  << QStringList{"I 2000 o=7 t=7 c=0 a=rw m=0 n=Gr\u00fc\u00dfe",
+                                                 "S 2000/0 t=7 a=rw f=D---- def= val= den=a ; not a comment lim=/ "
+                                                 "n=Gr\u00fc\u00dfe"};
+    QTest::newRow("Windows-1252 blanks") << QByteArray("[2000]\nParameterName=\xA0Gr\xFC\xDF" "e\xA0\x85\n"
+                                                       "DataType=7\nAccessType=rw\n")
+                                         << QStringList{"I 2000 o=7 t=7 c=0 a=rw m=0 n=Gr\u00fc\u00dfe\u00a0\u2026",
+                                                        "S 2000/0 t=7 a=rw f=----- def= val= den= lim=/ "
+                                                        "n=Gr\u00fc\u00dfe\u00a0\u2026"};
+    QTest::newRow("section written twice")
+        << QByteArray("[2000]\nParameterName=First\nDataType=5\nAccessType=ro\nDefaultValue=1\n"
+                      "[2001]\nParameterName=Other\nDataType=5\nAccessType=ro\n"
+                      "[2000]\nDefaultValue=\t2\t;\tlater\nAccessType=rw\n")
+        << QStringList{"I 2000 o=7 t=5 c=0 a=rw m=0 n=First",
+                       "S 2000/0 t=5 a=rw f=D---- def=2 val= den= lim=/ n=First",
+                       "I 2001 o=7 t=5 c=0 a=ro m=0 n=Other",
+                       "S 2001/0 t=5 a=ro f=----- def= val= den= lim=/ n=Other"};
+    QTest::newRow("empty values, comment only")
+        << QByteArray("[2000]\r\nParameterName=E\r\nDataType=5\r\nAccessType=ro\r\nDefaultValue= ; none\r\n"
+                      "LowLimit=\r\nHighLimit=;x\r\n")
+        << QStringList{"I 2000 o=7 t=5 c=0 a=ro m=0 n=E", "S 2000/0 t=5 a=ro f=DL--- def= val= den= lim=/;x n=E"};
+}
+
+void tst_EdsParser::textsAsWritten()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QStringList, records);
+    RecordLog log;
+    QString error;
+    QVERIFY2(load(writeFile(QStringLiteral("texts.eds"), content), log, &error), qPrintable(error));
+    QCOMPARE(log.lines, records);
+}
+
+// A fault deep in a large file names its line, counted over every kind of
+// line end before it.
+void tst_EdsParser::faultLineFarInTheFile()
+{
+    QByteArray content;
+    for (int i = 0; i < 2000; ++i)
+        content += QByteArray("[") + QByteArray::number(0x2000 + i, 16) + "]\r\nParameterName=O\rDataType=5\n"
+            + "AccessType=ro\r\n";
+    content += "[4000]\nParameterName=Bad\nDataType=0x7\nAccessType=rx\n";
+    RecordLog log;
+    QString error;
+    QVERIFY(!load(writeFile(QStringLiteral("far.eds"), content), log, &error));
+    QVERIFY(log.lines.isEmpty());
+    QVERIFY2(error.contains(QStringLiteral("line 8004: section [4000]: unknown AccessType \"rx\"")), qPrintable(error));
+}
+
 QTEST_APPLESS_MAIN(tst_EdsParser)
+
 #include "tst_edsparser.moc"

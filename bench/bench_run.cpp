@@ -1,0 +1,387 @@
+// The whole console run as a build script starts it, `zvx_cli -project
+// p.qvxp` (open, model check, every generator the project's settings switch
+// on, end), on projects of 1,000, 2,000, 4,000 and 8,000 objects of 8
+// sub-objects each, beside the floor measured on the same file in the same
+// run: `sqlite3 p.qvxp .dump > /dev/null`. The project is the pump example
+// (which passes the model check) with the objects added from 0x3000 on,
+// their sub-objects typed and implemented as in the object dictionary
+// benchmark; each sub-object but sub-index 0 asks for a limit check that the
+// project switches off, so the check of 4,000 objects reports 28,000
+// warnings. Each figure is the best of three runs, wall time and the CPU
+// time of the same child run with the ratio of each, as the machine may be
+// shared. The last lines give how the run grows from 2,000 to 8,000
+// objects, then the import of the 50 MB EDS file (7,137 record objects of
+// 60 sub-objects) into a new project with its time and peak resident memory
+// against the file's size.
+//   bench_run            all of it
+//   bench_run --run      the console runs only
+//   bench_run --import   the 50 MB import only
+//   bench_run --save-project <objects> <file>
+//                        saves the benchmark project of that size, for
+//                        comparing the outputs of two builds
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QMap>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTextStream>
+
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "benchfloor.h"
+#include "edsimporter.h"
+#include "objectdatabase.h"
+
+namespace {
+
+constexpr int kSubs = 8;
+constexpr quint16 kFirstIndex = 0x3000;
+
+bool buildProject(int objects, const QString &path)
+{
+    ObjectDataBase db;
+    if (!db.openDataBase(QStringLiteral(ZVX_EXAMPLES_DIR "/pump.qvxt"), true))
+        return false;
+    QList<ObjectDataBase::IndexEntry> records;
+    QList<ObjectDataBase::SubEntry> entries;
+    for (int object = 0; object < objects; ++object) {
+        ObjectDataBase::IndexEntry record;
+        record.line = 0;
+        record.index = quint16(kFirstIndex + object);
+        record.data.name = QStringLiteral("Object %1").arg(object);
+        record.data.objecttype = 9;
+        records << record;
+        for (int sub = 0; sub < kSubs; ++sub) {
+            ObjectDataBase::SubEntry entry;
+            entry.line = 0;
+            entry.index = record.index;
+            entry.subIndex = quint8(sub);
+            ObjectDataBase::SUBINDEX_DATA_T &d = entry.data;
+            d.name = sub == 0 ? QStringLiteral("Highest sub-index supported") : QStringLiteral("Value %1").arg(sub);
+            d.datatype = sub == 0 ? CAN::UNSIGNED8 : (object % 3 == 0 ? CAN::UNSIGNED16 : CAN::UNSIGNED32);
+            d.accesstype = sub == 0 ? QStringLiteral("const") : QStringLiteral("rw");
+            d.defaultvalue = QString::number(sub == 0 ? kSubs - 1 : (object + sub) % 50);
+            // Managed constant, managed variable or application variable.
+            d.implementation = sub == 0 ? 1 : (object % 3 == 2 ? 2 : 0);
+            if (d.implementation == 2)
+                d.varname = QStringLiteral("app_%1[%2]").arg(object).arg(sub);
+            d.pdomapping = PDOMapping(sub == 0 ? PDOMapping::NOT_MAPPABLE : PDOMapping::MAPPABLE);
+            if (sub > 0) {
+                d.lowlimit = QStringLiteral("0");
+                d.uplimit = QStringLiteral("100");
+                d.limitineds = true;
+            }
+            entries << entry;
+        }
+    }
+    return db.addIndicesAndSubIndices(records, entries) && db.saveDataBase(path);
+}
+
+struct ChildRun
+{
+    double ms = -1;
+    double cpuMs = 0;
+    double peakMb = 0;
+    int exitCode = -1;
+};
+
+// One run of the console program in the given folder, its output thrown
+// away: wall time, the child's CPU time and peak resident memory (wait4).
+bool runChild(const QString &program, const QStringList &arguments, const QString &folder, ChildRun &run)
+{
+    QList<QByteArray> args{QFile::encodeName(program)};
+    for (const QString &argument : arguments)
+        args << QFile::encodeName(argument);
+    std::vector<char *> argv;
+    for (QByteArray &a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    const QByteArray dir = QFile::encodeName(folder);
+
+    std::fflush(stdout);
+    QElapsedTimer timer;
+    timer.start();
+    const pid_t pid = fork();
+    if (pid < 0)
+        return false;
+    if (pid == 0) {
+        if (chdir(dir.constData()) != 0)
+            _exit(127);
+        if (!freopen("/dev/null", "w", stdout) || !freopen("/dev/null", "w", stderr))
+            _exit(127);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    int status = 0;
+    struct rusage usage;
+    if (wait4(pid, &status, 0, &usage) != pid)
+        return false;
+    run.ms = timer.nsecsElapsed() / 1e6;
+    run.cpuMs = (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3
+        + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
+    run.peakMb = usage.ru_maxrss / 1024.0;
+    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return WIFEXITED(status);
+}
+
+qint64 folderBytes(const QString &path, int &files)
+{
+    qint64 bytes = 0;
+    files = 0;
+    for (const QFileInfo &file : QDir(path).entryInfoList(QDir::Files)) {
+        if (file.suffix() == QLatin1String("qvxp"))
+            continue;
+        bytes += file.size();
+        ++files;
+    }
+    return bytes;
+}
+
+bool benchRuns(const QTemporaryDir &dir, QTextStream &out)
+{
+    const QString program = QCoreApplication::applicationDirPath() + QStringLiteral("/zvx_cli");
+    if (!QFileInfo(program).isExecutable()) {
+        out << "zvx_cli not found beside the benchmark\n";
+        return false;
+    }
+    out << "zvx_cli -project p.qvxp (open, check, every generator, end) against sqlite3 p.qvxp .dump, "
+        << kSubs << " sub-objects per object, best of 3\n";
+    const QString shell = QStandardPaths::findExecutable(QStringLiteral("sqlite3"));
+    if (shell.isEmpty()) {
+        out << "sqlite3 not found\n";
+        return false;
+    }
+    out << QStringLiteral("%1 %2 %3 %4 %5 %6 %7 %8 %9\n")
+               .arg(QStringLiteral("objects"), 8)
+               .arg(QStringLiteral(".dump ms"), 9)
+               .arg(QStringLiteral("run ms"), 9)
+               .arg(QStringLiteral("run/.dump"), 10)
+               .arg(QStringLiteral(".dump CPU"), 10)
+               .arg(QStringLiteral("run CPU"), 9)
+               .arg(QStringLiteral("CPU ratio"), 10)
+               .arg(QStringLiteral("peak MB"), 8)
+               .arg(QStringLiteral("written"), 20);
+    out.flush();
+    QMap<int, double> times;
+    QMap<int, double> cpuTimes;
+    for (const int objects : {1000, 2000, 4000, 8000}) {
+        const QString folder = dir.filePath(QStringLiteral("run%1").arg(objects));
+        QDir().mkpath(folder);
+        const QString project = folder + QStringLiteral("/bench.qvxp");
+        if (!buildProject(objects, project)) {
+            out << "building the project failed\n";
+            return false;
+        }
+        // The floor as the sqlite3 shell gives it, wall and CPU time of the
+        // best of three runs, as for the console program.
+        ChildRun floor;
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            ChildRun run;
+            if (!runChild(shell, {project, QStringLiteral(".dump")}, folder, run) || run.exitCode != 0) {
+                out << "sqlite3 failed on " << project << "\n";
+                return false;
+            }
+            if (floor.ms < 0 || run.ms < floor.ms)
+                floor = run;
+        }
+        ChildRun best;
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            ChildRun run;
+            if (!runChild(program, {QStringLiteral("-project"), project}, folder, run) || run.exitCode != 0) {
+                out << "zvx_cli failed on " << objects << " objects (exit " << run.exitCode << ")\n";
+                return false;
+            }
+            if (best.ms < 0 || run.ms < best.ms)
+                best = run;
+        }
+        int files = 0;
+        const qint64 bytes = folderBytes(folder, files);
+        times.insert(objects, best.ms);
+        cpuTimes.insert(objects, best.cpuMs);
+        out << QStringLiteral("%1 %2 %3 %4 %5 %6 %7 %8 %9\n")
+                   .arg(objects, 8)
+                   .arg(floor.ms, 9, 'f', 1)
+                   .arg(best.ms, 9, 'f', 1)
+                   .arg(BenchFloor::ratio(best.ms, floor.ms), 10)
+                   .arg(floor.cpuMs, 10, 'f', 1)
+                   .arg(best.cpuMs, 9, 'f', 1)
+                   .arg(BenchFloor::ratio(best.cpuMs, floor.cpuMs), 10)
+                   .arg(best.peakMb, 8, 'f', 0)
+                   .arg(QStringLiteral("%1 files, %2 MB").arg(files).arg(bytes / 1048576.0, 0, 'f', 1), 20);
+        out.flush();
+        QDir(folder).removeRecursively();
+    }
+    out << QStringLiteral("time(8,000)/time(2,000): %1 (CPU time %2)\n")
+               .arg(times.value(8000) / times.value(2000), 0, 'f', 2)
+               .arg(cpuTimes.value(8000) / cpuTimes.value(2000), 0, 'f', 2);
+    return true;
+}
+
+// CPU time of this process, all its threads, in ms.
+double processCpuMs()
+{
+    struct rusage usage;
+    getrusage(RUSAGE_SELF, &usage);
+    return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3
+        + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
+}
+
+// Peak resident memory of this process (VmHWM) in MB, and its reset so that
+// the import is measured on its own.
+double peakResidentMb()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+    }
+    return -1;
+}
+
+void resetPeakResident()
+{
+    QFile refs(QStringLiteral("/proc/self/clear_refs"));
+    if (refs.open(QIODevice::WriteOnly))
+        refs.write("5");
+}
+
+bool writeEds(const QString &path, int objects, int subsPerObject)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Text))
+        return false;
+    QTextStream out(&file);
+    out << "[FileInfo]\nFileVersion=1\n[DeviceInfo]\nVendorName=Bench\nNrOfRXPDO=4\nNrOfTXPDO=4\n";
+    out << "[ManufacturerObjects]\nSupportedObjects=" << objects << "\n";
+    for (int i = 0; i < objects; ++i)
+        out << (i + 1) << "=0x" << QString::number(0x2000 + i, 16).toUpper() << "\n";
+    for (int i = 0; i < objects; ++i) {
+        const QString index = QString::number(0x2000 + i, 16).toUpper();
+        out << "\n[" << index << "]\nParameterName=Object " << i << "\nObjectType=0x9\nSubNumber="
+            << subsPerObject + 1 << "\n";
+        out << ";;Object " << i << " of the benchmark\n";
+        out << "\n[" << index << "sub0]\nParameterName=Highest sub-index supported\nDataType=0x0005\n"
+            << "AccessType=ro\nDefaultValue=" << subsPerObject << "\n";
+        for (int s = 1; s <= subsPerObject; ++s) {
+            out << "\n[" << index << "sub" << QString::number(s, 16) << "]\nParameterName=Value " << s
+                << "\nDataType=0x0007\nAccessType=rw\nPDOMapping=1\nDefaultValue=$NODEID+" << s
+                << "\nLowLimit=0\nHighLimit=1000\n";
+        }
+    }
+    out.flush();
+    return out.status() == QTextStream::Ok && file.error() == QFile::NoError;
+}
+
+bool benchImport(const QTemporaryDir &dir, QTextStream &out)
+{
+    const int objects = 7137;
+    const int subs = 60;
+    const QString path = dir.filePath(QStringLiteral("50mb.eds"));
+    if (!writeEds(path, objects, subs)) {
+        out << "cannot write " << path << "\n";
+        return false;
+    }
+    const double fileMb = QFileInfo(path).size() / 1048576.0;
+    double bestMs = -1;
+    double bestCpuMs = 0;
+    double peak = 0;
+    double base = 0;
+    int stored = 0;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        resetPeakResident();
+        const double before = peakResidentMb();
+        auto db = std::make_unique<ObjectDataBase>();
+        if (!db->createNewDataBase())
+            return false;
+        EDSImporter importer;
+        importer.setDatabase(db.get());
+        importer.setActiveLine(0);
+        importer.setIndexRange(0x1000, 0xBFFF);
+        importer.setImportFileName(path);
+        QString error;
+        QObject::connect(&importer, QOverload<QString>::of(&BaseDataImporter::importError), &importer,
+                         [&error](const QString &text) { error = text; }, Qt::DirectConnection);
+        QElapsedTimer timer;
+        const double cpuBefore = processCpuMs();
+        timer.start();
+        importer.startImport();
+        importer.wait();
+        const double ms = timer.nsecsElapsed() / 1e6;
+        const double cpu = processCpuMs() - cpuBefore;
+        if (!error.isEmpty()) {
+            out << "import failed: " << error << "\n";
+            return false;
+        }
+        // The first import is the one in a fresh process: its peak counts.
+        if (attempt == 0) {
+            peak = peakResidentMb();
+            base = before;
+        }
+        if (bestMs < 0 || ms < bestMs) {
+            bestMs = ms;
+            bestCpuMs = cpu;
+        }
+        stored = db->getIndices(0, 0x2000, quint16(0x2000 + objects - 1)).size();
+    }
+    out << QStringLiteral("EDS import, %1 objects x %2 sub-objects (%3 MB): %4 ms (CPU %9 ms, best of 3), peak "
+                          "resident %5 MB (%6x the file; %7 MB before it, first run); %8 objects stored\n")
+               .arg(objects)
+               .arg(subs)
+               .arg(fileMb, 0, 'f', 1)
+               .arg(bestMs, 0, 'f', 0)
+               .arg(peak, 0, 'f', 0)
+               .arg(peak / fileMb, 0, 'f', 1)
+               .arg(base, 0, 'f', 0)
+               .arg(stored)
+               .arg(bestCpuMs, 0, 'f', 0);
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    // The console program reads user settings: a home of its own.
+    QTemporaryDir home;
+    for (const char *name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"})
+        qputenv(name, home.path().toLocal8Bit());
+    QCoreApplication app(argc, argv);
+    qSetMessagePattern(QStringLiteral("%{if-critical}%{message}%{endif}"));
+    QTextStream out(stdout);
+    const QStringList arguments = app.arguments();
+    const int save = arguments.indexOf(QStringLiteral("--save-project"));
+    if (save > 0 && save + 2 < arguments.size()) {
+        return buildProject(arguments.at(save + 1).toInt(), arguments.at(save + 2)) ? 0 : 1;
+    }
+    const bool runsOnly = app.arguments().contains(QStringLiteral("--run"));
+    const bool importOnly = app.arguments().contains(QStringLiteral("--import"));
+    QTemporaryDir dir;
+    if (!dir.isValid())
+        return 1;
+    if (!importOnly && !benchRuns(dir, out))
+        return 1;
+    if (importOnly)
+        return benchImport(dir, out) ? 0 : 1;
+    if (runsOnly)
+        return 0;
+    // The import's peak memory is measured in a process of its own, which
+    // holds nothing of the runs before.
+    out.flush();
+    QProcess import;
+    import.setProcessChannelMode(QProcess::ForwardedChannels);
+    import.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--import")});
+    return import.waitForFinished(-1) && import.exitStatus() == QProcess::NormalExit ? import.exitCode() : 1;
+}

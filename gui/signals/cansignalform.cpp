@@ -1,0 +1,819 @@
+#include "cansignalform.h"
+#include "ui_cansignalform.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDebug>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QSet>
+#include <QTime>
+
+#include "addcaniddialog.h"
+#include "cohelper.h"
+#include "prompt.h"
+#include "signaltablecells.h"
+
+using namespace SignalTableCells;
+
+namespace {
+
+constexpr quint8 Transmit = 0x55;
+constexpr quint8 Receive = 0x77;
+constexpr quint32 ExtendedFlag = AddCANIDDialog::ExtendedFlag;
+// Standard identifiers have 11 bits; a larger one can only be extended.
+constexpr quint32 FirstExtendedOnly = 0x800;
+constexpr int MaxSignals = 64;
+
+// Column-0 item data of a signal row: the fields the table has no cell for
+// travel with the row, and a stored data type without a selector entry is
+// written back unchanged until the user picks an entry in that row.
+constexpr int DescriptionRole = Qt::UserRole + 1;
+constexpr int BitSizeRole = Qt::UserRole + 2;
+constexpr int KeptTypeRole = Qt::UserRole + 3;
+
+constexpr int NameColumn = 0;
+constexpr int VariableColumn = 3;
+constexpr int DefaultColumn = 4;
+
+const Qt::ItemFlags Editable = Qt::ItemIsSelectable | Qt::ItemIsEditable | Qt::ItemIsEnabled;
+const Qt::ItemFlags ReadOnly = Qt::ItemIsSelectable | Qt::ItemIsEnabled;
+
+// Timing cells keep the largest value of their 16-bit field when the
+// entered number is larger; text that is no number gives 0.
+quint16 timingValue(const QString &text)
+{
+    bool ok = false;
+    const qulonglong value = text.trimmed().toULongLong(&ok, 0);
+    if (!ok)
+        return 0;
+    return value > 0xFFFF ? quint16(0xFFFF) : quint16(value);
+}
+
+// A counter setting as a decimal number; absent or no number gives 0.
+int counterValue(const QString &text)
+{
+    bool ok = false;
+    const int value = text.trimmed().toInt(&ok, 10);
+    return ok ? value : 0;
+}
+
+QString cellText(QTableWidget *table, int row, int column)
+{
+    QTableWidgetItem *item = table->item(row, column);
+    return item ? item->text() : QString();
+}
+
+bool sameElement(const ObjectDataBase::DataElement &a, const ObjectDataBase::DataElement &b)
+{
+    return a.pos == b.pos && a.name == b.name && a.desc == b.desc
+        && a.defaultvalue == b.defaultvalue && a.datatype == b.datatype
+        && a.implementation == b.implementation && a.varname == b.varname
+        && a.bitsize == b.bitsize;
+}
+
+bool sameCANID(const ObjectDataBase::CANID &a, const ObjectDataBase::CANID &b)
+{
+    return a.id == b.id && a.name == b.name && a.desc == b.desc
+        && a.cycletime_ms == b.cycletime_ms && a.inhibittime_ms == b.inhibittime_ms
+        && a.mappingcount == b.mappingcount && a.direction == b.direction;
+}
+
+// The general settings of the four counter rows, in row order.
+const char *const CounterKeys[] = {"txindication_cnt", "rxindication_cnt", "changedindication_cnt",
+                                   "event_can"};
+
+} // namespace
+
+CANSignalForm::CANSignalForm(QWidget *parent)
+    : BaseMainForm(parent), ui(new Ui_CANSignalForm)
+{
+    ui->setupUi(this);
+    ui->tableWidget->verticalHeader()->show();
+    ui->tableWidget->horizontalHeader()->show();
+    ui->tableDataElement->verticalHeader()->show();
+
+    mCurrentCANID = NoCANID;
+    mCurrentLine = 0;
+    mCurrentDirection = 0;
+    mSignalRowForRemoval = -1;
+    mTransmitBranchSelected = false;
+    mTransmitBranch = ui->treeWidget->topLevelItem(0);
+    mReceiveBranch = ui->treeWidget->topLevelItem(1);
+
+    auto action = [this](const QString &text, void (CANSignalForm::*slot)()) {
+        auto *a = new QAction(text, this);
+        connect(a, &QAction::triggered, this, slot);
+        return a;
+    };
+    mAddCANID = action(tr("Add CAN-ID"), &CANSignalForm::addCANIDSlot);
+    mDelCANID = action(tr("Remove CAN-ID"), &CANSignalForm::delCANIDSlot);
+    mAddSignal = action(tr("Add Signal"), &CANSignalForm::addDataElementSlot);
+    mDelSignal = action(tr("Remove Signal"), &CANSignalForm::delDataElementSlot);
+    mCopyCANID = action(tr("Copy CAN-ID"), &CANSignalForm::copyCANIDSlot);
+    mCutCANID = action(tr("Cut CAN-ID"), &CANSignalForm::cutCANIDSlot);
+    mPasteCANID = action(tr("Paste CAN-ID"), &CANSignalForm::pasteCANIDSlot);
+    mCopyCANID->setEnabled(false);
+    mCutCANID->setEnabled(false);
+    mPasteCANID->setEnabled(false);
+
+    ui->tableDataElement->setSelectionMode(QAbstractItemView::SingleSelection);
+    ui->tableDataElement->setSelectionBehavior(QAbstractItemView::SelectRows);
+    ui->treeWidget->viewport()->installEventFilter(this);
+    ui->tabMain->setCurrentWidget(ui->tab_4);
+    updateCANIDData();
+}
+
+CANSignalForm::~CANSignalForm()
+{
+    delete ui;
+}
+
+int CANSignalForm::warn(const QString &title, const QString &text)
+{
+    Prompt::Message box;
+    box.parent = this;
+    box.icon = QMessageBox::Warning;
+    box.title = title;
+    box.text = text;
+    box.buttons = QMessageBox::Ok;
+    return Prompt::current().message(box);
+}
+
+void CANSignalForm::setValueInCombobox(QComboBox *box, const QVariant &value)
+{
+    const int index = box->findData(value, Qt::UserRole);
+    if (index >= 0)
+        box->setCurrentIndex(index);
+}
+
+// ---------------------------------------------------------------------------
+// Page lifecycle
+// ---------------------------------------------------------------------------
+
+void CANSignalForm::lineHandle(quint8 line)
+{
+    saveData();
+    mCurrentLine = line;
+    updateData(ObjectDataBase::ChangeSet(ObjectDataBase::ChangeSet::ProjectChanged, line));
+}
+
+void CANSignalForm::saveData()
+{
+    if (!mProjectDatabase)
+        return;
+    saveCANIDData();
+    qDebug() << Q_FUNC_INFO << QTime::currentTime() << "1";
+    updateTree();
+    qDebug() << Q_FUNC_INFO << QTime::currentTime() << "2";
+    saveCANIDSettings();
+}
+
+void CANSignalForm::updateData(ObjectDataBase::ChangeSet modification)
+{
+    if (!mProjectDatabase)
+        return;
+    switch (modification.kind) {
+    case ObjectDataBase::ChangeSet::CANIDChanged: {
+        ObjectDataBase::CANID record;
+        mProjectDatabase->getCANIDData(mCurrentLine, modification.canId, modification.direction, record);
+        if (record.direction == 0)
+            return;
+        addOrUpdateCANIDinTree(record.direction, modification.canId);
+        break;
+    }
+    case ObjectDataBase::ChangeSet::CANIDDeleted:
+        updateTree();
+        break;
+    case ObjectDataBase::ChangeSet::ProjectChanged:
+        updateTree();
+        mCurrentCANID = NoCANID;
+        updateCANIDData();
+        updateCANIDSettings();
+        clearDataElementTable();
+        break;
+    case ObjectDataBase::ChangeSet::GeneralSettingsChanged:
+        // Only the counters come from the general settings; the shown
+        // CAN-ID may hold edits that are not saved yet.
+        updateCANIDSettings();
+        break;
+    default:
+        break;
+    }
+    if (mFirstRefresh) {
+        mFirstRefresh = false;
+        saveData();
+    }
+}
+
+bool CANSignalForm::eventFilter(QObject *watched, QEvent *event)
+{
+    // A right click loads the clicked CAN-ID before its menu acts.
+    if (watched == ui->treeWidget->viewport() && event->type() == QEvent::MouseButtonRelease
+        && static_cast<QMouseEvent *>(event)->button() == Qt::RightButton)
+        on_treeWidget_itemActivated(ui->treeWidget->currentItem(), 0);
+    if (swallowWheel(watched, event))
+        return true;
+    return BaseMainForm::eventFilter(watched, event);
+}
+
+void CANSignalForm::updateCANIDSettings()
+{
+    if (!mProjectDatabase)
+        return;
+    for (int r = 0; r < 4; ++r) {
+        const int value = counterValue(mProjectDatabase->getGeneralSettingsValue(QLatin1String(CounterKeys[r])));
+        QTableWidgetItem *item = ui->tblCanIDSettings->item(r, 0);
+        if (!item) {
+            item = new QTableWidgetItem();
+            ui->tblCanIDSettings->setItem(r, 0, item);
+        }
+        item->setText(QString::number(value));
+        mShownCounters[r] = item->text();
+    }
+    mCountersShown = true;
+}
+
+void CANSignalForm::saveCANIDSettings()
+{
+    // Until the project's counters are shown the cells hold the form's
+    // placeholders, which are no values of the project.
+    if (!mProjectDatabase || !mCountersShown)
+        return;
+    // A counter is stored as typed once the user changed its cell; an
+    // untouched cell shows the project's value, and writing it back would
+    // change a project that was only looked at.
+    for (int r = 0; r < 4; ++r) {
+        const QString text = cellText(ui->tblCanIDSettings, r, 0);
+        if (text == mShownCounters[r])
+            continue;
+        mProjectDatabase->setGeneralSettingsValue(QLatin1String(CounterKeys[r]), text);
+        mShownCounters[r] = text;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Context menus and the page's own requests
+// ---------------------------------------------------------------------------
+
+void CANSignalForm::on_treeWidget_customContextMenuRequested(const QPoint &pos)
+{
+    if (getCurBranchType() == 1) {
+        mTransmitBranchSelected = true;
+        mCurrentDirection = Transmit;
+    } else {
+        mTransmitBranchSelected = false;
+        mCurrentDirection = Receive;
+    }
+    QMenu menu(this);
+    const int type = getCurElementType();
+    if (type == 1 || type == 2) {
+        menu.addAction(mAddCANID);
+    } else if (type == 3) {
+        menu.addAction(mAddCANID);
+        menu.addSeparator();
+        menu.addAction(mCopyCANID);
+        menu.addAction(mCutCANID);
+        menu.addAction(mPasteCANID);
+        menu.addSeparator();
+        menu.addAction(mDelCANID);
+    } else {
+        return;
+    }
+    Prompt::current().exec(&menu, ui->treeWidget->viewport()->mapToGlobal(pos));
+}
+
+void CANSignalForm::on_tableDataElement_customContextMenuRequested(const QPoint &pos)
+{
+    on_tableWidget_2_customContextMenuRequested(pos);
+}
+
+void CANSignalForm::on_tableWidget_2_customContextMenuRequested(const QPoint &pos)
+{
+    QMenu menu(this);
+    menu.addAction(mAddSignal);
+    const int r = ui->tableDataElement->currentRow();
+    if (r >= 0) {
+        mSignalRowForRemoval = r;
+        menu.addAction(mDelSignal);
+    } else {
+        // Without a current row "Add Signal" inserts at the top.
+        mSignalRowForRemoval = -1;
+    }
+    Prompt::current().exec(&menu, ui->tableDataElement->viewport()->mapToGlobal(pos));
+}
+
+void CANSignalForm::copyCANIDSlot() { menuActionRequest(CopyRequest); }
+void CANSignalForm::cutCANIDSlot() { menuActionRequest(CutRequest); }
+void CANSignalForm::pasteCANIDSlot() { menuActionRequest(PasteRequest); }
+
+void CANSignalForm::menuActionRequest(CANSignalForm::MenuActionType action)
+{
+    switch (action) {
+    case CutRequest:
+    case DeleteRequest:
+        delCANIDSlot();
+        break;
+    case DuplicateRequest:
+        warn(tr("Not supported."), tr("This action is not supported."));
+        break;
+    default:
+        break;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Tree
+// ---------------------------------------------------------------------------
+
+QString CANSignalForm::itemText(quint32 id, const QString &name) const
+{
+    const quint32 number = id & ~ExtendedFlag;
+    return tr("ID %1 %2 (0x%3) - %4")
+        .arg((id & ExtendedFlag) ? QStringLiteral("ext") : QStringLiteral("std"))
+        .arg(number)
+        .arg(number, 0, 16)
+        .arg(name);
+}
+
+QTreeWidgetItem *CANSignalForm::makeCANIDItem(quint32 id, const QString &name) const
+{
+    auto *item = new QTreeWidgetItem(QStringList(itemText(id, name)));
+    item->setData(0, Qt::UserRole, id);
+    item->setForeground(0, (id & ExtendedFlag) ? QColor(Qt::darkGreen) : QColor(Qt::black));
+    return item;
+}
+
+QTreeWidgetItem *CANSignalForm::findCANIDItem(QTreeWidgetItem *branch, quint32 id) const
+{
+    if (!branch)
+        return nullptr;
+    for (int i = 0; i < branch->childCount(); ++i)
+        if (branch->child(i)->data(0, Qt::UserRole).toUInt() == id)
+            return branch->child(i);
+    return nullptr;
+}
+
+void CANSignalForm::updateTree()
+{
+    bool txExpanded = false;
+    bool rxExpanded = false;
+    QSet<quint32> expanded;
+    if (mTransmitBranch && mReceiveBranch) {
+        txExpanded = mTransmitBranch->isExpanded();
+        rxExpanded = mReceiveBranch->isExpanded();
+        for (QTreeWidgetItem *branch : {mTransmitBranch, mReceiveBranch})
+            for (int i = 0; i < branch->childCount(); ++i)
+                if (branch->child(i)->isExpanded())
+                    expanded.insert(branch->child(i)->data(0, Qt::UserRole).toUInt());
+    }
+
+    ui->treeWidget->clear();
+    auto branchItem = [this](const QString &text) {
+        auto *item = new QTreeWidgetItem(QStringList(text));
+        QFont font = ui->treeWidget->font();
+        font.setWeight(50);
+        item->setFont(0, font);
+        return item;
+    };
+    mTransmitBranch = branchItem(tr("Transmit CAN-IDs"));
+    mReceiveBranch = branchItem(tr("Receive CAN-IDs"));
+    ui->treeWidget->insertTopLevelItem(0, mReceiveBranch);
+    ui->treeWidget->insertTopLevelItem(0, mTransmitBranch);
+
+    if (mProjectDatabase) {
+        for (quint8 direction : {Transmit, Receive}) {
+            QTreeWidgetItem *branch = direction == Transmit ? mTransmitBranch : mReceiveBranch;
+            for (quint32 id : mProjectDatabase->getCANIDs(mCurrentLine, direction)) {
+                QTreeWidgetItem *item =
+                    makeCANIDItem(id, mProjectDatabase->getCANIDName(mCurrentLine, id, direction));
+                branch->addChild(item);
+                if (expanded.contains(id))
+                    item->setExpanded(true);
+            }
+        }
+    }
+    mTransmitBranch->setExpanded(txExpanded);
+    mReceiveBranch->setExpanded(rxExpanded);
+}
+
+void CANSignalForm::addOrUpdateCANIDinTree(quint8 direction, quint32 id)
+{
+    QTreeWidgetItem *branch = direction == Receive ? mReceiveBranch : mTransmitBranch;
+    if (!branch || !mProjectDatabase)
+        return;
+    const QString name = mProjectDatabase->getCANIDName(mCurrentLine, id, direction);
+    if (QTreeWidgetItem *item = findCANIDItem(branch, id)) {
+        item->setText(0, itemText(id, name));
+        item->setForeground(0, (id & ExtendedFlag) ? QColor(Qt::darkGreen) : QColor(Qt::black));
+        return;
+    }
+    // Appended at the end; the next rebuild sorts it in.
+    branch->addChild(makeCANIDItem(id, name));
+}
+
+// The items are told apart by identity: the two branch items the page
+// made, and CAN-ID items as their children.
+int CANSignalForm::getCurElementType() const
+{
+    QTreeWidgetItem *item = ui->treeWidget->currentItem();
+    if (!item)
+        return 0;
+    if (item == mTransmitBranch)
+        return 1;
+    if (item == mReceiveBranch)
+        return 2;
+    if (item->parent() && (item->parent() == mTransmitBranch || item->parent() == mReceiveBranch))
+        return 3;
+    return item->parent() ? 4 : 0;
+}
+
+int CANSignalForm::getCurBranchType() const
+{
+    QTreeWidgetItem *item = ui->treeWidget->currentItem();
+    if (!item)
+        return 0;
+    QTreeWidgetItem *top = item;
+    while (top->parent())
+        top = top->parent();
+    if (top == mTransmitBranch)
+        return 1;
+    if (top == mReceiveBranch)
+        return 2;
+    return 0;
+}
+
+quint32 CANSignalForm::getCurCANID()
+{
+    if (getCurBranchType() == 1) {
+        mTransmitBranchSelected = true;
+        mCurrentDirection = Transmit;
+    } else {
+        mTransmitBranchSelected = false;
+        mCurrentDirection = Receive;
+    }
+    if (getCurElementType() != 3)
+        return NoCANID;
+    return ui->treeWidget->currentItem()->data(0, Qt::UserRole).toUInt();
+}
+
+void CANSignalForm::on_treeWidget_itemActivated(QTreeWidgetItem *, int)
+{
+    const bool blocked = ui->tableDataElement->blockSignals(true);
+    saveCANIDData();
+    mCurrentCANID = getCurCANID();
+    updateCANIDData();
+    ui->tableDataElement->blockSignals(blocked);
+}
+
+void CANSignalForm::on_treeWidget_itemClicked(QTreeWidgetItem *item, int column)
+{
+    on_treeWidget_itemActivated(item, column);
+}
+
+// ---------------------------------------------------------------------------
+// Panel
+// ---------------------------------------------------------------------------
+
+void CANSignalForm::setPanelEnabled(bool enabled)
+{
+    ui->frmPgn->setEnabled(enabled);
+}
+
+void CANSignalForm::updateCANIDData()
+{
+    QTableWidget *timing = ui->tableWidget;
+    if (mCurrentCANID == NoCANID || !mProjectDatabase) {
+        mCurrentCANID = NoCANID;
+        ui->lblCANIDNumber->clear();
+        ui->edtCANIDName->clear();
+        ui->txtCANIDDescription->clear();
+        for (int r = 0; r < 2; ++r)
+            timing->item(r, 0)->setText(QStringLiteral("0"));
+        ui->cbExt->setChecked(false);
+        ui->cbExt->setEnabled(false);
+        ui->cbDirection->setCurrentIndex(0);
+        ui->cbDirection->setEnabled(false);
+        clearDataElementTable();
+        mSignalRowForRemoval = -1;
+        mSignalRowCount = 0;
+        mTotalBits = 0;
+        mTotalBytes = 0;
+        ui->lblTotalLength->clear();
+        mLoadedCANID = ObjectDataBase::CANID();
+        setPanelEnabled(false);
+        return;
+    }
+    setPanelEnabled(true);
+    const quint32 number = mCurrentCANID & ~ExtendedFlag;
+    ui->lblCANIDNumber->setText(tr("%1 / 0x%2").arg(number).arg(number, 0, 16));
+
+    ObjectDataBase::CANID record;
+    mProjectDatabase->getCANIDData(mCurrentLine, mCurrentCANID, mCurrentDirection, record);
+    mShownDirection = mCurrentDirection;
+    ui->edtCANIDName->setText(record.name);
+    ui->txtCANIDDescription->setText(record.desc);
+    timing->item(0, 0)->setText(tr("%1").arg(record.cycletime_ms));
+    timing->item(1, 0)->setText(tr("%1").arg(record.inhibittime_ms));
+    ui->cbExt->setEnabled(true);
+    ui->cbExt->setChecked((mCurrentCANID & ExtendedFlag) != 0);
+    ui->cbExt->setEnabled(false);
+    ui->cbDirection->setEnabled(true);
+    ui->cbDirection->setCurrentIndex(record.direction == Transmit ? 0 : 1);
+    ui->cbDirection->setEnabled(false);
+    mLoadedCANID = record;
+    fillDataElementTable();
+}
+
+void CANSignalForm::saveCANIDData()
+{
+    if (mCurrentCANID == NoCANID || !mProjectDatabase)
+        return;
+    ObjectDataBase *db = mProjectDatabase.data();
+    const quint32 id = mCurrentCANID;
+    const quint8 direction = mShownDirection;
+    QTableWidget *table = ui->tableDataElement;
+
+    ObjectDataBase::CANID record;
+    record.id = id;
+    record.name = ui->edtCANIDName->text();
+    record.desc = ui->txtCANIDDescription->toPlainText();
+    record.cycletime_ms = timingValue(ui->tableWidget->item(0, 0)->text());
+    record.inhibittime_ms = timingValue(ui->tableWidget->item(1, 0)->text());
+    record.direction = ui->cbDirection->currentIndex() == 0 ? Transmit : Receive;
+    record.mappingcount = quint16(table->rowCount());
+
+    // Row r is signal number r at position r; a row is written only when it
+    // differs from the stored signal of its number.
+    const QList<quint32> oldNumbers = db->getDataElements(mCurrentLine, id, direction);
+    for (int r = 0; r < table->rowCount(); ++r) {
+        ObjectDataBase::DataElement element;
+        element.pos = quint8(r);
+        element.canid = id;
+        element.direction = direction;
+        element.number = quint32(r);
+        element.name = cellText(table, r, NameColumn);
+        QCheckBox *managed = managedBoxAt(table, r);
+        element.implementation = (managed && managed->isChecked()) ? 0 : 2;
+        element.datatype = rowDataType(r);
+        element.varname = cellText(table, r, VariableColumn);
+        element.defaultvalue = cellText(table, r, DefaultColumn);
+        if (QTableWidgetItem *first = table->item(r, NameColumn)) {
+            element.desc = first->data(DescriptionRole).toString();
+            element.bitsize = quint16(first->data(BitSizeRole).toUInt());
+        }
+
+        ObjectDataBase::DataElement stored;
+        const bool exists = db->getDataElementData(mCurrentLine, id, direction, quint32(r), stored);
+        if (exists && sameElement(element, stored))
+            continue;
+        // A rewrite of an existing signal keeps its stored position and bit
+        // size; a signal that takes another one's number gets its own.
+        if (exists && (stored.pos != element.pos || stored.bitsize != element.bitsize))
+            db->delDataElement(mCurrentLine, id, direction, quint32(r));
+        db->addDataElement(mCurrentLine, id, direction, quint32(r), element);
+    }
+    for (quint32 old : oldNumbers)
+        if (old >= quint32(table->rowCount()))
+            db->delDataElement(mCurrentLine, id, direction, old);
+
+    if (!sameCANID(record, mLoadedCANID)) {
+        db->addCANID(mCurrentLine, id, record);
+        mLoadedCANID = record;
+    }
+}
+
+void CANSignalForm::on_edtCANIDName_textChanged(const QString &text)
+{
+    if (mCurrentCANID == NoCANID)
+        return;
+    QTreeWidgetItem *branch = mShownDirection == Receive ? mReceiveBranch : mTransmitBranch;
+    if (QTreeWidgetItem *item = findCANIDItem(branch, mCurrentCANID))
+        item->setText(0, itemText(mCurrentCANID, text));
+}
+
+// ---------------------------------------------------------------------------
+// CAN-ID commands
+// ---------------------------------------------------------------------------
+
+void CANSignalForm::addCANIDSlot()
+{
+    if (!mProjectDatabase)
+        return;
+    AddCANIDDialog dialog;
+    dialog.setDirection(mTransmitBranchSelected);
+    if (Prompt::current().exec(&dialog) != QDialog::Accepted)
+        return;
+    quint8 direction = 0;
+    quint32 id = dialog.getPgn(direction);
+    if (!(id & ExtendedFlag) && id >= FirstExtendedOnly)
+        id |= ExtendedFlag;
+    const QString name = dialog.getName();
+    if (mProjectDatabase->existsCANID(mCurrentLine, id, direction)) {
+        warn(tr("This CAN-ID already exists in the project."), tr("The CAN-ID has not been added."));
+        return;
+    }
+    ObjectDataBase::CANID record;
+    record.id = id;
+    record.direction = direction;
+    record.name = name.isEmpty() ? QStringLiteral("unnamed CAN-ID") : name;
+    mProjectDatabase->addCANID(mCurrentLine, id, record);
+}
+
+void CANSignalForm::delCANIDSlot()
+{
+    const quint32 id = getCurCANID();
+    if (mProjectDatabase && id != NoCANID)
+        mProjectDatabase->delCANID(mCurrentLine, id, mCurrentDirection);
+    mCurrentCANID = NoCANID;
+    updateData(ObjectDataBase::ChangeSet(ObjectDataBase::ChangeSet::ProjectChanged));
+}
+
+// ---------------------------------------------------------------------------
+// Signal table
+// ---------------------------------------------------------------------------
+
+void CANSignalForm::clearDataElementTable()
+{
+    for (int r = ui->tableDataElement->rowCount() - 1; r >= 0; --r)
+        ui->tableDataElement->removeRow(r);
+}
+
+quint16 CANSignalForm::rowDataType(int row) const
+{
+    QTableWidget *table = ui->tableDataElement;
+    QTableWidgetItem *first = table->item(row, NameColumn);
+    if (first && first->data(KeptTypeRole).isValid())
+        return quint16(first->data(KeptTypeRole).toUInt());
+    QComboBox *selector = selectorAt(table, row);
+    return selector ? quint16(selector->currentData().toUInt()) : quint16(0);
+}
+
+quint16 CANSignalForm::rowWidth(int row) const
+{
+    const quint16 type = rowDataType(row);
+    if (isVariableSize(type)) {
+        QTableWidgetItem *first = ui->tableDataElement->item(row, NameColumn);
+        return first ? quint16(first->data(BitSizeRole).toUInt()) : quint16(0);
+    }
+    return quint16(COHelper::getDataLengthBits(type) & 0xFF);
+}
+
+void CANSignalForm::applyManagedRule(int row, bool managed)
+{
+    QTableWidget *table = ui->tableDataElement;
+    // A managed signal's variable name is the stack's; its default value
+    // stays the user's.
+    if (QTableWidgetItem *variable = table->item(row, VariableColumn)) {
+        variable->setFlags(managed ? ReadOnly : Editable);
+        variable->setForeground(managed ? QColor(255, 255, 255) : QColor(Qt::black));
+    }
+    if (QTableWidgetItem *value = table->item(row, DefaultColumn)) {
+        value->setFlags(Editable);
+        value->setForeground(QColor(Qt::black));
+    }
+}
+
+// One row with its selector and "M V" box; element null gives the row of
+// "Add Signal" (UNSIGNED8, application variable, empty texts).
+void CANSignalForm::insertDataElementRow(int row, const ObjectDataBase::DataElement *element)
+{
+    QTableWidget *table = ui->tableDataElement;
+    table->insertRow(row);
+    for (int c = 0; c < table->columnCount(); ++c)
+        table->setItem(row, c, new QTableWidgetItem());
+
+    QComboBox *selector = createDataTypeSelector(this, this, rawCanDataTypeCodes(), 0);
+    table->setCellWidget(row, DataTypeColumn, selector);
+    const quint16 type = element ? element->datatype : quint16(5);
+    setValueInCombobox(selector, QVariant(type));
+    if (element && !rawCanDataTypeCodes().contains(type))
+        table->item(row, NameColumn)->setData(KeptTypeRole, QVariant(type));
+    connect(selector, QOverload<int>::of(&QComboBox::activated), this, [this, selector](int) {
+        const int r = rowOfCellWidget(ui->tableDataElement, selector, DataTypeColumn);
+        if (r >= 0 && ui->tableDataElement->item(r, NameColumn))
+            ui->tableDataElement->item(r, NameColumn)->setData(KeptTypeRole, QVariant());
+    });
+
+    QCheckBox *box = nullptr;
+    const QString toolTip = element
+        ? tr("A managed variable is managed by the CAN stack and may only be accessed via API functions.")
+        : tr("A Managed Variable is managed by the CAN stack and may only be accessed via API functions.");
+    table->setCellWidget(row, ManagedColumn, createManagedBox(this, this, row, toolTip, &box));
+    connect(box, &QCheckBox::clicked, this, &CANSignalForm::handleMVChanged);
+
+    QTableWidgetItem *first = table->item(row, NameColumn);
+    if (!element) {
+        table->item(row, VariableColumn)->setFlags(Editable);
+        first->setData(DescriptionRole, QString());
+        first->setData(BitSizeRole, 0);
+        return;
+    }
+    table->item(row, VariableColumn)->setText(element->varname);
+    table->item(row, DefaultColumn)->setText(element->defaultvalue);
+    first->setText(element->name);
+    first->setData(DescriptionRole, element->desc);
+    first->setData(BitSizeRole, element->bitsize);
+    if (element->implementation == 0) {
+        box->setChecked(true);
+        applyManagedRule(row, true);
+    }
+}
+
+void CANSignalForm::fillDataElementTable()
+{
+    qDebug() << "void CANSignalForm::fillDataElementTable()";
+    QTableWidget *table = ui->tableDataElement;
+    clearDataElementTable();
+    mSignalRowForRemoval = -1;
+    table->horizontalHeader()->setVisible(true);
+    const int widths[] = {175, 110, 50, 125, 90};
+    for (int c = 0; c < 5; ++c)
+        table->setColumnWidth(c, widths[c]);
+    if (mProjectDatabase && mCurrentCANID != NoCANID) {
+        int row = 0;
+        for (quint32 number : mProjectDatabase->getDataElements(mCurrentLine, mCurrentCANID, mCurrentDirection)) {
+            ObjectDataBase::DataElement element;
+            mProjectDatabase->getDataElementData(mCurrentLine, mCurrentCANID, mCurrentDirection, number, element);
+            insertDataElementRow(row++, &element);
+        }
+    }
+    recountRows();
+}
+
+void CANSignalForm::recountRows()
+{
+    QTableWidget *table = ui->tableDataElement;
+    quint16 bits = 0;
+    bool green = true;
+    for (int r = 0; r < table->rowCount(); ++r) {
+        const QColor colour = green ? lightGreen() : lightBlue();
+        for (int c : {NameColumn, VariableColumn, DefaultColumn})
+            if (QTableWidgetItem *item = table->item(r, c))
+                item->setBackground(colour);
+        bits = quint16(bits + rowWidth(r));
+        if (bits % 8 == 0)
+            green = !green;
+    }
+    mSignalRowCount = quint16(table->rowCount());
+    mTotalBits = bits;
+    mTotalBytes = quint16((bits + 7) / 8);
+    updateStatusLine();
+}
+
+void CANSignalForm::updateStatusLine()
+{
+    int application = 0;
+    int managed = 0;
+    for (int r = 0; r < mSignalRowCount && r < ui->tableDataElement->rowCount(); ++r) {
+        QCheckBox *box = managedBoxAt(ui->tableDataElement, r);
+        if (box && box->isChecked())
+            ++managed;
+        else
+            ++application;
+    }
+    ui->lblTotalLength->setText(
+        tr("%1 signals, %2 bits, %3 bytes, %4 application variables, %5 managed variables")
+            .arg(mSignalRowCount)
+            .arg(mTotalBits)
+            .arg(mTotalBytes)
+            .arg(application)
+            .arg(managed));
+}
+
+void CANSignalForm::handleMVChanged(bool checked)
+{
+    auto *box = qobject_cast<QCheckBox *>(sender());
+    const int row = box ? rowOfCellWidget(ui->tableDataElement, box, ManagedColumn) : -1;
+    if (row < 0)
+        return;
+    applyManagedRule(row, checked);
+    updateStatusLine();
+}
+
+void CANSignalForm::addDataElementSlot()
+{
+    QTableWidget *table = ui->tableDataElement;
+    if (mCurrentCANID == NoCANID || table->rowCount() >= MaxSignals)
+        return;
+    int row = 0;
+    if (table->rowCount() > 0 && mSignalRowForRemoval >= 0)
+        row = mSignalRowForRemoval + 1;
+    if (row > table->rowCount())
+        return;
+    insertDataElementRow(row, nullptr);
+    recountRows();
+    saveData();
+}
+
+void CANSignalForm::delDataElementSlot()
+{
+    QTableWidget *table = ui->tableDataElement;
+    if (mSignalRowForRemoval < 0 || mSignalRowForRemoval >= table->rowCount())
+        return;
+    table->removeRow(mSignalRowForRemoval);
+    mSignalRowForRemoval = -1;
+    recountRows();
+    saveData();
+}

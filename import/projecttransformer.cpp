@@ -1,0 +1,405 @@
+#include "projecttransformer.h"
+
+#include "csvimporter.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSettings>
+
+#include <algorithm>
+#include <memory>
+
+namespace {
+
+const QString MetaGroup = QStringLiteral("Group_obj");
+const QString MetaName = QStringLiteral("Name_sub");
+
+// Names of INI files in the configuration family end in lower-case "ini";
+// no dot is needed before it.
+bool namesIniFile(const QString &value)
+{
+    return value.endsWith(QLatin1String("ini"));
+}
+
+// A group counts only when it holds at least one key.
+bool hasGroup(QSettings &settings, const QString &group)
+{
+    return settings.childGroups().contains(group);
+}
+
+// The keys of a group with their values as text, in the reader's order.
+QList<QPair<QString, QString>> groupEntries(QSettings &settings, const QString &group)
+{
+    QList<QPair<QString, QString>> entries;
+    settings.beginGroup(group);
+    const QStringList keys = settings.childKeys();
+    for (const QString &key : keys)
+        entries.append({key, settings.value(key).toString()});
+    settings.endGroup();
+    return entries;
+}
+
+} // namespace
+
+ProjectTransformer::ProjectTransformer(QObject *parent)
+    : QObject(parent)
+{
+}
+
+ProjectTransformer::~ProjectTransformer() = default;
+
+void ProjectTransformer::setMasterproject(const QString &path)
+{
+    masterProject = path;
+}
+
+void ProjectTransformer::setConfigFile(const QString &path)
+{
+    configFile = path;
+}
+
+void ProjectTransformer::setOutputfile(const QString &path)
+{
+    outputFile = path;
+}
+
+QString ProjectTransformer::getLastResultText() const
+{
+    switch (lastResult) {
+    case NoError:
+        return tr("No error");
+    case MasterFileNotFound:
+        return tr("Master file not found.");
+    case MasterFileNotSet:
+        return tr("Master file not set.");
+    case ConfigFileNotFound:
+        return tr("Config file not found.");
+    case ConfigFileNotSet:
+        return tr("Config file not set.");
+    case ConfigFileMalformed:
+        return tr("Config file malformated.");
+    case OutputFileNotSet:
+        return tr("Output file not set.");
+    case MasterDatabaseError:
+        return tr("Master database error.");
+    case OutputDatabaseError:
+        return tr("Output database error.");
+    case IniFileMalformed:
+        return tr("INI file malformated");
+    default:
+        return QString();
+    }
+}
+
+void ProjectTransformer::clearIndexSubMetaData()
+{
+    subIndexMetaData.clear();
+}
+
+int ProjectTransformer::startTransformation()
+{
+    lastResult = runSteps();
+    // The cache and both databases (with their working copies) belong to
+    // this run only.
+    clearIndexSubMetaData();
+    delete masterDatabase.data();
+    delete outputDatabase.data();
+    return lastResult;
+}
+
+QString ProjectTransformer::resolve(const QString &path) const
+{
+    return QDir::cleanPath(QDir(configFolder).absoluteFilePath(path));
+}
+
+int ProjectTransformer::runSteps()
+{
+    if (configFile.isEmpty())
+        return ConfigFileNotSet;
+    if (outputFile.isEmpty())
+        return OutputFileNotSet;
+    // The configuration path is taken against the current directory; every
+    // other relative path against the configuration file's folder.
+    const QFileInfo configInfo(configFile);
+    if (!configInfo.isFile())
+        return ConfigFileNotFound;
+    configFolder = configInfo.absolutePath();
+
+    QSettings config(configInfo.absoluteFilePath(), QSettings::IniFormat);
+    int result = readMasterProject(config);
+    if (result != NoError)
+        return result;
+    parseIndexSubMetaData();
+    if ((result = handleConfigfileImports(config)) != NoError)
+        return result;
+    if ((result = handleInfoFileImports(config)) != NoError)
+        return result;
+    if ((result = handleCsvFileImports(config)) != NoError)
+        return result;
+    if (!outputDatabase->saveDataBase(resolve(outputFile)))
+        return OutputDatabaseError;
+    return NoError;
+}
+
+int ProjectTransformer::readMasterProject(QSettings &config)
+{
+    if (masterProject.isEmpty()) {
+        config.beginGroup(QStringLiteral("Project"));
+        const bool hasKey = config.contains(QStringLiteral("masterproject"));
+        const QString value = config.value(QStringLiteral("masterproject")).toString();
+        config.endGroup();
+        if (!hasKey)
+            return MasterFileNotSet;
+        const QString path = resolve(value);
+        if (value.isEmpty() || !QFileInfo(path).isFile())
+            return MasterFileNotFound;
+        masterProject = path;
+    }
+
+    masterDatabase = new ObjectDataBase;
+    if (!masterDatabase->openDataBase(resolve(masterProject), false))
+        return MasterDatabaseError;
+    outputDatabase = new ObjectDataBase;
+    if (!outputDatabase->createNewDataBase())
+        return MasterDatabaseError;
+    outputDatabase->copyGeneralSettingsFromDatabase(masterDatabase);
+    return NoError;
+}
+
+void ProjectTransformer::parseIndexSubMetaData()
+{
+    subIndexMetaData.clear();
+    masterDatabase->getAllSubIndicesWithMetaData(0, subIndexMetaData);
+}
+
+int ProjectTransformer::handleConfigfileImports(QSettings &config)
+{
+    if (!hasGroup(config, QStringLiteral("Includes")))
+        return ConfigFileMalformed;
+    int result = NoError;
+    for (const auto &entry : groupEntries(config, QStringLiteral("Includes"))) {
+        if (!namesIniFile(entry.second))
+            return ConfigFileMalformed;
+        if (!parseIncludedIniFile(resolve(entry.second)))
+            result = IniFileMalformed;
+    }
+    return result;
+}
+
+bool ProjectTransformer::parseIncludedIniFile(const QString &path)
+{
+    QSettings include(path, QSettings::IniFormat);
+    SubSelection selection;
+    if (!getSubListToUse(include, selection))
+        return false;
+    const QString indexGroup = QStringLiteral("Includes_Obj_INI");
+    if (!hasGroup(include, indexGroup)) {
+        parseObjectsFromIniFile(path, selection);
+        return true;
+    }
+    for (const auto &entry : groupEntries(include, indexGroup)) {
+        if (namesIniFile(entry.second))
+            parseObjectsFromIniFile(resolve(entry.second), selection);
+    }
+    return true;
+}
+
+bool ProjectTransformer::getSubListToUse(QSettings &include, SubSelection &selection)
+{
+    const QString filesGroup = QStringLiteral("Includes_Sub_INI");
+    if (hasGroup(include, filesGroup)) {
+        const auto files = groupEntries(include, filesGroup);
+        for (const auto &entry : files) {
+            if (!namesIniFile(entry.second))
+                return false;
+        }
+        for (const auto &entry : files) {
+            QSettings file(resolve(entry.second), QSettings::IniFormat);
+            parseSubIndicesFromIniFile(file, selection);
+        }
+        return true;
+    }
+    parseSubIndicesFromIniFile(include, selection);
+    return true;
+}
+
+void ProjectTransformer::parseSubIndicesFromIniFile(QSettings &file, SubSelection &selection)
+{
+    const QString group = QStringLiteral("SUB_AUSWAHL");
+    if (!hasGroup(file, group))
+        return;
+    for (const auto &entry : groupEntries(file, group)) {
+        QString number = entry.first;
+        number.remove(QStringLiteral("Sub"));
+        bool ok = false;
+        const qint16 target = number.toShort(&ok, 10);
+        quint8 source = 0;
+        if (!findSubMeta(entry.second, source))
+            continue;
+        selection.append({quint8(ok ? quint16(target) & 0xFF : 0), source});
+    }
+}
+
+bool ProjectTransformer::findSubMeta(const QString &name, quint8 &sub)
+{
+    // An empty name selects nothing: it would otherwise pick whichever
+    // sub-index happens to carry metadata without a name.
+    if (name.isEmpty())
+        return false;
+    if (subIndexMetaData.isEmpty())
+        parseIndexSubMetaData();
+    for (const ObjectDataBase::INDEX_SUB_METADATA_T &entry : qAsConst(subIndexMetaData)) {
+        if (entry.metadata.value(MetaName) == name) {
+            sub = entry.subindex;
+            return true;
+        }
+    }
+    return false;
+}
+
+void ProjectTransformer::parseObjectsFromIniFile(const QString &path, SubSelection selection)
+{
+    QSettings file(path, QSettings::IniFormat);
+    const QStringList groups = file.childGroups();
+    for (const QString &group : groups) {
+        if (group.contains(QLatin1String("SUB_AUSWAHL")))
+            continue;
+        file.beginGroup(group);
+        const QStringList keys = file.childKeys();
+        file.endGroup();
+        for (const QString &key : keys) {
+            bool ok = false;
+            const quint16 index = key.toUShort(&ok, 0);
+            if (!ok || index == 0)
+                continue;
+            ObjectDataBase::INDEX_DATA_T master;
+            masterDatabase->getIndexData(0, index, master);
+            if (master.metadata.value(MetaGroup) != group) {
+                emit newError(QStringLiteral("Faulty object description 0x%1").arg(index, 0, 16));
+                continue;
+            }
+            if (selection.isEmpty()) {
+                outputDatabase->copyIndexFromDatabase(masterDatabase, 0, index, 0, index, true);
+                continue;
+            }
+            outputDatabase->copyIndexFromDatabase(masterDatabase, 0, index, 0, index, false);
+            SubSelection pairs = selection;
+            pairs.append({0, 0});
+            for (const auto &pair : qAsConst(pairs)) {
+                if (!outputDatabase->copySubIndexFromDatabase(masterDatabase, 0, index, pair.second, 0, index,
+                                                              pair.first))
+                    emit newError(QStringLiteral("Cannot copy 0x%1:%2 to 0x%3:%4")
+                                      .arg(index, 0, 16)
+                                      .arg(pair.second)
+                                      .arg(index, 0, 16)
+                                      .arg(pair.first));
+            }
+            // Sub-index 0 counts the highest sub-index present; an object
+            // left without any sub-index has no count to set.
+            const QList<quint8> subs = outputDatabase->getSubIndices(0, index, 0);
+            if (!subs.isEmpty())
+                outputDatabase->setSubIndexValue(0, index, 0,
+                                                 QString::number(*std::max_element(subs.begin(), subs.end())));
+        }
+    }
+}
+
+int ProjectTransformer::handleInfoFileImports(QSettings &config)
+{
+    const QString group = QStringLiteral("Info");
+    if (!hasGroup(config, group))
+        return NoError;
+    for (const auto &entry : groupEntries(config, group)) {
+        if (!namesIniFile(entry.second))
+            return ConfigFileMalformed;
+        parseInfoFile(resolve(entry.second));
+    }
+    return NoError;
+}
+
+void ProjectTransformer::parseInfoFile(const QString &path)
+{
+    QSettings info(path, QSettings::IniFormat);
+    if (hasGroup(info, QStringLiteral("FileInfo")))
+        handleFileInfoGroup(info);
+    if (hasGroup(info, QStringLiteral("DeviceInfo")))
+        handleDeviceInfoGroup(info);
+}
+
+void ProjectTransformer::handleFileInfoGroup(QSettings &info)
+{
+    for (const auto &entry : groupEntries(info, QStringLiteral("FileInfo")))
+        addToDescriptionSettings(entry.first, entry.second);
+}
+
+void ProjectTransformer::handleDeviceInfoGroup(QSettings &info)
+{
+    for (const auto &entry : groupEntries(info, QStringLiteral("DeviceInfo"))) {
+        if (entry.first == QLatin1String("VendorNumber"))
+            outputDatabase->setSubIndexValue(0, 0x1018, 1, entry.second);
+        else if (entry.first == QLatin1String("ProductNumber"))
+            outputDatabase->setSubIndexValue(0, 0x1018, 2, entry.second);
+        else if (entry.first == QLatin1String("RevisionNumber"))
+            outputDatabase->setSubIndexValue(0, 0x1018, 3, entry.second);
+        else
+            addToDescriptionSettings(entry.first, entry.second);
+    }
+}
+
+void ProjectTransformer::addToDescriptionSettings(const QString &item, const QString &value)
+{
+    outputDatabase->setDescriptionSettingsValue(item, value);
+}
+
+int ProjectTransformer::handleCsvFileImports(QSettings &config)
+{
+    const QString group = QStringLiteral("Project");
+    if (!hasGroup(config, group))
+        return NoError;
+    int result = NoError;
+    for (const auto &entry : groupEntries(config, group)) {
+        if (!entry.first.startsWith(QLatin1String("csv")))
+            continue;
+        const QString path = resolve(entry.second);
+        if (entry.second.isEmpty() || !QFileInfo(path).isFile()) {
+            emit newError(QStringLiteral("CSV file not found: %1").arg(entry.second));
+            result = MasterFileNotFound;
+            continue;
+        }
+        handleCSVFile(path);
+    }
+    return result;
+}
+
+void ProjectTransformer::handleCSVFile(const QString &path)
+{
+    auto importer = std::make_unique<CsvImporter>();
+    importer->setDatabase(outputDatabase);
+    importer->setActiveLine(0);
+    importer->setIndexRange(0x1000, 0xBFFF);
+    importer->setImportFileName(path);
+    if (importer->startImport())
+        importer->wait();
+
+    // Copies first, two entries at a time, then the deletes.
+    QList<BaseDataImporter::SubAddress> copies;
+    importer->getCopyList(copies);
+    if (!copies.isEmpty() && copies.size() % 2 == 0) {
+        for (int i = 0; i + 1 < copies.size(); i += 2) {
+            const BaseDataImporter::SubAddress &first = copies.at(i);
+            const BaseDataImporter::SubAddress &second = copies.at(i + 1);
+            if (first.wholeObject && second.wholeObject)
+                outputDatabase->copyIndex(0, second.index, 0, first.index);
+            else
+                outputDatabase->copySubIndex(0, second.index, second.subIndex, first.subIndex);
+        }
+    }
+    QList<BaseDataImporter::SubAddress> deletes;
+    importer->getDeleteList(deletes);
+    for (const BaseDataImporter::SubAddress &entry : qAsConst(deletes)) {
+        if (entry.wholeObject)
+            outputDatabase->delIndex(0, entry.index, false);
+        else
+            outputDatabase->delSubIndex(0, entry.index, entry.subIndex, false);
+    }
+}
