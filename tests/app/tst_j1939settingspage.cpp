@@ -26,6 +26,27 @@ template <class T> T *child(QWidget *page, const char *name)
     return widget;
 }
 
+// Opens the editor of a cell of the NAME table and types the text into
+// it; the editor stays open until commit().
+QLineEdit *typeIntoCell(QTableWidget *table, int row, const QString &text)
+{
+    table->editItem(table->item(row, 0));
+    auto *editor = qobject_cast<QLineEdit *>(table->indexWidget(table->model()->index(row, 0)));
+    if (!editor)
+        return nullptr;
+    editor->selectAll();
+    QTest::keyClicks(editor, text);
+    return editor;
+}
+
+// Return commits the editor's text to the cell; the delegate does so
+// through a queued call.
+void commit(QLineEdit *editor)
+{
+    QTest::keyClick(editor, Qt::Key_Return);
+    QCoreApplication::processEvents();
+}
+
 QCheckBox *dmBox(QWidget *page, const char *table, int dm)
 {
     QWidget *cell = child<QTableWidget>(page, table)->cellWidget(dm - 1, 0);
@@ -80,12 +101,16 @@ void TestJ1939SettingsPage::editsThroughTheWidgets()
     QVERIFY(page->isEnabled());
     auto *tabs = child<QTabWidget>(page, "tabWidget");
     auto *name = child<QTableWidget>(page, "tableWidget");
-    name->item(0, 0)->setText(QStringLiteral("0x80"));
+    QLineEdit *editor = typeIntoCell(name, 0, QStringLiteral("0x80"));
+    QVERIFY(editor);
+    commit(editor);
     d->showLine(1);
     QCOMPARE(d->db()->getJ1939SettingsValueLine(QStringLiteral("startaddress"), 0), QStringLiteral("0x80"));
     page = d->showPage<J1939SettingsForm>(PageTitle);
     QCOMPARE(name->item(0, 0)->text(), QStringLiteral("0x80"));
-    name->item(0, 0)->setText(QStringLiteral("0x81"));
+    editor = typeIntoCell(name, 0, QStringLiteral("0x81"));
+    QVERIFY(editor);
+    commit(editor);
     page->window()->resize(1000, 900);
     saveScreenshot(page, QStringLiteral("j1939settings-tab0"));
 
@@ -217,11 +242,35 @@ void TestJ1939SettingsPage::storedTexts()
 
 void TestJ1939SettingsPage::projectWithoutSettings()
 {
-    if (!d->db()->getJ1939SettingsKeys().isEmpty())
-        QSKIP("a new project of this edition already holds J1939 settings; needs a fixture without them");
+    // The template of a new project brings J1939 settings; a project built
+    // through the database alone has none.
+    const QString bare = d->path(QStringLiteral("bare.qvxp"));
+    {
+        ObjectDataBase project;
+        QVERIFY(project.createNewDataBase());
+        const QList<quint8> types = {2, 2, 1};
+        for (int line = 0; line < types.size(); ++line) {
+            QVERIFY(project.addNode(quint8(line), ObjectDataBase::NODE_DATA_T()));
+            QVERIFY(project.setGeneralSettingsValue(QStringLiteral("line%1type").arg(line),
+                                                    QString::number(types.at(line))));
+        }
+        QVERIFY(project.getJ1939SettingsKeys().isEmpty());
+        QVERIFY(project.saveDataBase(bare));
+    }
+    // The page is shown with the fixture's settings when the project is
+    // opened: nothing of them may reach the new one.
     auto *page = d->showPage<J1939SettingsForm>(PageTitle);
     QVERIFY(page);
-    page->updateData(SettingsPage::notice(ObjectDataBase::ChangeSet::ProjectChanged, 0));
+    child<QTabWidget>(page, "tabWidget")->setCurrentIndex(1);
+    child<QCheckBox>(page, "cbBam")->click();
+    d->saveAs(QStringLiteral("before.qvxp"));
+    d->open(bare);
+    QCOMPARE(d->prompt.pending(), 0);
+    QCOMPARE(d->db()->getJ1939SettingsKeys(), QStringList());
+
+    page = d->showPage<J1939SettingsForm>(PageTitle);
+    QVERIFY(page);
+    QVERIFY(page->isEnabled());
     for (QCheckBox *box : page->findChildren<QCheckBox *>())
         QVERIFY2(!box->isChecked(), qPrintable(box->objectName()));
     QCOMPARE(child<QSpinBox>(page, "spBamCycleTime")->value(), 50);
@@ -229,6 +278,8 @@ void TestJ1939SettingsPage::projectWithoutSettings()
         if (spin->objectName() != QLatin1String("spBamCycleTime"))
             QVERIFY2(spin->value() == 0, qPrintable(spin->objectName()));
     }
+    // The multi-PG list is read with CAN FD off too: nothing stored shows
+    // nothing, not the form's "3".
     for (const char *edit : {"edtSDGLoopCounter", "edtSDGTimer", "edtMPGBuffer"})
         QCOMPARE(child<QLineEdit>(page, edit)->text(), QString());
     for (const char *edit : {"leReceiveSize", "leTransmitSize", "leReceiveSizeTool", "leTransmitSizeTool"})
@@ -236,17 +287,29 @@ void TestJ1939SettingsPage::projectWithoutSettings()
     auto *name = child<QTableWidget>(page, "tableWidget");
     for (int row = 0; row < 9; ++row)
         QCOMPARE(name->item(row, 0)->text(), QString());
+    saveScreenshot(page, QStringLiteral("j1939settings-bare"));
 
     d->leavePage();
-    QCOMPARE(j1939("bamsupport"), QStringLiteral("0"));
-    QCOMPARE(j1939("diagsupport_dmtool9"), QStringLiteral("0"));
+    for (const char *key : {"addresscapable", "bamsupport", "cmdtsupport", "safetysupport", "nmea2000support",
+                            "diagsupport", "diagtoolsupport", "requestsupport", "cia510serversupport",
+                            "cia510clientsupport", "propsupport", "dynsupport", "bitwisemapping",
+                            "recalladdrclaims", "diagsupport_dm1", "diagsupport_dm32", "diagsupport_dmtool9",
+                            "j1939fd_11bitmultipg"})
+        QVERIFY2(j1939(key) == QLatin1String("0"), key);
     QCOMPARE(j1939("bamcycletime"), QStringLiteral("50"));
-    QCOMPARE(j1939("cmdtpackets"), QStringLiteral("0"));
-    QCOMPARE(j1939("txindication_cnt"), QStringLiteral("0"));
-    QCOMPARE(j1939("dmtool_transmitsize"), QStringLiteral("200"));
-    // Empty NAME cells equal what the line reads: nothing is written.
+    for (const char *key : {"cmdtpackets", "txindication_cnt", "rxindication_cnt", "rxcheckindication_cnt",
+                            "canindication_cnt", "requestindication_cnt", "acknowledgeindication_cnt",
+                            "nmea2000groupindication_cnt"})
+        QVERIFY2(j1939(key) == QLatin1String("0"), key);
+    for (const char *key : {"dm_receivesize", "dm_transmitsize", "dmtool_receivesize", "dmtool_transmitsize"})
+        QVERIFY2(j1939(key) == QLatin1String("200"), key);
+    QVERIFY(hasJ1939("j1939fd_multipgbuffer"));
+    QCOMPARE(j1939("j1939fd_multipgbuffer"), QString());
+    // Empty NAME cells equal what the line reads, and the SDG fields were
+    // not edited: nothing is written for them.
     QVERIFY(!hasJ1939("startaddress"));
     QVERIFY(!hasJ1939("sdm_loop_counter"));
+    QVERIFY(!hasJ1939("sdm_timer_interval"));
     QVERIFY(!hasJ1939("diagsupport_dm9"));
 }
 
@@ -261,15 +324,20 @@ void TestJ1939SettingsPage::writesFromElsewhere()
     d->leavePage();
     QCOMPARE(j1939("bamsupport"), QStringLiteral("1"));
 
-    // A PGN written by an import keeps the unsaved edit of a cell.
+    // A PGN written by an import while a cell is being edited keeps the
+    // edit: the page does not reload for it.
     page = d->showPage<J1939SettingsForm>(PageTitle);
     auto *name = child<QTableWidget>(page, "tableWidget");
-    name->item(1, 0)->setText(QStringLiteral("4711"));
+    QLineEdit *editor = typeIntoCell(name, 1, QStringLiteral("4711"));
+    QVERIFY(editor);
     ObjectDataBase::PGN pgn;
     pgn.name = QStringLiteral("EEC1");
     pgn.direction = 0x55;
     QVERIFY(d->db()->addPGN(0, 61444, pgn));
     Desktop::settle();
+    QCOMPARE(qobject_cast<QLineEdit *>(name->indexWidget(name->model()->index(1, 0))), editor);
+    QCOMPARE(editor->text(), QStringLiteral("4711"));
+    commit(editor);
     QCOMPARE(name->item(1, 0)->text(), QStringLiteral("4711"));
     d->leavePage();
     QCOMPARE(d->db()->getJ1939SettingsValueLine(QStringLiteral("identitynumber"), 0), QStringLiteral("4711"));

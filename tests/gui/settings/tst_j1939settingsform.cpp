@@ -111,6 +111,7 @@ void TestJ1939SettingsForm::diagnosticTables()
         QCOMPARE(layout->count(), 1);
         QVERIFY(qobject_cast<QCheckBox *>(layout->itemAt(0)->widget()));
         QCOMPARE(layout->contentsMargins(), QMargins(5, 2, 5, 2));
+        QCOMPARE(layout->spacing(), 0);
         QCOMPARE(layout->alignment(), Qt::AlignHCenter);
         QCOMPARE(t->item(row, 1)->text(), QStringLiteral("DM%1").arg(row + 1));
         QCOMPARE(t->item(row, 1)->flags(), Qt::ItemIsEnabled);
@@ -128,11 +129,14 @@ void TestJ1939SettingsForm::spinBoxes_data()
     QTest::addColumn<int>("minimum");
     QTest::addColumn<int>("maximum");
     QTest::addColumn<int>("step");
-    QTest::newRow("BAM cycle") << "spBamCycleTime" << 10 << 200 << 10;
-    QTest::newRow("CMDT") << "spCMDTMax" << 0 << 255 << 1;
-    for (const char *name : {"spTxInd", "spRxInd", "spCheckRxInd_2", "spReqInd", "spAckInd", "spCanInd",
-                             "spNmeaGroupInd"})
-        QTest::newRow(name) << name << 0 << 5 << 1;
+    QTest::addColumn<int>("value");
+    QTest::newRow("BAM cycle") << "spBamCycleTime" << 10 << 200 << 10 << 50;
+    QTest::newRow("CMDT") << "spCMDTMax" << 0 << 255 << 1 << 0;
+    // Three indication counts start at 1 in the form.
+    for (const char *name : {"spTxInd", "spRxInd", "spCanInd"})
+        QTest::newRow(name) << name << 0 << 5 << 1 << 1;
+    for (const char *name : {"spCheckRxInd_2", "spReqInd", "spAckInd", "spNmeaGroupInd"})
+        QTest::newRow(name) << name << 0 << 5 << 1 << 0;
 }
 
 void TestJ1939SettingsForm::spinBoxes()
@@ -141,12 +145,14 @@ void TestJ1939SettingsForm::spinBoxes()
     QFETCH(int, minimum);
     QFETCH(int, maximum);
     QFETCH(int, step);
+    QFETCH(int, value);
     J1939SettingsForm page;
     auto *spin = page.findChild<QSpinBox *>(name);
     QVERIFY(spin);
     QCOMPARE(spin->minimum(), minimum);
     QCOMPARE(spin->maximum(), maximum);
     QCOMPARE(spin->singleStep(), step);
+    QCOMPARE(spin->value(), value);
 }
 
 void TestJ1939SettingsForm::lineEdits_data()
