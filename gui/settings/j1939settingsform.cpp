@@ -5,6 +5,7 @@
 #include "ui_j1939settingsform.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QDebug>
 #include <QHBoxLayout>
 
@@ -215,6 +216,14 @@ void J1939SettingsForm::updateData(ObjectDataBase::ChangeSet modification)
 
 void J1939SettingsForm::saveData()
 {
+    if (!mProjectDatabase)
+        return;
+    // A setting written elsewhere in this turn of the event loop (a
+    // modifier file applied just before a save, a value set just before a
+    // line change) has its notice still queued: take it in and reload for
+    // it first, so that the save does not write the old content over it.
+    QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
+    updateTimerSlot();
     if (!SettingsPage::lineExists(mProjectDatabase, mCurrentLine))
         return;
     // Nothing can be edited on a line of another protocol, and its save

@@ -324,6 +324,14 @@ void TestJ1939SettingsPage::writesFromElsewhere()
     d->leavePage();
     QCOMPARE(j1939("bamsupport"), QStringLiteral("1"));
 
+    // A write whose notice is still queued when the page is saved (a
+    // modifier file applied just before a save) is kept as well.
+    page = d->showPage<J1939SettingsForm>(PageTitle);
+    QVERIFY(d->db()->setJ1939SettingsValue(QStringLiteral("cmdtsupport"), QStringLiteral("1")));
+    d->leavePage();
+    QCOMPARE(j1939("cmdtsupport"), QStringLiteral("1"));
+    QVERIFY(child<QCheckBox>(page, "cbCMDT")->isChecked());
+
     // A PGN written by an import while a cell is being edited keeps the
     // edit: the page does not reload for it.
     page = d->showPage<J1939SettingsForm>(PageTitle);
