@@ -212,6 +212,13 @@ void J1939SettingsForm::updateData(ObjectDataBase::ChangeSet modification)
 
     ui->cbBitwiseMapping->hide();
     setEnabled(lineIsJ1939());
+
+    // A project just opened or created stores what the page shows at once:
+    // the window takes in the notices of this save before it clears its
+    // modified marker, so a project that lacks J1939 settings is not marked
+    // changed by the first line change or page change that saves the page.
+    if (modification.kind == ChangeSet::ProjectChanged)
+        storeShown();
 }
 
 void J1939SettingsForm::saveData()
@@ -224,6 +231,11 @@ void J1939SettingsForm::saveData()
     // it first, so that the save does not write the old content over it.
     QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
     updateTimerSlot();
+    storeShown();
+}
+
+void J1939SettingsForm::storeShown()
+{
     if (!SettingsPage::lineExists(mProjectDatabase, mCurrentLine))
         return;
     // Nothing can be edited on a line of another protocol, and its save

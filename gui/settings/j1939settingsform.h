@@ -41,6 +41,8 @@ private:
     // The check box in column "Supported" of a row; null for a row without.
     static QCheckBox *supportedBox(QTableWidget *table, int row);
     bool lineIsJ1939() const;
+    // Writes the values shown; saveData first takes in pending notices.
+    void storeShown();
 
     Ui::J1939SettingsForm *ui;
     quint8 mCurrentLine = 0;

@@ -266,7 +266,6 @@ void TestJ1939SettingsPage::projectWithoutSettings()
     d->saveAs(QStringLiteral("before.qvxp"));
     d->open(bare);
     QCOMPARE(d->prompt.pending(), 0);
-    QCOMPARE(d->db()->getJ1939SettingsKeys(), QStringList());
 
     page = d->showPage<J1939SettingsForm>(PageTitle);
     QVERIFY(page);
@@ -289,7 +288,14 @@ void TestJ1939SettingsPage::projectWithoutSettings()
         QCOMPARE(name->item(row, 0)->text(), QString());
     saveScreenshot(page, QStringLiteral("j1939settings-bare"));
 
+    // The first save comes with the open, and the project counts as
+    // unchanged: leaving the page and changing the line write nothing.
+    QVERIFY(!d->desktop->modified());
+    d->notices.clear();
     d->leavePage();
+    d->showLine(1);
+    QCOMPARE(d->notices.count(ObjectDataBase::ChangeSet::J1939SettingsChanged), 0);
+    QVERIFY(!d->desktop->modified());
     for (const char *key : {"addresscapable", "bamsupport", "cmdtsupport", "safetysupport", "nmea2000support",
                             "diagsupport", "diagtoolsupport", "requestsupport", "cia510serversupport",
                             "cia510clientsupport", "propsupport", "dynsupport", "bitwisemapping",
