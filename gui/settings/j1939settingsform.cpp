@@ -213,11 +213,12 @@ void J1939SettingsForm::updateData(ObjectDataBase::ChangeSet modification)
     ui->cbBitwiseMapping->hide();
     setEnabled(lineIsJ1939());
 
-    // A project just opened or created stores what the page shows at once:
-    // the window takes in the notices of this save before it clears its
-    // modified marker, so a project that lacks J1939 settings is not marked
-    // changed by the first line change or page change that saves the page.
-    if (modification.kind == ChangeSet::ProjectChanged)
+    // A project just opened or created without any J1939 setting stores
+    // what the page shows at once: the window takes in the notices of this
+    // save before it clears its modified marker, so such a project is not
+    // marked changed by the first line change or page change that saves the
+    // page. A project with settings of its own is left as it is.
+    if (modification.kind == ChangeSet::ProjectChanged && db->getJ1939SettingsKeys().isEmpty())
         storeShown();
 }
 
