@@ -9,6 +9,7 @@
 #include "debugconsoledialog.h"
 #include "devicedescriptionform.h"
 #include "generalsettingsform3.h"
+#include "j1939settingsform.h"
 #include "generatoroutputform.h"
 #include "guioutputhandler.h"
 #include "guipostgenprogresshandler.h"
@@ -18,7 +19,6 @@
 #include "j1939signalform.h"
 #include "objectdictionaryform.h"
 #include "pavrost.h"
-#include "placeholderpage.h"
 #include "qvxmainwindow_shared.h"
 #include "searchsettingdialog.h"
 #include "tavrinappstyle.h"
@@ -231,18 +231,15 @@ bool QvxMainWindow::eventFilter(QObject *watched, QEvent *event)
 
 void QvxMainWindow::addFormsToToolbox()
 {
-    auto page = [this](const QString &name) {
-        auto *form = new PlaceholderPage(name, this);
-        form->hide();
-        return form;
-    };
     mCommonSettingsForm = new GeneralSettingsForm3(false, this);
     mCommonSettingsForm->setObjectName(QStringLiteral("Common Settings"));
     mCommonSettingsForm->hide();
     mCANopenStackSettingsForm = new CANopenStackSettingsForm(false, this);
     mCANopenStackSettingsForm->setObjectName(QStringLiteral("CANopen Stack Settings"));
     mCANopenStackSettingsForm->hide();
-    mJ1939SettingsForm = page(QStringLiteral("J1939 Configuration"));
+    mJ1939SettingsForm = new J1939SettingsForm(this);
+    mJ1939SettingsForm->setObjectName(QStringLiteral("J1939 Configuration"));
+    mJ1939SettingsForm->hide();
     mJ1939SignalForm = new J1939SignalForm(this);
     mJ1939SignalForm->setObjectName(QStringLiteral("J1939 Signal Definition"));
     mJ1939SignalForm->hide();

@@ -5,7 +5,6 @@
 
 #include "appfixture.h"
 #include "pavrost.h"
-#include "placeholderpage.h"
 
 #include <QCheckBox>
 #include <QPushButton>
@@ -75,7 +74,6 @@ void TestEnergyBusPage::pageFlow()
 
     auto *page = desktop.window()->findChild<Pavrost *>();
     QVERIFY(page);
-    QVERIFY(!desktop.window()->findChild<PlaceholderPage *>("EnergyBus Device Settings"));
     const int item = desktop.pages().indexOf(QStringLiteral("EnergyBus Device Settings"));
     QVERIFY(item >= 0);
     QCOMPARE(desktop.toolBox()->widget(item), page);

@@ -3,10 +3,12 @@
 // each edition changes and the pages after New.
 
 #include "appfixture.h"
+#include "j1939settingsform.h"
 
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QToolBar>
 #include <QWheelEvent>
@@ -64,8 +66,8 @@ void TestMainWindow::startWithFreshSettings()
                                            "J1939 Signal Definition", "Generator Output"}));
     auto *page = desktop.toolBox()->widget(1);
     QCOMPARE(page->objectName(), QStringLiteral("J1939 Configuration"));
-    QCOMPARE(page->findChild<QLabel *>()->text(),
-             QStringLiteral("The page \"J1939 Configuration\" is not available yet."));
+    QVERIFY(qobject_cast<J1939SettingsForm *>(page));
+    QCOMPARE(page->findChild<QTabWidget *>("tabWidget")->tabText(0), QStringLiteral("Identity && Address (line-specific)"));
     QCOMPARE(desktop.lineType()->text(), QStringLiteral("J1939"));
     QVERIFY(!desktop.lineType()->isEnabled());
     QCOMPARE(desktop.status()->text(), QStringLiteral("new project"));
