@@ -182,6 +182,7 @@ private slots:
 private:
     // A and B saved in mDir; the window opened A.
     void startWithA(Desktop &desktop);
+    static void saveThroughWindow(const QString &path);
     QTemporaryDir mDir;
     QString mPathA;
     QString mPathB;
@@ -197,6 +198,23 @@ void TestProjectDiff::init()
     QFile::remove(mPathB);
     DiffProjects::save(mPathA, true);
     DiffProjects::save(mPathB, false);
+    // The settings pages store their items on the first open of a project
+    // that lacks them; a project saved once by the window holds them, so
+    // the comparisons below see only the fixtures' own differences.
+    for (const QString &path : {mPathA, mPathB})
+        saveThroughWindow(path);
+}
+
+void TestProjectDiff::saveThroughWindow(const QString &path)
+{
+    ScriptedPrompt prompt;
+    Desktop desktop({QStringLiteral("zvx"), path});
+    desktop.session.start();
+    Desktop::settle();
+    QCOMPARE(desktop.status()->text(), path);
+    desktop.action("actionSave_Project")->trigger();
+    Desktop::settle();
+    QCOMPARE(prompt.pending(), 0);
 }
 
 void TestProjectDiff::startWithA(Desktop &desktop)
@@ -322,6 +340,8 @@ void TestProjectDiff::signalPagesFlow()
 {
     DiffProjects::save(mPathA, true, true);
     DiffProjects::save(mPathB, false, true);
+    for (const QString &path : {mPathA, mPathB})
+        saveThroughWindow(path);
     ScriptedPrompt prompt;
     Desktop desktop({QStringLiteral("zvx"), mPathA});
     startWithA(desktop);
@@ -589,6 +609,9 @@ void TestProjectDiff::questionCountsOne_data()
         desktop.action("actionSave_Project")->trigger();
         Desktop::settle();
         desktop.choose(1);
+        Desktop::settle();
+        // The settings pages' first store for the new line goes into the file too.
+        desktop.action("actionSave_Project")->trigger();
         Desktop::settle();
         QVERIFY(!desktop.modified());
         pgn.cycletime_ms = 250;
