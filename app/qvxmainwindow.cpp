@@ -152,6 +152,8 @@ QvxMainWindow::~QvxMainWindow()
     // must not write into it after that.
     endReferenceImport();
     delete mSearchSettingDialog;
+    // The help viewer is a window of its own (no parent), owned by this one.
+    delete mHelpViewer;
     delete ui;
 }
 

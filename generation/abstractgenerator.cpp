@@ -93,13 +93,18 @@ void AbstractGenerator::wait()
     // whichever comes first; both are queued to this thread. The connections
     // are made before the state is tested, so no end can be missed.
     QEventLoop loop;
-    connect(mWorkerThread.data(), &QThread::finished, &loop, &QEventLoop::quit);
-    connect(this, &AbstractGenerator::progress, &loop, [&loop](quint8 value) {
+    const QMetaObject::Connection finished =
+        connect(mWorkerThread.data(), &QThread::finished, &loop, &QEventLoop::quit);
+    const QMetaObject::Connection done = connect(this, &AbstractGenerator::progress, &loop, [&loop](quint8 value) {
         if (value == 100)
             loop.quit();
     });
     if (mWorkerThread && mWorkerThread->isRunning() && mRunning.load())
         loop.exec();
+    // The connections end with the loop; a worker thread that is never
+    // destroyed would otherwise keep them until the program ends.
+    disconnect(finished);
+    disconnect(done);
 }
 
 void AbstractGenerator::checkForceMLFlag()
