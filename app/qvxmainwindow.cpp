@@ -125,7 +125,8 @@ QvxMainWindow::QvxMainWindow(QStringList arguments, QWidget *parent)
 
     setAcceptDrops(true);
 
-    auto *updateChecker = new newUpdateChecker(nullptr);
+    // The checker and its request thread end with the window.
+    auto *updateChecker = new newUpdateChecker(this);
     connect(updateChecker, &newUpdateChecker::versionAvailable, this, &QvxMainWindow::newVersion);
     updateChecker->checkForUpdates(QString::number(ZVX_PRODUCT_NUMBER),
                                    QCoreApplication::applicationVersion(), -1, false);

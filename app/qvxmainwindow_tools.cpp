@@ -296,7 +296,7 @@ void QvxMainWindow::on_actionCheck_for_Updates_triggered()
     mInteractiveUpdateCheck = true;
     if (mUpdateButton)
         mUpdateButton->setEnabled(false);
-    auto *checker = new newUpdateChecker(nullptr);
+    auto *checker = new newUpdateChecker(this);
     connect(checker, &newUpdateChecker::versionAvailable, this, &QvxMainWindow::newVersion);
     checker->checkForUpdates(QString::number(ZVX_PRODUCT_NUMBER), QCoreApplication::applicationVersion(),
                              -1, false);
