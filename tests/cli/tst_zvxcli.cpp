@@ -61,6 +61,11 @@ class TestZvxCli : public QObject
     Q_OBJECT
 
 private slots:
+    void cleanupTestCase()
+    {
+        delete mDir;
+        mDir = nullptr;
+    }
     void init();
     void exitStatus_data();
     void exitStatus();
