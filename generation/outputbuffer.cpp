@@ -28,24 +28,24 @@ void OutputBuffer::handOver()
     mBuffer.resize(0);
 }
 
+// Most generated text is ASCII. Whether a text is, is told by an OR over
+// all of it, and the copy narrows each character: two loops without an
+// early exit, which the compiler runs many characters at a time.
 void OutputBuffer::append(const QChar *data, int size)
 {
     if (size <= 0)
         return;
-    // One pass: the characters are copied while they are ASCII; a text
-    // with others is converted as a whole instead.
-    const int start = mBuffer.size();
-    mBuffer.resize(start + size);
-    char *out = mBuffer.data() + start;
-    int at = 0;
-    for (; at < size; ++at) {
-        const ushort c = data[at].unicode();
-        if (c >= 0x80)
-            break;
-        out[at] = char(c);
-    }
-    if (at < size) {
-        mBuffer.resize(start);
+    const ushort *chars = reinterpret_cast<const ushort *>(data);
+    ushort any = 0;
+    for (int at = 0; at < size; ++at)
+        any |= chars[at];
+    if (any < 0x80) {
+        const int start = mBuffer.size();
+        mBuffer.resize(start + size);
+        char *out = mBuffer.data() + start;
+        for (int at = 0; at < size; ++at)
+            out[at] = char(chars[at]);
+    } else {
         mBuffer += QString::fromRawData(data, size).toUtf8();
     }
     handOverFullBlock();
@@ -53,12 +53,13 @@ void OutputBuffer::append(const QChar *data, int size)
 
 OutputBuffer &OutputBuffer::operator<<(QLatin1String text)
 {
-    const char *data = text.data();
-    int at = 0;
-    while (at < text.size() && uchar(data[at]) < 0x80)
-        ++at;
-    if (at == text.size())
-        mBuffer.append(data, text.size());
+    const uchar *data = reinterpret_cast<const uchar *>(text.data());
+    const int size = text.size();
+    uchar any = 0;
+    for (int at = 0; at < size; ++at)
+        any |= data[at];
+    if (any < 0x80)
+        mBuffer.append(text.data(), size);
     else
         mBuffer += QString(text).toUtf8();
     handOverFullBlock();
