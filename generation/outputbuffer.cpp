@@ -6,26 +6,39 @@ void OutputBuffer::start(QIODevice *device, qint64 sizeHint)
 {
     mDevice = device;
     mHandedOver = 0;
-    mBuffer.resize(0);
-    mBuffer.reserve(int(qBound<qint64>(64 * 1024, sizeHint + sizeHint / 8, kBlock + kBlock / 4)));
+    mUsed = 0;
+    mBuffer.resize(int(qBound<qint64>(64 * 1024, sizeHint + sizeHint / 8, kBlock + kBlock / 4)));
+    mData = mBuffer.data();
+    mCapacity = mBuffer.size();
 }
 
 void OutputBuffer::finish()
 {
-    if (mDevice && !mBuffer.isEmpty())
+    if (mDevice && mUsed > 0)
         handOver();
     mDevice = nullptr;
+    mUsed = 0;
     mBuffer.clear();
     mBuffer.squeeze();
+    mData = nullptr;
+    mCapacity = 0;
+}
+
+void OutputBuffer::grow(int count)
+{
+    const qint64 wanted = qMax<qint64>(qint64(mCapacity) * 2, qint64(mUsed) + count + 64 * 1024);
+    mBuffer.resize(int(wanted));
+    mData = mBuffer.data();
+    mCapacity = mBuffer.size();
 }
 
 void OutputBuffer::handOver()
 {
     // A failed write is remembered by the file and fails its commit.
     if (mDevice)
-        mDevice->write(mBuffer.constData(), mBuffer.size());
-    mHandedOver += mBuffer.size();
-    mBuffer.resize(0);
+        mDevice->write(mData, mUsed);
+    mHandedOver += mUsed;
+    mUsed = 0;
 }
 
 // Most generated text is ASCII. Whether a text is, is told by an OR over
@@ -40,13 +53,13 @@ void OutputBuffer::append(const QChar *data, int size)
     for (int at = 0; at < size; ++at)
         any |= chars[at];
     if (any < 0x80) {
-        const int start = mBuffer.size();
-        mBuffer.resize(start + size);
-        char *out = mBuffer.data() + start;
+        char *out = room(size);
         for (int at = 0; at < size; ++at)
             out[at] = char(chars[at]);
+        mUsed += size;
     } else {
-        mBuffer += QString::fromRawData(data, size).toUtf8();
+        const QByteArray utf8 = QString::fromRawData(data, size).toUtf8();
+        appendBytes(utf8.constData(), utf8.size());
     }
     handOverFullBlock();
 }
@@ -58,10 +71,12 @@ OutputBuffer &OutputBuffer::operator<<(QLatin1String text)
     uchar any = 0;
     for (int at = 0; at < size; ++at)
         any |= data[at];
-    if (any < 0x80)
-        mBuffer.append(text.data(), size);
-    else
-        mBuffer += QString(text).toUtf8();
+    if (any < 0x80) {
+        appendBytes(text.data(), size);
+    } else {
+        const QByteArray utf8 = QString(text).toUtf8();
+        appendBytes(utf8.constData(), utf8.size());
+    }
     handOverFullBlock();
     return *this;
 }
@@ -74,14 +89,14 @@ OutputBuffer &OutputBuffer::number(quint64 value)
         digits[19 - count++] = char('0' + value % 10);
         value /= 10;
     } while (value != 0);
-    mBuffer.append(digits + 20 - count, count);
+    appendBytes(digits + 20 - count, count);
     return *this;
 }
 
 OutputBuffer &OutputBuffer::number(qint64 value)
 {
     if (value < 0) {
-        mBuffer.append('-');
+        *this << '-';
         return number(quint64(0) - quint64(value));
     }
     return number(quint64(value));
@@ -96,15 +111,19 @@ OutputBuffer &OutputBuffer::hex(quint32 value, int width)
         buffer[7 - count++] = digits[value & 0xF];
         value >>= 4;
     } while (value != 0);
-    for (int i = count; i < width; ++i)
-        mBuffer.append('0');
-    mBuffer.append(buffer + 8 - count, count);
+    if (width > count) {
+        std::memset(room(width - count), '0', size_t(width - count));
+        mUsed += width - count;
+    }
+    appendBytes(buffer + 8 - count, count);
     return *this;
 }
 
 OutputBuffer &OutputBuffer::pad(int count)
 {
-    if (count > 0)
-        mBuffer.append(count, ' ');
+    if (count > 0) {
+        std::memset(room(count), ' ', size_t(count));
+        mUsed += count;
+    }
     return *this;
 }
