@@ -175,3 +175,40 @@ bool DescriptionWriter::abortSeen()
     return true;
 }
 
+
+void DescriptionWriter::takeSubRecords(quint8 line)
+{
+    mHasSubRecords = database && database->hasCompleteSubCache(line);
+    mSubRecordsLine = line;
+    if (mHasSubRecords)
+        mSubRecords = database->cachedSubs(line);
+    else
+        mSubRecords.clear();
+}
+
+void DescriptionWriter::releaseSubRecords()
+{
+    mSubRecords.clear();
+    mHasSubRecords = false;
+}
+
+const ObjectDataBase::SUBINDEX_DATA_T *DescriptionWriter::subRecord(quint8 line, quint16 index, quint8 sub)
+{
+    if (mHasSubRecords && line == mSubRecordsLine) {
+        // A complete cache holds every row: a record missing there is
+        // missing in the project.
+        const QMap<quint32, ObjectDataBase::SUBINDEX_DATA_T> &records = mSubRecords;
+        const auto it = records.constFind((quint32(index) << 8) | sub);
+        return it == records.constEnd() ? nullptr : &it.value();
+    }
+    mReadRecord = ObjectDataBase::SUBINDEX_DATA_T();
+    if (!database || !database->getSubIndexData(line, index, sub, mReadRecord))
+        return nullptr;
+    return &mReadRecord;
+}
+
+const ObjectDataBase::SUBINDEX_DATA_T &DescriptionWriter::noSubRecord()
+{
+    static const ObjectDataBase::SUBINDEX_DATA_T none;
+    return none;
+}

@@ -2,8 +2,10 @@
 #define DESCRIPTIONWRITER_H
 
 #include "abstractgenerator.h"
+#include "objectdatabase.h"
 #include "outputbuffer.h"
 
+#include <QMap>
 #include <QPointer>
 #include <QSaveFile>
 #include <QSet>
@@ -91,6 +93,17 @@ protected:
 
     const QString &label() const { return mLabel; }
 
+    // The line's sub-object records for the job, taken from the complete
+    // cache the model check leaves (shared, only read; nothing when the
+    // cache is not complete). releaseSubRecords drops them.
+    void takeSubRecords(quint8 line);
+    void releaseSubRecords();
+    // The record of one sub-object: from the records taken, else read from
+    // the project; null when there is none. Valid until the next call.
+    const ObjectDataBase::SUBINDEX_DATA_T *subRecord(quint8 line, quint16 index, quint8 sub);
+    // The record a missing sub-object counts with: every field at its default.
+    static const ObjectDataBase::SUBINDEX_DATA_T &noSubRecord();
+
     QPointer<QSaveFile> outputFile;
 
 private:
@@ -99,6 +112,10 @@ private:
     OutputBuffer mText;
     bool mAbortNoted = false;
     QSet<QString> mLineBreakNoted;
+    QMap<quint32, ObjectDataBase::SUBINDEX_DATA_T> mSubRecords;
+    bool mHasSubRecords = false;
+    quint8 mSubRecordsLine = 0;
+    ObjectDataBase::SUBINDEX_DATA_T mReadRecord;
 };
 
 #endif // DESCRIPTIONWRITER_H
