@@ -178,29 +178,18 @@ bool DescriptionWriter::abortSeen()
 
 void DescriptionWriter::takeSubRecords(quint8 line)
 {
-    mHasSubRecords = database && database->hasCompleteSubCache(line);
-    mSubRecordsLine = line;
-    if (mHasSubRecords)
-        mSubRecords = database->cachedSubs(line);
-    else
-        mSubRecords.clear();
+    mSubRecords.reset(database ? new LineSubRecords(*database, line) : nullptr);
 }
 
 void DescriptionWriter::releaseSubRecords()
 {
-    mSubRecords.clear();
-    mHasSubRecords = false;
+    mSubRecords.reset();
 }
 
 const ObjectDataBase::SUBINDEX_DATA_T *DescriptionWriter::subRecord(quint8 line, quint16 index, quint8 sub)
 {
-    if (mHasSubRecords && line == mSubRecordsLine) {
-        // A complete cache holds every row: a record missing there is
-        // missing in the project.
-        const QMap<quint32, ObjectDataBase::SUBINDEX_DATA_T> &records = mSubRecords;
-        const auto it = records.constFind((quint32(index) << 8) | sub);
-        return it == records.constEnd() ? nullptr : &it.value();
-    }
+    if (mSubRecords && mSubRecords->line() == line)
+        return mSubRecords->find(index, sub);
     mReadRecord = ObjectDataBase::SUBINDEX_DATA_T();
     if (!database || !database->getSubIndexData(line, index, sub, mReadRecord))
         return nullptr;

@@ -2,15 +2,17 @@
 #define DESCRIPTIONWRITER_H
 
 #include "abstractgenerator.h"
+#include "linesubrecords.h"
 #include "objectdatabase.h"
 #include "outputbuffer.h"
 
-#include <QMap>
 #include <QPointer>
 #include <QSaveFile>
 #include <QSet>
 #include <QString>
 #include <QStringList>
+
+#include <memory>
 
 // The common frame of the description and documentation writers: the
 // label, the writability test of the single-line file name, the start and
@@ -93,9 +95,8 @@ protected:
 
     const QString &label() const { return mLabel; }
 
-    // The line's sub-object records for the job, taken from the complete
-    // cache the model check leaves (shared, only read; nothing when the
-    // cache is not complete). releaseSubRecords drops them.
+    // The line's sub-object records for the job (see LineSubRecords);
+    // releaseSubRecords drops them.
     void takeSubRecords(quint8 line);
     void releaseSubRecords();
     // The record of one sub-object: from the records taken, else read from
@@ -112,9 +113,7 @@ private:
     OutputBuffer mText;
     bool mAbortNoted = false;
     QSet<QString> mLineBreakNoted;
-    QMap<quint32, ObjectDataBase::SUBINDEX_DATA_T> mSubRecords;
-    bool mHasSubRecords = false;
-    quint8 mSubRecordsLine = 0;
+    std::unique_ptr<LineSubRecords> mSubRecords;
     ObjectDataBase::SUBINDEX_DATA_T mReadRecord;
 };
 
