@@ -150,9 +150,15 @@ QList<quint8> ObjectDataBase::getSubIndices(quint8 line, quint16 index, quint8 f
         QMutexLocker cacheLock(&mCacheMutex);
         const auto lineIt = mSubCache.constFind(line);
         if (lineIt != mSubCache.constEnd() && mCompleteSubCache.contains(line)) {
+            // Gathered first, so the list is allocated once at its size.
+            quint8 subs[256];
+            int count = 0;
             for (auto it = lineIt->lowerBound(subCacheKey(index, first));
                  it != lineIt->constEnd() && (it.key() >> 8) == index; ++it)
-                result.append(quint8(it.key() & 0xFF));
+                subs[count++] = quint8(it.key() & 0xFF);
+            result.reserve(count);
+            for (int i = 0; i < count; ++i)
+                result.append(subs[i]);
             return result;
         }
     }

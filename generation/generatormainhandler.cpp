@@ -3,6 +3,7 @@
 #include "cliprojecthandler.h"
 
 #include "abstractgenerator.h"
+#include "linesubrecords.h"
 #include "modelchecker.h"
 #include "objectdatabase.h"
 #include "outputhandlerbase.h"
@@ -728,15 +729,15 @@ QList<QString> GeneratorMainHandler::getEdsDefines(quint8 line)
         if (metadata.contains(key) && !defines.contains(metadata.value(key)))
             defines << metadata.value(key);
     };
+    LineSubRecords records(*mDataBase, line);
     for (quint16 index : mDataBase->getIndices(line, 0x1000, 0xFFFF)) {
         ObjectDataBase::INDEX_DATA_T object;
         if (!mDataBase->getIndexData(line, index, object))
             continue;
         take(object.metadata);
         for (quint8 sub : mDataBase->getSubIndices(line, index, 0)) {
-            ObjectDataBase::SUBINDEX_DATA_T subData;
-            if (mDataBase->getSubIndexData(line, index, sub, subData))
-                take(subData.metadata);
+            if (const ObjectDataBase::SUBINDEX_DATA_T *subData = records.find(index, sub))
+                take(subData->metadata);
         }
     }
     return defines;

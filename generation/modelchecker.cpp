@@ -1,6 +1,7 @@
 #include "modelchecker.h"
 
 #include "ctext.h"
+#include "modelchecker_numbers.h"
 
 #include "objectdatabase.h"
 
@@ -87,11 +88,13 @@ namespace {
 
 // A value of a default or limit as a signed 64-bit number: decimal first,
 // then C notation, else 0.
-qint64 valueAsNumber(const QVariant &value)
+qint64 textAsNumber(const QString &text)
 {
-    const QString text = value.toString();
+    qint64 number = 0;
+    if (checknumbers::plainDecimal(text, number))
+        return number;
     bool ok = false;
-    qint64 number = text.toLongLong(&ok, 10);
+    number = text.toLongLong(&ok, 10);
     if (ok)
         return number;
     number = text.toLongLong(&ok, 0);
@@ -100,10 +103,13 @@ qint64 valueAsNumber(const QVariant &value)
 
 } // namespace
 
-bool ModelChecker::checkValues(CAN::CANopenDataType type, const QList<QVariant> &values)
+namespace {
+
+// The range a value of the data type may take.
+void typeRange(CAN::CANopenDataType type, qint64 &minimum, qint64 &maximum)
 {
-    qint64 minimum = 0;
-    qint64 maximum = std::numeric_limits<qint64>::max();
+    minimum = 0;
+    maximum = std::numeric_limits<qint64>::max();
     switch (type) {
     case CAN::BOOLEAN: minimum = 0; maximum = 1; break;
     case CAN::INTEGER8: minimum = -128; maximum = 127; break;
@@ -119,12 +125,30 @@ bool ModelChecker::checkValues(CAN::CANopenDataType type, const QList<QVariant> 
     case CAN::UNSIGNED48: maximum = 281474976710655LL; break;
     default: break; // 0 .. the largest signed 64-bit number
     }
+}
+
+} // namespace
+
+bool ModelChecker::checkValues(CAN::CANopenDataType type, const QList<QVariant> &values)
+{
+    qint64 minimum = 0;
+    qint64 maximum = 0;
+    typeRange(type, minimum, maximum);
     for (const QVariant &value : values) {
-        const qint64 number = valueAsNumber(value);
+        const qint64 number = textAsNumber(value.toString());
         if (number < minimum || number > maximum)
             return false;
     }
     return true;
+}
+
+bool ModelChecker::checkValue(CAN::CANopenDataType type, const QString &value)
+{
+    qint64 minimum = 0;
+    qint64 maximum = 0;
+    typeRange(type, minimum, maximum);
+    const qint64 number = textAsNumber(value);
+    return number >= minimum && number <= maximum;
 }
 
 QString ModelChecker::disableCob(QString cobId)

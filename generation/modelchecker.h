@@ -62,6 +62,8 @@ public:
     static bool getLimitsByBits(quint8 bits, bool isUnsigned, qint64 &minimum, qint64 &maximum);
     // Whether every value fits the data type's range.
     static bool checkValues(CAN::CANopenDataType type, const QList<QVariant> &values);
+    // Whether one value fits the data type's range (as checkValues).
+    static bool checkValue(CAN::CANopenDataType type, const QString &value);
     // The COB-ID text with the invalid bit (bit 31) set, keeping a node-ID
     // formula before the number.
     static QString disableCob(QString cobId);
@@ -156,6 +158,9 @@ protected:
     QPointer<ObjectDataBase> db;
     quint32 errorCount = 0;
     bool limitCheck = false;
+    // The warning that limits are checked per sub-object but not globally,
+    // translated once per check.
+    QString limitCheckOffText;
     bool noAutoCorrection = false;
     quint8 granularity = 0;
     FeatureSet featureLimits;

@@ -29,6 +29,7 @@ quint32 ModelChecker::startCANopenCheck(quint8 checkedLine, ObjectDataBase *data
     granularity = 8;
 
     limitCheck = checknumbers::cSigned(db->getGeneralSettingsValue(QStringLiteral("limit_check"))) == 1;
+    limitCheckOffText = tr("Limit Check is activated, but it is deactivated in the global settings.");
     db->setDescriptionSettingsLine(line);
     granularity = quint8(checknumbers::cUnsigned(db->getDescriptionSettingsValue(QStringLiteral("Granularity"))));
 

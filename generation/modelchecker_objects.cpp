@@ -6,6 +6,7 @@
 #include "objectdatabase.h"
 
 #include <QRegularExpression>
+#include <QStringBuilder>
 
 // Checks of one object and its sub-objects on the checked line.
 
@@ -30,6 +31,9 @@ bool isAddressableName(const QString &name)
 // An empty value reads as 0.
 bool defaultIsNumber(quint16 type, QString text)
 {
+    qint64 plain = 0;
+    if (checknumbers::plainDecimal(text, plain))
+        return true;
     text.remove(QStringLiteral("$nodeid+"), Qt::CaseInsensitive);
     text = text.trimmed();
     if (text.isEmpty())
@@ -141,14 +145,14 @@ void ModelChecker::checkSub(quint16 index, quint8 subIndex, CANopen::ObjectCode 
 {
     ObjectDataBase::SUBINDEX_DATA_T sub;
     db->getSubIndexData(line, index, subIndex, sub); // a missing one keeps the defaults
-    const QString where = QLatin1String("Object 0x") + objectIndexText(index) + QLatin1String("-0x")
-        + subIndexText(subIndex) + QLatin1String(": ");
+    // The findings' texts are each formed in one allocation.
+    const QString where = QLatin1String("Object 0x") % objectIndexText(index) % QLatin1String("-0x")
+        % subIndexText(subIndex) % QLatin1String(": ");
     const quint16 type = sub.datatype;
     const bool isString = type == CAN::VISIBLE_STRING || type == CAN::OCTET_STRING || type == CAN::DOMAIN;
 
     if (!limitCheck && sub.limitineds && index > 0x0FFF)
-        report(WarningPrefix + where
-               + tr("Limit Check is activated, but it is deactivated in the global settings."));
+        report(WarningPrefix % where % limitCheckOffText);
     if ((objectCode == CANopen::ARRAY || objectCode == CANopen::RECORD) && sub.name.isEmpty())
         reportError(ErrorPrefix + where + tr("The object does not have a name. (Required for EDS)"));
     if (sub.implementation == 2) {
@@ -188,10 +192,9 @@ void ModelChecker::checkSub(quint16 index, quint8 subIndex, CANopen::ObjectCode 
                              "strings. Use 'Managed Const' or 'Variable' instead."));
     }
     if (!isString && type != CAN::UTF8_STRING) {
-        QList<QVariant> values{sub.defaultvalue};
-        if (sub.limitineds)
-            values << sub.lowlimit << sub.uplimit;
-        if (!checkValues(CAN::CANopenDataType(type), values))
+        const CAN::CANopenDataType dataType = CAN::CANopenDataType(type);
+        if (!checkValue(dataType, sub.defaultvalue)
+            || (sub.limitineds && (!checkValue(dataType, sub.lowlimit) || !checkValue(dataType, sub.uplimit))))
             reportError(ErrorPrefix + where
                         + tr("The values of the limits or defaultvalue does to fit to the datatype."));
         // A default the generated file cannot read as a number would go
@@ -204,8 +207,10 @@ void ModelChecker::checkSub(quint16 index, quint8 subIndex, CANopen::ObjectCode 
     if (type == CAN::NO_DATATYPE)
         reportError(ErrorPrefix + where + tr("Unknown or unsupported datatype."));
     if (!isString && sub.limitineds) {
-        bool isNumber = false;
-        const qint64 value = sub.defaultvalue.toLongLong(&isNumber, 0);
+        qint64 value = 0;
+        bool isNumber = checknumbers::plainDecimal(sub.defaultvalue, value);
+        if (!isNumber)
+            value = sub.defaultvalue.toLongLong(&isNumber, 0);
         if (isNumber) {
             const qint64 low = checknumbers::cSigned(sub.lowlimit);
             const qint64 up = checknumbers::cSigned(sub.uplimit);

@@ -6,61 +6,77 @@ void OutputBuffer::start(QIODevice *device, qint64 sizeHint)
 {
     mDevice = device;
     mHandedOver = 0;
-    mBuffer.resize(0);
-    mBuffer.reserve(int(qBound<qint64>(64 * 1024, sizeHint + sizeHint / 8, kBlock + kBlock / 4)));
+    mUsed = 0;
+    mBuffer.resize(int(qBound<qint64>(64 * 1024, sizeHint + sizeHint / 8, kBlock + kBlock / 4)));
+    mData = mBuffer.data();
+    mCapacity = mBuffer.size();
 }
 
 void OutputBuffer::finish()
 {
-    if (mDevice && !mBuffer.isEmpty())
+    if (mDevice && mUsed > 0)
         handOver();
     mDevice = nullptr;
+    mUsed = 0;
     mBuffer.clear();
     mBuffer.squeeze();
+    mData = nullptr;
+    mCapacity = 0;
+}
+
+void OutputBuffer::grow(int count)
+{
+    const qint64 wanted = qMax<qint64>(qint64(mCapacity) * 2, qint64(mUsed) + count + 64 * 1024);
+    mBuffer.resize(int(wanted));
+    mData = mBuffer.data();
+    mCapacity = mBuffer.size();
 }
 
 void OutputBuffer::handOver()
 {
     // A failed write is remembered by the file and fails its commit.
     if (mDevice)
-        mDevice->write(mBuffer.constData(), mBuffer.size());
-    mHandedOver += mBuffer.size();
-    mBuffer.resize(0);
+        mDevice->write(mData, mUsed);
+    mHandedOver += mUsed;
+    mUsed = 0;
 }
 
+// Most generated text is ASCII. Whether a text is, is told by an OR over
+// all of it, and the copy narrows each character: two loops without an
+// early exit, which the compiler runs many characters at a time.
 void OutputBuffer::append(const QChar *data, int size)
 {
     if (size <= 0)
         return;
-    // One pass: the characters are copied while they are ASCII; a text
-    // with others is converted as a whole instead.
-    const int start = mBuffer.size();
-    mBuffer.resize(start + size);
-    char *out = mBuffer.data() + start;
-    int at = 0;
-    for (; at < size; ++at) {
-        const ushort c = data[at].unicode();
-        if (c >= 0x80)
-            break;
-        out[at] = char(c);
-    }
-    if (at < size) {
-        mBuffer.resize(start);
-        mBuffer += QString::fromRawData(data, size).toUtf8();
+    const ushort *chars = reinterpret_cast<const ushort *>(data);
+    ushort any = 0;
+    for (int at = 0; at < size; ++at)
+        any |= chars[at];
+    if (any < 0x80) {
+        char *out = room(size);
+        for (int at = 0; at < size; ++at)
+            out[at] = char(chars[at]);
+        mUsed += size;
+    } else {
+        const QByteArray utf8 = QString::fromRawData(data, size).toUtf8();
+        appendBytes(utf8.constData(), utf8.size());
     }
     handOverFullBlock();
 }
 
 OutputBuffer &OutputBuffer::operator<<(QLatin1String text)
 {
-    const char *data = text.data();
-    int at = 0;
-    while (at < text.size() && uchar(data[at]) < 0x80)
-        ++at;
-    if (at == text.size())
-        mBuffer.append(data, text.size());
-    else
-        mBuffer += QString(text).toUtf8();
+    const uchar *data = reinterpret_cast<const uchar *>(text.data());
+    const int size = text.size();
+    uchar any = 0;
+    for (int at = 0; at < size; ++at)
+        any |= data[at];
+    if (any < 0x80) {
+        appendBytes(text.data(), size);
+    } else {
+        const QByteArray utf8 = QString(text).toUtf8();
+        appendBytes(utf8.constData(), utf8.size());
+    }
     handOverFullBlock();
     return *this;
 }
@@ -73,14 +89,14 @@ OutputBuffer &OutputBuffer::number(quint64 value)
         digits[19 - count++] = char('0' + value % 10);
         value /= 10;
     } while (value != 0);
-    mBuffer.append(digits + 20 - count, count);
+    appendBytes(digits + 20 - count, count);
     return *this;
 }
 
 OutputBuffer &OutputBuffer::number(qint64 value)
 {
     if (value < 0) {
-        mBuffer.append('-');
+        *this << '-';
         return number(quint64(0) - quint64(value));
     }
     return number(quint64(value));
@@ -95,15 +111,19 @@ OutputBuffer &OutputBuffer::hex(quint32 value, int width)
         buffer[7 - count++] = digits[value & 0xF];
         value >>= 4;
     } while (value != 0);
-    for (int i = count; i < width; ++i)
-        mBuffer.append('0');
-    mBuffer.append(buffer + 8 - count, count);
+    if (width > count) {
+        std::memset(room(width - count), '0', size_t(width - count));
+        mUsed += width - count;
+    }
+    appendBytes(buffer + 8 - count, count);
     return *this;
 }
 
 OutputBuffer &OutputBuffer::pad(int count)
 {
-    if (count > 0)
-        mBuffer.append(count, ' ');
+    if (count > 0) {
+        std::memset(room(count), ' ', size_t(count));
+        mUsed += count;
+    }
     return *this;
 }

@@ -5,6 +5,8 @@
 #include <QLatin1String>
 #include <QString>
 
+#include <cstring>
+
 class QIODevice;
 
 // The text of one output file gathered as UTF-8 bytes and handed to the
@@ -16,6 +18,10 @@ class QIODevice;
 class OutputBuffer
 {
 public:
+    OutputBuffer() = default;
+    OutputBuffer(const OutputBuffer &) = delete;
+    OutputBuffer &operator=(const OutputBuffer &) = delete;
+
     // The buffer goes to the device in blocks of this size.
     static constexpr int kBlock = 1024 * 1024;
 
@@ -25,7 +31,7 @@ public:
     // Hands what is buffered to the device and keeps the buffer.
     void flush()
     {
-        if (!mBuffer.isEmpty())
+        if (mUsed > 0)
             handOver();
     }
     // Hands the rest to the device and releases the buffer; the device
@@ -42,7 +48,8 @@ public:
     OutputBuffer &operator<<(const char *text) { return *this << QLatin1String(text); }
     OutputBuffer &operator<<(char c)
     {
-        mBuffer.append(c);
+        *room(1) = c;
+        ++mUsed;
         return *this;
     }
     // Numbers go through number(): none is taken for a character.
@@ -69,19 +76,40 @@ public:
     OutputBuffer &pad(int count);
 
     // Bytes of the file gathered so far (written and buffered).
-    qint64 size() const { return mHandedOver + mBuffer.size(); }
+    qint64 size() const { return mHandedOver + mUsed; }
 
 private:
+    // Room for count more bytes at the end of what is gathered; the caller
+    // writes them and counts them into mUsed.
+    char *room(int count)
+    {
+        if (mUsed + count > mCapacity)
+            grow(count);
+        return mData + mUsed;
+    }
+    void grow(int count);
+    void appendBytes(const char *data, int size)
+    {
+        if (size <= 0)
+            return;
+        std::memcpy(room(size), data, size_t(size));
+        mUsed += size;
+    }
     void append(const QChar *data, int size);
     void handOverFullBlock()
     {
-        if (mBuffer.size() >= kBlock)
+        if (mUsed >= kBlock)
             handOver();
     }
     void handOver();
 
     QIODevice *mDevice = nullptr;
+    // The storage: mCapacity bytes at mData, of which the first mUsed are
+    // gathered text.
     QByteArray mBuffer;
+    char *mData = nullptr;
+    int mUsed = 0;
+    int mCapacity = 0;
     qint64 mHandedOver = 0;
 };
 

@@ -1,5 +1,6 @@
 #include "definesectionwriter.h"
 
+#include "linesubrecords.h"
 #include "objectdatabase.h"
 
 #include <QCoreApplication>
@@ -628,13 +629,14 @@ QString DefineSectionWriter::dataTypeSwitches() const
     bool utf8Strings = false;
     for (quint8 node : realLines()) {
         const QList<quint16> indices = database->getIndices(node, 0x1000, 0xFFFF);
+        LineSubRecords records(*database, node);
         for (quint16 index : indices) {
             const QList<quint8> subs = database->getSubIndices(node, index, 0);
             for (quint8 sub : subs) {
-                ObjectDataBase::SUBINDEX_DATA_T data;
-                if (!database->getSubIndexData(node, index, sub, data))
+                const ObjectDataBase::SUBINDEX_DATA_T *data = records.find(index, sub);
+                if (!data)
                     continue;
-                switch (data.datatype) {
+                switch (data->datatype) {
                 case CAN::TIME_OF_DAY:
                 case CAN::TIME_DIFFERENCE:
                 case CAN::UNSIGNED24:

@@ -1,5 +1,7 @@
 #include "virtualobjectwalk.h"
 
+#include "linesubrecords.h"
+
 #include <algorithm>
 
 namespace {
@@ -34,10 +36,11 @@ QList<quint8> VirtualObjectWalk::consideredLines(ObjectDataBase &database)
 bool VirtualObjectWalk::present(ObjectDataBase &database)
 {
     for (quint8 line : consideredLines(database)) {
+        LineSubRecords records(database, line);
         for (quint16 index : database.getIndices(line, 0x1000, 0xFFFF)) {
             for (quint8 sub : database.getSubIndices(line, index, 0)) {
-                ObjectDataBase::SUBINDEX_DATA_T data;
-                if (database.getSubIndexData(line, index, sub, data) && data.implementation == VirtualObject)
+                const ObjectDataBase::SUBINDEX_DATA_T *data = records.find(index, sub);
+                if (data && data->implementation == VirtualObject)
                     return true;
             }
         }
@@ -96,6 +99,7 @@ VirtualObjectWalk::VirtualObjectWalk(ObjectDataBase &database)
     QMap<quint32, ObjectRange> line0Objects; // index -> described rows on line 0
 
     for (quint8 line : qAsConst(mLines)) {
+        LineSubRecords records(database, line);
         for (quint16 index : database.getIndices(line, 0x1000, 0xFFFF)) {
             const QList<quint8> subs = database.getSubIndices(line, index, 0);
             if (subs.isEmpty())
@@ -106,13 +110,14 @@ VirtualObjectWalk::VirtualObjectWalk(ObjectDataBase &database)
             bool inCompactRun = false;
             bool sharedObject = false;
             for (quint8 sub : subs) {
-                ObjectDataBase::SUBINDEX_DATA_T data;
-                if (!database.getSubIndexData(line, index, sub, data))
+                const ObjectDataBase::SUBINDEX_DATA_T *record = records.find(index, sub);
+                if (!record)
                     continue;
                 if (sub == 0)
-                    sharedObject = data.sharedlines;
-                if (data.implementation != VirtualObject)
+                    sharedObject = record->sharedlines;
+                if (record->implementation != VirtualObject)
                     continue;
+                ObjectDataBase::SUBINDEX_DATA_T data = *record;
                 anyVirtual = true;
                 if (line != 0 && data.sharedlines)
                     continue; // described on line 0

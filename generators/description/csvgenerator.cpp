@@ -21,36 +21,34 @@ bool CSVGenerator::documentSubIndex(quint16 index, quint8 subIndex, const Object
     if (!outputFile)
         return false;
 
-    const auto yesNo = [](bool flag) { return flag ? QStringLiteral("yes") : QStringLiteral("no"); };
-    QString name = Helper::substituteVariables(object.name, index, 0);
+    const auto yesNo = [](bool flag) { return flag ? QLatin1String("yes") : QLatin1String("no"); };
+    Row row(*this, index, subIndex);
+    row.hex0x(index, 4).hex0x(subIndex, 2);
+    const QString name = Helper::substituteVariables(object.name, index, 0);
     if (object.objecttype != CANopen::VAR)
-        name += QLatin1Char(' ') + Helper::substituteVariables(sub.name, index, subIndex);
-    QString code;
+        row.joined(name, Helper::substituteVariables(sub.name, index, subIndex));
+    else
+        row.text(name);
+    row.text(COHelper::index2DataTypeString(sub.datatype)).text(sub.accesstype).value(sub.datatype, sub.defaultvalue);
+    if (sub.implementation == 2)
+        row.text(Helper::substituteVariables(sub.varname, index, subIndex));
+    else
+        row.word(QLatin1String("NONE"));
+    row.text(sub.lowlimit)
+        .text(sub.uplimit)
+        .word(yesNo(sub.defaultineds))
+        .word(yesNo(sub.limitineds))
+        .word(yesNo(sub.refuseread))
+        .word(yesNo(sub.refusewrite));
+    row.number(sub.writedefaulttoeds).text(implementationName(sub.implementation)).number(quint32(sub.size));
     if (subIndex == 0 && object.objecttype == CANopen::ARRAY)
-        code = QStringLiteral("ARRAY");
+        row.word(QLatin1String("ARRAY"));
     else if (subIndex == 0 && object.objecttype == CANopen::RECORD)
-        code = QStringLiteral("RECORD");
-
-    const QStringList fields{
-        indexText(index),
-        subText(subIndex),
-        name,
-        COHelper::index2DataTypeString(sub.datatype),
-        sub.accesstype,
-        renderValue(sub.datatype, sub.defaultvalue),
-        sub.implementation == 2 ? Helper::substituteVariables(sub.varname, index, subIndex) : QStringLiteral("NONE"),
-        sub.lowlimit,
-        sub.uplimit,
-        yesNo(sub.defaultineds),
-        yesNo(sub.limitineds),
-        yesNo(sub.refuseread),
-        yesNo(sub.refusewrite),
-        QString::number(sub.writedefaulttoeds),
-        implementationName(sub.implementation),
-        QString::number(quint32(sub.size)),
-        code,
-        sub.pdomapping.getCSVStringValue()};
-    writeRow(index, subIndex, fields);
+        row.word(QLatin1String("RECORD"));
+    else
+        row.empty();
+    row.text(sub.pdomapping.getCSVStringValue());
+    row.end();
     return true;
 }
 

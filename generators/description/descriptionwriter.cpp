@@ -175,3 +175,29 @@ bool DescriptionWriter::abortSeen()
     return true;
 }
 
+
+void DescriptionWriter::takeSubRecords(quint8 line)
+{
+    mSubRecords.reset(database ? new LineSubRecords(*database, line) : nullptr);
+}
+
+void DescriptionWriter::releaseSubRecords()
+{
+    mSubRecords.reset();
+}
+
+const ObjectDataBase::SUBINDEX_DATA_T *DescriptionWriter::subRecord(quint8 line, quint16 index, quint8 sub)
+{
+    if (mSubRecords && mSubRecords->line() == line)
+        return mSubRecords->find(index, sub);
+    mReadRecord = ObjectDataBase::SUBINDEX_DATA_T();
+    if (!database || !database->getSubIndexData(line, index, sub, mReadRecord))
+        return nullptr;
+    return &mReadRecord;
+}
+
+const ObjectDataBase::SUBINDEX_DATA_T &DescriptionWriter::noSubRecord()
+{
+    static const ObjectDataBase::SUBINDEX_DATA_T none;
+    return none;
+}

@@ -2,6 +2,8 @@
 #define DESCRIPTIONWRITER_H
 
 #include "abstractgenerator.h"
+#include "linesubrecords.h"
+#include "objectdatabase.h"
 #include "outputbuffer.h"
 
 #include <QPointer>
@@ -9,6 +11,8 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+
+#include <memory>
 
 // The common frame of the description and documentation writers: the
 // label, the writability test of the single-line file name, the start and
@@ -91,6 +95,16 @@ protected:
 
     const QString &label() const { return mLabel; }
 
+    // The line's sub-object records for the job (see LineSubRecords);
+    // releaseSubRecords drops them.
+    void takeSubRecords(quint8 line);
+    void releaseSubRecords();
+    // The record of one sub-object: from the records taken, else read from
+    // the project; null when there is none. Valid until the next call.
+    const ObjectDataBase::SUBINDEX_DATA_T *subRecord(quint8 line, quint16 index, quint8 sub);
+    // The record a missing sub-object counts with: every field at its default.
+    static const ObjectDataBase::SUBINDEX_DATA_T &noSubRecord();
+
     QPointer<QSaveFile> outputFile;
 
 private:
@@ -99,6 +113,8 @@ private:
     OutputBuffer mText;
     bool mAbortNoted = false;
     QSet<QString> mLineBreakNoted;
+    std::unique_ptr<LineSubRecords> mSubRecords;
+    ObjectDataBase::SUBINDEX_DATA_T mReadRecord;
 };
 
 #endif // DESCRIPTIONWRITER_H

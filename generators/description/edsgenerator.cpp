@@ -80,11 +80,13 @@ void EDSGenerator::doJob()
         indices.removeAll(0x1030);
         indices.removeAll(0x1032);
     }
+    takeSubRecords(activeLine);
     for (quint16 index : qAsConst(indices)) {
         if (abortSeen())
             break;
         generateIndexSection(index);
     }
+    releaseSubRecords();
     emit progress(98);
     writeAdditionalSections();
     finishOutputFile();
@@ -245,10 +247,10 @@ QList<quint8> EDSGenerator::reduceSubList(quint8 line, quint16 index, QList<quin
                                           const QString &define)
 {
     QList<quint8> result;
+    static const QMap<QString, QString> noMetadata;
     for (quint8 sub : subIndices) {
-        ObjectDataBase::SUBINDEX_DATA_T record;
-        database->getSubIndexData(line, index, sub, record);
-        if (belongsTo(record.metadata, define))
+        const ObjectDataBase::SUBINDEX_DATA_T *record = subRecord(line, index, sub);
+        if (belongsTo(record ? record->metadata : noMetadata, define))
             result << sub;
     }
     return result;
@@ -310,23 +312,26 @@ bool EDSGenerator::generateIndexSection(quint16 index)
         out.number(subs.size()) << '\n';
         out << descriptionLines(object.description);
         for (quint8 s : subs) {
-            ObjectDataBase::SUBINDEX_DATA_T sub;
-            database->getSubIndexData(line, index, s, sub);
+            const ObjectDataBase::SUBINDEX_DATA_T *record = subRecord(line, index, s);
+            const ObjectDataBase::SUBINDEX_DATA_T &sub = record ? *record : noSubRecord();
             out << "\n[";
             out.hex(index, 4) << "sub";
             out.hex(s, 1) << "]\n";
             mItemSub = s;
             out << "ParameterName=" << singleLine(Helper::substituteVariables(sub.name, index, s), index, s)
                 << "\nObjectType=7\n";
-            if (index >= 0x2000 && s == 0 && !subs.isEmpty())
-                sub.defaultvalue = QString::number(subs.last());
-            appendSubInfo(out, sub);
+            if (index >= 0x2000 && s == 0 && !subs.isEmpty()) {
+                ObjectDataBase::SUBINDEX_DATA_T counted = sub;
+                counted.defaultvalue = QString::number(subs.last());
+                appendSubInfo(out, counted);
+            } else {
+                appendSubInfo(out, sub);
+            }
         }
     } else if (object.objecttype == CANopen::VAR || object.objecttype == 2) {
-        ObjectDataBase::SUBINDEX_DATA_T sub;
-        database->getSubIndexData(line, index, 0, sub);
+        const ObjectDataBase::SUBINDEX_DATA_T *record = subRecord(line, index, 0);
         mItemSub = 0;
-        appendSubInfo(out, sub);
+        appendSubInfo(out, record ? *record : noSubRecord());
         out << descriptionLines(object.description);
     }
     out << '\n';

@@ -117,13 +117,14 @@ void HTMLGenerator::describeIndex(quint16 index)
 
 void HTMLGenerator::describeSubIndex(quint16 index, quint8 subIndex)
 {
-    ObjectDataBase::SUBINDEX_DATA_T sub;
     OutputBuffer &out = text();
     // The break before the table is written also for a sub-index that
     // cannot be read.
     out << " <br/>\n";
-    if (!database->getSubIndexData(activeLine, index, subIndex, sub))
+    const ObjectDataBase::SUBINDEX_DATA_T *record = subRecord(activeLine, index, subIndex);
+    if (!record)
         return;
+    const ObjectDataBase::SUBINDEX_DATA_T &sub = *record;
     out << "  <table border=\"1\" width=\"600\">\n";
     auto row = [&](const char *first, const QString &second) {
         out << mRows.open() << first << "    <td>" << second << "</td>\n   </tr>\n";
@@ -178,12 +179,14 @@ void HTMLGenerator::doJob()
         QThread::yieldCurrentThread();
     }
     write(QStringLiteral("  </div>\n  <div class=\"center\">\n"));
+    takeSubRecords(activeLine);
     for (quint16 index : indices) {
         if (abortSeen())
             break;
         describeIndex(index);
         QThread::yieldCurrentThread();
     }
+    releaseSubRecords();
     write(QStringLiteral("  </div>\n  </body>\n </html>\n"));
     finishOutputFile();
 }

@@ -26,19 +26,20 @@ bool ICSVGenerator::documentIndex(quint16 index, const ObjectDataBase::INDEX_DAT
     if (!outputFile || !sub0 || object.objecttype == CANopen::VAR)
         return false;
 
-    QString code;
+    Row row(*this, index, -1);
+    row.hex0x(index, 4).empty();
     if (object.objecttype == CANopen::ARRAY)
-        code = QStringLiteral("ARRAY");
+        row.word(QLatin1String("ARRAY"));
     else if (object.objecttype == CANopen::RECORD)
-        code = QStringLiteral("RECORD");
-    QStringList fields{indexText(index), QString(), code, COHelper::index2DataTypeString(object.datatype),
-                       Helper::substituteVariables(object.name, index, 0), QString(), QString(), QString(),
-                       QString(), QString(), QString()};
+        row.word(QLatin1String("RECORD"));
+    else
+        row.empty();
+    row.text(COHelper::index2DataTypeString(object.datatype))
+        .text(Helper::substituteVariables(object.name, index, 0))
+        .empty(6);
     if (mIncludeDescription)
-        fields << object.description.simplified();
-    for (int i = 0; i < 6; ++i)
-        fields << QString();
-    writeRow(index, -1, fields);
+        row.text(object.description.simplified());
+    row.empty(6).end();
     return true;
 }
 
@@ -50,24 +51,32 @@ bool ICSVGenerator::documentSubIndex(quint16 index, quint8 subIndex, const Objec
 
     const bool varSub0 = subIndex == 0 && object.objecttype == CANopen::VAR;
     const bool arraySub0 = subIndex == 0 && object.objecttype == CANopen::ARRAY;
-    QStringList fields{
-        indexText(index),
-        subText(subIndex),
-        varSub0 ? QStringLiteral("VARIABLE") : QString(),
-        COHelper::index2DataTypeString(arraySub0 ? object.datatype : sub.datatype),
-        Helper::substituteVariables(sub.name, index, subIndex),
-        sub.implementation == 2 ? Helper::substituteVariables(sub.varname, index, subIndex) : QString(),
-        sub.accesstype,
-        sub.pdomapping.getCSVStringValue(),
-        sub.defaultineds ? QStringLiteral("1") : QStringLiteral("0"),
-        QString::number(sub.writedefaulttoeds),
-        renderValue(sub.datatype, sub.defaultvalue)};
+    Row row(*this, index, subIndex);
+    row.hex0x(index, 4).hex0x(subIndex, 2);
+    if (varSub0)
+        row.word(QLatin1String("VARIABLE"));
+    else
+        row.empty();
+    row.text(COHelper::index2DataTypeString(arraySub0 ? object.datatype : sub.datatype))
+        .text(Helper::substituteVariables(sub.name, index, subIndex));
+    if (sub.implementation == 2)
+        row.text(Helper::substituteVariables(sub.varname, index, subIndex));
+    else
+        row.empty();
+    row.text(sub.accesstype)
+        .text(sub.pdomapping.getCSVStringValue())
+        .word(sub.defaultineds ? QLatin1String("1") : QLatin1String("0"))
+        .number(sub.writedefaulttoeds)
+        .value(sub.datatype, sub.defaultvalue);
     if (mIncludeDescription)
-        fields << (varSub0 ? object.description : sub.description).simplified();
-    fields << QString::number(quint32(sub.size)) << implementationName(sub.implementation)
-           << (sub.limitineds ? QStringLiteral("yes") : QStringLiteral("no")) << sub.lowlimit << sub.uplimit
-           << (sub.nvstorage != 0 ? QStringLiteral("yes") : QStringLiteral("no"));
-    writeRow(index, subIndex, fields);
+        row.text((varSub0 ? object.description : sub.description).simplified());
+    row.number(sub.size)
+        .text(implementationName(sub.implementation))
+        .word(sub.limitineds ? QLatin1String("yes") : QLatin1String("no"))
+        .text(sub.lowlimit)
+        .text(sub.uplimit)
+        .word(sub.nvstorage != 0 ? QLatin1String("yes") : QLatin1String("no"))
+        .end();
     return true;
 }
 

@@ -128,31 +128,116 @@ QString ObjectListWriter::renderValue(quint16 dataType, const QString &value)
     return value;
 }
 
-void ObjectListWriter::writeRow(quint16 index, int sub, const QStringList &fields)
+ObjectListWriter::Row::Row(ObjectListWriter &writer, quint16 index, int sub)
+    : mWriter(writer)
+    , mOut(writer.text())
+    , mIndex(index)
+    , mSub(sub)
 {
-    // A line break would start a new row: each is written as a blank. One
-    // scan of a field finds line breaks and commas; a field without line
-    // breaks goes into the file's buffer as it is.
-    OutputBuffer &out = text();
-    bool comma = false;
-    for (int i = 0; i < fields.size(); ++i) {
-        const QString &field = fields.at(i);
-        if (i > 0)
-            out << ',';
-        bool lineBreak = false;
-        for (const QChar c : field) {
-            const ushort u = c.unicode();
-            if (u == ',')
-                comma = true;
-            else if (u == '\n' || u == '\r')
-                lineBreak = true;
-        }
-        out << (lineBreak ? singleLine(field, index, sub) : field);
+}
+
+bool ObjectListWriter::Row::scan(const QString &field)
+{
+    bool lineBreak = false;
+    for (const QChar c : field) {
+        const ushort u = c.unicode();
+        if (u == ',')
+            mComma = true;
+        else if (u == '\n' || u == '\r')
+            lineBreak = true;
     }
-    if (comma)
-        addHint(tr("%1: a text contains a comma; the object list cannot be read back as written.")
-                    .arg(itemName(index, sub)));
-    out << '\n';
+    return lineBreak;
+}
+
+ObjectListWriter::Row &ObjectListWriter::Row::text(const QString &field)
+{
+    // A line break would start a new row: each is written as a blank.
+    separate();
+    if (scan(field))
+        mOut << mWriter.singleLine(field, mIndex, mSub);
+    else
+        mOut << field;
+    return *this;
+}
+
+ObjectListWriter::Row &ObjectListWriter::Row::joined(const QString &first, const QString &second)
+{
+    separate();
+    const bool firstBreak = scan(first);
+    const bool secondBreak = scan(second);
+    if (firstBreak || secondBreak)
+        mOut << mWriter.singleLine(first + QLatin1Char(' ') + second, mIndex, mSub);
+    else
+        mOut << first << ' ' << second;
+    return *this;
+}
+
+ObjectListWriter::Row &ObjectListWriter::Row::word(QLatin1String field)
+{
+    separate();
+    mOut << field;
+    return *this;
+}
+
+ObjectListWriter::Row &ObjectListWriter::Row::hex0x(quint32 value, int width)
+{
+    separate();
+    mOut << "0x";
+    mOut.hex(value, width);
+    return *this;
+}
+
+ObjectListWriter::Row &ObjectListWriter::Row::number(quint64 value)
+{
+    separate();
+    mOut.number(value);
+    return *this;
+}
+
+ObjectListWriter::Row &ObjectListWriter::Row::empty(int count)
+{
+    for (int i = 0; i < count; ++i)
+        separate();
+    return *this;
+}
+
+ObjectListWriter::Row &ObjectListWriter::Row::value(quint16 dataType, const QString &value)
+{
+    // Integers, the most frequent values, are formatted in the buffer; the
+    // rest as renderValue forms them.
+    bool ok = false;
+    switch (parseKind(dataType)) {
+    case Parse::SignedInt: {
+        const int number = value.toInt(&ok, 0);
+        if (!ok)
+            return text(value);
+        separate();
+        mOut.number(number);
+        return *this;
+    }
+    case Parse::Unsigned16: {
+        const ushort number = value.toUShort(&ok, 0);
+        if (!ok || hasSign(value))
+            return text(value);
+        return this->number(number);
+    }
+    case Parse::Unsigned32: {
+        const uint number = value.toUInt(&ok, 0);
+        if (!ok || hasSign(value))
+            return text(value);
+        return this->number(number);
+    }
+    default:
+        return text(renderValue(dataType, value));
+    }
+}
+
+void ObjectListWriter::Row::end()
+{
+    if (mComma)
+        mWriter.addHint(ObjectListWriter::tr("%1: a text contains a comma; the object list cannot be read back as written.")
+                            .arg(itemName(mIndex, mSub)));
+    mOut << '\n';
 }
 
 void ObjectListWriter::writeBlankLine()

@@ -42,8 +42,45 @@ protected:
     virtual bool documentSubIndex(quint16 index, quint8 subIndex, const ObjectDataBase::INDEX_DATA_T &object,
                                   const ObjectDataBase::SUBINDEX_DATA_T &sub) = 0;
 
-    // Writes one row (fields joined by ",").
-    void writeRow(quint16 index, int sub, const QStringList &fields);
+    // One row built straight into the file's buffer, its fields joined by
+    // ",". Texts of the project are scanned once for commas and line
+    // breaks; words and numbers the writer forms itself hold neither.
+    class Row
+    {
+    public:
+        // sub is -1 for an object's own row.
+        Row(ObjectListWriter &writer, quint16 index, int sub);
+        // A text of the project.
+        Row &text(const QString &field);
+        // first, a blank and second as one field (an object's and its
+        // sub-index's name).
+        Row &joined(const QString &first, const QString &second);
+        Row &word(QLatin1String field);
+        Row &hex0x(quint32 value, int width);
+        Row &number(quint64 value);
+        Row &empty(int count = 1);
+        // The default value as renderValue gives it.
+        Row &value(quint16 dataType, const QString &value);
+        // Ends the line; a comma in a text is noted once for the row.
+        void end();
+
+    private:
+        void separate()
+        {
+            if (mFields++ > 0)
+                mOut << ',';
+        }
+        // Whether field holds a line break; notes a comma.
+        bool scan(const QString &field);
+
+        ObjectListWriter &mWriter;
+        OutputBuffer &mOut;
+        quint16 mIndex;
+        int mSub;
+        int mFields = 0;
+        bool mComma = false;
+    };
+
     void writeBlankLine();
 
 private:

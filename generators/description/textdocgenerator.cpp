@@ -52,9 +52,10 @@ bool TextDocGenerator::documentIndex(quint8 line, quint16 index)
 
 bool TextDocGenerator::documentSubIndex(quint8 line, quint16 index, quint8 subIndex)
 {
-    ObjectDataBase::SUBINDEX_DATA_T sub;
-    if (!outputFile || !database->getSubIndexData(line, index, subIndex, sub))
+    const ObjectDataBase::SUBINDEX_DATA_T *record = outputFile ? subRecord(line, index, subIndex) : nullptr;
+    if (!record)
         return false;
+    const ObjectDataBase::SUBINDEX_DATA_T &sub = *record;
     OutputBuffer &out = text();
     out << "  Sub:          0x";
     out.hex(subIndex, 2) << " - " << Helper::substituteVariables(sub.name, index, subIndex) << '\n';
@@ -74,6 +75,7 @@ void TextDocGenerator::doJob()
     JobScope scope(this);
     if (!database || !prepareOutputFile())
         return;
+    takeSubRecords(activeLine);
     const QList<quint16> indices = database->getIndices(activeLine, 0x1000, 0xFFFF);
     for (quint16 index : indices) {
         if (abortSeen())
@@ -83,6 +85,7 @@ void TextDocGenerator::doJob()
             documentSubIndex(activeLine, index, sub);
         QThread::yieldCurrentThread();
     }
+    releaseSubRecords();
     finishOutputFile();
 }
 

@@ -1,4 +1,5 @@
 #include "modelchecker.h"
+#include "modelchecker_numbers.h"
 #include "objectdatabase.h"
 
 #include <QtTest>
@@ -28,6 +29,9 @@ private slots:
     void limitsByBits();
     void checkValues_data();
     void checkValues();
+    // C notation, the plain decimal form included, as every check reads it.
+    void cSigned_data();
+    void cSigned();
     void disableCob_data();
     void disableCob();
     void mappingRules_data();
@@ -130,6 +134,36 @@ void TestModelCheckerCore::checkValues()
     QFETCH(QVariantList, values);
     QFETCH(bool, fits);
     QCOMPARE(ModelChecker::checkValues(CAN::CANopenDataType(type), values), fits);
+    if (values.size() == 1)
+        QCOMPARE(ModelChecker::checkValue(CAN::CANopenDataType(type), values.first().toString()), fits);
+}
+
+void TestModelCheckerCore::cSigned_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<qint64>("value");
+    QTest::newRow("zero") << "0" << qint64(0);
+    QTest::newRow("minus zero") << "-0" << qint64(0);
+    QTest::newRow("decimal") << "42" << qint64(42);
+    QTest::newRow("negative") << "-42" << qint64(-42);
+    QTest::newRow("leading zero is octal") << "010" << qint64(8);
+    QTest::newRow("negative octal") << "-010" << qint64(-8);
+    QTest::newRow("hexadecimal") << "0x1F" << qint64(31);
+    QTest::newRow("18 digits") << "999999999999999999" << qint64(999999999999999999LL);
+    QTest::newRow("19 digits") << "9223372036854775807" << std::numeric_limits<qint64>::max();
+    QTest::newRow("too large") << "9223372036854775808" << qint64(0);
+    QTest::newRow("blanks around") << " 7 " << qint64(7);
+    QTest::newRow("plus sign") << "+7" << qint64(7);
+    QTest::newRow("sign alone") << "-" << qint64(0);
+    QTest::newRow("empty") << "" << qint64(0);
+    QTest::newRow("trailing letter") << "12a" << qint64(0);
+}
+
+void TestModelCheckerCore::cSigned()
+{
+    QFETCH(QString, text);
+    QFETCH(qint64, value);
+    QCOMPARE(checknumbers::cSigned(text), value);
 }
 
 void TestModelCheckerCore::disableCob_data()

@@ -16,6 +16,7 @@ private slots:
     void numbers();
     void textsAsUtf8();
     void largeFileInBlocks();
+    void textLargerThanBuffer();
 };
 
 void TestOutputBuffer::numbers_data()
@@ -91,6 +92,31 @@ void TestOutputBuffer::largeFileInBlocks()
     out.finish();
     QCOMPARE(device.data().size(), expected.size());
     QVERIFY(device.data() == expected);
+}
+
+void TestOutputBuffer::textLargerThanBuffer()
+{
+    // One text longer than the buffer's room (ASCII and not) and padding
+    // after it arrive whole, and a second file starts empty.
+    QBuffer device;
+    device.open(QIODevice::WriteOnly);
+    OutputBuffer out;
+    out.start(&device);
+    const QString ascii(3 * OutputBuffer::kBlock / 2, QLatin1Char('a'));
+    const QString wide(OutputBuffer::kBlock, QChar(0x00e4));
+    out << "x" << ascii << wide;
+    out.pad(3).hex(0xbeef, 8);
+    const QByteArray expected = "x" + ascii.toUtf8() + wide.toUtf8() + "   0000beef";
+    QCOMPARE(out.size(), qint64(expected.size()));
+    out.finish();
+    QVERIFY(device.data() == expected);
+
+    QBuffer second;
+    second.open(QIODevice::WriteOnly);
+    out.start(&second);
+    out << "next";
+    out.finish();
+    QCOMPARE(second.data(), QByteArray("next"));
 }
 
 QTEST_APPLESS_MAIN(TestOutputBuffer)
