@@ -12,6 +12,8 @@
 
 namespace {
 
+using SettingsValue::readDecimal;
+
 using ChangeSet = ObjectDataBase::ChangeSet;
 
 // Rows of tblIndications whose count both lands in `event_led`.
@@ -189,13 +191,6 @@ void setCellText(QTableWidget *table, int row, int column, const QString &text)
     cellItem(table, row, column)->setText(text);
 }
 
-// A stored decimal number; 0 when the text is none.
-qlonglong readDecimal(const QString &text)
-{
-    bool ok = false;
-    const qlonglong value = text.toLongLong(&ok, 10);
-    return ok ? value : 0;
-}
 
 // A combo-box index stored as a decimal number: outside the items, the box
 // shows no entry.

@@ -14,6 +14,8 @@
 
 namespace {
 
+using SettingsValue::readDecimal;
+
 using ChangeSet = ObjectDataBase::ChangeSet;
 
 // The numbers of indication functions, rows 0 to 26 of tblIndications.
@@ -93,13 +95,6 @@ void setCellText(QTableWidget *table, int row, const QString &text)
         item->setText(text);
 }
 
-// A stored text read as a decimal integer; 0 when it is none.
-qlonglong readDecimal(const QString &text)
-{
-    bool ok = false;
-    const qlonglong value = text.toLongLong(&ok, 10);
-    return ok ? value : 0;
-}
 
 // The stored form of a number cell: blanks collapsed, read as a decimal
 // integer (0 when it is none) and written in decimal.

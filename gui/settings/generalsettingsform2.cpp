@@ -5,6 +5,7 @@
 #include "settingsimport.h"
 #include "settingspagecycle.h"
 #include "settingsvalues.h"
+#include "targettabs.h"
 #include "targetsettingsform.h"
 #include "ui_generalsettingsform2.h"
 
@@ -25,13 +26,15 @@
 
 namespace {
 
+using SettingsValue::readDecimal;
+
 using ChangeSet = ObjectDataBase::ChangeSet;
 
 constexpr int ValueColumn = 1;
 constexpr Qt::ItemFlags OpenFlags = Qt::ItemIsEnabled | Qt::ItemIsEditable;
 
 // The mark of the active target, appended to its tab title without a blank.
-const QString ActiveMarker = QStringLiteral("- active");
+const QString &ActiveMarker = TargetTabs::activeMarker();
 
 struct RowKey
 {
@@ -121,13 +124,6 @@ void setCellText(QTableWidget *table, int row, int column, const QString &text)
         item->setText(text);
 }
 
-// A stored text read as a decimal integer; 0 when it is none.
-qlonglong readDecimal(const QString &text)
-{
-    bool ok = false;
-    const qlonglong value = text.toLongLong(&ok, 10);
-    return ok ? value : 0;
-}
 
 // Selects the entry of that index; an index outside the list selects none.
 void selectIndex(QComboBox *box, qlonglong index)
@@ -493,24 +489,12 @@ void GeneralSettingsForm2::loadTargets()
 
 int GeneralSettingsForm2::getActiveTarget()
 {
-    QTabWidget *tabs = ui->tabWidget_2;
-    for (int i = 0; i < tabs->count(); ++i) {
-        if (tabs->tabText(i).endsWith(ActiveMarker))
-            return i;
-    }
-    return -1;
+    return TargetTabs::activeTab(ui->tabWidget_2);
 }
 
 void GeneralSettingsForm2::setActiveTarget(int index)
 {
-    QTabWidget *tabs = ui->tabWidget_2;
-    if (index >= tabs->count())
-        return;
-    const int active = getActiveTarget();
-    if (active >= 0)
-        tabs->setTabText(active, tabs->tabText(active).remove(ActiveMarker));
-    if (index >= 0)
-        tabs->setTabText(index, tabs->tabText(index) + ActiveMarker);
+    TargetTabs::markActiveTab(ui->tabWidget_2, index);
 }
 
 void GeneralSettingsForm2::handleAddTarget()

@@ -12,8 +12,10 @@
 //   readLow8         the low 8 bits of readUnsigned (257 reads 1)
 //   readSigned       a signed number in C notation; 0 when it is none
 //   isNotZero        readSigned is not 0 (so "-1" and "0x10" are on)
+//   readDecimal      a signed decimal integer as written (no blanks, no C
+//                    notation); 0 when it is none
 //
-// Blanks around a number are ignored by the number readers; a text that is
+// Blanks around a number are ignored by the C-notation readers; a text that is
 // not a number in full reads as 0.
 
 #include "cnumber.h"
@@ -54,6 +56,13 @@ inline qlonglong readSigned(const QString &text)
 {
     bool ok = false;
     const qlonglong value = text.trimmed().toLongLong(&ok, 0);
+    return ok ? value : 0;
+}
+
+inline qlonglong readDecimal(const QString &text)
+{
+    bool ok = false;
+    const qlonglong value = text.toLongLong(&ok, 10);
     return ok ? value : 0;
 }
 
