@@ -6,6 +6,7 @@
 #include "settingsimport.h"
 #include "settingspagecycle.h"
 #include "settingsvalues.h"
+#include "targettabs.h"
 #include "targetsettingsform.h"
 #include "udsservicesform.h"
 #include "ui_generalsettingsform3.h"
@@ -24,7 +25,7 @@ namespace {
 
 using ChangeSet = ObjectDataBase::ChangeSet;
 
-const QString ActiveMarker = QStringLiteral("- active");
+const QString &ActiveMarker = TargetTabs::activeMarker();
 // The stored target count holds 8 bits.
 constexpr int MaxTargets = 255;
 
@@ -552,24 +553,12 @@ void GeneralSettingsForm3::handleUnsetTarget()
 
 int GeneralSettingsForm3::getActiveTarget()
 {
-    QTabWidget *tabs = ui->tabWidget_2;
-    for (int i = 0; i < tabs->count(); ++i) {
-        if (tabs->tabText(i).endsWith(ActiveMarker))
-            return i;
-    }
-    return -1;
+    return TargetTabs::activeTab(ui->tabWidget_2);
 }
 
 void GeneralSettingsForm3::setActiveTarget(int index)
 {
-    QTabWidget *tabs = ui->tabWidget_2;
-    if (index >= tabs->count())
-        return;
-    const int active = getActiveTarget();
-    if (active >= 0)
-        tabs->setTabText(active, tabs->tabText(active).remove(ActiveMarker));
-    if (index >= 0)
-        tabs->setTabText(index, tabs->tabText(index) + ActiveMarker);
+    TargetTabs::markActiveTab(ui->tabWidget_2, index);
 }
 
 void GeneralSettingsForm3::handleRenameTarget()
