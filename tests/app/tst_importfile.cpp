@@ -382,6 +382,11 @@ void TestImportFile::parameterGroupImport()
     ObjectDataBase *db = desktop.db();
     db->setGeneralSettingsValue(QStringLiteral("line0type"), QStringLiteral("2"));
     addGroup(*db, 0, 0xFEF1, Rx, QStringLiteral("CCVS in project"));
+    // The start-up import of the reference objects has ended before they are
+    // taken as the list the import must leave alone.
+    auto *objectPage = desktop.window()->findChild<ObjectDictionaryForm *>();
+    QVERIFY(objectPage);
+    QTRY_VERIFY_WITH_TIMEOUT(objectPage->property("referenceObjectsReady").toBool(), 20000);
     ObjectDataBase *additional = desktop.session.additionalDatabase();
     const QList<quint16> references = additional->getIndices(255, 0, 0xFFFF);
 

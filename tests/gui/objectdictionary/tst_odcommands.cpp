@@ -960,6 +960,9 @@ void TestOdCommands::filterCases()
         QVERIFY2(!(*all)->isHidden(), qPrintable((*all)->text(0)));
         QVERIFY2(!(*all)->isExpanded(), qPrintable((*all)->text(0)));
     }
+    // Clearing fades the line edit's clear button out; that animation
+    // deletes itself only when it has run, so it runs before the test ends.
+    QTest::qWait(400);
 }
 
 QTEST_MAIN(TestOdCommands)

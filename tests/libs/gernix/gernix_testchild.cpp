@@ -15,7 +15,9 @@
 
 namespace {
 
-__attribute__((noinline)) void poke(volatile int *address)
+// The invalid store is the crash under test: a sanitized build leaves it to
+// the program's crash handler instead of reporting it itself.
+__attribute__((noinline, no_sanitize("address", "undefined"))) void poke(volatile int *address)
 {
     *address = 42;
 }
