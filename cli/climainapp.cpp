@@ -104,7 +104,11 @@ void CLIMainApp::start()
     }
     QString importFile;
     const bool import = checkImportFile(arguments, importFile);
+    const bool save = arguments.contains(QStringLiteral("-save")) || arguments.contains(QStringLiteral("-s"));
 
+    // Only a run that saves compares the file with what it opened, so only
+    // such a run reads the whole file for that.
+    mainHandler->setProjectSaved(save);
     if (!mainHandler->openProject(projectFile)) {
         printReason();
         returnCode = OpenFailed;
@@ -130,7 +134,7 @@ void CLIMainApp::start()
 
     mainHandler->generateOutput(false);
 
-    if (arguments.contains(QStringLiteral("-save")) || arguments.contains(QStringLiteral("-s"))) {
+    if (save) {
         if (!mainHandler->saveProject()) {
             printReason();
             if (returnCode == NoError)

@@ -993,6 +993,12 @@ public:
     // of a newer schema are refused before anything of the open project
     // changes. The working copy of the project it replaces is removed.
     bool openDataBase(QString path, bool);
+    // Whether an open takes a hash of the project file's bytes for the check
+    // of a later save over that file (on by default). A program that will
+    // not save the project switches it off and saves reading the file once
+    // more; a save over a file opened that way compares the file's size and
+    // modification time only.
+    void setHashesOpenedFile(bool on) { mHashesOpenedFile = on; }
     // An empty path saves to the project file that was opened or saved last.
     // A save over that file is refused when another program changed it
     // since this object opened or saved it (projectFileChangedByOther).
@@ -1186,6 +1192,7 @@ private:
     // The project file as it was opened or last saved by this object.
     ProjectFileState mProjectFileState;
     bool mProjectFileChanged = false;
+    bool mHashesOpenedFile = true;
     quint8 mDescriptionLine = 0;
     QStringList mTempFiles;
     // Descriptors holding the lock file of each working copy, in the order

@@ -42,8 +42,8 @@ bool isNewerDatabaseVersion(const QString &stored)
 
 // Copies the file at from over the existing file at to (which is truncated).
 // A path into the embedded resources (":/...") is read the same way. The
-// bytes read are counted and hashed; from stays open.
-bool copyOver(QFile &from, QFile &to, QCryptographicHash &hash, qint64 &bytes)
+// bytes read are counted and, given a hash, hashed; from stays open.
+bool copyOver(QFile &from, QFile &to, QCryptographicHash *hash, qint64 &bytes)
 {
     if (!from.open(QIODevice::ReadOnly))
         return false;
@@ -56,7 +56,8 @@ bool copyOver(QFile &from, QFile &to, QCryptographicHash &hash, qint64 &bytes)
             return false;
         if (n == 0)
             break;
-        hash.addData(buffer, int(n));
+        if (hash)
+            hash->addData(buffer, int(n));
         bytes += n;
         if (to.write(buffer, n) != n)
             return false;
@@ -140,13 +141,13 @@ bool ObjectDataBase::openDataBase(QString path, bool)
         QFile::setPermissions(workingPath, QFile::permissions(workingPath) | QFileDevice::WriteOwner
                                                | QFileDevice::WriteUser);
         // SQLite may have moved the log into the file while reading it.
-        opened = ProjectFileState::of(path);
+        opened = ProjectFileState::of(path, mHashesOpenedFile);
     } else {
         QFile from(path);
         QFile to(workingPath);
         QCryptographicHash hash(ProjectFileState::HashAlgorithm);
         qint64 bytes = 0;
-        if (!copyOver(from, to, hash, bytes)) {
+        if (!copyOver(from, to, mHashesOpenedFile ? &hash : nullptr, bytes)) {
             const QString error =
                 from.error() != QFileDevice::NoError ? from.errorString() : to.errorString();
             mLastError = QStringLiteral("Error detected: ") + QStringLiteral("\nCopy ") + path
@@ -155,7 +156,8 @@ bool ObjectDataBase::openDataBase(QString path, bool)
             return false;
         }
         to.setPermissions(to.permissions() | QFileDevice::WriteOwner | QFileDevice::WriteUser);
-        opened = ProjectFileState::ofReadFile(from.handle(), path, bytes, hash.result());
+        opened = ProjectFileState::ofReadFile(from.handle(), path, bytes,
+                                              mHashesOpenedFile ? hash.result() : QByteArray());
     }
 
     // A damaged file or one of a newer schema is refused while the open
@@ -350,7 +352,7 @@ bool ObjectDataBase::fromText(QString path)
     }
     // Taken before the text is read: should the file change in between,
     // the save is refused rather than written over the change.
-    const ProjectFileState opened = ProjectFileState::of(path);
+    const ProjectFileState opened = ProjectFileState::of(path, mHashesOpenedFile);
     DatabaseTextConverter converter;
     converter.setTextInputfile(path);
     QString reason;

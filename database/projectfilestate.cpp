@@ -26,7 +26,8 @@ QString cleanAbsolute(const QString &name)
 
 bool ProjectFileState::sameFile(const ProjectFileState &other) const
 {
-    return size == other.size && modifiedNs == other.modifiedNs && hash == other.hash;
+    return size == other.size && modifiedNs == other.modifiedNs
+        && (hash.isEmpty() || other.hash.isEmpty() || hash == other.hash);
 }
 
 bool ProjectFileState::describes(const QString &name) const
@@ -34,22 +35,27 @@ bool ProjectFileState::describes(const QString &name) const
     return isKnown() && !name.isEmpty() && cleanAbsolute(name) == cleanAbsolute(path);
 }
 
-ProjectFileState ProjectFileState::of(const QString &path)
+ProjectFileState ProjectFileState::of(const QString &path, bool withHash)
 {
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
-    ProjectFileState state = ofDescriptor(fd, path);
+    ProjectFileState state = ofDescriptor(fd, path, withHash);
     if (fd >= 0)
         ::close(fd);
     return state;
 }
 
-ProjectFileState ProjectFileState::ofDescriptor(int fd, const QString &path)
+ProjectFileState ProjectFileState::ofDescriptor(int fd, const QString &path, bool withHash)
 {
     ProjectFileState state;
     state.path = path;
     struct stat status;
     if (fd < 0 || ::fstat(fd, &status) != 0)
         return state;
+    if (!withHash) {
+        state.size = qint64(status.st_size);
+        state.modifiedNs = modificationNs(status);
+        return state;
+    }
 
     QCryptographicHash hash(HashAlgorithm);
     char buffer[64 * 1024];

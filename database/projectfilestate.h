@@ -20,18 +20,21 @@ struct ProjectFileState
     qint64 size = -1;
     // Modification time in nanoseconds since the epoch.
     qint64 modifiedNs = 0;
+    // Empty when the bytes were not hashed (or there was no file).
     QByteArray hash;
 
     bool isKnown() const { return !path.isEmpty(); }
-    // Whether other has the same size, modification time and bytes.
+    // Whether other has the same size, modification time and bytes; the
+    // bytes are compared when both states hold a hash.
     bool sameFile(const ProjectFileState &other) const;
     // Whether name is the path described (both made absolute and clean).
     bool describes(const QString &name) const;
 
-    // The file at path as it is now, read whole; size -1 when there is none.
-    static ProjectFileState of(const QString &path);
+    // The file at path as it is now, read whole (or, without withHash, only
+    // its size and time); size -1 when there is none.
+    static ProjectFileState of(const QString &path, bool withHash = true);
     // The open file fd (read from its start) named path; size -1 for fd -1.
-    static ProjectFileState ofDescriptor(int fd, const QString &path);
+    static ProjectFileState ofDescriptor(int fd, const QString &path, bool withHash = true);
     // The open file fd named path, whose size bytes the caller has read
     // and hashed; a descriptor of -1 (a file in the program's resources)
     // gives no time.

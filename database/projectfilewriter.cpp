@@ -260,7 +260,8 @@ bool ProjectFileWriter::commit()
     step(Written);
 
     const TargetLock target(mPath);
-    if (mExpected.isKnown() && !mExpected.sameFile(ProjectFileState::ofDescriptor(target.fd(), mPath))) {
+    if (mExpected.isKnown()
+        && !mExpected.sameFile(ProjectFileState::ofDescriptor(target.fd(), mPath, !mExpected.hash.isEmpty()))) {
         refuseChangedTarget();
         return false;
     }

@@ -56,6 +56,12 @@ bool GeneratorMainHandler::openProject(QString filePath)
     return mCliProject->openProject(filePath);
 }
 
+void GeneratorMainHandler::setProjectSaved(bool saved)
+{
+    if (mDataBase)
+        mDataBase->setHashesOpenedFile(saved);
+}
+
 bool GeneratorMainHandler::setImportFile(QString path)
 {
     return mCliProject->setImportFile(path);

@@ -52,6 +52,9 @@ public:
 
     // The console program's way into a project (see CliProjectHandler): each
     // returns whether it succeeded; projectError() tells why one failed.
+    // Whether the run will save the project it opens (see
+    // ObjectDataBase::setHashesOpenedFile); called before openProject.
+    void setProjectSaved(bool saved);
     bool setImportFile(QString path);
     bool applyDbModifier(QString path);
     bool saveProject();

@@ -65,6 +65,8 @@ private slots:
     void saveKilledAtEachStep();
     void saveOverChangedFile_data();
     void saveOverChangedFile();
+    void saveAfterOpenWithoutHash_data();
+    void saveAfterOpenWithoutHash();
     void saveOnFullDisk_data();
     void saveOnFullDisk();
     void workingCopiesOfKilledPrograms();
@@ -232,6 +234,63 @@ void tst_ObjectDataBaseFileSafety::saveOverChangedFile()
     QVERIFY(db.setGeneralSettingsValue(QStringLiteral("marker"), QStringLiteral("fourth")));
     QVERIFY2(db.saveDataBase(QString()), qPrintable(db.getLastErrorString()));
     QCOMPARE(marker(elsewhere), QStringLiteral("fourth"));
+}
+
+void tst_ObjectDataBaseFileSafety::saveAfterOpenWithoutHash_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("change");
+    for (const char *file : {"project.qvxp", "project.qvxt"}) {
+        for (const char *change : {"none", "saved by another program", "touched"})
+            QTest::addRow("%s, %s", file, change) << file << change;
+    }
+}
+
+// Opened without the hash of its bytes (a run that does not mean to save),
+// the file is still guarded by its size and time: a save over an unchanged
+// file succeeds, one over a changed file is refused and leaves it as it is.
+void tst_ObjectDataBaseFileSafety::saveAfterOpenWithoutHash()
+{
+    QFETCH(QString, file);
+    QFETCH(QString, change);
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(file);
+    {
+        ObjectDataBase maker;
+        QVERIFY(maker.createNewDataBase());
+        QVERIFY(maker.addIndex(0, 0x2000, ObjectDataBase::INDEX_DATA_T()));
+        QVERIFY(maker.saveDataBase(path));
+    }
+
+    ObjectDataBase db;
+    db.setHashesOpenedFile(false);
+    QVERIFY(db.openDataBase(path, true));
+    if (change == QLatin1String("saved by another program")) {
+        ObjectDataBase other;
+        QVERIFY(other.openDataBase(path, true));
+        QVERIFY(other.setGeneralSettingsValue(QStringLiteral("marker"), QStringLiteral("other")));
+        QVERIFY(other.saveDataBase(QString()));
+    } else if (change == QLatin1String("touched")) {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadWrite));
+        QVERIFY(f.setFileTime(QDateTime::currentDateTime().addSecs(60), QFileDevice::FileModificationTime));
+    }
+    const QByteArray before = fileContent(path);
+
+    QVERIFY(db.setGeneralSettingsValue(QStringLiteral("marker"), QStringLiteral("mine")));
+    if (change == QLatin1String("none")) {
+        QVERIFY2(db.saveDataBase(QString()), qPrintable(db.getLastErrorString()));
+        QCOMPARE(marker(path), QStringLiteral("mine"));
+        // From its own save on, the file is known by its bytes again.
+        QVERIFY(db.setGeneralSettingsValue(QStringLiteral("marker"), QStringLiteral("again")));
+        QVERIFY2(db.saveDataBase(QString()), qPrintable(db.getLastErrorString()));
+        QCOMPARE(marker(path), QStringLiteral("again"));
+    } else {
+        QVERIFY(!db.saveDataBase(QString()));
+        QVERIFY(db.projectFileChangedByOther());
+        QCOMPARE(fileContent(path), before);
+    }
 }
 
 void tst_ObjectDataBaseFileSafety::saveOnFullDisk_data()
