@@ -1,6 +1,82 @@
 #include "outputbuffer.h"
 
 #include <QIODevice>
+#include <QtEndian>
+
+namespace {
+
+quint64 load64(const void *at)
+{
+    quint64 value;
+    std::memcpy(&value, at, sizeof value);
+    return value;
+}
+
+quint32 load32(const void *at)
+{
+    quint32 value;
+    std::memcpy(&value, at, sizeof value);
+    return value;
+}
+
+// Whether the size bytes at data are all ASCII. Eight bytes are tested at a
+// time, the last eight (overlapping) among them, so a short text costs a
+// few instructions and no loop over single bytes.
+bool isAscii(const uchar *data, int size)
+{
+    if (size >= 8) {
+        quint64 any = load64(data + size - 8);
+        for (int at = 0; at + 8 <= size; at += 8)
+            any |= load64(data + at);
+        return (any & 0x8080808080808080ull) == 0;
+    }
+    if (size >= 4)
+        return ((load32(data) | load32(data + size - 4)) & 0x80808080u) == 0;
+    uchar any = 0;
+    for (int at = 0; at < size; ++at)
+        any |= data[at];
+    return any < 0x80;
+}
+
+// The same for size UTF-16 code units, four at a time.
+bool isAscii(const ushort *chars, int size)
+{
+    if (size >= 4) {
+        quint64 any = load64(chars + size - 4);
+        for (int at = 0; at + 4 <= size; at += 4)
+            any |= load64(chars + at);
+        return (any & 0xFF80FF80FF80FF80ull) == 0;
+    }
+    ushort any = 0;
+    for (int at = 0; at < size; ++at)
+        any |= chars[at];
+    return any < 0x80;
+}
+
+// Narrows size ASCII code units to bytes. A long text goes through a plain
+// loop, which the compiler runs many units at a time; a short one four at a
+// time: the low bytes of the four units are gathered into one 32-bit word.
+void narrowAscii(char *out, const ushort *chars, int size)
+{
+    int at = 0;
+    if (size >= 32) {
+        for (; at < size; ++at)
+            out[at] = char(chars[at]);
+        return;
+    }
+#if Q_BYTE_ORDER == Q_LITTLE_ENDIAN
+    for (; at + 4 <= size; at += 4) {
+        const quint64 units = load64(chars + at);
+        const quint64 pairs = (units | (units >> 8)) & 0x0000FFFF0000FFFFull;
+        const quint32 bytes = quint32(pairs | (pairs >> 16));
+        std::memcpy(out + at, &bytes, sizeof bytes);
+    }
+#endif
+    for (; at < size; ++at)
+        out[at] = char(chars[at]);
+}
+
+} // namespace
 
 void OutputBuffer::start(QIODevice *device, qint64 sizeHint)
 {
@@ -41,21 +117,15 @@ void OutputBuffer::handOver()
     mUsed = 0;
 }
 
-// Most generated text is ASCII. Whether a text is, is told by an OR over
-// all of it, and the copy narrows each character: two loops without an
-// early exit, which the compiler runs many characters at a time.
+// Most generated text is ASCII: it is narrowed straight into the buffer,
+// anything else goes through the UTF-8 converter.
 void OutputBuffer::append(const QChar *data, int size)
 {
     if (size <= 0)
         return;
     const ushort *chars = reinterpret_cast<const ushort *>(data);
-    ushort any = 0;
-    for (int at = 0; at < size; ++at)
-        any |= chars[at];
-    if (any < 0x80) {
-        char *out = room(size);
-        for (int at = 0; at < size; ++at)
-            out[at] = char(chars[at]);
+    if (isAscii(chars, size)) {
+        narrowAscii(room(size), chars, size);
         mUsed += size;
     } else {
         const QByteArray utf8 = QString::fromRawData(data, size).toUtf8();
@@ -68,10 +138,7 @@ OutputBuffer &OutputBuffer::operator<<(QLatin1String text)
 {
     const uchar *data = reinterpret_cast<const uchar *>(text.data());
     const int size = text.size();
-    uchar any = 0;
-    for (int at = 0; at < size; ++at)
-        any |= data[at];
-    if (any < 0x80) {
+    if (isAscii(data, size)) {
         appendBytes(text.data(), size);
     } else {
         const QByteArray utf8 = QString(text).toUtf8();

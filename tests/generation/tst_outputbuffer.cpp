@@ -15,6 +15,7 @@ private slots:
     void numbers_data();
     void numbers();
     void textsAsUtf8();
+    void everyLengthAndPosition();
     void largeFileInBlocks();
     void textLargerThanBuffer();
 };
@@ -67,6 +68,37 @@ void TestOutputBuffer::textsAsUtf8()
     out << QStringLiteral("Ger\u00e4t \U0001F600") << QLatin1String("\xe4\xdf") << "-" << QString();
     out.finish();
     QCOMPARE(device.data(), QStringLiteral("Ger\u00e4t \U0001F600\u00e4\u00df-").toUtf8());
+}
+
+// Texts are tested and copied several characters at a time: for every
+// length up to past two words, a text that is ASCII throughout and one with
+// a single other character at each position arrive as their UTF-8, whether
+// given as QString or as Latin-1.
+void TestOutputBuffer::everyLengthAndPosition()
+{
+    QBuffer device;
+    device.open(QIODevice::WriteOnly);
+    OutputBuffer out;
+    out.start(&device);
+    QByteArray expected;
+    for (int length = 0; length <= 20; ++length) {
+        QString ascii;
+        for (int at = 0; at < length; ++at)
+            ascii += QLatin1Char(char('a' + at));
+        QList<QString> texts{ascii};
+        for (int at = 0; at < length; ++at) {
+            QString other = ascii;
+            other[at] = QChar(0x00e9);
+            texts << other;
+        }
+        for (const QString &text : texts) {
+            const QByteArray latin1 = text.toLatin1();
+            out << text << '|' << QLatin1String(latin1) << '\n';
+            expected += text.toUtf8() + '|' + text.toUtf8() + '\n';
+        }
+    }
+    out.finish();
+    QCOMPARE(device.data(), expected);
 }
 
 void TestOutputBuffer::largeFileInBlocks()
