@@ -346,6 +346,7 @@ void TestSmallDialogs::metadataEntry()
     QCOMPARE(gotKey, QStringLiteral("unit"));
     QCOMPARE(gotValue, QString());
     QCOMPARE(key->text(), QString());
+    QCOMPARE(value->text(), QString());
     QVERIFY(!ok->isEnabled());
 
     // A language change clears the warning and leaves OK as it is.
