@@ -1,5 +1,6 @@
 #include "canopenstacksettingsform.h"
 
+#include "settingscells.h"
 #include "settingsimport.h"
 #include "settingspagecycle.h"
 #include "settingsvalues.h"
@@ -12,6 +13,7 @@
 
 namespace {
 
+using namespace SettingsCells;
 using SettingsValue::readDecimal;
 
 using ChangeSet = ObjectDataBase::ChangeSet;
@@ -170,26 +172,6 @@ const QStringList ImportKeys = {
     QStringLiteral("sdo_blocktransfer_min_data"), QStringLiteral("sdo_blocktransfer_block_size"),
 };
 
-QTableWidgetItem *cellItem(QTableWidget *table, int row, int column)
-{
-    QTableWidgetItem *item = table->item(row, column);
-    if (!item) {
-        item = new QTableWidgetItem;
-        table->setItem(row, column, item);
-    }
-    return item;
-}
-
-QString cellText(const QTableWidget *table, int row, int column)
-{
-    const QTableWidgetItem *item = table->item(row, column);
-    return item ? item->text() : QString();
-}
-
-void setCellText(QTableWidget *table, int row, int column, const QString &text)
-{
-    cellItem(table, row, column)->setText(text);
-}
 
 
 // A combo-box index stored as a decimal number: outside the items, the box
@@ -213,30 +195,29 @@ CANopenStackSettingsForm::CANopenStackSettingsForm(bool, QWidget *parent)
     nmt->addItem(tr("NMT Master"), 1);
     nmt->addItem(tr("NMT Master or Slave"), 2);
     ui->tblCANopenLine->setCellWidget(0, 1, nmt);
-    ui->tblCANopenLine->setCellWidget(3, 1, new QCheckBox(this));
+    putCheckBox(ui->tblCANopenLine, 3);
     for (int row : {1, 2})
-        ui->tblCANopen->setCellWidget(row, 1, new QCheckBox(this));
+        putCheckBox(ui->tblCANopen, row);
 
     QTableWidget *optional = ui->tblOptional;
     for (int row : {LssRow, LssInquiryRow})
-        optional->setCellWidget(row, 1, new QCheckBox(this));
+        putCheckBox(optional, row);
     auto *sleepMode = new QComboBox(this);
     sleepMode->addItem(QStringLiteral("No"));
     sleepMode->addItem(QStringLiteral("CiA 447"));
     sleepMode->addItem(QStringLiteral("CiA 454"));
     optional->setCellWidget(SleepModeRow, 1, sleepMode);
-    mSdoBlockTransfer = new QCheckBox(this);
-    optional->setCellWidget(BlockTransferRow, 1, mSdoBlockTransfer);
+    mSdoBlockTransfer = putCheckBox(optional, BlockTransferRow);
     connect(mSdoBlockTransfer, &QCheckBox::stateChanged, this,
             &CANopenStackSettingsForm::handleSdoBlockTransfer);
-    optional->setCellWidget(BlockCrcRow, 1, new QCheckBox(this));
+    putCheckBox(optional, BlockCrcRow);
     mSdoClientQueue = new QCheckBox(this);
     mSdoClientQueue->setEnabled(true);
     mSdoClientQueue->setCheckable(true);
     optional->setCellWidget(ClientQueueRow, 1, mSdoClientQueue);
     connect(mSdoClientQueue, &QCheckBox::stateChanged, this, &CANopenStackSettingsForm::handleSdoClientQueue);
     for (int row : {10, 11, 13, 14, 15, 16, 17, 18, 21, 22, 24, 25})
-        optional->setCellWidget(row, 1, new QCheckBox(this));
+        putCheckBox(optional, row);
     // The ISO-TP connection count belongs to the Common Settings page.
     optional->hideRow(23);
     ui->tblIndications->hideRow(33);
@@ -259,17 +240,17 @@ CANopenStackSettingsForm::~CANopenStackSettingsForm()
 
 QCheckBox *CANopenStackSettingsForm::optionalBox(int row) const
 {
-    return qobject_cast<QCheckBox *>(ui->tblOptional->cellWidget(row, 1));
+    return checkBoxAt(ui->tblOptional, row);
 }
 
 QComboBox *CANopenStackSettingsForm::nmtBox() const
 {
-    return qobject_cast<QComboBox *>(ui->tblCANopenLine->cellWidget(0, 1));
+    return comboBoxAt(ui->tblCANopenLine, 0);
 }
 
 QComboBox *CANopenStackSettingsForm::sleepModeBox() const
 {
-    return qobject_cast<QComboBox *>(ui->tblOptional->cellWidget(SleepModeRow, 1));
+    return comboBoxAt(ui->tblOptional, SleepModeRow);
 }
 
 void CANopenStackSettingsForm::mirrorLedCount(QTableWidgetItem *item)
@@ -407,7 +388,7 @@ void CANopenStackSettingsForm::reload()
         box->setChecked(SettingsValue::isDecimalOne(value(key)));
     };
     auto tableBox = [](QTableWidget *table, int row) {
-        return qobject_cast<QCheckBox *>(table->cellWidget(row, 1));
+        return checkBoxAt(table, row);
     };
 
     // Basic settings: the line's elements first.
@@ -501,7 +482,7 @@ void CANopenStackSettingsForm::storeValues()
         store(key, SettingsValue::switchText(box->isChecked()));
     };
     auto tableBox = [](QTableWidget *table, int row) {
-        return qobject_cast<QCheckBox *>(table->cellWidget(row, 1));
+        return checkBoxAt(table, row);
     };
 
     storeLine("nmtmaster", QString::number(nmtBox()->currentIndex()));

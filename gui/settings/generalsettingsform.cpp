@@ -2,6 +2,7 @@
 
 #include "highlighters.h"
 #include "settingsimport.h"
+#include "settingscells.h"
 #include "settingspagecycle.h"
 #include "settingsvalues.h"
 #include "ui_generalsettingsform.h"
@@ -14,6 +15,7 @@
 
 namespace {
 
+using namespace SettingsCells;
 using SettingsValue::readDecimal;
 
 using ChangeSet = ObjectDataBase::ChangeSet;
@@ -49,51 +51,6 @@ const QStringList ImportedKeys = {
     "sleep_mode_selection", "sdo_blocktransfer_supported", "sdo_blocktransfer_crc_supported",
     "sdo_blocktransfer_min_data", "sdo_blocktransfer_block_size"};
 
-constexpr int ValueColumn = 1;
-constexpr Qt::ItemFlags OpenFlags = Qt::ItemIsEnabled | Qt::ItemIsEditable;
-
-QCheckBox *putCheckBox(QWidget *page, QTableWidget *table, int row)
-{
-    auto *box = new QCheckBox(page);
-    table->setCellWidget(row, ValueColumn, box);
-    return box;
-}
-
-QComboBox *putComboBox(QWidget *page, QTableWidget *table, int row, const QStringList &items)
-{
-    auto *box = new QComboBox(page);
-    box->addItems(items);
-    table->setCellWidget(row, ValueColumn, box);
-    return box;
-}
-
-QCheckBox *checkBoxAt(const QTableWidget *table, int row)
-{
-    return qobject_cast<QCheckBox *>(table->cellWidget(row, ValueColumn));
-}
-
-QComboBox *comboBoxAt(const QTableWidget *table, int row)
-{
-    return qobject_cast<QComboBox *>(table->cellWidget(row, ValueColumn));
-}
-
-void setValueFlags(QTableWidget *table, int row, Qt::ItemFlags flags)
-{
-    if (QTableWidgetItem *item = table->item(row, ValueColumn))
-        item->setFlags(flags);
-}
-
-QString cellText(const QTableWidget *table, int row)
-{
-    const QTableWidgetItem *item = table->item(row, ValueColumn);
-    return item ? item->text() : QString();
-}
-
-void setCellText(QTableWidget *table, int row, const QString &text)
-{
-    if (QTableWidgetItem *item = table->item(row, ValueColumn))
-        item->setText(text);
-}
 
 
 // The stored form of a number cell: blanks collapsed, read as a decimal
@@ -126,28 +83,28 @@ GeneralSettingsForm::GeneralSettingsForm(bool flag, QWidget *parent)
     nmt->addItem(tr("NMT Master or Slave"), 2);
     connect(nmt, QOverload<int>::of(&QComboBox::currentIndexChanged), this, &GeneralSettingsForm::handleMSClick);
     ui->tblCommon->setCellWidget(0, ValueColumn, nmt);
-    putCheckBox(this, ui->tblCommon, 5);
-    putCheckBox(this, ui->tblCommon, 6);
+    putCheckBox(ui->tblCommon, 5);
+    putCheckBox(ui->tblCommon, 6);
 
-    putCheckBox(this, ui->tblOptional, 0);
+    putCheckBox(ui->tblOptional, 0);
     // CAN FD is shown and kept as stored, never changed here.
-    putCheckBox(this, ui->tblOptional, 1)->setEnabled(false);
-    putComboBox(this, ui->tblOptional, 2,
+    putCheckBox(ui->tblOptional, 1)->setEnabled(false);
+    putComboBox(ui->tblOptional, 2,
                 {QStringLiteral("No"), QStringLiteral("CiA 447"), QStringLiteral("CiA 454")});
     mSdoBlockTransfer = new QCheckBox(this);
     connect(mSdoBlockTransfer, &QCheckBox::stateChanged, this, &GeneralSettingsForm::handleSdoBlockTransfer);
     ui->tblOptional->setCellWidget(4, ValueColumn, mSdoBlockTransfer);
-    putCheckBox(this, ui->tblOptional, 7);
+    putCheckBox(ui->tblOptional, 7);
     mSdoClientQueue = new QCheckBox(this);
     connect(mSdoClientQueue, &QCheckBox::stateChanged, this, &GeneralSettingsForm::handleSdoClientQueue);
     ui->tblOptional->setCellWidget(8, ValueColumn, mSdoClientQueue);
-    putCheckBox(this, ui->tblQueue, 5);
+    putCheckBox(ui->tblQueue, 5);
     for (int row : {10, 12, 13, 14, 15})
-        putCheckBox(this, ui->tblOptional, row);
-    putCheckBox(this, ui->tblGeneration, 0);
-    putComboBox(this, ui->tblHardware, 1, {QStringLiteral("Little Endian"), QStringLiteral("Big Endian")});
-    putCheckBox(this, ui->tblHardware, 2);
-    putCheckBox(this, ui->tblHardware, 3);
+        putCheckBox(ui->tblOptional, row);
+    putCheckBox(ui->tblGeneration, 0);
+    putComboBox(ui->tblHardware, 1, {QStringLiteral("Little Endian"), QStringLiteral("Big Endian")});
+    putCheckBox(ui->tblHardware, 2);
+    putCheckBox(ui->tblHardware, 3);
 
     if (mFlag) {
         ui->tblCommon->hide();
@@ -185,10 +142,10 @@ void GeneralSettingsForm::updateData(ObjectDataBase::ChangeSet modification)
         return;
     ObjectDataBase *db = mProjectDatabase;
     auto value = [db](const char *key) { return db->getGeneralSettingsValue(QLatin1String(key)); };
-    auto loadText = [&](QTableWidget *table, int row, const char *key) { setCellText(table, row, value(key)); };
+    auto loadText = [&](QTableWidget *table, int row, const char *key) { setItemText(table, row, ValueColumn, value(key)); };
     auto loadKept = [&](QTableWidget *table, int row, const char *key) {
         if (db->existGeneralSettingsValue(QLatin1String(key)))
-            setCellText(table, row, value(key));
+            setItemText(table, row, ValueColumn, value(key));
     };
     auto loadFlag = [&](QTableWidget *table, int row, const char *key) {
         if (QCheckBox *box = checkBoxAt(table, row))

@@ -2,6 +2,7 @@
 
 #include "highlighters.h"
 #include "prompt.h"
+#include "settingscells.h"
 #include "settingsimport.h"
 #include "settingspagecycle.h"
 #include "settingsvalues.h"
@@ -26,12 +27,10 @@
 
 namespace {
 
+using namespace SettingsCells;
 using SettingsValue::readDecimal;
 
 using ChangeSet = ObjectDataBase::ChangeSet;
-
-constexpr int ValueColumn = 1;
-constexpr Qt::ItemFlags OpenFlags = Qt::ItemIsEnabled | Qt::ItemIsEditable;
 
 // The mark of the active target, appended to its tab title without a blank.
 const QString &ActiveMarker = TargetTabs::activeMarker();
@@ -95,34 +94,6 @@ const QStringList ImportedKeys = {
 // of each kind.
 const char *const IsoTpForUds[] = {"1", "2", "1", "1", "1", "1"};
 
-QCheckBox *putCheckBox(QWidget *page, QTableWidget *table, int row)
-{
-    auto *box = new QCheckBox(page);
-    table->setCellWidget(row, ValueColumn, box);
-    return box;
-}
-
-QCheckBox *checkBoxAt(const QTableWidget *table, int row)
-{
-    return qobject_cast<QCheckBox *>(table->cellWidget(row, ValueColumn));
-}
-
-QComboBox *comboBoxAt(const QTableWidget *table, int row)
-{
-    return qobject_cast<QComboBox *>(table->cellWidget(row, ValueColumn));
-}
-
-void setValueFlags(QTableWidget *table, int row, Qt::ItemFlags flags)
-{
-    if (QTableWidgetItem *item = table->item(row, ValueColumn))
-        item->setFlags(flags);
-}
-
-void setCellText(QTableWidget *table, int row, int column, const QString &text)
-{
-    if (QTableWidgetItem *item = table->item(row, column))
-        item->setText(text);
-}
 
 
 // Selects the entry of that index; an index outside the list selects none.
@@ -156,44 +127,44 @@ GeneralSettingsForm2::GeneralSettingsForm2(bool flag, QWidget *parent)
     nmt->addItem(tr("NMT Master or Slave"), 2);
     connect(nmt, QOverload<int>::of(&QComboBox::currentIndexChanged), this, &GeneralSettingsForm2::handleMSClick);
     ui->tblCommon->setCellWidget(0, ValueColumn, nmt);
-    putCheckBox(this, ui->tblCommon, 5);
+    putCheckBox(ui->tblCommon, 5);
 
     mCanFd = new QCheckBox(this);
     mCanFd->setToolTip(tr("Enable CAN FD for CANopen FD or J1939 FD"));
     connect(mCanFd, &QCheckBox::stateChanged, this, &GeneralSettingsForm2::handleFDSetting);
     ui->tblQueue->setCellWidget(7, ValueColumn, mCanFd);
 
-    putCheckBox(this, ui->tblOptional, 0);
-    putCheckBox(this, ui->tblOptional, 1);
+    putCheckBox(ui->tblOptional, 0);
+    putCheckBox(ui->tblOptional, 1);
     auto *sleepMode = new QComboBox(this);
     sleepMode->addItems({QStringLiteral("No"), QStringLiteral("CiA 447"), QStringLiteral("CiA 454")});
     ui->tblOptional->setCellWidget(2, ValueColumn, sleepMode);
     mSdoBlockTransfer = new QCheckBox(this);
     connect(mSdoBlockTransfer, &QCheckBox::stateChanged, this, &GeneralSettingsForm2::handleSdoBlockTransfer);
     ui->tblOptional->setCellWidget(4, ValueColumn, mSdoBlockTransfer);
-    putCheckBox(this, ui->tblOptional, 7);
+    putCheckBox(ui->tblOptional, 7);
     mSdoClientQueue = new QCheckBox(this);
     mSdoClientQueue->setEnabled(true);
     mSdoClientQueue->setCheckable(true);
     connect(mSdoClientQueue, &QCheckBox::stateChanged, this, &GeneralSettingsForm2::handleSdoClientQueue);
     ui->tblOptional->setCellWidget(8, ValueColumn, mSdoClientQueue);
-    putCheckBox(this, ui->tblOptional, 10);
-    putCheckBox(this, ui->tblQueue, 5);
-    putCheckBox(this, ui->tblQueue, 6);
+    putCheckBox(ui->tblOptional, 10);
+    putCheckBox(ui->tblQueue, 5);
+    putCheckBox(ui->tblQueue, 6);
     // The SDO and the USDO server share one limit-check switch.
-    connect(putCheckBox(this, ui->tblOptional, 11), &QCheckBox::stateChanged, this,
+    connect(putCheckBox(ui->tblOptional, 11), &QCheckBox::stateChanged, this,
             &GeneralSettingsForm2::handleLimitCheck);
-    connect(putCheckBox(this, ui->tblUSDO, 7), &QCheckBox::stateChanged, this,
+    connect(putCheckBox(ui->tblUSDO, 7), &QCheckBox::stateChanged, this,
             &GeneralSettingsForm2::handleLimitCheck);
     for (int row : {13, 14, 15, 16, 17, 18, 21, 22, 24})
-        putCheckBox(this, ui->tblOptional, row);
+        putCheckBox(ui->tblOptional, row);
     for (int row : {0, 1, 2, 4})
-        putCheckBox(this, ui->tblGeneration, row);
+        putCheckBox(ui->tblGeneration, row);
     auto *endian = new QComboBox(this);
     endian->addItems({QStringLiteral("Little Endian"), QStringLiteral("Big Endian")});
     ui->tblHardware->setCellWidget(1, ValueColumn, endian);
-    putCheckBox(this, ui->tblHardware, 2);
-    putCheckBox(this, ui->tblHardware, 3);
+    putCheckBox(ui->tblHardware, 2);
+    putCheckBox(ui->tblHardware, 3);
 
     if (mFlag) {
         ui->tblCommon->hide();
@@ -252,7 +223,7 @@ void GeneralSettingsForm2::updateData(ObjectDataBase::ChangeSet modification)
     ObjectDataBase *db = mProjectDatabase;
     auto value = [db](const char *key) { return db->getGeneralSettingsValue(QLatin1String(key)); };
     auto loadText = [&](QTableWidget *table, int row, const char *key) {
-        setCellText(table, row, ValueColumn, value(key));
+        setItemText(table, row, ValueColumn, value(key));
     };
     auto loadKept = [&](QTableWidget *table, int row, const char *key) {
         if (db->existGeneralSettingsValue(QLatin1String(key)))
@@ -327,9 +298,9 @@ void GeneralSettingsForm2::updateData(ObjectDataBase::ChangeSet modification)
     loadText(ui->tblOptional, 23, "isotp_connection_cnt");
     loadFlag(ui->tblOptional, 24, "idnego_supported");
     for (const RowKey &count : IndicationCounts)
-        setCellText(ui->tblIndications, count.row, 0, value(count.key));
+        setItemText(ui->tblIndications, count.row, 0, value(count.key));
     for (const RowKey &name : IndicationNames)
-        setCellText(ui->tblIndications, name.row, 1, value(name.key));
+        setItemText(ui->tblIndications, name.row, 1, value(name.key));
     // Checked unless a valid 0: an absent or unreadable switch means on.
     // Whether the counts column shows follows the user's clicks only.
     {
@@ -356,9 +327,9 @@ void GeneralSettingsForm2::updateData(ObjectDataBase::ChangeSet modification)
     ui->gbISOTP->setChecked(SettingsValue::isDecimalOne(value("isotp_supported")));
     ui->gbUDSServer->setChecked(SettingsValue::isDecimalOne(value("udsserver_supported")));
     for (int row = 0; row < int(std::size(IsoTpKeys)); ++row)
-        setCellText(ui->tblISOTP, row, 0, value(IsoTpKeys[row]));
+        setItemText(ui->tblISOTP, row, 0, value(IsoTpKeys[row]));
     for (int row = 0; row < int(std::size(UdsKeys)); ++row)
-        setCellText(ui->tblUDS, row, 0, value(UdsKeys[row]));
+        setItemText(ui->tblUDS, row, 0, value(UdsKeys[row]));
 }
 
 void GeneralSettingsForm2::handleExpertMode(bool exportModeActive)
@@ -447,7 +418,7 @@ void GeneralSettingsForm2::on_gbUDSServer_clicked(bool checked)
         return;
     ui->gbISOTP->setChecked(true);
     for (int row = 0; row < int(std::size(IsoTpForUds)); ++row)
-        setCellText(ui->tblISOTP, row, 0, QLatin1String(IsoTpForUds[row]));
+        setItemText(ui->tblISOTP, row, 0, QLatin1String(IsoTpForUds[row]));
 }
 
 // ---------------------------------------------------------------------------

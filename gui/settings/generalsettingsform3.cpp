@@ -3,6 +3,7 @@
 #include "dynamichwsettingsform.h"
 #include "highlighters.h"
 #include "prompt.h"
+#include "settingscells.h"
 #include "settingsimport.h"
 #include "settingspagecycle.h"
 #include "settingsvalues.h"
@@ -23,34 +24,12 @@
 
 namespace {
 
+using namespace SettingsCells;
 using ChangeSet = ObjectDataBase::ChangeSet;
 
 const QString &ActiveMarker = TargetTabs::activeMarker();
 // The stored target count holds 8 bits.
 constexpr int MaxTargets = 255;
-
-QCheckBox *putCheckBox(QTableWidget *table, int row, int column)
-{
-    auto *box = new QCheckBox(table);
-    table->setCellWidget(row, column, box);
-    return box;
-}
-
-QString cellText(const QTableWidget *table, int row, int column)
-{
-    const QTableWidgetItem *item = table->item(row, column);
-    return item ? item->text() : QString();
-}
-
-void setCellText(QTableWidget *table, int row, int column, const QString &text)
-{
-    QTableWidgetItem *item = table->item(row, column);
-    if (!item) {
-        item = new QTableWidgetItem;
-        table->setItem(row, column, item);
-    }
-    item->setText(text);
-}
 
 void setCellOpen(QTableWidget *table, int row, bool open)
 {
