@@ -995,9 +995,9 @@ public:
     bool openDataBase(QString path, bool);
     // Whether an open takes a hash of the project file's bytes for the check
     // of a later save over that file (on by default). A program that will
-    // not save the project switches it off and saves reading the file once
-    // more; a save over a file opened that way compares the file's size and
-    // modification time only.
+    // not save the project switches it off and spares the hashing; a save
+    // over a file opened that way compares the file's size and modification
+    // time only.
     void setHashesOpenedFile(bool on) { mHashesOpenedFile = on; }
     // An empty path saves to the project file that was opened or saved last.
     // A save over that file is refused when another program changed it
