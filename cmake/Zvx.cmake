@@ -99,25 +99,35 @@ function(zvx_folder_sources var)
 endfunction()
 
 # zvx_add_generator_library(<name>)
-# A static library of generator classes from the calling folder. Generator
-# classes register themselves with the generation run through static
-# objects, so the programs link these libraries whole (ZVX_GENERATOR_LINKS).
+# A library of generator classes from the calling folder. Generator classes
+# register themselves with the generation run through static objects, so the
+# programs link these libraries whole (zvx_link_generators).
 function(zvx_add_generator_library name)
   zvx_folder_sources(srcs)
   if(NOT srcs)
     return()
   endif()
-  add_library(${name} STATIC ${srcs})
+  add_library(${name} ${ZVX_LIBRARY_TYPE} ${srcs})
   target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC Qt5::Core zvx_generation zvx_database zvx_pellor zvx_ulvex)
   zvx_setup_target(${name})
   set_property(GLOBAL APPEND PROPERTY ZVX_GENERATOR_LIBRARIES ${name})
 endfunction()
 
-# zvx_link_generators(<target>): links every generator library whole.
+# zvx_link_generators(<target>): links every generator library whole. A
+# shared library's static objects all run when it is loaded, so it only has
+# to stay on the program's list of needed libraries although the program
+# names none of its symbols.
 function(zvx_link_generators target)
   get_property(libs GLOBAL PROPERTY ZVX_GENERATOR_LIBRARIES)
   foreach(lib ${libs})
-    target_link_libraries(${target} PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,${lib}>")
+    if(ZVX_LIBRARY_TYPE STREQUAL "SHARED")
+      target_link_libraries(${target} PRIVATE ${lib})
+    else()
+      target_link_libraries(${target} PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,${lib}>")
+    endif()
   endforeach()
+  if(ZVX_LIBRARY_TYPE STREQUAL "SHARED")
+    target_link_options(${target} PRIVATE "LINKER:--no-as-needed")
+  endif()
 endfunction()

@@ -64,6 +64,6 @@ add_custom_command(OUTPUT ${gen_dir}/qrc_zvx_gui.cpp
   COMMAND Qt5::rcc --name zvx_gui ${gen_dir}/zvx_gui.qrc -o ${gen_dir}/qrc_zvx_gui.cpp
   DEPENDS ${gen_dir}/zvx_gui.qrc ${template_j1939} ${template_p454} ${template_other} ${ZVX_PGN_SETS} ${icons} ${res_dir}/txt/ChangeLog.txt
   COMMENT "Resources zvx_gui" VERBATIM)
-add_library(zvx_gui_resources STATIC ${gen_dir}/qrc_zvx_gui.cpp)
+add_library(zvx_gui_resources ${ZVX_LIBRARY_TYPE} ${gen_dir}/qrc_zvx_gui.cpp)
 set_target_properties(zvx_gui_resources PROPERTIES AUTOMOC OFF AUTOUIC OFF AUTORCC OFF)
 target_link_libraries(zvx_gui_resources PUBLIC Qt5::Core)

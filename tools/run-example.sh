@@ -10,7 +10,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/setup.sh
 source tools/buildenv.sh
-cmake -S . -B "$ZVX_BUILD_DIR" -G Ninja >/dev/null
+cmake -S . -B "$ZVX_BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Check >/dev/null
 cmake --build "$ZVX_BUILD_DIR" -j "$ZVX_JOBS" --target zvx_cli
 status=0
 for project in pump.qvxt engine.qvxp gateway.qvxp; do
