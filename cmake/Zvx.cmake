@@ -2,25 +2,43 @@
 
 set(ZVX_WARNINGS -Wall -Wextra -Wno-unused-parameter -Winvalid-pch)
 
-# Precompiled headers: one core header set and one widget header set, each
-# built once and reused by every target of its kind.
-set(ZVX_PCH_CORE <QtCore/QtCore>)
-set(ZVX_PCH_GUI <QtCore/QtCore> <QtGui/QtGui> <QtWidgets/QtWidgets>)
+# Precompiled headers. The product's code gets the Qt headers that most of
+# it includes, not whole Qt modules: a header of a whole module costs more to
+# load in every compile than it saves there. The test programs include the
+# test library whole (and with it all of QtCore), and their compiles are
+# cheapest with the whole modules they use. Each set is built once and
+# reused by every target of its kind.
+set(ZVX_PCH_CORE
+  <QtGlobal> <QObject> <QString> <QStringList> <QByteArray> <QList> <QVector>
+  <QMap> <QHash> <QSet> <QVariant> <QDebug> <QFile> <QFileInfo> <QDir>
+  <QCoreApplication> <QPointer> <QRegularExpression> <QTextStream> <QSettings>
+  <QTimer>)
+set(ZVX_PCH_GUI ${ZVX_PCH_CORE}
+  <QWidget> <QDialog> <QLineEdit> <QPushButton> <QComboBox> <QCheckBox> <QLabel>
+  <QMenu> <QAction> <QTableWidget> <QTreeWidget> <QTabWidget> <QSpinBox>
+  <QVBoxLayout> <QHBoxLayout> <QHeaderView>)
+set(ZVX_PCH_TEST_CORE <QtCore/QtCore> <QtTest/QtTest>)
+set(ZVX_PCH_TEST_GUI <QtCore/QtCore> <QtGui/QtGui> <QtWidgets/QtWidgets> <QtTest/QtTest>)
 
-add_library(zvx_pch_core OBJECT ${CMAKE_CURRENT_LIST_DIR}/pch_dummy.cpp)
-target_link_libraries(zvx_pch_core PRIVATE Qt5::Core)
-target_compile_options(zvx_pch_core PRIVATE ${ZVX_WARNINGS})
-target_precompile_headers(zvx_pch_core PRIVATE ${ZVX_PCH_CORE})
+# zvx_add_pch(<name> LIBS <Qt targets> HEADERS <headers...>)
+function(zvx_add_pch name)
+  cmake_parse_arguments(ARG "" "" "LIBS;HEADERS" ${ARGN})
+  add_library(${name} OBJECT ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/pch_dummy.cpp)
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS})
+  target_compile_options(${name} PRIVATE ${ZVX_WARNINGS})
+  target_precompile_headers(${name} PRIVATE ${ARG_HEADERS})
+endfunction()
+zvx_add_pch(zvx_pch_core LIBS Qt5::Core HEADERS ${ZVX_PCH_CORE})
+zvx_add_pch(zvx_pch_gui LIBS Qt5::Widgets HEADERS ${ZVX_PCH_GUI})
+zvx_add_pch(zvx_pch_test_core LIBS Qt5::Core Qt5::Test HEADERS ${ZVX_PCH_TEST_CORE})
+# The test library's header includes its network part when the program
+# links the network module, as every widget test does through Gernix.
+zvx_add_pch(zvx_pch_test_gui LIBS Qt5::Widgets Qt5::Network Qt5::Test HEADERS ${ZVX_PCH_TEST_GUI})
 
-add_library(zvx_pch_gui OBJECT ${CMAKE_CURRENT_LIST_DIR}/pch_dummy.cpp)
-target_link_libraries(zvx_pch_gui PRIVATE Qt5::Widgets)
-target_compile_options(zvx_pch_gui PRIVATE ${ZVX_WARNINGS})
-target_precompile_headers(zvx_pch_gui PRIVATE ${ZVX_PCH_GUI})
-
-# zvx_setup_target(<target> [GUI])
+# zvx_setup_target(<target> [GUI] [TEST])
 # Warnings and the precompiled header of the target's kind.
 function(zvx_setup_target target)
-  cmake_parse_arguments(ARG "GUI" "" "" ${ARGN})
+  cmake_parse_arguments(ARG "GUI;TEST" "" "" ${ARGN})
   target_compile_options(${target} PRIVATE ${ZVX_WARNINGS})
   # The moc step of a target re-runs only when one of the headers it
   # already knows changes; a header newly picked up by a folder glob is not
@@ -36,11 +54,14 @@ function(zvx_setup_target target)
     file(WRITE ${list_file} "${target_sources}")
     file(REMOVE ${CMAKE_CURRENT_BINARY_DIR}/${target}_autogen/timestamp)
   endif()
+  set(pch zvx_pch_core)
   if(ARG_GUI)
-    target_precompile_headers(${target} REUSE_FROM zvx_pch_gui)
-  else()
-    target_precompile_headers(${target} REUSE_FROM zvx_pch_core)
+    set(pch zvx_pch_gui)
   endif()
+  if(ARG_TEST)
+    string(REPLACE zvx_pch_ zvx_pch_test_ pch ${pch})
+  endif()
+  target_precompile_headers(${target} REUSE_FROM ${pch})
 endfunction()
 
 # zvx_add_test(<name> SOURCES <files...> LIBS <targets...> [GUI])
@@ -62,9 +83,9 @@ function(zvx_add_test name)
     ZVX_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     ZVX_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/data")
   if(ARG_GUI)
-    zvx_setup_target(${name} GUI)
+    zvx_setup_target(${name} GUI TEST)
   else()
-    zvx_setup_target(${name})
+    zvx_setup_target(${name} TEST)
   endif()
   set(home ${CMAKE_BINARY_DIR}/testhome/${name})
   add_test(NAME ${name} COMMAND ${name})

@@ -22,6 +22,7 @@
 #include <QRegularExpression>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QTextCodec>
 
 namespace {
 
