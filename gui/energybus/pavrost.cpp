@@ -766,14 +766,15 @@ void Pavrost::on_btnApply_clicked()
     if (Prompt::current().exec(&dialog) != QDialog::Accepted)
         return;
 
+    // In expert mode the user has already merged single items by hand, and
+    // only those reach the project. Otherwise the whole configuration is
+    // merged; the configuration counts as applied only once that succeeded.
+    if (!dialog.expertMode() && !project->specialEBCopy(w, 0)) {
+        warn(tr("Cannot apply configuration. The project refused the changes."));
+        return;
+    }
     project->setEnergyBusSettingsValue(ModificationWithoutApply, QStringLiteral("0"));
     w->setEnergyBusSettingsValue(ModificationWithoutApply, QStringLiteral("0"));
-    if (!dialog.expertMode()) {
-        project->specialEBCopy(w, 0);
-    } else {
-        for (const QString &key : w->getEnergyBusKeys())
-            project->setEnergyBusSettingsValue(key, w->getEnergyBusSettingsValue(key));
-    }
     // The controller's stack settings, asked for during the build.
     for (const auto &setting : mBuilder.pendingGeneralSettings())
         project->setGeneralSettingsValue(setting.first, setting.second);
