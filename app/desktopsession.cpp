@@ -59,8 +59,12 @@ void DesktopSession::start()
     if (mArguments.size() < 2 || first == QLatin1String("-j1939") || first.contains(QLatin1String("--"))) {
         mWindow->doThingsAfterStartup();
     } else {
-        if (!mWindow->openProject(first))
+        if (!mWindow->openProject(first)) {
             mWindow->setStartProjectFailed();
+            // The window goes on with a new project, with line 0 and its
+            // pages, instead of whatever the refused file left.
+            mWindow->on_actionNew_Project_triggered();
+        }
         mWindow->import301();
     }
     qRegisterMetaType<ObjectDataBase::ChangeSet>("ObjectDataBase::ChangeSet");

@@ -45,15 +45,22 @@ QString QvxMainWindow::lineTypeName(quint8 type) const
 
 QString QvxMainWindow::lineProtocolName(quint8 line) const
 {
-    if (mIsCANEdition) {
-        switch (lineType(line)) {
-        case 1: return QStringLiteral("CANopen");
-        case 2: return QStringLiteral("J1939");
-        case 4: return QStringLiteral("raw CAN");
-        case 5: return QStringLiteral("both");
-        default: return QString();
-        }
+    // A line is named by its own protocol, so that a project with lines of
+    // several protocols reads right in every edition. The EnergyBus
+    // edition's CANopen lines are its EnergyBus lines. A line of no known
+    // protocol has the edition's name (none in the CAN edition).
+    const quint8 type = lineType(line);
+    if (type == 1 && edition() == EnergyBusEdition)
+        return QStringLiteral("EnergyBus");
+    switch (type) {
+    case 1: return QStringLiteral("CANopen");
+    case 2: return QStringLiteral("J1939");
+    case 4: return QStringLiteral("raw CAN");
+    case 5: return QStringLiteral("both");
+    default: break;
     }
+    if (mIsCANEdition)
+        return QString();
     if (mIsJ1939Edition)
         return QStringLiteral("J1939");
     if (edition() == CANopenEdition)

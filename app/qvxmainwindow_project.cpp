@@ -20,6 +20,7 @@
 #include <QDesktopWidget>
 #include <QDirIterator>
 #include <QDragEnterEvent>
+#include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QMenu>
@@ -300,8 +301,16 @@ bool QvxMainWindow::openProject(QString path)
         ok = openSqlBasedProject(path);
     }
     if (!ok) {
-        ask(tr("Cannot open project file %1.").arg(path), QMessageBox::Critical, QMessageBox::Ok,
-            QMessageBox::Ok, mProjectDatabase->getLastErrorString());
+        // A file that cannot be read at all is named as the user gave it;
+        // the database's own text would speak of its working copy.
+        QString detail = mProjectDatabase->getLastErrorString();
+        QFile file(path);
+        if (path.isEmpty())
+            detail = tr("No project file was given.");
+        else if (!file.open(QIODevice::ReadOnly))
+            detail = QStringLiteral("%1: %2").arg(path, file.errorString());
+        ask(tr("Cannot open project file %1.").arg(path.isEmpty() ? QStringLiteral("\"\"") : path),
+            QMessageBox::Critical, QMessageBox::Ok, QMessageBox::Ok, detail);
         return false;
     }
 

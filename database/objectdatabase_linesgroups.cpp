@@ -112,6 +112,10 @@ bool ObjectDataBase::specialEBCopy(ObjectDataBase *source, quint8 line)
 {
     if (!source)
         return false;
+    // While write access is locked the objects would be refused but the
+    // settings taken: refuse before anything changes.
+    if (mWriteLocked)
+        return noteWriteFailure(Q_FUNC_INFO);
 
     const QList<quint16> own = getIndices(line, 0x1000, 0xFFFF);
     const QList<quint16> theirs = source->getIndices(line, 0x1000, 0xFFFF);

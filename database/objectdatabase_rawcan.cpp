@@ -313,8 +313,10 @@ bool ObjectDataBase::copyCANIDFromDatabase(ObjectDataBase *source, quint8 source
         return false;
 
     CANID message;
-    if (!source->getCANIDData(sourceLine, id, sourceDirection, message))
-        return true;
+    if (!source->getCANIDData(sourceLine, id, sourceDirection, message)) {
+        mLastError = QStringLiteral("%1: the source message cannot be read.").arg(QLatin1String(Q_FUNC_INFO));
+        return false;
+    }
 
     // The elements are read before the destination changes, so a message
     // copied onto itself keeps them.
@@ -327,20 +329,24 @@ bool ObjectDataBase::copyCANIDFromDatabase(ObjectDataBase *source, quint8 source
             elements.append(row);
     }
 
-    delCANID(destLine, id, destDirection);
+    // A refused write (write lock, failed statement) makes the copy fail,
+    // so that a caller does not count it as done.
+    if (mWriteLocked || !delCANID(destLine, id, destDirection))
+        return noteWriteFailure(Q_FUNC_INFO);
     message.direction = destDirection;
     if (!addCANID(destLine, id, message))
-        qDebug() << "addCANID() failed: " << destLine << id << message.name;
+        return noteWriteFailure(Q_FUNC_INFO);
 
+    bool ok = true;
     for (ElementRow row : elements) {
         row.data.direction = destDirection;
         // 0 and 2 are the two implementations; any other value keeps the
         // source's.
         if (implementation == 0 || implementation == 2)
             row.data.implementation = implementation;
-        addDataElement(destLine, id, destDirection, row.number, row.data);
+        ok = addDataElement(destLine, id, destDirection, row.number, row.data) && ok;
     }
-    return true;
+    return ok || noteWriteFailure(Q_FUNC_INFO);
 }
 
 bool ObjectDataBase::CANIDEqual(ObjectDataBase *other, quint8 line, quint8 otherLine, quint32 id,

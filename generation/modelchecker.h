@@ -47,8 +47,9 @@ public:
     quint32 startJ1939Check(quint8 lineCount, quint8 line, ObjectDataBase *database,
                             QList<unsigned int> stackPGNs);
     quint32 startCANopenFeatureCheck(quint8 line, ObjectDataBase *database);
-    // The raw CAN rules of one line: managed data elements need a data type
-    // the stack keeps in its managed arrays.
+    // The raw CAN rules of one line: signals kept in application variables
+    // need a variable name, managed data elements need a data type the stack
+    // keeps in its managed arrays.
     quint32 startRawCanCheck(quint8 line, ObjectDataBase *database);
 
     static FindingKind findingKind(const QString &finding);

@@ -234,8 +234,19 @@ quint32 ModelChecker::startRawCanCheck(quint8 checkedLine, ObjectDataBase *datab
         for (quint32 id : db->getCANIDs(line, direction)) {
             for (quint32 number : db->getDataElements(line, id, direction)) {
                 ObjectDataBase::DataElement element;
-                if (db->getDataElementData(line, id, direction, number, element) && element.implementation == 0
-                    && !ManagedSignalArrays::arrayOf(element.datatype))
+                if (!db->getDataElementData(line, id, direction, number, element))
+                    continue;
+                // A signal kept in an application variable is mapped by the
+                // variable's address, so without a name its row cannot be written.
+                if (element.implementation != 0 && element.varname.trimmed().isEmpty()) {
+                    const QString signal = element.name.trimmed().isEmpty()
+                                               ? QString::number(number)
+                                               : (QLatin1Char('"') + element.name + QLatin1Char('"')).toHtmlEscaped();
+                    reportError(ErrorPrefix
+                                + tr("The signal %1 in CAN-ID 0x%2 needs a variable name.")
+                                      .arg(signal, QString::number(id, 16)));
+                }
+                if (element.implementation == 0 && !ManagedSignalArrays::arrayOf(element.datatype))
                     reportError(ErrorPrefix
                                 + tr("Line %1, CAN-ID %2, data element %3: the stack keeps no managed variable of "
                                      "data type %4.")

@@ -119,6 +119,9 @@ private:
                           quint16 dataType) const;
     // The mapping row's replacement for a managed signal without array.
     static QString noArrayError(const char *groupKind, quint8 line, quint32 group, quint32 number);
+    // The same for a signal kept in an application variable that has no
+    // variable name: its row carries a null address behind the #error.
+    static QString noVariableError(const char *groupKind, quint8 line, quint32 group, quint32 number);
     // The transmit or the receive tables of every line.
     bool writePgnTables(quint8 direction, bool multiLine);
     // One row of a transmit or receive PGN table.

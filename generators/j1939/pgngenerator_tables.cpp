@@ -152,6 +152,16 @@ QString PGNGenerator::noArrayError(const char *groupKind, quint8 line, quint32 g
         .arg(number);
 }
 
+QString PGNGenerator::noVariableError(const char *groupKind, quint8 line, quint32 group, quint32 number)
+{
+    return QStringLiteral("#error \"line %1, %2 %3, %4 %5: signal without variable name\"\n")
+        .arg(line)
+        .arg(QLatin1String(groupKind))
+        .arg(group)
+        .arg(QLatin1String(qstrcmp(groupKind, "PGN") == 0 ? "SPN" : "data element"))
+        .arg(number);
+}
+
 // ---------------------------------------------------------------------------
 // Managed variables and signal addresses
 // ---------------------------------------------------------------------------
@@ -304,7 +314,10 @@ bool PGNGenerator::declareMappings(bool multi)
                         database->getSPNData(line, pgn, direction, number, spn);
                         QString error;
                         QString address = spn.varname;
-                        if (spn.implementation == 0) {
+                        if (spn.implementation != 0 && address.trimmed().isEmpty()) {
+                            error = noVariableError("PGN", line, pgn, number);
+                            address = QStringLiteral("0");
+                        } else if (spn.implementation == 0) {
                             address = getSPNAddres(line, pgn, number, direction, CAN::CANopenDataType(spn.datatype));
                             if (address.isEmpty()) {
                                 error = noArrayError("PGN", line, pgn, number);
@@ -359,7 +372,10 @@ bool PGNGenerator::declareMappings(bool multi)
                         database->getDataElementData(line, id, direction, number, element);
                         QString error;
                         QString address = element.varname;
-                        if (element.implementation == 0) {
+                        if (element.implementation != 0 && address.trimmed().isEmpty()) {
+                            error = noVariableError("CAN-ID", line, id, number);
+                            address = QStringLiteral("0");
+                        } else if (element.implementation == 0) {
                             address = signalAddress(SignalKind::DataElement, line, id, number, direction,
                                                     element.datatype);
                             if (address.isEmpty()) {

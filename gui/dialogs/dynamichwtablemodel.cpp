@@ -1,8 +1,11 @@
 #include "dynamichwtablemodel.h"
 
 #include <QDebug>
+#include <QFile>
 #include <QFont>
+#include <QHash>
 #include <QSettings>
+#include <QTextStream>
 
 namespace {
 enum Column { ItemColumn = 0, ValueColumn = 1, DescriptionColumn = 2 };
@@ -19,6 +22,51 @@ bool kindOf(const QString &type, qint32 &kind)
         return false;
     return true;
 }
+// The definition file through QSettings, with one difference: QSettings
+// reads an unquoted value with commas as a list ("CPU clock, in Hz"), but
+// every value of a definition file is one text, so such a value is taken
+// whole from its line in the file.
+class DefinitionFile
+{
+public:
+    explicit DefinitionFile(const QString &path)
+        : settings(path, QSettings::IniFormat)
+    {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+            return;
+        QTextStream in(&file);
+        QString section;
+        while (!in.atEnd()) {
+            const QString line = in.readLine().trimmed();
+            if (line.startsWith(QLatin1Char('[')) && line.endsWith(QLatin1Char(']'))) {
+                section = line.mid(1, line.size() - 2);
+                continue;
+            }
+            const int equals = line.indexOf(QLatin1Char('='));
+            if (equals <= 0 || line.startsWith(QLatin1Char(';')) || line.startsWith(QLatin1Char('#')))
+                continue;
+            QString key = line.left(equals).trimmed();
+            key.replace(QLatin1Char('\\'), QLatin1Char('/'));
+            lines.insert(section + QLatin1Char('/') + key, line.mid(equals + 1).trimmed());
+        }
+    }
+
+    QString text(const QString &key) const
+    {
+        const QVariant value = settings.value(key);
+        if (value.userType() != QMetaType::QStringList)
+            return value.toString();
+        return lines.value(settings.group() + QLatin1Char('/') + key,
+                           value.toStringList().join(QLatin1String(", ")));
+    }
+
+    QSettings settings;
+
+private:
+    QHash<QString, QString> lines;
+};
+
 } // namespace
 
 DynamicHWTableModel::DynamicHWTableModel(QObject *parent)
@@ -136,7 +184,8 @@ Qt::ItemFlags DynamicHWTableModel::flags(const QModelIndex &index) const
 bool DynamicHWTableModel::setUIFile(QString path)
 {
     qDebug() << "bool DynamicHWTableModel::setUIFile(QString)" << path;
-    QSettings file(path, QSettings::IniFormat);
+    DefinitionFile definition(path);
+    QSettings &file = definition.settings;
     QStringList groups;
     for (const QString &group : file.childGroups()) {
         if (group != QLatin1String("generalinfo") && !group.endsWith(QLatin1String("_values")))
@@ -148,15 +197,15 @@ bool DynamicHWTableModel::setUIFile(QString path)
     for (const QString &group : groups) {
         file.beginGroup(group);
         ItemData item;
-        if (!kindOf(file.value(QStringLiteral("type")).toString(), item.kind)) {
+        if (!kindOf(definition.text(QStringLiteral("type")), item.kind)) {
             file.endGroup();
             continue;
         }
-        item.visualName = file.value(QStringLiteral("visualname")).toString();
-        item.dbKey = file.value(QStringLiteral("dbkey")).toString();
-        item.define = file.value(QStringLiteral("define")).toString();
-        item.description = file.value(QStringLiteral("description")).toString();
-        item.required = file.value(QStringLiteral("required")).toString();
+        item.visualName = definition.text(QStringLiteral("visualname"));
+        item.dbKey = definition.text(QStringLiteral("dbkey"));
+        item.define = definition.text(QStringLiteral("define"));
+        item.description = definition.text(QStringLiteral("description"));
+        item.required = definition.text(QStringLiteral("required"));
         file.endGroup();
         if (item.kind == List) {
             // The choices belong to the visual name, not to the row's group.
@@ -164,9 +213,9 @@ bool DynamicHWTableModel::setUIFile(QString path)
             for (int n = 0; n < count; ++n) {
                 file.setArrayIndex(n);
                 ListData choice;
-                choice.dbvalue = file.value(QStringLiteral("dbvalue")).toString();
-                choice.define = file.value(QStringLiteral("define")).toString();
-                choice.description = file.value(QStringLiteral("description")).toString();
+                choice.dbvalue = definition.text(QStringLiteral("dbvalue"));
+                choice.define = definition.text(QStringLiteral("define"));
+                choice.description = definition.text(QStringLiteral("description"));
                 item.choices.append(choice);
             }
             file.endArray();

@@ -763,17 +763,31 @@ void Pavrost::on_btnApply_clicked()
     dialog.setManufacturerDevices(mBuilder.componentCount(QStringLiteral("manup")) != 0
                                   || mBuilder.componentCount(QStringLiteral("manua")) != 0);
     dialog.checkForCANopenDifferences();
-    if (Prompt::current().exec(&dialog) != QDialog::Accepted)
+    // The review writes to the project only through the user's merge
+    // actions, so any change while it is open is a merge.
+    bool merged = false;
+    const QMetaObject::Connection mergeWatch = connect(
+        project, &ObjectDataBase::updateNotify, this, [&merged](const ObjectDataBase::ChangeSet &) { merged = true; });
+    const int answer = Prompt::current().exec(&dialog);
+    disconnect(mergeWatch);
+    if (answer != QDialog::Accepted)
         return;
 
-    project->setEnergyBusSettingsValue(ModificationWithoutApply, QStringLiteral("0"));
-    w->setEnergyBusSettingsValue(ModificationWithoutApply, QStringLiteral("0"));
+    // In expert mode the user has already merged single items by hand: the
+    // configuration's settings (device attributes, recorded positions) go
+    // with them, and nothing when nothing was merged. Otherwise the whole
+    // configuration is merged; it counts as applied only once that succeeded.
     if (!dialog.expertMode()) {
-        project->specialEBCopy(w, 0);
-    } else {
+        if (!project->specialEBCopy(w, 0)) {
+            warn(tr("Cannot apply configuration. The project refused the changes."));
+            return;
+        }
+    } else if (merged) {
         for (const QString &key : w->getEnergyBusKeys())
             project->setEnergyBusSettingsValue(key, w->getEnergyBusSettingsValue(key));
     }
+    project->setEnergyBusSettingsValue(ModificationWithoutApply, QStringLiteral("0"));
+    w->setEnergyBusSettingsValue(ModificationWithoutApply, QStringLiteral("0"));
     // The controller's stack settings, asked for during the build.
     for (const auto &setting : mBuilder.pendingGeneralSettings())
         project->setGeneralSettingsValue(setting.first, setting.second);

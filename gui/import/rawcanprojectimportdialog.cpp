@@ -234,21 +234,35 @@ void RawCANProjectImportDialog::on_btnImport_clicked()
     const quint8 kind = Kinds[qBound(0, ui->cbImplementation->currentIndex(), 2)];
 
     int imported = 0;
+    QStringList refused;
     ObjectDataBase *staging = mStaging->database();
     if (mProjectDatabase && staging) {
         for (const quint32 id : qAsConst(ids)) {
             // Receive first, transmit last: with both staged, the transmit
-            // message is the one that remains.
-            bool copied = mProjectDatabase->copyCANIDFromDatabase(staging, StagingImport::StagingLine, mCurrentLine,
-                                                                  id, Receive, target, kind);
-            copied |= mProjectDatabase->copyCANIDFromDatabase(staging, StagingImport::StagingLine, mCurrentLine, id,
-                                                              Transmit, target, kind);
-            if (copied)
+            // message is the one that remains. A direction that is not
+            // staged is no copy; a staged one the project refused is.
+            bool copied = false;
+            bool failed = false;
+            for (const quint8 source : {Receive, Transmit}) {
+                if (!staging->existsCANID(StagingImport::StagingLine, id, source))
+                    continue;
+                if (mProjectDatabase->copyCANIDFromDatabase(staging, StagingImport::StagingLine, mCurrentLine, id,
+                                                            source, target, kind))
+                    copied = true;
+                else
+                    failed = true;
+            }
+            if (failed)
+                refused << QStringLiteral("0x%1").arg(id, 4, 16, QLatin1Char('0'));
+            else if (copied)
                 ++imported;
         }
     }
     ui->btnImport->setEnabled(true);
-    ui->lblObjCount->setText(tr("%1 CAN-IDs imported.").arg(imported));
+    QString text = tr("%1 CAN-IDs imported.").arg(imported);
+    if (!refused.isEmpty())
+        text += QLatin1Char('\n') + tr("Not imported, the project refused them: %1").arg(refused.join(QLatin1String(", ")));
+    ui->lblObjCount->setText(text);
 }
 
 void RawCANProjectImportDialog::importErrorHandler(QString errorString)

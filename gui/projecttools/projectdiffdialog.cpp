@@ -8,6 +8,7 @@
 
 #include "diffconfigurationdialog.h"
 #include "prompt.h"
+#include "statekeepingdelegate.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -29,6 +30,9 @@ ProjectDiffDialog::ProjectDiffDialog(QWidget *parent)
     ui->setupUi(this);
     ui->treeWidget->setContextMenuPolicy(Qt::CustomContextMenu);
     ui->tblGeneralSettings->setContextMenuPolicy(Qt::CustomContextMenu);
+    // A long name gives way to the entry's state, which is the point of the trees.
+    for (QTreeWidget *tree : {ui->treeWidget, ui->treePGN, ui->treeCANID})
+        tree->setItemDelegate(new StateKeepingDelegate(tree));
     for (QSplitter *splitter : {ui->splitter, ui->splitter_2, ui->splitter_3}) {
         splitter->setStretchFactor(0, 1);
         splitter->setStretchFactor(1, 2);

@@ -1,7 +1,8 @@
 // The raw CAN signal editor page inside the main window: the indication
 // counters are stored when the page is left, CAN-ID edits reach the project
-// when the line changes and count as unsaved changes for New, and the Edit
-// menu keeps its base answer on this page.
+// when the line changes and count as unsaved changes for New, the Edit
+// menu keeps its base answer on this page, and a signal without variable
+// name stops the generation run.
 
 #include "appfixture.h"
 #include "cansignalform.h"
@@ -12,6 +13,7 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QTextBrowser>
 #include <QTreeWidget>
 
 namespace {
@@ -251,6 +253,50 @@ private slots:
         QCOMPARE(d.tree()->topLevelItem(1)->childCount(), 0);
         QCOMPARE(d.rows()->rowCount(), 0);
         QVERIFY(!d.page->findChild<QWidget *>("frmPgn")->isEnabled());
+    }
+
+    // A signal kept in an application variable whose variable name was
+    // cleared: the model check stops the run and names it, and a run that
+    // skips the check writes an #error row, never an address of nothing.
+    void signalWithoutVariable()
+    {
+        CanDesktop d;
+        d.build();
+        QVERIFY(d.page);
+        d.desktop.toolBox()->setCurrentWidget(d.page);
+        Desktop::settle();
+        d.showStatus();
+        QCOMPARE(d.rows()->item(0, 0)->text(), QStringLiteral("Mode"));
+        d.rows()->item(0, 3)->setText(QStringLiteral(" "));
+        d.click(d.tree()->topLevelItem(1));
+        Desktop::settle();
+        ObjectDataBase::DataElement e;
+        QVERIFY(d.desktop.db()->getDataElementData(1, 0x181, TX, 0, e));
+        QCOMPARE(e.varname.trimmed(), QString());
+
+        auto *log = d.desktop.window()->findChild<QTextBrowser *>(QStringLiteral("tbLogging"));
+        d.prompt.message(ScriptedPrompt::box(QMessageBox::Critical,
+                                             QStringLiteral("The project contains critical errors. Check "
+                                                            "Generator Output window."),
+                                             QString(), QMessageBox::Ok),
+                         QMessageBox::Ok);
+        QTest::keyClick(d.desktop.window(), Qt::Key_G, Qt::ControlModifier);
+        QCOMPARE(d.prompt.pending(), 0);
+        QVERIFY2(log->toPlainText().contains(QStringLiteral("Error: The signal \"Mode\" in CAN-ID 0x181 needs a "
+                                                            "variable name.")),
+                 qPrintable(log->toPlainText()));
+        QVERIFY(!log->toPlainText().contains(QStringLiteral("CAN-ID 0x201")));
+        QVERIFY(!QFile::exists(d.folder.filePath(QStringLiteral("gen_mp.c"))));
+
+        userSettings().setValue(QStringLiteral("General/disablecheck"), true);
+        QTest::keyClick(d.desktop.window(), Qt::Key_G, Qt::ControlModifier);
+        QTRY_VERIFY_WITH_TIMEOUT(log->toPlainText().contains(QStringLiteral("Generation finished")), 30000);
+        QFile source(d.folder.filePath(QStringLiteral("gen_mp.c")));
+        QVERIFY2(source.open(QIODevice::ReadOnly), qPrintable(log->toPlainText().right(800)));
+        const QByteArray text = source.readAll();
+        QVERIFY(!text.contains("{ &,"));
+        QVERIFY(text.contains("#error \"line 1, CAN-ID 385, data element 0: signal without variable name\"\n"
+                              "\t{ 0, 8u, CORE_DTYPE_U8 }"));
     }
 };
 

@@ -1,10 +1,14 @@
 // The EnergyBus page in the main window of the EnergyBus edition: it takes
 // the place of its stand-in, mirrors the device list of the project, stores
-// the options of the shown device when another one is clicked, and its
-// Apply button blinks while the notice about an older project is open.
+// the options of the shown device when another one is clicked, its Apply
+// button blinks while the notice about an older project is open, Apply
+// takes over only what was accepted and merged, the review keeps the state
+// of every entry readable, and a start with an unreadable project file
+// goes on as after New.
 
 #include "appfixture.h"
 #include "pavrost.h"
+#include "statekeepingdelegate.h"
 
 #include <QCheckBox>
 #include <QPushButton>
@@ -12,6 +16,8 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QTreeWidget>
+
+#include <functional>
 
 namespace {
 
@@ -59,6 +65,11 @@ private slots:
 
     void pageFlow();
     void olderProjectBlinksApply();
+    void expertModeAcceptsOnlyWhatWasMerged();
+    void refusedMergeIsNotApplied();
+    void reviewTreeKeepsStates();
+    void startWithUnreadableFile_data();
+    void startWithUnreadableFile();
 
 private:
     QString eb(ObjectDataBase *db, const QString &key) { return db->getEnergyBusSettingsValue(key); }
@@ -226,6 +237,202 @@ void TestEnergyBusPage::olderProjectBlinksApply()
     auto *page = desktop.window()->findChild<Pavrost *>();
     QVERIFY(!page->findChild<QTimer *>("blinkTimer")->isActive());
     QCOMPARE(page->findChild<QPushButton *>("btnApply")->styleSheet(), QString());
+}
+
+namespace {
+
+// A fresh project with one battery whose "Device changeable by end-user"
+// is switched to "yes" on the page, not yet applied.
+struct ApplyDesktop
+{
+    ApplyDesktop()
+    {
+        desktop.session.start();
+        Desktop::settle();
+        page = desktop.window()->findChild<Pavrost *>();
+        ObjectDataBase *db = desktop.db();
+        db->setEnergyBusSettingsValue(QStringLiteral("device_cnt"), QStringLiteral("1"));
+        db->setEnergyBusSettingsValue(QStringLiteral("device_1"), QStringLiteral("1 Battery"));
+        db->setEnergyBusSettingsValue(QStringLiteral("modificationWithoutApply"), QStringLiteral("1"));
+        Desktop::settle();
+        auto *attributes = page->findChild<QTableWidget *>("tblConfig");
+        qobject_cast<QComboBox *>(attributes->cellWidget(0, 1))->setCurrentIndex(1);
+    }
+    // Apply, with the review answered by a click on the named buttons and
+    // then the warning, when one is given, expected.
+    void apply(const QList<const char *> &buttons, const QString &warning = QString())
+    {
+        prompt.dialog(QStringLiteral("ProjectDiffDialog"),
+                      QStringLiteral("Objects comparison after applying EnergyBus Brelvant settings."),
+                      [buttons](QDialog *dialog) {
+                          for (const char *name : buttons)
+                              dialog->findChild<QPushButton *>(name)->click();
+                          return dialog->result();
+                      });
+        if (!warning.isEmpty()) {
+            Prompt::Message box =
+                ScriptedPrompt::box(QMessageBox::Warning, warning, QString(), QMessageBox::Ok, QMessageBox::Ok);
+            box.title = QCoreApplication::applicationName();
+            prompt.message(box, QMessageBox::Ok);
+        }
+        page->findChild<QPushButton *>("btnApply")->click();
+        Desktop::settle();
+    }
+    QString eb(const char *key) const { return desktop.db()->getEnergyBusSettingsValue(QLatin1String(key)); }
+
+    ScriptedPrompt prompt;
+    Desktop desktop;
+    Pavrost *page = nullptr;
+};
+
+} // namespace
+
+void TestEnergyBusPage::expertModeAcceptsOnlyWhatWasMerged()
+{
+    ApplyDesktop d;
+    ObjectDataBase *db = d.desktop.db();
+    const QList<quint16> objects = db->getIndices(0, 0x1000, 0xFFFF);
+    // Expert mode, then closed without merging a single item.
+    d.apply({"btnExpert", "pushButton"});
+    QCOMPARE(d.prompt.pending(), 0);
+    QCOMPARE(db->getIndices(0, 0x1000, 0xFFFF), objects);
+    QCOMPARE(d.eb("user_changeable"), QString());
+    QCOMPARE(d.eb("manufacturer_functionality"), QString());
+    QCOMPARE(d.eb("bootloader_support"), QString());
+    QCOMPARE(d.eb("modificationWithoutApply"), QStringLiteral("0"));
+    QCOMPARE(db->getGeneralSettingsValue(QStringLiteral("lss_supported")), QStringLiteral("1"));
+}
+
+void TestEnergyBusPage::refusedMergeIsNotApplied()
+{
+    ApplyDesktop d;
+    ObjectDataBase *db = d.desktop.db();
+    const QList<quint16> objects = db->getIndices(0, 0x1000, 0xFFFF);
+
+    // A project locked for writing (as during a generation) takes no
+    // object: the review's acceptance is answered with a warning and the
+    // configuration stays unapplied.
+    db->setLockWriteAccess(true);
+    d.apply({"btnAccept"}, QStringLiteral("Cannot apply configuration. The project refused the changes."));
+    db->setLockWriteAccess(false);
+    QCOMPARE(d.prompt.pending(), 0);
+    QCOMPARE(db->getIndices(0, 0x1000, 0xFFFF), objects);
+    QCOMPARE(d.eb("modificationWithoutApply"), QStringLiteral("1"));
+    QCOMPARE(d.eb("user_changeable"), QString());
+
+    // Unlocked, the same acceptance merges the configuration and marks it.
+    d.apply({"btnAccept"});
+    QCOMPARE(d.prompt.pending(), 0);
+    QVERIFY(db->getIndices(0, 0x1000, 0xFFFF) != objects);
+    QCOMPARE(d.eb("modificationWithoutApply"), QStringLiteral("0"));
+    QCOMPARE(d.eb("user_changeable"), QStringLiteral("1"));
+}
+
+// The review at its default size: every entry of the object tree shows its
+// state word whole and fits its cell; long names are the ones shortened.
+void TestEnergyBusPage::reviewTreeKeepsStates()
+{
+    ApplyDesktop d;
+    ObjectDataBase *db = d.desktop.db();
+    const QStringList devices = {"1 Battery", "2 Motor Controller Unit", "3 Display", "4 Battery"};
+    db->setEnergyBusSettingsValue(QStringLiteral("device_cnt"), QString::number(devices.size()));
+    for (const QString &entry : devices)
+        db->setEnergyBusSettingsValue(QStringLiteral("device_") + entry.section(' ', 0, 0), entry);
+    Desktop::settle();
+
+    int entries = 0;
+    int shortened = 0;
+    QStringList faults;
+    d.prompt.dialog(QStringLiteral("ProjectDiffDialog"),
+                    QStringLiteral("Objects comparison after applying EnergyBus Brelvant settings."),
+                    [&](QDialog *dialog) {
+                        dialog->show();
+                        QTest::qWaitForWindowExposed(dialog);
+                        auto *tree = dialog->findChild<QTreeWidget *>("treeWidget");
+                        auto *delegate = qobject_cast<StateKeepingDelegate *>(tree->itemDelegate());
+                        if (!delegate) {
+                            faults << QStringLiteral("the tree has no state keeping delegate");
+                            return int(QDialog::Rejected);
+                        }
+                        tree->expandAll();
+                        QCoreApplication::processEvents();
+                        std::function<void(const QModelIndex &)> walk = [&](const QModelIndex &parent) {
+                            for (int row = 0; row < tree->model()->rowCount(parent); ++row) {
+                                const QModelIndex index = tree->model()->index(row, 0, parent);
+                                QStyleOptionViewItem option;
+                                option.initFrom(tree);
+                                option.widget = tree;
+                                option.rect = tree->visualRect(index);
+                                const QString full = index.data().toString();
+                                const QString shown = delegate->shownText(option, index);
+                                const QString state = full.mid(full.lastIndexOf(QLatin1String(" - ")));
+                                ++entries;
+                                if (option.fontMetrics.horizontalAdvance(full) > option.rect.width())
+                                    ++shortened;
+                                if (!shown.endsWith(state)
+                                    || option.fontMetrics.horizontalAdvance(shown) > option.rect.width())
+                                    faults << full + QLatin1String(" shown as ") + shown;
+                                walk(index);
+                            }
+                        };
+                        walk(QModelIndex());
+                        saveScreenshot(dialog, QStringLiteral("energybus_review_default_size"));
+                        dialog->findChild<QPushButton *>("btnReject")->click();
+                        return dialog->result();
+                    });
+    d.page->findChild<QPushButton *>("btnApply")->click();
+    Desktop::settle();
+    QCOMPARE(d.prompt.pending(), 0);
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
+    QVERIFY(entries > 20);
+    QVERIFY2(shortened > 0, "no entry is longer than the tree is wide");
+}
+
+void TestEnergyBusPage::startWithUnreadableFile_data()
+{
+    QTest::addColumn<QString>("argument");
+    QTest::addColumn<QString>("named");
+    QTest::addColumn<QString>("detail");
+    const QString missing = QDir::current().absoluteFilePath(QStringLiteral("nosuch.qvxp"));
+    QTest::newRow("missing file") << QStringLiteral("nosuch.qvxp") << missing
+                                  << missing + QStringLiteral(": No such file or directory");
+    QTest::newRow("empty name") << QString() << QStringLiteral("\"\"") << QStringLiteral("No project file was given.");
+}
+
+// A start whose project cannot be read names the file as given and goes on
+// as after New: line 0 with its protocol and the pages of that protocol.
+void TestEnergyBusPage::startWithUnreadableFile()
+{
+    QFETCH(QString, argument);
+    QFETCH(QString, named);
+    QFETCH(QString, detail);
+    QStringList newPages, newLines;
+    QString newType;
+    {
+        ScriptedPrompt prompt;
+        Desktop fresh;
+        fresh.session.start();
+        Desktop::settle();
+        newPages = fresh.pages();
+        newLines = fresh.lineEntries();
+        newType = fresh.db()->getGeneralSettingsValue(QStringLiteral("line0type"));
+    }
+    QVERIFY(newPages.contains(QStringLiteral("EnergyBus Device Settings")));
+    QVERIFY(!newType.isEmpty() && newType != QLatin1String("0"));
+
+    ScriptedPrompt prompt;
+    prompt.message(ScriptedPrompt::box(QMessageBox::Critical, QStringLiteral("Cannot open project file %1.").arg(named),
+                                       detail, QMessageBox::Ok, QMessageBox::Ok),
+                   QMessageBox::Ok);
+    Desktop desktop({QStringLiteral("zvx"), argument});
+    desktop.session.start();
+    Desktop::settle();
+    QCOMPARE(prompt.pending(), 0);
+    QCOMPARE(desktop.pages(), newPages);
+    QCOMPARE(desktop.lineEntries(), newLines);
+    QCOMPARE(desktop.db()->getGeneralSettingsValue(QStringLiteral("line0type")), newType);
+    QCOMPARE(desktop.status()->text(), QStringLiteral("new project"));
+    QVERIFY(!desktop.modified());
 }
 
 QTEST_MAIN(TestEnergyBusPage)

@@ -7,6 +7,7 @@
 #include "objectdictionaryform.h"
 
 #include <QPushButton>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -48,6 +49,8 @@ private slots:
     void pageSets_data();
     void pageSets();
     void canEditionProtocols();
+    void gatewayLineNames_data();
+    void gatewayLineNames();
     void newCANopenLineObjects_data();
     void newCANopenLineObjects();
 };
@@ -148,7 +151,7 @@ void TestLines::linesWithAGap()
     desktop.db()->addNode(255, ObjectDataBase::NODE_DATA_T());
     desktop.window()->updateLinesComboBox();
     QCOMPARE(desktop.lineEntries().mid(0, 3),
-             (QStringList{"Line 0 - J1939", "Line 40 - J1939", "Add empty line"}));
+             (QStringList{"Line 0 - J1939", "Line 40 - raw CAN", "Add empty line"}));
 
     desktop.choose(40);
     QCOMPARE(desktop.shownLine(), 40);
@@ -252,6 +255,49 @@ void TestLines::pageSets()
     QCOMPARE(lineChanged.count(), 1);
     for (int i = 1; i < desktop.toolBox()->count(); ++i)
         QVERIFY(desktop.toolBox()->isItemEnabled(i));
+}
+
+void TestLines::gatewayLineNames_data()
+{
+    QTest::addColumn<QString>("edition");
+    QTest::addColumn<QString>("canopen");
+    for (const char *edition : {"J1939 Corvane", "CANopen Corvane", "CAN Corvane"})
+        QTest::newRow(edition) << QString::fromLatin1(edition) << QStringLiteral("CANopen");
+    QTest::newRow("EnergyBus Brelvant") << QStringLiteral("EnergyBus Brelvant") << QStringLiteral("EnergyBus");
+}
+
+// The gateway example's lines, CANopen, J1939 and raw CAN, each under its
+// own protocol whatever the edition, also after a line is added.
+void TestLines::gatewayLineNames()
+{
+    QFETCH(QString, edition);
+    QFETCH(QString, canopen);
+    useEdition(edition);
+    clearUserSettings();
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("gateway.qvxp"));
+    QVERIFY(QFile::copy(QStringLiteral(ZVX_SOURCE_DIR "/examples/gateway.qvxp"), path));
+    QFile::setPermissions(path, QFile::permissions(path) | QFileDevice::WriteOwner);
+
+    ScriptedPrompt prompt;
+    if (edition == QLatin1String("CAN Corvane"))
+        prompt.dialog(QStringLiteral("SelectProtocolDialog"), QStringLiteral("Select CAN protocol for line 0:"),
+                      [](QDialog *dialog) {
+                          dialog->findChild<QPushButton *>("btnCANopen")->click();
+                          return dialog->result();
+                      });
+    Desktop desktop;
+    desktop.session.start();
+    Desktop::settle();
+    QVERIFY(desktop.window()->openProject(path));
+    Desktop::settle();
+    QCOMPARE(desktop.lineEntries().mid(0, 4),
+             (QStringList{"Line 0 - " + canopen, "Line 1 - J1939", "Line 2 - raw CAN", "Add empty line"}));
+    desktop.choose(2);
+    Desktop::settle();
+    QCOMPARE(desktop.lines()->currentText(), QStringLiteral("Line 2 - raw CAN"));
+    QVERIFY(desktop.pages().contains(QStringLiteral("CAN ID Database")));
+    QCOMPARE(prompt.pending(), 0);
 }
 
 void TestLines::canEditionProtocols()

@@ -250,10 +250,10 @@ void tst_ObjectDataBaseRawCan::writeLockRefusesWriters()
     QVERIFY(!db->addDataElement(1, 0x100, TX, 1, element(QStringLiteral("new element"), 1)));
     QVERIFY(!db->delDataElement(1, 0x100, TX, 0));
     QVERIFY(!db->delCANID(1, 0x100, TX));
-    // The copy into a locked database copies nothing but reports the
-    // message as found.
+    // The copy into a locked database copies nothing and says so.
     addMessage(*other, 0, 0x300, TX, {0});
-    QVERIFY(db->copyCANIDFromDatabase(other, 0, 1, 0x300, TX, TX, 255));
+    QVERIFY(!db->copyCANIDFromDatabase(other, 0, 1, 0x300, TX, TX, 255));
+    QVERIFY(db->getLastErrorString().contains(QStringLiteral("write access to the project is locked")));
     db->setLockWriteAccess(false);
 
     QVERIFY(changes(spy).isEmpty());

@@ -43,6 +43,8 @@ private slots:
     void rules();
     void safeStructure_data();
     void safeStructure();
+    void rawCanVariableNames_data();
+    void rawCanVariableNames();
 
 private:
     CheckRun check(const QStringList &fixture, quint8 lineCount = 1);
@@ -214,6 +216,47 @@ void TestModelCheckerJ1939::safeStructure()
     run(checker, [this](ModelChecker &c) { return c.startJ1939Check(1, 0, mDb.get(), {}); }); // sets the database
     QCOMPARE(checker.checkSafePGNStructure(0, 0xFF00, 0x55), supported);
     QVERIFY(checker.checkSafePGNStructure(0, 0xFF01, 0x55)); // no such group: no SPN
+}
+
+// Raw CAN signals kept in application variables need a variable name, as
+// SPNs do; a managed signal needs none. The signal is named by its name,
+// or by its number when it has none.
+void TestModelCheckerJ1939::rawCanVariableNames_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("implementation");
+    QTest::addColumn<QString>("variable");
+    QTest::addColumn<QStringList>("findings");
+    QTest::newRow("named variable") << "Mode" << 2 << "v_mode" << QStringList();
+    QTest::newRow("managed without variable") << "Mode" << 0 << "" << QStringList();
+    QTest::newRow("blank variable")
+        << "Mode" << 2 << "  " << QStringList{E("The signal &quot;Mode&quot; in CAN-ID 0x181 needs a variable name.")};
+    QTest::newRow("any implementation but managed, no variable")
+        << "<Mode>" << 255 << "" << QStringList{E("The signal &quot;&lt;Mode&gt;&quot; in CAN-ID 0x181 needs a variable name.")};
+    QTest::newRow("no name, no variable")
+        << "" << 2 << "" << QStringList{E("The signal 3 in CAN-ID 0x181 needs a variable name.")};
+}
+
+void TestModelCheckerJ1939::rawCanVariableNames()
+{
+    QFETCH(QString, name);
+    QFETCH(int, implementation);
+    QFETCH(QString, variable);
+    QFETCH(QStringList, findings);
+    QVERIFY(mDb->setGeneralSettingsValue(QStringLiteral("line0type"), QStringLiteral("4")));
+    ObjectDataBase::CANID message;
+    message.direction = 0x77;
+    QVERIFY(mDb->addCANID(0, 0x181, message));
+    ObjectDataBase::DataElement element;
+    element.name = name;
+    element.datatype = 5;
+    element.implementation = quint8(implementation);
+    element.varname = variable;
+    QVERIFY(mDb->addDataElement(0, 0x181, 0x77, 3, element));
+    ModelChecker checker;
+    const CheckRun result = run(checker, [&](ModelChecker &c) { return c.startRawCanCheck(0, mDb.get()); });
+    QCOMPARE(result.findings, findings);
+    QCOMPARE(result.errors, quint32(findings.size()));
 }
 
 QTEST_MAIN(TestModelCheckerJ1939)

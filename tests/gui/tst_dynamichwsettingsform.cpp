@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
+#include <QTemporaryDir>
 #include <QtTest>
 
 namespace {
@@ -169,6 +170,34 @@ private slots:
         f.line()->setText(QStringLiteral("setpath ") + Second);
         QTest::keyClick(f.line(), Qt::Key_Return);
         QCOMPARE(f.model()->rowCount(), 3);
+    }
+
+    // Values with commas are whole texts, as written, in the rows and in a
+    // list's choices; a quoted value and one without comma read as before.
+    void valuesWithCommas()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("commas.ini"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("[a_clock]\ntype=entry\nvisualname=Clock, CPU\ndescription=CPU clock, in Hz\n"
+                   "define=CLK_A,CLK_B\n\n"
+                   "[b_speed]\ntype=list\nvisualname=Speed\ndescription=\"quoted, text\"\n\n"
+                   "[Speed_values]\n1\\dbvalue=1000\n1\\description=1 Mbit/s, fast\n"
+                   "2\\dbvalue=125\n2\\description=slow\nsize=2\n");
+        file.close();
+        Form f;
+        f.run("setpath " + path);
+        QCOMPARE(f.model()->rowCount(), 2);
+        auto *view = f.form.findChild<QTableView *>("tblViewDynamic");
+        QCOMPARE(view->model()->index(0, 2).data().toString(), QStringLiteral("CPU clock, in Hz"));
+        QCOMPARE(view->model()->index(0, 0).data().toString(), QStringLiteral("Clock, CPU"));
+        const auto &items = f.model()->items();
+        QCOMPARE(items.at(0).define, QStringLiteral("CLK_A,CLK_B"));
+        QCOMPARE(items.at(1).description, QStringLiteral("quoted, text"));
+        QCOMPARE(items.at(1).choices.size(), 2);
+        QCOMPARE(items.at(1).choices.at(0).description, QStringLiteral("1 Mbit/s, fast"));
+        QCOMPARE(items.at(1).choices.at(1).description, QStringLiteral("slow"));
     }
 
     // The example file shipped beside the program loads; the typed value

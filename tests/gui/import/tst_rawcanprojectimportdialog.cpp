@@ -67,6 +67,7 @@ private slots:
     void dbcFile();
     void projectFile();
     void projectWithoutTheLine();
+    void refusedCopy();
     void unsupportedFile();
 
 private:
@@ -220,6 +221,28 @@ void tst_RawCANProjectImportDialog::projectWithoutTheLine()
     read(dialog);
     QCOMPARE(prompt->pending(), 0);
     QCOMPARE(label(dialog), QStringLiteral("0 CAN-IDs read."));
+}
+
+// A project that refuses the writes (locked during a generation) imports
+// nothing: the count says so and the note names the refused CAN-IDs.
+void tst_RawCANProjectImportDialog::refusedCopy()
+{
+    const QString path = tmp.filePath(QStringLiteral("refused.dbc"));
+    writeFile(path, Dbc);
+    pick(*prompt, dialog, path);
+    read(dialog);
+    widget<QRadioButton>(dialog, "rbTransmit")->setChecked(true);
+    widget<QListWidget>(dialog, "lbObjects")->selectAll();
+    project->setLockWriteAccess(true);
+    QTest::mouseClick(widget<QPushButton>(dialog, "btnImport"), Qt::LeftButton);
+    project->setLockWriteAccess(false);
+    QCOMPARE(label(dialog),
+             QStringLiteral("0 CAN-IDs imported.\nNot imported, the project refused them: 0x0100, 0x0200"));
+    QCOMPARE(project->getCANIDs(0, Tx), QList<quint32>());
+
+    QTest::mouseClick(widget<QPushButton>(dialog, "btnImport"), Qt::LeftButton);
+    QCOMPARE(label(dialog), QStringLiteral("2 CAN-IDs imported."));
+    QCOMPARE(project->getCANIDs(0, Tx), (QList<quint32>{0x100, 0x200}));
 }
 
 void tst_RawCANProjectImportDialog::unsupportedFile()
