@@ -11,8 +11,10 @@
 
 #include <QComboBox>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QTableWidget>
+#include <QTextBrowser>
 #include <QTreeWidget>
 
 namespace {
@@ -177,7 +179,19 @@ void TestLinePages::canopenPagesOfTheJ1939Edition()
     QVERIFY(QFile::copy(QStringLiteral(ZVX_SOURCE_DIR "/examples/gateway.qvxp"), copy));
     QFile::setPermissions(copy, QFile::ReadOwner | QFile::WriteOwner);
     d.open(copy);
-    d.showLine(0);
+    // Looking at the lines and their pages.
+    d.notices.watch(d.db());
+    for (quint8 line : {1, 2, 0}) {
+        d.showLine(line);
+        for (const QString &title : d.desktop->pages()) {
+            d.desktop->toolBox()->setCurrentIndex(d.pageIndex(title));
+            Desktop::settle();
+        }
+    }
+    // Neither the stack page (general settings) nor the description page
+    // wrote anything.
+    QCOMPARE(d.notices.count(ObjectDataBase::ChangeSet::GeneralSettingsChanged), 0);
+    QCOMPARE(d.notices.count(ObjectDataBase::ChangeSet::DescriptionSettingsChanged), 0);
 
     auto *stack = d.showPage<CANopenStackSettingsForm>(QStringLiteral("CANopen Stack Settings"));
     QVERIFY(stack);
@@ -205,18 +219,61 @@ void TestLinePages::canopenPagesOfTheJ1939Edition()
     QCOMPARE(child<QTableWidget>(stack, "tblCANopenLine")->item(1, 1)->text(), QStringLiteral("42"));
     description = d.showPage<DeviceDescriptionForm>(QStringLiteral("CANopen Device Description"));
     QCOMPARE(child<QLineEdit>(description, "edtVendor")->text(), QStringLiteral("ACME"));
+
+    // Generate Files writes both into the configuration header and the EDS
+    // of line 0, beside the project.
+    d.window()->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(d.window()));
+    QTest::keyClick(d.window(), Qt::Key_G, Qt::ControlModifier);
+    Desktop::settle();
+    auto text = [&d](const QString &name) {
+        QFile file(d.path(name));
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    };
+    QVERIFY(text(QStringLiteral("gen_define.h")).contains(QStringLiteral("#define CO_NODE_IDS\t42\n")));
+    QVERIFY(text(QStringLiteral("gateway_0.eds")).contains(QStringLiteral("VendorName=ACME\n")));
 }
 
-// The pump's description holds granularity 0, which dynamic mapping cannot
-// use; the box of the description page mends it in the J1939 edition too.
+// The pump's description holds granularity 0, which the dynamic mapping of
+// its 0x1600 (every sub-index rw and managed) cannot use: generation stops, and the box
+// of the description page mends it in the J1939 edition too.
 void TestLinePages::granularityMendsDynamicMapping()
 {
     SettingsDesktop d(QStringLiteral("J1939 Corvane"));
+    const QString path = d.path(QStringLiteral("pump.qvxp"));
+    {
+        ObjectDataBase pump;
+        QVERIFY(pump.openDataBase(QStringLiteral(ZVX_SOURCE_DIR "/examples/pump.qvxt"), true));
+        const QList<quint8> subs = pump.getSubIndices(0, 0x1600, 0);
+        QVERIFY(!subs.isEmpty());
+        for (quint8 sub : subs) {
+            ObjectDataBase::SUBINDEX_DATA_T record;
+            QVERIFY(pump.getSubIndexData(0, 0x1600, sub, record));
+            record.accesstype = QStringLiteral("rw");
+            record.implementation = 0;
+            QVERIFY(pump.addSubIndex(0, 0x1600, sub, record));
+        }
+        QVERIFY(pump.saveDataBase(path));
+    }
     d.desktop = std::make_unique<Desktop>();
     d.desktop->session.start();
     Desktop::settle();
-    d.open(QStringLiteral(ZVX_SOURCE_DIR "/examples/pump.qvxt"));
-    QCOMPARE(d.description(0, QStringLiteral("Granularity")), QStringLiteral("0"));
+    d.open(path);
+    d.window()->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(d.window()));
+    auto output = [&d]() {
+        return d.window()->findChild<QTextBrowser *>(QStringLiteral("tbLogging"))->toPlainText();
+    };
+    d.prompt.message(ScriptedPrompt::box(QMessageBox::Critical,
+                                         QStringLiteral("The project contains critical errors. Check Generator "
+                                                        "Output window."),
+                                         QString(), QMessageBox::Ok),
+                     QMessageBox::Ok);
+    QTest::keyClick(d.window(), Qt::Key_G, Qt::ControlModifier);
+    Desktop::settle();
+    QCOMPARE(d.prompt.pending(), 0);
+    QVERIFY(output().contains(QStringLiteral("Dynamic mapping cannot be used with a granularity of 0")));
+
     auto *description = d.showPage<DeviceDescriptionForm>(QStringLiteral("CANopen Device Description"));
     QVERIFY(description);
     auto *granularity = child<QComboBox>(description, "cbGranularity");
@@ -224,6 +281,10 @@ void TestLinePages::granularityMendsDynamicMapping()
     granularity->setCurrentIndex(granularity->findText(QStringLiteral("8")));
     d.leavePage();
     QCOMPARE(d.description(0, QStringLiteral("Granularity")), QStringLiteral("8"));
+    QTest::keyClick(d.window(), Qt::Key_G, Qt::ControlModifier);
+    Desktop::settle();
+    QVERIFY(output().contains(QStringLiteral("Generation finished.")));
+    QVERIFY(QFileInfo::exists(d.path(QStringLiteral("gen_define.h"))));
 }
 
 QTEST_MAIN(TestLinePages)
