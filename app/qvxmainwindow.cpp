@@ -297,17 +297,12 @@ void QvxMainWindow::addFormsToToolbox()
 void QvxMainWindow::setProjectDatabase(ObjectDataBase *database)
 {
     mProjectDatabase = database;
-    QList<BaseMainForm *> pages;
-    if (mIsCANEdition)
-        pages = {mJ1939SignalForm, mJ1939SettingsForm, mObjectDictionaryForm,
-                 mDeviceDescriptionForm, mCANopenStackSettingsForm, mCANSignalForm,
-                 mCommonSettingsForm};
-    else if (mIsJ1939Edition)
-        pages = {mJ1939SignalForm, mJ1939SettingsForm, mObjectDictionaryForm, mCANSignalForm,
-                 mCommonSettingsForm};
-    else
-        pages = {mObjectDictionaryForm, mDeviceDescriptionForm, mCANopenStackSettingsForm,
-                 mCANSignalForm, mCommonSettingsForm};
+    // Every edition can show every line type (a project of another edition
+    // opens in any of them), and a page shown without the database would
+    // keep its edits on screen only; so each page receives it.
+    QList<BaseMainForm *> pages = {mJ1939SignalForm, mJ1939SettingsForm, mObjectDictionaryForm,
+                                   mDeviceDescriptionForm, mCANopenStackSettingsForm,
+                                   mCANSignalForm, mCommonSettingsForm};
     pages.append(mEnergyBusWizard);
     for (BaseMainForm *page : pages) {
         if (page)

@@ -23,6 +23,8 @@ public:
     // Keeps the database and listens to its changes (queued); false and
     // nothing done for null.
     virtual bool setProjectDatabase(ObjectDataBase *database);
+    // The database the page reads and writes; null before it has one.
+    ObjectDataBase *projectDatabase() const { return mProjectDatabase.data(); }
     // The Edit menu's commands; pages that support them override this.
     virtual void menuActionRequest(BaseMainForm::MenuActionType action);
     // Copies the shared sub-index (line, index, subIndex) into every other

@@ -209,26 +209,32 @@ void GeneralSettingsForm3::updateData(ObjectDataBase::ChangeSet modification)
     if (!mProjectDatabase || mSaving)
         return;
 
+    bool reload = false;
     switch (modification.kind) {
     case ChangeSet::NodeDeleted:
     case ChangeSet::GeneralSettingsChanged:
     case ChangeSet::ProjectChanged:
         fullRefresh(modification.kind == ChangeSet::ProjectChanged);
+        reload = true;
         break;
     default:
         break;
     }
 
-    // The client step.
+    // The client step, with the reload only: the notice of another kind (a
+    // UDS service edit on this page) must not replace client cells that the
+    // user has typed and not yet saved.
     ObjectDataBase *db = mProjectDatabase;
-    if (SettingsValue::isDecimalOne(db->getGeneralSettingsValue(QStringLiteral("udsclient_supported")))) {
-        ui->gbUDSClient->setChecked(true);
-        setCellText(ui->tblUDSClientline, 0, 0,
-                    db->getGeneralSettingsValueLine(QStringLiteral("uds_client_cnt"), mCurrentLine));
-    } else {
-        ui->gbUDSClient->setChecked(false);
-        if (modification.kind == ChangeSet::ProjectChanged)
-            setCellText(ui->tblUDSClientline, 0, 0, QString());
+    if (reload) {
+        if (SettingsValue::isDecimalOne(db->getGeneralSettingsValue(QStringLiteral("udsclient_supported")))) {
+            ui->gbUDSClient->setChecked(true);
+            setCellText(ui->tblUDSClientline, 0, 0,
+                        db->getGeneralSettingsValueLine(QStringLiteral("uds_client_cnt"), mCurrentLine));
+        } else {
+            ui->gbUDSClient->setChecked(false);
+            if (modification.kind == ChangeSet::ProjectChanged)
+                setCellText(ui->tblUDSClientline, 0, 0, QString());
+        }
     }
     // The page stores every item it shows once after its first refresh, and
     // again for each project that is created or opened (not for Reset

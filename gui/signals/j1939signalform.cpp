@@ -593,12 +593,15 @@ void J1939SignalForm::updatePGNData()
         ui->cbSDM->setChecked(false);
         return;
     }
+    // The rows shown belong to this direction until another PGN is loaded;
+    // the tree's selection and menus move mCurrentDirection meanwhile.
+    mShownDirection = mCurrentDirection;
     setPanelEnabled(true);
     ui->cbSDM->setVisible(
         settingNumber(mProjectDatabase->getJ1939SettingsValue(QStringLiteral("safetysupport"))) != 0);
 
     ObjectDataBase::PGN record;
-    mProjectDatabase->getPGNData(mCurrentLine, pgn, mCurrentDirection, record);
+    mProjectDatabase->getPGNData(mCurrentLine, pgn, mShownDirection, record);
     ui->edtPgnName->setText(record.name);
     ui->txtPGNDescription->setText(record.desc);
     timing->item(0, 0)->setText(QString::number(record.cycletime_ms));
@@ -614,7 +617,7 @@ void J1939SignalForm::updatePGNData()
         label1->setText(tr("Inhibit Time (ms)"));
     } else {
         label0->setText(tr("SCT (ms)"));
-        label1->setText(mCurrentDirection == Receive ? tr("SRVT (ms)") : tr("Inhibit Time (ms)"));
+        label1->setText(mShownDirection == Receive ? tr("SRVT (ms)") : tr("Inhibit Time (ms)"));
     }
     const Qt::ItemFlags editable = Qt::ItemIsSelectable | Qt::ItemIsEditable | Qt::ItemIsEnabled;
     const Qt::ItemFlags readOnly = Qt::ItemIsSelectable | Qt::ItemIsEnabled;
@@ -663,17 +666,26 @@ void J1939SignalForm::savePGNData()
     record.direction = ui->cbDirection->currentIndex() == 0 ? Transmit : Receive;
     record.mappingcount = quint16(table->rowCount());
     record.issafe = ui->cbSDM->isChecked();
-    record.FD_TrailerFormat = quint8(ui->cbFDTrailerFormat->currentIndex());
-    record.FD_AssuranceType = quint8(ui->cbFDADT->currentIndex());
-    record.FD_AssuranceDataSize = quint8(ui->spAssuranceDS->value());
+    // A stored value that the boxes cannot show (a format above 5, a type
+    // above 3, a size above the spin box's range) stays as stored until the
+    // user picks another one.
+    const int trailerFormat = ui->cbFDTrailerFormat->currentIndex();
+    record.FD_TrailerFormat = trailerFormat < 0 ? mLoadedPGN.FD_TrailerFormat : quint8(trailerFormat);
+    const int assuranceType = ui->cbFDADT->currentIndex();
+    record.FD_AssuranceType = assuranceType < 0 ? mLoadedPGN.FD_AssuranceType : quint8(assuranceType);
+    const int assuranceSize = ui->spAssuranceDS->value();
+    record.FD_AssuranceDataSize =
+        assuranceSize == qMin(int(mLoadedPGN.FD_AssuranceDataSize), ui->spAssuranceDS->maximum())
+        ? mLoadedPGN.FD_AssuranceDataSize
+        : quint8(assuranceSize);
 
-    const QList<quint32> oldSPNs = db->getSPNs(mCurrentLine, pgn, mCurrentDirection);
+    const QList<quint32> oldSPNs = db->getSPNs(mCurrentLine, pgn, mShownDirection);
     QSet<quint32> written;
     for (int r = 0; r < table->rowCount(); ++r) {
         ObjectDataBase::SPN spn;
         spn.pos = quint8(r);
         spn.pgnnumber = pgn;
-        spn.direction = mCurrentDirection;
+        spn.direction = mShownDirection;
         spn.spnnumber = quint32(readCInt32(itemText(table, r, 0)));
         QComboBox *selector = selectorAt(table, r);
         spn.datatype = selector ? quint16(selector->currentData().toUInt()) : 0;
@@ -688,26 +700,23 @@ void J1939SignalForm::savePGNData()
         spn.slot_df = quint16(itemText(table, r, 6).toUInt());
 
         ObjectDataBase::SPN stored;
-        const bool exists = db->getSPNData(mCurrentLine, pgn, mCurrentDirection, spn.spnnumber, stored);
+        const bool exists = db->getSPNData(mCurrentLine, pgn, mShownDirection, spn.spnnumber, stored);
         if (exists) {
             spn.desc = stored.desc;
             spn.defaultvalue = stored.defaultvalue;
-            // A fixed-width type shows no bit size; the stored one stays.
-            if (!isVariableSize(spn.datatype) && itemText(table, r, 4).isEmpty())
-                spn.bitsize = stored.bitsize;
         } else {
             spn.desc.clear();
             spn.defaultvalue = QStringLiteral("0");
         }
         if (!exists || !sameSPN(spn, stored) || written.contains(spn.spnnumber))
-            db->addSPN(mCurrentLine, pgn, mCurrentDirection, spn.spnnumber, spn);
+            db->addSPN(mCurrentLine, pgn, mShownDirection, spn.spnnumber, spn);
         written.insert(spn.spnnumber);
     }
     for (quint32 old : oldSPNs)
         if (!written.contains(old))
-            db->delSPN(mCurrentLine, pgn, mCurrentDirection, old);
+            db->delSPN(mCurrentLine, pgn, mShownDirection, old);
 
-    if (mCurrentDirection != record.direction)
+    if (mShownDirection != record.direction)
         qDebug() << "wrong direction";
     if (!samePGN(record, mLoadedPGN)) {
         db->addPGN(mCurrentLine, pgn, record);
@@ -727,7 +736,7 @@ void J1939SignalForm::on_cbSDM_stateChanged(int state)
             return;
         }
         timing->verticalHeaderItem(0)->setText(tr("SCT (ms)"));
-        timing->verticalHeaderItem(1)->setText(mCurrentDirection == Receive ? tr("SRVT (ms)")
+        timing->verticalHeaderItem(1)->setText(mShownDirection == Receive ? tr("SRVT (ms)")
                                                                            : tr("Inhibit Time (ms)"));
         // Every SPN of a safe PGN is an application variable; the cells
         // follow as for a click on the box.
@@ -800,14 +809,12 @@ void J1939SignalForm::applyManagedRule(int row, bool managed)
     const Qt::ItemFlags editable = Qt::ItemIsSelectable | Qt::ItemIsEditable | Qt::ItemIsEnabled;
     const Qt::ItemFlags readOnly = Qt::ItemIsSelectable | Qt::ItemIsEnabled;
     const QColor colour = managed ? QColor(255, 255, 255) : QColor(Qt::black);
-    QComboBox *selector = selectorAt(table, row);
-    const bool variableSize = selector && isVariableSize(quint16(selector->currentData().toUInt()));
     if (variable) {
         variable->setFlags(managed ? readOnly : editable);
         variable->setForeground(colour);
     }
     if (bits) {
-        bits->setFlags((!managed && variableSize) ? editable : readOnly);
+        bits->setFlags(managed ? readOnly : editable);
         bits->setForeground(colour);
     }
 }
@@ -845,20 +852,17 @@ void J1939SignalForm::insertSPNRow(int row, const ObjectDataBase::SPN *spn)
     connect(box, &QCheckBox::clicked, this, &J1939SignalForm::handleMVChanged);
 
     const Qt::ItemFlags editable = Qt::ItemIsSelectable | Qt::ItemIsEditable | Qt::ItemIsEnabled;
-    const Qt::ItemFlags readOnly = Qt::ItemIsSelectable | Qt::ItemIsEnabled;
+    // The bit size is typed like the other numbers of the row; a fixed-width
+    // type shows a stored bit size only when one was entered.
+    table->item(row, 4)->setFlags(editable);
     if (!spn) {
         table->item(row, 3)->setFlags(editable);
-        table->item(row, 4)->setFlags(readOnly);
         return;
     }
     table->item(row, 0)->setText(QString::number(spn->spnnumber));
     table->item(row, 3)->setText(spn->varname);
-    if (isVariableSize(type)) {
+    if (isVariableSize(type) || spn->bitsize != 0)
         table->item(row, 4)->setText(QString::number(spn->bitsize));
-        table->item(row, 4)->setFlags(Qt::ItemIsEditable | Qt::ItemIsEnabled);
-    } else {
-        table->item(row, 4)->setFlags(readOnly);
-    }
     table->item(row, 5)->setText(spn->name);
     table->item(row, 6)->setText(QString::number(spn->slot_df));
     if (spn->implementation == 0) {
@@ -888,9 +892,9 @@ void J1939SignalForm::fillSPNTable()
     quint16 bits = 0;
     bool green = true;
     int row = 0;
-    for (quint32 number : mProjectDatabase->getSPNs(mCurrentLine, pgn, mCurrentDirection)) {
+    for (quint32 number : mProjectDatabase->getSPNs(mCurrentLine, pgn, mShownDirection)) {
         ObjectDataBase::SPN spn;
-        mProjectDatabase->getSPNData(mCurrentLine, pgn, mCurrentDirection, number, spn);
+        mProjectDatabase->getSPNData(mCurrentLine, pgn, mShownDirection, number, spn);
         insertSPNRow(row, &spn);
         table->item(row, 0)->setBackground(green ? lightGreen() : lightBlue());
         const quint16 type = spn.datatype == 9 ? 121 : spn.datatype;
@@ -915,13 +919,11 @@ void J1939SignalForm::handleSPNDataTypeChanged(int index)
     if (row < 0 || !selector)
         return;
     const quint16 code = quint16(selector->itemData(index).toUInt());
+    // A fixed-width type clears the bit size typed for the previous type;
+    // the cell stays open for a new one.
     if (QTableWidgetItem *bits = table->item(row, 4)) {
-        if (isVariableSize(code)) {
-            bits->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEditable | Qt::ItemIsEnabled);
-        } else {
+        if (!isVariableSize(code))
             bits->setText(QString());
-            bits->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
-        }
     }
     if (QCheckBox *box = managedBoxAt(table, row)) {
         if (selector->currentIndex() < selector->count() - mDataTypeTailCount) {

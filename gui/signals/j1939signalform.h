@@ -99,6 +99,9 @@ private:
     QPointer<PGNImportDialog> mImportDialog;
     quint8 mCurrentLine = 0;
     quint8 mCurrentDirection = 0;
+    // The direction of the PGN in the panel, set only when a PGN is loaded;
+    // its rows are saved under it.
+    quint8 mShownDirection = 0;
     qint32 mCurrentPGN = -1;
     quint16 mTotalBytes = 0;
     ObjectDataBase::PGN mLoadedPGN;

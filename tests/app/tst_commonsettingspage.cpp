@@ -221,6 +221,7 @@ private slots:
     void editsReachTheShownLine();
     void isoTpAddressFormat();
     void udsServerAndClient();
+    void serviceEditKeepsTypedCells();
     void targetTabs();
     void targetValues();
     void settingsImport();
@@ -457,6 +458,46 @@ void TestCommonSettingsPage::udsServerAndClient()
     d.showLine(2);
     QVERIFY(!switchOf(page, "tblUDSline", 0, 0)->isChecked());
     QCOMPARE(setting(d, "uds_server_active"), QStringLiteral(",1, "));
+}
+
+// A click on a service's check box stores the service at once; the notice
+// of that write must leave the client cells typed just before as typed.
+void TestCommonSettingsPage::serviceEditKeepsTypedCells()
+{
+    SettingsDesktop d;
+    d.start();
+    ObjectDataBase *db = d.db();
+    db->setGeneralSettingsValue("udsserver_supported", "1");
+    Desktop::settle();
+    auto *page = d.showPage<GeneralSettingsForm3>(PageTitle);
+    auto *client = child<QGroupBox>(page, "gbUDSClient");
+    QVERIFY(!client->isChecked());
+    toggleGroup(client);
+    setCell(page, "tblUDSClientline", 0, 0, "3");
+    setCell(page, "tblUDS", 1, 0, "750");
+
+    auto *tabs = child<QTabWidget>(page, "tabWidget");
+    tabs->setCurrentWidget(child<QWidget>(page, "tabUDS"));
+    auto *view = page->findChild<UDSServicesForm *>()->findChild<QTableView *>();
+    QAbstractItemModel *model = view->model();
+    int row = 0;
+    while (row < model->rowCount() && model->index(row, 2).data().toString() != QLatin1String("Control DTC Setting"))
+        ++row;
+    QVERIFY(row < model->rowCount());
+    const bool wasActive = serviceShownActive(page, QStringLiteral("Control DTC Setting"));
+    view->scrollTo(model->index(row, 0));
+    const QRect box = view->visualRect(model->index(row, 0));
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, box.center());
+    Desktop::settle();
+    QCOMPARE(serviceShownActive(page, QStringLiteral("Control DTC Setting")), !wasActive);
+
+    QVERIFY(client->isChecked());
+    QCOMPARE(cell(page, "tblUDSClientline", 0), QStringLiteral("3"));
+    QCOMPARE(cell(page, "tblUDS", 1), QStringLiteral("750"));
+    d.leavePage();
+    QCOMPARE(setting(d, "udsclient_supported"), QStringLiteral("1"));
+    QCOMPARE(db->getGeneralSettingsValueLine("uds_client_cnt", 0), QStringLiteral("3"));
+    QCOMPARE(setting(d, "uds_session_timeout"), QStringLiteral("750"));
 }
 
 void TestCommonSettingsPage::targetTabs()

@@ -5,7 +5,10 @@
 #include "appfixture.h"
 #include "j1939signalform.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QContextMenuEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QSignalSpy>
@@ -15,6 +18,8 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTreeWidget>
+
+#include <functional>
 
 namespace {
 
@@ -118,6 +123,64 @@ void click(J1939SignalForm *page, QTreeWidgetItem *item)
     tree->setCurrentItem(item);
     QMetaObject::invokeMethod(page, "on_treeWidget_itemClicked", Q_ARG(QTreeWidgetItem *, item), Q_ARG(int, 0));
 }
+
+QList<quint32> spnsOf(ObjectDataBase *db, quint32 pgn, quint8 direction)
+{
+    return db->getSPNs(1, pgn, direction);
+}
+
+// Picks the entry of that text in the next menu; an empty text cancels it.
+void chooseInMenu(ScriptedPrompt &prompt, const QString &text)
+{
+    prompt.menu([text](QMenu *menu) -> QAction * {
+        for (QAction *action : menu->actions())
+            if (!text.isEmpty() && action->text() == text) {
+                action->trigger();
+                return action;
+            }
+        return nullptr;
+    });
+}
+
+// A session showing the J1939 page on line 1 of the flow project, saved so
+// that it starts unmodified.
+struct FlowPage
+{
+    ScriptedPrompt prompt;
+    Desktop desktop;
+    QTemporaryDir folder;
+    J1939SignalForm *page = nullptr;
+    QTreeWidget *tree = nullptr;
+    QTableWidget *spns = nullptr;
+
+    // Returns false when the project could not be built.
+    bool start(const std::function<void(ObjectDataBase *)> &extra = {})
+    {
+        desktop.session.start();
+        Desktop::settle();
+        fillFlowLine(desktop.db());
+        if (QTest::currentTestFailed())
+            return false;
+        if (extra)
+            extra(desktop.db());
+        desktop.window()->updateLinesComboBox();
+        Desktop::settle();
+        prompt.file(QStringLiteral("Save Project"), folder.filePath(QStringLiteral("F.qvxp")));
+        desktop.action("actionSave_Project_as")->trigger();
+        Desktop::settle();
+        desktop.choose(1);
+        Desktop::settle();
+        page = desktop.window()->findChild<J1939SignalForm *>();
+        if (!page)
+            return false;
+        desktop.toolBox()->setCurrentWidget(page);
+        Desktop::settle();
+        tree = page->findChild<QTreeWidget *>("treeWidget");
+        spns = page->findChild<QTableWidget *>("tableSPN");
+        tree->expandAll();
+        return true;
+    }
+};
 
 } // namespace
 
@@ -343,6 +406,172 @@ private slots:
         desktop.choose(0);
         Desktop::settle();
         QCOMPARE(desktop.db()->getPGNName(1, 0, TX), QStringLiteral("Zero renamed"));
+    }
+
+    // The rows in the panel are saved under the direction of the PGN they
+    // were loaded with, whatever the tree's selection and menus did since:
+    // transmit 0xEF05 is shown while receive 0xEF05 holds SPNs of its own.
+    void rowsStayWithTheirDirection_data()
+    {
+        QTest::addColumn<bool>("branchMenu");
+        QTest::newRow("Add SPN, Edit > Copy") << false;
+        QTest::newRow("cancelled menu on Receive PGNs") << true;
+    }
+    void rowsStayWithTheirDirection()
+    {
+        QFETCH(bool, branchMenu);
+        FlowPage f;
+        QVERIFY(f.start([](ObjectDataBase *db) {
+            QVERIFY(db->addSPN(1, 0xEF05, RX, 30, spnOf(0, QStringLiteral("In A"), 5)));
+            QVERIFY(db->addSPN(1, 0xEF05, RX, 31, spnOf(1, QStringLiteral("In B"), 6)));
+        }));
+        f.desktop.window()->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(f.desktop.window()));
+
+        click(f.page, pgnItem(f.tree, 0, 0xEF05));
+        QCOMPARE(f.spns->rowCount(), 0);
+        chooseInMenu(f.prompt, QStringLiteral("Add SPN"));
+        QMetaObject::invokeMethod(f.page, "on_tableSPN_customContextMenuRequested", Q_ARG(QPoint, QPoint()));
+        QCOMPARE(f.prompt.pending(), 0);
+        QCOMPARE(f.spns->rowCount(), 1);
+        f.spns->item(0, 0)->setText(QStringLiteral("77"));
+        f.spns->item(0, 5)->setText(QStringLiteral("Out"));
+
+        if (branchMenu) {
+            // A right click on the branch opens its menu, which is cancelled.
+            chooseInMenu(f.prompt, QString());
+            QTreeWidgetItem *receive = f.tree->topLevelItem(1);
+            f.tree->scrollToItem(receive);
+            const QPoint at = f.tree->visualItemRect(receive).center();
+            QTest::mousePress(f.tree->viewport(), Qt::RightButton, {}, at);
+            QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, at, f.tree->viewport()->mapToGlobal(at));
+            QApplication::sendEvent(f.tree->viewport(), &menuEvent);
+            QTest::mouseRelease(f.tree->viewport(), Qt::RightButton, {}, at);
+            QCOMPARE(f.prompt.pending(), 0);
+            QCOMPARE(f.tree->currentItem(), receive);
+        } else {
+            f.desktop.action("actionCopy")->trigger();
+        }
+        click(f.page, pgnItem(f.tree, 0, 61444));
+        Desktop::settle();
+
+        ObjectDataBase *db = f.desktop.db();
+        QCOMPARE(spnsOf(db, 0xEF05, TX), QList<quint32>{77});
+        QCOMPARE(spnsOf(db, 0xEF05, RX), (QList<quint32>{30, 31}));
+        ObjectDataBase::SPN s;
+        QVERIFY(db->getSPNData(1, 0xEF05, TX, 77, s));
+        QCOMPARE(s.name, QStringLiteral("Out"));
+        QVERIFY(db->getSPNData(1, 0xEF05, RX, 31, s));
+        QCOMPARE(s.name, QStringLiteral("In B"));
+        QCOMPARE(s.datatype, quint16(6));
+        QCOMPARE(db->getPGNName(1, 0xEF05, RX), QStringLiteral("Prop RX"));
+
+        // Shown again, each direction lists its own rows.
+        click(f.page, pgnItem(f.tree, 1, 0xEF05));
+        QCOMPARE(f.spns->rowCount(), 2);
+        click(f.page, pgnItem(f.tree, 0, 0xEF05));
+        QCOMPARE(f.spns->rowCount(), 1);
+    }
+
+    // The Bits cell is typed as the other numbers of a row: a double click
+    // opens it whatever the row's type, and the number is stored.
+    void bitsCellTakesANumber_data()
+    {
+        QTest::addColumn<bool>("addedRow");
+        QTest::newRow("row of Add SPN") << true;
+        QTest::newRow("stored UNSIGNED8 row") << false;
+    }
+    void bitsCellTakesANumber()
+    {
+        QFETCH(bool, addedRow);
+        FlowPage f;
+        QVERIFY(f.start());
+        f.desktop.window()->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(f.desktop.window()));
+        int row = 2; // SPN 512 of 61444, UNSIGNED8
+        quint32 pgn = 61444, spn = 512;
+        if (addedRow) {
+            pgn = 256;
+            spn = 0;
+            row = 0;
+            click(f.page, pgnItem(f.tree, 0, pgn));
+            chooseInMenu(f.prompt, QStringLiteral("Add SPN"));
+            QMetaObject::invokeMethod(f.page, "on_tableSPN_customContextMenuRequested", Q_ARG(QPoint, QPoint()));
+            QCOMPARE(f.prompt.pending(), 0);
+        } else {
+            click(f.page, pgnItem(f.tree, 0, pgn));
+        }
+        QCOMPARE(qobject_cast<QComboBox *>(f.spns->cellWidget(row, 1))->currentData().toInt(), 5);
+        QCOMPARE(f.spns->item(row, 4)->text(), QString());
+
+        const QRect rect = f.spns->visualItemRect(f.spns->item(row, 4));
+        QTest::mouseClick(f.spns->viewport(), Qt::LeftButton, {}, rect.center());
+        QTest::mouseDClick(f.spns->viewport(), Qt::LeftButton, {}, rect.center());
+        auto *editor = qobject_cast<QLineEdit *>(f.spns->indexWidget(f.spns->model()->index(row, 4)));
+        QVERIFY(editor);
+        QTest::keyClicks(editor, QStringLiteral("8"));
+        QTest::keyClick(editor, Qt::Key_Return);
+        // The delegate commits through a queued call.
+        QCoreApplication::processEvents();
+        QCOMPARE(f.spns->item(row, 4)->text(), QStringLiteral("8"));
+
+        click(f.page, pgnItem(f.tree, 0, 0xFF20));
+        ObjectDataBase::SPN s;
+        QVERIFY(f.desktop.db()->getSPNData(1, pgn, TX, spn, s));
+        QCOMPARE(s.bitsize, quint16(8));
+        QCOMPARE(s.datatype, quint16(5));
+        // Shown again with its stored bit size, still open for typing.
+        click(f.page, pgnItem(f.tree, 0, pgn));
+        QCOMPARE(f.spns->item(row, 4)->text(), QStringLiteral("8"));
+        QVERIFY(f.spns->item(row, 4)->flags() & Qt::ItemIsEditable);
+    }
+
+    // FD trailer values that the boxes do not list stay as stored when the
+    // PGN is visited; a pick of an entry is stored.
+    void unlistedTrailerValuesKept()
+    {
+        FlowPage f;
+        QVERIFY(f.start([](ObjectDataBase *db) {
+            ObjectDataBase::PGN p;
+            QVERIFY(db->getPGNData(1, 0xFF20, TX, p));
+            p.FD_TrailerFormat = 6;
+            p.FD_AssuranceType = 9;
+            p.FD_AssuranceDataSize = 255;
+            QVERIFY(db->addPGN(1, 0xFF20, p));
+        }));
+        auto *format = f.page->findChild<QComboBox *>("cbFDTrailerFormat");
+        auto *type = f.page->findChild<QComboBox *>("cbFDADT");
+        QSignalSpy notices(f.desktop.db(), &ObjectDataBase::updateNotify);
+        click(f.page, pgnItem(f.tree, 0, 0xFF20));
+        QCOMPARE(format->currentIndex(), -1);
+        QCOMPARE(type->currentIndex(), -1);
+        click(f.page, pgnItem(f.tree, 0, 256));
+        Desktop::settle();
+        QCOMPARE(notices.count(), 0);
+        QVERIFY(!f.desktop.modified());
+        ObjectDataBase::PGN p;
+        QVERIFY(f.desktop.db()->getPGNData(1, 0xFF20, TX, p));
+        QCOMPARE(p.FD_TrailerFormat, quint8(6));
+        QCOMPARE(p.FD_AssuranceType, quint8(9));
+        QCOMPARE(p.FD_AssuranceDataSize, quint8(255));
+
+        // A name edit stores the name and still keeps the unlisted values.
+        click(f.page, pgnItem(f.tree, 0, 0xFF20));
+        f.page->findChild<QLineEdit *>("edtPgnName")->setText(QStringLiteral("Nine edited"));
+        click(f.page, pgnItem(f.tree, 0, 256));
+        QVERIFY(f.desktop.db()->getPGNData(1, 0xFF20, TX, p));
+        QCOMPARE(p.name, QStringLiteral("Nine edited"));
+        QCOMPARE(p.FD_TrailerFormat, quint8(6));
+        QCOMPARE(p.FD_AssuranceType, quint8(9));
+        QCOMPARE(p.FD_AssuranceDataSize, quint8(255));
+
+        click(f.page, pgnItem(f.tree, 0, 0xFF20));
+        format->setCurrentIndex(3);
+        type->setCurrentIndex(2);
+        click(f.page, pgnItem(f.tree, 0, 256));
+        QVERIFY(f.desktop.db()->getPGNData(1, 0xFF20, TX, p));
+        QCOMPARE(p.FD_TrailerFormat, quint8(3));
+        QCOMPARE(p.FD_AssuranceType, quint8(2));
     }
 };
 
