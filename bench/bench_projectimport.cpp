@@ -25,9 +25,9 @@ void quiet(QtMsgType type, const QMessageLogContext &, const QString &message)
         std::fprintf(stderr, "%s\n", qPrintable(message));
 }
 
-// A project whose line 0 has count raw CAN messages and count parameter
-// groups, both transmitted.
-bool writeSource(const QString &path, int count)
+// A project whose line 0 has count raw CAN messages or count parameter
+// groups, transmitted.
+bool writeSource(const QString &path, int count, bool rawCan)
 {
     ObjectDataBase db;
     if (!db.createNewDataBase())
@@ -65,7 +65,8 @@ bool writeSource(const QString &path, int count)
         messages.append(message);
         groups.append(group);
     }
-    return db.replaceCANIDsWithElements(0, messages) && db.addPGNsWithSPNs(0, groups) && db.saveDataBase(path);
+    return (rawCan ? db.replaceCANIDsWithElements(0, messages) : db.addPGNsWithSPNs(0, groups))
+        && db.saveDataBase(path);
 }
 
 // Milliseconds of one import into a new staging line; the stored count
@@ -92,9 +93,10 @@ int main(int argc, char **argv)
     qInstallMessageHandler(quiet);
     QTemporaryDir dir;
     for (const int count : {1000, 4000, 20000}) {
-        const QString path = dir.filePath(QStringLiteral("source%1.qvxp").arg(count));
-        if (!writeSource(path, count)) {
-            std::fprintf(stderr, "cannot write the source project of %d messages\n", count);
+        const QString path = dir.filePath(QStringLiteral("messages%1.qvxp").arg(count));
+        const QString groupsPath = dir.filePath(QStringLiteral("groups%1.qvxp").arg(count));
+        if (!writeSource(path, count, true) || !writeSource(groupsPath, count, false)) {
+            std::fprintf(stderr, "cannot write the source projects of %d messages\n", count);
             return 1;
         }
         {
@@ -117,7 +119,7 @@ int main(int argc, char **argv)
             importer.directionFilter = Tx;
             // Parameter groups only: no object index lies in the range.
             importer.setIndexRange(0x10000, 0x3FFFF);
-            const double ms = timeImport(importer, target, path);
+            const double ms = timeImport(importer, target, groupsPath);
             std::printf("parameter group project import, %6d groups: %8.0f ms (%d stored)\n", count, ms,
                         int(target.getPGNs(Staging, Tx, false).size()));
         }
