@@ -144,10 +144,14 @@ void ObjectDataBase::removeStaleWorkingCopies()
             }
             continue;
         }
+        // The log and shared-memory files of a copy being read belong to
+        // that copy and go with it.
+        const bool companion = name.endsWith(QLatin1String("-wal")) || name.endsWith(QLatin1String("-shm"));
+        const QString owner = companion ? path.left(path.size() - 4) : path;
         // Each working copy's lock file is made before the copy and held by
         // its program until the copy is removed: a copy whose lock nobody
         // holds (or that has none) belongs to a program that was killed.
-        const QByteArray lock = lockName(path);
+        const QByteArray lock = lockName(owner);
         if (!QFile::exists(QFile::decodeName(lock))) {
             QFile::remove(path);
             continue;
@@ -156,7 +160,8 @@ void ObjectDataBase::removeStaleWorkingCopies()
         if (fd < 0)
             continue;
         QFile::remove(path);
-        ::unlink(lock.constData());
+        if (!companion)
+            ::unlink(lock.constData());
         ::close(fd);
     }
 }

@@ -814,6 +814,16 @@ public:
     // replaced by the given ones as a whole.
     bool replaceCANIDsWithElements(quint8 line, const QList<ObjectDataBase::CANIDWithElements> &messages);
 
+    // Bulk readers of the project imports: every message of a line in one
+    // direction with its data elements (by identifier, the elements by
+    // number), and every parameter group of a line in one direction whose
+    // number lies in first ... last with its SPNs (by number, the SPNs in
+    // the order of getSPNs). Each reads its two tables once, so its cost
+    // grows with the rows, not with their square.
+    QList<ObjectDataBase::CANIDWithElements> getCANIDsWithElements(quint8 line, quint8 direction) const;
+    QList<ObjectDataBase::PGNWithSPNs> getPGNsWithSPNs(quint8 line, quint8 direction, quint32 first,
+                                                       quint32 last) const;
+
     // ---------------------------------------------------------------------
     // Signals (Signals) and signal groups (SignalGroups), project-wide
     // tables; no notifications except delAllSignals.

@@ -10,6 +10,8 @@
 #include "objectdatabase.h"
 
 #include <QDebug>
+#include <QHash>
+#include <QSet>
 #include <QMutexLocker>
 
 namespace {
@@ -500,4 +502,69 @@ void ObjectDataBase::forgetCachedSpns(quint8 line)
     auto it = mSpnCache.lowerBound(first);
     while (it != mSpnCache.end() && it.key().line == line)
         it = mSpnCache.erase(it);
+}
+
+QList<ObjectDataBase::PGNWithSPNs> ObjectDataBase::getPGNsWithSPNs(quint8 line, quint8 direction, quint32 first,
+                                                                  quint32 last) const
+{
+    QList<PGNWithSPNs> groups;
+    QHash<quint32, int> position;
+    Query q(this);
+    q->setForwardOnly(true);
+    if (!q.run(QStringLiteral("SELECT number, edp_dp_key, priority, cycletime_ms, inhibittime_ms, mappingcount, "
+                              "direction, name, desc, issafe, srvt_ms, FD_TrailerFormat, FD_AssuranceType, "
+                              "FD_AssuranceDataSize FROM %1 WHERE direction = ? AND number >= ? AND number <= ? "
+                              "ORDER BY number")
+                   .arg(lineTable("PGNs", line)),
+               {direction, first, last}, Q_FUNC_INFO))
+        return groups;
+    auto num = [&](int column) { return q->value(column).toLongLong(); };
+    auto text = [&](int column) {
+        return q->value(column).isNull() ? QStringLiteral("") : getString(q->value(column).toInt());
+    };
+    while (q->next()) {
+        const quint32 number = quint32(num(0));
+        // A key stored twice reads as its first row, as in getPGNData.
+        if (position.contains(number))
+            continue;
+        PGNWithSPNs group;
+        group.number = number;
+        PGN &data = group.data;
+        data.number = number;
+        data.edp_dp_key = quint8(num(1));
+        data.priority = quint8(num(2));
+        data.cycletime_ms = quint16(num(3));
+        data.inhibittime_ms = quint16(num(4));
+        data.mappingcount = quint16(num(5));
+        data.direction = quint8(num(6));
+        data.name = text(7);
+        data.desc = text(8);
+        data.issafe = num(9) != 0;
+        data.srvt_ms = quint16(num(10));
+        data.FD_TrailerFormat = quint8(num(11));
+        data.FD_AssuranceType = quint8(num(12));
+        data.FD_AssuranceDataSize = quint8(num(13));
+        position.insert(number, groups.size());
+        groups.append(group);
+    }
+    QHash<quint32, QSet<quint32>> seen;
+    if (!q.run(QStringLiteral("SELECT %1 FROM %2 WHERE direction = ? ORDER BY pgnnumber, pos, rowid")
+                   .arg(QLatin1String(kSpnColumns), lineTable("SPNs", line)),
+               {direction}, Q_FUNC_INFO))
+        return groups;
+    while (q->next()) {
+        SPN spn;
+        readSPNRecord(q.query(), spn);
+        const auto found = position.constFind(spn.pgnnumber);
+        if (found == position.constEnd())
+            continue;
+        // An SPN stored twice reads as its first row, as in getSPNData.
+        QSet<quint32> &numbers = seen[spn.pgnnumber];
+        if (numbers.contains(spn.spnnumber))
+            continue;
+        numbers.insert(spn.spnnumber);
+        spn.direction = direction;
+        groups[found.value()].spns.append(spn);
+    }
+    return groups;
 }

@@ -5,6 +5,7 @@
 #include "objectdatabase.h"
 
 #include "databasetextconverter.h"
+#include "regularfile.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -40,47 +41,61 @@ bool isNewerDatabaseVersion(const QString &stored)
     return digits.match(text).hasMatch();
 }
 
-// Copies the file at from over the existing file at to (which is truncated).
-// A path into the embedded resources (":/...") is read the same way. The
-// bytes read are counted and, given a hash, hashed; from stays open.
-bool copyOver(QFile &from, QFile &to, QCryptographicHash *hash, qint64 &bytes)
+// A project file larger than this is refused before it is copied.
+constexpr qint64 kMaxProjectFileSize = qint64(1) << 30;
+
+// Copies the open file from over the existing file at to (which is
+// truncated), at most kMaxProjectFileSize bytes. The bytes read are counted
+// and, given a hash, hashed; from stays open.
+bool copyOver(QFile &from, QFile &to, QCryptographicHash *hash, qint64 &bytes, QString &error)
 {
-    if (!from.open(QIODevice::ReadOnly))
+    if (!to.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        error = to.errorString();
         return false;
-    if (!to.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return false;
+    }
     char buffer[64 * 1024];
     for (;;) {
         const qint64 n = from.read(buffer, sizeof buffer);
-        if (n < 0)
+        if (n < 0) {
+            error = from.errorString();
             return false;
+        }
         if (n == 0)
             break;
         if (hash)
             hash->addData(buffer, int(n));
         bytes += n;
-        if (to.write(buffer, n) != n)
+        if (bytes > kMaxProjectFileSize) {
+            error = QCoreApplication::translate("ObjectDataBase", "the file is larger than %1 bytes")
+                        .arg(kMaxProjectFileSize);
             return false;
+        }
+        if (to.write(buffer, n) != n) {
+            error = to.errorString();
+            return false;
+        }
     }
     to.close();
-    return to.error() == QFileDevice::NoError;
+    if (to.error() != QFileDevice::NoError) {
+        error = to.errorString();
+        return false;
+    }
+    return true;
 }
 
-// Whether the file is an SQLite database in write-ahead-log mode: its
-// header's read and write versions are 2. Such a file alone lacks what its
-// log holds.
-bool isWalDatabase(const QString &path)
+// Whether a database header belongs to a file in write-ahead-log mode: its
+// read and write versions are 2. Such a file alone lacks what its log
+// holds.
+bool isWalHeader(const QByteArray &header)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray header = file.read(20);
-    return header.size() == 20 && header.startsWith(QByteArray("SQLite format 3\0", 16))
+    return header.size() >= 20 && header.startsWith(QByteArray("SQLite format 3\0", 16))
         && (header.at(18) == 2 || header.at(19) == 2);
 }
 
 // Copies the whole database at path, its log included, into the empty file
-// at to, through SQLite itself. error gets SQLite's text on failure.
+// at to, through SQLite itself. path lies in the working copies' folder, so
+// what SQLite makes beside it stays there. error gets SQLite's text on
+// failure.
 bool copyThroughSqlite(const QString &path, const QString &to, const QString &connectionName,
                        QString &error)
 {
@@ -88,18 +103,9 @@ bool copyThroughSqlite(const QString &path, const QString &to, const QString &co
     {
         QSqlDatabase source = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName);
         source.setDatabaseName(path);
-        // Read-only first, so the project file is not touched; a log without
-        // its shared-memory file needs a connection that may create it.
-        source.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
-        for (int attempt = 0; attempt < 2 && !copied; ++attempt) {
-            if (attempt == 1) {
-                source.close();
-                source.setConnectOptions(QString());
-            }
-            if (!source.open()) {
-                error = source.lastError().text();
-                continue;
-            }
+        if (!source.open()) {
+            error = source.lastError().text();
+        } else {
             QSqlQuery vacuum(source);
             vacuum.prepare(QStringLiteral("VACUUM INTO ?"));
             vacuum.addBindValue(to);
@@ -129,36 +135,51 @@ bool ObjectDataBase::openDataBase(QString path, bool)
     // The project file as it is copied: a later save over it compares the
     // file with this.
     ProjectFileState opened;
-    if (isWalDatabase(path)) {
-        QString error;
-        if (!copyThroughSqlite(path, workingPath, mDatabase.connectionName() + QStringLiteral("_source"),
-                               error)) {
-            mLastError = QStringLiteral("Error detected: ") + QStringLiteral("\nCopy ") + path
-                + QStringLiteral(" to ") + workingPath + QStringLiteral(": ") + error;
-            releaseWorkingCopy(workingPath);
-            return false;
+    QFile from;
+    QString error;
+    bool copied = RegularFile::open(path, kMaxProjectFileSize, from, error);
+    if (copied && isWalHeader(from.peek(20))) {
+        // The file and its log are copied into the working copies' folder
+        // and read there: SQLite makes its shared-memory file beside what it
+        // reads, and nothing is written beside the project file.
+        const QString staged = createTempFile();
+        QFile stagedFile(staged);
+        qint64 bytes = 0;
+        copied = copyOver(from, stagedFile, nullptr, bytes, error);
+        const QString log = path + QStringLiteral("-wal");
+        if (copied && QFileInfo::exists(log)) {
+            QFile fromLog;
+            QFile stagedLog(staged + QStringLiteral("-wal"));
+            qint64 logBytes = 0;
+            copied = RegularFile::open(log, kMaxProjectFileSize, fromLog, error)
+                && copyOver(fromLog, stagedLog, nullptr, logBytes, error);
         }
-        QFile::setPermissions(workingPath, QFile::permissions(workingPath) | QFileDevice::WriteOwner
-                                               | QFileDevice::WriteUser);
-        // SQLite may have moved the log into the file while reading it.
-        opened = ProjectFileState::of(path, mHashesOpenedFile);
-    } else {
-        QFile from(path);
+        if (copied)
+            copied = copyThroughSqlite(staged, workingPath,
+                                       mDatabase.connectionName() + QStringLiteral("_source"), error);
+        QFile::remove(staged + QStringLiteral("-wal"));
+        QFile::remove(staged + QStringLiteral("-shm"));
+        releaseWorkingCopy(staged);
+        if (copied)
+            opened = ProjectFileState::ofDescriptor(from.handle(), path, mHashesOpenedFile);
+    } else if (copied) {
         QFile to(workingPath);
         QCryptographicHash hash(ProjectFileState::HashAlgorithm);
         qint64 bytes = 0;
-        if (!copyOver(from, to, mHashesOpenedFile ? &hash : nullptr, bytes)) {
-            const QString error =
-                from.error() != QFileDevice::NoError ? from.errorString() : to.errorString();
-            mLastError = QStringLiteral("Error detected: ") + QStringLiteral("\nCopy ") + path
-                + QStringLiteral(" to ") + workingPath + QStringLiteral(": ") + error;
-            releaseWorkingCopy(workingPath);
-            return false;
-        }
-        to.setPermissions(to.permissions() | QFileDevice::WriteOwner | QFileDevice::WriteUser);
-        opened = ProjectFileState::ofReadFile(from.handle(), path, bytes,
-                                              mHashesOpenedFile ? hash.result() : QByteArray());
+        copied = copyOver(from, to, mHashesOpenedFile ? &hash : nullptr, bytes, error);
+        if (copied)
+            opened = ProjectFileState::ofReadFile(from.handle(), path, bytes,
+                                                  mHashesOpenedFile ? hash.result() : QByteArray());
     }
+    from.close();
+    if (!copied) {
+        mLastError = QStringLiteral("Error detected: ") + QStringLiteral("\nCopy ") + path
+            + QStringLiteral(" to ") + workingPath + QStringLiteral(": ") + error;
+        releaseWorkingCopy(workingPath);
+        return false;
+    }
+    QFile::setPermissions(workingPath, QFile::permissions(workingPath) | QFileDevice::WriteOwner
+                                           | QFileDevice::WriteUser);
 
     // A damaged file or one of a newer schema is refused while the open
     // project is still untouched, so nothing can save over it.
@@ -277,12 +298,27 @@ bool ObjectDataBase::acceptWorkingCopy(const QString &workingPath, const QString
         // A copy that does not open is reported by the open itself.
         if (copy.open()) {
             QSqlQuery check(copy);
-            // Every page and index of the file is read; the first finding
-            // tells the user what is wrong.
-            if (!check.exec(QStringLiteral("PRAGMA quick_check"))) {
+            // The program keeps its data in tables only. A view in place of
+            // a table could compute rows without end (a recursive view), and
+            // a trigger would run hidden statements on the open's own
+            // writes; the integrity check below sees neither.
+            if (!check.exec(QStringLiteral("SELECT type, name FROM sqlite_master "
+                                           "WHERE type IN ('view', 'trigger') ORDER BY name LIMIT 1"))) {
                 mLastError = check.lastError().text();
                 accepted = false;
-            } else if (check.next() && check.value(0).toString() != QLatin1String("ok")) {
+            } else if (check.next()) {
+                mLastError = check.value(0).toString() == QLatin1String("view")
+                    ? tr("%1 is a view, not a table.").arg(check.value(1).toString())
+                    : tr("The file holds the trigger %1.").arg(check.value(1).toString());
+                accepted = false;
+            }
+            check.finish();
+            // Every page and index of the file is read; the first finding
+            // tells the user what is wrong.
+            if (accepted && !check.exec(QStringLiteral("PRAGMA quick_check"))) {
+                mLastError = check.lastError().text();
+                accepted = false;
+            } else if (accepted && check.next() && check.value(0).toString() != QLatin1String("ok")) {
                 // The findings come one a line, after a line naming the
                 // database.
                 const QStringList findings = check.value(0).toString().split(QLatin1Char('\n'));

@@ -7,6 +7,8 @@
 #include "objectdatabase.h"
 
 #include <QDebug>
+#include <QHash>
+#include <QSet>
 
 namespace {
 
@@ -380,4 +382,56 @@ bool ObjectDataBase::CANIDEqual(ObjectDataBase *other, quint8 line, quint8 other
             return false;
     }
     return true;
+}
+
+QList<ObjectDataBase::CANIDWithElements> ObjectDataBase::getCANIDsWithElements(quint8 line, quint8 direction) const
+{
+    QList<CANIDWithElements> messages;
+    QHash<quint32, int> position;
+    Query q(this);
+    q->setForwardOnly(true);
+    if (!q.run(QStringLiteral("SELECT id, cycletime_ms, inhibittime_ms, mappingcount, direction, name, desc "
+                              "FROM %1 WHERE direction = ? ORDER BY id")
+                   .arg(lineTable("CANIDs", line)),
+               {direction}, Q_FUNC_INFO))
+        return messages;
+    auto text = [&](int column) {
+        return q->value(column).isNull() ? QStringLiteral("") : getString(q->value(column).toInt());
+    };
+    while (q->next()) {
+        const quint32 id = quint32(q->value(0).toLongLong());
+        // A key stored twice reads as its first row, as in getCANIDData.
+        if (position.contains(id))
+            continue;
+        CANIDWithElements message;
+        message.id = id;
+        message.data.id = id;
+        message.data.cycletime_ms = quint16(q->value(1).toLongLong());
+        message.data.inhibittime_ms = quint16(q->value(2).toLongLong());
+        message.data.mappingcount = quint16(q->value(3).toLongLong());
+        message.data.direction = quint8(q->value(4).toLongLong());
+        message.data.name = text(5);
+        message.data.desc = text(6);
+        position.insert(id, messages.size());
+        messages.append(message);
+    }
+    if (!q.run(QStringLiteral("SELECT %1, canid, number FROM %2 WHERE direction = ? ORDER BY canid, number, rowid")
+                   .arg(QLatin1String(kDataElementColumns), lineTable("DataElements", line)),
+               {direction}, Q_FUNC_INFO))
+        return messages;
+    while (q->next()) {
+        const auto found = position.constFind(quint32(q->value(8).toLongLong()));
+        if (found == position.constEnd())
+            continue;
+        DataElement element;
+        readDataElementRecord(q.query(), element);
+        element.canid = messages.at(found.value()).id;
+        element.number = quint32(q->value(9).toLongLong());
+        element.direction = direction;
+        QList<DataElement> &elements = messages[found.value()].elements;
+        if (!elements.isEmpty() && elements.last().number == element.number)
+            continue;
+        elements.append(element);
+    }
+    return messages;
 }

@@ -1,6 +1,7 @@
 #include "projecttransformer.h"
 
 #include "csvimporter.h"
+#include "regularfile.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -86,6 +87,9 @@ QString ProjectTransformer::getLastResultText() const
         return tr("Output database error.");
     case IniFileMalformed:
         return tr("INI file malformated");
+    case FilesNotUsed:
+        return tr("Transformation ended, but these files were not used: %1")
+            .arg(unusedFiles.join(QLatin1String(", ")));
     default:
         return QString();
     }
@@ -94,11 +98,15 @@ QString ProjectTransformer::getLastResultText() const
 void ProjectTransformer::clearIndexSubMetaData()
 {
     subIndexMetaData.clear();
+    subIndexByName.clear();
 }
 
 int ProjectTransformer::startTransformation()
 {
+    unusedFiles.clear();
     lastResult = runSteps();
+    if (lastResult == NoError && !unusedFiles.isEmpty())
+        lastResult = FilesNotUsed;
     // The cache and both databases (with their working copies) belong to
     // this run only.
     clearIndexSubMetaData();
@@ -110,6 +118,34 @@ int ProjectTransformer::startTransformation()
 QString ProjectTransformer::resolve(const QString &path) const
 {
     return QDir::cleanPath(QDir(configFolder).absoluteFilePath(path));
+}
+
+void ProjectTransformer::noteUnusedFile(const QString &path, const QString &reason)
+{
+    const QString name = QDir::toNativeSeparators(path);
+    if (!unusedFiles.contains(name))
+        unusedFiles.append(name);
+    emit newError(QStringLiteral("File not used: %1 (%2)").arg(name, reason));
+}
+
+// Only a regular file is read: the INI reader would wait for ever on a FIFO
+// and read a device without end.
+bool ProjectTransformer::isReadableFile(const QString &path)
+{
+    const QFileInfo info(path);
+    if (!info.exists() && !info.isSymLink()) {
+        noteUnusedFile(path, QStringLiteral("it does not exist"));
+        return false;
+    }
+    if (!RegularFile::isRegular(path)) {
+        noteUnusedFile(path, info.isDir() ? QStringLiteral("it is a folder") : QStringLiteral("it is no regular file"));
+        return false;
+    }
+    if (!info.isReadable()) {
+        noteUnusedFile(path, QStringLiteral("it cannot be read"));
+        return false;
+    }
+    return true;
 }
 
 int ProjectTransformer::runSteps()
@@ -169,6 +205,7 @@ int ProjectTransformer::readMasterProject(QSettings &config)
 void ProjectTransformer::parseIndexSubMetaData()
 {
     subIndexMetaData.clear();
+    subIndexByName.clear();
     masterDatabase->getAllSubIndicesWithMetaData(0, subIndexMetaData);
 }
 
@@ -188,6 +225,8 @@ int ProjectTransformer::handleConfigfileImports(QSettings &config)
 
 bool ProjectTransformer::parseIncludedIniFile(const QString &path)
 {
+    if (!isReadableFile(path))
+        return true;
     QSettings include(path, QSettings::IniFormat);
     SubSelection selection;
     if (!getSubListToUse(include, selection))
@@ -197,10 +236,16 @@ bool ProjectTransformer::parseIncludedIniFile(const QString &path)
         parseObjectsFromIniFile(path, selection);
         return true;
     }
+    bool namesObjectFile = false;
     for (const auto &entry : groupEntries(include, indexGroup)) {
-        if (namesIniFile(entry.second))
+        if (!namesIniFile(entry.second))
+            continue;
+        namesObjectFile = true;
+        if (isReadableFile(resolve(entry.second)))
             parseObjectsFromIniFile(resolve(entry.second), selection);
     }
+    if (!namesObjectFile)
+        noteUnusedFile(path, QStringLiteral("it names no object file"));
     return true;
 }
 
@@ -213,9 +258,22 @@ bool ProjectTransformer::getSubListToUse(QSettings &include, SubSelection &selec
             if (!namesIniFile(entry.second))
                 return false;
         }
+        // A file named several times is read once; its entries are added
+        // again at each place that names it.
+        QHash<QString, SubSelection> read;
         for (const auto &entry : files) {
-            QSettings file(resolve(entry.second), QSettings::IniFormat);
-            parseSubIndicesFromIniFile(file, selection);
+            const QString path = resolve(entry.second);
+            auto known = read.constFind(path);
+            if (known == read.constEnd()) {
+                SubSelection entries;
+                if (isReadableFile(path)) {
+                    QSettings file(path, QSettings::IniFormat);
+                    if (parseSubIndicesFromIniFile(file, entries) == 0)
+                        noteUnusedFile(path, QStringLiteral("it holds no sub-index selection"));
+                }
+                known = read.insert(path, entries);
+            }
+            mergeSelection(selection, known.value());
         }
         return true;
     }
@@ -223,12 +281,38 @@ bool ProjectTransformer::getSubListToUse(QSettings &include, SubSelection &selec
     return true;
 }
 
-void ProjectTransformer::parseSubIndicesFromIniFile(QSettings &file, SubSelection &selection)
+// Adds the entries of more to the selection. The selection keeps one entry
+// per target sub-index: a later entry for a target replaces the source of
+// the earlier one, so its size stays at most 256 however many entries are
+// added.
+void ProjectTransformer::mergeSelection(SubSelection &selection, const SubSelection &more)
+{
+    if (more.isEmpty())
+        return;
+    int position[256];
+    std::fill(std::begin(position), std::end(position), -1);
+    for (int i = 0; i < selection.size(); ++i)
+        position[selection.at(i).first] = i;
+    for (const auto &pair : more) {
+        if (position[pair.first] >= 0) {
+            selection[position[pair.first]].second = pair.second;
+        } else {
+            position[pair.first] = selection.size();
+            selection.append(pair);
+        }
+    }
+}
+
+// Adds the selection entries of the file to the selection; the count of
+// entries read, matched or not.
+int ProjectTransformer::parseSubIndicesFromIniFile(QSettings &file, SubSelection &selection)
 {
     const QString group = QStringLiteral("SUB_AUSWAHL");
     if (!hasGroup(file, group))
-        return;
-    for (const auto &entry : groupEntries(file, group)) {
+        return 0;
+    const auto entries = groupEntries(file, group);
+    SubSelection found;
+    for (const auto &entry : entries) {
         QString number = entry.first;
         number.remove(QStringLiteral("Sub"));
         bool ok = false;
@@ -236,8 +320,10 @@ void ProjectTransformer::parseSubIndicesFromIniFile(QSettings &file, SubSelectio
         quint8 source = 0;
         if (!findSubMeta(entry.second, source))
             continue;
-        selection.append({quint8(ok ? quint16(target) & 0xFF : 0), source});
+        found.append({quint8(ok ? quint16(target) & 0xFF : 0), source});
     }
+    mergeSelection(selection, found);
+    return entries.size();
 }
 
 bool ProjectTransformer::findSubMeta(const QString &name, quint8 &sub)
@@ -248,19 +334,27 @@ bool ProjectTransformer::findSubMeta(const QString &name, quint8 &sub)
         return false;
     if (subIndexMetaData.isEmpty())
         parseIndexSubMetaData();
-    for (const ObjectDataBase::INDEX_SUB_METADATA_T &entry : qAsConst(subIndexMetaData)) {
-        if (entry.metadata.value(MetaName) == name) {
-            sub = entry.subindex;
-            return true;
+    // The cache is looked through once; each name keeps the first
+    // sub-index that carries it.
+    if (subIndexByName.isEmpty()) {
+        for (const ObjectDataBase::INDEX_SUB_METADATA_T &entry : qAsConst(subIndexMetaData)) {
+            const QString entryName = entry.metadata.value(MetaName);
+            if (!subIndexByName.contains(entryName))
+                subIndexByName.insert(entryName, entry.subindex);
         }
     }
-    return false;
+    const auto found = subIndexByName.constFind(name);
+    if (found == subIndexByName.constEnd())
+        return false;
+    sub = found.value();
+    return true;
 }
 
 void ProjectTransformer::parseObjectsFromIniFile(const QString &path, SubSelection selection)
 {
     QSettings file(path, QSettings::IniFormat);
     const QStringList groups = file.childGroups();
+    bool listsObject = false;
     for (const QString &group : groups) {
         if (group.contains(QLatin1String("SUB_AUSWAHL")))
             continue;
@@ -272,6 +366,7 @@ void ProjectTransformer::parseObjectsFromIniFile(const QString &path, SubSelecti
             const quint16 index = key.toUShort(&ok, 0);
             if (!ok || index == 0)
                 continue;
+            listsObject = true;
             ObjectDataBase::INDEX_DATA_T master;
             masterDatabase->getIndexData(0, index, master);
             if (master.metadata.value(MetaGroup) != group) {
@@ -302,6 +397,8 @@ void ProjectTransformer::parseObjectsFromIniFile(const QString &path, SubSelecti
                                                  QString::number(*std::max_element(subs.begin(), subs.end())));
         }
     }
+    if (!listsObject)
+        noteUnusedFile(path, QStringLiteral("it lists no object"));
 }
 
 int ProjectTransformer::handleInfoFileImports(QSettings &config)
@@ -319,11 +416,17 @@ int ProjectTransformer::handleInfoFileImports(QSettings &config)
 
 void ProjectTransformer::parseInfoFile(const QString &path)
 {
+    if (!isReadableFile(path))
+        return;
     QSettings info(path, QSettings::IniFormat);
-    if (hasGroup(info, QStringLiteral("FileInfo")))
+    const bool fileInfo = hasGroup(info, QStringLiteral("FileInfo"));
+    const bool deviceInfo = hasGroup(info, QStringLiteral("DeviceInfo"));
+    if (fileInfo)
         handleFileInfoGroup(info);
-    if (hasGroup(info, QStringLiteral("DeviceInfo")))
+    if (deviceInfo)
         handleDeviceInfoGroup(info);
+    if (!fileInfo && !deviceInfo)
+        noteUnusedFile(path, QStringLiteral("it holds neither FileInfo nor DeviceInfo"));
 }
 
 void ProjectTransformer::handleFileInfoGroup(QSettings &info)
@@ -361,7 +464,7 @@ int ProjectTransformer::handleCsvFileImports(QSettings &config)
         if (!entry.first.startsWith(QLatin1String("csv")))
             continue;
         const QString path = resolve(entry.second);
-        if (entry.second.isEmpty() || !QFileInfo(path).isFile()) {
+        if (entry.second.isEmpty() || !RegularFile::isRegular(path)) {
             emit newError(QStringLiteral("CSV file not found: %1").arg(entry.second));
             result = MasterFileNotFound;
             continue;
@@ -378,8 +481,16 @@ void ProjectTransformer::handleCSVFile(const QString &path)
     importer->setActiveLine(0);
     importer->setIndexRange(0x1000, 0xBFFF);
     importer->setImportFileName(path);
+    // The importer reports from its worker thread while this one waits.
+    QStringList errors;
+    connect(importer.get(), QOverload<QString>::of(&BaseDataImporter::importError), this,
+            [&errors](const QString &error) { errors.append(error); }, Qt::DirectConnection);
     if (importer->startImport())
         importer->wait();
+    else
+        errors.append(QStringLiteral("the import did not start"));
+    if (!errors.isEmpty())
+        noteUnusedFile(path, errors.first());
 
     // Copies first, two entries at a time, then the deletes.
     QList<BaseDataImporter::SubAddress> copies;

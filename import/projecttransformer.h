@@ -14,6 +14,7 @@
 
 #include "objectdatabase.h"
 
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QPair>
@@ -37,7 +38,10 @@ public:
         OutputFileNotSet = 6,
         MasterDatabaseError = 7,
         OutputDatabaseError = 8,
-        IniFileMalformed = 9
+        IniFileMalformed = 9,
+        // Every step succeeded and the project was saved, but files named
+        // by the configuration could not be read or contributed nothing.
+        FilesNotUsed = 10
     };
 
     explicit ProjectTransformer(QObject *parent = nullptr);
@@ -68,9 +72,12 @@ private:
     int handleConfigfileImports(QSettings &config);
     bool parseIncludedIniFile(const QString &path);
     bool getSubListToUse(QSettings &include, SubSelection &selection);
-    void parseSubIndicesFromIniFile(QSettings &file, SubSelection &selection);
+    int parseSubIndicesFromIniFile(QSettings &file, SubSelection &selection);
+    static void mergeSelection(SubSelection &selection, const SubSelection &more);
     bool findSubMeta(const QString &name, quint8 &sub);
     void parseObjectsFromIniFile(const QString &path, SubSelection selection);
+    bool isReadableFile(const QString &path);
+    void noteUnusedFile(const QString &path, const QString &reason);
     int handleInfoFileImports(QSettings &config);
     void parseInfoFile(const QString &path);
     void handleFileInfoGroup(QSettings &info);
@@ -86,6 +93,10 @@ private:
     QPointer<ObjectDataBase> masterDatabase;
     QPointer<ObjectDataBase> outputDatabase;
     QList<ObjectDataBase::INDEX_SUB_METADATA_T> subIndexMetaData;
+    // The first sub-index of the cache for each "Name_sub" value.
+    QHash<QString, quint8> subIndexByName;
+    // Files of the run that could not be read or contributed nothing.
+    QStringList unusedFiles;
     qint32 lastResult = 0;
 };
 

@@ -38,9 +38,19 @@ void QVXPImporter::doImport()
                 for (const quint16 index : source.getIndices(sourceLine, first, last))
                     target->copyIndexFromDatabase(&source, sourceLine, index, TargetLine, index, true);
             }
-            if (directionFilter == 0x55 || directionFilter == 0x77)
-                target->copyPGNsFromDatabase(&source, sourceLine, TargetLine, mIndexRangeStart, mIndexRangeEnd,
-                                             directionFilter);
+            if (directionFilter == 0x55 || directionFilter == 0x77) {
+                // The source's groups are read in two statements and written
+                // in one transaction; a staged group of the same number and
+                // direction is replaced with all its SPNs.
+                const QList<ObjectDataBase::PGNWithSPNs> groups =
+                    source.getPGNsWithSPNs(sourceLine, directionFilter, mIndexRangeStart, mIndexRangeEnd);
+                // The deletes run before any group is written, so each
+                // looks only through what was staged before.
+                for (const ObjectDataBase::PGNWithSPNs &group : groups)
+                    target->delPGN(TargetLine, group.number, directionFilter);
+                if (!target->addPGNsWithSPNs(TargetLine, groups))
+                    reportError(tr("The parameter groups of %1 could not all be stored.").arg(mImportFile));
+            }
         }
     }
     endRun();

@@ -28,16 +28,14 @@ void RawCanProjectImporter::doImport()
         } else if (!source.getNodes().contains(sourceLine)) {
             mLastError = tr("%1 has no line %2.").arg(mImportFile).arg(sourceLine);
         } else if (directionFilter == 0x55 || directionFilter == 0x77) {
-            QStringList refused;
-            for (const quint32 id : source.getCANIDs(sourceLine, directionFilter)) {
-                // 255 keeps every element's own implementation kind.
-                if (!target->copyCANIDFromDatabase(&source, sourceLine, TargetLine, id, directionFilter,
-                                                   directionFilter, 255))
-                    refused << QStringLiteral("0x%1").arg(id, 0, 16);
-            }
-            if (!refused.isEmpty())
-                mLastError = tr("These CAN-IDs of %1 could not be stored: %2")
-                                 .arg(mImportFile, refused.join(QLatin1String(", ")));
+            // The source line is read in two statements and written in one
+            // transaction: no message is looked up on its own. Every element
+            // keeps its own implementation kind; a staged message of the same
+            // identifier and direction is replaced with its elements.
+            const QList<ObjectDataBase::CANIDWithElements> messages =
+                source.getCANIDsWithElements(sourceLine, directionFilter);
+            if (!target->replaceCANIDsWithElements(TargetLine, messages))
+                mLastError = tr("The CAN-IDs of %1 could not all be stored.").arg(mImportFile);
         }
     }
     if (!mLastError.isEmpty())

@@ -4,10 +4,16 @@
 #include "generatorregistry.h"
 #include "objectdatabase.h"
 
+#include <QCoreApplication>
+#include <QDateTime>
 #include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryFile>
+
+#include <cerrno>
+
+#include <signal.h>
 
 namespace {
 
@@ -93,8 +99,13 @@ bool DBCGenerator::prepareOutputFile(QString &target, QString &temporary)
         return false;
     }
     target = perLineFileName(QStringLiteral(".dbc"));
+    removeLeftoverTemporaries(outputDirectory);
     delete mTemporary;
-    mTemporary = new QTemporaryFile(QDir(outputDirectory).filePath(QStringLiteral(".dbc_XXXXXX.tmp")), this);
+    // The name carries the process id, so that a later run can tell the
+    // file of a killed program from one that is still being written.
+    mTemporary = new QTemporaryFile(
+        QDir(outputDirectory).filePath(QStringLiteral(".dbc_%1_XXXXXX.tmp").arg(QCoreApplication::applicationPid())),
+        this);
     if (!mTemporary->open())
         return false;
     temporary = mTemporary->fileName();
@@ -375,6 +386,27 @@ void DBCGenerator::doJob()
             setError(tr("Could not write DBC database. %1").arg(getLastErrorString()));
     }
     removeTemporary();
+}
+
+void DBCGenerator::removeLeftoverTemporaries(const QString &folder)
+{
+    const QDir dir(folder);
+    const QFileInfoList files =
+        dir.entryInfoList({QStringLiteral(".dbc_*.tmp")}, QDir::Files | QDir::Hidden | QDir::System);
+    for (const QFileInfo &file : files) {
+        const QStringList parts = file.fileName().split(QLatin1Char('_'));
+        bool numbered = false;
+        const qint64 pid = parts.size() == 3 ? parts.at(1).toLongLong(&numbered) : 0;
+        if (numbered) {
+            // A program that still runs may still be writing its file.
+            if (pid <= 0 || (::kill(pid_t(pid), 0) == 0 || errno == EPERM))
+                continue;
+        } else if (file.lastModified().secsTo(QDateTime::currentDateTime()) < 3600) {
+            // A name without a process id: left only once it is old.
+            continue;
+        }
+        QFile::remove(file.filePath());
+    }
 }
 
 void DBCGenerator::removeTemporary()

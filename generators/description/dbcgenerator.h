@@ -69,6 +69,8 @@ private:
     void setAttribute(KvaDbSigHandle signal, KvaDbDefHandle definition, int value, bool asEnum);
     void closeDatabase();
     void removeTemporary();
+    // Removes the temporary files that killed runs left in the folder.
+    static void removeLeftoverTemporaries(const QString &folder);
 
     QTemporaryFile *mTemporary = nullptr;
     KvaDbHandle mDb = nullptr;

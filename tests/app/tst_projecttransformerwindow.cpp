@@ -59,6 +59,7 @@ private slots:
     void oneWindow();
     void pickAndRun();
     void refusedAndFailedRuns();
+    void unusedFilesNamed();
     void pathsKept();
 
 private:
@@ -176,6 +177,33 @@ void TestProjectTransformerWindow::refusedAndFailedRuns()
     start(&window);
     QCOMPARE(status(&window), QStringLiteral("Master database error."));
     QVERIFY(!QFileInfo::exists(path(QStringLiteral("failed.qvxp"))));
+    QCOMPARE(prompt.pending(), 0);
+}
+
+// A missing include file and a binary file as CSV list: both are named in
+// the log and the status line, which does not say completed.
+void TestProjectTransformerWindow::unusedFilesNamed()
+{
+    writeFile(path(QStringLiteral("unused.ini")),
+              "[Project]\nmasterproject=master.qvxp\ncsv=picture.csv\n[Includes]\ninc=objs.ini\nmore=gone.ini\n");
+    writeFile(path(QStringLiteral("picture.csv")), QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16));
+    ScriptedPrompt prompt;
+    ProjectTranformatorGui window;
+    window.show();
+    child<QLineEdit>(&window, "edtConfig")->setText(path(QStringLiteral("unused.ini")));
+    child<QLineEdit>(&window, "edtOutput")->setText(path(QStringLiteral("unused.qvxp")));
+    start(&window);
+    const QString gone = QDir::toNativeSeparators(path(QStringLiteral("gone.ini")));
+    const QString picture = QDir::toNativeSeparators(path(QStringLiteral("picture.csv")));
+    QCOMPARE(status(&window), QStringLiteral("Transformation ended, but these files were not used: %1, %2")
+                                  .arg(gone, picture));
+    const QStringList lines = log(&window);
+    QCOMPARE(lines.filter(QStringLiteral("File not used: ")).size(), 2);
+    QVERIFY2(lines.filter(QStringLiteral("File not used: %1 (it does not exist)").arg(gone)).size() == 1,
+             qPrintable(lines.join(QLatin1Char('\n'))));
+    QVERIFY2(lines.filter(QStringLiteral("File not used: %1 (").arg(picture)).size() == 1,
+             qPrintable(lines.join(QLatin1Char('\n'))));
+    saveScreenshot(&window, QStringLiteral("projecttransformer_unused"));
     QCOMPARE(prompt.pending(), 0);
 }
 

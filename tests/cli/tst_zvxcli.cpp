@@ -7,6 +7,8 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 
+#include <sys/stat.h>
+
 namespace {
 
 QByteArray fileContent(const QString &path)
@@ -469,6 +471,11 @@ void TestZvxCli::refusedProjectIsKept_data()
     QTest::newRow("newer version") << "pump.qvxp" << "105" << "was written by a newer version (105) of the program.";
     QTest::newRow("newer version, text form")
         << "pump.qvxt" << "105" << "was written by a newer version (105) of the program.";
+    // Files that never end: a recursive view in place of the object table,
+    // a FIFO and a link to an endless device.
+    QTest::newRow("object table a recursive view") << "pump.qvxp" << "view" << "Objects0 is a view, not a table.";
+    QTest::newRow("FIFO") << "pipe.qvxp" << "fifo" << "is a FIFO, not a regular file.";
+    QTest::newRow("link to /dev/zero") << "zero.qvxp" << "link" << "is a device, not a regular file.";
 }
 
 // A damaged project file, or one of a newer program, fails the open and is
@@ -479,10 +486,30 @@ void TestZvxCli::refusedProjectIsKept()
     QFETCH(QString, damage);
     QFETCH(QString, reason);
     const QString path = mDir->filePath(project);
-    if (project.endsWith(QLatin1String("qvxp")))
+    if (project.endsWith(QLatin1String("qvxp")) && damage != QLatin1String("fifo") && damage != QLatin1String("link"))
         QVERIFY(pumpProjectFile(path));
     if (damage == QLatin1String("105") && project.endsWith(QLatin1String("qvxp")))
         sqlOnFile(path, "UPDATE MiscSettings SET value = '105' WHERE item = 'DatabaseVersion'");
+    if (damage == QLatin1String("view")) {
+        sqlOnFile(path, "DROP TABLE Objects0");
+        sqlOnFile(path, "CREATE VIEW Objects0 AS WITH RECURSIVE n(objectindex) AS "
+                        "(SELECT 1 UNION ALL SELECT objectindex + 1 FROM n) SELECT objectindex FROM n");
+    } else if (damage == QLatin1String("fifo")) {
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    } else if (damage == QLatin1String("link")) {
+        QVERIFY(QFile::link(QStringLiteral("/dev/zero"), path));
+    }
+    if (damage == QLatin1String("fifo") || damage == QLatin1String("link")) {
+        QString out;
+        QElapsedTimer clock;
+        clock.start();
+        QCOMPARE(run({"-project", project, "-s"}, out), 3);
+        qInfo("refused in %lld ms", clock.elapsed());
+        QVERIFY2(out.contains(reason), qPrintable(out));
+        QVERIFY2(out.endsWith("Error - Open project failed.\n"), qPrintable(out));
+        QVERIFY(!QFile::exists(path + ".bak"));
+        return;
+    }
     QByteArray bytes = fileContent(path);
     if (damage == QLatin1String("zero")) {
         const int page = sqlOnFile(path, "SELECT rootpage FROM sqlite_master WHERE name = 'SubObjects0'").toInt();
@@ -497,7 +524,10 @@ void TestZvxCli::refusedProjectIsKept()
     QVERIFY(writeFile(path, bytes));
 
     QString out;
+    QElapsedTimer clock;
+    clock.start();
     QCOMPARE(run({"-project", project, "-s"}, out), 3);
+    qInfo("refused in %lld ms", clock.elapsed());
     QVERIFY2(out.contains(reason), qPrintable(out));
     QVERIFY2(out.endsWith("Error - Open project failed.\n"), qPrintable(out));
     QCOMPARE(fileContent(path), bytes);

@@ -10,6 +10,7 @@
 
 #include <QtTest>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -71,6 +72,8 @@ private slots:
     void saveOnFullDisk();
     void workingCopiesOfKilledPrograms();
     void writeAheadLogProject();
+    void hostileProjectFiles_data();
+    void hostileProjectFiles();
     void textFilesThatAreNoTextForm_data();
     void textFilesThatAreNoTextForm();
     void windows1252TextForm();
@@ -419,8 +422,15 @@ void tst_ObjectDataBaseFileSafety::writeAheadLogProject()
     }
     QSqlDatabase::removeDatabase(QStringLiteral("other"));
 
+    // Reading it writes nothing beside it: no shared-memory file, and the
+    // log stays as it was.
+    const QStringList folder = QDir(dir.path()).entryList(QDir::Files);
+    const QByteArray log = fileContent(path + QStringLiteral("-wal"));
     ObjectDataBase db;
     QVERIFY2(db.openDataBase(path, true), qPrintable(db.getLastErrorString()));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), folder);
+    QCOMPARE(fileContent(path + QStringLiteral("-wal")), log);
+    QVERIFY(workingCopies().filter(QStringLiteral("-")).isEmpty());
     QCOMPARE(db.getGeneralSettingsValue(QStringLiteral("marker")), QStringLiteral("in the log"));
     QVERIFY(db.existIndex(0, 0x2000));
 
@@ -432,6 +442,78 @@ void tst_ObjectDataBaseFileSafety::writeAheadLogProject()
     ObjectDataBase back;
     QVERIFY(back.openDataBase(path, true));
     QVERIFY(back.existIndex(0, 0x2000));
+}
+
+void tst_ObjectDataBaseFileSafety::hostileProjectFiles_data()
+{
+    QTest::addColumn<QString>("damage");
+    QTest::addColumn<QString>("reason");
+
+    const QString endless = QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n) "
+                                           "SELECT i AS %1 FROM n");
+    QTest::newRow("object table a recursive view")
+        << QStringLiteral("DROP TABLE Objects0\nCREATE VIEW Objects0 AS ") + endless.arg("objectindex")
+        << "Objects0 is a view, not a table.";
+    QTest::newRow("CAN identifier table a recursive view")
+        << QStringLiteral("DROP TABLE CANIDs0\nCREATE VIEW CANIDs0 AS ") + endless.arg("canid")
+        << "CANIDs0 is a view, not a table.";
+    QTest::newRow("trigger on the settings")
+        << QStringLiteral("CREATE TRIGGER wipe AFTER INSERT ON GeneralSettings BEGIN DELETE FROM Objects0; END")
+        << "The file holds the trigger wipe.";
+    QTest::newRow("FIFO") << "fifo" << "is a FIFO, not a regular file.";
+    QTest::newRow("link to /dev/zero") << "link" << "is a device, not a regular file.";
+    QTest::newRow("folder") << "folder" << "is a folder, not a regular file.";
+    QTest::newRow("larger than 1 GiB") << "large" << "is too large";
+}
+
+// Files that would never end being read are refused at once, and the
+// project that was open stays open.
+void tst_ObjectDataBaseFileSafety::hostileProjectFiles()
+{
+    QFETCH(QString, damage);
+    QFETCH(QString, reason);
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("hostile.qvxp"));
+    const QString good = dir.filePath(QStringLiteral("good.qvxp"));
+    {
+        ObjectDataBase db;
+        QVERIFY(db.createNewDataBase());
+        QVERIFY(db.setGeneralSettingsValue(QStringLiteral("marker"), QStringLiteral("good")));
+        QVERIFY(db.saveDataBase(good));
+    }
+    const QByteArray name = QFile::encodeName(path);
+    if (damage == QLatin1String("fifo")) {
+        QCOMPARE(::mkfifo(name.constData(), 0600), 0);
+    } else if (damage == QLatin1String("link")) {
+        QVERIFY(QFile::link(QStringLiteral("/dev/zero"), path));
+    } else if (damage == QLatin1String("folder")) {
+        QVERIFY(QDir().mkdir(path));
+    } else if (damage == QLatin1String("large")) {
+        // A sparse file: nothing of it is on the disk.
+        QVERIFY(QFile::copy(good, path));
+        QCOMPARE(::truncate(name.constData(), (off_t(1) << 30) + 1), 0);
+    } else {
+        QVERIFY(QFile::copy(good, path));
+        QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("other"));
+        other.setDatabaseName(path);
+        QVERIFY(other.open());
+        QSqlQuery q(other);
+        for (const QString &statement : damage.split(QLatin1Char('\n')))
+            QVERIFY2(q.exec(statement), qPrintable(q.lastError().text()));
+        q.finish();
+        other.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("other"));
+
+    ObjectDataBase db;
+    QVERIFY(db.openDataBase(good, true));
+    QElapsedTimer clock;
+    clock.start();
+    QVERIFY(!db.openDataBase(path, true));
+    qInfo("refused in %lld ms", clock.elapsed());
+    QVERIFY2(db.getLastErrorString().contains(reason), qPrintable(db.getLastErrorString()));
+    QCOMPARE(db.getGeneralSettingsValue(QStringLiteral("marker")), QStringLiteral("good"));
 }
 
 void tst_ObjectDataBaseFileSafety::textFilesThatAreNoTextForm_data()

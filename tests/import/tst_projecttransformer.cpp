@@ -3,6 +3,7 @@
 // files and CSV lists, and what a run leaves behind (no working copy, the
 // current directory unchanged).
 
+#include "hostileproject.h"
 #include "objectdatabase.h"
 #include "projecttransformer.h"
 
@@ -14,6 +15,8 @@
 #include <QtTest>
 
 #include <memory>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -57,6 +60,11 @@ private slots:
     void infoAndCsv();
     void missingCsvBesideValidOne();
     void textFormOutput();
+    void unusedFilesAreNamed_data();
+    void unusedFilesAreNamed();
+    void hostileMasterPaths_data();
+    void hostileMasterPaths();
+    void largeSelection();
 
 private:
     void write(const Files &files);
@@ -371,9 +379,15 @@ void tst_ProjectTransformer::stoppedAndContinuedReads_data()
     QTest::newRow("info value without ini")
         << head + "[Includes]\na=a.ini\n[Info]\ni=info.txt\n" << 5
         << QStringList{QStringLiteral("Faulty object description 0xa")};
+    // They are named (gone.ini twice: as selection and as object file), and
+    // the project is saved with a result that is not success.
     QTest::newRow("missing include, object and selection files")
-        << head + "[Includes]\na=a.ini\nb=nothere.ini\nc=index.ini\n" << 0
-        << QStringList{QStringLiteral("Faulty object description 0xa"), QStringLiteral("Faulty object description 0xc")};
+        << head + "[Includes]\na=a.ini\nb=nothere.ini\nc=index.ini\n" << 10
+        << QStringList{QStringLiteral("Faulty object description 0xa"),
+                       QStringLiteral("File not used: <dir>/nothere.ini (it does not exist)"),
+                       QStringLiteral("File not used: <dir>/gone.ini (it does not exist)"),
+                       QStringLiteral("File not used: <dir>/gone.ini (it does not exist)"),
+                       QStringLiteral("Faulty object description 0xc")};
 }
 
 void tst_ProjectTransformer::stoppedAndContinuedReads()
@@ -393,8 +407,9 @@ void tst_ProjectTransformer::stoppedAndContinuedReads()
            {QStringLiteral("info.txt"), QStringLiteral("[FileInfo]\nFileVersion=9\n")}});
     run(path(QStringLiteral("config.ini")), QString(), path(QStringLiteral("out.qvxp")));
     QCOMPARE(result, code);
+    messages.replaceInStrings(dir->path(), QStringLiteral("<dir>"));
     QCOMPARE(messages, errors);
-    QCOMPARE(bool(written), code == 0);
+    QCOMPARE(bool(written), code == 0 || code == 10);
 }
 
 void tst_ProjectTransformer::infoAndCsv()
@@ -456,6 +471,158 @@ void tst_ProjectTransformer::textFormOutput()
     QVERIFY(file.open(QIODevice::ReadOnly));
     QVERIFY(!file.peek(16).startsWith("SQLite format 3"));
     QVERIFY(written && written->existIndex(0, 0x2000));
+}
+
+void tst_ProjectTransformer::unusedFilesAreNamed_data()
+{
+    QTest::addColumn<QString>("config");  // the part after [Includes] inc=objs.ini
+    QTest::addColumn<QString>("special"); // made as: "fifo", "zero" (link to /dev/zero), "folder", "binary"
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("named");   // the file named in the log and the status line
+    QTest::addColumn<QString>("reason");
+
+    QTest::newRow("missing include") << "b=nothere.ini\n" << "" << 10 << "<dir>/nothere.ini" << "it does not exist";
+    QTest::newRow("include outside by ../../..")
+        << "b=../../../nothere.ini\n" << "" << 10 << "<dir>/../../../nothere.ini" << "it does not exist";
+    QTest::newRow("include a folder") << "b=special.ini\n" << "folder" << 10 << "<dir>/special.ini" << "it is a folder";
+    QTest::newRow("include a FIFO") << "b=special.ini\n" << "fifo" << 10 << "<dir>/special.ini" << "it is no regular file";
+    QTest::newRow("include a link to /dev/zero")
+        << "b=special.ini\n" << "zero" << 10 << "<dir>/special.ini" << "it is no regular file";
+    QTest::newRow("include without objects")
+        << "b=empty.ini\n" << "" << 10 << "<dir>/empty.ini" << "it lists no object";
+    QTest::newRow("selection file a FIFO")
+        << "b=withsel.ini\n" << "fifo" << 10 << "<dir>/special.ini" << "it is no regular file";
+    QTest::newRow("info file missing")
+        << "[Info]\ni=noinfo.ini\n" << "" << 10 << "<dir>/noinfo.ini" << "it does not exist";
+    QTest::newRow("system text file as CSV")
+        << "[Project]\nmasterproject=master.qvxp\ncsv=/etc/passwd\n" << "" << 10 << "/etc/passwd"
+        << "it has no header line";
+    QTest::newRow("binary file as CSV")
+        << "[Project]\nmasterproject=master.qvxp\ncsv=special.csv\n" << "binary" << 10 << "<dir>/special.csv"
+        << "not a text file";
+    // A CSV file that is no regular file counts as missing, as before.
+    QTest::newRow("CSV a FIFO")
+        << "[Project]\nmasterproject=master.qvxp\ncsv=special.csv\n" << "fifo" << 1 << "" << "";
+}
+
+// Files named by the configuration that could not be read or brought
+// nothing are named in the log and in the result text; the run is not a
+// success, and nothing waits on a FIFO or reads a device.
+void tst_ProjectTransformer::unusedFilesAreNamed()
+{
+    QFETCH(QString, config);
+    QFETCH(QString, special);
+    QFETCH(int, code);
+    QFETCH(QString, named);
+    QFETCH(QString, reason);
+
+    QString text = QStringLiteral("[Includes]\ninc=objs.ini\n") + config;
+    if (!text.contains(QLatin1String("[Project]")))
+        text.prepend(QStringLiteral("[Project]\nmasterproject=master.qvxp\n"));
+    write({{QStringLiteral("config.ini"), text},
+           {QStringLiteral("objs.ini"), QStringLiteral("[App]\n0x2000=\n")},
+           {QStringLiteral("empty.ini"), QStringLiteral("[SUB_AUSWAHL]\nSub1=First\n")},
+           {QStringLiteral("withsel.ini"), QStringLiteral("[Includes_Sub_INI]\ns=special.ini\n[App]\n0x2001=\n")}});
+    const QString file = path(config.contains(QLatin1String(".csv")) ? QStringLiteral("special.csv")
+                                                                      : QStringLiteral("special.ini"));
+    const QByteArray name = QFile::encodeName(file);
+    if (special == QLatin1String("fifo")) {
+        QCOMPARE(::mkfifo(name.constData(), 0600), 0);
+    } else if (special == QLatin1String("zero")) {
+        QVERIFY(QFile::link(QStringLiteral("/dev/zero"), file));
+    } else if (special == QLatin1String("folder")) {
+        QVERIFY(QDir().mkdir(file));
+    } else if (special == QLatin1String("binary")) {
+        QFile binary(file);
+        QVERIFY(binary.open(QIODevice::WriteOnly));
+        QByteArray bytes;
+        for (int i = 0; i < 4096; ++i)
+            bytes += char((i * 37) & 0xFF);
+        binary.write(bytes);
+    }
+    if (config.contains(QLatin1String("/etc/passwd")) && !QFileInfo(QStringLiteral("/etc/passwd")).isFile())
+        QSKIP("no /etc/passwd");
+
+    run(path(QStringLiteral("config.ini")), QString(), path(QStringLiteral("out.qvxp")));
+    QCOMPARE(result, code);
+    if (code == 1) {
+        QVERIFY(!written);
+        return;
+    }
+    named = QDir::cleanPath(named.replace(QStringLiteral("<dir>"), dir->path()));
+    const QString logged = QStringLiteral("File not used: %1 (").arg(named);
+    QVERIFY2(messages.filter(logged).size() == 1 && messages.filter(logged).first().contains(reason),
+             qPrintable(messages.join(QLatin1Char('\n'))));
+    QCOMPARE(transformer->getLastResultText(),
+             QStringLiteral("Transformation ended, but these files were not used: %1").arg(named));
+    // What the other files bring is saved.
+    QVERIFY(written && written->existIndex(0, 0x2000));
+}
+
+void tst_ProjectTransformer::hostileMasterPaths_data()
+{
+    QTest::addColumn<QString>("special");
+    QTest::addColumn<bool>("byCaller"); // else named by "masterproject"
+    QTest::addColumn<int>("code");
+    QTest::newRow("FIFO set by the caller") << "fifo" << true << 7;
+    QTest::newRow("link to /dev/zero set by the caller") << "zero" << true << 7;
+    QTest::newRow("FIFO named by the configuration") << "fifo" << false << 1;
+    QTest::newRow("recursive view named by the configuration") << "view" << false << 7;
+}
+
+// A master project that would never end being read is refused at once.
+void tst_ProjectTransformer::hostileMasterPaths()
+{
+    QFETCH(QString, special);
+    QFETCH(bool, byCaller);
+    QFETCH(int, code);
+    const QString master = path(QStringLiteral("hostile.qvxp"));
+    if (special == QLatin1String("fifo"))
+        QCOMPARE(::mkfifo(QFile::encodeName(master).constData(), 0600), 0);
+    else if (special == QLatin1String("zero"))
+        QVERIFY(QFile::link(QStringLiteral("/dev/zero"), master));
+    else
+        QVERIFY(HostileProject::withRecursiveView(masterPath, master, QStringLiteral("Objects0"),
+                                                  QStringLiteral("objectindex")));
+    write({{QStringLiteral("config.ini"),
+            QStringLiteral("[Project]\nmasterproject=hostile.qvxp\n[Includes]\ninc=objs.ini\n")},
+           {QStringLiteral("objs.ini"), QStringLiteral("[App]\n0x2000=\n")}});
+    run(path(QStringLiteral("config.ini")), byCaller ? master : QString(), path(QStringLiteral("out.qvxp")));
+    QCOMPARE(result, code);
+    QVERIFY(!written);
+}
+
+// One selection file of 1,000 entries named 1,000 times: the selection
+// keeps one entry per target, the later one.
+void tst_ProjectTransformer::largeSelection()
+{
+    QString selection = QStringLiteral("[SUB_AUSWAHL]\n");
+    for (int n = 1; n <= 1000; ++n)
+        selection += QStringLiteral("Sub%1=%2\n").arg(n).arg(n > 500 ? QStringLiteral("Second") : QStringLiteral("First"));
+    QString include = QStringLiteral("[Includes_Sub_INI]\n");
+    for (int n = 0; n < 1000; ++n)
+        include += QStringLiteral("s%1=sel.ini\n").arg(n, 4, 10, QLatin1Char('0'));
+    include += QStringLiteral("[Mapping]\n0x1600=\n");
+    write({{QStringLiteral("config.ini"), QStringLiteral("[Project]\nmasterproject=master.qvxp\n[Includes]\ninc=inc.ini\n")},
+           {QStringLiteral("inc.ini"), include},
+           {QStringLiteral("sel.ini"), selection}});
+    QElapsedTimer clock;
+    clock.start();
+    run(path(QStringLiteral("config.ini")), QString(), path(QStringLiteral("out.qvxp")));
+    qInfo("1,000 x 1,000 selection entries in %lld ms", clock.elapsed());
+    QCOMPARE(result, 0);
+    QVERIFY(written);
+    // Sub1 ... Sub1000 reach every target 0 ... 255 (Sub256 is 0).
+    QCOMPARE(written->getSubIndices(0, 0x1600, 0).size(), 256);
+    QCOMPARE(written->getSubIndexValue(0, 0x1600, 0), QStringLiteral("255"));
+    // A target takes the last of its entries in the reader's order of the
+    // keys. Target 7: Sub263, Sub519, Sub7, Sub775, the last Second
+    // (master sub-index 5), the first First (3).
+    QCOMPARE(written->getSubIndexValue(0, 0x1600, 7), QStringLiteral("5"));
+    // Target 3: Sub259 (First), Sub3, Sub515, Sub771 (Second).
+    QCOMPARE(written->getSubIndexValue(0, 0x1600, 3), QStringLiteral("5"));
+    // Target 8: Sub264, Sub520, Sub776, Sub8 (First).
+    QCOMPARE(written->getSubIndexValue(0, 0x1600, 8), QStringLiteral("3"));
 }
 
 QTEST_GUILESS_MAIN(tst_ProjectTransformer)

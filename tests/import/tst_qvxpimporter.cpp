@@ -4,12 +4,15 @@
 
 #include "importrunner.h"
 #include "objectdatabase.h"
+#include "hostileproject.h"
 #include "qvxpimporter.h"
 
 #include <QCryptographicHash>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <sys/stat.h>
 
 using Sub = ObjectDataBase::SUBINDEX_DATA_T;
 using Index = ObjectDataBase::INDEX_DATA_T;
@@ -79,6 +82,9 @@ private slots:
     void writeProtectionIsLeft();
     void failures_data();
     void failures();
+    void hostileSources_data();
+    void hostileSources();
+    void logModeSourceLeavesItsFolder();
 
 private:
     ImportRun import(const QString &path, quint32 first, quint32 last, quint8 filter = 0, quint8 line = 0)
@@ -302,6 +308,59 @@ void tst_QVXPImporter::failures()
     QCOMPARE(target->getIndices(Staging, 0, 0xFFFF), QList<quint16>{0x2222});
     QCOMPARE(target->getPGNs(Staging, 0, false), QList<quint32>());
     QCOMPARE(fileHash(path), before);
+}
+
+void tst_QVXPImporter::hostileSources_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("parameter group table a recursive view") << "view";
+    QTest::newRow("FIFO") << "fifo";
+    QTest::newRow("link to /dev/zero") << "link";
+}
+
+// Sources that would never end being read are refused at once.
+void tst_QVXPImporter::hostileSources()
+{
+    QFETCH(QString, kind);
+    QTemporaryDir hostile;
+    const QString path = hostile.filePath(QStringLiteral("hostile.qvxp"));
+    if (kind == QLatin1String("view"))
+        QVERIFY(HostileProject::withRecursiveView(project, path, QStringLiteral("PGNs0"), QStringLiteral("pgn")));
+    else if (kind == QLatin1String("fifo"))
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    else
+        QVERIFY(QFile::link(QStringLiteral("/dev/zero"), path));
+
+    QElapsedTimer clock;
+    clock.start();
+    const ImportRun run = import(path, 0, 0x3FFFF, Tx);
+    qInfo("refused in %lld ms", clock.elapsed());
+    // The importer takes no name of a FIFO or device at all.
+    const QString named = kind == QLatin1String("view") ? path : QString();
+    QCOMPARE(run.errors, QStringList{QStringLiteral("%1 is not a project file.").arg(named)});
+    QCOMPARE(target->getPGNs(Staging, 0, false), QList<quint32>());
+}
+
+// A source in write-ahead-log mode is read with what its log holds, and
+// nothing is written beside it.
+void tst_QVXPImporter::logModeSourceLeavesItsFolder()
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("open elsewhere.qvxp"));
+    QVERIFY(HostileProject::inLogMode(project, path,
+                                      {QStringLiteral("INSERT INTO Objects0 (objectindex, datatype, objecttype) "
+                                                      "VALUES (25344, 0, 7)")}));
+    const QStringList before = QDir(folder.path()).entryList(QDir::Files);
+    QCOMPARE(before, (QStringList{QStringLiteral("open elsewhere.qvxp"), QStringLiteral("open elsewhere.qvxp-wal")}));
+    const QByteArray fileBefore = fileHash(path);
+    const QByteArray logBefore = fileHash(path + QStringLiteral("-wal"));
+
+    const ImportRun run = import(path, 0, 0xFFFF);
+    QCOMPARE(run.errors, QStringList());
+    QVERIFY(target->existIndex(Staging, 0x6300));
+    QCOMPARE(QDir(folder.path()).entryList(QDir::Files), before);
+    QCOMPARE(fileHash(path), fileBefore);
+    QCOMPARE(fileHash(path + QStringLiteral("-wal")), logBefore);
 }
 
 QTEST_MAIN(tst_QVXPImporter)

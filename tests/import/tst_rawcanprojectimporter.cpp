@@ -4,12 +4,15 @@
 // failures.
 
 #include "dbctesthelper.h"
+#include "hostileproject.h"
 #include "importrunner.h"
 #include "objectdatabase.h"
 #include "rawcanprojectimporter.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -55,6 +58,8 @@ private slots:
     void replacesStagedMessages();
     void failures_data();
     void failures();
+    void hostileSources_data();
+    void hostileSources();
 
 private:
     ImportRun import(const QString &path, quint8 line, quint8 filter)
@@ -171,6 +176,37 @@ void tst_RawCanProjectImporter::failures()
     const ImportRun run = import(path, line, Rx);
     QCOMPARE(run.progressValues, QList<int>{100});
     QCOMPARE(run.errors, QStringList{error.arg(path)});
+    QCOMPARE(target->getCANIDs(Staging, 0), QList<quint32>());
+}
+
+void tst_RawCanProjectImporter::hostileSources_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("CAN identifier table a recursive view") << "view";
+    QTest::newRow("FIFO") << "fifo";
+    QTest::newRow("link to /dev/zero") << "link";
+}
+
+// Sources that would never end being read are refused at once.
+void tst_RawCanProjectImporter::hostileSources()
+{
+    QFETCH(QString, kind);
+    QTemporaryDir hostile;
+    const QString path = hostile.filePath(QStringLiteral("hostile.qvxp"));
+    if (kind == QLatin1String("view"))
+        QVERIFY(HostileProject::withRecursiveView(project, path, QStringLiteral("CANIDs1"), QStringLiteral("canid")));
+    else if (kind == QLatin1String("fifo"))
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    else
+        QVERIFY(QFile::link(QStringLiteral("/dev/zero"), path));
+
+    QElapsedTimer clock;
+    clock.start();
+    const ImportRun run = import(path, 1, Rx);
+    qInfo("refused in %lld ms", clock.elapsed());
+    // The importer takes no name of a FIFO or device at all.
+    const QString named = kind == QLatin1String("view") ? path : QString();
+    QCOMPARE(run.errors, QStringList{QStringLiteral("%1 is not a project file.").arg(named)});
     QCOMPARE(target->getCANIDs(Staging, 0), QList<quint32>());
 }
 

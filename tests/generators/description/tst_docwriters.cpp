@@ -11,6 +11,8 @@
 #include <QSettings>
 #include <QtTest>
 
+#include <unistd.h>
+
 #include "generatedtext.h"
 
 #include <memory>
@@ -101,6 +103,7 @@ private slots:
     void dbcWithoutImplementationInfo();
     void dbcFailedWriteKeepsTarget();
     void dbcFolderMissing();
+    void dbcLeftoversOfKilledRuns();
 
 private:
     void makeObjectDictionary();
@@ -590,6 +593,36 @@ void TestDocWriters::dbcFolderMissing()
     dbc.getWorkerThread()->wait();
     QVERIFY(dbc.getWasError());
     QCOMPARE(dbc.getLastErrorString(), QStringLiteral("Could not create output file."));
+}
+
+// Temporary files of killed runs are removed by the next run; that of a
+// program still running stays, and the run leaves none of its own.
+void TestDocWriters::dbcLeftoversOfKilledRuns()
+{
+    makeParameterGroups();
+    QProcess ended;
+    ended.start(QStringLiteral("true"), QStringList());
+    QVERIFY(ended.waitForStarted());
+    const qint64 gone = ended.processId();
+    QVERIFY(ended.waitForFinished());
+    QVERIFY(gone > 0);
+    const QString killed = QStringLiteral(".dbc_%1_Ab12Cd.tmp").arg(gone);
+    const QString running = QStringLiteral(".dbc_%1_Ef34Gh.tmp").arg(::getppid());
+    const QString oldStyle = QStringLiteral(".dbc_Ij56Kl.tmp");
+    for (const QString &name : {killed, running, oldStyle}) {
+        QFile leftover(mDir->filePath(name));
+        QVERIFY(leftover.open(QIODevice::WriteOnly));
+        leftover.write("VERSION \"\"\n");
+    }
+    {
+        QFile old(mDir->filePath(oldStyle));
+        QVERIFY(old.open(QIODevice::ReadWrite));
+        QVERIFY(old.setFileTime(QDateTime::currentDateTime().addDays(-2), QFileDevice::FileModificationTime));
+    }
+    DBCGenerator dbc;
+    QVERIFY(run(dbc));
+    QVERIFY2(!dbc.getWasError(), qPrintable(dbc.getLastErrorString()));
+    QCOMPARE(QDir(mDir->path()).entryList(QDir::Files | QDir::Hidden), (QStringList{running, "Pump.dbc"}));
 }
 
 QTEST_GUILESS_MAIN(TestDocWriters)

@@ -8,6 +8,7 @@
 #include "diffprojects.h"
 #include "projectdiffdialog.h"
 #include "projectdiffitem.h"
+#include "hostileproject.h"
 #include "scriptedprompt.h"
 
 #include <QCheckBox>
@@ -23,6 +24,8 @@
 
 #include <functional>
 #include <memory>
+
+#include <sys/stat.h>
 
 using SubEdit = std::function<void(ObjectDataBase::SUBINDEX_DATA_T &)>;
 Q_DECLARE_METATYPE(SubEdit)
@@ -240,6 +243,8 @@ private slots:
     void init();
     void setup();
     void databaseGone();
+    void hostileOtherProject_data();
+    void hostileOtherProject();
     void lineSelector();
     void optionsChangeNothing();
     void subIndexView_data();
@@ -293,6 +298,54 @@ void TestProjectDiffDialog::setup()
     // A file that cannot be read leaves no earlier count behind.
     QVERIFY(!dialog.openSpecificProject(QStringLiteral("/nonexistent/B.qvxp")));
     QCOMPARE(dialog.differenceCount(), 0);
+}
+
+void TestProjectDiffDialog::hostileOtherProject_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("object table a recursive view") << "view";
+    QTest::newRow("FIFO") << "fifo";
+    QTest::newRow("link to /dev/zero") << "link";
+}
+
+// A project file that would never end being read is refused at once; the
+// comparison shown before stays.
+void TestProjectDiffDialog::hostileOtherProject()
+{
+    QFETCH(QString, kind);
+    auto a = diffProject(true);
+    auto b = diffProject(false);
+    QTemporaryDir dir;
+    const QString saved = dir.filePath(QStringLiteral("B.qvxp"));
+    const QString path = dir.filePath(QStringLiteral("hostile.qvxp"));
+    QVERIFY(b->saveDataBase(saved));
+    if (kind == QLatin1String("view"))
+        QVERIFY(HostileProject::withRecursiveView(saved, path, QStringLiteral("Objects0"),
+                                                  QStringLiteral("objectindex")));
+    else if (kind == QLatin1String("fifo"))
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    else
+        QVERIFY(QFile::link(QStringLiteral("/dev/zero"), path));
+
+    ProjectDiffDialog dialog;
+    dialog.setAdditionalDatabase(b.get());
+    dialog.setProjectDatabase(a.get());
+    QVERIFY(dialog.openSpecificProject(saved));
+    QCOMPARE(DiffProjects::treeTexts(tree(&dialog)), DiffProjects::expectedTree());
+
+    ScriptedPrompt prompt;
+    Prompt::Message refusal = ScriptedPrompt::box(QMessageBox::Critical, QStringLiteral("Cannot open project file."),
+                                                  QString(), QMessageBox::Ok);
+    refusal.title = QCoreApplication::applicationName();
+    prompt.message(refusal, QMessageBox::Ok);
+    dialog.findChild<QLineEdit *>(QStringLiteral("lineEdit"))->setText(path);
+    QElapsedTimer clock;
+    clock.start();
+    dialog.findChild<QPushButton *>(QStringLiteral("btnCompare"))->click();
+    qInfo("refused in %lld ms", clock.elapsed());
+    QCOMPARE(prompt.pending(), 0);
+    QCOMPARE(DiffProjects::treeTexts(tree(&dialog)), DiffProjects::expectedTree());
+    QVERIFY(!dialog.openSpecificProject(path));
 }
 
 // Either database destroyed while the dialog is open: runs and views show
