@@ -242,14 +242,13 @@ void ProjectTransformer::parseSubIndicesFromIniFile(QSettings &file, SubSelectio
 
 bool ProjectTransformer::findSubMeta(const QString &name, quint8 &sub)
 {
-    // An empty name selects nothing: it would otherwise pick whichever
-    // sub-index happens to carry metadata without a name.
-    if (name.isEmpty())
-        return false;
+    // A sub-index with metadata but without a name entry reads as the empty
+    // name, so an empty name picks the first of those. Sub-indices without
+    // any metadata entry take no part.
     if (subIndexMetaData.isEmpty())
         parseIndexSubMetaData();
     for (const ObjectDataBase::INDEX_SUB_METADATA_T &entry : qAsConst(subIndexMetaData)) {
-        if (entry.metadata.value(MetaName) == name) {
+        if (!entry.metadata.isEmpty() && entry.metadata.value(MetaName) == name) {
             sub = entry.subindex;
             return true;
         }
