@@ -328,16 +328,17 @@ int ProjectTransformer::parseSubIndicesFromIniFile(QSettings &file, SubSelection
 
 bool ProjectTransformer::findSubMeta(const QString &name, quint8 &sub)
 {
-    // An empty name selects nothing: it would otherwise pick whichever
-    // sub-index happens to carry metadata without a name.
-    if (name.isEmpty())
-        return false;
+    // A sub-index with metadata but without a name entry reads as the empty
+    // name, so an empty name picks the first of those. Sub-indices without
+    // any metadata entry take no part.
     if (subIndexMetaData.isEmpty())
         parseIndexSubMetaData();
     // The cache is looked through once; each name keeps the first
     // sub-index that carries it.
     if (subIndexByName.isEmpty()) {
         for (const ObjectDataBase::INDEX_SUB_METADATA_T &entry : qAsConst(subIndexMetaData)) {
+            if (entry.metadata.isEmpty())
+                continue;
             const QString entryName = entry.metadata.value(MetaName);
             if (!subIndexByName.contains(entryName))
                 subIndexByName.insert(entryName, entry.subindex);

@@ -28,10 +28,10 @@ SubSelectDialog::SubSelectDialog(ObjectDataBase *database, quint16 dataType, QWi
 {
     ui->setupUi(this);
     if (mDatabase) {
-        // Every real line; the object clipboard (254) and the import
-        // staging (255) are no lines.
+        // Lines below 128 only, which also keeps the object clipboard (254)
+        // and the import staging (255) out.
         for (const quint8 line : mDatabase->getNodes()) {
-            if (line < 240)
+            if (line < 128)
                 ui->cbLine->addItem(QString::number(line));
         }
     }

@@ -570,6 +570,66 @@ private:
     QWidget *mPage;
 };
 
+// True when the attribute table's combo box in that row shows "yes".
+bool attributeIsYes(const QTableWidget *table, int row)
+{
+    auto *box = qobject_cast<QComboBox *>(table->cellWidget(row, 1));
+    return box && box->currentIndex() == 1;
+}
+
+// The names and variable names of every sub-index with their variables
+// replaced.
+void resolveVariables(ObjectDataBase *w)
+{
+    for (const quint16 index : w->getIndices(0, 0x1000, 0xFFFF)) {
+        for (const quint8 sub : w->getSubIndices(0, index, 0)) {
+            ObjectDataBase::SUBINDEX_DATA_T record;
+            w->getSubIndexData(0, index, sub, record);
+            record.name = Helper::substituteVariables(record.name, index, sub);
+            record.varname = Helper::substituteVariables(record.varname, index, sub);
+            w->addSubIndex(0, index, sub, record);
+        }
+    }
+}
+
+// The sub-indices 1 to deviceCount of the template's virtual-device
+// objects from 0x5FFF up are named after the kind of the device at that
+// virtual position.
+void nameVirtualDeviceSubIndices(ObjectDataBase *w, ObjectDataBase *t, int deviceCount, const QStringList &positions)
+{
+    QList<quint16> named = EnergyBusBuilder::classList(t, QString());
+    named += EnergyBusBuilder::classList(t, QStringLiteral("act"));
+    named += EnergyBusBuilder::classList(t, QStringLiteral("sec"));
+    for (const quint16 index : qAsConst(named)) {
+        ObjectDataBase::INDEX_DATA_T object;
+        if (index < 0x5FFF || !w->getIndexData(0, index, object) || !object.fwsupported)
+            continue;
+        for (int s = 1; s <= deviceCount; ++s) {
+            ObjectDataBase::SUBINDEX_DATA_T record;
+            if (!w->existSubIndex(0, index, quint8(s)) || !w->getSubIndexData(0, index, quint8(s), record))
+                continue;
+            record.name = Pavrost::entryKind(positions.value(s)).trimmed();
+            w->addSubIndex(0, index, quint8(s), record);
+        }
+    }
+}
+
+// Sub-index 0 of every array and record (but 0x1003 and the PDO mappings)
+// counts its highest sub-index.
+void setHighestSubIndices(ObjectDataBase *w)
+{
+    for (const quint16 index : w->getIndices(0, 0x1000, 0xFFFF)) {
+        if (index == 0x1003 || (index >= 0x1600 && index <= 0x17FF))
+            continue;
+        ObjectDataBase::INDEX_DATA_T object;
+        if (!w->getIndexData(0, index, object) || (object.objecttype != 8 && object.objecttype != 9))
+            continue;
+        const QList<quint8> subs = w->getSubIndices(0, index, 0);
+        if (!subs.isEmpty())
+            w->setSubIndexValue(0, index, 0, QString::number(subs.last()));
+    }
+}
+
 } // namespace
 
 quint32 Pavrost::deviceTypeValue(const QMap<QString, quint8> &built, bool changeable, bool manufacturerFunctionality)
@@ -587,24 +647,9 @@ quint32 Pavrost::deviceTypeValue(const QMap<QString, quint8> &built, bool change
     return value;
 }
 
-void Pavrost::on_btnApply_clicked()
+QStringList Pavrost::copySettingsToWorking(ObjectDataBase *working)
 {
-    if (!qobject_cast<QComboBox *>(ui->tblConfig->cellWidget(0, 1)) || !mProjectDatabase)
-        return;
     ObjectDataBase *project = mProjectDatabase;
-
-    mRefreshDeviceTree = false;
-    storeShownDevice();
-    mBuilder.startRun();
-
-    auto templateDb = std::make_unique<ObjectDataBase>();
-    auto working = std::make_unique<ObjectDataBase>();
-    if (!templateDb->openDataBase(QLatin1String(TemplatePath), true) || !working->createNewDataBase()) {
-        mRefreshDeviceTree = true;
-        warn(tr("Cannot apply configuration. The EnergyBus template cannot be opened."));
-        return;
-    }
-
     // The working database starts from the project's settings, without the
     // recorded positions: this build records its own.
     for (const QString &key : project->getEnergyBusKeys())
@@ -621,22 +666,18 @@ void Pavrost::on_btnApply_clicked()
     working->setEnergyBusSettingsValue(QStringLiteral("device_cnt"), QString::number(n));
     for (int i = 0; i < n; ++i)
         working->setEnergyBusSettingsValue(QStringLiteral("device_%1").arg(i + 1), list.at(i));
-    const auto yes = [this](int row) {
-        auto *box = qobject_cast<QComboBox *>(ui->tblConfig->cellWidget(row, 1));
-        return box && box->currentIndex() == 1;
-    };
     const QString attributes[] = {QStringLiteral("user_changeable"), QStringLiteral("manufacturer_functionality"),
                                   QStringLiteral("bootloader_support")};
     for (int row = 0; row < 3; ++row)
-        working->setEnergyBusSettingsValue(attributes[row], yes(row) ? QStringLiteral("1") : QStringLiteral("0"));
+        working->setEnergyBusSettingsValue(attributes[row],
+                                           attributeIsYes(ui->tblConfig, row) ? QStringLiteral("1") : QStringLiteral("0"));
+    return list;
+}
 
-    WaitCursor cursor(this);
-    ObjectDataBase *w = working.get();
-    ObjectDataBase *t = templateDb.get();
-    mBuilder.addBasicCommunicationObjects(w, t);
-
+void Pavrost::buildVirtualDevices(ObjectDataBase *w, ObjectDataBase *t, const QStringList &list)
+{
     int securityNumber = 0;
-    for (const QString &entry : qAsConst(list)) {
+    for (const QString &entry : list) {
         if (entry.contains(QLatin1String("security dev"), Qt::CaseInsensitive)) {
             securityNumber = entryNumber(entry);
             break;
@@ -650,14 +691,15 @@ void Pavrost::on_btnApply_clicked()
     for (int i = 0; i < sorted.size(); ++i) {
         if (entryKind(sorted.at(i)) != Security)
             continue;
-        if (decimal8(project->getEnergyBusSettingsValue(QStringLiteral("sec_%1_kind").arg(securityNumber))) == 0) {
+        if (decimal8(mProjectDatabase->getEnergyBusSettingsValue(QStringLiteral("sec_%1_kind").arg(securityNumber)))
+            == 0) {
             mBuilder.setSecurityExtensionPosition(qint8(i + 1));
             break;
         }
     }
 
     QStringList positions;
-    for (int i = 0; i <= n; ++i)
+    for (int i = 0; i <= list.size(); ++i)
         positions << QString();
     int position = 1;
     bool skipped = false;
@@ -680,79 +722,87 @@ void Pavrost::on_btnApply_clicked()
         qDebug() << "addSecExtension";
         mBuilder.addSecExtension(w, t, quint8(built + 1));
     }
+}
 
-    const bool controller = mBuilder.componentCount(QStringLiteral("ebc")) != 0;
-    if (controller) {
-        const QString setting = mBuilder.boundsViolation(w, t);
-        if (!setting.isEmpty()) {
-            mRefreshDeviceTree = true;
-            warn(tr("Cannot apply configuration. The EnergyBus Controller setting \"%1\" does not fit the network.")
-                     .arg(setting));
-            return;
-        }
-        mBuilder.setProjectDatabase(project);
-        mBuilder.setChargerPosition(findChargerPosition());
-        mBuilder.addNewEBCSettings(w, t);
+bool Pavrost::addControllerObjects(ObjectDataBase *w, ObjectDataBase *t)
+{
+    const QString setting = mBuilder.boundsViolation(w, t);
+    if (!setting.isEmpty()) {
+        mRefreshDeviceTree = true;
+        warn(tr("Cannot apply configuration. The EnergyBus Controller setting \"%1\" does not fit the network.")
+                 .arg(setting));
+        return false;
     }
+    mBuilder.setProjectDatabase(mProjectDatabase);
+    mBuilder.setChargerPosition(findChargerPosition());
+    mBuilder.addNewEBCSettings(w, t);
+    return true;
+}
 
-    for (const quint16 index : w->getIndices(0, 0x1000, 0xFFFF)) {
-        for (const quint8 sub : w->getSubIndices(0, index, 0)) {
-            ObjectDataBase::SUBINDEX_DATA_T record;
-            w->getSubIndexData(0, index, sub, record);
-            record.name = Helper::substituteVariables(record.name, index, sub);
-            record.varname = Helper::substituteVariables(record.varname, index, sub);
-            w->addSubIndex(0, index, sub, record);
-        }
-    }
-
+bool Pavrost::securityCheckPasses(ObjectDataBase *w, bool controller)
+{
     if (controller && mBuilder.componentCount(QStringLiteral("sec")) == 0 && mBuilder.securityExtensionPosition() <= 0
         && decimal8(w->getEnergyBusSettingsValue(QStringLiteral("ebc_max_sec_number"))) != 0) {
         mRefreshDeviceTree = true;
         warn(tr("Cannot apply configuration. Add a security extension to the EBC in order to use security devices in "
                 "the network."));
         QCoreApplication::processEvents();
-        return;
+        return false;
     }
+    return true;
+}
 
-    QList<quint16> named = EnergyBusBuilder::classList(t, QString());
-    named += EnergyBusBuilder::classList(t, QStringLiteral("act"));
-    named += EnergyBusBuilder::classList(t, QStringLiteral("sec"));
-    for (const quint16 index : qAsConst(named)) {
-        ObjectDataBase::INDEX_DATA_T object;
-        if (index < 0x5FFF || !w->getIndexData(0, index, object) || !object.fwsupported)
-            continue;
-        for (int s = 1; s <= n; ++s) {
-            ObjectDataBase::SUBINDEX_DATA_T record;
-            if (!w->existSubIndex(0, index, quint8(s)) || !w->getSubIndexData(0, index, quint8(s), record))
-                continue;
-            record.name = entryKind(positions.value(s)).trimmed();
-            w->addSubIndex(0, index, quint8(s), record);
-        }
-    }
-
+void Pavrost::writeDeviceTypeAndFirmware(ObjectDataBase *w, ObjectDataBase *t)
+{
     ObjectDataBase::SUBINDEX_DATA_T deviceType;
     w->getSubIndexData(0, 0x1000, 0, deviceType);
-    deviceType.defaultvalue =
-        QStringLiteral("0x%1").arg(deviceTypeValue(mBuilder.componentCounts(), yes(0), yes(1)), 8, 16, QLatin1Char('0'));
+    deviceType.defaultvalue = QStringLiteral("0x%1").arg(
+        deviceTypeValue(mBuilder.componentCounts(), attributeIsYes(ui->tblConfig, 0), attributeIsYes(ui->tblConfig, 1)),
+        8, 16, QLatin1Char('0'));
     w->addSubIndex(0, 0x1000, 0, deviceType);
 
-    if (yes(2))
+    if (attributeIsYes(ui->tblConfig, 2))
         w->copyIndexFromDatabase(t, 0, 0x1F51, 0, 0x1F51, true);
     else
         w->delIndex(0, 0x1F51, false);
+}
+
+void Pavrost::on_btnApply_clicked()
+{
+    if (!qobject_cast<QComboBox *>(ui->tblConfig->cellWidget(0, 1)) || !mProjectDatabase)
+        return;
+    ObjectDataBase *project = mProjectDatabase;
+
+    mRefreshDeviceTree = false;
+    storeShownDevice();
+    mBuilder.startRun();
+
+    auto templateDb = std::make_unique<ObjectDataBase>();
+    auto working = std::make_unique<ObjectDataBase>();
+    if (!templateDb->openDataBase(QLatin1String(TemplatePath), true) || !working->createNewDataBase()) {
+        mRefreshDeviceTree = true;
+        warn(tr("Cannot apply configuration. The EnergyBus template cannot be opened."));
+        return;
+    }
+    const QStringList list = copySettingsToWorking(working.get());
+
+    WaitCursor cursor(this);
+    ObjectDataBase *w = working.get();
+    ObjectDataBase *t = templateDb.get();
+    mBuilder.addBasicCommunicationObjects(w, t);
+    buildVirtualDevices(w, t, list);
+    const bool controller = mBuilder.componentCount(QStringLiteral("ebc")) != 0;
+    if (controller && !addControllerObjects(w, t))
+        return;
+    resolveVariables(w);
+    if (!securityCheckPasses(w, controller))
+        return;
+    nameVirtualDeviceSubIndices(w, t, list.size(), mBuilder.virtualDevicePositions());
+    writeDeviceTypeAndFirmware(w, t);
 
     mRefreshDeviceTree = true;
 
-    for (const quint16 index : w->getIndices(0, 0x1000, 0xFFFF)) {
-        if (index == 0x1003 || (index >= 0x1600 && index <= 0x17FF))
-            continue;
-        ObjectDataBase::INDEX_DATA_T object;
-        if (!w->getIndexData(0, index, object) || (object.objecttype != 8 && object.objecttype != 9))
-            continue;
-        const QList<quint8> subs = w->getSubIndices(0, index, 0);
-        if (!subs.isEmpty())
-            w->setSubIndexValue(0, index, 0, QString::number(subs.last()));
-    }
+    setHighestSubIndices(w);
 
     ProjectDiffDialog dialog;
     dialog.setProjectDatabase(project);

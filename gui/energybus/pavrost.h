@@ -114,6 +114,25 @@ private:
     // number of entries Delete took away.
     void renumber(bool added, int removedCount);
 
+    // The steps of Apply's build, in their order:
+    // copies the project's EnergyBus settings into the working database and
+    // writes the device list and the three attributes there; returns the
+    // device entries in tree order.
+    QStringList copySettingsToWorking(ObjectDataBase *working);
+    // Sorts the entries, finds the security extension and builds every
+    // other device at consecutive virtual positions, then the security
+    // extension's objects.
+    void buildVirtualDevices(ObjectDataBase *w, ObjectDataBase *t, const QStringList &list);
+    // The controller's objects and stack settings; false (with the
+    // warning) when a controller setting does not fit the network.
+    bool addControllerObjects(ObjectDataBase *w, ObjectDataBase *t);
+    // False (with the warning) when the controller allows security devices
+    // but the network has no security extension.
+    bool securityCheckPasses(ObjectDataBase *w, bool controller);
+    // The device type of the build and object 0x1F51 by the firmware
+    // update attribute.
+    void writeDeviceTypeAndFirmware(ObjectDataBase *w, ObjectDataBase *t);
+
     Ui_Pavrost *ui;
     // False while Add or Delete rewrite the list: refreshes leave the tree
     // and the attribute table alone.

@@ -8,8 +8,9 @@ class DeviceType410Form;
 }
 
 // The sub-form of the device type mask for CiA 410, inclinometers: the
-// class in bits 16 to 23, the PDO mapping in bits 24 to 26 and the SRDO
-// mapping in bits 27 to 29; bits 30 and 31 keep their stored value.
+// class in bits 16 to 23 (shown by bits 16 to 18, written as the chosen
+// item's index), the PDO mapping in bits 24 to 26 and the SRDO mapping in
+// bits 27 to 29; bits 30 and 31 keep their stored value.
 class DeviceType410Form : public BaseObjectMask
 {
     Q_OBJECT
@@ -34,9 +35,6 @@ public slots:
 private:
     Ui::DeviceType410Form *ui;
     quint32 mValue = 0;
-    // The row of the item added for a stored class code without item of
-    // its own, -1 without one.
-    int mAddedClassRow = -1;
 };
 
 #endif // DEVICETYPE410FORM_H

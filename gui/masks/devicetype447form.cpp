@@ -37,7 +37,9 @@ bool DeviceType447Form::updateData()
     if (!mProjectDatabase)
         return true;
     ObjectDataBase *db = mProjectDatabase;
-    const quint32 version = readCUInt32(db->getSubIndexValue(mLine, DeviceType, 0)) >> 16;
+    // The device type reads as a signed number: a text of 0x80000000 or
+    // more does not convert and so counts as 0, version "1.0".
+    const quint32 version = quint32(readCInt32(db->getSubIndexValue(mLine, DeviceType, 0))) >> 16;
     ui->cbVersion->setCurrentIndex(version <= 1 ? int(version) : 2);
 
     // Numbers 0 to 31 are the bits of sub-index 1, 32 to 63 those of

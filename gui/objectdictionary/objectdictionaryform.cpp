@@ -9,7 +9,6 @@
 #include "prompt.h"
 #include "subindexform.h"
 #include "tavrintreewidget.h"
-#include "unavailableeditorform.h"
 
 #include <QAction>
 #include <QKeyEvent>

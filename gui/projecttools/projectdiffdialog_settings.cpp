@@ -97,9 +97,9 @@ void ProjectDiffDialog::checkJ1939Settings()
 
 void ProjectDiffDialog::on_tblGeneralSettings_customContextMenuRequested(const QPoint &position)
 {
-    // The review's working database holds no general settings, so there is
-    // nothing to take from it, expert mode or not.
-    if (mEBWizardMode)
+    // While the assistant's configuration is reviewed, settings are taken
+    // over only in expert mode, like the tree's merge actions.
+    if (mEBWizardMode && !mExpertMode)
         return;
     QTableWidget *table = ui->tblGeneralSettings;
     QTableWidgetItem *cell = table->itemAt(position);

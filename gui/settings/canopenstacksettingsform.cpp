@@ -289,7 +289,9 @@ void CANopenStackSettingsForm::handleExpertMode(bool exportModeActive)
 {
     nmtBox()->setEnabled(exportModeActive);
     optionalBox(LssRow)->setEnabled(true);
-    // Only the enabling follows the mode; the entry stays the user's.
+    // Either switch of the mode shows the EnergyBus sleep mode, CiA 454;
+    // the next refresh shows the stored choice again.
+    sleepModeBox()->setCurrentIndex(2);
     sleepModeBox()->setEnabled(exportModeActive);
     ui->tblIndications->setEnabled(exportModeActive);
     ui->btnImportSettings->setEnabled(exportModeActive);

@@ -289,9 +289,12 @@ void GeneralSettingsForm::handleExpertMode(bool exportModeActive)
         nmt->setEnabled(exportModeActive);
     if (QCheckBox *lss = checkBoxAt(ui->tblOptional, 0))
         lss->setEnabled(true);
-    // The sleep-mode entry stays as loaded or chosen.
-    if (QComboBox *sleepMode = comboBoxAt(ui->tblOptional, 2))
+    // Either switch of the mode shows the EnergyBus sleep mode, CiA 454;
+    // the next refresh shows the stored choice again.
+    if (QComboBox *sleepMode = comboBoxAt(ui->tblOptional, 2)) {
+        sleepMode->setCurrentIndex(2);
         sleepMode->setEnabled(exportModeActive);
+    }
     ui->tblIndications->setEnabled(exportModeActive);
     ui->btnImportSettings->setEnabled(exportModeActive);
 }

@@ -201,11 +201,12 @@ void TestCANopenStackSettingsPage::blockTransferAndSleepMode()
     QCOMPARE(setting(d, "sdo_blocktransfer_block_size"), QStringLiteral("100"));
     QCOMPARE(setting(d, "sdo_blocktransfer_min_data"), QStringLiteral("64"));
 
-    // The sleep mode chosen survives expert mode off and on and a save.
+    // Either switch of expert mode shows CiA 454 in the sleep mode; the
+    // user's choice after it is what the page stores.
     page = d.showPage<CANopenStackSettingsForm>(PageTitle);
     auto *sleep = cellWidget<QComboBox>(page, "tblOptional", 2);
     auto *nmt = cellWidget<QComboBox>(page, "tblCANopenLine", 0);
-    sleep->setCurrentIndex(1);
+    QCOMPARE(sleep->currentText(), QStringLiteral("No"));
     QAction *expert = d.desktop->action("actionEnable_Expert_Mode");
     QVERIFY(expert->isChecked());
     expert->trigger();
@@ -214,10 +215,15 @@ void TestCANopenStackSettingsPage::blockTransferAndSleepMode()
     QVERIFY(!table(page, "tblIndications")->isEnabled());
     QVERIFY(!child<QPushButton>(page, "btnImportSettings")->isEnabled());
     QVERIFY(cellWidget<QCheckBox>(page, "tblOptional", 0)->isEnabled());
-    QCOMPARE(sleep->currentText(), QStringLiteral("CiA 447"));
+    QCOMPARE(sleep->currentText(), QStringLiteral("CiA 454"));
+    sleep->setCurrentIndex(1);
     expert->trigger();
     QVERIFY(sleep->isEnabled() && nmt->isEnabled());
-    QCOMPARE(sleep->currentText(), QStringLiteral("CiA 447"));
+    QCOMPARE(sleep->currentText(), QStringLiteral("CiA 454"));
+    d.leavePage();
+    QCOMPARE(setting(d, "sleep_mode_selection"), QStringLiteral("2"));
+    page = d.showPage<CANopenStackSettingsForm>(PageTitle);
+    sleep->setCurrentIndex(1);
     d.leavePage();
     QCOMPARE(setting(d, "sleep_mode_selection"), QStringLiteral("1"));
     // A stored value beyond the entries leaves the box without one, which

@@ -152,7 +152,8 @@ void TestCommunicationMasks::timeMask()
     QVERIFY(!consumer->isChecked());
     win.click(QStringLiteral("0x1000"));
     Desktop::settle();
-    QCOMPARE(db.getSubIndexValue(0, 0x1012, 0), QStringLiteral("0x20000100"));
+    // The frame bit, not shown by the mask, is not written back.
+    QCOMPARE(db.getSubIndexValue(0, 0x1012, 0), QStringLiteral("0x0100"));
     QCOMPARE(win.prompt.pending(), 0);
 }
 

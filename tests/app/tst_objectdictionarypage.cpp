@@ -11,7 +11,6 @@
 #include "objectdictionaryform.h"
 #include "subindexform.h"
 #include "tavrintreewidget.h"
-#include "unavailableeditorform.h"
 
 #include <QSplitter>
 #include <QTabWidget>

@@ -95,14 +95,13 @@ void TestSubSelectDialog::form()
 
 void TestSubSelectDialog::offeredLines()
 {
-    // Every real line up to 239, also above 127; the clipboard and the
-    // staging node are no lines.
+    // The lines below 128; the clipboard and the staging node are above.
     ObjectDataBase db;
     QVERIFY(db.createNewDataBase());
-    for (const quint8 line : {quint8(1), quint8(130), quint8(239), quint8(254), quint8(255)})
+    for (const quint8 line : {quint8(1), quint8(127), quint8(128), quint8(130), quint8(239), quint8(254), quint8(255)})
         QVERIFY(db.addNode(line, ObjectDataBase::NODE_DATA_T()));
     Dialog d(db);
-    QCOMPARE(entries(d.box("cbLine")), QStringList({"0", "1", "130", "239"}));
+    QCOMPARE(entries(d.box("cbLine")), QStringList({"0", "1", "127"}));
     QCOMPARE(d.dialog.getLine(), 0u);
 }
 

@@ -301,10 +301,10 @@ void tst_ProjectTransformer::selections_data()
     // Written in the include file itself.
     QTest::newRow("Sub01 inline") << "[SUB_AUSWAHL]\nSub01=Second\n[Mapping]\n0x1600=\n" << "" << 0x1600 << "0,1"
                                   << "s0,s5" << "1" << QStringList();
-    // An empty name matches nothing, not the sub-index that carries metadata
-    // without a name: the selection is empty and objects come whole.
-    QTest::newRow("empty name") << SelectionInclude << "[SUB_AUSWAHL]\nSub1=\nSub2=Nobody\n" << 0x1600
-                                << "0,1,2,3,4,5,6" << "s0,s1,s2,s3,s4,s5,s6" << "0" << QStringList();
+    // An empty name matches the first sub-index with metadata but without
+    // a name (0x1600:1); a name nobody has drops its entry.
+    QTest::newRow("empty name") << SelectionInclude << "[SUB_AUSWAHL]\nSub2=\nSub3=Nobody\n" << 0x1600 << "0,2"
+                                << "s0,s1" << "2" << QStringList{QStringLiteral("Cannot copy 0x2100:0 to 0x2100:0")};
 }
 
 void tst_ProjectTransformer::selections()

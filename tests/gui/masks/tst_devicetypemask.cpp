@@ -311,19 +311,21 @@ void TestDeviceTypeMask::profileForms_data()
         << 410 << "0x00000191" << form410("0x00 reserved", "0x0000019a") << QStringList{} << "0x0000019a";
     QTest::newRow("410 decimal") << 410 << "410" << form410("0x00 reserved", "0x0000019a") << QStringList{}
                                  << "0x0000019a";
-    QTest::newRow("410 class code without item")
-        << 410 << "0x00F8019A" << form410("0xf8", "0x00f8019a") << QStringList{} << "0x00f8019a";
-    QTest::newRow("410 class code 0xF9 kept")
-        << 410 << "0x00F9019A" << form410("0xf9", "0x00f9019a") << QStringList{} << "0x00f9019a";
-    QTest::newRow("410 class 0xFF")
-        << 410 << "0x00FF019A" << form410("0xFF reserved", "0x00ff019a") << QStringList{} << "0x00ff019a";
+    // The class item is the class byte modulo 8; any item but the first
+    // rewrites the byte to its index at once.
+    QTest::newRow("410 class byte 0xF8 kept under the first item")
+        << 410 << "0x00F8019A" << form410("0x00 reserved", "0x00f8019a") << QStringList{} << "0x00f8019a";
+    QTest::newRow("410 class byte 0xF9 becomes class 1")
+        << 410 << "0x00F9019A" << form410("0x01 Class 1", "0x0001019a") << QStringList{} << "0x0001019a";
+    QTest::newRow("410 class byte 0xFF becomes 7")
+        << 410 << "0x00FF019A" << form410("0xFF reserved", "0x0007019a") << QStringList{} << "0x0007019a";
     QTest::newRow("410 bits 30-31 kept")
         << 410 << "0xC000019A" << form410("0x00 reserved", "0xc000019a") << QStringList{} << "0xc000019a";
     QTest::newRow("410 choices")
         << 410 << "0xC000019A" << form410("0x00 reserved", "0xc000019a")
         << QStringList{"cbClass:0xFF reserved", "cbPDO:7 Manufacturer specific PDO mapping",
                        "cbSRDO:6 CANopen Safety is supported (Default SRDO mapping)"}
-        << "0xf7ff019a";
+        << "0xf707019a";
     QTest::newRow("410 mappings shown")
         << 410 << "0x3102019A"
         << QStringList{"cbClass:0x02 Class 2", "cbPDO:1 Special 1 PDO mapping",
@@ -338,8 +340,11 @@ void TestDeviceTypeMask::profileForms_data()
 
     QTest::newRow("447 reserved version")
         << 447 << "0x000301BF" << QStringList{"cbVersion:reserved"} << QStringList{} << "0x000201bf";
-    QTest::newRow("447 version above signed")
-        << 447 << "0x800001BF" << QStringList{"cbVersion:reserved"} << QStringList{} << "0x000201bf";
+    // Read as a signed number, 0x800001BF does not convert and counts as 0.
+    QTest::newRow("447 device type beyond signed")
+        << 447 << "0x800001BF" << QStringList{"cbVersion:1.0"} << QStringList{} << "0x000001bf";
+    QTest::newRow("447 negative device type") << 447 << "-1" << QStringList{"cbVersion:reserved"} << QStringList{}
+                                               << "0x000201bf";
     QTest::newRow("447 version 2.0") << 447 << "0x000101BF" << QStringList{"cbVersion:2.0"} << QStringList{}
                                      << "0x000101bf";
     QTest::newRow("447 from another profile")
@@ -372,21 +377,23 @@ void TestDeviceTypeMask::class410Choice()
     Mask m(QStringLiteral("0x00F9019A"));
     auto *classes = m.form()->findChild<QComboBox *>("cbClass");
     auto *value = m.form()->findChild<QLineEdit *>("edtObjValue");
-    QCOMPARE(classes->count(), 9);
-    QVERIFY(!value->isEnabled());
-    // The added item stays while other fields change.
-    edit(m.form(), {QStringLiteral("cbPDO:2 Special 2 PDO mapping")});
-    QCOMPARE(classes->currentText(), QStringLiteral("0xf9"));
-    QCOMPARE(value->text(), QStringLiteral("0x02f9019a"));
-    // Another class replaces it, and it is gone.
-    edit(m.form(), {QStringLiteral("cbClass:0x02 Class 2")});
     QCOMPARE(classes->count(), 8);
-    QCOMPARE(classes->findText(QStringLiteral("0xf9")), -1);
+    QVERIFY(!value->isEnabled());
+    QCOMPARE(classes->currentText(), QStringLiteral("0x01 Class 1"));
+    QCOMPARE(value->text(), QStringLiteral("0x0001019a"));
+    edit(m.form(), {QStringLiteral("cbPDO:2 Special 2 PDO mapping")});
+    QCOMPARE(classes->currentText(), QStringLiteral("0x01 Class 1"));
+    QCOMPARE(value->text(), QStringLiteral("0x0201019a"));
+    edit(m.form(), {QStringLiteral("cbClass:0x02 Class 2")});
     QCOMPARE(value->text(), QStringLiteral("0x0202019a"));
+    // The last item writes its index, not the code in its text.
     edit(m.form(), {QStringLiteral("cbClass:0xFF reserved")});
-    QCOMPARE(value->text(), QStringLiteral("0x02ff019a"));
+    QCOMPARE(value->text(), QStringLiteral("0x0207019a"));
+    edit(m.form(), {QStringLiteral("cbClass:0x00 reserved")});
+    QCOMPARE(value->text(), QStringLiteral("0x0200019a"));
+    edit(m.form(), {QStringLiteral("cbClass:0xFF reserved")});
     QVERIFY(m.mask->saveData());
-    QCOMPARE(m.stored(), QStringLiteral("0x02ff019a"));
+    QCOMPARE(m.stored(), QStringLiteral("0x0207019a"));
 }
 
 void TestDeviceTypeMask::virtualDevices447_data()

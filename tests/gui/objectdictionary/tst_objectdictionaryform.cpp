@@ -12,7 +12,6 @@
 #include "scriptedprompt.h"
 #include "subindexform.h"
 #include "tavrintreewidget.h"
-#include "unavailableeditorform.h"
 
 #include <QLineEdit>
 #include <QMenu>

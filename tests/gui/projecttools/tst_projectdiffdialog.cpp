@@ -255,6 +255,8 @@ private slots:
     void treeMenus_data();
     void treeMenus();
     void reviewImport();
+    void reviewTakeOverSetting_data();
+    void reviewTakeOverSetting();
     void refusedWrites();
     void reviewFrame();
     void reviewFilter_data();
@@ -963,14 +965,52 @@ void TestProjectDiffDialog::reviewImport()
     QVERIFY(other->getSubIndexData(0, 0x6005, 0, source));
     QVERIFY(added == source);
     QCOMPARE(added.lowlimit, QStringLiteral("3"));
+}
 
-    // Nothing of the settings can be taken from the assistant's configuration.
+void TestProjectDiffDialog::reviewTakeOverSetting_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QStringList>("entries");
+    QTest::addColumn<QString>("taken");
+    QTest::newRow("review mode") << 1 << QStringList{} << "1";
+    QTest::newRow("review mode with expert mode")
+        << 2 << QStringList{QStringLiteral("Take setting from other project")} << "2";
+}
+
+// In review mode a differing setting is offered for take-over only in
+// expert mode.
+void TestProjectDiffDialog::reviewTakeOverSetting()
+{
+    QFETCH(int, mode);
+    QFETCH(QStringList, entries);
+    QFETCH(QString, taken);
+
+    auto open = newProject();
+    auto built = newProject();
+    QVERIFY(open->setGeneralSettingsValue(QStringLiteral("use_test_key"), QStringLiteral("1")));
+    QVERIFY(built->setGeneralSettingsValue(QStringLiteral("use_test_key"), QStringLiteral("2")));
+    ScriptedPrompt prompt;
+    ProjectDiffDialog dialog;
+    setUpMode(dialog, open.get(), built.get(), mode);
+    dialog.checkForGeneralSettingsDifferences();
     auto *tabs = dialog.findChild<QTabWidget *>(QStringLiteral("tabWidget"));
-    tabs->setCurrentIndex(1);
+    tabs->setCurrentIndex(tabs->indexOf(dialog.findChild<QWidget *>(QStringLiteral("tab_2"))));
     QTableWidget *table = settingsTable(&dialog, false);
-    table->setRowHidden(0, false);
-    requestMenu(table, table->visualItemRect(table->item(0, 1)).center());
+    const int row = rowOfKey(table, QStringLiteral("use_test_key"));
+    QVERIFY(row >= 0);
+    QVERIFY(!table->isRowHidden(row));
+
+    QStringList shown;
+    if (!entries.isEmpty()) {
+        prompt.menu([&shown](QMenu *menu) {
+            shown = odfixture::menuEntries(menu);
+            return odfixture::chooseEntry(QStringLiteral("Take setting from other project"))(menu);
+        });
+    }
+    requestMenu(table, table->visualItemRect(table->item(row, 1)).center());
     QCOMPARE(prompt.pending(), 0);
+    QCOMPARE(shown, entries);
+    QCOMPARE(open->getGeneralSettingsValue(QStringLiteral("use_test_key")), taken);
 }
 
 // Imports and deletes while the project is write-protected change nothing

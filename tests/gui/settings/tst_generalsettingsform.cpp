@@ -718,12 +718,17 @@ private slots:
         QCOMPARE(p.combo("tblCommon", 0)->isEnabled(), expert);
         QVERIFY(p.check("tblOptional", 0)->isEnabled());
         QCOMPARE(p.combo("tblOptional", 2)->isEnabled(), expert);
-        QCOMPARE(p.combo("tblOptional", 2)->currentIndex(), 1);
+        QCOMPARE(p.combo("tblOptional", 2)->currentText(), QStringLiteral("CiA 454"));
         QCOMPARE(p.table("tblIndications")->isEnabled(), expert);
         QCOMPARE(p.button("btnImportSettings")->isEnabled(), expert);
+        // A refresh shows the stored choice again; a save before it stores
+        // CiA 454.
+        p.page->updateData(Change(Change::ProjectChanged));
+        QCOMPARE(p.combo("tblOptional", 2)->currentText(), QStringLiteral("CiA 447"));
         p.page->handleExpertMode(!expert);
+        QCOMPARE(p.combo("tblOptional", 2)->currentText(), QStringLiteral("CiA 454"));
         p.page->saveData();
-        QCOMPARE(p.db.getGeneralSettingsValue("sleep_mode_selection"), QStringLiteral("1"));
+        QCOMPARE(p.db.getGeneralSettingsValue("sleep_mode_selection"), QStringLiteral("2"));
     }
 
     void dynamicIndicationClick()
