@@ -76,6 +76,10 @@ bool TimeCobIdMaskForm::saveData()
     setModified(false);
     if (!mProjectDatabase)
         return false;
+    // Compared with (and the other bits kept from) what the project holds
+    // now, not what the last refresh read.
+    if (!mCreateService)
+        mLoaded = readCUInt32(mProjectDatabase->getSubIndexValue(mLine, CobIdTime, 0));
     // An empty field counts 0; the identifier never reaches the flag bits.
     quint32 value = (mLoaded & KeptBits) | (quint32(readCUInt64(ui->edtCID->text().trimmed())) & MaxCanId);
     if (ui->cbConsumer->isChecked())
