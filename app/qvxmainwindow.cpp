@@ -325,6 +325,8 @@ void QvxMainWindow::setProjectDatabase(ObjectDataBase *database)
         connect(database, &ObjectDataBase::updateNotify, this, &QvxMainWindow::projectModified,
                 Qt::QueuedConnection);
         connect(database, &ObjectDataBase::wrongTool, this, &QvxMainWindow::wrongTool);
+        // The pages' first stores into the database are the program's own.
+        database->takeCleanState();
     }
 }
 
