@@ -33,6 +33,7 @@
 #include <QProgressDialog>
 #include <QScrollArea>
 #include <QSettings>
+#include <QTimer>
 #include <QStyleFactory>
 #include <QToolBar>
 #include <QToolBox>
@@ -100,6 +101,12 @@ QvxMainWindow::QvxMainWindow(QStringList arguments, QWidget *parent)
     mStatusLabel = new QLabel(this);
     mStatusLabel->setObjectName(QStringLiteral("statusLabel"));
     ui->statusBar->addPermanentWidget(mStatusLabel, 0);
+    // The marker follows the project database's write count, whichever part
+    // of the program wrote and whether or not it sent a notice.
+    auto *markerTimer = new QTimer(this);
+    markerTimer->setInterval(MarkerRefreshMs);
+    connect(markerTimer, &QTimer::timeout, this, &QvxMainWindow::refreshModifiedMarker);
+    markerTimer->start();
 
     QSettings settings = userSettings();
     settings.beginGroup(QStringLiteral("Geometry"));
@@ -313,6 +320,8 @@ void QvxMainWindow::setProjectDatabase(ObjectDataBase *database)
         connect(database, &ObjectDataBase::updateNotify, this, &QvxMainWindow::projectModified,
                 Qt::QueuedConnection);
         connect(database, &ObjectDataBase::wrongTool, this, &QvxMainWindow::wrongTool);
+        // The pages' first stores into the database are the program's own.
+        database->takeCleanState();
     }
 }
 

@@ -159,7 +159,11 @@ private:
     void reportFailedSave();
     bool goOnAfterQuestion(int answer);
     void setModifiedMarker(bool modified);
+    // Whether the project holds unsaved changes: rows written since the
+    // last open, New or Save, or a save refused over another program's file.
     bool isModified() const;
+    // Sets the marker from isModified.
+    void refreshModifiedMarker();
     int ask(const QString &text, int icon, int buttons, int defaultButton,
             const QString &informative = QString(), const QStringList &actionButtons = {});
     void setPageTitle(QWidget *page, const QString &title);
@@ -255,6 +259,9 @@ private:
     int mLastRunResult = 0;
     int mJobExitStatus = 0;
     bool mProjectOpenFailed = false;
+    // The last save was refused because another program changed the file.
+    bool mFileChangedByOther = false;
+    static constexpr int MarkerRefreshMs = 200;
 };
 
 #endif // QVXMAINWINDOW_H

@@ -92,47 +92,41 @@ void QvxMainWindow::setModifiedMarker(bool modified)
 
 bool QvxMainWindow::isModified() const
 {
-    return mStatusLabel->font().italic();
+    return mFileChangedByOther || (mProjectDatabase && mProjectDatabase->changedSinceCleanState());
 }
 
-void QvxMainWindow::projectModified(ObjectDataBase::ChangeSet modification)
+void QvxMainWindow::refreshModifiedMarker()
 {
-    // Settings of the whole project carry no line: they are a change of the
-    // project whichever line is shown. Every other change counts for the
-    // line it names.
-    switch (modification.kind) {
-    case ObjectDataBase::ChangeSet::GeneralSettingsChanged:
-    case ObjectDataBase::ChangeSet::EnergyBusSettingsChanged:
-    case ObjectDataBase::ChangeSet::J1939SettingsChanged:
-        setModifiedMarker(true);
-        return;
-    default:
-        break;
-    }
-    // Edits that a page saves when the user switches lines name the line
-    // left, and their notices arrive once the new line is shown.
-    if (modification.line == mCurrentLine || modification.line == mLeftLine)
-        setModifiedMarker(true);
+    if (mStatusLabel && mStatusLabel->font().italic() != isModified())
+        setModifiedMarker(isModified());
+}
+
+void QvxMainWindow::projectModified(ObjectDataBase::ChangeSet)
+{
+    refreshModifiedMarker();
 }
 
 void QvxMainWindow::finishOpenProcedure()
 {
     // Pages that store their items once after their first refresh do so
-    // when the project's notice reaches them: deliver it now and take in the
-    // notices of those saves, so that they do not mark the project that was
-    // just opened as modified.
+    // when the project's notice reaches them: deliver it now. What they and
+    // the open procedure wrote is the project as opened.
     for (BaseMainForm *page : findChildren<BaseMainForm *>())
         page->updateTimerSlot();
     QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
-    setModifiedMarker(false);
+    if (mProjectDatabase)
+        mProjectDatabase->takeCleanState();
+    mFileChangedByOther = false;
+    refreshModifiedMarker();
 }
 
 void QvxMainWindow::flushCurrentPage()
 {
     newCurrentTabActivated(ui->tbMain->currentIndex());
-    // The page's edits set the marker through queued change notices: take
-    // them in now, before anything asks whether the project changed.
+    // The pages' refreshes follow queued change notices: take them in now,
+    // before anything asks whether the project changed.
     QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
+    refreshModifiedMarker();
 }
 
 bool QvxMainWindow::goOnAfterQuestion(int answer)
@@ -146,23 +140,20 @@ bool QvxMainWindow::goOnAfterQuestion(int answer)
 
 int QvxMainWindow::checkForModification()
 {
+    refreshModifiedMarker();
     if (!isModified() || !mProjectDatabase)
         return 2;
     // A marked project is never answered "nothing to save". Without a file
     // of its own (never saved, or made by New) or with a saved file that
     // cannot be read there is nothing to compare with: it counts as one
-    // change. Otherwise the comparison with the saved file counts, and one
-    // change stands for differences it does not list.
+    // change. Otherwise the comparison with the saved file counts; when it
+    // lists none (a value written back as it was, or a table it does not
+    // show), the write itself is the one change.
     int differences = 1;
     bool details = false;
     if (!mProjectFolder.isEmpty() && projectDiffDialog()->openSpecificProject(mProjectFilePath)) {
-        differences = mProjectDiffDialog->differenceCount();
-        details = differences != 0;
-        if (differences == 0) {
-            if (!mProjectDatabase->isDifferent())
-                return 2;
-            differences = 1;
-        }
+        details = mProjectDiffDialog->differenceCount() != 0;
+        differences = qMax(1, mProjectDiffDialog->differenceCount());
     }
     const QString showDetails = tr("Show Details");
     const int answer =
@@ -245,9 +236,8 @@ void QvxMainWindow::on_actionNew_Project_triggered()
     // The pages of the new project's line 0, as after an open.
     updateLineForms(0, true);
     unsetCursor();
-    // The notifications of the template load and of the settings above
-    // arrive after this; the new project is unmodified once they are in.
-    setModifiedMarker(false);
+    // The pages' first stores follow the notices of the template load and
+    // of the settings above; the new project is unmodified once they are in.
     QTimer::singleShot(MarkerClearDelayMs, this, &QvxMainWindow::finishOpenProcedure);
 }
 
@@ -333,7 +323,6 @@ bool QvxMainWindow::openProject(QString path)
 
     takeProjectFile(path);
     appendToRecent(path);
-    setModifiedMarker(false);
 
     const quint8 type = lineType(0);
     if (!lineTypeName(type).isEmpty()) {
@@ -450,10 +439,9 @@ bool QvxMainWindow::saveProject()
         reportFailedSave();
         return false;
     }
-    // The save stamps the saving program into the project; those
-    // notifications are no change of the user's.
-    setModifiedMarker(false);
-    QTimer::singleShot(MarkerClearDelayMs, this, &QvxMainWindow::finishOpenProcedure);
+    // The save took the project's write count as its clean state.
+    mFileChangedByOther = false;
+    refreshModifiedMarker();
     return true;
 }
 
@@ -483,8 +471,8 @@ bool QvxMainWindow::saveProjectAs()
         return false;
     }
     takeProjectFile(path);
-    setModifiedMarker(false);
-    QTimer::singleShot(MarkerClearDelayMs, this, &QvxMainWindow::finishOpenProcedure);
+    mFileChangedByOther = false;
+    refreshModifiedMarker();
     appendToRecent(path);
     return true;
 }
@@ -495,8 +483,10 @@ void QvxMainWindow::reportFailedSave()
     ask(tr("Cannot save project file."), QMessageBox::Critical, QMessageBox::Ok, QMessageBox::Ok,
         changedByOther ? mProjectDatabase->getLastErrorString() : QString());
     // The file holds another program's changes, not this project.
-    if (changedByOther)
-        setModifiedMarker(true);
+    if (changedByOther) {
+        mFileChangedByOther = true;
+        refreshModifiedMarker();
+    }
 }
 
 void QvxMainWindow::on_actionSave_Project_triggered()
@@ -512,28 +502,8 @@ void QvxMainWindow::on_actionSave_Project_as_triggered()
 void QvxMainWindow::on_actionQuit_triggered()
 {
     flushCurrentPage();
-    if (isModified()) {
-        // "Show Details" only when the comparison with the project's own
-        // file lists differences.
-        const bool details = !mProjectFolder.isEmpty()
-            && projectDiffDialog()->openSpecificProject(mProjectFilePath)
-            && mProjectDiffDialog->differenceCount() != 0;
-        const int answer = ask(tr("The project contains unsaved modifications."),
-                               QMessageBox::Question,
-                               QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel,
-                               QMessageBox::Save, tr("Do you want to save your changes?"),
-                               details ? QStringList{tr("Show Details")} : QStringList());
-        if (details && answer == Prompt::ActionButton) {
-            mProjectDiffDialog->show();
-            return;
-        }
-        if (answer == QMessageBox::Save) {
-            if (!saveProject())
-                return;
-        } else if (answer != QMessageBox::Discard) {
-            return;
-        }
-    }
+    if (!goOnAfterQuestion(checkForModification()))
+        return;
     {
         QSettings settings = userSettings();
         settings.setValue(QStringLiteral("Geometry/size"), size());
@@ -579,6 +549,10 @@ void QvxMainWindow::dropEvent(QDropEvent *event)
 
 void QvxMainWindow::doThingsAfterStartup()
 {
+    // What the program wrote into the database before its first project
+    // (the pages' first refresh) is no change of the user's.
+    if (mProjectDatabase)
+        mProjectDatabase->takeCleanState();
     QSettings settings = userSettings();
     const QString last = settings.value(QStringLiteral("General/lastproject")).toString();
     if (settings.value(QStringLiteral("General/loadlastproject"), 0).toInt() == 1

@@ -3,6 +3,7 @@
 // files.
 
 #include "objectdatabase.h"
+#include "sqlitehandle.h"
 
 #include <QDebug>
 #include <QDir>
@@ -99,7 +100,7 @@ ObjectDataBase::~ObjectDataBase()
 {
     const QString connectionName = mDatabase.connectionName();
     clearStatementCache();
-    mDatabase.close();
+    closeWorkingConnection();
     mDatabase = QSqlDatabase();
     QSqlDatabase::removeDatabase(connectionName);
 
@@ -223,4 +224,35 @@ void ObjectDataBase::releaseWorkingCopy(const QString &path)
         ::close(mTempFileLocks.takeAt(i));
     }
     mTempFiles.removeAt(i);
+}
+
+// ---------------------------------------------------------------------------
+// Write count
+// ---------------------------------------------------------------------------
+
+quint64 ObjectDataBase::writeCount() const
+{
+    // SQLite counts the rows of every INSERT, UPDATE and DELETE on the
+    // connection since it was opened; reading the count runs no statement.
+    sqlite3 *const db = mDatabase.isOpen() ? sqliteHandle(mDatabase) : nullptr;
+    const quint64 open = db ? quint64(sqlite3_total_changes64(db)) : 0;
+    return mClosedConnectionWrites.load() + open;
+}
+
+void ObjectDataBase::takeCleanState()
+{
+    mCleanWriteCount.store(writeCount());
+}
+
+bool ObjectDataBase::changedSinceCleanState() const
+{
+    return writeCount() != mCleanWriteCount.load();
+}
+
+void ObjectDataBase::closeWorkingConnection()
+{
+    if (!mDatabase.isOpen())
+        return;
+    mClosedConnectionWrites.store(writeCount());
+    mDatabase.close();
 }

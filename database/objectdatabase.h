@@ -1030,6 +1030,19 @@ public:
     bool exportDatabase(QString path);
     // Whether the working copy differs from the project file.
     bool isDifferent() const;
+    // Write count: every row of the project's tables that a statement of
+    // this object inserted, updated or deleted since the object was made
+    // (SQLite's own count of changed rows on the working copy's connection,
+    // summed over the connections this object has had). A statement that
+    // matches no row adds nothing; the setters write nothing when the value
+    // is already stored.
+    quint64 writeCount() const;
+    // Takes the present write count as the project's clean state: open, New
+    // and Save do so, and the program when it has finished its own writes
+    // of an open.
+    void takeCleanState();
+    // Whether a row was written since the clean state was taken.
+    bool changedSinceCleanState() const;
     bool fromText(QString path);
     bool toText(QString path);
     void morphRelativeEdsToAbsolute();
@@ -1204,6 +1217,12 @@ private:
     bool mProjectFileChanged = false;
     bool mHashesOpenedFile = true;
     quint8 mDescriptionLine = 0;
+    // Rows written on the connections closed before the present one, and
+    // the write count of the clean state.
+    std::atomic<quint64> mClosedConnectionWrites{0};
+    std::atomic<quint64> mCleanWriteCount{0};
+    // Closes the working copy's connection, keeping its rows in the count.
+    void closeWorkingConnection();
     QStringList mTempFiles;
     // Descriptors holding the lock file of each working copy, in the order
     // of mTempFiles.

@@ -36,8 +36,7 @@ bool ObjectDataBase::createNewDataBase()
     const QString path = createTempFile();
 
     clearStatementCache();
-    if (mDatabase.isOpen())
-        mDatabase.close();
+    closeWorkingConnection();
     mDatabase.setDatabaseName(path);
     const bool opened = mDatabase.open();
     if (!opened) {
@@ -66,6 +65,7 @@ bool ObjectDataBase::createNewDataBase()
     setMiscSettingsValue(QStringLiteral("CreateToolName"), QCoreApplication::applicationName());
     setMiscSettingsValue(QStringLiteral("DatabaseVersion"), QStringLiteral("104"));
 
+    takeCleanState();
     return opened;
 }
 

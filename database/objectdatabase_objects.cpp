@@ -580,9 +580,11 @@ bool ObjectDataBase::setSubIndexValue(quint8 line, quint16 index, quint8 sub, co
     {
         Query q(this);
         ok = runCounted(q,
-                        QStringLiteral("UPDATE %1 SET defaultvalue = ? WHERE objectindex = ? AND subindex = ?")
+                        // A value already stored is not written again (no row changes).
+                        QStringLiteral("UPDATE %1 SET defaultvalue = ? WHERE objectindex = ? AND subindex = ? "
+                                       "AND defaultvalue IS NOT ?")
                             .arg(lineTable("SubObjects", line)),
-                        {value, int(index), int(sub)}, Q_FUNC_INFO);
+                        {value, int(index), int(sub), value}, Q_FUNC_INFO);
     }
     if (ok) {
         QMutexLocker cacheLock(&mCacheMutex);
@@ -604,9 +606,11 @@ bool ObjectDataBase::setSubIndexCurrentValue(quint8 line, quint16 index, quint8 
     {
         Query q(this);
         ok = runCounted(q,
-                        QStringLiteral("UPDATE %1 SET currentvalue = ? WHERE objectindex = ? AND subindex = ?")
+                        // A value already stored is not written again (no row changes).
+                        QStringLiteral("UPDATE %1 SET currentvalue = ? WHERE objectindex = ? AND subindex = ? "
+                                       "AND currentvalue IS NOT ?")
                             .arg(lineTable("SubObjects", line)),
-                        {value, int(index), int(sub)}, Q_FUNC_INFO);
+                        {value, int(index), int(sub), value}, Q_FUNC_INFO);
     }
     if (ok) {
         {

@@ -190,8 +190,7 @@ bool ObjectDataBase::openDataBase(QString path, bool)
 
     const QString previousCopy = mDatabase.databaseName();
     clearStatementCache();
-    if (mDatabase.isOpen())
-        mDatabase.close();
+    closeWorkingConnection();
     clearProjectCaches();
     mDatabase.setDatabaseName(QDir::toNativeSeparators(workingPath));
     // The replaced project's copy is used no more.
@@ -284,6 +283,8 @@ bool ObjectDataBase::openDataBase(QString path, bool)
             qDebug() << Q_FUNC_INFO << q->lastQuery() << q->lastError().text();
     }
 
+    // What the open upgraded and repaired is the project as it comes in.
+    takeCleanState();
     emit updateNotify(ChangeSet(ChangeSet::ProjectChanged));
     return true;
 }
@@ -416,6 +417,7 @@ bool ObjectDataBase::fromText(QString path)
     const bool ok = converter.convertTextToSql();
     if (!ok)
         mLastError = converter.lastError();
+    takeCleanState();
     emit updateNotify(ChangeSet(ChangeSet::ProjectChanged));
     return ok;
 }

@@ -98,6 +98,7 @@ bool ObjectDataBase::saveDatabaseAsSql(QString path)
     mProjectPath = path;
     // The next save compares the file with what this one wrote.
     mProjectFileState = written;
+    takeCleanState();
     return true;
 }
 
@@ -111,6 +112,7 @@ bool ObjectDataBase::saveDatabaseAsText(QString path)
         return false;
     mProjectPath = path;
     mProjectFileState = written;
+    takeCleanState();
     return true;
 }
 
@@ -160,15 +162,20 @@ bool ObjectDataBase::exportDatabase(QString path)
     const QString workingPath = mDatabase.databaseName();
     const QString projectPath = mProjectPath;
     const ProjectFileState projectFileState = mProjectFileState;
+    const quint64 cleanWriteCount = mCleanWriteCount.load();
     const bool saved = saveDatabaseAsSql(path);
-    // The export is a copy: this object's project file stays the same.
+    // The export is a copy: this object's project file and its clean state
+    // stay the same.
     mProjectPath = projectPath;
     mProjectFileState = projectFileState;
+    mCleanWriteCount.store(cleanWriteCount);
     if (!saved)
         return false;
 
+    // The rows written into the exported file below are no writes of the
+    // project: that connection's count is dropped with it.
     clearStatementCache();
-    mDatabase.close();
+    closeWorkingConnection();
     mDatabase.setDatabaseName(path);
     bool ok = mDatabase.open();
     if (ok) {

@@ -35,10 +35,13 @@ bool HeartbeatProducerMaskForm::updateData()
 bool HeartbeatProducerMaskForm::saveData()
 {
     setModified(false);
+    if (!mProjectDatabase)
+        return false;
+    // Compared with what the project holds now: a save since the refresh
+    // (or another editor) may have changed it.
+    mLoaded = quint16(readCInt32(mProjectDatabase->getSubIndexValue(mLine, ProducerTime, 0)));
     const int value = ui->spValue->value();
     if (value == mLoaded)
         return true;
-    if (!mProjectDatabase)
-        return false;
     return mProjectDatabase->setSubIndexValue(mLine, ProducerTime, 0, tr("%1").arg(value));
 }

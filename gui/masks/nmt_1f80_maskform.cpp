@@ -46,7 +46,11 @@ bool NMT_1F80_MaskForm::saveData()
         if (bitBox(bit)->isChecked())
             value |= 1u << bit;
     }
-    if (value == mLoaded || !mProjectDatabase)
+    if (!mProjectDatabase)
+        return true;
+    // Compared with what the project holds now, not with the last refresh.
+    mLoaded = readCUInt32(mProjectDatabase->getSubIndexValue(mLine, mIndex, 0));
+    if (value == mLoaded)
         return true;
     mProjectDatabase->setSubIndexValue(mLine, mIndex, 0, QStringLiteral("0x%1").arg(value, 2, 16, QLatin1Char('0')));
     return true;

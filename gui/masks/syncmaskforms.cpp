@@ -42,11 +42,13 @@ bool SyncIntervalMaskForm::updateData()
 bool SyncIntervalMaskForm::saveData()
 {
     setModified(false);
+    if (!mProjectDatabase)
+        return false;
+    // Compared with what the project holds now, not with the last refresh.
+    mLoaded = readCInt32(mProjectDatabase->getSubIndexValue(mLine, CyclePeriod, 0));
     const int value = ui->spValue->value();
     if (value == mLoaded)
         return true;
-    if (!mProjectDatabase)
-        return false;
     return mProjectDatabase->setSubIndexValue(mLine, CyclePeriod, 0, tr("%1").arg(value));
 }
 

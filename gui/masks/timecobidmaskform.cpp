@@ -51,6 +51,10 @@ bool TimeCobIdMaskForm::saveData()
     setModified(false);
     if (!mProjectDatabase)
         return false;
+    // Compared with what the project holds now, not what the last refresh
+    // read, so that a value set back after a save is written.
+    if (!mCreateService)
+        mLoaded = readCUInt32(mProjectDatabase->getSubIndexValue(mLine, CobIdTime, 0));
     // The typed number is taken whole (an empty field or no number counts
     // 0), so the bits the mask does not show come from the field alone:
     // a loaded frame bit or upper identifier is dropped, and a wide number

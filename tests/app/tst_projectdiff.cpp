@@ -37,14 +37,6 @@ Prompt::Message newQuestion(int count, bool details)
                                details ? QStringList{QStringLiteral("Show Details")} : QStringList());
 }
 
-Prompt::Message quitQuestion(bool details)
-{
-    return ScriptedPrompt::box(QMessageBox::Question, QStringLiteral("The project contains unsaved modifications."),
-                               QStringLiteral("Do you want to save your changes?"),
-                               QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, QMessageBox::Save,
-                               details ? QStringList{QStringLiteral("Show Details")} : QStringList());
-}
-
 ProjectDiffDialog *diffDialog(const Desktop &desktop)
 {
     return desktop.window()->findChild<ProjectDiffDialog *>();
@@ -667,7 +659,8 @@ void TestProjectDiff::quitOffersDetails()
         QVERIFY(desktop.db()->setDescriptionSettingsValue(QStringLiteral("VendorName"), QStringLiteral("Other")));
     }
     Desktop::settle();
-    prompt.message(quitQuestion(objectEdit), objectEdit ? Prompt::ActionButton : int(QMessageBox::Cancel));
+    // Quit asks as New does.
+    prompt.message(newQuestion(objectEdit ? 2 : 1, objectEdit), objectEdit ? Prompt::ActionButton : int(QMessageBox::Cancel));
     desktop.action("actionQuit")->trigger();
     QCOMPARE(prompt.pending(), 0);
     QVERIFY(!userSettings().contains("Geometry/size"));

@@ -75,15 +75,6 @@ void fillLines(ObjectDataBase *db)
     QVERIFY(db->addSubIndex(0, 0x2000, 0, sub));
 }
 
-Prompt::Message quitQuestion()
-{
-    return ScriptedPrompt::box(QMessageBox::Question,
-                               QStringLiteral("The project contains unsaved modifications."),
-                               QStringLiteral("Do you want to save your changes?"),
-                               QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel,
-                               QMessageBox::Save);
-}
-
 QStringList recentEntries(const Desktop &desktop)
 {
     QStringList texts;
@@ -352,14 +343,14 @@ void TestProjectLifecycle::everyKindOfEditAsks()
     QCOMPARE(prompt.pending(), 0);
     QCOMPARE(desktop.status()->text(), path);
 
-    // Saved: even with the marker set again by a notice that changes
-    // nothing, the comparison finds no difference and New asks nothing.
+    // Saved: a notice that writes nothing leaves the marker off, and New
+    // asks nothing.
     desktop.action("actionSave_Project")->trigger();
     Desktop::settle();
     QVERIFY(!desktop.modified());
     emit desktop.db()->updateNotify(ObjectDataBase::ChangeSet(ObjectDataBase::ChangeSet::GeneralSettingsChanged));
     Desktop::settle();
-    QVERIFY(desktop.modified());
+    QVERIFY(!desktop.modified());
     desktop.action("actionNew_Project")->trigger();
     Desktop::settle();
     QCOMPARE(prompt.pending(), 0);
@@ -384,7 +375,7 @@ void TestProjectLifecycle::quitAfterProjectSettingOnLine2()
     QVERIFY(desktop.db()->setEnergyBusSettingsValue(QStringLiteral("eb_role"), QStringLiteral("2")));
     Desktop::settle();
     QVERIFY(desktop.modified());
-    prompt.message(quitQuestion(), QMessageBox::Cancel);
+    prompt.message(unsavedQuestion(), QMessageBox::Cancel);
     desktop.action("actionQuit")->trigger();
     QCOMPARE(prompt.pending(), 0);
     QVERIFY(!userSettings().contains("Geometry/size"));
@@ -485,10 +476,8 @@ void TestProjectLifecycle::closingTheWindow()
     changeLine0(desktop.db(), QStringLiteral("changed"));
     Desktop::settle();
 
-    const Prompt::Message question = ScriptedPrompt::box(
-        QMessageBox::Question, QStringLiteral("The project contains unsaved modifications."),
-        QStringLiteral("Do you want to save your changes?"),
-        QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, QMessageBox::Save);
+    // The comparison does not list the name of a line: one change.
+    const Prompt::Message question = unsavedQuestion();
     prompt.message(question, QMessageBox::Cancel);
     QVERIFY(!desktop.window()->close());
     QVERIFY(desktop.window()->isVisible());
@@ -515,12 +504,7 @@ void TestProjectLifecycle::quitWithCancelledSaveAs()
 
     // Never saved: Save opens Save As; closing that without a file keeps
     // the program and the changes.
-    prompt.message(ScriptedPrompt::box(QMessageBox::Question,
-                                       QStringLiteral("The project contains unsaved modifications."),
-                                       QStringLiteral("Do you want to save your changes?"),
-                                       QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel,
-                                       QMessageBox::Save),
-                   QMessageBox::Save);
+    prompt.message(unsavedQuestion(), QMessageBox::Save);
     prompt.file(SaveCaption, QString());
     desktop.action("actionQuit")->trigger();
     QCOMPARE(prompt.pending(), 0);

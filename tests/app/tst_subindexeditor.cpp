@@ -185,11 +185,10 @@ void TestSubIndexEditor::typedValueIsAskedAbout()
     QVERIFY(stored.defaultvalue != QLatin1String("42"));
 
     const QMessageBox::StandardButtons buttons = QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel;
-    const bool quits = step == QLatin1String("Quit") || step == QLatin1String("closing the window");
-    // The object and its sub-index differ from the saved file.
+    // The object and its sub-index differ from the saved file; Quit asks
+    // as New and Open do.
     prompt.message(ScriptedPrompt::box(QMessageBox::Question,
-                                       quits ? QStringLiteral("The project contains unsaved modifications.")
-                                             : QStringLiteral("The current project contains 2 unsaved modifications."),
+                                       QStringLiteral("The current project contains 2 unsaved modifications."),
                                        QStringLiteral("Do you want to save your changes?"), buttons,
                                        QMessageBox::Save, {QStringLiteral("Show Details")}),
                    QMessageBox::Save);
