@@ -133,26 +133,59 @@ bool ObjectDataBase::pgnEqual(ObjectDataBase *other, quint8 line, quint8 otherLi
 
 void ObjectDataBase::fixFaultyPGNSPNCount()
 {
+    // Each line's SPNs and groups are read in one statement each and matched
+    // in memory: the tables have no index on the group number, and a look-up
+    // per group would read the whole table once per group. Only the rows of
+    // a group whose count is wrong are written, by their row id.
+    using Key = QPair<quint32, quint8>; // group number, direction
+    struct Stored
+    {
+        qint64 count = 0;         // the first row's, as a look-up by key reads it
+        QList<qint64> rowIds;     // every row of the key, all corrected together
+    };
     const QList<quint8> lines = getNodes();
     for (quint8 line : lines) {
-        cacheAllSpnDataForLine(line);
-        const QString table = lineTable("PGNs", line);
-        for (quint8 direction : {kReceive, kTransmit}) {
-            const QList<quint32> numbers = getPGNs(line, direction, false);
-            for (quint32 number : numbers) {
-                const qint64 count = getSPNs(line, number, direction).size();
-                // The whole stored value is compared, so a count of 256 or
-                // more is corrected too.
-                Query q(this);
-                const QVariant stored = q.value(
-                    QStringLiteral("SELECT mappingcount FROM %1 WHERE number = ? AND direction = ?").arg(table),
-                    {number, direction}, Q_FUNC_INFO);
-                if (stored.toLongLong() == count)
-                    continue;
-                q.run(QStringLiteral("UPDATE %1 SET mappingcount = ? WHERE number = ? AND direction = ?")
-                          .arg(table),
-                      {count, number, direction}, Q_FUNC_INFO);
+        QHash<Key, qint64> counts;
+        QHash<Key, Stored> stored;
+        QList<Key> order;
+        {
+            Query q(this);
+            q->setForwardOnly(true);
+            // A line whose SPNs cannot be read is left as it is rather than
+            // given counts of 0.
+            if (!q.run(QStringLiteral("SELECT pgnnumber, direction FROM %1").arg(lineTable("SPNs", line)),
+                       Q_FUNC_INFO))
+                continue;
+            while (q->next())
+                ++counts[Key(quint32(q->value(0).toLongLong()), quint8(q->value(1).toLongLong()))];
+            if (!q.run(QStringLiteral("SELECT rowid, number, direction, mappingcount FROM %1 "
+                                      "WHERE direction = ? OR direction = ? ORDER BY rowid")
+                           .arg(lineTable("PGNs", line)),
+                       {kReceive, kTransmit}, Q_FUNC_INFO))
+                continue;
+            while (q->next()) {
+                const Key key(quint32(q->value(1).toLongLong()), quint8(q->value(2).toLongLong()));
+                auto it = stored.find(key);
+                if (it == stored.end()) {
+                    it = stored.insert(key, Stored());
+                    // The whole stored value is compared, so a count of 256
+                    // or more is corrected too.
+                    it->count = q->value(3).toLongLong();
+                    order.append(key);
+                }
+                it->rowIds.append(q->value(0).toLongLong());
             }
+        }
+        const QString table = lineTable("PGNs", line);
+        for (const Key &key : qAsConst(order)) {
+            const Stored &group = stored[key];
+            const qint64 count = counts.value(key);
+            if (group.count == count)
+                continue;
+            Query q(this);
+            for (const qint64 rowId : group.rowIds)
+                q.run(QStringLiteral("UPDATE %1 SET mappingcount = ? WHERE rowid = ?").arg(table), {count, rowId},
+                      Q_FUNC_INFO);
         }
     }
     clearAllCachedSpnData();

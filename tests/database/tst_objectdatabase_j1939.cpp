@@ -3,6 +3,7 @@
 
 #include "objectdatabase.h"
 
+#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -151,6 +152,8 @@ private slots:
     void pgnEqual();
 
     void fixSpnCount();
+    void fixSpnCountPerKey();
+    void fixSpnCountOfManyGroups();
     void fixEdpDp_data();
     void fixEdpDp();
     void fixEdpDpFailedMoveKeepsPgn();
@@ -639,6 +642,46 @@ void tst_ObjectDataBaseJ1939::fixSpnCount()
     // The pass leaves the caches empty.
     QList<quint32> spns;
     QVERIFY(!db->getSPNsFromCache(3, 300, TX, spns));
+}
+
+void tst_ObjectDataBaseJ1939::fixSpnCountPerKey()
+{
+    // One number in both directions with SPNs of its own in each.
+    addPgnWithSpns(*db, 2, 100, RX, {{1, 0}, {2, 1}});
+    addPgnWithSpns(*db, 2, 100, TX, {{1, 0}, {2, 1}, {3, 2}, {4, 3}});
+    // A group stored twice: the first row decides, and both rows are
+    // corrected.
+    QVERIFY(db->addPGN(2, 200, pgnRecord(QStringLiteral("twice"), RX, 7)));
+    QVERIFY(db->executeSql(QStringLiteral("INSERT INTO PGNs2 SELECT * FROM PGNs2 WHERE number = 200")));
+    QVERIFY(db->addSPN(2, 200, RX, 1, spnRecord(QStringLiteral("a"), 0)));
+    // A group of neither direction is no business of the pass.
+    QVERIFY(db->addPGN(2, 300, pgnRecord(QStringLiteral("other"), 0x11, 9)));
+    QVERIFY(db->executeSql(QStringLiteral("UPDATE PGNs2 SET mappingcount = 9")));
+
+    db->fixFaultyPGNSPNCount();
+    QCOMPARE(rows(*db, QStringLiteral("SELECT number, direction, mappingcount FROM PGNs2 ORDER BY number, "
+                                      "direction, rowid")),
+             (QStringList{"100|85|4|", "100|119|2|", "200|119|1|", "200|119|1|", "300|17|9|"}));
+}
+
+void tst_ObjectDataBaseJ1939::fixSpnCountOfManyGroups()
+{
+    // Groups without SPNs are not in the SPN cache: the pass must not look
+    // each of them up in the table on its own.
+    constexpr int count = 20000;
+    QVERIFY(db->executeSql(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n "
+                                          "WHERE i < %1) INSERT INTO PGNs2 (number, direction, mappingcount) "
+                                          "SELECT 65536 + i, %2, 3 FROM n")
+                               .arg(count - 1)
+                               .arg(TX)));
+    for (quint32 spn = 1; spn <= 3; ++spn)
+        QVERIFY(db->addSPN(2, 0x10000, TX, spn, spnRecord(QStringLiteral("S%1").arg(spn), quint8(spn - 1))));
+    QElapsedTimer timer;
+    timer.start();
+    db->fixFaultyPGNSPNCount();
+    QVERIFY2(timer.elapsed() < 3000, qPrintable(QString::number(timer.elapsed())));
+    QCOMPARE(rows(*db, QStringLiteral("SELECT mappingcount, COUNT(*) FROM PGNs2 GROUP BY mappingcount")),
+             (QStringList{"0|19999|", "3|1|"}));
 }
 
 void tst_ObjectDataBaseJ1939::fixEdpDp_data()
