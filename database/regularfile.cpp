@@ -84,32 +84,3 @@ bool RegularFile::open(const QString &path, qint64 maxSize, QFile &file, QString
     }
     return true;
 }
-
-bool RegularFile::copyTo(QFile &from, qint64 maxSize, QFile &to, qint64 &bytes, QString &error)
-{
-    bytes = 0;
-    char buffer[64 * 1024];
-    for (;;) {
-        const qint64 n = from.read(buffer, sizeof buffer);
-        if (n < 0) {
-            error = from.errorString();
-            return false;
-        }
-        if (n == 0)
-            break;
-        bytes += n;
-        if (bytes > maxSize) {
-            error = tr("%1 is too large (more than %2 bytes).").arg(from.fileName()).arg(maxSize);
-            return false;
-        }
-        if (to.write(buffer, n) != n) {
-            error = to.errorString();
-            return false;
-        }
-    }
-    if (!to.flush()) {
-        error = to.errorString();
-        return false;
-    }
-    return true;
-}

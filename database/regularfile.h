@@ -19,11 +19,6 @@ bool isRegular(const QString &path);
 // file larger than maxSize bytes. error gets the reason of a refusal.
 bool open(const QString &path, qint64 maxSize, QFile &file, QString &error);
 
-// Copies the regular file at path into the open file to, reading at most
-// maxSize bytes; a longer file (one that grows while it is read included)
-// is refused. bytes gets the number copied.
-bool copyTo(QFile &from, qint64 maxSize, QFile &to, qint64 &bytes, QString &error);
-
 } // namespace RegularFile
 
 #endif // REGULARFILE_H
