@@ -318,10 +318,6 @@ void TestUnsavedChanges::visitingEveryPageWritesNothing()
     }
     desktop.choose(0);
     Desktop::settle();
-    // Still open: the settings pages store every item they show when they
-    // first show a line, defaults the file does not hold included.
-    QEXPECT_FAIL("gateway", "the settings pages write their defaults on a line's first visit", Abort);
-    QEXPECT_FAIL("engine", "the settings pages write their defaults on a line's first visit", Abort);
     QVERIFY2(!desktop.modified(), qPrintable(example));
 
     // The comparison with the project's own file lists nothing.
@@ -329,7 +325,6 @@ void TestUnsavedChanges::visitingEveryPageWritesNothing()
     auto *diff = desktop.window()->findChild<ProjectDiffDialog *>();
     QVERIFY(diff);
     QVERIFY(diff->openSpecificProject(path));
-    QEXPECT_FAIL("pump", "the open's first page stores add defaults the file does not hold", Abort);
     QCOMPARE(diff->differenceCount(), 0);
     diff->hide();
 
