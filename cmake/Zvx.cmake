@@ -87,6 +87,11 @@ function(zvx_add_test name)
   else()
     zvx_setup_target(${name} TEST)
   endif()
+  # A test file includes its own moc output, so the target's moc collection
+  # file is empty; loading the test header (over 200 MB) for it would cost
+  # more than the test's own compile.
+  set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/${name}_autogen/mocs_compilation.cpp
+    TARGET_DIRECTORY ${name} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
   set(home ${CMAKE_BINARY_DIR}/testhome/${name})
   add_test(NAME ${name} COMMAND ${name})
   set_tests_properties(${name} PROPERTIES
