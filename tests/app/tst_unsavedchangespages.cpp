@@ -65,9 +65,6 @@ void click(QTreeWidget *tree, QTreeWidgetItem *item)
 
 // Line 1: transmit PGN 61444 with SPN 899; line 2: transmit CAN-ID 0x181
 // with one data element; the UDS server of the project and of line 0 on.
-// Every line has been shown once, so that what the pages store on a
-// line's first visit is in the saved file and the question counts the
-// edit alone.
 void fillLines(SettingsDesktop &d)
 {
     ObjectDataBase *db = d.db();
@@ -83,8 +80,6 @@ void fillLines(SettingsDesktop &d)
     QVERIFY(db->setGeneralSettingsValue(QStringLiteral("uds_server_active"), QStringLiteral("1")));
     // The shown page takes the settings in before a line change saves it.
     Desktop::settle();
-    for (const quint8 line : {1, 2, 0})
-        d.showLine(line);
 }
 
 // A project file whose line 0 holds transmit PGN 0xFEF1 and transmit
