@@ -293,6 +293,8 @@ private slots:
     void writeWithoutNoticeOnAnotherLineMarks();
     void visitingEveryPageWritesNothing_data();
     void visitingEveryPageWritesNothing();
+    void openedExampleEqualsItsFile_data();
+    void openedExampleEqualsItsFile();
 
 private:
     QTemporaryDir mDir;
@@ -495,6 +497,45 @@ void TestUnsavedChanges::visitingEveryPageWritesNothing()
     QCOMPARE(prompt.pending(), 0);
     QVERIFY(userSettings().contains("Geometry/size"));
     QVERIFY(dump(path) == before);
+}
+
+void TestUnsavedChanges::openedExampleEqualsItsFile_data()
+{
+    QTest::addColumn<QString>("edition");
+    QTest::addColumn<QString>("example");
+    for (const char *edition : {"CANopen Corvane", "J1939 Corvane", "CAN Corvane", "EnergyBus Brelvant"}) {
+        for (const char *example : {"gateway.qvxp", "engine.qvxp", "pump.qvxt"})
+            QTest::newRow(qPrintable(QStringLiteral("%1 %2").arg(QLatin1String(edition), QLatin1String(example))))
+                << QString::fromLatin1(edition) << QString::fromLatin1(example);
+    }
+}
+
+// In every edition, an example as opened is its file: nothing marks it
+// changed and the comparison with the file lists no difference.
+void TestUnsavedChanges::openedExampleEqualsItsFile()
+{
+    QFETCH(QString, edition);
+    QFETCH(QString, example);
+    useEdition(edition);
+    const QString path = mDir.filePath(example);
+    QFile::remove(path);
+    QVERIFY(QFile::copy(QStringLiteral(ZVX_SOURCE_DIR "/examples/") + example, path));
+    QFile::setPermissions(path, QFile::permissions(path) | QFileDevice::WriteOwner);
+
+    ScriptedPrompt prompt;
+    Desktop desktop({QStringLiteral("zvx"), path});
+    desktop.session.start();
+    Desktop::settle();
+    QCOMPARE(desktop.status()->text(), path);
+    QVERIFY(!desktop.modified());
+    desktop.action("action_Project_Diff")->trigger();
+    auto *diff = desktop.window()->findChild<ProjectDiffDialog *>();
+    QVERIFY(diff);
+    QVERIFY(diff->openSpecificProject(path));
+    QCOMPARE(diff->differenceCount(), 0);
+    diff->hide();
+    desktop.action("actionQuit")->trigger();
+    QCOMPARE(prompt.pending(), 0);
 }
 
 QTEST_MAIN(TestUnsavedChanges)
