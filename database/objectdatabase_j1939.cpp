@@ -68,13 +68,20 @@ bool ObjectDataBase::addPGN(quint8 line, quint32 number, ObjectDataBase::PGN dat
     Query write(this);
     bool ok = false;
     if (exists) {
+        // A row that already holds these values is left alone, so that
+        // restating a group (as each generation does for its address-claim
+        // group) is no change of the project.
         ok = write.run(QStringLiteral("UPDATE %1 SET name = ?, desc = ?, edp_dp_key = ?, priority = ?, "
                                       "cycletime_ms = ?, inhibittime_ms = ?, mappingcount = ?, "
                                       "issafe = ?, srvt_ms = ?, FD_TrailerFormat = ?, "
                                       "FD_AssuranceType = ?, FD_AssuranceDataSize = ? "
-                                      "WHERE number = ? AND direction = ?")
+                                      "WHERE number = ? AND direction = ? AND NOT (name IS ? AND desc IS ? "
+                                      "AND edp_dp_key IS ? AND priority IS ? AND cycletime_ms IS ? "
+                                      "AND inhibittime_ms IS ? AND mappingcount IS ? AND issafe IS ? "
+                                      "AND srvt_ms IS ? AND FD_TrailerFormat IS ? AND FD_AssuranceType IS ? "
+                                      "AND FD_AssuranceDataSize IS ?)")
                            .arg(table),
-                       fields + QVariantList{number, data.direction}, kAddPGNSignature);
+                       fields + QVariantList{number, data.direction} + fields, kAddPGNSignature);
     } else {
         ok = write.run(QStringLiteral("INSERT INTO %1 (name, desc, edp_dp_key, priority, cycletime_ms, "
                                       "inhibittime_ms, mappingcount, issafe, srvt_ms, "
@@ -114,13 +121,17 @@ bool ObjectDataBase::addSPN(quint8 line, quint32 pgn, quint8 direction, quint32 
                                          data.implementation, data.varname, data.pos,
                                          data.bitsize, data.slot_df, pgn, spn, direction};
             Query write(this);
+            // As for groups: a row that holds these values is left alone.
             if (exists)
                 ok = write.run(QStringLiteral("UPDATE %1 SET name = ?, desc = ?, defaultvalue = ?, "
                                               "datatype = ?, implementation = ?, varname = ?, "
                                               "pos = ?, bitsize = ?, slot_df = ? "
-                                              "WHERE pgnnumber = ? AND spnnumber = ? AND direction = ?")
+                                              "WHERE pgnnumber = ? AND spnnumber = ? AND direction = ? "
+                                              "AND NOT (name IS ? AND desc IS ? AND defaultvalue IS ? "
+                                              "AND datatype IS ? AND implementation IS ? AND varname IS ? "
+                                              "AND pos IS ? AND bitsize IS ? AND slot_df IS ?)")
                                    .arg(table),
-                               fields, kAddSPNSignature);
+                               fields + fields.mid(0, 9), kAddSPNSignature);
             else
                 ok = write.run(QStringLiteral("INSERT INTO %1 (name, desc, defaultvalue, datatype, "
                                               "implementation, varname, pos, bitsize, slot_df, "

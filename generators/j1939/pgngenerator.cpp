@@ -250,6 +250,9 @@ bool PGNGenerator::declareIdentify(bool)
 {
     const char *context = metaObject()->className();
     const QByteArray signature = QByteArray("bool ") + context + "::declareIdentify(bool)";
+    // The lines whose group was added or brought up to date: a change of the
+    // project like any other, named once in the output.
+    QStringList changedLines;
     for (quint8 line : visitedLines()) {
         const int type = lineType(line);
         if (type != 2 && type != 5 && database->getPGNs(line, Transmit, false).size() < 2)
@@ -262,6 +265,7 @@ bool PGNGenerator::declareIdentify(bool)
         pgn.priority = 6;
         pgn.inhibittime_ms = 250;
         pgn.direction = Transmit;
+        const quint64 writesBefore = database->writeCount();
         const bool added = database->addPGN(line, AddressClaimPgn, pgn);
         qDebug() << signature.constData() << "add Address Claiming PGN returns: " << added;
 
@@ -288,7 +292,13 @@ bool PGNGenerator::declareIdentify(bool)
             last = database->addSPN(line, AddressClaimPgn, Transmit, field.spn, spn);
         }
         qDebug() << signature.constData() << "add Address Claiming last SPN returns: " << last;
+        if (database->writeCount() != writesBefore)
+            changedLines << QString::number(line);
     }
+    if (!changedLines.isEmpty())
+        addHint(tr("The Address Claiming parameter group (PGN %1) was written into the project on line %2.")
+                    .arg(AddressClaimPgn)
+                    .arg(changedLines.join(QStringLiteral(", "))));
     return true;
 }
 

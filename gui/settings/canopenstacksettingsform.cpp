@@ -352,11 +352,13 @@ void CANopenStackSettingsForm::updateData(ObjectDataBase::ChangeSet modification
     if (!mProjectDatabase || mSaving)
         return;
 
+    bool reloaded = false;
     switch (modification.kind) {
     case ChangeSet::NodeDeleted:
     case ChangeSet::GeneralSettingsChanged:
     case ChangeSet::ProjectChanged:
         reload();
+        reloaded = true;
         break;
     default:
         break;
@@ -370,12 +372,9 @@ void CANopenStackSettingsForm::updateData(ObjectDataBase::ChangeSet modification
 
     on_cbDynamicIndication_clicked(ui->cbDynamicIndication->isChecked());
 
-    // The one save that adds every absent key waits for a line whose page
-    // can be edited; on other lines it would write elements of their lists.
-    if (mFirstRefresh && mLineEditable) {
-        mFirstRefresh = false;
-        saveData();
-    }
+    // What the page shows now is what its save leaves alone.
+    if (reloaded && mLineEditable)
+        mShown.take([this] { storeValues(); });
 }
 
 void CANopenStackSettingsForm::reload()
@@ -469,16 +468,20 @@ void CANopenStackSettingsForm::storeValues()
 {
     ObjectDataBase *db = mProjectDatabase;
     const quint8 line = mCurrentLine;
-    auto store = [db](const char *key, const QString &text) {
-        db->setGeneralSettingsValue(QLatin1String(key), text);
+    auto store = [this, db](const char *key, const QString &text) {
+        const QString name = QLatin1String(key);
+        mShown.put(name, text, [db, &name, &text] { return db->setGeneralSettingsValue(name, text); });
     };
     // A line's element is written only when it differs from what the line
     // reads (or the key is absent): writing an unchanged element of a
     // shorter list would pad the lines in between with blanks.
-    auto storeLine = [db, line](const char *key, const QString &text) {
+    auto storeLine = [this, db, line](const char *key, const QString &text) {
         const QString name = QLatin1String(key);
-        if (!db->existGeneralSettingsValue(name) || db->getGeneralSettingsValueLine(name, line) != text)
-            db->setGeneralSettingsValueLine(name, text, line);
+        mShown.put(SettingsPage::ShownTexts::lineKey(name, line), text, [db, &name, &text, line] {
+            if (db->existGeneralSettingsValue(name) && db->getGeneralSettingsValueLine(name, line) == text)
+                return true;
+            return db->setGeneralSettingsValueLine(name, text, line);
+        });
     };
     auto storeFlag = [&store](const char *key, const QCheckBox *box) {
         store(key, SettingsValue::switchText(box->isChecked()));

@@ -2,6 +2,7 @@
 #define CANOPENSTACKSETTINGSFORM_H
 
 #include "basemainform.h"
+#include "settingspagecycle.h"
 
 #include <QPointer>
 
@@ -53,6 +54,7 @@ private:
 
     Ui::CANopenStackSettingsForm *ui;
     bool mSaving = false;
+    SettingsPage::ShownTexts mShown;
     QPointer<QCheckBox> mSdoBlockTransfer;
     QPointer<QCheckBox> mSdoClientQueue;
     quint8 mCurrentLine = 0;

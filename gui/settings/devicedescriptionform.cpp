@@ -95,6 +95,9 @@ void DeviceDescriptionForm::updateData(ObjectDataBase::ChangeSet modification)
     ui->edtModifiedBy->setText(value("ModifiedBy"));
     ui->plainTextEdit->setPlainText(value("Comment"));
     ui->teAdditional->setPlainText(value("AdditionalSections"));
+
+    // What the page shows now is what its save leaves alone.
+    mShown.take([this] { saveData(); });
 }
 
 void DeviceDescriptionForm::saveData()
@@ -103,9 +106,12 @@ void DeviceDescriptionForm::saveData()
         return;
     SettingsPage::SavingScope saving(mSaving);
     ObjectDataBase *db = mProjectDatabase;
-    db->setDescriptionSettingsLine(mCurrentLine);
-    auto store = [db](const char *key, const QString &text) {
-        db->setDescriptionSettingsValue(QLatin1String(key), text);
+    const quint8 line = mCurrentLine;
+    db->setDescriptionSettingsLine(line);
+    auto store = [this, db, line](const char *key, const QString &text) {
+        const QString item = QLatin1String(key);
+        mShown.put(SettingsPage::ShownTexts::lineKey(item, line), text,
+                   [db, &item, &text] { return db->setDescriptionSettingsValue(item, text); });
     };
     auto storeSwitch = [&store](const char *key, const QCheckBox *box) {
         store(key, SettingsValue::switchText(box->isChecked()));

@@ -2,6 +2,7 @@
 #define DEVICEDESCRIPTIONFORM_H
 
 #include "basemainform.h"
+#include "settingspagecycle.h"
 
 namespace Ui {
 class DeviceDescriptionForm;
@@ -31,6 +32,7 @@ private:
     Ui::DeviceDescriptionForm *ui;
     quint8 mCurrentLine = 0;
     bool mSaving = false;
+    SettingsPage::ShownTexts mShown;
 };
 
 #endif // DEVICEDESCRIPTIONFORM_H

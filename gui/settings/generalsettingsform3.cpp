@@ -151,9 +151,7 @@ void GeneralSettingsForm3::lineHandle(quint8 currentLine)
 
 void GeneralSettingsForm3::on_btnResetChanges_clicked()
 {
-    mResetting = true;
     updateData(SettingsPage::notice(ChangeSet::ProjectChanged, 0));
-    mResetting = false;
 }
 
 void GeneralSettingsForm3::handleExpertMode(bool exportModeActive)
@@ -236,15 +234,16 @@ void GeneralSettingsForm3::updateData(ObjectDataBase::ChangeSet modification)
                 setCellText(ui->tblUDSClientline, 0, 0, QString());
         }
     }
-    // The page stores every item it shows once after its first refresh, and
-    // again for each project that is created or opened (not for Reset
-    // Changes): the window takes in these saves of an open before it clears
-    // its unsaved-changes marker, whereas items that a later save of the
-    // page adds would mark an untouched project modified.
-    const bool newProject = modification.kind == ChangeSet::ProjectChanged && !mResetting;
-    if (mFirstRefresh || newProject) {
+    // What the page shows now is what its save leaves alone.
+    if (reload) {
         mFirstRefresh = false;
-        saveData();
+        mShown.take([this] { saveData(); });
+        // A server of the API versions 2 and 3 is shown as version 4 with
+        // the line's own switch on (fullRefresh): the next save writes the
+        // version, so that the line switches are not set again.
+        const QString version = db->getGeneralSettingsValue(QStringLiteral("udsserver_version"));
+        if (version == QLatin1String("2") || version == QLatin1String("3"))
+            mShown.forget(QStringLiteral("udsserver_version"));
     }
 }
 
@@ -350,17 +349,17 @@ void GeneralSettingsForm3::saveData()
     SettingsPage::SavingScope saving(mSaving);
     ObjectDataBase *db = mProjectDatabase;
     const quint8 line = mCurrentLine;
-    auto store = [db](const char *key, const QString &text) {
-        db->setGeneralSettingsValue(QLatin1String(key), text);
-    };
+    auto store = [this](const char *key, const QString &text) { storeItem(QLatin1String(key), text); };
     // A line whose element already reads as shown is left alone: writing
     // it would pad a shorter list up to this line, and so change the
     // project on a mere visit of a line, though every line reads as before.
-    auto storeLine = [db, line](const char *key, const QString &text) {
+    auto storeLine = [this, db, line](const char *key, const QString &text) {
         const QString item = QLatin1String(key);
-        if (db->existGeneralSettingsValue(item) && db->getGeneralSettingsValueLine(item, line) == text)
-            return;
-        db->setGeneralSettingsValueLine(item, text, line);
+        mShown.put(SettingsPage::ShownTexts::lineKey(item, line), text, [db, &item, &text, line] {
+            if (db->existGeneralSettingsValue(item) && db->getGeneralSettingsValueLine(item, line) == text)
+                return true;
+            return db->setGeneralSettingsValueLine(item, text, line);
+        });
     };
     auto storeSwitch = [&store](const char *key, const QCheckBox *box) {
         store(key, SettingsValue::switchText(box->isChecked()));
@@ -476,10 +475,15 @@ void GeneralSettingsForm3::refreshTargets()
     }
 }
 
-void GeneralSettingsForm3::saveTargetItems()
+void GeneralSettingsForm3::storeItem(const QString &key, const QString &text)
 {
     ObjectDataBase *db = mProjectDatabase;
-    auto store = [db](const QString &key, const QString &text) { db->setGeneralSettingsValue(key, text); };
+    mShown.put(key, text, [db, &key, &text] { return db->setGeneralSettingsValue(key, text); });
+}
+
+void GeneralSettingsForm3::saveTargetItems()
+{
+    auto store = [this](const QString &key, const QString &text) { storeItem(key, text); };
     store(QStringLiteral("hw_defines"), ui->textHDefines->toPlainText());
     QTabWidget *tabs = ui->tabWidget_2;
     const int count = tabs->count() % 256;

@@ -2,6 +2,7 @@
 #define GENERALSETTINGSFORM3_H
 
 #include "basemainform.h"
+#include "settingspagecycle.h"
 
 #include <QPointer>
 
@@ -56,11 +57,14 @@ private:
     void fullRefresh(bool wholeProject);
     void refreshTargets();
     void saveTargetItems();
+    // One item of the save, written where it differs from what was shown.
+    void storeItem(const QString &key, const QString &text);
     void showLineLabels();
     void applyIsoFormat(int index);
 
     Ui::GeneralSettingsForm3 *ui;
     bool mSaving = false;
+    SettingsPage::ShownTexts mShown;
     QPointer<QCheckBox> mCANFD;
     QPointer<QComboBox> mIsoFormat;
     bool mFlag;
@@ -72,8 +76,6 @@ private:
     QPointer<UDSServicesForm> mUDSServices;
     int mRenameActive = -1;
     quint8 mCurrentLine = 0;
-    // Set while Reset Changes refills the page, which then does not save.
-    bool mResetting = false;
 
     // The editor widgets of the other value cells.
     QPointer<QCheckBox> mInitStatic;

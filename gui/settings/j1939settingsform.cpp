@@ -213,13 +213,8 @@ void J1939SettingsForm::updateData(ObjectDataBase::ChangeSet modification)
     ui->cbBitwiseMapping->hide();
     setEnabled(lineIsJ1939());
 
-    // A project just opened or created without any J1939 setting stores
-    // what the page shows at once: the window takes in the notices of this
-    // save before it clears its modified marker, so such a project is not
-    // marked changed by the first line change or page change that saves the
-    // page. A project with settings of its own is left as it is.
-    if (modification.kind == ChangeSet::ProjectChanged && db->getJ1939SettingsKeys().isEmpty())
-        storeShown();
+    // What the page shows now is what its save leaves alone.
+    mShown.take([this] { storeShown(); });
 }
 
 void J1939SettingsForm::saveData()
@@ -249,16 +244,22 @@ void J1939SettingsForm::storeShown()
     // A NAME element is written only where the cell differs from what the
     // line reads: a line beyond the end of a list reads the last element,
     // and writing that back would pad the list.
+    const quint8 line = mCurrentLine;
     for (int row = 0; row < NameRows; ++row) {
         const QTableWidgetItem *item = ui->tableWidget->item(row, 0);
         if (!item)
             continue;
         const QString key = QLatin1String(NameKeys[row]);
-        if (item->text() != db->getJ1939SettingsValueLine(key, mCurrentLine))
-            db->setJ1939SettingsValueLine(key, item->text(), mCurrentLine);
+        const QString text = item->text();
+        mShown.put(SettingsPage::ShownTexts::lineKey(key, line), text, [db, &key, &text, line] {
+            return text == db->getJ1939SettingsValueLine(key, line) || db->setJ1939SettingsValueLine(key, text, line);
+        });
     }
 
-    auto store = [db](const char *key, const QString &text) { db->setJ1939SettingsValue(QLatin1String(key), text); };
+    auto storeItem = [this, db](const QString &key, const QString &text) {
+        mShown.put(key, text, [db, &key, &text] { return db->setJ1939SettingsValue(key, text); });
+    };
+    auto store = [&storeItem](const char *key, const QString &text) { storeItem(QLatin1String(key), text); };
     auto storeSwitch = [&store](const char *key, const QCheckBox *box) {
         store(key, SettingsValue::switchText(box->isChecked()));
     };
@@ -300,13 +301,11 @@ void J1939SettingsForm::storeShown()
         if (n == 9)
             continue;
         if (const QCheckBox *box = supportedBox(ui->tblDiagnostic, n - 1))
-            db->setJ1939SettingsValue(QStringLiteral("diagsupport_dm%1").arg(n),
-                                      SettingsValue::switchText(box->isChecked()));
+            storeItem(QStringLiteral("diagsupport_dm%1").arg(n), SettingsValue::switchText(box->isChecked()));
     }
     for (int n = 1; n <= DiagnosticMessages; ++n) {
         if (const QCheckBox *box = supportedBox(ui->tblDiagnosticTool, n - 1))
-            db->setJ1939SettingsValue(QStringLiteral("diagsupport_dmtool%1").arg(n),
-                                      SettingsValue::switchText(box->isChecked()));
+            storeItem(QStringLiteral("diagsupport_dmtool%1").arg(n), SettingsValue::switchText(box->isChecked()));
     }
 
     store("dm_receivesize", ui->leReceiveSize->text());

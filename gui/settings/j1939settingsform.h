@@ -2,6 +2,7 @@
 #define J1939SETTINGSFORM_H
 
 #include "basemainform.h"
+#include "settingspagecycle.h"
 
 class QCheckBox;
 class QTableWidget;
@@ -47,6 +48,7 @@ private:
     Ui::J1939SettingsForm *ui;
     quint8 mCurrentLine = 0;
     bool mSaving = false;
+    SettingsPage::ShownTexts mShown;
 };
 
 #endif // J1939SETTINGSFORM_H

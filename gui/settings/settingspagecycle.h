@@ -18,7 +18,7 @@
 //   {
 //       if (!SettingsPage::lineExists(mProjectDatabase, mCurrentLine)) return;
 //       SettingsPage::SavingScope saving(mSaving);
-//       ... every value shown ...
+//       ... every value shown, through the page's ShownTexts ...
 //   }
 //   void Page::on_btnResetChanges_clicked()
 //   {
@@ -26,6 +26,9 @@
 //   }
 
 #include "objectdatabase.h"
+
+#include <QHash>
+#include <QString>
 
 class BaseMainForm;
 
@@ -84,6 +87,59 @@ public:
 
 private:
     bool &mFlag;
+};
+
+// The texts a page's save would write, as the page showed them after its
+// last refresh, and as its saves have written them since, by item (an
+// element of a per-line list by item and line: lineKey). A save writes a
+// text only where it differs from them: looking at a page writes nothing,
+// not even a default it shows for an item the project lacks, while an edit
+// is written, and so is a value set back after a save.
+//
+//   refresh:  ... widgets from the project ...; mShown.take([this] { storeValues(); });
+//   save:     every value goes through mShown.put(key, text, <write>)
+class ShownTexts
+{
+public:
+    // Runs the page's save to take the texts it would write; nothing is
+    // written meanwhile.
+    template<class Save>
+    void take(Save &&save)
+    {
+        mTexts.clear();
+        mTaking = true;
+        save();
+        mTaking = false;
+    }
+
+    // One text of a save: write() runs when the text differs from the one
+    // shown or last written (or there is none); the text is kept once
+    // write() reports success, so a refused write is tried again next time.
+    template<class Write>
+    void put(const QString &key, const QString &text, Write &&write)
+    {
+        if (mTaking) {
+            mTexts.insert(key, text);
+            return;
+        }
+        const auto shown = mTexts.constFind(key);
+        if (shown != mTexts.constEnd() && *shown == text)
+            return;
+        if (write())
+            mTexts.insert(key, text);
+    }
+
+    // The next save writes key whatever its text.
+    void forget(const QString &key) { mTexts.remove(key); }
+
+    static QString lineKey(const QString &key, quint8 line)
+    {
+        return key + QLatin1Char('#') + QString::number(line);
+    }
+
+private:
+    QHash<QString, QString> mTexts;
+    bool mTaking = false;
 };
 
 } // namespace SettingsPage

@@ -1,9 +1,11 @@
 // The main window on the "CANopen Object Dictionary" page in expert mode,
 // with the steps the mask flows share: click an object, open its mask,
-// choose and add a segment service, type into a control.
+// choose and add a segment service, type into a control; and the objects
+// of line 0 that more than one mask flow needs.
 #pragma once
 
 #include "appfixture.h"
+#include "../gui/objectdictionary/odfixture.h"
 
 #include "indexform.h"
 #include "manufacturersegmentform.h"
@@ -112,3 +114,18 @@ struct Window
         return parts.join(QLatin1Char(' '));
     }
 };
+
+// SRDO n: its communication parameter 0x1300 + n with six sub-indices and
+// its mapping parameter 0x1380 + n, whose first value is the entry count.
+inline void addSrdo(ObjectDataBase &db, quint8 n, const QStringList &communication, const QStringList &mapping)
+{
+    using odfixture::sub;
+    QList<odfixture::Sub> subs{sub(QStringLiteral("Highest sub-index supported"), 5, QStringLiteral("6"))};
+    for (int i = 0; i < 6; ++i)
+        subs << sub(QStringLiteral("Parameter %1").arg(i + 1), 7, communication.at(i));
+    odfixture::add(db, quint16(0x1300 + n), odfixture::object(QStringLiteral("SRDO communication parameter"), 9), subs);
+    QList<odfixture::Sub> entries{sub(QStringLiteral("Highest sub-index supported"), 5, mapping.first())};
+    for (int i = 1; i < mapping.size(); ++i)
+        entries << sub(QStringLiteral("Entry %1").arg(i), 7, mapping.at(i));
+    odfixture::add(db, quint16(0x1380 + n), odfixture::object(QStringLiteral("SRDO mapping parameter"), 8), entries);
+}

@@ -138,8 +138,8 @@ private slots:
     void blockTransferAndSleepMode();
     void indicationsAndUsdo();
     void visitsStoreNothing();
-    void firstRefreshStoresEveryKey();
-    void firstSaveWaitsForCANopenLine();
+    void firstRefreshStoresNothing();
+    void laterCANopenLineStoresNothing();
     void settingsImport();
     void settingsSearch();
     void screenshots();
@@ -155,6 +155,8 @@ void TestCANopenStackSettingsPage::lineEditsReachTheirElements()
     QVERIFY(page->isEnabled());
     QCOMPARE(child<QLabel>(page, "lblLineIndicator")->text(), QStringLiteral("line 2"));
     const auto before = allSettings(d.db());
+    const QString nmtLine0 = lineSetting(d, "nmtmaster", 0);
+    const QString predefLine0 = lineSetting(d, "overwrite_predef", 0);
     cellWidget<QComboBox>(page, "tblCANopenLine", 0)->setCurrentIndex(1);
     edit(page, "tblCANopenLine", 1, 1, "10");
     cellWidget<QCheckBox>(page, "tblCANopenLine", 3)->setChecked(true);
@@ -164,8 +166,9 @@ void TestCANopenStackSettingsPage::lineEditsReachTheirElements()
     QCOMPARE(lineSetting(d, "nmtmaster", 2), QStringLiteral("1"));
     QCOMPARE(lineSetting(d, "co_node_id", 2), QStringLiteral("10"));
     QCOMPARE(lineSetting(d, "overwrite_predef", 2), QStringLiteral("1"));
-    QCOMPARE(lineSetting(d, "nmtmaster", 0), QStringLiteral("0"));
-    QCOMPARE(lineSetting(d, "overwrite_predef", 0), QStringLiteral("0"));
+    // Line 0's elements are as they were.
+    QCOMPARE(lineSetting(d, "nmtmaster", 0), nmtLine0);
+    QCOMPARE(lineSetting(d, "overwrite_predef", 0), predefLine0);
     QVERIFY(d.desktop->modified());
 }
 
@@ -226,14 +229,18 @@ void TestCANopenStackSettingsPage::blockTransferAndSleepMode()
     sleep->setCurrentIndex(1);
     d.leavePage();
     QCOMPARE(setting(d, "sleep_mode_selection"), QStringLiteral("1"));
-    // A stored value beyond the entries leaves the box without one, which
-    // is stored as -1.
+    // A stored value beyond the entries leaves the box without one; a
+    // visit keeps the stored value, a choice replaces it.
     d.db()->setGeneralSettingsValue("sleep_mode_selection", "4");
     Desktop::settle();
     page = d.showPage<CANopenStackSettingsForm>(PageTitle);
     QCOMPARE(sleep->currentIndex(), -1);
     d.leavePage();
-    QCOMPARE(setting(d, "sleep_mode_selection"), QStringLiteral("-1"));
+    QCOMPARE(setting(d, "sleep_mode_selection"), QStringLiteral("4"));
+    page = d.showPage<CANopenStackSettingsForm>(PageTitle);
+    sleep->setCurrentIndex(0);
+    d.leavePage();
+    QCOMPARE(setting(d, "sleep_mode_selection"), QStringLiteral("0"));
 }
 
 void TestCANopenStackSettingsPage::indicationsAndUsdo()
@@ -258,7 +265,8 @@ void TestCANopenStackSettingsPage::indicationsAndUsdo()
     d.leavePage();
     QCOMPARE(setting(d, "event_led"), QStringLiteral("5"));
     QCOMPARE(setting(d, "fct_nmt"), QStringLiteral("onNmt"));
-    QCOMPARE(setting(d, "usdo_server_enabled"), QStringLiteral("0"));
+    // The group shown off for "01" was not touched: its text stays.
+    QCOMPARE(setting(d, "usdo_server_enabled"), QStringLiteral("01"));
     QCOMPARE(setting(d, "usdo_server_cnt"), QStringLiteral("4"));
     page = d.showPage<CANopenStackSettingsForm>(PageTitle);
     QCOMPARE(cell(page, "tblIndications", 23, 0), QStringLiteral("5"));
@@ -309,7 +317,7 @@ void TestCANopenStackSettingsPage::visitsStoreNothing()
     QVERIFY(page->isEnabled());
 }
 
-void TestCANopenStackSettingsPage::firstRefreshStoresEveryKey()
+void TestCANopenStackSettingsPage::firstRefreshStoresNothing()
 {
     QTemporaryDir folder;
     const QString path = folder.filePath(QStringLiteral("bare.qvxp"));
@@ -328,11 +336,17 @@ void TestCANopenStackSettingsPage::firstRefreshStoresEveryKey()
     auto *page = desktop.window()->findChild<CANopenStackSettingsForm *>();
     QVERIFY(page);
     ObjectDataBase *db = desktop.db();
-    for (const QString &key : PageKeys)
-        QVERIFY2(db->existGeneralSettingsValue(key), qPrintable(key));
-    for (const char *key : {"sdo_blocktransfer_block_size", "sdo_blocktransfer_min_data",
-                            "sdo_blocktransfer_crc_supported", "sdo_client_queue_size"})
-        QVERIFY2(!db->existGeneralSettingsValue(QLatin1String(key)), key);
+    // The page shows its defaults and stores none of them: the project holds
+    // what its file holds, with the open's own new_init_structure.
+    QMap<QString, QString> held;
+    {
+        ObjectDataBase file;
+        QVERIFY(file.openDataBase(path, true));
+        held = allSettings(&file);
+    }
+    held.insert(QStringLiteral("new_init_structure"), QStringLiteral("1"));
+    QCOMPARE(allSettings(db), held);
+    QVERIFY(!desktop.modified());
     QCOMPARE(cellWidget<QComboBox>(page, "tblCANopenLine", 0)->currentText(), QStringLiteral("NMT Slave"));
     QCOMPARE(cellWidget<QComboBox>(page, "tblOptional", 2)->currentText(), QStringLiteral("No"));
     // The form's initial texts do not survive the refresh.
@@ -341,17 +355,22 @@ void TestCANopenStackSettingsPage::firstRefreshStoresEveryKey()
     QCOMPARE(cell(page, "tblOptional", 26, 1), QString());
     QCOMPARE(cell(page, "tblServer", 0, 1), QString());
     QVERIFY(!cellWidget<QCheckBox>(page, "tblCANopen", 1)->isChecked());
-    QCOMPARE(db->getGeneralSettingsValue("nmtmaster"), QStringLiteral("0"));
-    QCOMPARE(db->getGeneralSettingsValue("sleep_mode_selection"), QStringLiteral("0"));
-    QCOMPARE(db->getGeneralSettingsValue("lss_supported"), QStringLiteral("0"));
-    // No enable_dynamic: the box is on, the count column shown, "1" stored.
+    // No enable_dynamic: the box is on and the count column shown.
     QVERIFY(child<QCheckBox>(page, "cbDynamicIndication")->isChecked());
     QVERIFY(!table(page, "tblIndications")->isColumnHidden(0));
-    QCOMPARE(db->getGeneralSettingsValue("enable_dynamic"), QStringLiteral("1"));
-    QCOMPARE(db->getGeneralSettingsValue("usdo_server_enabled"), QStringLiteral("0"));
+
+    // An edit stores its own item only.
+    desktop.toolBox()->setCurrentWidget(page);
+    Desktop::settle();
+    edit(page, "tblCANopen", 0, 1, "app.h");
+    page->saveData();
+    held.insert(QStringLiteral("applicationheader"), QStringLiteral("app.h"));
+    QCOMPARE(allSettings(db), held);
+    Desktop::settle();
+    QVERIFY(desktop.modified());
 }
 
-void TestCANopenStackSettingsPage::firstSaveWaitsForCANopenLine()
+void TestCANopenStackSettingsPage::laterCANopenLineStoresNothing()
 {
     QTemporaryDir folder;
     const QString path = folder.filePath(QStringLiteral("j1939first.qvxp"));
@@ -379,10 +398,9 @@ void TestCANopenStackSettingsPage::firstSaveWaitsForCANopenLine()
     desktop.choose(1);
     Desktop::settle();
     QVERIFY(page->isEnabled());
-    QCOMPARE(db->getGeneralSettingsValueLine(QStringLiteral("nmtmaster"), 1), QStringLiteral("0"));
-    QVERIFY(db->existGeneralSettingsValue(QStringLiteral("event_led")));
-    // The keys were really added.
-    QVERIFY(desktop.modified());
+    // Shown on the CANopen line, the page still stores nothing.
+    QVERIFY(!db->existGeneralSettingsValue(QStringLiteral("event_led")));
+    QVERIFY(!desktop.modified());
 }
 
 void TestCANopenStackSettingsPage::settingsImport()

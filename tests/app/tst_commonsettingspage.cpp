@@ -217,7 +217,7 @@ class TestCommonSettingsPage : public QObject
     Q_OBJECT
 
 private slots:
-    void firstRefreshStoresEveryItem();
+    void firstRefreshStoresNothing();
     void editsReachTheShownLine();
     void isoTpAddressFormat();
     void udsServerAndClient();
@@ -232,7 +232,7 @@ private slots:
     void screenshots();
 };
 
-void TestCommonSettingsPage::firstRefreshStoresEveryItem()
+void TestCommonSettingsPage::firstRefreshStoresNothing()
 {
     QTemporaryDir folder;
     const QString path = folder.filePath(QStringLiteral("bare.qvxp"));
@@ -296,41 +296,14 @@ void TestCommonSettingsPage::firstRefreshStoresEveryItem()
     QCOMPARE(cellWidget<QComboBox>(page, "tblUDSline", 4, 0)->currentText(), QStringLiteral("Normal Addressing"));
     QCOMPARE(openRows(page), (QList<int>{1, 2, 3}));
 
-    // Exactly the page's items were added, every other item is as it was.
-    // The CANopen Stack Settings page stores its own items on the same open,
-    // so the added keys are compared within this page's rows.
-    QStringList expected = SavedItems;
-    for (const QString &key : held.keys())
-        expected.removeAll(key);
-    QStringList added = db->getGeneralSettingsKeys();
-    for (const QString &key : held.keys())
-        added.removeAll(key);
-    added.erase(std::remove_if(added.begin(), added.end(),
-                               [](const QString &key) { return !SavedItems.contains(key); }),
-                added.end());
-    expected.sort();
-    added.sort();
-    QCOMPARE(added, expected);
-    // The per-line items of the CANopen Stack Settings page are that page's
-    // own first store (an empty NMT element becomes "0").
-    const QStringList stackLineItems = {QStringLiteral("nmtmaster"), QStringLiteral("co_node_id"),
-                                        QStringLiteral("co_node_id_fct"),
-                                        QStringLiteral("overwrite_predef")};
-    for (auto it = held.cbegin(); it != held.cend(); ++it) {
-        if (!SavedItems.contains(it.key()) && !stackLineItems.contains(it.key()))
-            QVERIFY2(db->getGeneralSettingsValue(it.key()) == it.value(), qPrintable(it.key()));
-    }
-    QVERIFY(!db->existGeneralSettingsValue(QStringLiteral("uds_client_cnt")));
-    QCOMPARE(db->getGeneralSettingsValue("new_init_structure"), QStringLiteral("1"));
-    QCOMPARE(db->getGeneralSettingsValue("udsserver_version"), QStringLiteral("4"));
-    QCOMPARE(db->getGeneralSettingsValue("isotp_supported"), QStringLiteral("0"));
-    QCOMPARE(db->getGeneralSettingsValue("udsserver_supported"), QStringLiteral("0"));
-    QCOMPARE(db->getGeneralSettingsValue("udsclient_supported"), QString());
-    QCOMPARE(db->getGeneralSettingsValue("canfd_supported"), QStringLiteral("0"));
-    QCOMPARE(db->getGeneralSettingsValue("endian"), QStringLiteral("0"));
-    QCOMPARE(db->getGeneralSettingsValue("uds_ext_addressing"), QStringLiteral("0"));
-    QCOMPARE(db->getGeneralSettingsValue("targetsettings_cnt"), QStringLiteral("1"));
-    QCOMPARE(db->getGeneralSettingsValue("targetsettings_active"), QStringLiteral("0"));
+    // Neither this page nor any other stored what they show: the project
+    // holds what its file holds, with the open's own new_init_structure.
+    QMap<QString, QString> now;
+    for (const QString &key : db->getGeneralSettingsKeys())
+        now.insert(key, db->getGeneralSettingsValue(key));
+    held.insert(QStringLiteral("new_init_structure"), QStringLiteral("1"));
+    QCOMPARE(now, held);
+    QVERIFY(!desktop.modified());
     QCOMPARE(prompt.pending(), 0);
 }
 
@@ -648,17 +621,24 @@ void TestCommonSettingsPage::targetValues()
     QVERIFY(!switchOf(page, "tblHardware", 2)->isChecked());
     QVERIFY(switchOf(page, "tblHardware", 3)->isChecked());
 
-    // 5 is no entry; the next save writes -1.
+    // 5 is no entry. Leaving the page keeps every stored text as it is,
+    // the items of target 2 stay absent; a choice writes its own item.
     db->setGeneralSettingsValue("endian", "5");
     Desktop::settle();
     QCOMPARE(endianBox->currentIndex(), -1);
     d.leavePage();
-    QCOMPARE(setting(d, "endian"), QStringLiteral("-1"));
-    QCOMPARE(setting(d, "all_targets"), QStringLiteral("1"));
-    QCOMPARE(setting(d, "drv_filter"), QStringLiteral("0"));
+    QCOMPARE(setting(d, "endian"), QStringLiteral("5"));
+    QCOMPARE(setting(d, "all_targets"), QStringLiteral("2"));
+    QCOMPARE(setting(d, "drv_filter"), QStringLiteral("2"));
     QCOMPARE(setting(d, "targetsettings_active"), QStringLiteral("-1"));
-    QCOMPARE(setting(d, "targetsettings_2_name"), QString());
-    QCOMPARE(setting(d, "targetsettings_2_timer"), QStringLiteral("0"));
+    QVERIFY(!db->existGeneralSettingsValue(QStringLiteral("targetsettings_2_name")));
+    QVERIFY(!db->existGeneralSettingsValue(QStringLiteral("targetsettings_2_timer")));
+    page = d.showPage<GeneralSettingsForm3>(PageTitle);
+    endianBox->setCurrentIndex(0);
+    d.leavePage();
+    QCOMPARE(setting(d, "endian"), QStringLiteral("0"));
+    QCOMPARE(setting(d, "all_targets"), QStringLiteral("2"));
+    QVERIFY(!db->existGeneralSettingsValue(QStringLiteral("targetsettings_2_timer")));
 }
 
 void TestCommonSettingsPage::settingsImport()

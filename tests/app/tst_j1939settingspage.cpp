@@ -170,11 +170,11 @@ void TestJ1939SettingsPage::editsThroughTheWidgets()
     QCOMPARE(j1939("diagsupport"), QStringLiteral("1"));
     QCOMPARE(j1939("diagtoolsupport"), QStringLiteral("1"));
     QCOMPARE(j1939("diagsupport_dm1"), QStringLiteral("1"));
-    QCOMPARE(j1939("diagsupport_dm2"), QStringLiteral("0"));
     QCOMPARE(j1939("diagsupport_dmtool9"), QStringLiteral("1"));
-    QVERIFY(!hasJ1939("diagsupport_dm9"));
     QCOMPARE(j1939("dm_receivesize"), QString());
-    QCOMPARE(j1939("dm_transmitsize"), QStringLiteral("200"));
+    // What was not edited is not written: the defaults shown stay absent.
+    for (const char *key : {"diagsupport_dm2", "diagsupport_dm9", "dm_transmitsize", "propsupport"})
+        QVERIFY2(!hasJ1939(key), key);
 
     // The empty size shows "200" again after a reload.
     d->showLine(0);
@@ -288,34 +288,18 @@ void TestJ1939SettingsPage::projectWithoutSettings()
         QCOMPARE(name->item(row, 0)->text(), QString());
     saveScreenshot(page, QStringLiteral("j1939settings-bare"));
 
-    // The first save comes with the open, and the project counts as
-    // unchanged: leaving the page and changing the line write nothing.
+    // Nothing was stored with the open, and leaving the page and changing
+    // the line write nothing either: the defaults shown stay absent.
     QVERIFY(!d->desktop->modified());
     d->notices.clear();
     d->leavePage();
     d->showLine(1);
     QCOMPARE(d->notices.count(ObjectDataBase::ChangeSet::J1939SettingsChanged), 0);
     QVERIFY(!d->desktop->modified());
-    for (const char *key : {"addresscapable", "bamsupport", "cmdtsupport", "safetysupport", "nmea2000support",
-                            "diagsupport", "diagtoolsupport", "requestsupport", "cia510serversupport",
-                            "cia510clientsupport", "propsupport", "dynsupport", "bitwisemapping",
-                            "recalladdrclaims", "diagsupport_dm1", "diagsupport_dm32", "diagsupport_dmtool9",
-                            "j1939fd_11bitmultipg"})
-        QVERIFY2(j1939(key) == QLatin1String("0"), key);
-    QCOMPARE(j1939("bamcycletime"), QStringLiteral("50"));
-    for (const char *key : {"cmdtpackets", "txindication_cnt", "rxindication_cnt", "rxcheckindication_cnt",
-                            "canindication_cnt", "requestindication_cnt", "acknowledgeindication_cnt",
-                            "nmea2000groupindication_cnt"})
-        QVERIFY2(j1939(key) == QLatin1String("0"), key);
-    for (const char *key : {"dm_receivesize", "dm_transmitsize", "dmtool_receivesize", "dmtool_transmitsize"})
-        QVERIFY2(j1939(key) == QLatin1String("200"), key);
-    QVERIFY(hasJ1939("j1939fd_multipgbuffer"));
-    QCOMPARE(j1939("j1939fd_multipgbuffer"), QString());
-    // Empty NAME cells equal what the line reads, and the SDG fields were
-    // not edited: nothing is written for them.
-    QVERIFY(!hasJ1939("startaddress"));
-    QVERIFY(!hasJ1939("sdm_loop_counter"));
-    QVERIFY(!hasJ1939("sdm_timer_interval"));
+    for (const char *key : {"addresscapable", "bamsupport", "bamcycletime", "cmdtpackets", "diagsupport_dm1",
+                            "dm_receivesize", "dmtool_transmitsize", "j1939fd_multipgbuffer",
+                            "j1939fd_11bitmultipg", "startaddress", "sdm_loop_counter", "sdm_timer_interval"})
+        QVERIFY2(!hasJ1939(key), key);
     QVERIFY(!hasJ1939("diagsupport_dm9"));
 }
 

@@ -59,18 +59,6 @@ QStringList rows(const QTableWidget *table)
     return texts;
 }
 
-void addSrdo(ObjectDataBase &db, quint8 n, const QStringList &communication, const QStringList &mapping)
-{
-    QList<Sub> subs{sub(QStringLiteral("Highest sub-index supported"), 5, QStringLiteral("6"))};
-    for (int i = 0; i < 6; ++i)
-        subs << sub(QStringLiteral("Parameter %1").arg(i + 1), 7, communication.at(i));
-    add(db, quint16(0x1300 + n), object(QStringLiteral("SRDO communication parameter"), 9), subs);
-    QList<Sub> entries{sub(QStringLiteral("Highest sub-index supported"), 5, mapping.first())};
-    for (int i = 1; i < mapping.size(); ++i)
-        entries << sub(QStringLiteral("Entry %1").arg(i), 7, mapping.at(i));
-    add(db, quint16(0x1380 + n), object(QStringLiteral("SRDO mapping parameter"), 8), entries);
-}
-
 } // namespace
 
 class TestSafetyHeartbeatMasks : public QObject

@@ -1,15 +1,22 @@
 // The unsaved-changes marker and question in the main window follow the
-// project database's own writes: an edit through a mask asks at Quit until
-// it is saved, a mask value set back after a save is written, and opening
-// an example and looking at every page of every line writes nothing.
+// project database's own writes: an edit through each kind of mask asks at
+// Quit until it is saved, a mask value set back after a save is written,
+// and opening an example and looking at every page of every line writes
+// nothing.
 
 #include "appfixture.h"
 #include "maskwindow.h"
 #include "../gui/objectdictionary/odfixture.h"
 
+#include "devicetypemaskform.h"
+#include "eb_6000_maskform.h"
+#include "heartbeatconsumermaskform.h"
 #include "heartbeatproducermaskform.h"
 #include "nmt_1f80_maskform.h"
+#include "nmt_1f81_maskform.h"
+#include "pdomappingmaskform.h"
 #include "projectdiffdialog.h"
+#include "safetyconfigurationsignatureform.h"
 #include "syncmaskforms.h"
 #include "timecobidmaskform.h"
 #include "cnumber.h"
@@ -17,7 +24,9 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QProcess>
+#include <QPushButton>
 #include <QSpinBox>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -28,6 +37,7 @@ namespace {
 using odfixture::add;
 using odfixture::object;
 using odfixture::sub;
+using Sub = ObjectDataBase::SUBINDEX_DATA_T;
 
 const QString SaveCaption = QStringLiteral("Save Project");
 
@@ -42,13 +52,26 @@ Prompt::Message unsavedQuestion(int listed)
 
 // One mask: the object it edits, its value in the project, how its widgets
 // set a value (given as the value to set) and the stored text of a value.
+// A mask of more than one VAR object builds its objects itself and may
+// store its edit in another object than the one it is shown for.
 struct Mask
 {
     quint16 index = 0;
     QString name;
     QString initial;
     std::function<void(Window &, const QString &)> edit;
+    std::function<void(ObjectDataBase &)> build = {};
+    quint16 stores = 0;
+
+    quint16 stored() const { return stores ? stores : index; }
 };
+
+// A click on the box's mark; the box is wider than its text.
+void clickBox(QCheckBox *box)
+{
+    QVERIFY(box);
+    QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(8, box->height() / 2));
+}
 
 void openAndType(Window &win, quint16 index, const QString &value)
 {
@@ -88,15 +111,142 @@ QList<Mask> masks()
                  if (bit->isChecked() != (value == QLatin1String("1")))
                      QTest::mouseClick(bit, Qt::LeftButton, {}, QPoint(8, bit->height() / 2));
              }};
-    return {producer, sync, time, nmt};
+
+    // The device type: the box of the bit the value names.
+    Mask deviceType{0x1000, QStringLiteral("Device type"), QStringLiteral("0x00F30191"),
+                    [](Window &win, const QString &value) {
+                        auto *mask = win.openMask<DeviceTypeMaskForm>(QStringLiteral("0x1000"));
+                        QVERIFY(mask && mask->subForm());
+                        clickBox(mask->subForm()->findChild<QCheckBox *>(QStringLiteral("cbBit") + value));
+                    }};
+    // The car add-on profile: the box of the virtual device the value
+    // names, stored in 0x6000; 0x1000 is written as it was.
+    Mask carAddOn{0x1000, QStringLiteral("Device type"), QStringLiteral("0x000001bf"),
+                  [](Window &win, const QString &value) {
+                      auto *mask = win.openMask<DeviceTypeMaskForm>(QStringLiteral("0x1000"));
+                      QVERIFY(mask && mask->subForm());
+                      clickBox(mask->subForm()->findChild<QCheckBox *>(QStringLiteral("checkBox") + value));
+                  },
+                  [](ObjectDataBase &db) {
+                      add(db, 0x1000, object(QStringLiteral("Device type"), 7),
+                          {sub(QStringLiteral("Device type"), 7, QStringLiteral("0x000001bf"))});
+                      add(db, 0x6000, object(QStringLiteral("Virtual devices"), 8, 7),
+                          {sub(QStringLiteral("Number of entries"), 5, QStringLiteral("2")),
+                           sub(QStringLiteral("Virtual devices 1"), 7, QStringLiteral("0")),
+                           sub(QStringLiteral("Virtual devices 2"), 7, QStringLiteral("0"))});
+                  },
+                  0x6000};
+    // The heartbeat consumers: the first consumer's time one step up; the
+    // number of entries stays.
+    Mask consumers{0x1016, QStringLiteral("Consumer Heartbeat Time"), QString(),
+                   [](Window &win, const QString &) {
+                       auto *mask = win.openMask<HeartbeatConsumerMaskForm>(QStringLiteral("0x1016"));
+                       QVERIFY(mask);
+                       QWidget *time = mask->findChild<QTableWidget *>("tblConsumer")->cellWidget(0, 1);
+                       time->setFocus();
+                       QTest::keyClick(time, Qt::Key_Up);
+                   },
+                   [](ObjectDataBase &db) {
+                       add(db, 0x1016, object(QStringLiteral("Consumer Heartbeat Time"), 8, 7),
+                           {sub(QStringLiteral("Highest sub-index supported"), 5, QStringLiteral("2")),
+                            sub(QStringLiteral("Consumer Heartbeat Time 1"), 7, QStringLiteral("0x105dc")),
+                            sub(QStringLiteral("Consumer Heartbeat Time 2"), 7, QStringLiteral("0x205dc"))});
+                   }};
+    // The NMT slave assignment: the second slave's retry factor, typed.
+    Mask slaves{0x1F81, QStringLiteral("NMT slave assignment"), QString(),
+                [](Window &win, const QString &value) {
+                    auto *mask = win.openMask<NMT_1F81_MaskForm>(QStringLiteral("0x1f81"));
+                    QVERIFY(mask);
+                    Window::type(mask->spinBox(1, 7), value);
+                },
+                [](ObjectDataBase &db) {
+                    add(db, 0x1F81, object(QStringLiteral("NMT slave assignment"), 8, 7),
+                        {sub(QStringLiteral("Number of entries"), 5, QStringLiteral("2")),
+                         sub(QStringLiteral("NMT slave assignment 1"), 7, QStringLiteral("0x0001")),
+                         sub(QStringLiteral("NMT slave assignment 2"), 7, QStringLiteral("0x000d"))});
+                }};
+    // A TPDO mapping: the second mapped object moved up (Ctrl+Up), so that
+    // only the values of the two entries change.
+    Mask mapping{0x1A00, QStringLiteral("TPDO mapping parameter"), QString(),
+                 [](Window &win, const QString &) {
+                     QVERIFY(win.openMask<PdoMappingMaskForm>(QStringLiteral("0x1a00")));
+                     auto *mapped = win.w<QTableWidget>("tblMappedObjects");
+                     QCOMPARE(mapped->rowCount(), 2);
+                     QTest::mouseClick(mapped->viewport(), Qt::LeftButton, {},
+                                       mapped->visualItemRect(mapped->item(1, 0)).center());
+                     QTest::keyClick(mapped, Qt::Key_Up, Qt::ControlModifier);
+                     QCOMPARE(mapped->item(0, 1)->text(), QStringLiteral("2"));
+                 },
+                 [](ObjectDataBase &db) {
+                     QList<Sub> outputs{sub(QStringLiteral("Number of entries"), 5, QStringLiteral("2"))};
+                     for (int i = 1; i <= 2; ++i) {
+                         Sub output = sub(QStringLiteral("Output %1").arg(i), 5);
+                         output.pdomapping = PDOMapping(PDOMapping::TPDO_ONLY);
+                         outputs << output;
+                     }
+                     add(db, 0x2000, object(QStringLiteral("Outputs"), 8, 5), outputs);
+                     QList<Sub> entries{sub(QStringLiteral("Number of mapped objects"), 5, QStringLiteral("2")),
+                                        sub(QStringLiteral("Mapping 1"), 7, QStringLiteral("0x20000108")),
+                                        sub(QStringLiteral("Mapping 2"), 7, QStringLiteral("0x20000208"))};
+                     // As the mask of a static mapping writes them.
+                     for (Sub &entry : entries) {
+                         entry.accesstype = QStringLiteral("const");
+                         entry.implementation = 1;
+                     }
+                     add(db, 0x1A00, object(QStringLiteral("TPDO mapping parameter"), 9), entries);
+                 }};
+    // The virtual devices of a CiA 454 line: the function of the first.
+    Mask energyBus{0x6000, QStringLiteral("Supported virtual device"), QString(),
+                   [](Window &win, const QString &value) {
+                       auto *mask = win.openMask<EB_6000_MaskForm>(QStringLiteral("0x6000"));
+                       QVERIFY(mask);
+                       Window::choose(mask->functionBox(0), value);
+                   },
+                   [](ObjectDataBase &db) {
+                       QVERIFY(db.setSubIndexValue(0, 0x1000, 0, QStringLiteral("0x000001C6")));
+                       add(db, 0x6000, object(QStringLiteral("Supported virtual device"), 8, 7),
+                           {sub(QStringLiteral("Number of entries"), 5, QStringLiteral("2")),
+                            sub(QStringLiteral("Supported virtual device 1"), 7, QStringLiteral("0x01000106")),
+                            sub(QStringLiteral("Supported virtual device 2"), 7, QStringLiteral("0x02000107"))});
+                   }};
+    // The safety configuration signature: "Calculate", then "Apply CRC
+    // checksums" and its question answered Ok.
+    Mask signature{0x13FF, QStringLiteral("Safety configuration signature"), QString(),
+                   [](Window &win, const QString &) {
+                       auto *mask = win.openMask<SafetyConfigurationSignatureForm>(QStringLiteral("0x13ff"));
+                       QVERIFY(mask);
+                       QTest::mouseClick(mask->findChild<QPushButton *>("btnRecalc"), Qt::LeftButton);
+                       Prompt::Message question = ScriptedPrompt::box(
+                           QMessageBox::NoIcon,
+                           QStringLiteral("Do you really want to take over these values into the sub indices?"),
+                           QString(), QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Ok);
+                       question.title.clear();
+                       win.prompt.message(question, QMessageBox::Ok);
+                       QTest::mouseClick(mask->findChild<QPushButton *>("btnTakeOver"), Qt::LeftButton);
+                       QCOMPARE(win.prompt.pending(), 0);
+                   },
+                   [](ObjectDataBase &db) {
+                       addSrdo(db, 1, {"1", "25", "20", "254", "0x101", "0x102"}, {"2", "0x20000108", "0x20010108"});
+                       add(db, 0x13FF, object(QStringLiteral("Safety configuration signature"), 8, 6),
+                           {sub(QStringLiteral("Highest sub-index supported"), 5, QStringLiteral("1")),
+                            sub(QStringLiteral("SRDO1 Signature"), 6, QStringLiteral("0x1234"))});
+                   }};
+    return {producer, sync, time, nmt, deviceType, carAddOn, consumers, slaves, mapping, energyBus, signature};
 }
 
-// The new project of the window with the mask's object, saved to path.
+// The new project of the window with the mask's objects, saved to path.
 void startWithObject(Window &win, const Mask &mask, const QString &path)
 {
-    if (win.db().existIndex(0, mask.index))
-        QVERIFY(win.db().delIndex(0, mask.index, false));
-    add(win.db(), mask.index, object(mask.name, 7), {sub(mask.name, 7, mask.initial)});
+    for (const quint16 index : {mask.index, mask.stored()}) {
+        if (win.db().existIndex(0, index) && (mask.build || index == mask.index))
+            QVERIFY(win.db().delIndex(0, index, false));
+    }
+    if (mask.build)
+        mask.build(win.db());
+    else
+        add(win.db(), mask.index, object(mask.name, 7), {sub(mask.name, 7, mask.initial)});
+    if (QTest::currentTestFailed())
+        return;
     win.desktop.window()->updateLineForms(0, true);
     Desktop::settle();
     win.prompt.file(SaveCaption, path);
@@ -106,10 +256,10 @@ void startWithObject(Window &win, const Mask &mask, const QString &path)
     QVERIFY(!win.desktop.modified());
 }
 
-// Leaves the mask shown, which saves it.
-void leaveMask(Window &win)
+// Leaves the mask shown for another object, which saves it.
+void leaveMask(Window &win, quint16 index)
 {
-    win.click(QStringLiteral("0x1000"));
+    win.click(index == 0x1000 ? QStringLiteral("0x1001") : QStringLiteral("0x1000"));
     Desktop::settle();
 }
 
@@ -143,6 +293,8 @@ private slots:
     void writeWithoutNoticeOnAnotherLineMarks();
     void visitingEveryPageWritesNothing_data();
     void visitingEveryPageWritesNothing();
+    void openedExampleEqualsItsFile_data();
+    void openedExampleEqualsItsFile();
 
 private:
     QTemporaryDir mDir;
@@ -158,30 +310,43 @@ void TestUnsavedChanges::maskEditAsksUntilSaved_data()
 {
     QTest::addColumn<Mask>("mask");
     QTest::addColumn<QString>("edited");
+    // The differences the comparison lists: the object and each sub-index
+    // the edit changed or added.
+    QTest::addColumn<int>("listed");
     const QList<Mask> all = masks();
-    QTest::newRow("0x1017 heartbeat producer") << all.at(0) << QStringLiteral("1500");
-    QTest::newRow("0x1006 SYNC interval") << all.at(1) << QStringLiteral("2000");
-    QTest::newRow("0x1012 time stamp") << all.at(2) << QStringLiteral("0");
-    QTest::newRow("0x1F80 NMT start-up") << all.at(3) << QStringLiteral("1");
+    QTest::newRow("0x1017 heartbeat producer") << all.at(0) << QStringLiteral("1500") << 2;
+    QTest::newRow("0x1006 SYNC interval") << all.at(1) << QStringLiteral("2000") << 2;
+    QTest::newRow("0x1012 time stamp") << all.at(2) << QStringLiteral("0") << 2;
+    QTest::newRow("0x1F80 NMT start-up") << all.at(3) << QStringLiteral("1") << 2;
+    QTest::newRow("0x1000 device type") << all.at(4) << QStringLiteral("18") << 2;
+    QTest::newRow("0x1000 car add-on, 0x6000") << all.at(5) << QStringLiteral("1") << 2;
+    QTest::newRow("0x1016 consumer time") << all.at(6) << QString() << 2;
+    QTest::newRow("0x1F81 retry factor") << all.at(7) << QStringLiteral("3") << 2;
+    QTest::newRow("0x1A00 mapping order") << all.at(8) << QString() << 3;
+    QTest::newRow("0x6000 EnergyBus function") << all.at(9) << QStringLiteral("EBC") << 2;
+    QTest::newRow("0x13FF Apply CRC checksums") << all.at(10) << QString() << 2;
 }
 
 void TestUnsavedChanges::maskEditAsksUntilSaved()
 {
     QFETCH(Mask, mask);
     QFETCH(QString, edited);
+    QFETCH(int, listed);
     Window win;
-    const QString path = mDir.filePath(QStringLiteral("mask%1.qvxp").arg(mask.index, 0, 16));
+    const QString path = mDir.filePath(QStringLiteral("mask%1-%2.qvxp").arg(mask.index, 0, 16).arg(mask.stored(), 0, 16));
     startWithObject(win, mask, path);
     if (QTest::currentTestFailed())
         return;
+    const QString before = win.dump(mask.stored());
 
     mask.edit(win, edited);
-    leaveMask(win);
-    QVERIFY(win.db().getSubIndexValue(0, mask.index, 0) != mask.initial);
+    if (QTest::currentTestFailed())
+        return;
+    leaveMask(win, mask.index);
+    QVERIFY2(win.dump(mask.stored()) != before, qPrintable(before));
     // The mask writes without a notice; the marker follows the database.
-    // The comparison lists the object and its sub-index.
     QVERIFY(win.desktop.modified());
-    win.prompt.message(unsavedQuestion(2), QMessageBox::Cancel);
+    win.prompt.message(unsavedQuestion(listed), QMessageBox::Cancel);
     win.desktop.action("actionQuit")->trigger();
     QCOMPARE(win.prompt.pending(), 0);
     QVERIFY(!userSettings().contains("Geometry/size"));
@@ -318,10 +483,6 @@ void TestUnsavedChanges::visitingEveryPageWritesNothing()
     }
     desktop.choose(0);
     Desktop::settle();
-    // Still open: the settings pages store every item they show when they
-    // first show a line, defaults the file does not hold included.
-    QEXPECT_FAIL("gateway", "the settings pages write their defaults on a line's first visit", Abort);
-    QEXPECT_FAIL("engine", "the settings pages write their defaults on a line's first visit", Abort);
     QVERIFY2(!desktop.modified(), qPrintable(example));
 
     // The comparison with the project's own file lists nothing.
@@ -329,7 +490,6 @@ void TestUnsavedChanges::visitingEveryPageWritesNothing()
     auto *diff = desktop.window()->findChild<ProjectDiffDialog *>();
     QVERIFY(diff);
     QVERIFY(diff->openSpecificProject(path));
-    QEXPECT_FAIL("pump", "the open's first page stores add defaults the file does not hold", Abort);
     QCOMPARE(diff->differenceCount(), 0);
     diff->hide();
 
@@ -337,6 +497,45 @@ void TestUnsavedChanges::visitingEveryPageWritesNothing()
     QCOMPARE(prompt.pending(), 0);
     QVERIFY(userSettings().contains("Geometry/size"));
     QVERIFY(dump(path) == before);
+}
+
+void TestUnsavedChanges::openedExampleEqualsItsFile_data()
+{
+    QTest::addColumn<QString>("edition");
+    QTest::addColumn<QString>("example");
+    for (const char *edition : {"CANopen Corvane", "J1939 Corvane", "CAN Corvane", "EnergyBus Brelvant"}) {
+        for (const char *example : {"gateway.qvxp", "engine.qvxp", "pump.qvxt"})
+            QTest::newRow(qPrintable(QStringLiteral("%1 %2").arg(QLatin1String(edition), QLatin1String(example))))
+                << QString::fromLatin1(edition) << QString::fromLatin1(example);
+    }
+}
+
+// In every edition, an example as opened is its file: nothing marks it
+// changed and the comparison with the file lists no difference.
+void TestUnsavedChanges::openedExampleEqualsItsFile()
+{
+    QFETCH(QString, edition);
+    QFETCH(QString, example);
+    useEdition(edition);
+    const QString path = mDir.filePath(example);
+    QFile::remove(path);
+    QVERIFY(QFile::copy(QStringLiteral(ZVX_SOURCE_DIR "/examples/") + example, path));
+    QFile::setPermissions(path, QFile::permissions(path) | QFileDevice::WriteOwner);
+
+    ScriptedPrompt prompt;
+    Desktop desktop({QStringLiteral("zvx"), path});
+    desktop.session.start();
+    Desktop::settle();
+    QCOMPARE(desktop.status()->text(), path);
+    QVERIFY(!desktop.modified());
+    desktop.action("action_Project_Diff")->trigger();
+    auto *diff = desktop.window()->findChild<ProjectDiffDialog *>();
+    QVERIFY(diff);
+    QVERIFY(diff->openSpecificProject(path));
+    QCOMPARE(diff->differenceCount(), 0);
+    diff->hide();
+    desktop.action("actionQuit")->trigger();
+    QCOMPARE(prompt.pending(), 0);
 }
 
 QTEST_MAIN(TestUnsavedChanges)

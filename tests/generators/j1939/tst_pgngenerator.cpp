@@ -172,6 +172,7 @@ private slots:
     void definesAgree();
     void clipboardNodeChangesNothing();
     void managedTypeWithoutArray();
+    void addressClaimGroupIsAChangeOnce();
 };
 
 void tst_PgnGenerator::initTestCase()
@@ -339,6 +340,33 @@ void tst_PgnGenerator::managedTypeWithoutArray()
     QVERIFY(out.source.contains(QStringLiteral("#error \"line 0, PGN 65280, SPN 5010: managed signal of a data type "
                                                "without managed variable array\"\n\t{ 0, 32u, 5010u, CORE_DTYPE_R32 }")));
     QVERIFY(!out.source.contains(QStringLiteral("mv_r32")));
+}
+
+// The run writes the address-claim group into the project: the first run
+// adds it, which counts as a change and is named once; a second run finds
+// it as written, writes nothing and names nothing.
+void tst_PgnGenerator::addressClaimGroupIsAChangeOnce()
+{
+    ObjectDataBase db;
+    QVERIFY(db.createNewDataBase());
+    basic(db);
+    basicLine(db, 1);
+    db.takeCleanState();
+    QTemporaryDir dir;
+    PGNGenerator first;
+    QVERIFY(run(first, db, dir.path()));
+    QVERIFY(db.changedSinceCleanState());
+    ObjectDataBase::PGN group;
+    QVERIFY(db.getPGNData(1, 60928, Tx, group));
+    const QStringList hints = first.getHints().filter(QStringLiteral("Address Claiming"));
+    QCOMPARE(hints, QStringList{QStringLiteral("The Address Claiming parameter group (PGN 60928) was written "
+                                                "into the project on line 0, 1.")});
+
+    db.takeCleanState();
+    PGNGenerator second;
+    QVERIFY(run(second, db, dir.path()));
+    QVERIFY(!db.changedSinceCleanState());
+    QVERIFY(second.getHints().filter(QStringLiteral("Address Claiming")).isEmpty());
 }
 
 QTEST_GUILESS_MAIN(tst_PgnGenerator)

@@ -74,20 +74,19 @@ private slots:
     {
         QTest::addColumn<QString>("text"); // of BaudRate_20 and LSS_Supported
         QTest::addColumn<bool>("checked");
-        QTest::addColumn<bool>("rewritten");
-        QTest::newRow("1") << "1" << true << false;
-        QTest::newRow("true") << "true" << false << true;
-        QTest::newRow("blank before 1") << " 1" << false << true;
-        QTest::newRow("0") << "0" << false << false;
-        QTest::newRow("absent") << QString() << false << true;
+        QTest::newRow("1") << "1" << true;
+        QTest::newRow("true") << "true" << false;
+        QTest::newRow("blank before 1") << " 1" << false;
+        QTest::newRow("0") << "0" << false;
+        QTest::newRow("absent") << QString() << false;
     }
-    // A stored switch is on only as the exact text "1"; the next save writes
-    // every switch in the page's form and nothing else.
+    // A stored switch is on only as the exact text "1". A save after a mere
+    // refresh writes nothing; a switch the user changes is written in the
+    // page's form, also when it is set back to what was shown.
     void switchReading()
     {
         QFETCH(QString, text);
         QFETCH(bool, checked);
-        QFETCH(bool, rewritten);
         Fixture f;
         quint8 line = 1;
         if (text.isNull()) {
@@ -101,13 +100,22 @@ private slots:
                 store(f.db, 1, key, text);
         }
         f.page.lineHandle(line);
-        QCOMPARE(f.widget<QCheckBox>("cb_20")->isChecked(), checked);
-        QCOMPARE(f.widget<QCheckBox>("cb_lss")->isChecked(), checked);
+        QCheckBox *boxes[] = {f.widget<QCheckBox>("cb_20"), f.widget<QCheckBox>("cb_lss")};
+        for (QCheckBox *box : boxes)
+            QCOMPARE(box->isChecked(), checked);
 
         QSignalSpy notices(&f.db, &ObjectDataBase::updateNotify);
         f.page.saveData();
-        if (!text.isNull())
-            QCOMPARE(notices.count(), rewritten ? 2 : 0);
+        QCOMPARE(notices.count(), 0);
+        QCOMPARE(stored(f.db, line, QStringLiteral("BaudRate_20")), text);
+        QCOMPARE(stored(f.db, line, QStringLiteral("LSS_Supported")), text);
+
+        for (QCheckBox *box : boxes) {
+            box->setChecked(!checked);
+            f.page.saveData();
+            box->setChecked(checked);
+            f.page.saveData();
+        }
         QCOMPARE(stored(f.db, line, QStringLiteral("BaudRate_20")), checked ? "1" : "0");
         QCOMPARE(stored(f.db, line, QStringLiteral("LSS_Supported")), checked ? "1" : "0");
     }
@@ -124,8 +132,9 @@ private slots:
         QTest::newRow("256") << "256" << "0";
         QTest::newRow("absent") << QString() << "0";
     }
-    // The low 8 bits of a C-notation number choose the item; a save writes
-    // the item's text, and only where the stored text differs.
+    // The low 8 bits of a C-notation number choose the item. A save after a
+    // mere refresh leaves the stored text; an item the user chooses is
+    // written as the item's text, also when it is the one first shown.
     void granularityReading()
     {
         QFETCH(QString, text);
@@ -139,12 +148,19 @@ private slots:
             store(f.db, 2, QStringLiteral("Granularity"), text);
             f.page.updateData(Change(Change::DescriptionSettingsChanged, 2));
         }
-        QCOMPARE(f.widget<QComboBox>("cbGranularity")->currentText(), shown);
+        auto *granularity = f.widget<QComboBox>("cbGranularity");
+        QCOMPARE(granularity->currentText(), shown);
         const quint8 line = text.isNull() ? 3 : 2;
         QSignalSpy notices(&f.db, &ObjectDataBase::updateNotify);
         f.page.saveData();
-        if (!text.isNull())
-            QCOMPARE(notices.count(), text == shown ? 0 : 1);
+        QCOMPARE(notices.count(), 0);
+        QCOMPARE(stored(f.db, line, QStringLiteral("Granularity")), text);
+
+        const int item = granularity->currentIndex();
+        granularity->setCurrentIndex(item == 0 ? 1 : 0);
+        f.page.saveData();
+        granularity->setCurrentIndex(item);
+        f.page.saveData();
         QCOMPARE(stored(f.db, line, QStringLiteral("Granularity")), shown);
     }
 
