@@ -472,16 +472,10 @@ void CANopenStackSettingsForm::storeValues()
         const QString name = QLatin1String(key);
         mShown.put(name, text, [db, &name, &text] { return db->setGeneralSettingsValue(name, text); });
     };
-    // A line's element is written only when it differs from what the line
-    // reads (or the key is absent): writing an unchanged element of a
-    // shorter list would pad the lines in between with blanks.
     auto storeLine = [this, db, line](const char *key, const QString &text) {
         const QString name = QLatin1String(key);
-        mShown.put(SettingsPage::ShownTexts::lineKey(name, line), text, [db, &name, &text, line] {
-            if (db->existGeneralSettingsValue(name) && db->getGeneralSettingsValueLine(name, line) == text)
-                return true;
-            return db->setGeneralSettingsValueLine(name, text, line);
-        });
+        mShown.put(SettingsPage::ShownTexts::lineKey(name, line), text,
+                   [db, &name, &text, line] { return SettingsPage::storeLineElement(db, name, text, line); });
     };
     auto storeFlag = [&store](const char *key, const QCheckBox *box) {
         store(key, SettingsValue::switchText(box->isChecked()));

@@ -350,16 +350,10 @@ void GeneralSettingsForm3::saveData()
     ObjectDataBase *db = mProjectDatabase;
     const quint8 line = mCurrentLine;
     auto store = [this](const char *key, const QString &text) { storeItem(QLatin1String(key), text); };
-    // A line whose element already reads as shown is left alone: writing
-    // it would pad a shorter list up to this line, and so change the
-    // project on a mere visit of a line, though every line reads as before.
     auto storeLine = [this, db, line](const char *key, const QString &text) {
         const QString item = QLatin1String(key);
-        mShown.put(SettingsPage::ShownTexts::lineKey(item, line), text, [db, &item, &text, line] {
-            if (db->existGeneralSettingsValue(item) && db->getGeneralSettingsValueLine(item, line) == text)
-                return true;
-            return db->setGeneralSettingsValueLine(item, text, line);
-        });
+        mShown.put(SettingsPage::ShownTexts::lineKey(item, line), text,
+                   [db, &item, &text, line] { return SettingsPage::storeLineElement(db, item, text, line); });
     };
     auto storeSwitch = [&store](const char *key, const QCheckBox *box) {
         store(key, SettingsValue::switchText(box->isChecked()));

@@ -64,6 +64,17 @@ inline bool lineExists(const ObjectDataBase *database, quint8 line)
     return database && database->existNode(line);
 }
 
+// Writes one line's element of a per-line general setting, unless the
+// item exists and the line already reads the text: writing an unchanged
+// element of a shorter list would pad the lines in between with blanks,
+// and so change the project though every line reads as before.
+inline bool storeLineElement(ObjectDataBase *database, const QString &item, const QString &text, quint8 line)
+{
+    if (database->existGeneralSettingsValue(item) && database->getGeneralSettingsValueLine(item, line) == text)
+        return true;
+    return database->setGeneralSettingsValueLine(item, text, line);
+}
+
 // The line change: the values shown are saved for the line they belong to
 // (saveData itself skips a line that no longer exists), then the page
 // takes the new line and refreshes at once, not through the debounce, with
