@@ -241,15 +241,44 @@ bool ProjectDiffDialog::openSpecificProject(QString path)
     if (!openOtherProject(path))
         return false;
     beginRun();
+    // Every line is compared, so that the count covers the whole project
+    // whatever line the window shows; the dialog then shows the first line
+    // that differs. The settings are counted once.
     mCurrentLine = 0;
     updateLineSelector();
-    checkForCANopenDifferences();
-    checkForJ1939Differences();
-    checkForCANIDDifferences();
+    QList<quint8> lines;
+    for (int i = 0; i < ui->comboBox->count(); ++i)
+        lines << quint8(ui->comboBox->itemData(i).toUInt());
+    mDifferenceCount = 0;
+    checkJ1939Settings();
+    const int j1939Settings = mDifferenceCount;
+    int total = 0;
+    int shown = -1;
+    for (const quint8 line : lines) {
+        mCurrentLine = line;
+        const int differences = lineDifferences() - j1939Settings;
+        total += differences;
+        if (differences > 0 && shown < 0)
+            shown = line;
+    }
+    mCurrentLine = shown >= 0 ? quint8(shown) : quint8(lines.value(0, 0));
+    updateLineSelector();
+    lineDifferences();
+    mDifferenceCount = 0;
     checkForGeneralSettingsDifferences();
+    mDifferenceCount += total + j1939Settings;
     endRun();
     ui->lineEdit->setText(path);
     return true;
+}
+
+int ProjectDiffDialog::lineDifferences()
+{
+    mDifferenceCount = 0;
+    checkForCANopenDifferences();
+    checkForJ1939Differences();
+    checkForCANIDDifferences();
+    return mDifferenceCount;
 }
 
 // ---------------------------------------------------------------------------

@@ -51,9 +51,11 @@ public:
     // built, so the transmit PDO objects of no "tpdo" class are left out.
     void setManufacturerDevices(bool on);
     bool expertMode() const { return mExpertMode; }
-    // Reads the file as the other project and compares it on line 0. False
-    // when either database is missing, for a never-saved project's path, or
-    // when the file cannot be read; the difference count is then 0.
+    // Reads the file as the other project and compares it on every line of
+    // the open project; the count is the whole project's and the dialog
+    // shows the first line that differs (else the first line). False when
+    // either database is missing, for a never-saved project's path, or when
+    // the file cannot be read; the difference count is then 0.
     bool openSpecificProject(QString path);
     // The number of differences the last comparison listed.
     int differenceCount() const { return mDifferenceCount; }
@@ -129,6 +131,9 @@ private:
     void showMessage(const QString &text);
     void beginRun();
     void endRun();
+    // The differences of the line compared (mCurrentLine): objects,
+    // parameter groups with the J1939 settings, CAN identifiers.
+    int lineDifferences();
 
     Ui::ProjectDiffDialog *ui;
     QPointer<ObjectDataBase> mProjectDatabase;

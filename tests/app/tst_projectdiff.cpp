@@ -190,9 +190,9 @@ void TestProjectDiff::init()
     QFile::remove(mPathB);
     DiffProjects::save(mPathA, true);
     DiffProjects::save(mPathB, false);
-    // The settings pages store their items on the first open of a project
-    // that lacks them; a project saved once by the window holds them, so
-    // the comparisons below see only the fixtures' own differences.
+    // Saved once by the window, the projects hold what its open adds (the
+    // new init structure), so the comparisons below see only the
+    // fixtures' own differences.
     for (const QString &path : {mPathA, mPathB})
         saveThroughWindow(path);
 }
@@ -585,10 +585,12 @@ void TestProjectDiff::questionShowsDetails()
 void TestProjectDiff::questionCountsOne_data()
 {
     QTest::addColumn<Edit>("edit");
+    // Whether the comparison lists the edit (it compares every line).
+    QTest::addColumn<bool>("details");
     QTest::newRow("description item") << Edit([](Desktop &desktop, const QString &) {
         desktop.db()->setDescriptionSettingsLine(0);
         QVERIFY(desktop.db()->setDescriptionSettingsValue(QStringLiteral("VendorName"), QStringLiteral("Other")));
-    });
+    }) << false;
     QTest::newRow("PGN on line 1") << Edit([](Desktop &desktop, const QString &) {
         ObjectDataBase *db = desktop.db();
         QVERIFY(db->addNode(1, ObjectDataBase::NODE_DATA_T()));
@@ -602,24 +604,27 @@ void TestProjectDiff::questionCountsOne_data()
         Desktop::settle();
         desktop.choose(1);
         Desktop::settle();
-        // The settings pages' first store for the new line goes into the file too.
+        // Shown, the new line is saved again: the visit wrote nothing.
         desktop.action("actionSave_Project")->trigger();
         Desktop::settle();
         QVERIFY(!desktop.modified());
         pgn.cycletime_ms = 250;
         QVERIFY(db->addPGN(1, 0xFEF1, pgn));
-    });
+    }) << true;
     QTest::newRow("saved file deleted") << Edit([](Desktop &desktop, const QString &path) {
         editMotorSpeed(desktop.db());
         QVERIFY(QFile::remove(path));
-    });
+    }) << false;
 }
 
 // A marked project whose differences the comparison does not list, or
-// that has nothing to compare with, is asked about with 1 and no details.
+// that has nothing to compare with, is asked about with 1 and no details;
+// a single difference on a line the window does not show is named with
+// its details.
 void TestProjectDiff::questionCountsOne()
 {
     QFETCH(Edit, edit);
+    QFETCH(bool, details);
     ScriptedPrompt prompt;
     Desktop desktop({QStringLiteral("zvx"), mPathA});
     startWithA(desktop);
@@ -628,7 +633,7 @@ void TestProjectDiff::questionCountsOne()
         return;
     Desktop::settle();
     QVERIFY(desktop.modified());
-    prompt.message(newQuestion(1, false), QMessageBox::Cancel);
+    prompt.message(newQuestion(1, details), QMessageBox::Cancel);
     desktop.action("actionNew_Project")->trigger();
     Desktop::settle();
     QCOMPARE(prompt.pending(), 0);

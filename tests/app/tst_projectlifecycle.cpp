@@ -299,7 +299,7 @@ void TestProjectLifecycle::everyKindOfEditAsks_data()
         QVERIFY(db->getCANIDData(2, 0x181, kReceive, id));
         id.cycletime_ms = 75;
         QVERIFY(db->addCANID(2, 0x181, id));
-    }) << 0;
+    }) << 1;
     QTest::newRow("object default value") << 0 << Edit([](ObjectDataBase *db) {
         ObjectDataBase::SUBINDEX_DATA_T sub;
         QVERIFY(db->getSubIndexData(0, 0x2000, 0, sub));

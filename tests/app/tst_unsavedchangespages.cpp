@@ -70,7 +70,10 @@ void fillLines(SettingsDesktop &d)
     ObjectDataBase *db = d.db();
     ObjectDataBase::SPN spn = DiffProjects::signal(QStringLiteral("Mode"), 0, 8);
     spn.spnnumber = 899;
-    QVERIFY(db->addPGN(1, 61444, DiffProjects::group(QStringLiteral("EEC1"), Transmit, 100)));
+    // The group counts its one SPN, as the open of the saved file finds it.
+    ObjectDataBase::PGN eec1 = DiffProjects::group(QStringLiteral("EEC1"), Transmit, 100);
+    eec1.mappingcount = 1;
+    QVERIFY(db->addPGN(1, 61444, eec1));
     QVERIFY(db->addSPN(1, 61444, Transmit, 899, spn));
     ObjectDataBase::CANID status = DiffProjects::message(QStringLiteral("Status"), Transmit, 100);
     status.id = 0x181;
@@ -314,12 +317,14 @@ void TestUnsavedChangesPages::editAsksUntilSaved_data()
     // none and the question names the write as one change.
     QTest::addColumn<int>("listed");
     const QList<Edit> all = edits();
-    QTest::newRow("Project Diff delete on line 40") << all.at(0) << 0;
-    QTest::newRow("parameter-group import into line 1") << all.at(1) << 0;
-    QTest::newRow("CAN identifier import into line 2") << all.at(2) << 0;
-    QTest::newRow("PGN cycle time") << all.at(3) << 0;
-    QTest::newRow("SPN variable") << all.at(4) << 0;
-    QTest::newRow("CAN-ID cycle time") << all.at(5) << 0;
+    // The comparison covers every line, the shown one or not: the object
+    // and its sub-index, a group and its SPN, a message and its element.
+    QTest::newRow("Project Diff delete on line 40") << all.at(0) << 2;
+    QTest::newRow("parameter-group import into line 1") << all.at(1) << 2;
+    QTest::newRow("CAN identifier import into line 2") << all.at(2) << 2;
+    QTest::newRow("PGN cycle time") << all.at(3) << 1;
+    QTest::newRow("SPN variable") << all.at(4) << 2;
+    QTest::newRow("CAN-ID cycle time") << all.at(5) << 1;
     QTest::newRow("UDS service") << all.at(6) << 0;
     QTest::newRow("J1939 Configuration start address") << all.at(7) << 1;
     QTest::newRow("CANopen Stack Settings node-ID") << all.at(8) << 1;
