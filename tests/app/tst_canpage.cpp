@@ -21,13 +21,15 @@ namespace {
 constexpr quint8 TX = 0x55;
 constexpr quint8 RX = 0x77;
 
-Prompt::Message unsavedQuestion()
+// The question for edits that the comparison lists: a group or message
+// edit counts 1, a signal edit 2 (the signal and its group or message).
+Prompt::Message unsavedQuestion(int listed = 1)
 {
     return ScriptedPrompt::box(QMessageBox::Question,
-                               QStringLiteral("The current project contains 1 unsaved modifications."),
+                               QStringLiteral("The current project contains %1 unsaved modifications.").arg(listed),
                                QStringLiteral("Do you want to save your changes?"),
                                QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel,
-                               QMessageBox::Save);
+                               QMessageBox::Save, {QStringLiteral("Show Details")});
 }
 
 void addRawCanLine(ObjectDataBase *db, quint8 line)
@@ -204,7 +206,7 @@ private slots:
             QVERIFY(d.desktop.db()->getCANIDData(1, 0x181, TX, c));
             QCOMPARE(c.cycletime_ms, quint16(250));
         }
-        d.prompt.message(unsavedQuestion(), QMessageBox::Cancel);
+        d.prompt.message(unsavedQuestion(signalEdit ? 2 : 1), QMessageBox::Cancel);
         d.desktop.action("actionNew_Project")->trigger();
         Desktop::settle();
         QCOMPARE(d.prompt.pending(), 0);
