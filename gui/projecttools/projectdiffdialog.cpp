@@ -243,11 +243,14 @@ bool ProjectDiffDialog::openSpecificProject(QString path)
     beginRun();
     // Every line is compared, so that the count covers the whole project
     // whatever line the window shows; the dialog then shows the first line
-    // that differs. The settings are counted once.
+    // that differs (the first line when none does). The lines are compared
+    // from the last to the first, so that the trees of the line to show are
+    // mostly those of the last comparison and need not be built again. The
+    // settings are counted once.
     mCurrentLine = 0;
     updateLineSelector();
     QList<quint8> lines;
-    for (int i = 0; i < ui->comboBox->count(); ++i)
+    for (int i = ui->comboBox->count() - 1; i >= 0; --i)
         lines << quint8(ui->comboBox->itemData(i).toUInt());
     mDifferenceCount = 0;
     checkJ1939Settings();
@@ -258,12 +261,14 @@ bool ProjectDiffDialog::openSpecificProject(QString path)
         mCurrentLine = line;
         const int differences = lineDifferences() - j1939Settings;
         total += differences;
-        if (differences > 0 && shown < 0)
+        if (differences > 0)
             shown = line;
     }
-    mCurrentLine = shown >= 0 ? quint8(shown) : quint8(lines.value(0, 0));
+    const quint8 compared = mCurrentLine;
+    mCurrentLine = shown >= 0 ? quint8(shown) : quint8(lines.isEmpty() ? 0 : lines.last());
     updateLineSelector();
-    lineDifferences();
+    if (mCurrentLine != compared || lines.isEmpty())
+        lineDifferences();
     mDifferenceCount = 0;
     checkForGeneralSettingsDifferences();
     mDifferenceCount += total + j1939Settings;

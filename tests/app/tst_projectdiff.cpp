@@ -608,6 +608,9 @@ void TestProjectDiff::questionCountsOne_data()
         desktop.action("actionSave_Project")->trigger();
         Desktop::settle();
         QVERIFY(!desktop.modified());
+        // Back on line 0, line 1 is edited.
+        desktop.choose(0);
+        Desktop::settle();
         pgn.cycletime_ms = 250;
         QVERIFY(db->addPGN(1, 0xFEF1, pgn));
     }) << true;
@@ -638,6 +641,13 @@ void TestProjectDiff::questionCountsOne()
     Desktop::settle();
     QCOMPARE(prompt.pending(), 0);
     QCOMPARE(desktop.status()->text(), mPathA);
+    // The details show the line that differs, not the line shown.
+    if (details) {
+        QCOMPARE(desktop.shownLine(), 0);
+        auto *diff = desktop.window()->findChild<ProjectDiffDialog *>();
+        QVERIFY(diff);
+        QCOMPARE(int(diff->currentLine()), 1);
+    }
 }
 
 void TestProjectDiff::quitOffersDetails_data()
