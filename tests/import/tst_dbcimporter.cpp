@@ -123,6 +123,10 @@ void tst_DBCImporter::groups_data()
                + "BA_ \"SPN\" SG_ 256 Sig 300;\nCM_ SG_ 256 Sig \"Muxed\";\n"
         << QStringList{"1 M 0 0 5  | 0:0:Sel M:5:2:selm:0:0: 300:1:Sig m1:6:2:sigm1:0:0:Muxed "
                        "1:2:Other m2:5:2:otherm2:0:0: 2:3:Dummy:5:0::0:0:Dummy Entry 3:4:Tail:5:2:tail:0:0:"};
+    QTest::newRow("colons glued to names and marks")
+        << "BO_ 256 M: 8 X\n SG_ Sel M: 0|8@1+ (1,0) [0|0] \"\" X\n SG_ Sig m0: 8|8@1+ (1,0) [0|0] \"\" X\n"
+           " SG_ P: 16|8@1+ (1,0) [0|0] \"\" X\nBA_ \"SPN\" SG_ 256 Sig 300;\n"
+        << QStringList{"1 M 0 0 3  | 0:0:Sel M:5:2:selm:0:0: 300:1:Sig m0:5:2:sigm0:0:0: 1:2:P:5:2:p:0:0:"};
     QTest::newRow("BO_ right after signal lines opens its own block")
         << "BO_ 256 M: 8 X\n" + sig("A", 0, 8) + "BO_ 512 N: 8 X\n" + sig("B", 0, 8)
         << QStringList{"1 M 0 0 1  | 0:0:A:5:2:a:0:0:", "2 N 0 0 1  | 0:0:B:5:2:b:0:0:"};
