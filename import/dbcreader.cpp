@@ -434,6 +434,10 @@ QString DbcImportNotes::text(const QString &fileName) const
         QT_TRANSLATE_NOOP("DbcImportNotes",
                           "%1 signal(s) have a width that no J1939 data type takes and were imported "
                           "without a data type: %2."),
+        QT_TRANSLATE_NOOP("DbcImportNotes",
+                          "%1 signal(s) start at bit 256 or later, beyond what an element's position holds "
+                          "(0 to 255); they and the paddings in front of them were stored with the start bit "
+                          "modulo 256, so their positions repeat those of other elements: %2."),
     };
     QStringList lines;
     lines << QCoreApplication::translate("DbcImportNotes", "Not everything in \"%1\" could be imported as written:")

@@ -118,8 +118,9 @@ private:
 // What a run could not take as written, told once at its end: lines that
 // could not be read, signals outside a message block, messages without a
 // valid CAN identifier, overlapping signals, groups cut at 256 entries,
-// big-endian signals, parameter groups that several messages bring and
-// signals whose width no J1939 data type takes.
+// big-endian signals, parameter groups that several messages bring,
+// signals whose width no J1939 data type takes and signals that start
+// beyond the bits a stored element position holds.
 class DbcImportNotes
 {
 public:
@@ -132,6 +133,7 @@ public:
         BigEndian,
         SeveralMessages,
         UntypedSignals,
+        PositionsCut,
         KindCount
     };
 
