@@ -13,7 +13,9 @@
 // and tabs outside double quotes; a quoted text (with \" inside) is one
 // token, quotes included. A ";" that ends the statement is not part of its
 // last token. Each kind is recognised by its first tokens, so indentation
-// and the number of blanks do not matter.
+// and the number of blanks do not matter. The colon of an SG_ line may also
+// touch the signal's name, its multiplexer mark or its position token
+// ("SG_ Name: 0|8@1+", "SG_ Name m0: 8|2@1+", "SG_ Name :0|8@1+").
 //
 // Lines beginning with "#" are skipped. The header lines (VERSION, NS_ with
 // its indented list, BS_, BU_), value tables, attribute definitions,
