@@ -1,5 +1,6 @@
 #include "dbcimporter.h"
 
+#include "cohelper.h"
 #include "edsparser.h"
 
 #include <QDebug>
@@ -29,6 +30,13 @@ QString bareSignalName(const QString &name)
 QString pgnText(quint32 pgn)
 {
     return QStringLiteral("0x") + QString::number(pgn, 16).toUpper().rightJustified(4, QLatin1Char('0'));
+}
+
+// Whether the data type gives an SPN its width; the others take it from
+// their bit size.
+bool hasFixedWidth(quint16 datatype)
+{
+    return COHelper::getDataLengthBits(CAN::CANopenDataType(datatype)) != 0;
 }
 
 quint32 toDecimal(const QString &text)
@@ -207,6 +215,11 @@ ObjectDataBase::SPN DBCImporter::dummySPN(quint32 pgn, quint16 bits, quint32 pos
     dummy.direction = kTransmit;
     dummy.spnnumber = takeSpnNumber(pgn, 0, false);
     dummy.implementation = 0;
+    // A gap that no fixed-width data type holds (55 bits, or more than 64)
+    // keeps its width as bit size, so that the signals after it stay at
+    // their bits.
+    if (!hasFixedWidth(dummy.datatype))
+        dummy.bitsize = bits;
     return dummy;
 }
 
@@ -271,6 +284,10 @@ void DBCImporter::addBlock(const Block &block)
         spn.implementation = a.hasImplementation ? a.implementation : 2;
         spn.varname = a.hasVariableName ? a.variableName : proposeVarname(pgn, line.name);
         spn.bitsize = quint16(a.bitSize);
+        // A width that no fixed-width data type has is kept as the SPN's bit
+        // size, as for a dummy SPN.
+        if (spn.bitsize == 0 && spn.datatype != CAN::VIS_STRING_ASTERIKS && !hasFixedWidth(spn.datatype))
+            spn.bitsize = line.bitLength;
         group.spns.append(spn);
         position = qMax<quint64>(position, quint64(line.startBit) + line.bitLength);
         if (line.bigEndian)

@@ -5,7 +5,9 @@
 // parameter group of the active line, every signal an SPN of it. Gaps in
 // front of a signal are filled with dummy SPNs, so that the SPNs, in the
 // order of their positions, cover the data from bit 0 to the end of the last
-// signal; an overlapping signal gets none.
+// signal; an overlapping signal gets none. A dummy SPN keeps the gap's width
+// as its bit size, so that a DBC file written from the group has every
+// signal at the bit it was read from.
 //
 // A message block is a BO_ line with the lines that follow it up to a blank
 // line or the next BO_ line. The PGN is bits 8 to 25 of the identifier (a
@@ -22,8 +24,8 @@
 // name such groups. A message whose identifier is wider than 29 bits (bit 31
 // being the file's extended-frame mark) is not imported, nor is what its
 // attribute and comment lines say; the notes name it. A signal whose width
-// no J1939 data type takes is imported without a data type and named in
-// the notes with its width.
+// no J1939 data type takes is imported without a data type, its width kept
+// as bit size, and named in the notes with its width.
 //
 // SPN numbers: a signal keeps the number its SPN attribute gives, and dummy
 // SPNs and signals without a number take the lowest numbers that neither

@@ -266,26 +266,48 @@ bool DbcLineReader::classify(Statement &statement)
 
 bool DbcLineReader::readSignal(Statement &statement)
 {
+    // The colon after the name (or after the multiplexer mark) is a token of
+    // its own, or touches the text in front of it or behind it:
+    // "Name : 0|8@1+", "Name: 0|8@1+", "Name m0: 0|8@1+", "Name :0|8@1+".
+    // It comes after at most two pieces, the name and the mark.
     const int count = mTokens.size();
-    if (count < 3)
-        return false;
-    DbcSignal &signal = statement.signal;
-    int p = 3;
-    if (mTokens.at(2) == QLatin1String(":")) {
-        signal.name = mTokens.at(1).toString();
-    } else if (count > 3 && mTokens.at(3) == QLatin1String(":")) {
-        // A multiplexer mark (M, m3, m3M) joins the name after one blank.
-        signal.name = mTokens.at(1) + QLatin1Char(' ') + mTokens.at(2);
-        p = 4;
-    } else {
-        return false;
+    int colonToken = -1;
+    int colonAt = -1;
+    for (int i = 1; i < count && i <= 3 && colonToken < 0; ++i) {
+        colonAt = mTokens.at(i).indexOf(QLatin1Char(':'));
+        if (colonAt >= 0)
+            colonToken = i;
     }
-    if (count < p + 4 || !parsePosition(mTokens.at(p), signal))
+    if (colonToken < 0)
+        return false;
+    const QStringRef colon = mTokens.at(colonToken);
+    QStringRef head[3];
+    int heads = 0;
+    for (int i = 1; i < colonToken; ++i)
+        head[heads++] = mTokens.at(i);
+    if (colonAt > 0)
+        head[heads++] = colon.left(colonAt);
+    if (heads == 0 || heads > 2)
+        return false;
+    // The fields behind the colon: position, scaling, range and unit.
+    QStringRef field[4];
+    int fields = 0;
+    if (colonAt + 1 < colon.size())
+        field[fields++] = colon.mid(colonAt + 1);
+    for (int i = colonToken + 1; i < count && fields < 4; ++i)
+        field[fields++] = mTokens.at(i);
+    if (fields < 4)
         return false;
 
-    const QStringRef scaling = mTokens.at(p + 1);
+    DbcSignal &signal = statement.signal;
+    // A multiplexer mark (M, m3, m3M) joins the name after one blank.
+    signal.name = heads == 1 ? head[0].toString() : head[0] + QLatin1Char(' ') + head[1];
+    if (!parsePosition(field[0], signal))
+        return false;
+
+    const QStringRef scaling = field[1];
     const int comma = scaling.indexOf(QLatin1Char(','));
-    const QStringRef range = mTokens.at(p + 2);
+    const QStringRef range = field[2];
     const int bar = range.indexOf(QLatin1Char('|'));
     if (comma < 0 || bar < 0)
         return false;
@@ -298,7 +320,7 @@ bool DbcLineReader::readSignal(Statement &statement)
     QStringRef maximum = range.mid(bar + 1);
     maximum.chop(1);
     signal.maximum = toReal(maximum);
-    signal.unit = mTokens.at(p + 3).toString();
+    signal.unit = field[3].toString();
     signal.dataType = BaseDataImporter::getDataTypeFromBitLength(signal.bitLength, signal.isSigned);
     statement.name = signal.name;
     statement.kind = Signal;
@@ -412,6 +434,10 @@ QString DbcImportNotes::text(const QString &fileName) const
         QT_TRANSLATE_NOOP("DbcImportNotes",
                           "%1 signal(s) have a width that no J1939 data type takes and were imported "
                           "without a data type: %2."),
+        QT_TRANSLATE_NOOP("DbcImportNotes",
+                          "%1 signal(s) start at bit 256 or later, beyond what an element's position holds "
+                          "(0 to 255); they and the paddings in front of them were stored with the start bit "
+                          "modulo 256, so their positions repeat those of other elements: %2."),
     };
     QStringList lines;
     lines << QCoreApplication::translate("DbcImportNotes", "Not everything in \"%1\" could be imported as written:")

@@ -13,7 +13,9 @@
 // and tabs outside double quotes; a quoted text (with \" inside) is one
 // token, quotes included. A ";" that ends the statement is not part of its
 // last token. Each kind is recognised by its first tokens, so indentation
-// and the number of blanks do not matter.
+// and the number of blanks do not matter. The colon of an SG_ line may also
+// touch the signal's name, its multiplexer mark or its position token
+// ("SG_ Name: 0|8@1+", "SG_ Name m0: 8|2@1+", "SG_ Name :0|8@1+").
 //
 // Lines beginning with "#" are skipped. The header lines (VERSION, NS_ with
 // its indented list, BS_, BU_), value tables, attribute definitions,
@@ -118,8 +120,9 @@ private:
 // What a run could not take as written, told once at its end: lines that
 // could not be read, signals outside a message block, messages without a
 // valid CAN identifier, overlapping signals, groups cut at 256 entries,
-// big-endian signals, parameter groups that several messages bring and
-// signals whose width no J1939 data type takes.
+// big-endian signals, parameter groups that several messages bring,
+// signals whose width no J1939 data type takes and signals that start
+// beyond the bits a stored element position holds.
 class DbcImportNotes
 {
 public:
@@ -132,6 +135,7 @@ public:
         BigEndian,
         SeveralMessages,
         UntypedSignals,
+        PositionsCut,
         KindCount
     };
 

@@ -59,6 +59,10 @@ void RawCanDBCImporter::addCANIdFromSignal(quint32 id)
         ObjectDataBase::DataElement element;
         element.pos = quint8(signal.startBit);
         element.direction = directionFilter;
+        // The stored position has 8 bits: a start in a long CAN FD frame
+        // does not fit and is named.
+        if (signal.startBit > 0xFF)
+            mNotes.add(DbcImportNotes::PositionsCut, tr("%1.%2 (bit %3)").arg(name, signal.name).arg(signal.startBit));
         if (signal.startBit > position) {
             const quint16 gap = quint16(qMin<quint64>(signal.startBit - position, 0xFFFF));
             ObjectDataBase::DataElement padding = element;

@@ -7,7 +7,9 @@
 // elements, in the order of their numbers, cover the data from bit 0 to the
 // end of the last signal; an overlapping signal (a start below the end
 // reached, as multiplexed signals have) gets no padding. Elements are
-// numbered 0 to n-1 and the identifier's mapping count is n.
+// numbered 0 to n-1 and the identifier's mapping count is n. An element's
+// position is the low 8 bits of its start bit; the notes name the signals
+// of long CAN FD frames that start at bit 256 or later.
 //
 // Identifiers: the DBC's extended-frame mark (bit 31) is removed; the stored
 // identifier carries the flag 0x20000000 when the mark was set or the

@@ -249,27 +249,56 @@ void DBCGenerator::setAttribute(KvaDbSigHandle signal, KvaDbDefHandle definition
         check(kvaDbSetAttributeValueInt(attribute, value), "kvaDbSetAttributeValueInt");
 }
 
+int DBCGenerator::spnLength(const ObjectDataBase::SPN &record)
+{
+    if (record.datatype == StringWithoutLength || record.datatype == CAN::OCTET_STRING)
+        return record.bitsize;
+    // A width that no fixed-width type holds (a 55-bit gap, say) is the
+    // SPN's bit size.
+    const int width = int(COHelper::getDataLengthBits(CAN::CANopenDataType(record.datatype)) & 0xFF);
+    return width != 0 ? width : record.bitsize;
+}
+
 int DBCGenerator::addSignals(KvaDbMsgHandle message, quint32 pgn, quint8 direction)
 {
-    quint16 startBit = 0;
+    // Each signal starts where the entries before it end, so an entry of
+    // unknown width leaves the start bits of the signals after it unknown:
+    // they are written as if it took no bits, and a hint names them.
+    int startBit = 0;
     int covered = 0;
     QSet<QString> names;
+    quint32 unknownWidth = 0;
+    bool widthUnknown = false;
+    QStringList unplaced;
     for (quint32 spn : database->getSPNs(activeLine, pgn, direction)) {
         ObjectDataBase::SPN record;
         if (!database->getSPNData(activeLine, pgn, direction, spn, record))
             continue;
-        int length = (record.datatype == StringWithoutLength || record.datatype == CAN::OCTET_STRING)
-            ? record.bitsize
-            : int(COHelper::getDataLengthBits(record.datatype) & 0xFF);
+        int length = spnLength(record);
         // Fill entries ("Dummy") are gaps, not signals.
-        if (record.name.contains(QLatin1String("dummy"), Qt::CaseInsensitive)) {
-            startBit = quint16(startBit + length);
+        const bool gap = record.name.contains(QLatin1String("dummy"), Qt::CaseInsensitive);
+        if (length == 0 && !widthUnknown) {
+            widthUnknown = true;
+            unknownWidth = spn;
+        }
+        if (gap) {
+            startBit += length;
             continue;
         }
         if (record.datatype == StringWithoutLength)
             length = 8;
         if (length == 0) {
             addHint(tr("SPN %1 of PGN %2 has no bit length; it is left out of the DBC file.").arg(spn).arg(pgn));
+            continue;
+        }
+        if (startBit + length > KVADB_MAX_DLC * 8) {
+            addHint(tr("SPN %1 of PGN %2 would end at bit %3, beyond the longest message of %4 bytes; it is left "
+                       "out of the DBC file.")
+                        .arg(spn)
+                        .arg(pgn)
+                        .arg(startBit + length)
+                        .arg(KVADB_MAX_DLC));
+            startBit += length;
             continue;
         }
         KvaDbSigHandle signal = nullptr;
@@ -281,6 +310,8 @@ int DBCGenerator::addSignals(KvaDbMsgHandle message, quint32 pgn, quint8 directi
         while (names.contains(name))
             name += QStringLiteral("_%1").arg(spn);
         names.insert(name);
+        if (widthUnknown)
+            unplaced << name;
         check(kvaDbSetSignalName(signal, name.toUtf8().constData()), "kvaDbSetSignalName");
         check(kvaDbSetSignalValueSize(signal, startBit, length), "kvaDbSetSignalValueSize");
         if (record.datatype == StringWithoutLength)
@@ -302,8 +333,14 @@ int DBCGenerator::addSignals(KvaDbMsgHandle message, quint32 pgn, quint8 directi
             }
         }
         covered = qMax(covered, startBit + length);
-        startBit = quint16(startBit + length);
+        startBit += length;
     }
+    if (!unplaced.isEmpty())
+        addHint(tr("PGN %1: SPN %2 has no bit length, so the start bits of the signals after it are not known; "
+                   "they are written as if it took no bits: %3.")
+                    .arg(pgn)
+                    .arg(unknownWidth)
+                    .arg(unplaced.join(QLatin1String(", "))));
     return covered;
 }
 

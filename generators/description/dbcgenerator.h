@@ -63,6 +63,10 @@ private:
     bool createTavrinBitsizeAttribute();
 
     void addMessages(quint8 direction, quint8 address, QSet<QString> &messageNames);
+    // The bits an SPN takes in the message: the stored bit size for texts
+    // without a length, octet strings and widths that no fixed-width type
+    // holds, else its data type's width; 0 when neither is known.
+    static int spnLength(const ObjectDataBase::SPN &record);
     // The signals of one message; returns the bits they cover.
     int addSignals(KvaDbMsgHandle message, quint32 pgn, quint8 direction);
     void setAttribute(KvaDbMsgHandle message, KvaDbDefHandle definition, int value);

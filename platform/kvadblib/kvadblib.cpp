@@ -72,7 +72,7 @@ struct KvaDbDatabase
 
 namespace {
 
-const int MaxDlc = 1785; // the longest message a J1939 transport carries
+const int MaxDlc = KVADB_MAX_DLC;
 const int MaxBits = MaxDlc * 8;
 
 enum class Kind { Database, Message, Signal, Definition, Attribute };

@@ -44,6 +44,10 @@ enum {
     KVADB_TYPE_STRING = 5
 };
 
+// The longest message, in bytes, that kvaDbSetMsgDlc takes (what a J1939
+// transport carries); a signal must end within its bits.
+#define KVADB_MAX_DLC 1785
+
 // Flag of kvaDbSetMsgId: the identifier is an extended (29-bit) one.
 #define KVADB_EXTENDED_ID 0x80000000u
 

@@ -81,6 +81,12 @@ void tst_DBCImporter::groups_data()
         << QStringList{"1 M 0 0 3  | 190:0:A:5:2:a:0:0: 0:1:Dummy:5:0::0:0:Dummy Entry 1:2:B:5:2:b:0:0:"};
     QTest::newRow("first signal at bit 8")
         << "BO_ 256 M: 8 X\n" + sig("A", 8, 16) << QStringList{"1 M 0 0 2  | 0:0:Dummy:5:0::0:0:Dummy Entry 1:1:A:6:2:a:0:0:"};
+    // Gaps that no fixed-width type holds keep their widths as bit sizes;
+    // positions are entry numbers, so a signal far in a long frame has one.
+    QTest::newRow("gaps of 55 and of 236 bits, a signal at bit 300")
+        << "BO_ 256 M: 64 X\n" + sig("A", 0, 8) + sig("B", 63, 1) + sig("C", 300, 16)
+        << QStringList{"1 M 0 0 5  | 0:0:A:5:2:a:0:0: 1:1:Dummy:0:0::55:0:Dummy Entry 2:2:B:1:2:b:0:0: "
+                       "3:3:Dummy:10:0::236:0:Dummy Entry 4:4:C:6:2:c:0:0:"};
     QTest::newRow("dummy SPNs and unnumbered signals leave the file's numbers")
         << "BO_ 256 M: 8 X\n" + sig("A", 8, 8) + sig("B", 16, 8) + "BA_ \"SPN\" SG_ 256 B 1;\n"
         << QStringList{"1 M 0 0 3  | 0:0:Dummy:5:0::0:0:Dummy Entry 2:1:A:5:2:a:0:0: 1:2:B:5:2:b:0:0:"};
@@ -123,6 +129,10 @@ void tst_DBCImporter::groups_data()
                + "BA_ \"SPN\" SG_ 256 Sig 300;\nCM_ SG_ 256 Sig \"Muxed\";\n"
         << QStringList{"1 M 0 0 5  | 0:0:Sel M:5:2:selm:0:0: 300:1:Sig m1:6:2:sigm1:0:0:Muxed "
                        "1:2:Other m2:5:2:otherm2:0:0: 2:3:Dummy:5:0::0:0:Dummy Entry 3:4:Tail:5:2:tail:0:0:"};
+    QTest::newRow("colons glued to names and marks")
+        << "BO_ 256 M: 8 X\n SG_ Sel M: 0|8@1+ (1,0) [0|0] \"\" X\n SG_ Sig m0: 8|8@1+ (1,0) [0|0] \"\" X\n"
+           " SG_ P: 16|8@1+ (1,0) [0|0] \"\" X\nBA_ \"SPN\" SG_ 256 Sig 300;\n"
+        << QStringList{"1 M 0 0 3  | 0:0:Sel M:5:2:selm:0:0: 300:1:Sig m0:5:2:sigm0:0:0: 1:2:P:5:2:p:0:0:"};
     QTest::newRow("BO_ right after signal lines opens its own block")
         << "BO_ 256 M: 8 X\n" + sig("A", 0, 8) + "BO_ 512 N: 8 X\n" + sig("B", 0, 8)
         << QStringList{"1 M 0 0 1  | 0:0:A:5:2:a:0:0:", "2 N 0 0 1  | 0:0:B:5:2:b:0:0:"};
@@ -182,12 +192,12 @@ void tst_DBCImporter::notes_data()
         << QStringList{"f004 EEC1 3 0 2  | 0:0:Dummy:22:0::0:0:Dummy Entry 190:1:EngineSpeed:6:2:enginespeed:0:0:"}
         << QStringList{"1 message(s) have no valid CAN identifier and were not imported: Wide."};
 
-    // A text (SigType 8) needs no width of its own.
+    // A text (SigType 8) needs no width of its own; the others keep theirs as bit size.
     QTest::newRow("widths without a data type")
         << "BO_ 256 M: 8 X\n" + sig("Nine", 0, 9) + sig("Byte", 9, 8) + sig("Odd", 17, 33) + sig("Text", 50, 14)
                + sig("Last", 64, 63) + "BA_ \"SigType\" SG_ 256 Text 8;\n"
-        << QStringList{"1 M 0 0 5  | 0:0:Nine:0:2:nine:0:0: 1:1:Byte:5:2:byte:0:0: 2:2:Odd:0:2:odd:0:0: "
-                       "3:3:Text:121:2:text:0:0: 4:4:Last:0:2:last:0:0:"}
+        << QStringList{"1 M 0 0 5  | 0:0:Nine:0:2:nine:9:0: 1:1:Byte:5:2:byte:0:0: 2:2:Odd:0:2:odd:33:0: "
+                       "3:3:Text:121:2:text:0:0: 4:4:Last:0:2:last:63:0:"}
         << QStringList{"3 signal(s) have a width that no J1939 data type takes and were imported without a data "
                        "type: M.Nine (9 bits), M.Odd (33 bits), M.Last (63 bits)."};
 }

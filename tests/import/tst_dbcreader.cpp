@@ -54,6 +54,8 @@ class tst_DbcReader : public QObject
 private slots:
     void kinds_data();
     void kinds();
+    void signalColonSpellings_data();
+    void signalColonSpellings();
     void cutStatementsAreSkipped_data();
     void cutStatementsAreSkipped();
     void headerAndIgnoredKinds();
@@ -130,6 +132,58 @@ void tst_DbcReader::kinds()
     QCOMPARE(list[0].line, 1);
 }
 
+// The colon after a signal's name or multiplexer mark may stand alone or
+// touch its neighbours; every spelling reads as the independent DBC readers
+// read it.
+void tst_DbcReader::signalColonSpellings_data()
+{
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<QString>("signal");
+
+    QTest::newRow("spaced") << "SG_ Speed : 0|16@1+ (0.1,0) [0|6553.5] \"km/h\" X"
+                            << "Speed 0|16 (0.1,0) [0|6553.5] \"km/h\" type 6";
+    QTest::newRow("glued to the name") << "SG_ P: 0|8@1+ (1,0) [0|0] \"\" X" << "P 0|8 (1,0) [0|0] \"\" type 5";
+    QTest::newRow("glued to the name, signed") << " SG_ Temp: 8|8@1- (0.5,-40) [-40|87.5] \"C\" X"
+                                               << "Temp 8|8 (0.5,-40) [-40|87.5] \"C\" type 2";
+    QTest::newRow("glued to the position") << "SG_ Speed :0|16@1+ (1,0) [0|0] \"\" X"
+                                           << "Speed 0|16 (1,0) [0|0] \"\" type 6";
+    QTest::newRow("glued on both sides") << "SG_ Speed:0|16@1+ (1,0) [0|0] \"\" X"
+                                         << "Speed 0|16 (1,0) [0|0] \"\" type 6";
+    QTest::newRow("mark spaced") << "SG_ Mode m2 : 8|8@1- (1,0) [-128|127] \"\" X"
+                                 << "Mode m2 8|8 (1,0) [-128|127] \"\" type 2";
+    QTest::newRow("glued to a mark") << "SG_ SwitchStatus2 m0: 8|2@1+ (1,0) [0|3] \"\" X"
+                                     << "SwitchStatus2 m0 8|2 (1,0) [0|3] \"\" type 100";
+    QTest::newRow("glued to the multiplexer") << "SG_ Sel M: 0|8@1+ (1,0) [0|0] \"\" X"
+                                              << "Sel M 0|8 (1,0) [0|0] \"\" type 5";
+    QTest::newRow("glued to a multiplexed multiplexer") << "\tSG_ Sub m3M: 16|4@1+ (1,0) [0|15] \"\" X"
+                                                         << "Sub m3M 16|4 (1,0) [0|15] \"\" type 102";
+    QTest::newRow("mark glued to the position") << "SG_ Mode m1 :8|8@1+ (1,0) [0|0] \"\" X"
+                                                << "Mode m1 8|8 (1,0) [0|0] \"\" type 5";
+}
+
+void tst_DbcReader::signalColonSpellings()
+{
+    QFETCH(QString, line);
+    QFETCH(QString, signal);
+
+    const QList<Reader::Statement> list = statementsOf(line);
+    QCOMPARE(list.size(), 1);
+    QCOMPARE(list[0].kind, Reader::Signal);
+    const DbcSignal &s = list[0].signal;
+    QCOMPARE(list[0].name, s.name);
+    QCOMPARE(QStringLiteral("%1 %2|%3 (%4,%5) [%6|%7] %8 type %9")
+                 .arg(s.name)
+                 .arg(s.startBit)
+                 .arg(s.bitLength)
+                 .arg(s.factor)
+                 .arg(s.offset)
+                 .arg(s.minimum)
+                 .arg(s.maximum)
+                 .arg(s.unit)
+                 .arg(s.dataType),
+             signal);
+}
+
 // A statement that ends before a token its kind uses, or whose tokens lack
 // their separators, is skipped as a whole.
 void tst_DbcReader::cutStatementsAreSkipped_data()
@@ -172,6 +226,10 @@ void tst_DbcReader::cutStatementsAreSkipped_data()
     QTest::newRow("scaling without ,") << "SG_ S : 0|16@1+ (1;0) [0|0] \"\" X" << Reader::Signal;
     QTest::newRow("range without |") << "SG_ S : 0|16@1+ (1,0) [0,0] \"\" X" << Reader::Signal;
     QTest::newRow("no colon after a mark") << "SG_ S m1 0|16@1+ (1,0) [0|0] \"\" X" << Reader::Signal;
+    QTest::newRow("no colon at all") << "SG_ S 0|16@1+ (1,0) [0|0] \"a:b\" X" << Reader::Signal;
+    QTest::newRow("three pieces before the colon") << "SG_ S m1 x: 0|16@1+ (1,0) [0|0] \"\" X" << Reader::Signal;
+    QTest::newRow("no name before the colon") << "SG_ : 0|16@1+ (1,0) [0|0] \"\" X" << Reader::Signal;
+    QTest::newRow("glued colon, unit missing") << "SG_ S: 0|16@1+ (1,0) [0|0]" << Reader::Signal;
     QTest::newRow("identifier no number") << "BO_ Door 256: 8 Body" << Reader::Message;
     QTest::newRow("identifier above 32 bits") << "BO_ 4294967296 Big: 8 Body" << Reader::Message;
     QTest::newRow("attribute identifier no number") << "BA_ \"SPN\" SG_ x Sig 190;" << Reader::SpnNumber;

@@ -74,10 +74,22 @@ void tst_RawCanDBCImporter::elements_data()
            "3:padding:40:8:5:0:dummy8 4:Tail:40:8:5:2:tail"
         << "Signals that overlap an earlier signal were imported without padding in 1 message(s): M.";
     // A CAN FD frame: the gap up to bit 300 is one padding of 292 bits; the
-    // stored position keeps its low 8 bits.
+    // stored position keeps its low 8 bits, the same as an element at bit 44
+    // has, and the notes say so.
     QTest::newRow("signal at bit 300")
         << " SG_ A : 0|8@1+ (1,0) [0|0] \"\" X\n SG_ Far : 300|16@1+ (1,0) [0|0] \"\" X\n"
-        << "100 M 0 55 3 | 0:A:0:8:5:2:a 1:padding:44:292:10:0:dummy292 2:Far:44:16:6:2:far" << "";
+        << "100 M 0 55 3 | 0:A:0:8:5:2:a 1:padding:44:292:10:0:dummy292 2:Far:44:16:6:2:far"
+        << "1 signal(s) start at bit 256 or later, beyond what an element's position holds (0 to 255); they and "
+           "the paddings in front of them were stored with the start bit modulo 256, so their positions repeat "
+           "those of other elements: M.Far (bit 300).";
+    QTest::newRow("signals up to bit 255 and from bit 256")
+        << " SG_ Last : 248|8@1+ (1,0) [0|0] \"\" X\n SG_ Next : 256|8@1+ (1,0) [0|0] \"\" X\n"
+           " SG_ Tail : 511|1@1+ (1,0) [0|0] \"\" X\n"
+        << "100 M 0 55 5 | 0:padding:248:248:10:0:dummy248 1:Last:248:8:5:2:last 2:Next:0:8:5:2:next "
+           "3:padding:255:247:10:0:dummy247 4:Tail:255:1:1:2:tail"
+        << "2 signal(s) start at bit 256 or later, beyond what an element's position holds (0 to 255); they and "
+           "the paddings in front of them were stored with the start bit modulo 256, so their positions repeat "
+           "those of other elements: M.Next (bit 256), M.Tail (bit 511).";
     QTest::newRow("big-endian signal")
         << " SG_ Moto : 7|16@0+ (1,0) [0|0] \"\" X\n" << "100 M 0 55 2 | 0:padding:7:7:105:0:dummy7 1:Moto:7:16:6:2:moto"
         << "Big-endian signals were imported with their start bits as written in 1 message(s): M.";

@@ -1,9 +1,14 @@
 // The DBC writer's file read by an independent reader, canmatrix (Debian's
 // python3-canmatrix): messages with their identifiers, names, cycle times
 // and comments, signals with their start bits, lengths, SPN numbers and
-// comments. Skipped where no Python with canmatrix is installed.
+// comments; and a J1939 DBC file with wide gaps imported and written back
+// with every signal at its bit, read by our reader and by canmatrix. The
+// canmatrix parts are skipped where no Python with canmatrix is installed.
 
+#include "../../import/importrunner.h"
+#include "basedbcimporter.h"
 #include "dbcgenerator.h"
+#include "dbcimporter.h"
 #include "objectdatabase.h"
 
 #include <QJsonArray>
@@ -97,6 +102,67 @@ QStringList readBack(const QByteArray &json)
     return out;
 }
 
+// What canmatrix reads of a DBC file, as the JSON of kDumpScript; empty,
+// with the reason in error, when the run fails.
+QByteArray canmatrixRead(const QString &python, const QString &dbc, const QTemporaryDir &dir, QString &error)
+{
+    QFile script(dir.filePath(QStringLiteral("dump.py")));
+    if (!script.open(QIODevice::WriteOnly) || script.write(kDumpScript) < 0) {
+        error = script.errorString();
+        return QByteArray();
+    }
+    script.close();
+    const QString json = dir.filePath(QStringLiteral("read.json"));
+    QProcess reader;
+    reader.setProcessChannelMode(QProcess::MergedChannels);
+    reader.start(python, {script.fileName(), dbc, json});
+    if (!reader.waitForFinished(120000) || reader.exitStatus() != QProcess::NormalExit || reader.exitCode() != 0) {
+        error = QString::fromUtf8(reader.readAll());
+        return QByteArray();
+    }
+    QFile read(json);
+    if (!read.open(QIODevice::ReadOnly)) {
+        error = read.errorString();
+        return QByteArray();
+    }
+    return read.readAll();
+}
+
+// The signals of every message as our reader reads them: "message: signal
+// start|length", in the order of the messages and of the start bits.
+QStringList ourLayout(const QString &dbc)
+{
+    BASEDBCImporter reader;
+    reader.setImportFileName(dbc);
+    QString error;
+    if (!reader.readFile(error))
+        return {error};
+    QStringList out;
+    for (quint32 id : reader.getCanIDs()) {
+        for (const DbcSignal &s : reader.getSignals(id))
+            out << QStringLiteral("%1: %2 %3|%4").arg(reader.getName(id), s.name).arg(s.startBit).arg(s.bitLength);
+    }
+    return out;
+}
+
+// The same of what canmatrix read.
+QStringList canmatrixLayout(const QByteArray &json)
+{
+    QStringList out;
+    for (const QJsonValue &value : QJsonDocument::fromJson(json).array()) {
+        const QJsonObject frame = value.toObject();
+        for (const QJsonValue &s : frame.value(QLatin1String("signals")).toArray()) {
+            const QJsonObject signal = s.toObject();
+            out << QStringLiteral("%1: %2 %3|%4")
+                       .arg(frame.value(QLatin1String("name")).toString(),
+                            signal.value(QLatin1String("name")).toString())
+                       .arg(signal.value(QLatin1String("start")).toInt())
+                       .arg(signal.value(QLatin1String("size")).toInt());
+        }
+    }
+    return out;
+}
+
 } // namespace
 
 class tst_DbcCanmatrix : public QObject
@@ -105,6 +171,7 @@ class tst_DbcCanmatrix : public QObject
 
 private slots:
     void writerFileReadByCanmatrix();
+    void importedGapsWrittenBack();
 };
 
 // Two groups: one with a 4-bit fill entry between its signals and a
@@ -144,25 +211,67 @@ void tst_DbcCanmatrix::writerFileReadByCanmatrix()
         thread->wait();
     QVERIFY2(!writer.getWasError(), qPrintable(writer.getLastErrorString()));
 
-    QFile script(dir.filePath(QStringLiteral("dump.py")));
-    QVERIFY(script.open(QIODevice::WriteOnly));
-    script.write(kDumpScript);
-    script.close();
-    const QString json = dir.filePath(QStringLiteral("read.json"));
-    QProcess reader;
-    reader.setProcessChannelMode(QProcess::MergedChannels);
-    reader.start(python, {script.fileName(), dir.filePath(QStringLiteral("Trip.dbc")), json});
-    QVERIFY(reader.waitForFinished(120000));
-    QVERIFY2(reader.exitStatus() == QProcess::NormalExit && reader.exitCode() == 0, reader.readAll().constData());
-    QFile read(json);
-    QVERIFY(read.open(QIODevice::ReadOnly));
+    QString error;
+    const QByteArray json = canmatrixRead(python, dir.filePath(QStringLiteral("Trip.dbc")), dir, error);
+    QVERIFY2(!json.isEmpty(), qPrintable(error));
 
-    QStringList messages = readBack(read.readAll());
+    QStringList messages = readBack(json);
     QCOMPARE(messages,
              (QStringList{"EEC1 0xcf00480 ext cycle=10 | Electronic engine controller 1\nfirst\nsecond",
                           "  Torque_Mode 0|4 spn=899 | ", "  Engine_Speed 4|16 spn=190 | Actual engine speed",
                           "CCVS 0x18fef180 ext cycle=100 | Cruise control and vehicle speed",
                           "  Wheel_Speed 0|16 spn=84 | Says \"fast\"\nin km/h", "  Parking_Brake 20|2 spn=70 | "}));
+}
+
+// A J1939 file with a 55-bit gap, a signal of 55 bits, gaps of more than
+// 64 bits and signals beyond bit 255: after the import the written file has
+// every signal at the bit and with the length of the original.
+void tst_DbcCanmatrix::importedGapsWrittenBack()
+{
+    const QString original = QStringLiteral(ZVX_TEST_DATA_DIR "/j1939_gaps.dbc");
+    const QStringList layout{"Gaps: Mode 0|8",     "Gaps: Flag 63|1",  "Long: First 0|4", "Long: Wide 4|55",
+                             "Long: After 59|5",   "Long: Far 300|16", "Long: Tail 500|12"};
+    QCOMPARE(ourLayout(original), layout);
+
+    QCoreApplication::setOrganizationName(QStringLiteral("Tavrin"));
+    QSettings().setValue(QStringLiteral("General/implinfo"), 2);
+    ObjectDataBase db;
+    QVERIFY(db.createNewDataBase());
+    QVERIFY(db.setGeneralSettingsValue(QStringLiteral("line0type"), QStringLiteral("2")));
+    DBCImporter importer;
+    importer.setDatabase(&db);
+    importer.setActiveLine(0);
+    importer.setImportFileName(original);
+    const ImportRun run = runImport(importer);
+    QCOMPARE(run.errors.size(), 1);
+    QCOMPARE(run.errors[0].section(QLatin1Char('\n'), 1),
+             QStringLiteral("1 signal(s) have a width that no J1939 data type takes and were imported without a "
+                            "data type: Long.Wide (55 bits)."));
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    DBCGenerator writer;
+    writer.setOutputDirectory(dir.path());
+    writer.setDataBase(&db);
+    writer.setProjectName(QStringLiteral("Gaps"));
+    writer.setActiveLine(0);
+    QVERIFY(writer.checkWritability());
+    QCOMPARE(writer.startGeneration(), AbstractGenerator::Done);
+    writer.wait();
+    if (QThread *thread = writer.getWorkerThread())
+        thread->wait();
+    QVERIFY2(!writer.getWasError(), qPrintable(writer.getLastErrorString()));
+    QCOMPARE(writer.getHints(), QStringList());
+    const QString written = dir.filePath(QStringLiteral("Gaps.dbc"));
+    QCOMPARE(ourLayout(written), layout);
+
+    const QString python = pythonWithCanmatrix();
+    if (python.isEmpty())
+        QSKIP("No Python with canmatrix (python3-canmatrix) is installed: the written file was read by our reader only.");
+    QString error;
+    const QByteArray json = canmatrixRead(python, written, dir, error);
+    QVERIFY2(!json.isEmpty(), qPrintable(error));
+    QCOMPARE(canmatrixLayout(json), layout);
 }
 
 QTEST_GUILESS_MAIN(tst_DbcCanmatrix)

@@ -101,6 +101,8 @@ private slots:
     void dbcIdentifiers();
     void dbcContent();
     void dbcWithoutImplementationInfo();
+    void dbcStartBits_data();
+    void dbcStartBits();
     void dbcFailedWriteKeepsTarget();
     void dbcFolderMissing();
     void dbcLeftoversOfKilledRuns();
@@ -554,12 +556,67 @@ void TestDocWriters::dbcWithoutImplementationInfo()
     DBCGenerator dbc;
     QVERIFY(run(dbc));
     QVERIFY(!dbc.getWasError());
-    QCOMPARE(dbc.getHints(), QStringList{"SPN 400 of PGN 65312 has no bit length; it is left out of the DBC file."});
+    QCOMPARE(dbc.getHints(),
+             (QStringList{"SPN 400 of PGN 65312 has no bit length; it is left out of the DBC file.",
+                          "PGN 65312: SPN 400 has no bit length, so the start bits of the signals after it are not "
+                          "known; they are written as if it took no bits: Count."}));
     const QString text = file("Pump.dbc");
     QVERIFY(text.contains(QLatin1String("Texts: 8 Vector__XXX\n SG_ Count : 0|8@1+")));
     QVERIFY(!text.contains(QLatin1String("tavrin_implementation_type")));
     QVERIFY(!text.contains(QLatin1String("tavrin_variable_name")));
     QVERIFY(text.contains(QLatin1String("BA_DEF_ SG_ \"tavrin_bitsize\" INT 0 5120;\n")));
+}
+
+// Each signal starts where the entries before it end: a fill entry or a
+// signal whose width no fixed-width type holds takes its bit size; an
+// entry of unknown width, or a signal beyond the longest message, is named.
+void TestDocWriters::dbcStartBits_data()
+{
+    QTest::addColumn<QString>("entries"); // name:type:bitsize, SPN numbers 1, 2, ...
+    QTest::addColumn<QStringList>("signalLines");
+    QTest::addColumn<QStringList>("hints");
+
+    QTest::newRow("55-bit fill entry") << "A:5:0 Dummy:0:55 B:1:0" << QStringList{"A : 0|8", "B : 63|1"}
+                                       << QStringList();
+    QTest::newRow("fill entry of more than 64 bits") << "A:5:0 Dummy:10:236 C:6:0"
+                                                     << QStringList{"A : 0|8", "C : 244|16"} << QStringList();
+    QTest::newRow("typed fill entry") << "A:5:0 Dummy:102:0 B:1:0" << QStringList{"A : 0|8", "B : 12|1"}
+                                      << QStringList();
+    QTest::newRow("signals of widths without a type") << "Nine:0:9 Byte:5:0 Odd:0:33"
+                                                      << QStringList{"Nine : 0|9", "Byte : 9|8", "Odd : 17|33"}
+                                                      << QStringList();
+    QTest::newRow("fill entry of unknown width")
+        << "A:5:0 Dummy:0:0 B:1:0 C:5:0" << QStringList{"A : 0|8", "B : 8|1", "C : 9|8"}
+        << QStringList{"PGN 65312: SPN 2 has no bit length, so the start bits of the signals after it are not "
+                       "known; they are written as if it took no bits: B, C."};
+    QTest::newRow("beyond the longest message")
+        << "A:5:0 Dummy:10:14264 Last:1:0 B:5:0" << QStringList{"A : 0|8", "Last : 14272|1"}
+        << QStringList{"SPN 4 of PGN 65312 would end at bit 14281, beyond the longest message of 1785 bytes; it is "
+                       "left out of the DBC file."};
+}
+
+void TestDocWriters::dbcStartBits()
+{
+    QFETCH(QString, entries);
+    QFETCH(QStringList, signalLines);
+    QFETCH(QStringList, hints);
+
+    QList<QPair<quint32, ObjectDataBase::SPN>> spns;
+    for (const QString &entry : entries.split(QLatin1Char(' '))) {
+        const QStringList f = entry.split(QLatin1Char(':'));
+        spns << qMakePair(quint32(spns.size() + 1),
+                          spn(quint8(spns.size()), f[0], quint16(f[1].toUInt()), quint16(f[2].toUInt())));
+    }
+    addPGN(0, 0xFF20, TX, QStringLiteral("Long"), 6, 0, QString(), spns);
+    DBCGenerator dbc;
+    QVERIFY(run(dbc));
+    QVERIFY2(!dbc.getWasError(), qPrintable(dbc.getLastErrorString()));
+    QCOMPARE(dbc.getHints(), hints);
+    QStringList written;
+    static const QRegularExpression sg(QStringLiteral("^ SG_ (\\w+ : \\d+\\|\\d+)@"), QRegularExpression::MultilineOption);
+    for (auto it = sg.globalMatch(file("Pump.dbc")); it.hasNext();)
+        written << it.next().captured(1);
+    QCOMPARE(written, signalLines);
 }
 
 // A final write that fails keeps the previous file and no temporary one.
