@@ -249,6 +249,8 @@ bool QvxMainWindow::runImportJob(const QString &path)
     const bool ok = project.setImportFile(path, true);
     if (!ok)
         qWarning().noquote() << project.lastError();
+    for (const QString &note : project.importNotes())
+        qWarning().noquote() << note;
     pause(500);
     return ok;
 }

@@ -12,6 +12,8 @@
 
 #include "objectdatabase.h"
 
+#include "cohelper.h"
+
 #include <QDebug>
 
 namespace {
@@ -34,18 +36,17 @@ quint32 cNumber(const QString &text)
 quint32 cobId(const QString &text)
 {
     const QString t = text.trimmed();
-    static const QLatin1String prefix("$NODEID");
-    if (t.startsWith(prefix, Qt::CaseInsensitive)) {
-        QString rest = t.mid(prefix.size()).trimmed();
-        if (!rest.startsWith(QLatin1Char('+')))
-            return 0;
+    QString offsetText;
+    if (COHelper::splitNodeIdFormula(t, &offsetText)) {
         bool ok = false;
-        const quint32 offset = rest.mid(1).trimmed().toUInt(&ok, 0);
+        const quint32 offset = offsetText.toUInt(&ok, 0);
         if (!ok)
             return 0;
         // Node ids are 1 and up, so the identifier itself is never 0.
         return offset == 0 ? 1 : offset;
     }
+    if (t.startsWith(QLatin1String("$NODEID"), Qt::CaseInsensitive))
+        return 0;
     return cNumber(t);
 }
 

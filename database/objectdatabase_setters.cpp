@@ -280,11 +280,18 @@ void ObjectDataBase::setGenericCells(const QString &table, quint8 line, const QV
         int metadata;
         int name;
         int description;
+        // The values of a sub-object: string defaults keep every character
+        // (TABs, runs of blanks), as the description files they come from
+        // and go to hold them.
+        int defaultValue;
+        int currentValue;
     };
     static const auto placesOf = [](bool sub) {
         const QStringList &columns = genericColumns(sub);
         return Places{int(columns.indexOf(QStringLiteral("metadata"))), int(columns.indexOf(QStringLiteral("name"))),
-                      int(columns.indexOf(QStringLiteral("description")))};
+                      int(columns.indexOf(QStringLiteral("description"))),
+                      sub ? int(columns.indexOf(QStringLiteral("defaultvalue"))) : -1,
+                      sub ? int(columns.indexOf(QStringLiteral("currentvalue"))) : -1};
     };
     static const Places objectPlaces = placesOf(false);
     static const Places subPlaces = placesOf(true);
@@ -327,7 +334,8 @@ void ObjectDataBase::setGenericCells(const QString &table, quint8 line, const QV
             value.data = cell.plain;
             value.size = cell.size;
         } else {
-            const QString text = cell.value.toString().simplified();
+            const bool keepText = cell.column == places.defaultValue || cell.column == places.currentValue;
+            const QString text = keepText ? cell.value.toString() : cell.value.toString().simplified();
             if (isSubIndex && text.isEmpty())
                 continue;
             value.setText(text);

@@ -114,9 +114,17 @@ bool CliProjectHandler::setImportFile(QString path, bool acceptIcsv)
     connect(importer.get(), qOverload<QString>(&BaseDataImporter::importError), importer.get(),
             [&importError](const QString &error) { importError = error; }, Qt::DirectConnection);
 
+    mImportNotes.clear();
     if (!importer->startImport())
         return fail(Q_FUNC_INFO, tr("The import of \"%1\" could not be started.").arg(path));
     importer->wait();
+
+    // What the import could not take or filled in, for the user to see
+    // beside a successful import.
+    if (auto *csv = qobject_cast<CsvImporter *>(importer.get()))
+        mImportNotes = csv->getWarnings();
+    else if (auto *eds = qobject_cast<EDSImporter *>(importer.get()))
+        mImportNotes = eds->getWarnings();
 
     if (!importError.isEmpty())
         return fail(Q_FUNC_INFO, importError);
@@ -146,6 +154,11 @@ bool CliProjectHandler::saveProject()
         return fail(Q_FUNC_INFO, tr("The project could not be saved: %1").arg(mDataBase->getLastErrorString()));
     mLastError.clear();
     return true;
+}
+
+QStringList CliProjectHandler::importNotes() const
+{
+    return mImportNotes;
 }
 
 QStringList CliProjectHandler::textFormLosses() const

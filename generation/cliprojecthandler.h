@@ -36,6 +36,9 @@ public:
     // 0xBFFF, and returns when the import has ended; false when nothing
     // could be imported or the importer reported an error.
     bool setImportFile(QString path, bool acceptIcsv = false);
+    // The notes of the last import: rows it could not take, values it
+    // filled in, what it found wrong but accepted in the file.
+    QStringList importNotes() const;
     // Applies a settings modifier file; settings written before a failing
     // line stay written.
     bool applyDbModifier(QString path);
@@ -65,6 +68,7 @@ private:
     QString mProjectName;
     QString mProjectFilePath;
     QString mLastError;
+    QStringList mImportNotes;
 };
 
 #endif // CLIPROJECTHANDLER_H

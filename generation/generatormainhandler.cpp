@@ -64,7 +64,14 @@ void GeneratorMainHandler::setProjectSaved(bool saved)
 
 bool GeneratorMainHandler::setImportFile(QString path)
 {
-    return mCliProject->setImportFile(path);
+    const bool imported = mCliProject->setImportFile(path);
+    // A failed import is explained by its error; after a successful one
+    // the user learns what it left out or filled in.
+    if (imported) {
+        for (const QString &note : mCliProject->importNotes())
+            print(note);
+    }
+    return imported;
 }
 
 bool GeneratorMainHandler::applyDbModifier(QString path)

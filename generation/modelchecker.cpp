@@ -1,5 +1,6 @@
 #include "modelchecker.h"
 
+#include "cohelper.h"
 #include "ctext.h"
 #include "modelchecker_numbers.h"
 
@@ -153,8 +154,26 @@ bool ModelChecker::checkValue(CAN::CANopenDataType type, const QString &value)
 
 QString ModelChecker::disableCob(QString cobId)
 {
-    // A node-ID term before the number, blanks around its "+" allowed, is
-    // kept in the form the importer and the generators read ("$NODEID+").
+    static const QRegularExpression hexNumber(QStringLiteral("^0[xX][0-9A-Fa-f]+$"));
+    // A node-id formula with a hexadecimal offset, in any of its spellings:
+    // the offset gets the bit, the formula is kept in the form the importer
+    // and the generators read ("$NODEID+"), with the marker as written.
+    QString offset;
+    if (COHelper::splitNodeIdFormula(cobId, &offset)) {
+        while (COHelper::splitNodeIdFormula(offset, &offset)) {
+        }
+        if (hexNumber.match(offset).hasMatch()) {
+            bool ok = false;
+            const quint32 value = offset.toUInt(&ok, 0); // too large for 32 bits: 0
+            // Already invalid: unchanged, so that nothing is corrected.
+            if (value & 0x80000000u)
+                return cobId;
+            return cobId.trimmed().left(7) + QLatin1Char('+')
+                + QStringLiteral("0x%1").arg(value | 0x80000000u, 8, 16, QLatin1Char('0'));
+        }
+    }
+    // Any other text: the first hexadecimal number in it, after any
+    // node-ID terms.
     static const QRegularExpression pattern(QStringLiteral("((\\$nodeid)\\s*\\+\\s*)*(0x[0-9A-Fa-f]+)"),
                                             QRegularExpression::CaseInsensitiveOption);
     const QRegularExpressionMatch match = pattern.match(cobId);
@@ -163,7 +182,6 @@ QString ModelChecker::disableCob(QString cobId)
     const QString whole = match.captured(0);
     const QString prefix = match.captured(2).isEmpty() ? QString() : match.captured(2) + QLatin1Char('+');
     const QString number = match.captured(3);
-    qDebug() << whole << prefix << number;
 
     bool ok = false;
     const quint32 value = number.toUInt(&ok, 0); // too large for 32 bits: 0

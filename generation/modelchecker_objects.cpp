@@ -26,15 +26,17 @@ bool isAddressableName(const QString &name)
 }
 
 // Whether a default value reads as a number of its data type, as the
-// generated object dictionary reads it: a "$NODEID+" term dropped, then a
-// number in C notation (a decimal number for the floating-point types).
-// An empty value reads as 0.
+// generated object dictionary reads it: of a node-id formula only its
+// offset, then a number in C notation (a decimal number for the
+// floating-point types). An empty value reads as 0.
 bool defaultIsNumber(quint16 type, QString text)
 {
     qint64 plain = 0;
     if (checknumbers::plainDecimal(text, plain))
         return true;
-    text.remove(QStringLiteral("$nodeid+"), Qt::CaseInsensitive);
+    QString offset;
+    if (COHelper::splitNodeIdFormula(text, &offset))
+        text = offset;
     text = text.trimmed();
     if (text.isEmpty())
         return true;

@@ -4,6 +4,8 @@
 #include "edsparser.h"
 #include "objectdatabase.h"
 
+#include <QDebug>
+
 namespace {
 
 // The columns the importer reads; the others (refuseread, refusewrite of
@@ -18,6 +20,45 @@ const QStringList &knownKeys()
         QStringLiteral("defaultineds"), QStringLiteral("line"), QStringLiteral("lowlimit"),
         QStringLiteral("uplimit"), QStringLiteral("haslimit")};
     return keys;
+}
+
+// Splits one line at the separator. A field that begins with a double
+// quote runs to its closing quote, separators included, and a doubled quote
+// inside it stands for one quote; text after the closing quote up to the
+// next separator still belongs to the field. A quote anywhere else is an
+// ordinary character. Fields do not run over line ends: false when a quoted
+// field is not closed on its line.
+bool splitFields(const QString &line, QChar separator, QStringList &fields)
+{
+    fields.clear();
+    const QChar quote = QLatin1Char('"');
+    const int size = line.size();
+    int at = 0;
+    for (;;) {
+        QString field;
+        if (at < size && line.at(at) == quote) {
+            ++at;
+            for (;;) {
+                if (at >= size)
+                    return false;
+                const QChar c = line.at(at++);
+                if (c != quote) {
+                    field += c;
+                } else if (at < size && line.at(at) == quote) {
+                    field += quote;
+                    ++at;
+                } else {
+                    break;
+                }
+            }
+        }
+        const int end = line.indexOf(separator, at);
+        field += line.midRef(at, end < 0 ? -1 : end - at);
+        fields << field;
+        if (end < 0)
+            return true;
+        at = end + 1;
+    }
 }
 
 bool isPdoMappingObject(quint16 index)
@@ -45,6 +86,17 @@ QString CsvImporter::getLastError()
     return QString();
 }
 
+QStringList CsvImporter::getWarnings() const
+{
+    return mRejectedRows;
+}
+
+bool CsvImporter::reject(const QString &reason)
+{
+    mRejectedRows << tr("Line %1: %2").arg(mLineNumber).arg(reason);
+    return false;
+}
+
 bool CsvImporter::getDeleteList(QList<BaseDataImporter::SubAddress> &deleteListRef)
 {
     deleteListRef = mDeleteList;
@@ -62,6 +114,8 @@ void CsvImporter::doImport()
     beginRun();
     mDeleteList.clear();
     mCopyList.clear();
+    mRejectedRows.clear();
+    mLineNumber = 0;
 
     QString text;
     QString error;
@@ -74,22 +128,37 @@ void CsvImporter::doImport()
         text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
         const QStringList lines = text.split(QLatin1Char('\n'));
         int counted = 0;
+        int taken = 0;
         for (const QString &line : lines) {
+            ++mLineNumber;
             if (line.isEmpty() || line.startsWith(QLatin1Char('#')))
                 continue;
+            bool took = false;
             if (counted == 0)
                 readHeader(line);
             else if (line.startsWith(QLatin1Char('d')))
-                handleDeleteLine(line);
+                took = handleDeleteLine(line);
             else if (line.startsWith(QLatin1Char('c')))
-                handleCopyLine(line);
+                took = handleCopyLine(line);
             else
-                handleImportLine(line);
+                took = handleImportLine(line);
+            if (took)
+                ++taken;
             ++counted;
         }
-        if (counted == 0 || column(QStringLiteral("index")) < 0)
+        if (counted == 0 || column(QStringLiteral("index")) < 0) {
             reportError(tr("\"%1\" is not an object list: it has no header line with an \"index\" column.")
                             .arg(mImportFile));
+        } else if (taken == 0) {
+            // A list that yields nothing is no successful import, whatever
+            // the reason; the rows say why they were not taken.
+            QStringList text{tr("Nothing was imported from \"%1\": it holds no row that could be taken.")
+                                 .arg(mImportFile)};
+            reportError((text + mRejectedRows).join(QLatin1Char('\n')));
+        } else {
+            for (const QString &row : qAsConst(mRejectedRows))
+                qWarning().noquote() << row;
+        }
     }
 
     endRun();
@@ -101,7 +170,17 @@ void CsvImporter::readHeader(const QString &line)
         mSeparator = QLatin1Char(',');
     else if (line.contains(QLatin1Char(';')))
         mSeparator = QLatin1Char(';');
-    mHeaderKeys = line.toLower().split(mSeparator);
+    if (!splitFields(line.toLower(), mSeparator, mHeaderKeys)) {
+        reject(tr("a quoted header field is not closed; the header is read without quotes."));
+        mHeaderKeys = line.toLower().split(mSeparator);
+    }
+}
+
+bool CsvImporter::fieldsOf(const QString &line, QStringList &fields)
+{
+    if (splitFields(line, mSeparator, fields))
+        return true;
+    return reject(tr("a quoted field is not closed on its line; the row was not taken."));
 }
 
 int CsvImporter::column(const QString &key) const
@@ -111,11 +190,13 @@ int CsvImporter::column(const QString &key) const
 
 bool CsvImporter::handleDeleteLine(const QString &line)
 {
-    const QStringList fields = line.split(mSeparator);
+    QStringList fields;
+    if (!fieldsOf(line, fields))
+        return false;
     if (fields.size() == 2) {
         const quint16 index = quint16(parseCNumber(fields.at(1)));
         if (index == 0)
-            return false;
+            return reject(tr("the delete row names no object (index 0); it was not taken."));
         mDeleteList.append(SubAddress{index, 0, true});
         return true;
     }
@@ -123,22 +204,27 @@ bool CsvImporter::handleDeleteLine(const QString &line)
         const quint16 index = quint16(parseCNumber(fields.at(1)));
         bool ok = false;
         const quint8 sub = quint8(parseCNumber(fields.at(2), &ok));
-        if (index == 0 || !ok)
-            return false;
+        if (index == 0)
+            return reject(tr("the delete row names no object (index 0); it was not taken."));
+        if (!ok)
+            return reject(tr("the sub-index \"%1\" of the delete row is no number; it was not taken.")
+                              .arg(fields.at(2)));
         mDeleteList.append(SubAddress{index, sub, false});
         return true;
     }
-    return false;
+    return reject(tr("a delete row has 2 or 3 fields, this one %1; it was not taken.").arg(fields.size()));
 }
 
 bool CsvImporter::handleCopyLine(const QString &line)
 {
-    const QStringList fields = line.split(mSeparator);
+    QStringList fields;
+    if (!fieldsOf(line, fields))
+        return false;
     if (fields.size() == 3) {
         const quint16 first = quint16(parseCNumber(fields.at(1)));
         const quint16 second = quint16(parseCNumber(fields.at(2)));
         if (first == 0 || second == 0)
-            return false;
+            return reject(tr("the copy row names no object (index 0); it was not taken."));
         mCopyList.append(SubAddress{first, 0, true});
         mCopyList.append(SubAddress{second, 0, true});
         return true;
@@ -147,13 +233,15 @@ bool CsvImporter::handleCopyLine(const QString &line)
         const quint16 index = quint16(parseCNumber(fields.at(1)));
         const quint8 firstSub = quint8(parseCNumber(fields.at(2)));
         const quint8 secondSub = quint8(parseCNumber(fields.at(3)));
-        if (index == 0 || firstSub == secondSub)
-            return false;
+        if (index == 0)
+            return reject(tr("the copy row names no object (index 0); it was not taken."));
+        if (firstSub == secondSub)
+            return reject(tr("the copy row names the same sub-index twice; it was not taken."));
         mCopyList.append(SubAddress{index, firstSub, false});
         mCopyList.append(SubAddress{index, secondSub, false});
         return true;
     }
-    return false;
+    return reject(tr("a copy row has 3 or 4 fields, this one %1; it was not taken.").arg(fields.size()));
 }
 
 struct CsvImporter::LineFields
@@ -198,19 +286,28 @@ struct CsvImporter::LineFields
 
 bool CsvImporter::handleImportLine(const QString &text)
 {
-    const QStringList fields = text.split(mSeparator);
     const int indexColumn = column(QStringLiteral("index"));
-    if (fields.size() < 5 || indexColumn < 0)
+    // Without an index column no row can be taken; the file as a whole is
+    // refused for that.
+    if (indexColumn < 0)
         return false;
+    QStringList fields;
+    if (!fieldsOf(text, fields))
+        return false;
+    if (fields.size() < 5)
+        return reject(tr("the row has %1 fields, an object row at least 5; it was not taken.").arg(fields.size()));
     // A line too short for one of the header's columns is skipped whole.
     for (const QString &key : knownKeys()) {
         if (column(key) >= fields.size())
-            return false;
+            return reject(tr("the row has %1 fields, the header %2; it lacks the column \"%3\" and was not taken.")
+                              .arg(fields.size())
+                              .arg(mHeaderKeys.size())
+                              .arg(key));
     }
     bool ok = false;
     const quint16 index = quint16(parseCNumber(fields.at(indexColumn), &ok));
     if (!ok)
-        return false;
+        return reject(tr("the index \"%1\" is no number; the row was not taken.").arg(fields.at(indexColumn)));
 
     const LineFields entry = readLineFields(fields, index);
     if (entry.objectCode == QLatin1String("ARRAY"))

@@ -20,6 +20,11 @@ public:
     explicit CsvImporter(QObject *parent = nullptr);
 
     QString getLastError() override;
+    // The rows of the last run that could not be taken, one text each
+    // ("Line 4: ..." with the line number in the file and the reason). A
+    // run that took no row reports them with its error; otherwise they are
+    // also written to the debug output.
+    QStringList getWarnings() const;
 
 public slots:
     void doImport() override;
@@ -42,6 +47,11 @@ private:
     bool handleDeleteLine(const QString &line);
 
     void readHeader(const QString &line);
+    // The fields of a row; false, with the row noted, when a quoted field
+    // is not closed.
+    bool fieldsOf(const QString &line, QStringList &fields);
+    // Notes that the row at the current line cannot be taken; false.
+    bool reject(const QString &reason);
     // Column of a header key (its first occurrence), -1 when absent.
     int column(const QString &key) const;
 
@@ -50,6 +60,8 @@ private:
     quint16 mArrayDataType = 0;
     QList<SubAddress> mDeleteList;
     QList<SubAddress> mCopyList;
+    QStringList mRejectedRows;
+    int mLineNumber = 0;
 };
 
 #endif // CSVIMPORTER_H

@@ -72,6 +72,7 @@ void EDSImporter::doImport()
     pendingSubEntries.clear();
     pendingObjects.clear();
     warnings.clear();
+    identityNotes.clear();
     comments.clear();
     objectComments.clear();
     subComments.clear();
@@ -88,7 +89,7 @@ void EDSImporter::doImport()
         reportError(parser->getLastError());
     } else {
         writePending();
-        warnings = parser->getWarnings();
+        warnings = parser->getWarnings() + identityNotes;
         for (const QString &warning : qAsConst(warnings))
             qWarning().noquote() << warning;
         if (!commentsTaken)
@@ -179,6 +180,8 @@ void EDSImporter::newSubIndex(const CANopenSubindex &subIndex)
     sub.currentvalue = subIndex.parameterValue;
     if (dcfMode)
         sub.defaultvalue = subIndex.parameterValue;
+    if (subIndex.index == 0x1018 && subIndex.subIndex >= 1 && subIndex.subIndex <= 3 && sub.defaultvalue.isEmpty())
+        takeIdentityFromDeviceInfo(subIndex.subIndex, sub);
     sub.denotation = subIndex.denotation;
     sub.dcfcomponent = !sub.currentvalue.isEmpty();
     sub.refuseread = subIndex.refuseRead;
@@ -220,6 +223,21 @@ void EDSImporter::newSubIndex(const CANopenSubindex &subIndex)
     }
 
     queueSub(subIndex.index, subIndex.subIndex, sub);
+}
+
+void EDSImporter::takeIdentityFromDeviceInfo(quint8 subIndex, ObjectDataBase::SUBINDEX_DATA_T &sub)
+{
+    static const char *const keys[] = {"VendorNumber", "ProductNumber", "RevisionNumber"};
+    if (!parser || subIndex < 1 || subIndex > 3)
+        return;
+    const QString key = QLatin1String(keys[subIndex - 1]);
+    const QString value = parser->sectionEntries(QStringLiteral("deviceinfo")).value(key.toLower());
+    if (value.isEmpty())
+        return;
+    sub.defaultvalue = value;
+    identityNotes << tr("Object 0x1018 sub-index %1 has no default value; it takes %2=%3 of [DeviceInfo].")
+                         .arg(subIndex)
+                         .arg(key, value);
 }
 
 void EDSImporter::queueSub(quint16 index, quint8 subIndex, const ObjectDataBase::SUBINDEX_DATA_T &sub)
@@ -276,7 +294,7 @@ bool EDSImporter::writeDeviceInfo(const EdsParser &sections)
           QStringLiteral("LSS_Supported"), QStringLiteral("BaudRate_10"), QStringLiteral("BaudRate_20"),
           QStringLiteral("BaudRate_50"), QStringLiteral("BaudRate_125"), QStringLiteral("BaudRate_250"),
           QStringLiteral("BaudRate_500"), QStringLiteral("BaudRate_800"), QStringLiteral("BaudRate_1000"),
-          QStringLiteral("NrOfRXPDO"), QStringLiteral("NrOfTXPDO")}},
+          QStringLiteral("NrOfRXPDO"), QStringLiteral("NrOfTXPDO"), QStringLiteral("Granularity")}},
     };
     // A group the file lacks leaves the line's settings of that group as
     // they are; a key missing from a group the file has clears its setting.

@@ -40,7 +40,8 @@ public:
     void createDefaultMapping(quint8 line, quint16 index);
 
     // What the parser accepted but found wrong with the file of the last
-    // run (also written to the debug output).
+    // run, and what the run filled in (an identity number of 0x1018 taken
+    // from [DeviceInfo]); also written to the debug output.
     QStringList getWarnings() const;
 
     // In DCF mode a sub-object's default value is the file's parameter
@@ -58,6 +59,10 @@ public slots:
 
 private:
     bool inRange(quint16 index) const;
+    // Vendor-ID, product code or revision number (0x1018 sub-index 1 to 3)
+    // that the file gives no value: the number its [DeviceInfo] states, when
+    // it states one; noted.
+    void takeIdentityFromDeviceInfo(quint8 subIndex, ObjectDataBase::SUBINDEX_DATA_T &sub);
     void queueSub(quint16 index, quint8 subIndex, const ObjectDataBase::SUBINDEX_DATA_T &sub);
     // Writes the device information of the sections the parser read; true
     // when the file has a [DeviceInfo] section.
@@ -90,6 +95,7 @@ private:
     // Range limits of each data type met, computed once.
     QHash<quint16, QPair<QString, QString>> typeLimits;
     QStringList warnings;
+    QStringList identityNotes;
 };
 
 #endif // EDSIMPORTER_H

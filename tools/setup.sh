@@ -15,12 +15,30 @@ PACKAGES=(
   python3-canmatrix
 )
 
+# Independent readers that tests run when they are there, and skip with a
+# message otherwise: installed where the distribution offers them (Debian 12
+# has no python3-canopen).
+OPTIONAL_PACKAGES=(
+  python3-canopen
+)
+
+installed() {
+  dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed"
+}
+
 missing=()
 for p in "${PACKAGES[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+  if ! installed "$p"; then
     missing+=("$p")
   fi
 done
+if [ "$(id -u)" -eq 0 ]; then
+  for p in "${OPTIONAL_PACKAGES[@]}"; do
+    if ! installed "$p" && apt-cache show "$p" >/dev/null 2>&1; then
+      missing+=("$p")
+    fi
+  done
+fi
 
 if [ ${#missing[@]} -eq 0 ]; then
   exit 0

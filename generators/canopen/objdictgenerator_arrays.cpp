@@ -299,8 +299,10 @@ void ObjDictGenerator::defineAllConsts()
             if (!exists)
                 continue;
             const uint k = key(line, a.index, a.subIndex);
+            // A node-id formula contributes its offset; the node-id is
+            // added when the stack starts.
             QString text = data.defaultvalue;
-            text.remove(QStringLiteral("$nodeid+"), Qt::CaseInsensitive);
+            COHelper::splitNodeIdFormula(text, &text);
             const int family = familyOf(data.datatype);
             if (family != NoFamily) {
                 constPositions.insert(k, lists[family].add(readValue(family, text, false)));

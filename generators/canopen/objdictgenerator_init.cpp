@@ -4,6 +4,8 @@
 #include "objdictgenerator.h"
 #include "objdictgenerator_p.h"
 
+#include "cohelper.h"
+
 #include <QRegularExpression>
 
 using namespace ObjDictText;
@@ -50,9 +52,9 @@ QString nodeIdOffset(const QString &text)
 {
     static const QRegularExpression literal(
         QStringLiteral("^(0[xX][0-9A-Fa-f]+|[1-9][0-9]*|0[0-7]*)([uU]?[lL]{0,2}|[lL]{1,2}[uU]?)$"));
-    if (!text.startsWith(QLatin1String("$NODEID+"), Qt::CaseInsensitive))
+    QString offset;
+    if (!COHelper::splitNodeIdFormula(text, &offset))
         return QString();
-    const QString offset = text.mid(8);
     return literal.match(offset).hasMatch() ? offset : QString();
 }
 

@@ -142,7 +142,13 @@ QString SrdoGenerator::cobId(quint8 line, quint16 commIndex, quint8 sub) const
         return QStringLiteral("0u");
     if (readCUnsigned(text, nullptr))
         return text + QLatin1Char('u');
-    text.replace(QStringLiteral("$NODEID"), QStringLiteral("ownNodeId"));
+    // The node-id formula in any spelling ("$NODEID+0x101", "$NodeID + 0x101")
+    // becomes one C expression; other expressions get the variable in place
+    // of every node-id marker.
+    QString offset;
+    if (COHelper::splitNodeIdFormula(text, &offset))
+        return QStringLiteral("ownNodeId+") + offset;
+    text.replace(QStringLiteral("$NODEID"), QStringLiteral("ownNodeId"), Qt::CaseInsensitive);
     return text;
 }
 

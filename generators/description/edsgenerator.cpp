@@ -47,6 +47,16 @@ QString EDSGenerator::descLine(const QString &key)
     return singleLine(database->getDescriptionSettingsValue(key), tr("Setting %1").arg(key));
 }
 
+QString EDSGenerator::numberOrZero(const QString &value)
+{
+    return value.isEmpty() ? QStringLiteral("0") : value;
+}
+
+QString EDSGenerator::numberLine(const QString &key)
+{
+    return numberOrZero(descLine(key));
+}
+
 QString EDSGenerator::outputFileName() const
 {
     QString name = projectName;
@@ -111,8 +121,8 @@ bool EDSGenerator::writeFileInfo()
     QString text;
     text += QStringLiteral("[FileInfo]\n");
     text += QStringLiteral("FileName=%1.eds\n").arg(lineBreakPieces(projectName).join(QLatin1Char(' ')));
-    text += QStringLiteral("FileVersion=%1\n").arg(descLine(QStringLiteral("FileVersion")));
-    text += QStringLiteral("FileRevision=%1\n").arg(descLine(QStringLiteral("FileRevision")));
+    text += QStringLiteral("FileVersion=%1\n").arg(numberLine(QStringLiteral("FileVersion")));
+    text += QStringLiteral("FileRevision=%1\n").arg(numberLine(QStringLiteral("FileRevision")));
     text += QStringLiteral("EDSVersion=4.0\nDescription=EDS\n");
     text += QStringLiteral("CreationTime=%1\nCreationDate=%2\n").arg(time, date);
     text += QStringLiteral("ModificationTime=%1\nModificationDate=%2\n").arg(time, date);
@@ -148,7 +158,7 @@ bool EDSGenerator::writeDeviceInfo()
     }
     QString text = QStringLiteral("[DeviceInfo]\n");
     const auto identity = [&](quint8 sub) {
-        return singleLine(database->getSubIndexValue(line, 0x1018, sub), itemName(0x1018, sub));
+        return numberOrZero(singleLine(database->getSubIndexValue(line, 0x1018, sub), itemName(0x1018, sub)));
     };
     text += QStringLiteral("VendorName=%1\n").arg(descLine(QStringLiteral("VendorName")));
     text += QStringLiteral("VendorNumber=%1\n").arg(identity(1));
@@ -158,13 +168,12 @@ bool EDSGenerator::writeDeviceInfo()
     text += QStringLiteral("OrderCode=%1\n").arg(descLine(QStringLiteral("OrderCode")));
     for (const char *rate : {"BaudRate_10", "BaudRate_20", "BaudRate_50", "BaudRate_125", "BaudRate_250",
                              "BaudRate_500", "BaudRate_800", "BaudRate_1000"})
-        text += QStringLiteral("%1=%2\n").arg(QLatin1String(rate), descLine(QLatin1String(rate)));
+        text += QStringLiteral("%1=%2\n").arg(QLatin1String(rate), numberLine(QLatin1String(rate)));
     text += QStringLiteral("NrOfRXPDO=%1\n").arg(database->getIndices(line, 0x1400, 0x15FF).size());
     text += QStringLiteral("NrOfTXPDO=%1\n").arg(database->getIndices(line, 0x1800, 0x19FF).size());
     text += QStringLiteral("SimpleBootUpSlave=1\nSimpleBootUpMaster=0\n");
-    text += QStringLiteral("LSS_Supported=%1\n").arg(descLine(QStringLiteral("LSS_Supported")));
-    const QString granularity = descLine(QStringLiteral("Granularity"));
-    text += QStringLiteral("Granularity=%1\n").arg(granularity.isEmpty() ? QStringLiteral("0") : granularity);
+    text += QStringLiteral("LSS_Supported=%1\n").arg(numberLine(QStringLiteral("LSS_Supported")));
+    text += QStringLiteral("Granularity=%1\n").arg(numberLine(QStringLiteral("Granularity")));
     text += QStringLiteral("DynamicChannelsSupported=0\n");
     text += QStringLiteral("GroupMessaging=%1\n\n").arg(groupMessaging ? 1 : 0);
     write(text);
@@ -176,7 +185,7 @@ bool EDSGenerator::writeDummyUsage()
     QString text = QStringLiteral("[DummyUsage]\n");
     for (int n = 1; n <= 7; ++n) {
         const QString key = QStringLiteral("Dummy000%1").arg(n);
-        text += QStringLiteral("%1=%2\n").arg(key, descLine(key));
+        text += QStringLiteral("%1=%2\n").arg(key, numberLine(key));
     }
     write(text + QLatin1Char('\n'));
     return true;

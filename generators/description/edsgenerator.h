@@ -47,6 +47,10 @@ private:
     QString desc(const char *key) const;
     // A description setting written as a key's value: on one line.
     QString descLine(const QString &key);
+    // The value of a key that readers take as a number: an empty value is
+    // written as 0, as an empty key is no number to any reader.
+    static QString numberOrZero(const QString &value);
+    QString numberLine(const QString &key);
     // The line's objects of a range that belong to this file.
     QList<quint16> selectedObjects(quint16 first, quint16 last);
 

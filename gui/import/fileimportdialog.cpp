@@ -387,6 +387,22 @@ void FileImportDialog::progressHandler(quint8 progress)
                 .arg(existing));
     else
         ui->lblObjCount->setText(tr("%1 objects read.").arg(indices.size()));
+
+    // Rows of an object list that could not be taken are named beside the
+    // count; a list of which no row was taken has had its error shown.
+    if (auto *csv = qobject_cast<CsvImporter *>(mImporter)) {
+        const QStringList rows = csv->getWarnings();
+        if (!rows.isEmpty() && !indices.isEmpty()) {
+            constexpr int shown = 10;
+            QString text = ui->lblObjCount->text() + QLatin1Char('\n')
+                + tr("%1 rows of the file could not be taken:").arg(rows.size());
+            for (const QString &row : rows.mid(0, shown))
+                text += QLatin1Char('\n') + row;
+            if (rows.size() > shown)
+                text += QLatin1Char('\n') + tr("(and %1 more)").arg(rows.size() - shown);
+            ui->lblObjCount->setText(text);
+        }
+    }
 }
 
 // ---------------------------------------------------------------------------

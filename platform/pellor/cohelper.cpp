@@ -225,6 +225,28 @@ bool COHelper::getDefaultLimits(CAN::CANopenDataType dataType, QString& low, QSt
     return false;
 }
 
+bool COHelper::splitNodeIdFormula(const QString& text, QString* offset)
+{
+    static const QLatin1String marker("$NODEID");
+    const int size = text.size();
+    int at = 0;
+    while (at < size && text.at(at).isSpace())
+        ++at;
+    if (size - at < marker.size() || QStringRef(&text, at, marker.size()).compare(marker, Qt::CaseInsensitive) != 0)
+        return false;
+    at += marker.size();
+    while (at < size && text.at(at).isSpace())
+        ++at;
+    if (at >= size || text.at(at) != QLatin1Char('+'))
+        return false;
+    const QString rest = text.mid(at + 1).trimmed();
+    if (rest.isEmpty())
+        return false;
+    if (offset)
+        *offset = rest;
+    return true;
+}
+
 QString COHelper::objectCode2String(CANopen::ObjectCode code)
 {
     switch (code) {

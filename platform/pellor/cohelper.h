@@ -69,6 +69,15 @@ public:
         return getDefaultLimits(static_cast<CAN::CANopenDataType>(dataType), low, high);
     }
 
+    // A value written relative to the node-id, as device descriptions
+    // write COB-IDs: "$NODEID" in any letter case, then "+" and an offset,
+    // blanks allowed around the "+" ("$NODEID+0x180", "$NodeID + 0x80").
+    // True for such a text, with the offset as written (blanks around it
+    // removed) in *offset; false for any other text, *offset unchanged.
+    // Every reader of default values takes the formula through this one
+    // test, so that all of them agree on what is a formula.
+    static bool splitNodeIdFormula(const QString& text, QString* offset = nullptr);
+
     // "VAR", "ARRAY", "RECORD"; "UNKNOWN" for any other code.
     static QString objectCode2String(CANopen::ObjectCode code);
     // Object code of a text, any letter case, blanks ignored: "VAR" and

@@ -138,6 +138,12 @@ void TestZvxCli::exitStatus_data()
         QTest::newRow(qPrintable(QStringLiteral("import of %1").arg(QLatin1String(file))))
             << QStringList{"-project", "pump.qvxt", "-import", file, "-s"} << QByteArray() << false << 5
             << "...Error - Import error.\n";
+    // An object list from which no row could be taken is a failed import;
+    // the reason names the row.
+    QTest::newRow("import of a list without a row to take")
+        << QStringList{"-project", "pump.qvxt", "-import", "rows.csv", "-s"} << QByteArray() << false << 5
+        << "...Line 2: the row has 3 fields, an object row at least 5; it was not taken.\n"
+           "Import failed.\nError - Import error.\n";
     QTest::newRow("modifier file too short")
         << QStringList{"-project", "pump.qvxt", "-dbmod", "mod.txt"} << QByteArray("x:y:z\n") << false << 6
         << "...Error - Apply of modifier file failed.\n";
@@ -171,6 +177,11 @@ void TestZvxCli::exitStatus()
         QFile f(mDir->filePath("pump.qvxt.txt"));
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write("not an object list\n");
+    }
+    if (args.contains("rows.csv")) {
+        QFile f(mDir->filePath("rows.csv"));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("index,sub,edsname,value,datatype\n0x2000,0,A\n");
     }
     if (args.contains("device.xdd")) {
         QFile f(mDir->filePath("device.xdd"));

@@ -221,6 +221,10 @@ void tst_ObjectDataBaseLinks::removeUnusedPDOs_data()
     QTest::newRow("COB-ID no number") << 0x1403 << "1" << "abc" << false << QList<int>{};
     QTest::newRow("node-relative invalid") << 0x1404 << "1" << "$NODEID+0x80000200" << false << QList<int>{};
     QTest::newRow("node-relative COB-ID") << 0x1405 << "1" << "$NODEID+0x200" << true << QList<int>{0, 1};
+    QTest::newRow("node-relative, blanks and mixed case") << 0x1406 << "1" << "$NodeID + 0x200" << true
+                                                          << QList<int>{0, 1};
+    QTest::newRow("node-relative invalid, blanks") << 0x1407 << "1" << "$nodeid + 0x80000200" << false
+                                                   << QList<int>{};
     QTest::newRow("count 2 of 4") << 0x1800 << "2" << "0x181" << true << QList<int>{0, 1, 2};
     QTest::newRow("count 255") << 0x1801 << "255" << "0x182" << true << QList<int>{0, 1, 2, 3, 4};
     QTest::newRow("count low byte") << 0x1802 << "0x103" << "0x183" << true << QList<int>{0, 1, 2, 3};

@@ -1,6 +1,6 @@
 // Generic object column setters: rows created on demand, string ids for
-// names, metadata through the metadata store, simplified texts, and names
-// from outside that are not accepted.
+// names, metadata through the metadata store, simplified texts (default and
+// current values kept whole), and names from outside that are not accepted.
 
 #include "objectdatabase.h"
 
@@ -365,7 +365,8 @@ void tst_ObjectDataBaseSetters::sameRowsInsideTransaction()
     QCOMPARE(rowCount(*mDb, QStringLiteral("SubObjects12")), 1);
     ObjectDataBase::SUBINDEX_DATA_T sub;
     QVERIFY(mDb->getSubIndexData(12, 0x2000, 1, sub));
-    QCOMPARE(sub.defaultvalue, QStringLiteral("0x10 2"));
+    // A default value keeps every character, as a string default must.
+    QCOMPARE(sub.defaultvalue, QStringLiteral("  0x10 \t 2 "));
     QCOMPARE(sub.name, QStringLiteral("Geschwindigkeit \u00fc\u20ac"));
 }
 

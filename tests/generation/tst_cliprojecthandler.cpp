@@ -50,6 +50,7 @@ private slots:
     void failedOpenChangesNothing();
     void importSuffixes_data();
     void importSuffixes();
+    void importNotes();
     void modifierFile_data();
     void modifierFile();
     void saveSqlProject();
@@ -181,6 +182,8 @@ void tst_CliProjectHandler::importSuffixes_data()
     QTest::newRow("csv") << "objects.csv" << csv << importers;
     // The importer's own error makes the import fail.
     QTest::newRow("object list without header") << "broken.csv" << QByteArray("a;b\n1;2\n") << false;
+    QTest::newRow("object list without a row to take")
+        << "short.csv" << QByteArray("index;sub;edsname;value;datatype\n0x2000;0;A\n") << false;
     QTest::newRow("unreadable device description") << "broken.eds" << QByteArray("[2000\nParameterName\n") << false;
     QTest::newRow("icsv refused") << "objects.icsv" << csv << false;
     QTest::newRow("xdd refused") << "objects.xdd" << eds << false;
@@ -205,6 +208,29 @@ void tst_CliProjectHandler::importSuffixes()
         QVERIFY(!mHandler->lastError().isEmpty());
     // The import has ended when the call returns.
     QCOMPARE(mDb->existIndex(0, 0x2000), accepted);
+}
+
+// A successful import tells what it left out or filled in.
+void tst_CliProjectHandler::importNotes()
+{
+    QVERIFY(mHandler->openProject(QStringLiteral("crane.main.qvxp")));
+    const QString path = mDir->filePath(QStringLiteral("partial.csv"));
+    QVERIFY(writeFile(path, "index;sub;edsname;value;datatype\n0x2000;0;Kept;5;UNSIGNED8\n0x2001;0;Cut\n"));
+    QVERIFY2(mHandler->setImportFile(path), qPrintable(mHandler->lastError()));
+    QCOMPARE(mHandler->importNotes(),
+             QStringList{"Line 3: the row has 3 fields, an object row at least 5; it was not taken."});
+    QVERIFY(mDb->existIndex(0, 0x2000));
+    QVERIFY(!mDb->existIndex(0, 0x2001));
+
+    const QString eds = mDir->filePath(QStringLiteral("identity.eds"));
+    QVERIFY(writeFile(eds, "[DeviceInfo]\nVendorNumber=0x42\n\n[1018]\nParameterName=Identity\nObjectType=0x9\n"
+                           "SubNumber=2\n\n[1018sub0]\nParameterName=Count\nObjectType=0x7\nDataType=0x0005\n"
+                           "AccessType=ro\nDefaultValue=1\n\n[1018sub1]\nParameterName=Vendor-ID\nObjectType=0x7\n"
+                           "DataType=0x0007\nAccessType=ro\n"));
+    QVERIFY2(mHandler->setImportFile(eds), qPrintable(mHandler->lastError()));
+    QCOMPARE(mHandler->importNotes(),
+             QStringList{"Object 0x1018 sub-index 1 has no default value; it takes VendorNumber=0x42 of [DeviceInfo]."});
+    QCOMPARE(mDb->getSubIndexValue(0, 0x1018, 1), QStringLiteral("0x42"));
 }
 
 void tst_CliProjectHandler::modifierFile_data()

@@ -181,6 +181,9 @@ void TestModelCheckerCore::disableCob_data()
     QTest::newRow("repeated prefix") << "$NODEID+$NODEID+0x180" << "$NODEID+0x80000180";
     QTest::newRow("formula with blanks") << "$NODEID + 0x380" << "$NODEID+0x80000380";
     QTest::newRow("lower-case formula with blanks") << "$nodeid  +0x380" << "$nodeid+0x80000380";
+    QTest::newRow("mixed-case formula with blanks") << "$NodeID + 0x181" << "$NodeID+0x80000181";
+    QTest::newRow("formula already disabled") << "$NODEID + 0x80000181" << "$NODEID + 0x80000181";
+    QTest::newRow("formula with a decimal offset") << "$NODEID + 385" << "$NODEID + 385";
 }
 
 void TestModelCheckerCore::disableCob()

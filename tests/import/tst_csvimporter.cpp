@@ -37,6 +37,7 @@ private slots:
     void copyAndDeleteLists();
     void skippedLines_data();
     void skippedLines();
+    void quotedFieldsAndNamedRows();
     void reimportKeepsObject();
     void lineColumn();
     void refusedFiles_data();
@@ -221,6 +222,8 @@ void tst_CsvImporter::copyAndDeleteLists_data()
     QTest::addColumn<QByteArray>("lines");
     QTest::addColumn<AddressList>("copies");
     QTest::addColumn<AddressList>("deletes");
+    // The rows that do not fit a form are named; a list of nothing but
+    // such rows is a failed import.
 
     QTest::newRow("whole object delete") << QByteArray("d,0x2000\n") << AddressList{}
                                          << AddressList{{0x2000, 0, true}};
@@ -245,7 +248,10 @@ void tst_CsvImporter::copyAndDeleteLists()
     QFETCH(AddressList, copies);
     QFETCH(AddressList, deletes);
     CsvImporter importer;
-    QCOMPARE(import(write("index,sub,edsname,value,datatype\n" + lines), importer).errors, QStringList());
+    const ImportRun run = import(write("index,sub,edsname,value,datatype\n" + lines), importer);
+    const bool refused = copies.isEmpty() && deletes.isEmpty();
+    QCOMPARE(run.errors.size(), refused ? 1 : 0);
+    QCOMPARE(importer.getWarnings().size(), refused ? lines.count('\n') : 0);
     AddressList copyList{{1, 1, true}};
     AddressList deleteList{{1, 1, true}};
     QCOMPARE(importer.getCopyList(copyList), !copies.isEmpty());
@@ -258,22 +264,70 @@ void tst_CsvImporter::copyAndDeleteLists()
 void tst_CsvImporter::skippedLines_data()
 {
     QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("row"); // how the error names the row; empty: none
     const QByteArray header = "index,sub,edsname,value,datatype,access\n";
-    QTest::newRow("four fields") << header + "0x2000,0,A,1\n";
-    QTest::newRow("shorter than a header column") << header + "0x2000,0,A,1,UNSIGNED8\n";
-    QTest::newRow("index not a number") << header + "x2000,0,A,1,UNSIGNED8,rw\n";
+    QTest::newRow("four fields") << header + "0x2000,0,A,1\n"
+                                 << "Line 2: the row has 4 fields, an object row at least 5; it was not taken.";
+    QTest::newRow("shorter than a header column")
+        << header + "0x2000,0,A,1,UNSIGNED8\n"
+        << "Line 2: the row has 5 fields, the header 6; it lacks the column \"access\" and was not taken.";
+    QTest::newRow("index not a number") << header + "x2000,0,A,1,UNSIGNED8,rw\n"
+                                        << "Line 2: the index \"x2000\" is no number; the row was not taken.";
+    QTest::newRow("unclosed quote") << header + "0x2000,0,\"A,1,UNSIGNED8,rw\n"
+                                    << "Line 2: a quoted field is not closed on its line; the row was not taken.";
     // A first field beginning with c or d makes a copy or delete line.
-    QTest::newRow("data line taken as copy line") << QByteArray("edsname,index,sub,value,datatype\n"
-                                                                "cooler,0x2000,0,1,UNSIGNED8\n");
-    QTest::newRow("comment and empty lines") << header + "\n#0x2000,0,A,1,UNSIGNED8,rw\n\n";
+    QTest::newRow("data line taken as copy line")
+        << QByteArray("edsname,index,sub,value,datatype\ncooler,0x2000,0,1,UNSIGNED8\n")
+        << "Line 2: a copy row has 3 or 4 fields, this one 5; it was not taken.";
+    QTest::newRow("delete line without object") << header + "d,0\n"
+                                                << "Line 2: the delete row names no object (index 0); it was not taken.";
+    // Line numbers count every line of the file.
+    QTest::newRow("comment and empty lines") << header + "\n#0x2000,0,A,1,UNSIGNED8,rw\n\n0x2000,0,A\n"
+                                             << "Line 5: the row has 3 fields, an object row at least 5; it was not taken.";
+    QTest::newRow("header only") << header << QString();
 }
 
+// A list from which no row could be taken is a failed import; its error
+// names each row and why it was not taken.
 void tst_CsvImporter::skippedLines()
 {
     QFETCH(QByteArray, content);
-    const ImportRun run = import(content);
-    QCOMPARE(run.errors, QStringList());
+    QFETCH(QString, row);
+    CsvImporter importer;
+    const ImportRun run = import(write(content), importer);
+    QCOMPARE(run.errors.size(), 1);
+    QVERIFY2(run.errors.first().startsWith(QLatin1String("Nothing was imported from")), qPrintable(run.errors.first()));
+    const QStringList rows = run.errors.first().split(QLatin1Char('\n')).mid(1);
+    QCOMPARE(rows, row.isEmpty() ? QStringList() : QStringList{row});
+    QCOMPARE(importer.getWarnings(), rows);
     QCOMPARE(dump(), QStringList());
+}
+
+// Quoted fields keep the separator and doubled quotes; rows that cannot be
+// taken are named while the others are imported.
+void tst_CsvImporter::quotedFieldsAndNamedRows()
+{
+    CsvImporter importer;
+    const ImportRun run = import(write("index,sub,edsname,value,datatype,access,description\n"
+                                       "0x2000,0,\"Out, byte\",7,UNSIGNED8,rw,\"He said \"\"hi\"\", twice\"\n"
+                                       "0x2001,0,Short,1,UNSIGNED8\n"
+                                       "0x2002,0,\"Unclosed,1,UNSIGNED8,rw,x\n"
+                                       "0x2003,0,Plain \"quoted\" word,3,UNSIGNED16,ro,after\n"
+                                       "c,\"0x2100\",0x2000\n"),
+                                 importer);
+    QCOMPARE(run.errors, QStringList());
+    QCOMPARE(importer.getWarnings(),
+             (QStringList{
+                 "Line 3: the row has 5 fields, the header 7; it lacks the column \"access\" and was not taken.",
+                 "Line 4: a quoted field is not closed on its line; the row was not taken."}));
+    QCOMPARE(dump(), (QStringList{
+        "2000/0 n=Out, byte t=5 a=rw d=7 m=0 i=0 v= l=0/255 li=0 ds=1 w=1 nv=0 desc=",
+        "2003/0 n=Plain \"quoted\" word t=6 a=ro d=3 m=0 i=0 v= l=0/65535 li=0 ds=1 w=1 nv=0 desc=",
+    }));
+    QCOMPARE(object(0x2000).description, QStringLiteral("He said \"hi\", twice"));
+    AddressList copies;
+    QVERIFY(importer.getCopyList(copies));
+    QCOMPARE(copies, (AddressList{{0x2100, 0, true}, {0x2000, 0, true}}));
 }
 
 void tst_CsvImporter::reimportKeepsObject()

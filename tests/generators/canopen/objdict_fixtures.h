@@ -401,7 +401,9 @@ void singleLineServices(ObjectDataBase &db)
     const QString rw = QStringLiteral("rw");
     addObject(db, 0, 0x1005, 7, {{0, S(CAN::UNSIGNED32, QStringLiteral("0x80"), rw)}});
     addObject(db, 0, 0x1012, 7, {{0, S(CAN::UNSIGNED32, QStringLiteral("0x40000100"), rw)}});
-    addObject(db, 0, 0x1014, 7, {{0, S(CAN::UNSIGNED32, QStringLiteral("$NODEID+0x80"), rw)}});
+    // The node-id formula spelled as some device files write it: the table
+    // holds its offset as for "$NODEID+0x80".
+    addObject(db, 0, 0x1014, 7, {{0, S(CAN::UNSIGNED32, QStringLiteral("$NodeID + 0x80"), rw)}});
     addObject(db, 0, 0x1016, 8,
               {{0, S(CAN::UNSIGNED8, QStringLiteral("2"))},
                {1, S(CAN::UNSIGNED32, QStringLiteral("0"), rw)},

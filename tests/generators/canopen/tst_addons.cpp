@@ -686,10 +686,12 @@ void TestAddons::srdoFixture(quint8 line, bool full)
     if (!full)
         return;
     // SRDO 2: receive; a U16 pair, then a U64 pair, a REAL32 pair, a
-    // BOOLEAN that is not packed and a U32 pair.
+    // BOOLEAN that is not packed and a U32 pair. Its first COB-ID is a
+    // node-id formula spelled with blanks and in mixed case, which goes
+    // into the C file as the plain spelling would.
     addObjectWith(line, 0x1302, 9,
                   {value("6", 5), value("2", 5), value("30", 6), value("35", 5), value("254", 5),
-                   value("$NODEID+0x101"), value("0x103")});
+                   value("$NodeID + 0x101"), value("0x103")});
     addObjectWith(line, 0x1382, 9,
                   {value("9", 5), value("0x20000110"), value("0x20000210"), value("0x20010140"), value("0x20010240"),
                    value("0x20020120"), value("0x20020220"), value("0x20030101"), value("0x20040120"),

@@ -97,6 +97,7 @@ private slots:
     void projectSource();
     void csvCopyAndDeleteLines_data();
     void csvCopyAndDeleteLines();
+    void csvRowsNotTaken();
     void edsFileAndDeviceInfo();
     void dcfReadsParameterValues();
     void brokenEds();
@@ -827,6 +828,18 @@ void tst_FileImportDialog::wizardAttributes()
         QCOMPARE(s.varname, QStringLiteral("v%1").arg(i));
         QCOMPARE(s.implementation, quint8(2));
     }
+}
+
+// The rows of a list that could not be taken are named beside the count.
+void tst_FileImportDialog::csvRowsNotTaken()
+{
+    pick(write(QStringLiteral("rows.csv"), "index,sub,edsname,value,datatype\n"
+                                           "0x2000,0,\"Out, byte\",1,UNSIGNED8\n"
+                                           "0x2001,0,Short\n"));
+    read();
+    QCOMPARE(entries(), QStringList{"0x2000 - Out, byte"});
+    QCOMPARE(result(), QStringLiteral("1 objects read.\n1 rows of the file could not be taken:\n"
+                                      "Line 3: the row has 3 fields, an object row at least 5; it was not taken."));
 }
 
 QTEST_MAIN(tst_FileImportDialog)

@@ -32,6 +32,8 @@ private slots:
     void energyBusKinds_data();
     void energyBusKinds();
     void settingsKeyText();
+    void nodeIdFormulas_data();
+    void nodeIdFormulas();
 };
 
 // Every code of CAN::CANopenDataType with its long name, short name and width.
@@ -351,6 +353,38 @@ void tst_COHelper::settingsKeyText()
 {
     QCOMPARE(COHelper::convertDbNames(QStringLiteral("canfd_supported")), QStringLiteral("Canfd supported"));
     QCOMPARE(COHelper::convertDbNames(QString()), QString());
+}
+
+// The node-id formula in the spellings device files use; anything else is
+// no formula.
+void tst_COHelper::nodeIdFormulas_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("formula");
+    QTest::addColumn<QString>("offset");
+    QTest::newRow("plain") << "$NODEID+0x180" << true << "0x180";
+    QTest::newRow("blanks around the plus") << "$NODEID + 0x80" << true << "0x80";
+    QTest::newRow("mixed case") << "$NodeID + 0x80" << true << "0x80";
+    QTest::newRow("lower case, tab") << "$nodeid\t+\t384" << true << "384";
+    QTest::newRow("blanks around the whole") << "  $NODEID+0x200 " << true << "0x200";
+    QTest::newRow("offset kept as written") << "$NODEID+0x180UL" << true << "0x180UL";
+    QTest::newRow("no plus") << "$NODEID" << false << "";
+    QTest::newRow("nothing after the plus") << "$NODEID+ " << false << "";
+    QTest::newRow("longer word") << "$NODEIDS+1" << false << "";
+    QTest::newRow("minus") << "$NODEID-1" << false << "";
+    QTest::newRow("offset first") << "0x180+$NODEID" << false << "";
+    QTest::newRow("number") << "0x180" << false << "";
+    QTest::newRow("empty") << "" << false << "";
+}
+
+void tst_COHelper::nodeIdFormulas()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, formula);
+    QFETCH(QString, offset);
+    QString found = QStringLiteral("untouched");
+    QCOMPARE(COHelper::splitNodeIdFormula(text, &found), formula);
+    QCOMPARE(found, formula ? offset : QStringLiteral("untouched"));
 }
 
 QTEST_APPLESS_MAIN(tst_COHelper)

@@ -1,0 +1,344 @@
+// Device files written elsewhere, read in and written back out: what the
+// EDS reader takes from [DeviceInfo] (granularity, identity numbers), the
+// numeric keys the writer fills, node-id formulas in every spelling, string
+// defaults with TABs, and an independent reader (python-canopen) of the
+// written file.
+
+#include "edsgenerator.h"
+#include "edsimporter.h"
+#include "modelchecker.h"
+#include "objectdatabase.h"
+
+#include "../../import/importrunner.h"
+#include "generatedtext.h"
+
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+QString fixture(const char *name)
+{
+    return QStringLiteral(ZVX_TEST_DATA_DIR "/devicefiles/") + QLatin1String(name);
+}
+
+// The keys of a section of an INI text with their values, in file order.
+QList<QPair<QString, QString>> sectionEntries(const QString &text, const QString &section)
+{
+    QList<QPair<QString, QString>> entries;
+    bool inside = false;
+    for (const QString &line : text.split(QLatin1Char('\n'))) {
+        if (line.startsWith(QLatin1Char('[')))
+            inside = line.compare(QLatin1Char('[') + section + QLatin1Char(']'), Qt::CaseInsensitive) == 0;
+        else if (inside && line.contains(QLatin1Char('=')))
+            entries << qMakePair(line.section(QLatin1Char('='), 0, 0), line.section(QLatin1Char('='), 1));
+    }
+    return entries;
+}
+
+QString entry(const QString &text, const QString &section, const QString &key)
+{
+    for (const auto &e : sectionEntries(text, section)) {
+        if (e.first == key)
+            return e.second;
+    }
+    return QStringLiteral("(missing)");
+}
+
+// A Python that can import canopen (python-canopen), or an empty text.
+QString pythonWithCanopen()
+{
+    for (const QString &python : {QStringLiteral("python3"), QStringLiteral("/usr/bin/python3")}) {
+        QProcess probe;
+        probe.start(python, {QStringLiteral("-c"), QStringLiteral("import canopen")});
+        if (probe.waitForFinished(60000) && probe.exitStatus() == QProcess::NormalExit && probe.exitCode() == 0)
+            return python;
+    }
+    return QString();
+}
+
+} // namespace
+
+class TestDeviceFileRoundTrip : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void noEmptyNumericKey_data();
+    void noEmptyNumericKey();
+    void independentReader_data();
+    void independentReader();
+    void identityAndGranularity();
+    void nodeIdFormulaSpellings_data();
+    void nodeIdFormulaSpellings();
+    void stringDefaultKeepsTab();
+
+private:
+    // Imports the file into line 0 and writes the line's EDS; the written
+    // text, or an empty text when a step failed.
+    QString importAndWrite(const QString &path, QStringList *notes = nullptr);
+    QStringList check();
+
+    std::unique_ptr<ObjectDataBase> mDb;
+    std::unique_ptr<QTemporaryDir> mDir;
+};
+
+void TestDeviceFileRoundTrip::initTestCase()
+{
+    QCoreApplication::setApplicationName(QStringLiteral("CANopen Corvane"));
+    QCoreApplication::setApplicationVersion(QStringLiteral("3.11.1"));
+    QCoreApplication::setOrganizationName(QStringLiteral("Tavrin"));
+}
+
+void TestDeviceFileRoundTrip::init()
+{
+    mDb = std::make_unique<ObjectDataBase>();
+    QVERIFY(mDb->createNewDataBase());
+    mDir = std::make_unique<QTemporaryDir>();
+    QVERIFY(mDir->isValid());
+}
+
+void TestDeviceFileRoundTrip::cleanup()
+{
+    mDb.reset();
+    mDir.reset();
+}
+
+QString TestDeviceFileRoundTrip::importAndWrite(const QString &path, QStringList *notes)
+{
+    // A project's line keeps the settings of earlier work; the file's
+    // absent keys clear them.
+    mDb->setDescriptionSettingsLine(0);
+    mDb->setDescriptionSettingsValue(QStringLiteral("BaudRate_250"), QStringLiteral("1"));
+    EDSImporter importer;
+    importer.setDatabase(mDb.get());
+    importer.setActiveLine(0);
+    importer.setImportFileName(path);
+    const ImportRun run = runImport(importer);
+    if (!run.errors.isEmpty()) {
+        qWarning() << run.errors;
+        return QString();
+    }
+    if (notes)
+        *notes = importer.getWarnings();
+
+    EDSGenerator writer(QString(), false, false);
+    writer.setOutputDirectory(mDir->path());
+    writer.setDataBase(mDb.get());
+    writer.setProjectName(QStringLiteral("Device"));
+    writer.setActiveLine(0);
+    if (!writer.checkWritability() || writer.startGeneration() != AbstractGenerator::Done)
+        return QString();
+    writer.wait();
+    if (QThread *thread = writer.getWorkerThread())
+        thread->wait();
+    return GeneratedText::read(mDir->filePath(QStringLiteral("Device.eds")));
+}
+
+QStringList TestDeviceFileRoundTrip::check()
+{
+    ModelChecker checker;
+    QStringList findings;
+    connect(&checker, &ModelChecker::newError, this, [&findings](const QString &f) { findings << f; },
+            Qt::DirectConnection);
+    bool corrected = false;
+    checker.startCANopenCheck(0, mDb.get(), corrected);
+    return findings;
+}
+
+void TestDeviceFileRoundTrip::noEmptyNumericKey_data()
+{
+    QTest::addColumn<QString>("file");
+    // Without DummyUsage, baud rates, LSS and granularity.
+    QTest::newRow("sparse device information") << fixture("sparse.eds");
+    // Identity numbers only in [DeviceInfo].
+    QTest::newRow("identity in device information") << fixture("identity.eds");
+}
+
+// Every key a reader takes as a number has a value: an empty one is no
+// number to any reader.
+void TestDeviceFileRoundTrip::noEmptyNumericKey()
+{
+    QFETCH(QString, file);
+    const QString text = importAndWrite(file);
+    QVERIFY(!text.isEmpty());
+
+    const QMap<QString, QStringList> numeric = {
+        {QStringLiteral("FileInfo"), {QStringLiteral("FileVersion"), QStringLiteral("FileRevision")}},
+        {QStringLiteral("DummyUsage"),
+         {QStringLiteral("Dummy0001"), QStringLiteral("Dummy0002"), QStringLiteral("Dummy0003"),
+          QStringLiteral("Dummy0004"), QStringLiteral("Dummy0005"), QStringLiteral("Dummy0006"),
+          QStringLiteral("Dummy0007")}},
+        {QStringLiteral("DeviceInfo"),
+         {QStringLiteral("VendorNumber"), QStringLiteral("ProductNumber"), QStringLiteral("RevisionNumber"),
+          QStringLiteral("BaudRate_10"), QStringLiteral("BaudRate_20"), QStringLiteral("BaudRate_50"),
+          QStringLiteral("BaudRate_125"), QStringLiteral("BaudRate_250"), QStringLiteral("BaudRate_500"),
+          QStringLiteral("BaudRate_800"), QStringLiteral("BaudRate_1000"), QStringLiteral("NrOfRXPDO"),
+          QStringLiteral("NrOfTXPDO"), QStringLiteral("SimpleBootUpSlave"), QStringLiteral("SimpleBootUpMaster"),
+          QStringLiteral("LSS_Supported"), QStringLiteral("Granularity"),
+          QStringLiteral("DynamicChannelsSupported"), QStringLiteral("GroupMessaging")}},
+    };
+    for (auto section = numeric.constBegin(); section != numeric.constEnd(); ++section) {
+        for (const QString &key : section.value()) {
+            const QString value = entry(text, section.key(), key);
+            QVERIFY2(value != QLatin1String("(missing)"), qPrintable(key));
+            bool ok = false;
+            value.toULongLong(&ok, 0);
+            QVERIFY2(ok, qPrintable(QStringLiteral("%1=%2").arg(key, value)));
+        }
+    }
+    // A key the file lacks is written as 0: absent from [DeviceInfo], it
+    // clears the line's old value; without [DummyUsage] there is none.
+    if (file.endsWith(QLatin1String("sparse.eds"))) {
+        QCOMPARE(entry(text, QStringLiteral("DummyUsage"), QStringLiteral("Dummy0001")), QStringLiteral("0"));
+        QCOMPARE(entry(text, QStringLiteral("DeviceInfo"), QStringLiteral("BaudRate_250")), QStringLiteral("0"));
+        QCOMPARE(entry(text, QStringLiteral("DeviceInfo"), QStringLiteral("LSS_Supported")), QStringLiteral("0"));
+    }
+}
+
+void TestDeviceFileRoundTrip::independentReader_data()
+{
+    noEmptyNumericKey_data();
+}
+
+// python-canopen reads the written file with its device information and
+// the objects of the source file.
+void TestDeviceFileRoundTrip::independentReader()
+{
+    QFETCH(QString, file);
+    const QString python = pythonWithCanopen();
+    if (python.isEmpty())
+        QSKIP("No Python with the canopen module (python-canopen) is installed; the written EDS is not read "
+              "by it.");
+    const QString text = importAndWrite(file);
+    QVERIFY(!text.isEmpty());
+    const QString script = QStringLiteral(
+        "import sys, canopen\n"
+        "od = canopen.import_od(sys.argv[1], 1)\n"
+        "info = od.device_information\n"
+        "print(info.vendor_number, info.product_number, info.revision_number, sorted(info.allowed_baudrates))\n"
+        "print(' '.join('%04x' % index for index in sorted(od.indices)))\n");
+    QProcess reader;
+    reader.setProcessChannelMode(QProcess::MergedChannels);
+    reader.start(python, {QStringLiteral("-c"), script, mDir->filePath(QStringLiteral("Device.eds"))});
+    QVERIFY(reader.waitForFinished(60000));
+    const QString out = QString::fromUtf8(reader.readAll());
+    QVERIFY2(reader.exitStatus() == QProcess::NormalExit && reader.exitCode() == 0, qPrintable(out));
+    const QStringList lines = out.split(QLatin1Char('\n'));
+    QVERIFY2(lines.size() >= 2, qPrintable(out));
+    if (file.endsWith(QLatin1String("identity.eds"))) {
+        QCOMPARE(lines.at(0), QStringLiteral("1234 65538 196612 [125000, 250000, 500000, 1000000]"));
+        QVERIFY2(lines.at(1).contains(QLatin1String("1008 1014 1017 1018 1800 1a00 2000")), qPrintable(out));
+    } else {
+        QCOMPARE(lines.at(0), QStringLiteral("291 2 3 []"));
+        QVERIFY2(lines.at(1).startsWith(QLatin1String("1000 1001 1018")), qPrintable(out));
+    }
+}
+
+// Granularity and the identity numbers of [DeviceInfo] come in with the
+// file, go out again, and satisfy the model check.
+void TestDeviceFileRoundTrip::identityAndGranularity()
+{
+    QStringList notes;
+    const QString text = importAndWrite(fixture("identity.eds"), &notes);
+    QVERIFY(!text.isEmpty());
+
+    QCOMPARE(mDb->getDescriptionSettingsValue(QStringLiteral("Granularity")), QStringLiteral("8"));
+    QCOMPARE(mDb->getSubIndexValue(0, 0x1018, 1), QStringLiteral("0x000004D2"));
+    QCOMPARE(mDb->getSubIndexValue(0, 0x1018, 2), QStringLiteral("0x00010002"));
+    QCOMPARE(mDb->getSubIndexValue(0, 0x1018, 3), QStringLiteral("0x00030004"));
+    // Each filled-in value is named.
+    QCOMPARE(notes.filter(QStringLiteral("Object 0x1018 sub-index")).size(), 3);
+    QVERIFY2(notes.contains(QStringLiteral(
+                 "Object 0x1018 sub-index 1 has no default value; it takes VendorNumber=0x000004D2 of [DeviceInfo].")),
+             qPrintable(notes.join(QLatin1Char('\n'))));
+
+    QCOMPARE(entry(text, QStringLiteral("DeviceInfo"), QStringLiteral("Granularity")), QStringLiteral("8"));
+    QCOMPARE(entry(text, QStringLiteral("DeviceInfo"), QStringLiteral("VendorNumber")), QStringLiteral("0x000004D2"));
+    QCOMPARE(entry(text, QStringLiteral("DeviceInfo"), QStringLiteral("ProductNumber")),
+             QStringLiteral("0x00010002"));
+    QCOMPARE(entry(text, QStringLiteral("DeviceInfo"), QStringLiteral("RevisionNumber")),
+             QStringLiteral("0x00030004"));
+
+    const QStringList findings = check();
+    const QString all = findings.join(QLatin1Char('\n'));
+    QVERIFY2(findings.filter(QStringLiteral("Object 0x1018")).filter(QStringLiteral("is empty")).isEmpty(),
+             qPrintable(all));
+    QVERIFY2(findings.filter(QStringLiteral("granularity of 0")).isEmpty(), qPrintable(all));
+    QVERIFY2(findings.filter(QStringLiteral("is no number of the data type")).isEmpty(), qPrintable(all));
+
+    // Read back, the written file gives the same device information.
+    ObjectDataBase again;
+    QVERIFY(again.createNewDataBase());
+    again.setDescriptionSettingsLine(0);
+    EDSImporter importer;
+    importer.setDatabase(&again);
+    importer.setActiveLine(0);
+    importer.setImportFileName(mDir->filePath(QStringLiteral("Device.eds")));
+    QCOMPARE(runImport(importer).errors, QStringList());
+    QCOMPARE(again.getDescriptionSettingsValue(QStringLiteral("Granularity")), QStringLiteral("8"));
+    QCOMPARE(again.getSubIndexValue(0, 0x1018, 1), QStringLiteral("0x000004D2"));
+}
+
+void TestDeviceFileRoundTrip::nodeIdFormulaSpellings_data()
+{
+    QTest::addColumn<QString>("cobId");
+    QTest::newRow("plain") << "$NODEID+0x180";
+    QTest::newRow("blanks around the plus") << "$NODEID + 0x180";
+    QTest::newRow("mixed case with blanks") << "$NodeID + 0x180";
+    QTest::newRow("lower case, blank before the plus") << "$nodeid  +0x180";
+    QTest::newRow("decimal offset") << "$NODEID + 384";
+}
+
+// Every spelling of the node-id formula passes the model check as the
+// plain one does and goes out as written.
+void TestDeviceFileRoundTrip::nodeIdFormulaSpellings()
+{
+    QFETCH(QString, cobId);
+    QFile source(fixture("identity.eds"));
+    QVERIFY(source.open(QIODevice::ReadOnly));
+    QByteArray content = source.readAll();
+    content.replace("DefaultValue=$NODEID + 0x180", "DefaultValue=" + cobId.toUtf8());
+    const QString path = mDir->filePath(QStringLiteral("formula.eds"));
+    QFile out(path);
+    QVERIFY(out.open(QIODevice::WriteOnly) && out.write(content) == content.size());
+    out.close();
+
+    const QString text = importAndWrite(path);
+    QVERIFY(!text.isEmpty());
+    QCOMPARE(mDb->getSubIndexValue(0, 0x1800, 1), cobId);
+    QCOMPARE(entry(text, QStringLiteral("1800sub1"), QStringLiteral("DefaultValue")), cobId);
+    const QStringList findings = check();
+    QVERIFY2(findings.filter(QStringLiteral("is no number of the data type")).isEmpty(),
+             qPrintable(findings.join(QLatin1Char('\n'))));
+    QVERIFY2(findings.filter(QStringLiteral("0x1800")).filter(QStringLiteral("Error")).isEmpty(),
+             qPrintable(findings.join(QLatin1Char('\n'))));
+}
+
+// A TAB inside a string default comes in and goes out as a TAB.
+void TestDeviceFileRoundTrip::stringDefaultKeepsTab()
+{
+    const QString text = importAndWrite(fixture("identity.eds"));
+    QVERIFY(!text.isEmpty());
+    const QString name = QStringLiteral("Drive\tunit A");
+    QCOMPARE(mDb->getSubIndexValue(0, 0x1008, 0), name);
+    QCOMPARE(entry(text, QStringLiteral("1008"), QStringLiteral("DefaultValue")), name);
+
+    // Kept in the project's text form and read back from it.
+    const QString project = mDir->filePath(QStringLiteral("Device.qvxt"));
+    QVERIFY(mDb->toText(project));
+    ObjectDataBase reopened;
+    QVERIFY(reopened.createNewDataBase());
+    QVERIFY(reopened.fromText(project));
+    QCOMPARE(reopened.getSubIndexValue(0, 0x1008, 0), name);
+}
+
+QTEST_MAIN(TestDeviceFileRoundTrip)
+#include "tst_devicefileroundtrip.moc"
