@@ -486,7 +486,8 @@ bool ObjectDataBase::getSPNDataTypes(quint8 line, quint32 pgn, QList<quint32> sp
                                      QList<CAN::CANopenDataType> &types) const
 {
     Query q(this);
-    if (!q.run(QStringLiteral("SELECT datatype, spnnumber FROM %1 WHERE pgnnumber = ?")
+    // In table order, whichever way SQLite finds the rows.
+    if (!q.run(QStringLiteral("SELECT datatype, spnnumber FROM %1 WHERE pgnnumber = ? ORDER BY rowid")
                    .arg(lineTable("SPNs", line)),
                {pgn}, Q_FUNC_INFO))
         return false;
