@@ -9,9 +9,9 @@
 // the staging line of a new database, and what the import dialog does
 // next: each staged message listed with its name and whether the project
 // has it, and each copied into line 0 of the project. Each figure is the
-// best of three runs (those of the largest size run once), wall time and
-// CPU time; the last lines give how each row grows from its smallest to
-// its largest size (20 and 50 times the size).
+// best of three runs, wall time and CPU time, as the machine may be shared;
+// the last line of each row gives how it grows from its smallest to its
+// largest size (20 and 50 times the size).
 //   bench_lines            all of it
 //   bench_lines --run      the console runs only
 //   bench_lines --dbc      the DBC imports only
@@ -184,8 +184,7 @@ bool benchRuns(const QTemporaryDir &dir)
                 return false;
             }
             ChildRun best;
-            const int attempts = count >= 20000 ? 1 : 3;
-            for (int attempt = 0; attempt < attempts; ++attempt) {
+            for (int attempt = 0; attempt < 3; ++attempt) {
                 ChildRun run;
                 if (!runChild(program, {QStringLiteral("-project"), project}, folder, run) || run.exitCode != 0) {
                     std::printf("zvx_cli failed on %d %s (exit %d)\n", count, what, run.exitCode);
@@ -287,8 +286,7 @@ bool benchDbc(const QTemporaryDir &dir)
         if (!DbcBenchFile::write(path, messages))
             return false;
         ImportRun fastest;
-        const int attempts = messages >= 50000 ? 1 : 3;
-        for (int attempt = 0; attempt < attempts; ++attempt) {
+        for (int attempt = 0; attempt < 3; ++attempt) {
             ImportRun run;
             if (!importOnce(path, run))
                 return false;
