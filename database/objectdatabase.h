@@ -1191,6 +1191,10 @@ private:
     bool createGlobalTables();
     // CREATE TABLE IF NOT EXISTS statement of a per-line table by base name.
     static QString createLineTableStatement(const char *base, int line);
+    // CREATE INDEX IF NOT EXISTS statement of the look-up index of a
+    // per-line table without a key (PGNs, SPNs, CANIDs, DataElements);
+    // empty for the other tables.
+    static QString createLineIndexStatement(const char *base, int line);
     static QStringList nodeColumns();
     // Copies rows between tables, column by column of the same name.
     bool copyTableByColumns(const QString &from, const QString &to, const QStringList &columns,

@@ -5,7 +5,9 @@
 // The tables carry no key: addPGN and addSPN look a row up and rewrite it,
 // or insert one, so (number, direction) and (PGN, SPN, direction) stay
 // unique. Rows written before a column existed read it as NULL, which the
-// readers turn into 0, false or an empty text.
+// readers turn into 0, false or an empty text. The look-ups read their rows
+// once, front to back: their queries are forward-only, so that the driver
+// sets up no row cache on every run.
 
 #include "objectdatabase.h"
 
@@ -54,6 +56,7 @@ bool ObjectDataBase::addPGN(quint8 line, quint32 number, ObjectDataBase::PGN dat
     bool exists = false;
     {
         Query lookup(this);
+        lookup->setForwardOnly(true);
         if (!lookup.run(QStringLiteral("SELECT number FROM %1 WHERE number = ? AND direction = ?")
                             .arg(table),
                         {number, data.direction}, kAddPGNSignature))
@@ -112,6 +115,7 @@ bool ObjectDataBase::addSPN(quint8 line, quint32 pgn, quint8 direction, quint32 
     bool ok = false;
     {
         Query lookup(this);
+        lookup->setForwardOnly(true);
         if (lookup.run(QStringLiteral("SELECT spnnumber FROM %1 "
                                       "WHERE pgnnumber = ? AND spnnumber = ? AND direction = ?")
                            .arg(table),
@@ -201,6 +205,7 @@ bool ObjectDataBase::delSPN(quint8 line, quint32 pgn, quint8 direction, quint32 
 bool ObjectDataBase::existsPGN(quint8 line, quint32 number, quint8 direction) const
 {
     Query q(this);
+    q->setForwardOnly(true);
     return q.run(QStringLiteral("SELECT number FROM %1 WHERE number = ? AND direction = ?")
                      .arg(lineTable("PGNs", line)),
                  {number, direction}, Q_FUNC_INFO)
@@ -210,6 +215,7 @@ bool ObjectDataBase::existsPGN(quint8 line, quint32 number, quint8 direction) co
 bool ObjectDataBase::existsSPN(quint8 line, quint32 pgn, quint32 spn, quint8 direction) const
 {
     Query q(this);
+    q->setForwardOnly(true);
     return q.run(QStringLiteral("SELECT spnnumber FROM %1 "
                                 "WHERE pgnnumber = ? AND spnnumber = ? AND direction = ?")
                      .arg(lineTable("SPNs", line)),
@@ -220,6 +226,7 @@ bool ObjectDataBase::existsSPN(quint8 line, quint32 pgn, quint32 spn, quint8 dir
 quint8 ObjectDataBase::getPGNMappingCount(quint8 line, quint32 number, quint8 direction) const
 {
     Query q(this);
+    q->setForwardOnly(true);
     return quint8(q.value(QStringLiteral("SELECT mappingcount FROM %1 WHERE number = ? AND direction = ?")
                               .arg(lineTable("PGNs", line)),
                           {number, direction}, Q_FUNC_INFO)
@@ -229,6 +236,7 @@ quint8 ObjectDataBase::getPGNMappingCount(quint8 line, quint32 number, quint8 di
 quint16 ObjectDataBase::getSPNDataType(quint8 line, quint32 pgn, quint32 spn, quint8 direction) const
 {
     Query q(this);
+    q->setForwardOnly(true);
     return quint16(q.value(QStringLiteral("SELECT datatype FROM %1 "
                                           "WHERE pgnnumber = ? AND spnnumber = ? AND direction = ?")
                                .arg(lineTable("SPNs", line)),
@@ -239,6 +247,7 @@ quint16 ObjectDataBase::getSPNDataType(quint8 line, quint32 pgn, quint32 spn, qu
 QString ObjectDataBase::getPGNName(quint8 line, quint32 number, quint8 direction) const
 {
     Query q(this);
+    q->setForwardOnly(true);
     if (!q.run(QStringLiteral("SELECT name FROM %1 WHERE number = ? AND direction = ?")
                    .arg(lineTable("PGNs", line)),
                {number, direction}, Q_FUNC_INFO))
@@ -252,6 +261,7 @@ bool ObjectDataBase::getSPNName(quint8 line, quint32 pgn, quint8 direction, quin
                                 QString &name)
 {
     Query q(this);
+    q->setForwardOnly(true);
     if (!q.run(QStringLiteral("SELECT name FROM %1 "
                               "WHERE pgnnumber = ? AND spnnumber = ? AND direction = ?")
                    .arg(lineTable("SPNs", line)),
@@ -266,6 +276,7 @@ bool ObjectDataBase::getPGNData(quint8 line, quint32 number, quint8 direction,
                                 ObjectDataBase::PGN &data) const
 {
     Query q(this);
+    q->setForwardOnly(true);
     if (!q.run(QStringLiteral("SELECT edp_dp_key, priority, cycletime_ms, inhibittime_ms, mappingcount, "
                               "direction, name, desc, issafe, srvt_ms, FD_TrailerFormat, "
                               "FD_AssuranceType, FD_AssuranceDataSize FROM %1 "
@@ -324,6 +335,7 @@ bool ObjectDataBase::getSPNData(quint8 line, quint32 pgn, quint8 direction, quin
         return true;
 
     Query q(this);
+    q->setForwardOnly(true);
     if (!q.run(QStringLiteral("SELECT %1 FROM %2 WHERE pgnnumber = ? AND spnnumber = ? AND direction = ?")
                    .arg(QLatin1String(kSpnColumns), lineTable("SPNs", line)),
                {pgn, spn, direction}, Q_FUNC_INFO)
@@ -351,6 +363,7 @@ QList<quint32> ObjectDataBase::getPGNs(quint8 line, quint8 direction, bool witho
 
     QList<quint32> numbers;
     Query q(this);
+    q->setForwardOnly(true);
     if (!q.run(statement, values, Q_FUNC_INFO))
         return numbers;
     while (q->next())
@@ -365,6 +378,7 @@ QList<quint32> ObjectDataBase::getSPNs(quint8 line, quint32 pgn, quint8 directio
         return spns;
 
     Query q(this);
+    q->setForwardOnly(true);
     if (!q.run(QStringLiteral("SELECT spnnumber FROM %1 WHERE pgnnumber = ? AND direction = ? ORDER BY pos, rowid")
                    .arg(lineTable("SPNs", line)),
                {pgn, direction}, Q_FUNC_INFO))
@@ -384,6 +398,7 @@ bool ObjectDataBase::cacheAllSpnDataForLine(quint8 line)
     QMap<QPair<quint32, quint8>, QList<quint32>> lists;
     {
         Query q(this);
+        q->setForwardOnly(true);
         if (q.run(QStringLiteral("SELECT %1 FROM %2 ORDER BY pgnnumber, pos, rowid")
                       .arg(QLatin1String(kSpnColumns), lineTable("SPNs", line)),
                   Q_FUNC_INFO)) {
@@ -418,6 +433,7 @@ bool ObjectDataBase::cacheAllSpnDataTypes(quint8 line)
     bool ok = false;
     {
         Query q(this);
+        q->setForwardOnly(true);
         ok = q.run(QStringLiteral("SELECT datatype, spnnumber, pgnnumber, direction FROM %1 "
                                   "ORDER BY pgnnumber, pos, rowid")
                        .arg(lineTable("SPNs", line)),
@@ -486,7 +502,9 @@ bool ObjectDataBase::getSPNDataTypes(quint8 line, quint32 pgn, QList<quint32> sp
                                      QList<CAN::CANopenDataType> &types) const
 {
     Query q(this);
-    if (!q.run(QStringLiteral("SELECT datatype, spnnumber FROM %1 WHERE pgnnumber = ?")
+    q->setForwardOnly(true);
+    // In table order, whichever way SQLite finds the rows.
+    if (!q.run(QStringLiteral("SELECT datatype, spnnumber FROM %1 WHERE pgnnumber = ? ORDER BY rowid")
                    .arg(lineTable("SPNs", line)),
                {pgn}, Q_FUNC_INFO))
         return false;

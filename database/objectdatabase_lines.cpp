@@ -113,6 +113,9 @@ bool ObjectDataBase::addNode(quint8 line, ObjectDataBase::NODE_DATA_T node)
             if (!q->exec(createLineTableStatement(base, line)))
                 qDebug() << QStringLiteral("create table %1%2").arg(QLatin1String(base)).arg(line)
                          << q->lastError().text();
+            else if (!q->exec(createLineIndexStatement(base, line)))
+                qDebug() << QStringLiteral("create index of %1%2").arg(QLatin1String(base)).arg(line)
+                         << q->lastError().text();
         }
     }
 

@@ -3,6 +3,10 @@
 // and comparing. A message is keyed by (identifier, direction), an element by
 // (identifier, number, direction); bit 29 of an identifier (extended frame)
 // is part of the key like any other bit.
+//
+// The look-ups read their rows once, front to back: their queries are
+// forward-only, so that the driver sets up no row cache on every run (the
+// generators and the copies run them a few times per data element).
 
 #include "objectdatabase.h"
 
@@ -57,6 +61,7 @@ bool ObjectDataBase::addCANID(quint8 line, quint32 id, ObjectDataBase::CANID dat
     bool exists = false;
     {
         Query lookup(this);
+        lookup->setForwardOnly(true);
         if (!lookup.run(QStringLiteral("SELECT id FROM %1 WHERE id = ? AND direction = ?").arg(table),
                         {id, data.direction}, kAddCANIDSignature))
             return false;
@@ -96,6 +101,7 @@ bool ObjectDataBase::addDataElement(quint8 line, quint32 id, quint8 direction, q
     bool ok = false;
     {
         Query lookup(this);
+        lookup->setForwardOnly(true);
         const QString statement =
             QStringLiteral("SELECT number FROM %1 WHERE canid = ? AND number = ? AND direction = ?").arg(table);
         qDebug().noquote() << kAddDataElementSignature << statement;
@@ -177,6 +183,7 @@ bool ObjectDataBase::delDataElement(quint8 line, quint32 id, quint8 direction, q
 bool ObjectDataBase::existsCANID(quint8 line, quint32 id, quint8 direction) const
 {
     Query q(this);
+    q->setForwardOnly(true);
     return q.run(QStringLiteral("SELECT id FROM %1 WHERE id = ? AND direction = ?")
                      .arg(lineTable("CANIDs", line)),
                  {id, direction}, Q_FUNC_INFO)
@@ -186,6 +193,7 @@ bool ObjectDataBase::existsCANID(quint8 line, quint32 id, quint8 direction) cons
 QString ObjectDataBase::getCANIDName(quint8 line, quint32 id, quint8 direction) const
 {
     Query q(this);
+    q->setForwardOnly(true);
     if (!q.run(QStringLiteral("SELECT name FROM %1 WHERE id = ? AND direction = ?")
                    .arg(lineTable("CANIDs", line)),
                {id, direction}, Q_FUNC_INFO))
@@ -199,6 +207,7 @@ bool ObjectDataBase::getCANIDData(quint8 line, quint32 id, quint8 direction,
                                   ObjectDataBase::CANID &data) const
 {
     Query q(this);
+    q->setForwardOnly(true);
     if (!q.run(QStringLiteral("SELECT cycletime_ms, inhibittime_ms, mappingcount, direction, name, desc "
                               "FROM %1 WHERE id = ? AND direction = ?")
                    .arg(lineTable("CANIDs", line)),
@@ -224,6 +233,7 @@ bool ObjectDataBase::getDataElementName(quint8 line, quint32 id, quint8 directio
                                         QString &name)
 {
     Query q(this);
+    q->setForwardOnly(true);
     if (!q.run(QStringLiteral("SELECT name FROM %1 WHERE canid = ? AND number = ? AND direction = ?")
                    .arg(lineTable("DataElements", line)),
                {id, number, direction}, Q_FUNC_INFO)
@@ -257,6 +267,7 @@ bool ObjectDataBase::getDataElementData(quint8 line, quint32 id, quint8 directio
                                         ObjectDataBase::DataElement &data) const
 {
     Query q(this);
+    q->setForwardOnly(true);
     if (!q.run(QStringLiteral("SELECT %1 FROM %2 WHERE canid = ? AND number = ? AND direction = ?")
                    .arg(QLatin1String(kDataElementColumns), lineTable("DataElements", line)),
                {id, number, direction}, Q_FUNC_INFO)
@@ -281,6 +292,7 @@ QList<quint32> ObjectDataBase::getCANIDs(quint8 line, quint8 direction) const
 
     QList<quint32> ids;
     Query q(this);
+    q->setForwardOnly(true);
     if (!q.run(statement, values, Q_FUNC_INFO))
         return ids;
     while (q->next())
@@ -292,6 +304,7 @@ QList<quint32> ObjectDataBase::getDataElements(quint8 line, quint32 id, quint8 d
 {
     QList<quint32> numbers;
     Query q(this);
+    q->setForwardOnly(true);
     const QString statement =
         QStringLiteral("SELECT number FROM %1 WHERE canid = ? AND direction = ? ORDER BY number")
             .arg(lineTable("DataElements", line));

@@ -109,6 +109,29 @@ QString ObjectDataBase::createLineTableStatement(const char *base, int line)
     return QString();
 }
 
+QString ObjectDataBase::createLineIndexStatement(const char *base, int line)
+{
+    // The tables have no key constraint, and an older file may hold a key
+    // twice: the indexes are not unique. Each leads with the columns every
+    // look-up of its table names (a message or group by its number, its
+    // signals by the message or group and direction), so that a look-up
+    // reads the rows of its key instead of the whole table.
+    const QLatin1String b(base);
+    const char *columns = nullptr;
+    if (b == QLatin1String("PGNs"))
+        columns = "number, direction";
+    else if (b == QLatin1String("SPNs"))
+        columns = "pgnnumber, direction, spnnumber";
+    else if (b == QLatin1String("CANIDs"))
+        columns = "id, direction";
+    else if (b == QLatin1String("DataElements"))
+        columns = "canid, direction, number";
+    if (!columns)
+        return QString();
+    const QString table = lineTable(base, line);
+    return QStringLiteral("CREATE INDEX IF NOT EXISTS %1_key ON %1 (%2)").arg(table, QLatin1String(columns));
+}
+
 namespace {
 
 // Global tables of a new project, in the order of their creation.

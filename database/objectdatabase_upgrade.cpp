@@ -169,11 +169,15 @@ void ObjectDataBase::upgradeTables(const QList<quint8> &lines)
             break;
         }
     }
-    // The J1939 and raw CAN tables of every line that lacks them.
+    // The J1939 and raw CAN tables of every line that lacks them, and the
+    // look-up indexes of those tables that a file of an older version lacks.
     for (quint8 line : lines) {
         for (const char *base : {"PGNs", "SPNs", "CANIDs", "DataElements"}) {
             if (!query.exec(createLineTableStatement(base, line)))
                 qDebug() << QStringLiteral("create table %1%2").arg(QLatin1String(base)).arg(line)
+                         << query.lastError().text();
+            else if (!query.exec(createLineIndexStatement(base, line)))
+                qDebug() << QStringLiteral("create index of %1%2").arg(QLatin1String(base)).arg(line)
                          << query.lastError().text();
         }
     }

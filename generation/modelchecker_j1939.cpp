@@ -231,11 +231,13 @@ quint32 ModelChecker::startRawCanCheck(quint8 checkedLine, ObjectDataBase *datab
     db = database;
     errorCount = 0;
     for (quint8 direction : {receive, transmit}) {
-        for (quint32 id : db->getCANIDs(line, direction)) {
-            for (quint32 number : db->getDataElements(line, id, direction)) {
-                ObjectDataBase::DataElement element;
-                if (!db->getDataElementData(line, id, direction, number, element))
-                    continue;
+        // The messages of a direction with their elements come in one read
+        // of the two tables, not in a few statements per element.
+        const QList<ObjectDataBase::CANIDWithElements> messages = db->getCANIDsWithElements(line, direction);
+        for (const ObjectDataBase::CANIDWithElements &message : messages) {
+            const quint32 id = message.id;
+            for (const ObjectDataBase::DataElement &element : message.elements) {
+                const quint32 number = element.number;
                 // A signal kept in an application variable is mapped by the
                 // variable's address, so without a name its row cannot be written.
                 if (element.implementation != 0 && element.varname.trimmed().isEmpty()) {

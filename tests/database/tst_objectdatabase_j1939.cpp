@@ -455,11 +455,12 @@ void tst_ObjectDataBaseJ1939::dataTypeCaches()
     QVERIFY(db->getSPNDataTypesFromCache(2, 100, {1, 2}, types));
     QCOMPARE(types, (QList<CAN::CANopenDataType>{CAN::UNSIGNED32, CAN::INTEGER8}));
 
-    // The statement form reads both directions.
+    // The statement form reads both directions, in table order: the SPN
+    // stored last comes last, although its key sorts first.
+    QVERIFY(db->addSPN(2, 100, TX, 0, spnRecord(QStringLiteral("d"), 0, CAN::INTEGER16)));
     types.clear();
-    QVERIFY(db->getSPNDataTypes(2, 100, {3, 1}, types));
-    QCOMPARE(types.size(), 2);
-    QVERIFY(types.contains(CAN::UNSIGNED32) && types.contains(CAN::REAL32));
+    QVERIFY(db->getSPNDataTypes(2, 100, {3, 1, 0}, types));
+    QCOMPARE(types, (QList<CAN::CANopenDataType>{CAN::UNSIGNED32, CAN::REAL32, CAN::INTEGER16}));
     QVERIFY(!db->getSPNDataTypes(7, 100, {1}, types));
     QVERIFY(!db->cacheAllSpnDataTypes(7));
 }

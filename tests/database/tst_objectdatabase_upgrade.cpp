@@ -131,6 +131,9 @@ private slots:
     void failedRebuildKeepsTable();
     void legacyRelativeEdsPaths();
     void lineListsCutToHighestLine();
+    void lookUpIndexesOfEveryLine_data();
+    void lookUpIndexesOfEveryLine();
+    void lookUpIndexesChangeNoProject();
 
 private:
     QTemporaryDir mDir;
@@ -371,6 +374,84 @@ void tst_ObjectDataBaseUpgrade::lineListsCutToHighestLine()
     QCOMPARE(opened.getGeneralSettingsValue("co_node_id"), QString("1,2,3"));
 }
 
+void tst_ObjectDataBaseUpgrade::lookUpIndexesOfEveryLine_data()
+{
+    // The look-ups by key of the J1939 and raw CAN tables, as their readers
+    // and writers state them; %1 is the line.
+    QTest::addColumn<QString>("statement");
+    QTest::addColumn<QString>("table");
+    QTest::newRow("group") << "SELECT name FROM PGNs%1 WHERE number = 61444 AND direction = 85" << "PGNs";
+    QTest::newRow("signals of a group")
+        << "SELECT spnnumber FROM SPNs%1 WHERE pgnnumber = 61444 AND direction = 85 ORDER BY pos, rowid" << "SPNs";
+    QTest::newRow("signal") << "SELECT datatype FROM SPNs%1 WHERE pgnnumber = 61444 AND spnnumber = 190 "
+                               "AND direction = 85"
+                            << "SPNs";
+    QTest::newRow("signals of a group, both directions")
+        << "SELECT datatype, spnnumber FROM SPNs%1 WHERE pgnnumber = 61444 ORDER BY rowid" << "SPNs";
+    QTest::newRow("message") << "SELECT name FROM CANIDs%1 WHERE id = 385 AND direction = 85" << "CANIDs";
+    QTest::newRow("elements of a message")
+        << "SELECT number FROM DataElements%1 WHERE canid = 385 AND direction = 85 ORDER BY number"
+        << "DataElements";
+    QTest::newRow("element") << "SELECT name FROM DataElements%1 WHERE canid = 385 AND number = 2 AND direction = 85"
+                             << "DataElements";
+}
+
+void tst_ObjectDataBaseUpgrade::lookUpIndexesOfEveryLine()
+{
+    // An older file without indexes, whose line 1 holds a parameter group
+    // twice: every line gets the indexes at open, and so does a line added
+    // later, so that a look-up reads the rows of its key and not the whole
+    // table (SQLite plans a SEARCH with the index instead of a SCAN). The
+    // index is no constraint: the key stored twice still reads as its first
+    // row.
+    QFETCH(QString, statement);
+    QFETCH(QString, table);
+    const QString path = mDir.filePath(QStringLiteral("indexes.qvxp"));
+    QFile::remove(path);
+    writeOldProject(path, 99, false, {"INSERT INTO PGNs1 VALUES (61444, 0, 5, 20, 0, 0, 85, 4, 0)"});
+    ObjectDataBase db;
+    QVERIFY(db.openDataBase(path, false));
+    QVERIFY(!db.changedSinceCleanState());
+    QVERIFY(db.addNode(3, ObjectDataBase::NODE_DATA_T()));
+    ObjectDataBase::PGN group;
+    QVERIFY(db.getPGNData(1, 61444, kTx, group));
+    QCOMPARE(int(group.priority), 3);
+    QCOMPARE(rows(db, "SELECT count(*) FROM PGNs1 WHERE number = 61444 AND direction = 85"), QStringList({"2|"}));
+
+    for (int line = 0; line <= 3; ++line) {
+        const QStringList plan = rows(db, QStringLiteral("EXPLAIN QUERY PLAN ") + statement.arg(line));
+        const QString index = QStringLiteral("INDEX %1%2_key").arg(table).arg(line);
+        QVERIFY2(plan.size() >= 1 && plan.first().contains(QLatin1String("SEARCH")) && plan.first().contains(index),
+                 qPrintable(QStringLiteral("line %1: %2").arg(line).arg(plan.join(QLatin1Char(' ')))));
+    }
+}
+
+void tst_ObjectDataBaseUpgrade::lookUpIndexesChangeNoProject()
+{
+    // The indexes are made in the working copy: the opened file stays as it
+    // was, the project does not count as changed, and a saved file (which
+    // holds them) opens as the same project without changes.
+    const QString path = mDir.filePath(QStringLiteral("unchanged.qvxp"));
+    writeOldProject(path, 103, true);
+    const QByteArray before = fileContent(path);
+    const QString saved = mDir.filePath(QStringLiteral("unchanged-saved.qvxp"));
+    {
+        ObjectDataBase db;
+        QVERIFY(db.openDataBase(path, false));
+        QVERIFY(!db.changedSinceCleanState());
+        QVERIFY(db.saveDataBase(saved));
+    }
+    QCOMPARE(fileContent(path), before);
+
+    ObjectDataBase db;
+    QVERIFY(db.openDataBase(saved, false));
+    QVERIFY(!db.changedSinceCleanState());
+    QVERIFY(!db.isDifferent());
+    QCOMPARE(rows(db, "SELECT count(*) FROM sqlite_master WHERE type = 'index' AND name GLOB '*_key'"),
+             QStringList({"12|"}));
+}
+
 QTEST_MAIN(tst_ObjectDataBaseUpgrade)
 
 #include "tst_objectdatabase_upgrade.moc"
+
