@@ -102,9 +102,11 @@ void DeviceDescriptionForm::updateData(ObjectDataBase::ChangeSet modification)
 
 void DeviceDescriptionForm::saveData()
 {
+    if (!mShown.taking())
+        SettingsPage::takeQueuedNotices(this);
     if (!SettingsPage::lineExists(mProjectDatabase, mCurrentLine))
         return;
-    SettingsPage::SavingScope saving(mSaving);
+    SettingsPage::SavingScope saving(mSaving, this);
     ObjectDataBase *db = mProjectDatabase;
     const quint8 line = mCurrentLine;
     db->setDescriptionSettingsLine(line);
