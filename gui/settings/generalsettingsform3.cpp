@@ -165,8 +165,8 @@ void GeneralSettingsForm3::on_btnImportSettings_clicked()
         this, mProjectDatabase,
         {QStringLiteral("applicationheader"), QStringLiteral("generate_generation_counter"),
          QStringLiteral("generate_string_defaults")});
-    // The notices of the copy name line 0; on another line the page would
-    // keep its own switches and write them over the import.
+    // The page shows the copied values at once, before the copy's queued
+    // notices arrive.
     if (result == SettingsImport::Result::Copied)
         updateData(SettingsPage::notice(ChangeSet::GeneralSettingsChanged, mCurrentLine));
 }
