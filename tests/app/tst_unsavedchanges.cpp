@@ -587,7 +587,9 @@ void TestUnsavedChanges::visitingEveryPageWritesNothing()
             desktop.toolBox()->setCurrentIndex(page);
             Desktop::settle();
             walkPage(desktop.toolBox()->widget(page));
-            Desktop::settle();
+            QCoreApplication::processEvents();
+            // A page saves when it is left: a write shows here for the page
+            // walked before.
             QVERIFY2(desktop.db()->writeCount() == writes,
                      qPrintable(QStringLiteral("line %1, %2").arg(line).arg(desktop.toolBox()->itemText(page))));
         }
