@@ -576,8 +576,10 @@ void CANSignalForm::saveCANIDData()
             db->delDataElement(mCurrentLine, id, direction, number);
         db->addDataElement(mCurrentLine, id, direction, number, element);
     }
+    // Deleted: the signals the table showed under a number no row saves any
+    // more; a signal added elsewhere since stays.
     for (quint32 old : oldNumbers)
-        if (!numbers.contains(old))
+        if (!numbers.contains(old) && mLoadedElements.contains(old))
             db->delDataElement(mCurrentLine, id, direction, old);
     takeRowsAsLoaded(numbers);
 

@@ -700,8 +700,10 @@ void J1939SignalForm::savePGNData()
             db->addSPN(mCurrentLine, pgn, mShownDirection, spn.spnnumber, spn);
         written.insert(spn.spnnumber);
     }
+    // Deleted: the SPNs the table showed that no row saves any more (a row
+    // removed, a number edited); an SPN added elsewhere since stays.
     for (quint32 old : oldSPNs)
-        if (!written.contains(old))
+        if (!written.contains(old) && mLoadedSPNs.contains(old))
             db->delSPN(mCurrentLine, pgn, mShownDirection, old);
     takeRowsAsLoaded();
 

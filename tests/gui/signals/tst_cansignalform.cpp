@@ -472,9 +472,12 @@ private slots:
         page->saveData();
         QCOMPARE(notices.count(), 0);
 
+        // An edit, and a signal added elsewhere meanwhile, which stays.
         rows()->item(1, 0)->setText(QStringLiteral("High renamed"));
+        QVERIFY(db->addDataElement(0, 0x400, TX, 5, element(32, QStringLiteral("Other"), 5)));
         selectId(0, 0x200);
-        QCOMPARE(db->getDataElements(0, 0x400, TX), (QList<quint32>{0, 3}));
+        QCOMPARE(db->getDataElements(0, 0x400, TX), (QList<quint32>{0, 3, 5}));
+        QVERIFY(db->delDataElement(0, 0x400, TX, 5));
         ObjectDataBase::DataElement e = stored(0x400, TX, 3);
         QCOMPARE(e.name, QStringLiteral("High renamed"));
         QCOMPARE(e.pos, quint8(16));

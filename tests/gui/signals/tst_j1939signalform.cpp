@@ -360,12 +360,16 @@ private slots:
         QCOMPARE(p.mappingcount, quint16(7));
         QCOMPARE(p.desc, QStringLiteral("<b>bold</b>\r\nnext"));
 
-        // Set back after the save: written again.
+        // Set back after the save: written again. An SPN added elsewhere
+        // meanwhile stays.
         selectPgn(0, 0xFF40);
         spns()->item(1, 5)->setText(QStringLiteral("Second"));
+        QVERIFY(db->addSPN(0, 0xFF40, TX, 77, spn(40, QStringLiteral("Third"), 5)));
         selectPgn(0, 61444);
         QVERIFY(db->getSPNData(0, 0xFF40, TX, 91, s));
         QCOMPARE(s.name, QStringLiteral("Second"));
+        QVERIFY(db->getSPNData(0, 0xFF40, TX, 77, s));
+        QVERIFY(db->delSPN(0, 0xFF40, TX, 77));
 
         selectPgn(0, 0xFF40);
         spns()->selectRow(1);
