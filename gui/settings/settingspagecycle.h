@@ -18,7 +18,7 @@
 //   {
 //       SettingsPage::takeQueuedNotices(this);
 //       if (!SettingsPage::lineExists(mProjectDatabase, mCurrentLine)) return;
-//       SettingsPage::SavingScope saving(mSaving);
+//       SettingsPage::SavingScope saving(mSaving, this);
 //       ... every value shown, through the page's ShownTexts ...
 //   }
 //   void Page::on_btnResetChanges_clicked()
@@ -46,7 +46,9 @@ inline ObjectDataBase::ChangeSet notice(qint32 kind, quint8 line)
 // names: a write of a project-wide item names line 0 (a settings import, a
 // take-over from another project, a modifier file), and a page on another
 // line that let it pass would keep showing the old value and its next save
-// would measure the user's text against that stale picture.
+// would measure the user's text against that stale picture. The refresh
+// for a notice of another line is the one for the line shown: the page
+// shows the project's values again.
 inline bool followNotice(const ObjectDataBase::ChangeSet &change, quint8 &currentLine)
 {
     if (change.kind == ObjectDataBase::ChangeSet::NodeDeleted && change.line == currentLine)
