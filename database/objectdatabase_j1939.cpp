@@ -319,7 +319,9 @@ void ObjectDataBase::readSPNRecord(const QSqlQuery &q, ObjectDataBase::SPN &data
     data.direction = quint8(num(2));
     data.datatype = quint16(num(3));
     data.implementation = quint8(num(4));
-    data.varname = q.value(5).isNull() ? QStringLiteral("") : q.value(5).toString();
+    // A variable name the project lacks (NULL) reads as a null text, so that
+    // a record written back unchanged keeps it NULL.
+    data.varname = q.value(5).isNull() ? QString() : q.value(5).toString();
     data.defaultvalue = q.value(6).isNull() ? QStringLiteral("") : q.value(6).toString();
     data.name = text(7);
     data.desc = text(8);

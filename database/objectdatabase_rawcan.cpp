@@ -255,7 +255,9 @@ void ObjectDataBase::readDataElementRecord(const QSqlQuery &q, ObjectDataBase::D
     };
     data.datatype = quint16(num(0));
     data.implementation = quint8(num(1));
-    data.varname = plain(2);
+    // A variable name the project lacks (NULL) reads as a null text, so that
+    // a record written back unchanged keeps it NULL.
+    data.varname = q.value(2).isNull() ? QString() : q.value(2).toString();
     data.defaultvalue = plain(3);
     data.name = text(4);
     data.desc = text(5);

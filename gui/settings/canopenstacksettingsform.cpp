@@ -454,13 +454,14 @@ void CANopenStackSettingsForm::reload()
 
 void CANopenStackSettingsForm::saveData()
 {
+    SettingsPage::takeQueuedNotices(this);
     if (!SettingsPage::lineExists(mProjectDatabase, mCurrentLine))
         return;
     // Nothing on a page disabled by the line's type can be edited, and
     // before the first refresh the cells hold the form's initial texts.
     if (!mLineEditable)
         return;
-    SettingsPage::SavingScope saving(mSaving);
+    SettingsPage::SavingScope saving(mSaving, this);
     storeValues();
 }
 

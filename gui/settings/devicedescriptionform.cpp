@@ -51,6 +51,11 @@ void DeviceDescriptionForm::updateData(ObjectDataBase::ChangeSet modification)
 {
     if (!SettingsPage::followNotice(modification, mCurrentLine))
         return;
+    // A description notice names the line whose items changed: another
+    // line's leaves what this page shows as it is, and its refresh would
+    // move the database's description line under the writer.
+    if (modification.kind == ChangeSet::DescriptionSettingsChanged && modification.line != mCurrentLine)
+        return;
     if (!mProjectDatabase || mSaving)
         return;
     switch (modification.kind) {
@@ -102,9 +107,11 @@ void DeviceDescriptionForm::updateData(ObjectDataBase::ChangeSet modification)
 
 void DeviceDescriptionForm::saveData()
 {
+    if (!mShown.taking())
+        SettingsPage::takeQueuedNotices(this);
     if (!SettingsPage::lineExists(mProjectDatabase, mCurrentLine))
         return;
-    SettingsPage::SavingScope saving(mSaving);
+    SettingsPage::SavingScope saving(mSaving, this);
     ObjectDataBase *db = mProjectDatabase;
     const quint8 line = mCurrentLine;
     db->setDescriptionSettingsLine(line);

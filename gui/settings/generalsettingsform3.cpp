@@ -165,8 +165,8 @@ void GeneralSettingsForm3::on_btnImportSettings_clicked()
         this, mProjectDatabase,
         {QStringLiteral("applicationheader"), QStringLiteral("generate_generation_counter"),
          QStringLiteral("generate_string_defaults")});
-    // The notices of the copy name line 0; on another line the page would
-    // keep its own switches and write them over the import.
+    // The page shows the copied values at once, before the copy's queued
+    // notices arrive.
     if (result == SettingsImport::Result::Copied)
         updateData(SettingsPage::notice(ChangeSet::GeneralSettingsChanged, mCurrentLine));
 }
@@ -238,12 +238,6 @@ void GeneralSettingsForm3::updateData(ObjectDataBase::ChangeSet modification)
     if (reload) {
         mFirstRefresh = false;
         mShown.take([this] { saveData(); });
-        // A server of the API versions 2 and 3 is shown as version 4 with
-        // the line's own switch on (fullRefresh): the next save writes the
-        // version, so that the line switches are not set again.
-        const QString version = db->getGeneralSettingsValue(QStringLiteral("udsserver_version"));
-        if (version == QLatin1String("2") || version == QLatin1String("3"))
-            mShown.forget(QStringLiteral("udsserver_version"));
     }
 }
 
@@ -323,13 +317,15 @@ void GeneralSettingsForm3::fullRefresh(bool wholeProject)
     mSecurityCheck->setChecked(readDecimal(value("uds_only_appl_security_check")) == 1);
 
     // Servers of the API versions 2 and 3 were active on every line; the
-    // page shows version 4, where each line has its own switch.
+    // page shows version 4, where each line has its own switch, and so
+    // shows the switch on. Looking writes nothing: the conversion reaches
+    // the project with the user's first edit on the page.
     const QString version = value("udsserver_version");
-    if ((version == QLatin1String("2") || version == QLatin1String("3")) && server)
-        db->setGeneralSettingsValueLine(QStringLiteral("uds_server_active"), QStringLiteral("1"), line);
+    mUdsVersionToConvert = version == QLatin1String("2") || version == QLatin1String("3");
+    mUdsServerOnEveryLine = mUdsVersionToConvert && server;
     setCellText(ui->tblUDS, 4, 0, QStringLiteral("4"));
     ui->tblUDS->item(4, 0)->setFlags(Qt::NoItemFlags);
-    mServerActive->setChecked(SettingsValue::isExactlyOne(lineValue("uds_server_active")));
+    mServerActive->setChecked(mUdsServerOnEveryLine || SettingsValue::isExactlyOne(lineValue("uds_server_active")));
 
     if (mUDSServices) {
         // setObjectDatabase puts the services table on line 0.
@@ -340,20 +336,24 @@ void GeneralSettingsForm3::fullRefresh(bool wholeProject)
 
 void GeneralSettingsForm3::saveData()
 {
+    if (!mShown.taking())
+        SettingsPage::takeQueuedNotices(this);
     if (!SettingsPage::lineExists(mProjectDatabase, mCurrentLine))
         return;
     // Until the first refresh the cells hold the form's initial texts, not
     // the project's values.
     if (mFirstRefresh)
         return;
-    SettingsPage::SavingScope saving(mSaving);
+    SettingsPage::SavingScope saving(mSaving, this);
     ObjectDataBase *db = mProjectDatabase;
     const quint8 line = mCurrentLine;
     auto store = [this](const char *key, const QString &text) { storeItem(QLatin1String(key), text); };
     auto storeLine = [this, db, line](const char *key, const QString &text) {
         const QString item = QLatin1String(key);
-        mShown.put(SettingsPage::ShownTexts::lineKey(item, line), text,
-                   [db, &item, &text, line] { return SettingsPage::storeLineElement(db, item, text, line); });
+        mShown.put(SettingsPage::ShownTexts::lineKey(item, line), text, [this, db, &item, &text, line] {
+            convertUdsServerVersion();
+            return SettingsPage::storeLineElement(db, item, text, line);
+        });
     };
     auto storeSwitch = [&store](const char *key, const QCheckBox *box) {
         store(key, SettingsValue::switchText(box->isChecked()));
@@ -472,7 +472,31 @@ void GeneralSettingsForm3::refreshTargets()
 void GeneralSettingsForm3::storeItem(const QString &key, const QString &text)
 {
     ObjectDataBase *db = mProjectDatabase;
-    mShown.put(key, text, [db, &key, &text] { return db->setGeneralSettingsValue(key, text); });
+    mShown.put(key, text, [this, db, &key, &text] {
+        convertUdsServerVersion();
+        return db->setGeneralSettingsValue(key, text);
+    });
+}
+
+// The page's picture of a UDS server of the API version 2 or 3 as the
+// project's: version 4 and, when the server is on, the switch of every line
+// on, as the older versions served every line. It runs before the first
+// value a save writes, so that the user's own edit of a line's switch comes
+// after it and stays.
+void GeneralSettingsForm3::convertUdsServerVersion()
+{
+    if (!mUdsVersionToConvert)
+        return;
+    mUdsVersionToConvert = false;
+    ObjectDataBase *db = mProjectDatabase;
+    const QString item = QStringLiteral("uds_server_active");
+    if (mUdsServerOnEveryLine) {
+        for (const quint8 line : db->getNodes()) {
+            if (line <= 239)
+                SettingsPage::storeLineElement(db, item, QStringLiteral("1"), line);
+        }
+    }
+    db->setGeneralSettingsValue(QStringLiteral("udsserver_version"), QStringLiteral("4"));
 }
 
 void GeneralSettingsForm3::saveTargetItems()

@@ -61,10 +61,16 @@ private:
     void storeItem(const QString &key, const QString &text);
     void showLineLabels();
     void applyIsoFormat(int index);
+    void convertUdsServerVersion();
 
     Ui::GeneralSettingsForm3 *ui;
     bool mSaving = false;
     SettingsPage::ShownTexts mShown;
+    // The project holds a UDS server of the API version 2 or 3, which the
+    // page shows as version 4 (on every line when the server is on); the
+    // conversion is written with the first value the user changes.
+    bool mUdsVersionToConvert = false;
+    bool mUdsServerOnEveryLine = false;
     QPointer<QCheckBox> mCANFD;
     QPointer<QComboBox> mIsoFormat;
     bool mFlag;

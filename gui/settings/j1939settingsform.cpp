@@ -221,12 +221,7 @@ void J1939SettingsForm::saveData()
 {
     if (!mProjectDatabase)
         return;
-    // A setting written elsewhere in this turn of the event loop (a
-    // modifier file applied just before a save, a value set just before a
-    // line change) has its notice still queued: take it in and reload for
-    // it first, so that the save does not write the old content over it.
-    QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
-    updateTimerSlot();
+    SettingsPage::takeQueuedNotices(this);
     storeShown();
 }
 
@@ -238,7 +233,7 @@ void J1939SettingsForm::storeShown()
     // would give that line J1939 elements.
     if (!lineIsJ1939())
         return;
-    SettingsPage::SavingScope saving(mSaving);
+    SettingsPage::SavingScope saving(mSaving, this);
     ObjectDataBase *db = mProjectDatabase;
 
     // A NAME element is written only where the cell differs from what the

@@ -2,6 +2,9 @@
 
 #include "basemainform.h"
 
+#include <QCoreApplication>
+#include <QEvent>
+
 namespace SettingsPage {
 
 void changeLine(BaseMainForm *page, quint8 &currentLine, quint8 newLine, qint32 refreshKind)
@@ -9,6 +12,12 @@ void changeLine(BaseMainForm *page, quint8 &currentLine, quint8 newLine, qint32 
     page->saveData();
     currentLine = newLine;
     page->updateData(notice(refreshKind, newLine));
+}
+
+void takeQueuedNotices(BaseMainForm *page)
+{
+    QCoreApplication::sendPostedEvents(page, QEvent::MetaCall);
+    page->updateTimerSlot();
 }
 
 } // namespace SettingsPage

@@ -16,8 +16,9 @@
 //   }
 //   void Page::saveData()
 //   {
+//       SettingsPage::takeQueuedNotices(this);
 //       if (!SettingsPage::lineExists(mProjectDatabase, mCurrentLine)) return;
-//       SettingsPage::SavingScope saving(mSaving);
+//       SettingsPage::SavingScope saving(mSaving, this);
 //       ... every value shown, through the page's ShownTexts ...
 //   }
 //   void Page::on_btnResetChanges_clicked()
@@ -40,18 +41,27 @@ inline ObjectDataBase::ChangeSet notice(qint32 kind, quint8 line)
     return ObjectDataBase::ChangeSet(kind, line);
 }
 
-// The line filter. A deleted line (kind 7) is always acted on; when it is
-// the line shown, the page goes back to line 0 first. Any other notice is
-// acted on only when it names the line shown.
+// The notice filter. A deleted line (kind 7) sends the page back to line 0
+// when it is the line shown. Every notice is acted on, whatever line it
+// names: a write of a project-wide item names line 0 (a settings import, a
+// take-over from another project, a modifier file), and a page on another
+// line that let it pass would keep showing the old value and its next save
+// would measure the user's text against that stale picture. The refresh
+// for a notice of another line is the one for the line shown: the page
+// shows the project's values again.
 inline bool followNotice(const ObjectDataBase::ChangeSet &change, quint8 &currentLine)
 {
-    if (change.kind == ObjectDataBase::ChangeSet::NodeDeleted) {
-        if (change.line == currentLine)
-            currentLine = 0;
-        return true;
-    }
-    return change.line == currentLine;
+    if (change.kind == ObjectDataBase::ChangeSet::NodeDeleted && change.line == currentLine)
+        currentLine = 0;
+    return true;
 }
+
+// Takes in the change notices still queued for the page and refreshes for
+// them, before the page saves: a write elsewhere in this turn of the event
+// loop (a modifier file applied just before a save, a value set just before
+// a line change) then is in the picture the save compares with, and the
+// save does not write the old content over it.
+void takeQueuedNotices(BaseMainForm *page);
 
 // Whether there is a database and the line still exists in it. A page
 // saves its values only for a line that exists: after the last line was
@@ -83,21 +93,31 @@ void changeLine(BaseMainForm *page, quint8 &currentLine, quint8 newLine, qint32 
 
 // Sets the page's saving flag for the length of a save; while it is set the
 // page's updateData returns at once, so that a notice processed inside a
-// database call of the save cannot reload the widgets half-way.
+// database call of the save cannot reload the widgets half-way. Given the
+// page, the scope ends by taking in the notices of the save's own writes
+// while the flag is still set: they describe what the page shows already,
+// and a refresh for them later would replace an edit made after the save.
 class SavingScope
 {
 public:
-    explicit SavingScope(bool &flag)
+    explicit SavingScope(bool &flag, BaseMainForm *page = nullptr)
         : mFlag(flag)
+        , mPage(page)
     {
         mFlag = true;
     }
-    ~SavingScope() { mFlag = false; }
+    ~SavingScope()
+    {
+        if (mPage)
+            takeQueuedNotices(mPage);
+        mFlag = false;
+    }
     SavingScope(const SavingScope &) = delete;
     SavingScope &operator=(const SavingScope &) = delete;
 
 private:
     bool &mFlag;
+    BaseMainForm *mPage;
 };
 
 // The texts a page's save would write, as the page showed them after its
@@ -142,6 +162,9 @@ public:
 
     // The next save writes key whatever its text.
     void forget(const QString &key) { mTexts.remove(key); }
+
+    // Whether the save runs to take the texts (and so writes nothing).
+    bool taking() const { return mTaking; }
 
     static QString lineKey(const QString &key, quint8 line)
     {

@@ -32,6 +32,9 @@ constexpr int MaxSignals = 64;
 constexpr int DescriptionRole = Qt::UserRole + 1;
 constexpr int BitSizeRole = Qt::UserRole + 2;
 constexpr int KeptTypeRole = Qt::UserRole + 3;
+// The number of the signal a row was filled from, which names its record in
+// the loaded signals.
+constexpr int LoadedNumberRole = Qt::UserRole + 4;
 
 constexpr int NameColumn = 0;
 constexpr int VariableColumn = 3;
@@ -514,6 +517,8 @@ void CANSignalForm::updateCANIDData()
     mShownDirection = mCurrentDirection;
     ui->edtCANIDName->setText(record.name);
     ui->txtCANIDDescription->setText(record.desc);
+    mLoadedNameText = ui->edtCANIDName->text();
+    mLoadedDescText = ui->txtCANIDDescription->toPlainText();
     timing->item(0, 0)->setText(tr("%1").arg(record.cycletime_ms));
     timing->item(1, 0)->setText(tr("%1").arg(record.inhibittime_ms));
     ui->cbExt->setEnabled(true);
@@ -537,51 +542,128 @@ void CANSignalForm::saveCANIDData()
 
     ObjectDataBase::CANID record;
     record.id = id;
+    // A text left as the load showed it is saved as stored.
     record.name = ui->edtCANIDName->text();
+    if (record.name == mLoadedNameText)
+        record.name = mLoadedCANID.name;
     record.desc = ui->txtCANIDDescription->toPlainText();
+    if (record.desc == mLoadedDescText)
+        record.desc = mLoadedCANID.desc;
     record.cycletime_ms = timingValue(ui->tableWidget->item(0, 0)->text());
     record.inhibittime_ms = timingValue(ui->tableWidget->item(1, 0)->text());
     record.direction = ui->cbDirection->currentIndex() == 0 ? Transmit : Receive;
-    record.mappingcount = quint16(table->rowCount());
+    record.mappingcount = mSignalRowsRearranged ? quint16(table->rowCount()) : mLoadedCANID.mappingcount;
 
-    // Row r is signal number r at position r; a row is written only when it
-    // differs from the stored signal of its number.
+    // Rows only looked at keep their signals' numbers and positions; after
+    // an added or removed row, row r is signal number r at position r. A
+    // row is written only when it differs from the stored signal of its
+    // number.
     const QList<quint32> oldNumbers = db->getDataElements(mCurrentLine, id, direction);
+    QList<quint32> numbers;
     for (int r = 0; r < table->rowCount(); ++r) {
-        ObjectDataBase::DataElement element;
-        element.pos = quint8(r);
-        element.canid = id;
-        element.direction = direction;
-        element.number = quint32(r);
-        element.name = cellText(table, r, NameColumn);
-        QCheckBox *managed = managedBoxAt(table, r);
-        element.implementation = (managed && managed->isChecked()) ? 0 : 2;
-        element.datatype = rowDataType(r);
-        element.varname = cellText(table, r, VariableColumn);
-        element.defaultvalue = cellText(table, r, DefaultColumn);
-        if (QTableWidgetItem *first = table->item(r, NameColumn)) {
-            element.desc = first->data(DescriptionRole).toString();
-            element.bitsize = quint16(first->data(BitSizeRole).toUInt());
-        }
-
+        QTableWidgetItem *first = table->item(r, NameColumn);
+        const QVariant loaded = first ? first->data(LoadedNumberRole) : QVariant();
+        const quint32 number = (mSignalRowsRearranged || !loaded.isValid()) ? quint32(r) : loaded.toUInt();
+        numbers << number;
+        bool exists = false;
         ObjectDataBase::DataElement stored;
-        const bool exists = db->getDataElementData(mCurrentLine, id, direction, quint32(r), stored);
+        ObjectDataBase::DataElement element = elementOfRow(r, number, exists, stored);
         if (exists && sameElement(element, stored))
             continue;
         // A rewrite of an existing signal keeps its stored position and bit
         // size; a signal that takes another one's number gets its own.
         if (exists && (stored.pos != element.pos || stored.bitsize != element.bitsize))
-            db->delDataElement(mCurrentLine, id, direction, quint32(r));
-        db->addDataElement(mCurrentLine, id, direction, quint32(r), element);
+            db->delDataElement(mCurrentLine, id, direction, number);
+        db->addDataElement(mCurrentLine, id, direction, number, element);
     }
+    // Deleted: the signals the table showed under a number no row saves any
+    // more; a signal added elsewhere since stays.
     for (quint32 old : oldNumbers)
-        if (old >= quint32(table->rowCount()))
+        if (!numbers.contains(old) && mLoadedElements.contains(old))
             db->delDataElement(mCurrentLine, id, direction, old);
+    takeRowsAsLoaded(numbers);
 
     if (!sameCANID(record, mLoadedCANID)) {
         db->addCANID(mCurrentLine, id, record);
         mLoadedCANID = record;
+        mLoadedNameText = ui->edtCANIDName->text();
+        mLoadedDescText = ui->txtCANIDDescription->toPlainText();
     }
+}
+
+// The signal that row r saves as number. Each field the user can edit is
+// compared with the field as the table showed it: a field left as shown
+// keeps the value the project holds (a NULL variable name stays NULL); an
+// edited field takes the cell. exists and stored give the project's signal
+// of that number.
+ObjectDataBase::DataElement CANSignalForm::elementOfRow(int r, quint32 number, bool &exists,
+                                                        ObjectDataBase::DataElement &stored) const
+{
+    QTableWidget *table = ui->tableDataElement;
+    exists = mProjectDatabase->getDataElementData(mCurrentLine, mCurrentCANID, mShownDirection, number, stored);
+    QTableWidgetItem *first = table->item(r, NameColumn);
+    const QVariant loaded = first ? first->data(LoadedNumberRole) : QVariant();
+    const bool fromProject = loaded.isValid() && mLoadedElements.contains(loaded.toUInt());
+    ObjectDataBase::DataElement shown;
+    if (fromProject) {
+        shown = mLoadedElements.value(loaded.toUInt());
+    } else {
+        shown.datatype = 5;
+        shown.implementation = 2;
+        shown.defaultvalue.clear();
+    }
+    const bool same = exists && fromProject && number == loaded.toUInt();
+    ObjectDataBase::DataElement element = same ? stored : shown;
+    element.canid = mCurrentCANID;
+    element.direction = mShownDirection;
+    element.number = number;
+
+    const QString name = cellText(table, r, NameColumn);
+    if (!fromProject || name != shown.name)
+        element.name = name;
+    const quint16 type = rowDataType(r);
+    if (!fromProject || type != shown.datatype)
+        element.datatype = type;
+    QCheckBox *managed = managedBoxAt(table, r);
+    const bool isManaged = managed && managed->isChecked();
+    if (!fromProject || isManaged != (shown.implementation == 0))
+        element.implementation = isManaged ? 0 : 2;
+    const QString variable = cellText(table, r, VariableColumn);
+    if (!fromProject || variable != shown.varname)
+        element.varname = variable;
+    const QString value = cellText(table, r, DefaultColumn);
+    if (!fromProject || value != shown.defaultvalue)
+        element.defaultvalue = value;
+    // The fields without a cell travel with the row.
+    if (first) {
+        element.desc = first->data(DescriptionRole).toString();
+        element.bitsize = quint16(first->data(BitSizeRole).toUInt());
+    }
+    element.pos = (mSignalRowsRearranged || !fromProject) ? quint8(r) : (same ? stored.pos : shown.pos);
+    return element;
+}
+
+// After a save the rows show what the project holds under the numbers they
+// were saved as: they become the picture the next save compares with.
+void CANSignalForm::takeRowsAsLoaded(const QList<quint32> &numbers)
+{
+    QTableWidget *table = ui->tableDataElement;
+    mLoadedElements.clear();
+    for (int r = 0; r < table->rowCount() && r < numbers.size(); ++r) {
+        QTableWidgetItem *first = table->item(r, NameColumn);
+        if (!first)
+            continue;
+        ObjectDataBase::DataElement element;
+        if (!mProjectDatabase->getDataElementData(mCurrentLine, mCurrentCANID, mShownDirection, numbers.at(r),
+                                                  element)) {
+            first->setData(LoadedNumberRole, QVariant());
+            continue;
+        }
+        element.number = numbers.at(r);
+        mLoadedElements.insert(element.number, element);
+        first->setData(LoadedNumberRole, QVariant(element.number));
+    }
+    mSignalRowsRearranged = false;
 }
 
 void CANSignalForm::on_edtCANIDName_textChanged(const QString &text)
@@ -713,6 +795,7 @@ void CANSignalForm::insertDataElementRow(int row, const ObjectDataBase::DataElem
     table->item(row, VariableColumn)->setText(element->varname);
     table->item(row, DefaultColumn)->setText(element->defaultvalue);
     first->setText(element->name);
+    first->setData(LoadedNumberRole, QVariant(element->number));
     first->setData(DescriptionRole, element->desc);
     first->setData(BitSizeRole, element->bitsize);
     if (element->implementation == 0) {
@@ -731,11 +814,15 @@ void CANSignalForm::fillDataElementTable()
     const int widths[] = {175, 110, 50, 125, 90};
     for (int c = 0; c < 5; ++c)
         table->setColumnWidth(c, widths[c]);
+    mLoadedElements.clear();
+    mSignalRowsRearranged = false;
     if (mProjectDatabase && mCurrentCANID != NoCANID) {
         int row = 0;
         for (quint32 number : mProjectDatabase->getDataElements(mCurrentLine, mCurrentCANID, mCurrentDirection)) {
             ObjectDataBase::DataElement element;
             mProjectDatabase->getDataElementData(mCurrentLine, mCurrentCANID, mCurrentDirection, number, element);
+            element.number = number;
+            mLoadedElements.insert(number, element);
             insertDataElementRow(row++, &element);
         }
     }
@@ -804,6 +891,7 @@ void CANSignalForm::addDataElementSlot()
         return;
     insertDataElementRow(row, nullptr);
     recountRows();
+    mSignalRowsRearranged = true;
     saveData();
 }
 
@@ -815,5 +903,6 @@ void CANSignalForm::delDataElementSlot()
     table->removeRow(mSignalRowForRemoval);
     mSignalRowForRemoval = -1;
     recountRows();
+    mSignalRowsRearranged = true;
     saveData();
 }

@@ -1,6 +1,7 @@
 #ifndef CANSIGNALFORM_H
 #define CANSIGNALFORM_H
 
+#include <QHash>
 #include <QPointer>
 
 #include "basemainform.h"
@@ -102,6 +103,9 @@ private:
     void recountRows();
     quint16 rowWidth(int row) const;
     quint16 rowDataType(int row) const;
+    ObjectDataBase::DataElement elementOfRow(int row, quint32 number, bool &exists,
+                                             ObjectDataBase::DataElement &stored) const;
+    void takeRowsAsLoaded(const QList<quint32> &numbers);
     int warn(const QString &title, const QString &text);
 
     Ui_CANSignalForm *ui;
@@ -112,6 +116,17 @@ private:
     // even when a menu has since pointed the current direction elsewhere.
     quint8 mShownDirection = 0;
     ObjectDataBase::CANID mLoadedCANID;
+    // The name and description as the panel showed them after the load; a
+    // field the user left as it was saves the stored text.
+    QString mLoadedNameText;
+    QString mLoadedDescText;
+    // The signals as the table showed them after the load or the last save,
+    // by number; each row names the signal it was filled from (column 0).
+    QHash<quint32, ObjectDataBase::DataElement> mLoadedElements;
+    // Rows were added or removed since then: the save numbers the signals
+    // and their positions 0, 1, 2 ... in table order; otherwise each keeps
+    // its stored number and position.
+    bool mSignalRowsRearranged = false;
     qint32 mSignalRowForRemoval = -1;
     bool mTransmitBranchSelected = false;
     bool mCountersShown = false;

@@ -30,6 +30,9 @@ constexpr quint32 ExtendedDataPageBit = 0x20000;
 // Column-0 item data of a row whose stored data type has no selector entry:
 // the stored code, written back unchanged until the user picks an entry.
 constexpr int KeptTypeRole = Qt::UserRole + 3;
+// Column-0 item data of a row filled from the project: the number of the SPN
+// it shows, which names its record in the loaded SPNs.
+constexpr int LoadedNumberRole = Qt::UserRole + 4;
 
 const QColor DPBlue(25, 25, 250);
 const QColor SafeForeground(255, 200, 0);
@@ -604,6 +607,8 @@ void J1939SignalForm::updatePGNData()
     mProjectDatabase->getPGNData(mCurrentLine, pgn, mShownDirection, record);
     ui->edtPgnName->setText(record.name);
     ui->txtPGNDescription->setText(record.desc);
+    mLoadedNameText = ui->edtPgnName->text();
+    mLoadedDescText = ui->txtPGNDescription->toPlainText();
     timing->item(0, 0)->setText(QString::number(record.cycletime_ms));
     timing->item(1, 0)->setText(QString::number(record.inhibittime_ms));
     timing->item(2, 0)->setText(QString::number(record.priority));
@@ -655,8 +660,14 @@ void J1939SignalForm::savePGNData()
 
     ObjectDataBase::PGN record;
     record.number = pgn;
+    // A text left as the load showed it is saved as stored: the fields may
+    // show a stored text otherwise than it is kept (rich text, line ends).
     record.name = ui->edtPgnName->text();
+    if (record.name == mLoadedNameText)
+        record.name = mLoadedPGN.name;
     record.desc = ui->txtPGNDescription->toPlainText();
+    if (record.desc == mLoadedDescText)
+        record.desc = mLoadedPGN.desc;
     // Fields that no widget shows keep their stored values.
     record.edp_dp_key = mLoadedPGN.edp_dp_key;
     record.srvt_ms = mLoadedPGN.srvt_ms;
@@ -664,7 +675,7 @@ void J1939SignalForm::savePGNData()
     record.inhibittime_ms = quint16(clamped(ui->tableWidget->item(1, 0)->text(), 0xFFFF));
     record.priority = quint8(clamped(ui->tableWidget->item(2, 0)->text(), 0xFF));
     record.direction = ui->cbDirection->currentIndex() == 0 ? Transmit : Receive;
-    record.mappingcount = quint16(table->rowCount());
+    record.mappingcount = mSPNRowsRearranged ? quint16(table->rowCount()) : mLoadedPGN.mappingcount;
     record.issafe = ui->cbSDM->isChecked();
     // A stored value that the boxes cannot show (a format above 5, a type
     // above 3, a size above the spin box's range) stays as stored until the
@@ -682,47 +693,132 @@ void J1939SignalForm::savePGNData()
     const QList<quint32> oldSPNs = db->getSPNs(mCurrentLine, pgn, mShownDirection);
     QSet<quint32> written;
     for (int r = 0; r < table->rowCount(); ++r) {
-        ObjectDataBase::SPN spn;
-        spn.pos = quint8(r);
-        spn.pgnnumber = pgn;
-        spn.direction = mShownDirection;
-        spn.spnnumber = quint32(readCInt32(itemText(table, r, 0)));
-        QComboBox *selector = selectorAt(table, r);
-        spn.datatype = selector ? quint16(selector->currentData().toUInt()) : 0;
-        QTableWidgetItem *first = table->item(r, 0);
-        if (first && first->data(KeptTypeRole).isValid())
-            spn.datatype = quint16(first->data(KeptTypeRole).toUInt());
-        QCheckBox *managed = managedBoxAt(table, r);
-        spn.implementation = (managed && managed->isChecked()) ? 0 : 2;
-        spn.varname = itemText(table, r, 3);
-        spn.bitsize = quint16(itemText(table, r, 4).toUInt());
-        spn.name = itemText(table, r, 5);
-        spn.slot_df = quint16(itemText(table, r, 6).toUInt());
-
+        bool exists = false;
         ObjectDataBase::SPN stored;
-        const bool exists = db->getSPNData(mCurrentLine, pgn, mShownDirection, spn.spnnumber, stored);
-        if (exists) {
-            spn.desc = stored.desc;
-            spn.defaultvalue = stored.defaultvalue;
-        } else {
-            spn.desc.clear();
-            spn.defaultvalue = QStringLiteral("0");
-        }
+        const ObjectDataBase::SPN spn = spnOfRow(r, exists, stored);
         if (!exists || !sameSPN(spn, stored) || written.contains(spn.spnnumber))
             db->addSPN(mCurrentLine, pgn, mShownDirection, spn.spnnumber, spn);
         written.insert(spn.spnnumber);
     }
+    // Deleted: the SPNs the table showed that no row saves any more (a row
+    // removed, a number edited); an SPN added elsewhere since stays.
     for (quint32 old : oldSPNs)
-        if (!written.contains(old))
+        if (!written.contains(old) && mLoadedSPNs.contains(old))
             db->delSPN(mCurrentLine, pgn, mShownDirection, old);
+    takeRowsAsLoaded();
 
     if (mShownDirection != record.direction)
         qDebug() << "wrong direction";
     if (!samePGN(record, mLoadedPGN)) {
         db->addPGN(mCurrentLine, pgn, record);
         mLoadedPGN = record;
+        mLoadedNameText = ui->edtPgnName->text();
+        mLoadedDescText = ui->txtPGNDescription->toPlainText();
         qDebug() << "add " << pgn << (record.direction == Transmit ? " as TX" : " as Receive");
     }
+}
+
+// The SPN that row r saves. Each field the user can edit is compared with
+// the field as the table showed it: a field left as shown keeps the value
+// the project holds, so that a row only looked at saves its stored record
+// unchanged (a NULL variable name stays NULL); an edited field takes the
+// cell. exists and stored give the project's SPN of the row's number.
+ObjectDataBase::SPN J1939SignalForm::spnOfRow(int r, bool &exists, ObjectDataBase::SPN &stored)
+{
+    QTableWidget *table = ui->tableSPN;
+    const quint32 pgn = quint32(mCurrentPGN);
+    const quint32 number = quint32(readCInt32(itemText(table, r, 0)));
+    exists = mProjectDatabase->getSPNData(mCurrentLine, pgn, mShownDirection, number, stored);
+
+    // The record the row was filled from, or the empty row of "Add SPN".
+    QTableWidgetItem *first = table->item(r, 0);
+    const QVariant loadedNumber = first ? first->data(LoadedNumberRole) : QVariant();
+    const bool fromProject = loadedNumber.isValid() && mLoadedSPNs.contains(loadedNumber.toUInt());
+    ObjectDataBase::SPN shown;
+    if (fromProject) {
+        shown = mLoadedSPNs.value(loadedNumber.toUInt());
+    } else {
+        shown.datatype = 5;
+        shown.implementation = 2;
+        shown.varname.clear();
+        shown.name.clear();
+        shown.bitsize = 0;
+        shown.slot_df = 0;
+    }
+    // Unchanged fields come from the project's record of the same SPN, or,
+    // for a row whose number was edited, from the record it showed.
+    const bool same = exists && fromProject && number == loadedNumber.toUInt();
+    const ObjectDataBase::SPN &kept = same ? stored : shown;
+
+    ObjectDataBase::SPN spn = kept;
+    spn.pgnnumber = pgn;
+    spn.direction = mShownDirection;
+    spn.spnnumber = number;
+
+    QComboBox *selector = selectorAt(table, r);
+    quint16 type = selector ? quint16(selector->currentData().toUInt()) : 0;
+    if (first && first->data(KeptTypeRole).isValid())
+        type = quint16(first->data(KeptTypeRole).toUInt());
+    const quint16 shownType = (fromProject && shown.datatype == 9) ? quint16(121) : shown.datatype;
+    if (!fromProject || type != shownType)
+        spn.datatype = type;
+
+    QCheckBox *managed = managedBoxAt(table, r);
+    const bool isManaged = managed && managed->isChecked();
+    if (!fromProject || isManaged != (shown.implementation == 0))
+        spn.implementation = isManaged ? 0 : 2;
+
+    const QString variable = itemText(table, r, 3);
+    if (!fromProject || variable != shown.varname)
+        spn.varname = variable;
+    const quint16 bits = quint16(itemText(table, r, 4).toUInt());
+    if (!fromProject || bits != shown.bitsize)
+        spn.bitsize = bits;
+    const QString name = itemText(table, r, 5);
+    if (!fromProject || name != shown.name)
+        spn.name = name;
+    const quint16 slot = quint16(itemText(table, r, 6).toUInt());
+    if (!fromProject || slot != shown.slot_df)
+        spn.slot_df = slot;
+
+    // The table has no cells for these: an existing SPN keeps its own, a
+    // new one starts empty.
+    if (exists) {
+        spn.desc = stored.desc;
+        spn.defaultvalue = stored.defaultvalue;
+    } else {
+        spn.desc.clear();
+        spn.defaultvalue = QStringLiteral("0");
+    }
+    if (mSPNRowsRearranged || !fromProject)
+        spn.pos = quint8(r);
+    else
+        spn.pos = same ? stored.pos : shown.pos;
+    return spn;
+}
+
+// After a save the rows show what the project holds: they become the
+// picture the next save compares with.
+void J1939SignalForm::takeRowsAsLoaded()
+{
+    QTableWidget *table = ui->tableSPN;
+    const quint32 pgn = quint32(mCurrentPGN);
+    mLoadedSPNs.clear();
+    for (int r = 0; r < table->rowCount(); ++r) {
+        QTableWidgetItem *first = table->item(r, 0);
+        if (!first)
+            continue;
+        const quint32 number = quint32(readCInt32(first->text()));
+        ObjectDataBase::SPN spn;
+        if (!mProjectDatabase->getSPNData(mCurrentLine, pgn, mShownDirection, number, spn)) {
+            first->setData(LoadedNumberRole, QVariant());
+            continue;
+        }
+        spn.spnnumber = number;
+        mLoadedSPNs.insert(number, spn);
+        first->setData(LoadedNumberRole, QVariant(number));
+    }
+    mSPNRowsRearranged = false;
 }
 
 void J1939SignalForm::on_cbSDM_stateChanged(int state)
@@ -860,6 +956,7 @@ void J1939SignalForm::insertSPNRow(int row, const ObjectDataBase::SPN *spn)
         return;
     }
     table->item(row, 0)->setText(QString::number(spn->spnnumber));
+    table->item(row, 0)->setData(LoadedNumberRole, QVariant(spn->spnnumber));
     table->item(row, 3)->setText(spn->varname);
     if (isVariableSize(type) || spn->bitsize != 0)
         table->item(row, 4)->setText(QString::number(spn->bitsize));
@@ -892,9 +989,13 @@ void J1939SignalForm::fillSPNTable()
     quint16 bits = 0;
     bool green = true;
     int row = 0;
+    mLoadedSPNs.clear();
+    mSPNRowsRearranged = false;
     for (quint32 number : mProjectDatabase->getSPNs(mCurrentLine, pgn, mShownDirection)) {
         ObjectDataBase::SPN spn;
         mProjectDatabase->getSPNData(mCurrentLine, pgn, mShownDirection, number, spn);
+        spn.spnnumber = number;
+        mLoadedSPNs.insert(number, spn);
         insertSPNRow(row, &spn);
         table->item(row, 0)->setBackground(green ? lightGreen() : lightBlue());
         const quint16 type = spn.datatype == 9 ? 121 : spn.datatype;
@@ -954,6 +1055,7 @@ void J1939SignalForm::addSPNSlot()
     if (row > table->rowCount())
         return;
     insertSPNRow(row, nullptr);
+    mSPNRowsRearranged = true;
     saveData();
 }
 
@@ -963,6 +1065,7 @@ void J1939SignalForm::delSPNSlot()
         return;
     ui->tableSPN->removeRow(mSPNRowForRemoval);
     mSPNRowForRemoval = -1;
+    mSPNRowsRearranged = true;
     saveData();
 }
 
@@ -1015,6 +1118,7 @@ void J1939SignalForm::moveSpnUp()
         return;
     swapRows(r, r - 1);
     table->selectRow(r - 1);
+    mSPNRowsRearranged = true;
     saveData();
 }
 
@@ -1029,6 +1133,7 @@ void J1939SignalForm::moveSpnDown()
         return;
     swapRows(r, r + 1);
     table->selectRow(r + 1);
+    mSPNRowsRearranged = true;
     saveData();
 }
 

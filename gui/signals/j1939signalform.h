@@ -1,6 +1,7 @@
 #ifndef J1939SIGNALFORM_H
 #define J1939SIGNALFORM_H
 
+#include <QHash>
 #include <QList>
 #include <QPointer>
 
@@ -87,6 +88,8 @@ private:
     void setPanelEnabled(bool enabled);
     void applyManagedRule(int row, bool managed);
     void insertSPNRow(int row, const ObjectDataBase::SPN *spn);
+    ObjectDataBase::SPN spnOfRow(int row, bool &exists, ObjectDataBase::SPN &stored);
+    void takeRowsAsLoaded();
     void swapRows(int a, int b);
     QList<QTableWidgetItem *> takeRow(QTableWidget *table, int row);
     void setRow(QTableWidget *table, int row, const QList<QTableWidgetItem *> &items);
@@ -105,6 +108,17 @@ private:
     qint32 mCurrentPGN = -1;
     quint16 mTotalBytes = 0;
     ObjectDataBase::PGN mLoadedPGN;
+    // The name and description as the panel showed them after the load; a
+    // field the user left as it was saves the stored text.
+    QString mLoadedNameText;
+    QString mLoadedDescText;
+    // The SPNs as the table showed them after the load or the last save, by
+    // number; each row names the SPN it was filled from (column 0).
+    QHash<quint32, ObjectDataBase::SPN> mLoadedSPNs;
+    // Rows were added, removed or moved since then: the save numbers the
+    // positions 0, 1, 2 ... in table order; otherwise each SPN keeps its
+    // stored position.
+    bool mSPNRowsRearranged = false;
     qint32 mSPNRowForRemoval = -1;
     bool mTransmitBranchSelected = false;
     QTreeWidgetItem *mTransmitBranch = nullptr;

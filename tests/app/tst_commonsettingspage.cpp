@@ -398,10 +398,13 @@ void TestCommonSettingsPage::udsServerAndClient()
     QVERIFY(!switchOf(page, "tblUDSline", 0, 0)->isChecked());
 
     // A server of API version 3 was active on every line: the refresh of
-    // line 1 (as a line change makes it) switches line 1 on.
+    // line 1 (as a line change makes it) shows line 1 on and version 4, and
+    // writes nothing.
     db->setGeneralSettingsValue("udsserver_version", "3");
+    const QString active = setting(d, "uds_server_active");
     page->updateData(SettingsPage::notice(ObjectDataBase::ChangeSet::GeneralSettingsChanged, 1));
-    QCOMPARE(setting(d, "uds_server_active"), QStringLiteral(",1"));
+    QCOMPARE(setting(d, "uds_server_active"), active);
+    QCOMPARE(setting(d, "udsserver_version"), QStringLiteral("3"));
     QVERIFY(switchOf(page, "tblUDSline", 0, 0)->isChecked());
     QCOMPARE(cell(page, "tblUDS", 4), QStringLiteral("4"));
 
@@ -414,10 +417,12 @@ void TestCommonSettingsPage::udsServerAndClient()
     QVERIFY(!tabs->isTabEnabled(udsTab));
     setCell(page, "tblUDS", 1, 0, "999");
     d.leavePage();
+    // The edits carry the conversion: version 4, every line's switch on.
     QCOMPARE(setting(d, "udsserver_version"), QStringLiteral("4"));
     QCOMPARE(setting(d, "udsserver_supported"), QStringLiteral("0"));
     QCOMPARE(setting(d, "uds_session_timeout"), QStringLiteral("999"));
-    QCOMPARE(setting(d, "uds_server_active"), QStringLiteral(",1"));
+    for (quint8 line = 0; line < 3; ++line)
+        QCOMPARE(db->getGeneralSettingsValueLine("uds_server_active", line), QStringLiteral("1"));
     QCOMPARE(db->getGeneralSettingsValueLine("uds_client_cnt", 1), QStringLiteral("16"));
     QCOMPARE(cell(page, "tblUDSClientline", 0), QStringLiteral("16"));
     page = d.showPage<GeneralSettingsForm3>(PageTitle);

@@ -381,7 +381,7 @@ private slots:
         QCOMPARE(s.datatype, quint16(119));
         QCOMPARE(s.name, QStringLiteral("Wide renamed"));
         QVERIFY(desktop.db()->getSPNData(1, 0xFF30, TX, 21, s));
-        QCOMPARE(s.datatype, quint16(121));
+        QCOMPARE(s.datatype, quint16(9));
         QCOMPARE(s.bitsize, quint16(40));
         QVERIFY(desktop.db()->getPGNData(1, 0xFF10, RX, p));
         QCOMPARE(p.inhibittime_ms, quint16(15));

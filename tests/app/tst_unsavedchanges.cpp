@@ -1,7 +1,8 @@
 // The unsaved-changes marker and question in the main window follow the
 // project database's own writes: an edit through each kind of mask asks at
 // Quit until it is saved, a mask value set back after a save is written,
-// and opening an example and looking at every page of every line writes
+// and opening an example in any edition and clicking every item of every
+// tree and every row of every table on every page of every line writes
 // nothing.
 
 #include "appfixture.h"
@@ -22,7 +23,11 @@
 #include "cnumber.h"
 
 #include <QCheckBox>
+#include <QHeaderView>
 #include <QLineEdit>
+#include <QSqlDatabase>
+#include <QTabWidget>
+#include <QTreeView>
 #include <QProcess>
 #include <QPushButton>
 #include <QSpinBox>
@@ -263,6 +268,111 @@ void leaveMask(Window &win, quint16 index)
     Desktop::settle();
 }
 
+// The SQLite files open in this process besides the project file itself:
+// the working copy of the open project and those of the window's helper
+// databases.
+QStringList workingCopies(const QString &projectPath)
+{
+    QStringList files;
+    for (const QString &name : QSqlDatabase::connectionNames()) {
+        const QSqlDatabase db = QSqlDatabase::database(name, false);
+        const QString file = db.databaseName();
+        if (db.isOpen() && QFileInfo(file).isFile()
+            && QFileInfo(file).canonicalFilePath() != QFileInfo(projectPath).canonicalFilePath()
+            && !files.contains(file))
+            files << file;
+    }
+    files.sort();
+    return files;
+}
+
+// A click in the middle of the cell, as the user selects it.
+void clickIndex(QAbstractItemView *view, const QModelIndex &index)
+{
+    view->scrollTo(index);
+    QCoreApplication::processEvents();
+    const QRect rect = view->visualRect(index);
+    if (!rect.isValid() || !view->viewport()->rect().contains(rect.center()))
+        return;
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, rect.center());
+    QCoreApplication::processEvents();
+}
+
+// The views of a page as the user sees them now (not the headers, not the
+// lists of closed combo boxes).
+QList<QAbstractItemView *> shownViews(QWidget *page, bool trees)
+{
+    QList<QAbstractItemView *> views;
+    for (QAbstractItemView *view : page->findChildren<QAbstractItemView *>()) {
+        if (qobject_cast<QHeaderView *>(view) || !view->isVisible() || !view->isEnabled() || !view->model())
+            continue;
+        if (bool(qobject_cast<QTreeView *>(view)) == trees)
+            views << view;
+    }
+    return views;
+}
+
+// Every row of every table shown, clicked on a cell that holds no editor
+// widget (a click on a check box or a selector would be an edit).
+void clickTableRows(QWidget *page)
+{
+    for (QAbstractItemView *view : shownViews(page, false)) {
+        QAbstractItemModel *model = view->model();
+        for (int row = 0; row < model->rowCount(); ++row) {
+            for (int column = 0; column < model->columnCount(); ++column) {
+                const QModelIndex index = model->index(row, column);
+                if (view->indexWidget(index))
+                    continue;
+                auto *table = qobject_cast<QTableView *>(view);
+                if (table && (table->isColumnHidden(column) || table->isRowHidden(row)))
+                    continue;
+                clickIndex(view, index);
+                break;
+            }
+        }
+    }
+}
+
+// Every item of every tree shown, each followed by the rows of the tables
+// it fills (the SPNs of a PGN, the mask of an object); then every tab of the
+// page with its tables.
+void walkPage(QWidget *page)
+{
+    const QList<QAbstractItemView *> trees = shownViews(page, true);
+    for (QAbstractItemView *tree : trees) {
+        QList<QModelIndex> indexes;
+        std::function<void(const QModelIndex &)> collect = [&](const QModelIndex &parent) {
+            for (int row = 0; row < tree->model()->rowCount(parent); ++row) {
+                const QModelIndex index = tree->model()->index(row, 0, parent);
+                indexes << index;
+                collect(index);
+            }
+        };
+        collect(QModelIndex());
+        for (const QPersistentModelIndex index : QList<QPersistentModelIndex>(indexes.begin(), indexes.end())) {
+            if (!index.isValid())
+                continue;
+            clickIndex(tree, index);
+            clickTableRows(page);
+        }
+    }
+    clickTableRows(page);
+    for (QTabWidget *tabs : page->findChildren<QTabWidget *>()) {
+        if (!tabs->isVisible())
+            continue;
+        const int shown = tabs->currentIndex();
+        for (int tab = 0; tab < tabs->count(); ++tab) {
+            if (!tabs->isTabEnabled(tab) || tab == shown)
+                continue;
+            tabs->setCurrentIndex(tab);
+            QCoreApplication::processEvents();
+            clickTableRows(page);
+        }
+        tabs->setCurrentIndex(shown);
+        QCoreApplication::processEvents();
+    }
+}
+
 QByteArray dump(const QString &path)
 {
     if (path.endsWith(QLatin1String(".qvxt"))) {
@@ -430,9 +540,11 @@ void TestUnsavedChanges::visitingEveryPageWritesNothing_data()
 {
     QTest::addColumn<QString>("edition");
     QTest::addColumn<QString>("example");
-    QTest::newRow("gateway") << QStringLiteral("J1939 Corvane") << QStringLiteral("gateway.qvxp");
-    QTest::newRow("engine") << QStringLiteral("J1939 Corvane") << QStringLiteral("engine.qvxp");
-    QTest::newRow("pump") << QStringLiteral("CANopen Corvane") << QStringLiteral("pump.qvxt");
+    for (const char *edition : {"CANopen Corvane", "J1939 Corvane", "CAN Corvane", "EnergyBus Brelvant"}) {
+        for (const char *example : {"gateway.qvxp", "engine.qvxp", "pump.qvxt"})
+            QTest::newRow(qPrintable(QStringLiteral("%1 %2").arg(QLatin1String(edition), QLatin1String(example))))
+                << QString::fromLatin1(edition) << QString::fromLatin1(example);
+    }
 }
 
 void TestUnsavedChanges::visitingEveryPageWritesNothing()
@@ -453,6 +565,15 @@ void TestUnsavedChanges::visitingEveryPageWritesNothing()
     Desktop::settle();
     QCOMPARE(desktop.status()->text(), path);
     QVERIFY(!desktop.modified());
+    const quint64 writes = desktop.db()->writeCount();
+    // Each working copy as the open left it.
+    const QStringList working = workingCopies(path);
+    QVERIFY(!working.isEmpty());
+    QList<QByteArray> opened;
+    for (const QString &file : working) {
+        opened << dump(file);
+        QVERIFY(!opened.last().isEmpty());
+    }
 
     for (const quint8 line : desktop.db()->getNodes()) {
         if (line > 239)
@@ -465,25 +586,20 @@ void TestUnsavedChanges::visitingEveryPageWritesNothing()
                 continue;
             desktop.toolBox()->setCurrentIndex(page);
             Desktop::settle();
-            // Every object of the dictionary, with its mask where it has one.
-            auto *objects = desktop.toolBox()->widget(page)->findChild<TavrinTreeWidget *>("treeWidget");
-            if (!objects || !qobject_cast<ObjectDictionaryForm *>(desktop.toolBox()->widget(page)))
-                continue;
-            QList<QTreeWidgetItem *> items;
-            for (QTreeWidgetItemIterator it(objects); *it; ++it)
-                items << *it;
-            for (QTreeWidgetItem *item : items) {
-                objects->scrollToItem(item);
-                QCoreApplication::processEvents();
-                QTest::mouseClick(objects->viewport(), Qt::LeftButton, {}, objects->visualItemRect(item).center());
-                QCoreApplication::processEvents();
-            }
-            Desktop::settle();
+            walkPage(desktop.toolBox()->widget(page));
+            QCoreApplication::processEvents();
+            // A page saves when it is left: a write shows here for the page
+            // walked before.
+            QVERIFY2(desktop.db()->writeCount() == writes,
+                     qPrintable(QStringLiteral("line %1, %2").arg(line).arg(desktop.toolBox()->itemText(page))));
         }
     }
     desktop.choose(0);
     Desktop::settle();
     QVERIFY2(!desktop.modified(), qPrintable(example));
+    QCOMPARE(desktop.db()->writeCount(), writes);
+    for (int i = 0; i < working.size(); ++i)
+        QVERIFY2(dump(working.at(i)) == opened.at(i), qPrintable(working.at(i)));
 
     // The comparison with the project's own file lists nothing.
     desktop.action("action_Project_Diff")->trigger();

@@ -3,8 +3,11 @@
 // a Project Diff merge on a line the window does not show, a
 // parameter-group and a CAN identifier import into a line the window has
 // left, a PGN, an SPN, a CAN identifier and a UDS service on their pages,
-// and one setting of each settings page. Every edit asks at Quit until it
-// is saved; after the save Quit asks nothing.
+// and one setting of each settings page, also typed over a value written
+// elsewhere while the page showed another line. Every edit asks at Quit
+// until it is saved; after the save Quit asks nothing. A UDS server of an
+// older API version, which the page shows as version 4, is only looked at:
+// nothing is written and Quit asks nothing.
 
 #include "settingsfixture.h"
 #include "../gui/import/importdialogfixture.h"
@@ -286,6 +289,29 @@ QList<Edit> edits()
                                   QCOMPARE(d.db()->getGeneralSettingsValue(QStringLiteral("user_tx_cob")),
                                            QStringLiteral("7"));
                               }};
+    // The page on line 1; a write elsewhere changes the project-wide item
+    // with a notice that names line 0 (as a settings import or a take-over
+    // from another project sends it); the user types the value the page
+    // showed before and leaves: the project holds what the page shows.
+    const Edit staleSetting{[](SettingsDesktop &d) {
+                                fillLines(d);
+                                QVERIFY(d.db()->setGeneralSettingsValue(QStringLiteral("user_tx_cob"), QStringLiteral("5")));
+                            },
+                            [](SettingsDesktop &d) {
+                                d.showLine(1);
+                                auto *page = d.showPage<GeneralSettingsForm3>(QStringLiteral("Common Settings"));
+                                QVERIFY(page);
+                                QTableWidget *common = child<QTableWidget>(page, "tblCommon");
+                                QCOMPARE(common->item(1, 1)->text(), QStringLiteral("5"));
+                                QVERIFY(d.db()->setGeneralSettingsValue(QStringLiteral("user_tx_cob"), QStringLiteral("7")));
+                                Desktop::settle();
+                                QCOMPARE(common->item(1, 1)->text(), QStringLiteral("7"));
+                                common->item(1, 1)->setText(QStringLiteral("5"));
+                                d.leavePage();
+                                QCOMPARE(d.db()->getGeneralSettingsValue(QStringLiteral("user_tx_cob")),
+                                         QStringLiteral("5"));
+                                QCOMPARE(common->item(1, 1)->text(), QStringLiteral("5"));
+                            }};
     const Edit description{fillLines, [](SettingsDesktop &d) {
                                auto *page = d.showPage<DeviceDescriptionForm>(QStringLiteral("CANopen Device Description"));
                                QVERIFY(page);
@@ -294,7 +320,7 @@ QList<Edit> edits()
                                QCOMPARE(d.description(0, QStringLiteral("CreatedBy")), QStringLiteral("me"));
                            }};
     return {diffMerge, groupImport, canIdImport, pgn, spn, canId, udsService,
-            j1939Settings, stackSettings, commonSettings, description};
+            j1939Settings, stackSettings, commonSettings, description, staleSetting};
 }
 
 } // namespace
@@ -308,6 +334,8 @@ class TestUnsavedChangesPages : public QObject
 private slots:
     void editAsksUntilSaved_data();
     void editAsksUntilSaved();
+    void olderUdsServerOnlyLookedAt_data();
+    void olderUdsServerOnlyLookedAt();
 };
 
 void TestUnsavedChangesPages::editAsksUntilSaved_data()
@@ -330,6 +358,8 @@ void TestUnsavedChangesPages::editAsksUntilSaved_data()
     QTest::newRow("CANopen Stack Settings node-ID") << all.at(8) << 1;
     QTest::newRow("Common Settings user tx") << all.at(9) << 1;
     QTest::newRow("Device Description created by") << all.at(10) << 0;
+    // The item ends as saved: the writes count, the comparison lists none.
+    QTest::newRow("Common Settings user tx over a write elsewhere") << all.at(11) << 0;
 }
 
 void TestUnsavedChangesPages::editAsksUntilSaved()
@@ -357,6 +387,59 @@ void TestUnsavedChangesPages::editAsksUntilSaved()
 
     d.desktop->action("actionSave_Project")->trigger();
     Desktop::settle();
+    QVERIFY(!d.desktop->modified());
+    d.desktop->action("actionQuit")->trigger();
+    QCOMPARE(d.prompt.pending(), 0);
+    QVERIFY(userSettings().contains("Geometry/size"));
+}
+
+void TestUnsavedChangesPages::olderUdsServerOnlyLookedAt_data()
+{
+    QTest::addColumn<QString>("version");
+    QTest::addColumn<QString>("server");
+    QTest::newRow("version 2, server on") << QStringLiteral("2") << QStringLiteral("1");
+    QTest::newRow("version 3, server on") << QStringLiteral("3") << QStringLiteral("1");
+    QTest::newRow("version 3, server off") << QStringLiteral("3") << QStringLiteral("0");
+}
+
+// Common Settings shows the server as version 4, on every line while it is
+// on; looking at line 1 and 0 and leaving writes nothing, and the file
+// stays as it was.
+void TestUnsavedChangesPages::olderUdsServerOnlyLookedAt()
+{
+    QFETCH(QString, version);
+    QFETCH(QString, server);
+    SettingsDesktop d;
+    d.start({1, 1});
+    // The file written without the window, then opened.
+    const QString path = d.path(QStringLiteral("uds.qvxp"));
+    {
+        ObjectDataBase file;
+        QVERIFY(file.openDataBase(d.path(), true));
+        QVERIFY(file.setGeneralSettingsValue(QStringLiteral("udsserver_supported"), server));
+        QVERIFY(file.setGeneralSettingsValue(QStringLiteral("udsserver_version"), version));
+        QVERIFY(file.setGeneralSettingsValue(QStringLiteral("uds_server_active"), QString()));
+        QVERIFY(file.saveDataBase(path));
+    }
+    d.open(path);
+    QCOMPARE(d.desktop->status()->text(), path);
+    QVERIFY(!d.desktop->modified());
+    const quint64 writes = d.db()->writeCount();
+
+    for (const quint8 line : {1, 0}) {
+        d.showLine(line);
+        auto *page = d.showPage<GeneralSettingsForm3>(QStringLiteral("Common Settings"));
+        QVERIFY(page);
+        QCOMPARE(child<QTableWidget>(page, "tblUDS")->item(4, 0)->text(), QStringLiteral("4"));
+        QWidget *cell = child<QTableWidget>(page, "tblUDSline")->cellWidget(0, 0);
+        QVERIFY(cell);
+        auto *active = qobject_cast<QCheckBox *>(cell) ? qobject_cast<QCheckBox *>(cell) : cell->findChild<QCheckBox *>();
+        QVERIFY(active);
+        QCOMPARE(active->isChecked(), server == QLatin1String("1"));
+        d.leavePage();
+    }
+    QCOMPARE(d.db()->writeCount(), writes);
+    QCOMPARE(d.db()->getGeneralSettingsValue(QStringLiteral("udsserver_version")), version);
     QVERIFY(!d.desktop->modified());
     d.desktop->action("actionQuit")->trigger();
     QCOMPARE(d.prompt.pending(), 0);

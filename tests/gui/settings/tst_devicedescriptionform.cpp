@@ -217,12 +217,14 @@ private slots:
         QTest::addColumn<bool>("reloads");
         QTest::newRow("description, other line") << 1 << 10 << 2 << false;
         QTest::newRow("description, shown line") << 1 << 10 << 1 << true;
-        QTest::newRow("project, line 0 while 2 is shown") << 2 << 14 << 0 << false;
+        QTest::newRow("project, line 0 while 2 is shown") << 2 << 14 << 0 << true;
         QTest::newRow("project, line 0 shown") << 0 << 14 << 0 << true;
         QTest::newRow("general setting, shown line") << 1 << 9 << 1 << false;
         QTest::newRow("line deleted, another one") << 1 << 7 << 2 << true;
     }
-    // An unsaved edit survives the notices the page does not act on.
+    // A notice of the whole project, of any line, shows the project again;
+    // an unsaved edit survives another line's description notice and the
+    // notices of other kinds.
     void notices()
     {
         QFETCH(int, shown);

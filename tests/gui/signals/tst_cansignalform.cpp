@@ -442,6 +442,62 @@ private slots:
         QCOMPARE(stored(0x300, TX, 1).datatype, quint16(7));
     }
 
+    // Signals at their start bits without variable names, numbered with a
+    // gap, under a message whose mapping count is not its number of signals
+    // (as an import may leave them): looking writes nothing; an edited cell
+    // writes its signal alone, under its number and at its position; a
+    // removed row numbers the rest 0, 1 ... in table order.
+    void storedRecordsStayAsStored()
+    {
+        ObjectDataBase::CANID c;
+        c.id = 0x400;
+        c.name = QStringLiteral("Bits");
+        c.desc = QStringLiteral("<i>rich</i>");
+        c.direction = TX;
+        c.mappingcount = 9;
+        QVERIFY(db->addCANID(0, 0x400, c));
+        ObjectDataBase::DataElement low = element(0, QStringLiteral("Low"), 5);
+        ObjectDataBase::DataElement high = element(16, QStringLiteral("High"), 6);
+        low.varname = QString();
+        high.varname = QString();
+        QVERIFY(db->addDataElement(0, 0x400, TX, 0, low));
+        QVERIFY(db->addDataElement(0, 0x400, TX, 3, high));
+        page->updateTree();
+
+        QSignalSpy notices(db.get(), &ObjectDataBase::updateNotify);
+        selectId(0, 0x400);
+        QCOMPARE(rows()->rowCount(), 2);
+        selectId(0, 0x200);
+        selectId(0, 0x400);
+        page->saveData();
+        QCOMPARE(notices.count(), 0);
+
+        // An edit, and a signal added elsewhere meanwhile, which stays.
+        rows()->item(1, 0)->setText(QStringLiteral("High renamed"));
+        QVERIFY(db->addDataElement(0, 0x400, TX, 5, element(32, QStringLiteral("Other"), 5)));
+        selectId(0, 0x200);
+        QCOMPARE(db->getDataElements(0, 0x400, TX), (QList<quint32>{0, 3, 5}));
+        QVERIFY(db->delDataElement(0, 0x400, TX, 5));
+        ObjectDataBase::DataElement e = stored(0x400, TX, 3);
+        QCOMPARE(e.name, QStringLiteral("High renamed"));
+        QCOMPARE(e.pos, quint8(16));
+        QVERIFY(e.varname.isNull());
+        QCOMPARE(stored(0x400, TX, 0).name, QStringLiteral("Low"));
+        QVERIFY(db->getCANIDData(0, 0x400, TX, c));
+        QCOMPARE(c.mappingcount, quint16(9));
+        QCOMPARE(c.desc, QStringLiteral("<i>rich</i>"));
+
+        selectId(0, 0x400);
+        rows()->setCurrentCell(0, 0);
+        signalMenu(choose(QStringLiteral("Remove Signal")));
+        QCOMPARE(db->getDataElements(0, 0x400, TX), (QList<quint32>{0}));
+        e = stored(0x400, TX, 0);
+        QCOMPARE(e.name, QStringLiteral("High renamed"));
+        QCOMPARE(e.pos, quint8(0));
+        QVERIFY(db->getCANIDData(0, 0x400, TX, c));
+        QCOMPARE(c.mappingcount, quint16(1));
+    }
+
     void addAndRemoveSignals()
     {
         selectId(0, 0x300);

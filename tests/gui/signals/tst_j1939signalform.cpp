@@ -307,10 +307,80 @@ private slots:
         QCOMPARE(s.datatype, quint16(119));
         QCOMPARE(s.pos, quint8(0));
         QVERIFY(db->getSPNData(0, 0xFF30, TX, 21, s));
-        QCOMPARE(s.datatype, quint16(121));
+        // Shown as 121; the user picked no other type.
+        QCOMPARE(s.datatype, quint16(9));
         QCOMPARE(s.bitsize, quint16(40));
         QCOMPARE(s.pos, quint8(1));
         QCOMPARE(s.desc, QStringLiteral("About Octets"));
+        QCOMPARE(s.name, QStringLiteral("Octets renamed"));
+    }
+
+    // SPNs stored at bit positions with no variable name, under a PGN whose
+    // description reads as rich text and whose mapping count is not its
+    // number of SPNs: looking writes nothing; an edited cell writes its SPN
+    // alone, at its stored position; a move numbers the positions in table
+    // order.
+    void storedRecordsStayAsStored()
+    {
+        ObjectDataBase::PGN p;
+        p.name = QStringLiteral("Bits");
+        p.desc = QStringLiteral("<b>bold</b>\r\nnext");
+        p.direction = TX;
+        p.mappingcount = 7;
+        QVERIFY(db->addPGN(0, 0xFF40, p));
+        ObjectDataBase::SPN first = spn(8, QStringLiteral("First"), 5);
+        ObjectDataBase::SPN second = spn(24, QStringLiteral("Second"), 6);
+        first.varname = QString();
+        second.varname = QString();
+        QVERIFY(db->addSPN(0, 0xFF40, TX, 190, first));
+        QVERIFY(db->addSPN(0, 0xFF40, TX, 91, second));
+        page->updateTree();
+
+        QSignalSpy notices(db.get(), &ObjectDataBase::updateNotify);
+        selectPgn(0, 0xFF40);
+        QCOMPARE(spns()->rowCount(), 2);
+        QCOMPARE(spns()->item(0, 0)->text(), QStringLiteral("190"));
+        spns()->selectRow(1);
+        selectPgn(0, 61444);
+        selectPgn(0, 0xFF40);
+        page->saveData();
+        QCOMPARE(notices.count(), 0);
+
+        spns()->item(1, 5)->setText(QStringLiteral("Second renamed"));
+        selectPgn(0, 61444);
+        QCOMPARE(notices.count(), 1);
+        ObjectDataBase::SPN s;
+        QVERIFY(db->getSPNData(0, 0xFF40, TX, 91, s));
+        QCOMPARE(s.name, QStringLiteral("Second renamed"));
+        QCOMPARE(s.pos, quint8(24));
+        QVERIFY(s.varname.isNull());
+        QVERIFY(db->getSPNData(0, 0xFF40, TX, 190, s));
+        QCOMPARE(s.pos, quint8(8));
+        QVERIFY(db->getPGNData(0, 0xFF40, TX, p));
+        QCOMPARE(p.mappingcount, quint16(7));
+        QCOMPARE(p.desc, QStringLiteral("<b>bold</b>\r\nnext"));
+
+        // Set back after the save: written again. An SPN added elsewhere
+        // meanwhile stays.
+        selectPgn(0, 0xFF40);
+        spns()->item(1, 5)->setText(QStringLiteral("Second"));
+        QVERIFY(db->addSPN(0, 0xFF40, TX, 77, spn(40, QStringLiteral("Third"), 5)));
+        selectPgn(0, 61444);
+        QVERIFY(db->getSPNData(0, 0xFF40, TX, 91, s));
+        QCOMPARE(s.name, QStringLiteral("Second"));
+        QVERIFY(db->getSPNData(0, 0xFF40, TX, 77, s));
+        QVERIFY(db->delSPN(0, 0xFF40, TX, 77));
+
+        selectPgn(0, 0xFF40);
+        spns()->selectRow(1);
+        page->moveSpnUp();
+        QCOMPARE(db->getSPNs(0, 0xFF40, TX), (QList<quint32>{91, 190}));
+        QVERIFY(db->getSPNData(0, 0xFF40, TX, 91, s));
+        QCOMPARE(s.pos, quint8(0));
+        QVERIFY(db->getSPNData(0, 0xFF40, TX, 190, s));
+        QCOMPARE(s.pos, quint8(1));
+        QVERIFY(db->getPGNData(0, 0xFF40, TX, p));
+        QCOMPARE(p.mappingcount, quint16(2));
     }
 
     void renameShowsAtOnce()
