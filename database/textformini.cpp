@@ -5,6 +5,7 @@
 #include "textformini.h"
 
 #include <QDataStream>
+#include <QSet>
 #include <QTextCodec>
 
 #include <algorithm>
@@ -623,9 +624,13 @@ void Reader::setData(const QByteArray &data, QTextCodec *codec)
         current.end = lineStart;
         mSections.append(current);
 
-        const int close = mData.indexOf(']', lineStart);
+        // Only the header line itself is searched: a header without "]"
+        // must not make every later header search the rest of the file.
+        const char *closing =
+            static_cast<const char *>(std::memchr(mData.constData() + lineStart, ']', size_t(lineLength)));
+        const int close = closing ? int(closing - mData.constData()) : -1;
         QByteArray name;
-        if (close == -1 || close >= lineStart + lineLength) {
+        if (close == -1) {
             mFormatError = true;
             name = mData.mid(lineStart + 1, lineLength - 1);
         } else {
@@ -644,6 +649,7 @@ void Reader::setData(const QByteArray &data, QTextCodec *codec)
     }
     current.end = size;
     mSections.append(current);
+    buildIndex();
 }
 
 QString Reader::groupOf(const QString &prefix)
@@ -652,29 +658,62 @@ QString Reader::groupOf(const QString &prefix)
     return slash < 0 ? prefix : prefix.left(slash);
 }
 
-QStringList Reader::groups() const
+void Reader::buildIndex()
 {
-    QStringList result;
-    auto addGroup = [&result](const QString &group) {
-        if (!group.isEmpty() && !result.contains(group))
-            result.append(group);
+    mGroups.clear();
+    mSectionsOfGroup.clear();
+    mRootKeys.clear();
+    // The set beside the list keeps each group once without searching the
+    // list.
+    QSet<QString> known;
+    auto addSection = [&](const QString &group, int section) {
+        if (group.isEmpty())
+            return;
+        QVector<int> &sections = mSectionsOfGroup[group];
+        if (sections.isEmpty() || sections.last() != section)
+            sections.append(section);
+        if (!known.contains(group)) {
+            known.insert(group);
+            mGroups.append(group);
+        }
     };
-    for (const Section &section : mSections) {
+    for (int i = 0; i < mSections.size(); ++i) {
+        const Section &section = mSections.at(i);
         if (!section.hasKeys)
             continue;
         if (!section.prefix.isEmpty()) {
-            addGroup(groupOf(section.prefix));
+            addSection(groupOf(section.prefix), i);
             continue;
         }
         // Keys of the root section name their groups themselves.
-        readSection(section, [&addGroup](const QString &key, const QVariant &) {
+        QHash<QString, QVector<RootKey>> &keys = mRootKeys[i];
+        readSection(section, [&](const QString &key, const QVariant &value) {
             const int slash = key.indexOf(QLatin1Char('/'));
-            if (slash > 0)
-                addGroup(key.left(slash));
+            if (slash <= 0)
+                return;
+            const QString group = key.left(slash);
+            keys[group].append(RootKey(key, value));
+            addSection(group, i);
         });
     }
-    std::sort(result.begin(), result.end());
-    return result;
+    std::sort(mGroups.begin(), mGroups.end());
+}
+
+const QVector<int> &Reader::sectionsOf(const QString &group) const
+{
+    static const QVector<int> none;
+    const auto it = mSectionsOfGroup.constFind(group);
+    return it == mSectionsOfGroup.constEnd() ? none : it.value();
+}
+
+const QVector<Reader::RootKey> &Reader::rootKeysOf(int section, const QString &group) const
+{
+    static const QVector<RootKey> none;
+    const auto keys = mRootKeys.constFind(section);
+    if (keys == mRootKeys.constEnd())
+        return none;
+    const auto it = keys.value().constFind(group);
+    return it == keys.value().constEnd() ? none : it.value();
 }
 
 } // namespace TextFormIni
