@@ -315,6 +315,15 @@ OutputFile *AbstractGenerator::openOutputFile(const QString &filePath)
     return file;
 }
 
+bool AbstractGenerator::outputNameUsable(const QString &filePath)
+{
+    const QString refusal = OutputFile::refusalOf(filePath);
+    if (refusal.isEmpty())
+        return true;
+    setError(tr("The file %1 could not be opened for writing: %2.").arg(filePath, refusal));
+    return false;
+}
+
 bool AbstractGenerator::commitOutputFile(OutputFile *file, bool streamOk)
 {
     if (!file)

@@ -45,7 +45,13 @@ QString refusalOfMode(mode_t mode)
 
 OutputFile::OutputFile(const QString &target, QObject *parent)
     : QFile(target, parent)
+    , mTarget(target)
 {
+}
+
+QString OutputFile::fileName() const
+{
+    return mTarget;
 }
 
 OutputFile::~OutputFile()
@@ -71,7 +77,7 @@ bool OutputFile::open(OpenMode mode)
         setErrorString(tr("an output file is only written"));
         return false;
     }
-    const QFileInfo target(fileName());
+    const QFileInfo target(mTarget);
     mName = QFile::encodeName(target.fileName());
     if (mName.isEmpty() || mName == "." || mName == "..") {
         setErrorString(tr("no file name"));

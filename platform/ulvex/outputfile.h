@@ -32,6 +32,8 @@ public:
     bool commit();
     // Closes and removes the new file; the target stays as it is.
     void cancelWriting();
+    // The target, also while the new file is open.
+    QString fileName() const override;
 
     // Why name in folder may not be replaced by a new file: empty when it
     // does not exist or is a regular file, otherwise the reason ("it is a
@@ -42,6 +44,7 @@ public:
 private:
     void release();
 
+    QString mTarget;
     int mFolder = -1;
     QByteArray mName;
     QByteArray mTemporary;
