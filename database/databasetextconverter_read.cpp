@@ -233,8 +233,9 @@ bool DatabaseTextConverter::convertTextToSql()
             } else if (lineOfGroup(group, QStringLiteral("Objects"), line)) {
                 importObjects(group);
             } else {
-                qDebug().noquote() << "bool DatabaseTextConverter::convertTextToSql()"
-                                   << "unhandled group" << group;
+                // One text, not three: a damaged file may hold any number
+                // of such groups.
+                qDebug("bool DatabaseTextConverter::convertTextToSql() unhandled group %s", qUtf8Printable(group));
             }
         }
     });

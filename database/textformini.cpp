@@ -5,10 +5,11 @@
 #include "textformini.h"
 
 #include <QDataStream>
-#include <QSet>
 #include <QTextCodec>
 
 #include <algorithm>
+#include <deque>
+#include <vector>
 #include <cstring>
 
 namespace TextFormIni {
@@ -597,6 +598,28 @@ done:
     return lineLength > 0;
 }
 
+namespace {
+
+// The unescaped section name [from, to) followed by "/", made at once in
+// the usual case of a name without escapes.
+QString prefixOf(const QByteArray &bytes, int from, int to)
+{
+    const char *d = bytes.constData();
+    int plain = from;
+    while (plain < to && d[plain] != '\\' && d[plain] != '%')
+        ++plain;
+    if (plain < to)
+        return unescapedKey(bytes, from, to) + QLatin1Char('/');
+    QString prefix(to - from + 1, Qt::Uninitialized);
+    QChar *out = prefix.data();
+    for (int i = from; i < to; ++i)
+        *out++ = QLatin1Char(d[i]);
+    *out = QLatin1Char('/');
+    return prefix;
+}
+
+} // namespace
+
 void Reader::setData(const QByteArray &data, QTextCodec *codec)
 {
     mData = data;
@@ -609,6 +632,14 @@ void Reader::setData(const QByteArray &data, QTextCodec *codec)
         mCodec = QTextCodec::codecForName("UTF-8");
         pos = 3;
     }
+    // Room for every section, so that the list is not copied as it grows.
+    int headers = mData.startsWith('[') ? 1 : 0;
+    for (const char *at = mData.constData(), *end = at + mData.size();
+         (at = static_cast<const char *>(std::memchr(at, '\n', size_t(end - at)))) != nullptr; ++at) {
+        if (at + 1 < end && at[1] == '[')
+            ++headers;
+    }
+    mSections.reserve(headers + 1);
     Section current;
     current.begin = pos;
     int lineStart = 0;
@@ -629,21 +660,24 @@ void Reader::setData(const QByteArray &data, QTextCodec *codec)
         const char *closing =
             static_cast<const char *>(std::memchr(mData.constData() + lineStart, ']', size_t(lineLength)));
         const int close = closing ? int(closing - mData.constData()) : -1;
-        QByteArray name;
-        if (close == -1) {
+        int nameFrom = lineStart + 1;
+        int nameTo = close == -1 ? lineStart + lineLength : close;
+        if (close == -1)
             mFormatError = true;
-            name = mData.mid(lineStart + 1, lineLength - 1);
-        } else {
-            name = mData.mid(lineStart + 1, close - lineStart - 1);
-        }
-        name = name.trimmed();
+        // Blanks around the name do not count (as QByteArray::trimmed).
+        const char *d = mData.constData();
+        auto isBlank = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
+        while (nameFrom < nameTo && isBlank(d[nameFrom]))
+            ++nameFrom;
+        while (nameTo > nameFrom && isBlank(d[nameTo - 1]))
+            --nameTo;
+        const int length = nameTo - nameFrom;
         current = Section();
-        if (qstricmp(name.constData(), "general") != 0) {
-            if (qstricmp(name.constData(), "%general") == 0)
-                current.prefix = QLatin1String(name.constData() + 1);
+        if (!(length == 7 && qstrnicmp(d + nameFrom, "general", 7) == 0)) {
+            if (length == 8 && qstrnicmp(d + nameFrom, "%general", 8) == 0)
+                current.prefix = QLatin1String(d + nameFrom + 1, 7) + QLatin1Char('/');
             else
-                current.prefix = unescapedKey(name, 0, name.size());
-            current.prefix += QLatin1Char('/');
+                current.prefix = prefixOf(mData, nameFrom, nameTo);
         }
         current.begin = pos;
     }
@@ -661,28 +695,30 @@ QString Reader::groupOf(const QString &prefix)
 void Reader::buildIndex()
 {
     mGroups.clear();
-    mSectionsOfGroup.clear();
+    mGroupStart.clear();
+    mGroupSections.clear();
     mRootKeys.clear();
-    // The set beside the list keeps each group once without searching the
-    // list.
-    QSet<QString> known;
-    auto addSection = [&](const QString &group, int section) {
-        if (group.isEmpty())
-            return;
-        QVector<int> &sections = mSectionsOfGroup[group];
-        if (sections.isEmpty() || sections.last() != section)
-            sections.append(section);
-        if (!known.contains(group)) {
-            known.insert(group);
-            mGroups.append(group);
-        }
+    // The pairs (group, section) in file order, sorted by group name and
+    // then by section: one sort gives the ordered list of groups without
+    // duplicates and the sections of each in file order. The names are
+    // views of the sections' prefixes; a text is made only per group.
+    struct Entry
+    {
+        QStringView group;
+        int section;
     };
+    std::vector<Entry> entries;
+    entries.reserve(size_t(mSections.size()));
+    std::deque<QString> rootGroups; // the names that root keys give
     for (int i = 0; i < mSections.size(); ++i) {
         const Section &section = mSections.at(i);
         if (!section.hasKeys)
             continue;
         if (!section.prefix.isEmpty()) {
-            addSection(groupOf(section.prefix), i);
+            const int slash = section.prefix.indexOf(QLatin1Char('/'));
+            const QStringView group = QStringView(section.prefix).left(slash < 0 ? section.prefix.size() : slash);
+            if (!group.isEmpty())
+                entries.push_back(Entry{group, i});
             continue;
         }
         // Keys of the root section name their groups themselves.
@@ -692,18 +728,46 @@ void Reader::buildIndex()
             if (slash <= 0)
                 return;
             const QString group = key.left(slash);
-            keys[group].append(RootKey(key, value));
-            addSection(group, i);
+            QVector<RootKey> &ofGroup = keys[group];
+            if (ofGroup.isEmpty()) {
+                rootGroups.push_back(group);
+                entries.push_back(Entry{QStringView(rootGroups.back()), i});
+            }
+            ofGroup.append(RootKey(key, value));
         });
     }
-    std::sort(mGroups.begin(), mGroups.end());
+    // The order of QString (by UTF-16 code unit), compared in line.
+    std::sort(entries.begin(), entries.end(), [](const Entry &a, const Entry &b) {
+        const QChar *x = a.group.data();
+        const QChar *y = b.group.data();
+        const qsizetype common = qMin(a.group.size(), b.group.size());
+        for (qsizetype k = 0; k < common; ++k) {
+            if (x[k] != y[k])
+                return x[k].unicode() < y[k].unicode();
+        }
+        if (a.group.size() != b.group.size())
+            return a.group.size() < b.group.size();
+        return a.section < b.section;
+    });
+    mGroupSections.reserve(int(entries.size()));
+    for (size_t k = 0; k < entries.size(); ++k) {
+        if (k == 0 || entries[k].group != entries[k - 1].group) {
+            mGroups.append(entries[k].group.toString());
+            mGroupStart.append(mGroupSections.size());
+        }
+        mGroupSections.append(entries[k].section);
+    }
+    mGroupStart.append(mGroupSections.size());
 }
 
-const QVector<int> &Reader::sectionsOf(const QString &group) const
+Reader::SectionRange Reader::sectionsOf(const QString &group) const
 {
-    static const QVector<int> none;
-    const auto it = mSectionsOfGroup.constFind(group);
-    return it == mSectionsOfGroup.constEnd() ? none : it.value();
+    const auto it = std::lower_bound(mGroups.cbegin(), mGroups.cend(), group);
+    if (it == mGroups.cend() || *it != group)
+        return SectionRange();
+    const int g = int(it - mGroups.cbegin());
+    const int *data = mGroupSections.constData();
+    return SectionRange{data + mGroupStart.at(g), data + mGroupStart.at(g + 1)};
 }
 
 const QVector<Reader::RootKey> &Reader::rootKeysOf(int section, const QString &group) const

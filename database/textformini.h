@@ -108,7 +108,14 @@ public:
     // The sections with keys of a top-level group, as indices into
     // sections() in file order: its own sections, its sub-group sections
     // and the root sections that hold keys of it.
-    const QVector<int> &sectionsOf(const QString &group) const;
+    struct SectionRange
+    {
+        const int *from = nullptr;
+        const int *to = nullptr;
+        const int *begin() const { return from; }
+        const int *end() const { return to; }
+    };
+    SectionRange sectionsOf(const QString &group) const;
     // A key of a root section with its value: the key names its groups
     // itself ("Objects0/0x1000/name").
     using RootKey = QPair<QString, QVariant>;
@@ -160,7 +167,11 @@ private:
     QVector<Section> mSections;
     bool mFormatError = false;
     QStringList mGroups;
-    QHash<QString, QVector<int>> mSectionsOfGroup;
+    // The sections of the group mGroups[g] at mGroupSections[mGroupStart[g]]
+    // up to mGroupStart[g + 1]: one block for all groups, not one list per
+    // group.
+    QVector<int> mGroupStart;
+    QVector<int> mGroupSections;
     // Per root section with keys: its keys by group.
     QHash<int, QHash<QString, QVector<RootKey>>> mRootKeys;
 };
