@@ -107,7 +107,7 @@ bool OutputFile::open(OpenMode mode)
             return false;
         }
         // The new file gets the access rights of the one it replaces.
-        permissions = st.st_mode & 07777;
+        permissions = st.st_mode & 0777;
         keepPermissions = true;
     } else if (errno != ENOENT) {
         setErrorString(systemError(errno));
