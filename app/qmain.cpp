@@ -1,11 +1,15 @@
 #include "qmain.h"
 
 #include "desktopsession.h"
+#include "filenamecodec.h"
 #include "qvxmainwindow.h"
 #include "tavrinbaseapplication.h"
 
 int qMain(int argc, char **argv)
 {
+    // Paths from the command line and the file system are taken as their
+    // bytes, also where they are not UTF-8.
+    FileNameCodec::install();
     TavrinBaseApplication app(argc, argv, QStringLiteral(ZVX_EDITION), QStringLiteral(ZVX_VERSION));
     QCoreApplication::setApplicationName(QStringLiteral(ZVX_EDITION));
     QCoreApplication::setOrganizationName(QStringLiteral("Tavrin"));

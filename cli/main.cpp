@@ -1,6 +1,7 @@
 #include "climainapp.h"
 #include "clioutputhandler.h"
 #include "cohelper.h"
+#include "filenamecodec.h"
 #include "helper.h"
 
 #include <QCoreApplication>
@@ -56,6 +57,9 @@ static void tuneAllocator()
 int main(int argc, char *argv[])
 {
     tuneAllocator();
+    // Paths from the command line and the file system are taken as their
+    // bytes, also where they are not UTF-8.
+    FileNameCodec::install();
     qInstallMessageHandler(noMessageOutput);
     auto *app = new QCoreApplication(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("J1939 Corvane"));

@@ -7,6 +7,7 @@
 #include "databasetextconverter_p.h"
 
 #include "objectdatabase.h"
+#include "regularfile.h"
 
 #include <QDebug>
 #include <QFile>
@@ -16,6 +17,7 @@
 #include <QTextCodec>
 
 #include <algorithm>
+#include <utility>
 #include <cstring>
 
 using namespace TextFormShared;
@@ -52,10 +54,23 @@ void DatabaseTextConverter::setTextInputfile(QString path)
     mInputPath = path;
     mInputProblem.clear();
     QByteArray codec("UTF-8");
-    QFile file(path);
+    QFile file;
     QByteArray bytes;
-    mInputReadable = QFileInfo(path).isFile() && file.open(QIODevice::ReadOnly);
-    if (mInputReadable) {
+    const QFileInfo info(path);
+    QString error;
+    if (info.isFile() && info.size() > RegularFile::kMaxProjectFileSize) {
+        // A text form is held whole in memory: one larger than a project
+        // file may be is not read at all.
+        mInputReadable = true;
+        mInputProblem = tr("the file has %1 bytes, more than the %2 bytes a project may have")
+                            .arg(info.size())
+                            .arg(RegularFile::kMaxProjectFileSize);
+    } else {
+        // Only a regular file is read, so a FIFO or device never blocks the
+        // open; the size is checked again on what was opened.
+        mInputReadable = RegularFile::open(path, RegularFile::kMaxProjectFileSize, file, error);
+    }
+    if (mInputReadable && mInputProblem.isEmpty()) {
         bytes = file.readAll();
         if (file.error() != QFileDevice::NoError)
             mInputReadable = false;
@@ -128,7 +143,7 @@ bool DatabaseTextConverter::inputIsProjectText(QString *reason) const
         problem = tr("the file is not in the INI form of a text form");
     else {
         int line = 0;
-        const QStringList groups = mReader.groups();
+        const QStringList &groups = mReader.groups();
         const bool known = std::any_of(groups.cbegin(), groups.cend(), [&line](const QString &group) {
             return group == QLatin1String("DescriptionSettings") || group == QLatin1String("GeneralSettings")
                 || group == QLatin1String("MiscSettings") || group == QLatin1String("Nodes")
@@ -157,15 +172,12 @@ template <typename Visit>
 void DatabaseTextConverter::forEachKey(const QString &group, Visit visit) const
 {
     const QString prefix = group + QLatin1Char('/');
-    for (const TextFormIni::Reader::Section &section : mReader.sections()) {
-        if (!section.hasKeys)
-            continue;
+    for (int index : mReader.sectionsOf(group)) {
+        const TextFormIni::Reader::Section &section = mReader.sections().at(index);
         if (section.prefix.isEmpty()) {
-            mReader.readSection(section, [&](const QString &key, const QVariant &value) {
-                if (key.startsWith(prefix))
-                    visit(key.mid(prefix.size()), value);
-            });
-        } else if (TextFormIni::Reader::groupOf(section.prefix) == group) {
+            for (const TextFormIni::Reader::RootKey &key : mReader.rootKeysOf(index, group))
+                visit(key.first.mid(prefix.size()), key.second);
+        } else {
             mReader.readSection(section, [&](const QString &key, const QVariant &value) {
                 visit(key.mid(prefix.size()), value);
             });
@@ -190,8 +202,14 @@ bool DatabaseTextConverter::convertTextToSql()
         return false;
     }
 
-    const QStringList groups = mReader.groups();
+    const QStringList &groups = mReader.groups();
     bool ok = true;
+    // Every group whose name holds a settings table's name (the per-line
+    // copies "DescriptionSettings1", ... too) stands for that table's own
+    // group, which gives the same items each time: it is read once.
+    bool descriptionRead = false;
+    bool generalRead = false;
+    bool miscRead = false;
     // One transaction for the whole file.
     mObjectDataBase->runInTransaction([&] {
         importNodes();
@@ -201,19 +219,24 @@ bool DatabaseTextConverter::convertTextToSql()
                 return;
             }
             int line = 0;
-            if (group.contains(QLatin1String("DescriptionSettings")))
-                importDescriptionSettings();
-            else if (group.contains(QLatin1String("GeneralSettings")))
-                importGeneralSettings();
-            else if (group.contains(QLatin1String("MiscSettings")))
-                importMiscSettings();
-            else if (lineOfGroup(group, QStringLiteral("SubObjects"), line))
+            if (group.contains(QLatin1String("DescriptionSettings"))) {
+                if (!std::exchange(descriptionRead, true))
+                    importDescriptionSettings();
+            } else if (group.contains(QLatin1String("GeneralSettings"))) {
+                if (!std::exchange(generalRead, true))
+                    importGeneralSettings();
+            } else if (group.contains(QLatin1String("MiscSettings"))) {
+                if (!std::exchange(miscRead, true))
+                    importMiscSettings();
+            } else if (lineOfGroup(group, QStringLiteral("SubObjects"), line)) {
                 importSubObjects(group);
-            else if (lineOfGroup(group, QStringLiteral("Objects"), line))
+            } else if (lineOfGroup(group, QStringLiteral("Objects"), line)) {
                 importObjects(group);
-            else
-                qDebug().noquote() << "bool DatabaseTextConverter::convertTextToSql()"
-                                   << "unhandled group" << group;
+            } else {
+                // One text, not three: a damaged file may hold any number
+                // of such groups.
+                qDebug("bool DatabaseTextConverter::convertTextToSql() unhandled group %s", qUtf8Printable(group));
+            }
         }
     });
     return ok && mObjectDataBase;
@@ -585,20 +608,17 @@ void DatabaseTextConverter::importObjectTable(const QString &group, bool subObje
     const QString table = (subObjects ? QStringLiteral("SubObjects%1") : QStringLiteral("Objects%1")).arg(line);
     TableRows rows(mObjectDataBase, table, subObjects);
     const QString prefix = group + QLatin1Char('/');
-    for (const TextFormIni::Reader::Section &section : mReader.sections()) {
-        if (!section.hasKeys)
-            continue;
+    for (int index : mReader.sectionsOf(group)) {
+        const TextFormIni::Reader::Section &section = mReader.sections().at(index);
         if (section.prefix == prefix) {
             // The section of the group itself, as the text form is written.
             mReader.readRawSection(section, [&](int keyFrom, int keyTo, int valueFrom, int valueTo) {
                 rows.addRaw(mReader.data(), keyFrom, keyTo, valueFrom, valueTo, mReader.codec());
             });
         } else if (section.prefix.isEmpty()) {
-            mReader.readSection(section, [&](const QString &key, const QVariant &value) {
-                if (key.startsWith(prefix))
-                    rows.addText(key.mid(prefix.size()), value);
-            });
-        } else if (TextFormIni::Reader::groupOf(section.prefix) == group) {
+            for (const TextFormIni::Reader::RootKey &key : mReader.rootKeysOf(index, group))
+                rows.addText(key.first.mid(prefix.size()), key.second);
+        } else {
             mReader.readSection(section, [&](const QString &key, const QVariant &value) {
                 rows.addText(key.mid(prefix.size()), value);
             });

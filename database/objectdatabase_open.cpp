@@ -41,8 +41,7 @@ bool isNewerDatabaseVersion(const QString &stored)
     return digits.match(text).hasMatch();
 }
 
-// A project file larger than this is refused before it is copied.
-constexpr qint64 kMaxProjectFileSize = qint64(1) << 30;
+using RegularFile::kMaxProjectFileSize;
 
 // Copies the open file from over the existing file at to (which is
 // truncated), at most kMaxProjectFileSize bytes. The bytes read are counted
@@ -385,6 +384,14 @@ bool ObjectDataBase::fromText(QString path)
     const QFileInfo info(path);
     if (!info.isFile() || !info.isReadable()) {
         mLastError = tr("The text file %1 does not exist or cannot be read.").arg(path);
+        return false;
+    }
+    // Refused before anything of it is read, like a project file.
+    if (info.size() > kMaxProjectFileSize) {
+        mLastError = tr("The text file %1 is too large (%2 bytes, at most %3).")
+                         .arg(path)
+                         .arg(info.size())
+                         .arg(kMaxProjectFileSize);
         return false;
     }
     // Taken before the text is read: should the file change in between,

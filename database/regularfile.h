@@ -10,6 +10,10 @@
 
 namespace RegularFile {
 
+// The largest project file, or project text form, that is read: a larger
+// one is refused before it is copied or read.
+constexpr qint64 kMaxProjectFileSize = qint64(1) << 30;
+
 // Whether path names a regular file; a link is followed, a link to a FIFO,
 // a device or a folder gives false. The file is not opened.
 bool isRegular(const QString &path);

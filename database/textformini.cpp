@@ -8,6 +8,8 @@
 #include <QTextCodec>
 
 #include <algorithm>
+#include <deque>
+#include <vector>
 #include <cstring>
 
 namespace TextFormIni {
@@ -596,6 +598,28 @@ done:
     return lineLength > 0;
 }
 
+namespace {
+
+// The unescaped section name [from, to) followed by "/", made at once in
+// the usual case of a name without escapes.
+QString prefixOf(const QByteArray &bytes, int from, int to)
+{
+    const char *d = bytes.constData();
+    int plain = from;
+    while (plain < to && d[plain] != '\\' && d[plain] != '%')
+        ++plain;
+    if (plain < to)
+        return unescapedKey(bytes, from, to) + QLatin1Char('/');
+    QString prefix(to - from + 1, Qt::Uninitialized);
+    QChar *out = prefix.data();
+    for (int i = from; i < to; ++i)
+        *out++ = QLatin1Char(d[i]);
+    *out = QLatin1Char('/');
+    return prefix;
+}
+
+} // namespace
+
 void Reader::setData(const QByteArray &data, QTextCodec *codec)
 {
     mData = data;
@@ -608,6 +632,14 @@ void Reader::setData(const QByteArray &data, QTextCodec *codec)
         mCodec = QTextCodec::codecForName("UTF-8");
         pos = 3;
     }
+    // Room for every section, so that the list is not copied as it grows.
+    int headers = mData.startsWith('[') ? 1 : 0;
+    for (const char *at = mData.constData(), *end = at + mData.size();
+         (at = static_cast<const char *>(std::memchr(at, '\n', size_t(end - at)))) != nullptr; ++at) {
+        if (at + 1 < end && at[1] == '[')
+            ++headers;
+    }
+    mSections.reserve(headers + 1);
     Section current;
     current.begin = pos;
     int lineStart = 0;
@@ -623,27 +655,35 @@ void Reader::setData(const QByteArray &data, QTextCodec *codec)
         current.end = lineStart;
         mSections.append(current);
 
-        const int close = mData.indexOf(']', lineStart);
-        QByteArray name;
-        if (close == -1 || close >= lineStart + lineLength) {
+        // Only the header line itself is searched: a header without "]"
+        // must not make every later header search the rest of the file.
+        const char *closing =
+            static_cast<const char *>(std::memchr(mData.constData() + lineStart, ']', size_t(lineLength)));
+        const int close = closing ? int(closing - mData.constData()) : -1;
+        int nameFrom = lineStart + 1;
+        int nameTo = close == -1 ? lineStart + lineLength : close;
+        if (close == -1)
             mFormatError = true;
-            name = mData.mid(lineStart + 1, lineLength - 1);
-        } else {
-            name = mData.mid(lineStart + 1, close - lineStart - 1);
-        }
-        name = name.trimmed();
+        // Blanks around the name do not count (as QByteArray::trimmed).
+        const char *d = mData.constData();
+        auto isBlank = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
+        while (nameFrom < nameTo && isBlank(d[nameFrom]))
+            ++nameFrom;
+        while (nameTo > nameFrom && isBlank(d[nameTo - 1]))
+            --nameTo;
+        const int length = nameTo - nameFrom;
         current = Section();
-        if (qstricmp(name.constData(), "general") != 0) {
-            if (qstricmp(name.constData(), "%general") == 0)
-                current.prefix = QLatin1String(name.constData() + 1);
+        if (!(length == 7 && qstrnicmp(d + nameFrom, "general", 7) == 0)) {
+            if (length == 8 && qstrnicmp(d + nameFrom, "%general", 8) == 0)
+                current.prefix = QLatin1String(d + nameFrom + 1, 7) + QLatin1Char('/');
             else
-                current.prefix = unescapedKey(name, 0, name.size());
-            current.prefix += QLatin1Char('/');
+                current.prefix = prefixOf(mData, nameFrom, nameTo);
         }
         current.begin = pos;
     }
     current.end = size;
     mSections.append(current);
+    buildIndex();
 }
 
 QString Reader::groupOf(const QString &prefix)
@@ -652,29 +692,92 @@ QString Reader::groupOf(const QString &prefix)
     return slash < 0 ? prefix : prefix.left(slash);
 }
 
-QStringList Reader::groups() const
+void Reader::buildIndex()
 {
-    QStringList result;
-    auto addGroup = [&result](const QString &group) {
-        if (!group.isEmpty() && !result.contains(group))
-            result.append(group);
+    mGroups.clear();
+    mGroupStart.clear();
+    mGroupSections.clear();
+    mRootKeys.clear();
+    // The pairs (group, section) in file order, sorted by group name and
+    // then by section: one sort gives the ordered list of groups without
+    // duplicates and the sections of each in file order. The names are
+    // views of the sections' prefixes; a text is made only per group.
+    struct Entry
+    {
+        QStringView group;
+        int section;
     };
-    for (const Section &section : mSections) {
+    std::vector<Entry> entries;
+    entries.reserve(size_t(mSections.size()));
+    std::deque<QString> rootGroups; // the names that root keys give
+    for (int i = 0; i < mSections.size(); ++i) {
+        const Section &section = mSections.at(i);
         if (!section.hasKeys)
             continue;
         if (!section.prefix.isEmpty()) {
-            addGroup(groupOf(section.prefix));
+            const int slash = section.prefix.indexOf(QLatin1Char('/'));
+            const QStringView group = QStringView(section.prefix).left(slash < 0 ? section.prefix.size() : slash);
+            if (!group.isEmpty())
+                entries.push_back(Entry{group, i});
             continue;
         }
         // Keys of the root section name their groups themselves.
-        readSection(section, [&addGroup](const QString &key, const QVariant &) {
+        QHash<QString, QVector<RootKey>> &keys = mRootKeys[i];
+        readSection(section, [&](const QString &key, const QVariant &value) {
             const int slash = key.indexOf(QLatin1Char('/'));
-            if (slash > 0)
-                addGroup(key.left(slash));
+            if (slash <= 0)
+                return;
+            const QString group = key.left(slash);
+            QVector<RootKey> &ofGroup = keys[group];
+            if (ofGroup.isEmpty()) {
+                rootGroups.push_back(group);
+                entries.push_back(Entry{QStringView(rootGroups.back()), i});
+            }
+            ofGroup.append(RootKey(key, value));
         });
     }
-    std::sort(result.begin(), result.end());
-    return result;
+    // The order of QString (by UTF-16 code unit), compared in line.
+    std::sort(entries.begin(), entries.end(), [](const Entry &a, const Entry &b) {
+        const QChar *x = a.group.data();
+        const QChar *y = b.group.data();
+        const qsizetype common = qMin(a.group.size(), b.group.size());
+        for (qsizetype k = 0; k < common; ++k) {
+            if (x[k] != y[k])
+                return x[k].unicode() < y[k].unicode();
+        }
+        if (a.group.size() != b.group.size())
+            return a.group.size() < b.group.size();
+        return a.section < b.section;
+    });
+    mGroupSections.reserve(int(entries.size()));
+    for (size_t k = 0; k < entries.size(); ++k) {
+        if (k == 0 || entries[k].group != entries[k - 1].group) {
+            mGroups.append(entries[k].group.toString());
+            mGroupStart.append(mGroupSections.size());
+        }
+        mGroupSections.append(entries[k].section);
+    }
+    mGroupStart.append(mGroupSections.size());
+}
+
+Reader::SectionRange Reader::sectionsOf(const QString &group) const
+{
+    const auto it = std::lower_bound(mGroups.cbegin(), mGroups.cend(), group);
+    if (it == mGroups.cend() || *it != group)
+        return SectionRange();
+    const int g = int(it - mGroups.cbegin());
+    const int *data = mGroupSections.constData();
+    return SectionRange{data + mGroupStart.at(g), data + mGroupStart.at(g + 1)};
+}
+
+const QVector<Reader::RootKey> &Reader::rootKeysOf(int section, const QString &group) const
+{
+    static const QVector<RootKey> none;
+    const auto keys = mRootKeys.constFind(section);
+    if (keys == mRootKeys.constEnd())
+        return none;
+    const auto it = keys.value().constFind(group);
+    return it == keys.value().constEnd() ? none : it.value();
 }
 
 } // namespace TextFormIni

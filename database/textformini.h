@@ -8,6 +8,8 @@
 // leading "@", [General] for the root section).
 
 #include <QByteArray>
+#include <QHash>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -98,8 +100,28 @@ public:
     // A section header without its "]".
     bool formatError() const { return mFormatError; }
     const QVector<Section> &sections() const { return mSections; }
-    // Top-level groups that hold at least one key, sorted.
-    QStringList groups() const;
+    // Top-level groups that hold at least one key, sorted. Built once with
+    // the data, like the look-ups below, so that reading the whole file
+    // costs time in proportion to its size, whatever number of groups and
+    // sections it holds.
+    const QStringList &groups() const { return mGroups; }
+    // The sections with keys of a top-level group, as indices into
+    // sections() in file order: its own sections, its sub-group sections
+    // and the root sections that hold keys of it.
+    struct SectionRange
+    {
+        const int *from = nullptr;
+        const int *to = nullptr;
+        const int *begin() const { return from; }
+        const int *end() const { return to; }
+    };
+    SectionRange sectionsOf(const QString &group) const;
+    // A key of a root section with its value: the key names its groups
+    // itself ("Objects0/0x1000/name").
+    using RootKey = QPair<QString, QVariant>;
+    // The keys of group in the root section at index section, in file
+    // order.
+    const QVector<RootKey> &rootKeysOf(int section, const QString &group) const;
     // Top-level group of a named section; empty for the root section.
     static QString groupOf(const QString &prefix);
 
@@ -138,10 +160,20 @@ public:
 private:
     bool readLine(int &pos, int end, int &lineStart, int &lineLength, int &equals) const;
 
+    void buildIndex();
+
     QByteArray mData;
     QTextCodec *mCodec = nullptr;
     QVector<Section> mSections;
     bool mFormatError = false;
+    QStringList mGroups;
+    // The sections of the group mGroups[g] at mGroupSections[mGroupStart[g]]
+    // up to mGroupStart[g + 1]: one block for all groups, not one list per
+    // group.
+    QVector<int> mGroupStart;
+    QVector<int> mGroupSections;
+    // Per root section with keys: its keys by group.
+    QHash<int, QHash<QString, QVector<RootKey>>> mRootKeys;
 };
 
 

@@ -1,7 +1,7 @@
 #include "abstractgenerator.h"
 
 #include <QDebug>
-#include <QSaveFile>
+#include "outputfile.h"
 
 #include "objectdatabase.h"
 
@@ -198,6 +198,10 @@ quint8 AbstractGenerator::requestAbort()
 
 bool AbstractGenerator::isTargetWritable(const QString &filePath) const
 {
+    // A link, FIFO, device or folder of that name is never written; the job
+    // reports it as its failure rather than the run skipping it quietly.
+    if (!OutputFile::refusalOf(filePath).isEmpty())
+        return true;
     const QFileInfo info(filePath);
     return !info.exists() || info.isWritable();
 }
@@ -261,11 +265,11 @@ QString writeFailure(const QFileDevice &file, int savedErrno)
 // An output file that remembers its first failed write, whichever way the
 // generator writes to it (directly or through a text stream), so that no
 // short file can be committed.
-class CheckedSaveFile : public QSaveFile
+class CheckedOutputFile : public OutputFile
 {
 public:
-    CheckedSaveFile(const QString &path, QObject *parent)
-        : QSaveFile(path, parent)
+    CheckedOutputFile(const QString &path, QObject *parent)
+        : OutputFile(path, parent)
     {
     }
 
@@ -284,7 +288,7 @@ protected:
             return -1;
         }
         errno = 0;
-        const qint64 written = QSaveFile::writeData(data, length);
+        const qint64 written = OutputFile::writeData(data, length);
         if (written != length)
             failure = writeFailure(*this, errno);
         return written;
@@ -298,9 +302,9 @@ void AbstractGenerator::limitOutputSpace(qint64 bytes)
     sOutputSpace.store(bytes);
 }
 
-QSaveFile *AbstractGenerator::openOutputFile(const QString &filePath)
+OutputFile *AbstractGenerator::openOutputFile(const QString &filePath)
 {
-    auto *file = new CheckedSaveFile(filePath, this);
+    auto *file = new CheckedOutputFile(filePath, this);
     errno = 0;
     if (!file->open(QIODevice::WriteOnly | QIODevice::Text)) {
         setError(tr("The file %1 could not be opened for writing: %2.")
@@ -311,23 +315,32 @@ QSaveFile *AbstractGenerator::openOutputFile(const QString &filePath)
     return file;
 }
 
-bool AbstractGenerator::commitOutputFile(QSaveFile *file, bool streamOk)
+bool AbstractGenerator::outputNameUsable(const QString &filePath)
+{
+    const QString refusal = OutputFile::refusalOf(filePath);
+    if (refusal.isEmpty())
+        return true;
+    setError(tr("The file %1 could not be opened for writing: %2.").arg(filePath, refusal));
+    return false;
+}
+
+bool AbstractGenerator::commitOutputFile(OutputFile *file, bool streamOk)
 {
     if (!file)
         return false;
     return commitOutputFiles({file}, streamOk);
 }
 
-bool AbstractGenerator::commitOutputFiles(const QList<QSaveFile *> &files, bool streamOk)
+bool AbstractGenerator::commitOutputFiles(const QList<OutputFile *> &files, bool streamOk)
 {
     // Every file is written out and checked before the first one replaces
     // its target, so that a failure leaves all previous files as they were.
     QString failedPath;
     QString failure;
-    for (QSaveFile *file : files) {
+    for (OutputFile *file : files) {
         if (!file)
             return false;
-        auto *checked = dynamic_cast<CheckedSaveFile *>(file);
+        auto *checked = dynamic_cast<CheckedOutputFile *>(file);
         // The rest still buffered is written before the verdict, so a full
         // disk shows here with its reason.
         errno = 0;
@@ -345,7 +358,7 @@ bool AbstractGenerator::commitOutputFiles(const QList<QSaveFile *> &files, bool 
         }
     }
     if (failure.isEmpty()) {
-        for (QSaveFile *file : files) {
+        for (OutputFile *file : files) {
             const QString path = file->fileName();
             errno = 0;
             if (!file->commit()) {
@@ -358,7 +371,7 @@ bool AbstractGenerator::commitOutputFiles(const QList<QSaveFile *> &files, bool 
         if (failure.isEmpty())
             return true;
     }
-    for (QSaveFile *file : files) {
+    for (OutputFile *file : files) {
         if (file->isOpen())
             file->cancelWriting();
     }

@@ -12,7 +12,7 @@
 #include "cantypes.h"
 
 class ObjectDataBase;
-class QSaveFile;
+class OutputFile;
 class QThread;
 
 // Base of every output generator. One object writes one output file (or a
@@ -147,24 +147,32 @@ protected:
     // the abort request is set.
     quint8 requestAbort();
 
-    // True when the target file does not exist or can be written.
+    // True when the target file does not exist or can be written; also for
+    // a name that is no regular file, which the job then refuses with its
+    // reason.
     bool isTargetWritable(const QString &filePath) const;
 
     void setError(const QString &text);
     // The job's output file, written through a temporary file beside the
-    // target so a failed job leaves the previous file as it was. Null, with
-    // the error set, when it cannot be opened; the file is a child of the
-    // generator.
-    QSaveFile *openOutputFile(const QString &filePath);
+    // target so a failed job leaves the previous file as it was. Only a
+    // regular file is replaced: a target name that is a symbolic link, a
+    // FIFO, a device or a folder is refused and what it stands for is not
+    // touched. Null, with the error set, when it cannot be opened; the file
+    // is a child of the generator.
+    OutputFile *openOutputFile(const QString &filePath);
+    // False, with the error set as openOutputFile sets it, when the target
+    // name is no regular file; for a generator that reads its previous file
+    // before it writes, so that nothing behind such a name is read.
+    bool outputNameUsable(const QString &filePath);
     // Replaces the target with what was written; false, with the error and
     // its reason set and the previous file left as it was, when any write to
     // the file failed (also one of a text stream: pass its status as
     // streamOk), its last buffered part could not be written or the
     // replacement failed. A committed file is recorded as written.
-    bool commitOutputFile(QSaveFile *file, bool streamOk = true);
+    bool commitOutputFile(OutputFile *file, bool streamOk = true);
     // The same for files that belong together: none replaces its target
     // unless all of them were written completely.
-    bool commitOutputFiles(const QList<QSaveFile *> &files, bool streamOk = true);
+    bool commitOutputFiles(const QList<OutputFile *> &files, bool streamOk = true);
     void addGeneratedFile(const QString &filePath);
     void addHint(const QString &text);
 

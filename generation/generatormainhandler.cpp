@@ -6,6 +6,7 @@
 #include "linesubrecords.h"
 #include "modelchecker.h"
 #include "objectdatabase.h"
+#include "outputfile.h"
 #include "outputhandlerbase.h"
 #include "postgenprocessor.h"
 #include "postgenprogresshandler.h"
@@ -327,11 +328,15 @@ bool GeneratorMainHandler::handleCheckLog(quint32 errors, bool ignoreCheckErrors
 {
     // The log is written before the verdict, so it holds every finding; it
     // stays in the output folder only after a failed check.
+    // Like the generated files it only ever replaces a regular file: a link,
+    // FIFO or device of that name is left as it is, and so is what it
+    // stands for.
     const QString logPath = mOutputDirectory + QStringLiteral("/__qvxerrorlog.txt");
-    QFile log(logPath);
-    if (log.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text)) {
+    OutputFile log(logPath);
+    bool logWritten = false;
+    if (log.open(QIODevice::WriteOnly | QIODevice::Text)) {
         log.write(mOutput->getLogging().toUtf8());
-        log.close();
+        logWritten = log.commit();
     }
 
     if (errors > 0 && !ignoreCheckErrors) {
@@ -339,8 +344,11 @@ bool GeneratorMainHandler::handleCheckLog(quint32 errors, bool ignoreCheckErrors
         return false;
     }
     // QFile::copy never replaces an existing file, so an older copy stays.
-    QFile::copy(logPath, logPath + QStringLiteral(".bak"));
-    QFile::remove(logPath);
+    // A name that was not written by this run is not read or removed.
+    if (logWritten) {
+        QFile::copy(logPath, logPath + QStringLiteral(".bak"));
+        QFile::remove(logPath);
+    }
     print(tr("\nCheck of model consistency finished.\n"));
     return true;
 }

@@ -70,6 +70,11 @@ QString ProjectTransformer::getLastResultText() const
     case NoError:
         return tr("No error");
     case MasterFileNotFound:
+        // The same code ends a run whose CSV file is missing; the text says
+        // which file it was.
+        if (!missingCsvFiles.isEmpty())
+            return tr("CSV file not found: %1. Nothing was saved.")
+                .arg(missingCsvFiles.join(QLatin1String(", ")));
         return tr("Master file not found.");
     case MasterFileNotSet:
         return tr("Master file not set.");
@@ -104,6 +109,7 @@ void ProjectTransformer::clearIndexSubMetaData()
 int ProjectTransformer::startTransformation()
 {
     unusedFiles.clear();
+    missingCsvFiles.clear();
     lastResult = runSteps();
     if (lastResult == NoError && !unusedFiles.isEmpty())
         lastResult = FilesNotUsed;
@@ -467,6 +473,10 @@ int ProjectTransformer::handleCsvFileImports(QSettings &config)
         const QString path = resolve(entry.second);
         if (entry.second.isEmpty() || !RegularFile::isRegular(path)) {
             emit newError(QStringLiteral("CSV file not found: %1").arg(entry.second));
+            const QString name = entry.second.isEmpty() ? QStringLiteral("%1 (empty)").arg(entry.first)
+                                                        : QDir::toNativeSeparators(path);
+            if (!missingCsvFiles.contains(name))
+                missingCsvFiles.append(name);
             result = MasterFileNotFound;
             continue;
         }

@@ -97,6 +97,9 @@ private:
     QHash<QString, quint8> subIndexByName;
     // Files of the run that could not be read or contributed nothing.
     QStringList unusedFiles;
+    // CSV files named by the configuration that are missing or no regular
+    // file; the result text names them.
+    QStringList missingCsvFiles;
     qint32 lastResult = 0;
 };
 

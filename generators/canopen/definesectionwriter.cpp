@@ -10,7 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QSaveFile>
+#include "outputfile.h"
 #include <QTextStream>
 
 namespace {
@@ -226,6 +226,9 @@ void DefineSectionWriter::doJob()
     // The previous file carries the user's section; when it exists but
     // cannot be read, writing a new one would lose that section.
     const QString path = targetPath();
+    // A link, FIFO or device of that name is neither read nor replaced.
+    if (!outputNameUsable(path))
+        return;
     if (QFileInfo::exists(path)) {
         QFile previous(path);
         if (!previous.open(QIODevice::ReadOnly | QIODevice::Text)) {

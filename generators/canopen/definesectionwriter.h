@@ -8,7 +8,7 @@
 #include "abstractgenerator.h"
 #include "cantypes.h"
 
-class QSaveFile;
+class OutputFile;
 
 // The writer of gen_define.h, the compile-time configuration of the
 // embedded stacks. CoDefineGenerator (classic stack) and GenDefineGenerator
@@ -98,7 +98,7 @@ protected:
     bool generateHardwareDefines();
     bool generateMultiCOBs();
 
-    QPointer<QSaveFile> outputFile;
+    QPointer<OutputFile> outputFile;
     QString userSection;
     quint32 generationCounter = 0;
     // File-wide markers: a define that several sections can write is

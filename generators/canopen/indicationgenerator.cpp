@@ -3,7 +3,7 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QLocale>
-#include <QSaveFile>
+#include "outputfile.h"
 #include <QTextStream>
 
 #include "generatorregistry.h"
@@ -124,7 +124,7 @@ bool indicationgenerator::staticIndisAvailable() const
 
 bool indicationgenerator::prepareOutputFile()
 {
-    QSaveFile *file = openOutputFile(outputPath());
+    OutputFile *file = openOutputFile(outputPath());
     mOutputFile = file;
     if (!file)
         return false;

@@ -5,7 +5,7 @@
 
 #include "abstractgenerator.h"
 
-class QSaveFile;
+class OutputFile;
 
 // Writes gen_indication.h: one prototype per indication function that the
 // project's general settings name, or a note that there is none.
@@ -30,7 +30,7 @@ private:
     QString outputPath() const;
     bool prepareOutputFile();
 
-    QPointer<QSaveFile> mOutputFile;
+    QPointer<OutputFile> mOutputFile;
 };
 
 #endif // INDICATIONGENERATOR_H

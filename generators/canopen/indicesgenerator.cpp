@@ -2,7 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
-#include <QSaveFile>
+#include "outputfile.h"
 #include <QFileInfo>
 #include <QThread>
 
@@ -112,7 +112,7 @@ QString IndicesGenerator::linePrefix(quint8 line) const
 
 bool IndicesGenerator::prepareOutputFile()
 {
-    QSaveFile *file = openOutputFile(outputPath());
+    OutputFile *file = openOutputFile(outputPath());
     mOutputFile = file;
     if (!file)
         return false;

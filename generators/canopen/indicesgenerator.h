@@ -9,7 +9,7 @@
 #include "abstractgenerator.h"
 #include "outputbuffer.h"
 
-class QSaveFile;
+class OutputFile;
 
 // Writes gen_indices.h: symbolic names for the objects, sub-objects, raw CAN
 // messages with their data elements and the J1939 parameter groups with
@@ -58,7 +58,7 @@ private:
     void writeDefineName(quint8 line, bool subObject, const QString &name);
     QString linePrefix(quint8 line) const;
 
-    QPointer<QSaveFile> mOutputFile;
+    QPointer<OutputFile> mOutputFile;
     // The text of the file, handed to it in large blocks.
     OutputBuffer mText;
     QList<quint8> mLines;

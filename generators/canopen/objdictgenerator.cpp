@@ -10,7 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
-#include <QSaveFile>
+#include "outputfile.h"
 #include <QTextStream>
 
 using namespace ObjDictText;
@@ -207,7 +207,7 @@ void ObjDictGenerator::doJob()
         generateStringDefaultValueFunction();
 
     mText.finish();
-    commitOutputFile(qobject_cast<QSaveFile *>(outputFile.data()));
+    commitOutputFile(dynamic_cast<OutputFile *>(outputFile.data()));
 }
 
 // ---------------------------------------------------------------------------
@@ -516,7 +516,7 @@ void ObjDictGenerator::writeUserHeader()
     const QString path = outputDirectory + QStringLiteral("/gen_user.h");
     if (userHeaderFile)
         delete userHeaderFile.data();
-    QSaveFile *file = openOutputFile(path);
+    OutputFile *file = openOutputFile(path);
     userHeaderFile = file;
     if (!file)
         return;

@@ -5,7 +5,7 @@
 #include <QDebug>
 #include <QFile>
 #include <QLocale>
-#include <QSaveFile>
+#include "outputfile.h"
 #include <QTextStream>
 
 #include "cohelper.h"
@@ -162,7 +162,7 @@ QString SrdoGenerator::fixedBlock(const QString &name)
 
 bool SrdoGenerator::prepareOutputFile(QTextStream &out)
 {
-    QSaveFile *file = openOutputFile(outputPath());
+    OutputFile *file = openOutputFile(outputPath());
     mOutputFile = file;
     if (!file)
         return false;

@@ -6,7 +6,7 @@
 
 #include "abstractgenerator.h"
 
-class QSaveFile;
+class OutputFile;
 class QTextStream;
 
 // Writes gen_srdo.c: the data, mapping tables, process variables and the
@@ -61,7 +61,7 @@ private:
     void addFixedFileParts(QTextStream &out);
     static QString fixedBlock(const QString &name);
 
-    QPointer<QSaveFile> mOutputFile;
+    QPointer<OutputFile> mOutputFile;
     QList<quint8> mLines;
     bool mMultiLine = false;
 };

@@ -4,7 +4,7 @@
 #include <QDateTime>
 #include <QFileInfo>
 #include <QLocale>
-#include <QSaveFile>
+#include "outputfile.h"
 #include <QTextStream>
 
 #include "cohelper.h"
@@ -121,7 +121,7 @@ QString VobjDictGenerator::getODAttributes(const ObjectDataBase::SUBINDEX_DATA_T
 bool VobjDictGenerator::prepareOutputFile(QTextStream &out)
 {
     mHexIndex = mHexIndex || QFileInfo::exists(outputDirectory + QStringLiteral("/quorb"));
-    QSaveFile *file = openOutputFile(outputPath());
+    OutputFile *file = openOutputFile(outputPath());
     mOutputFile = file;
     if (!file)
         return false;

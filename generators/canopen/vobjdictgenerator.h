@@ -6,7 +6,7 @@
 #include "abstractgenerator.h"
 #include "objectdatabase.h"
 
-class QSaveFile;
+class OutputFile;
 class QTextStream;
 class VirtualObjectWalk;
 
@@ -42,7 +42,7 @@ private:
     void describeObjects(QTextStream &out, const VirtualObjectWalk &walk);
     void assignObjects(QTextStream &out, const VirtualObjectWalk &walk);
 
-    QPointer<QSaveFile> mOutputFile;
+    QPointer<OutputFile> mOutputFile;
     bool mMultiLine = false;
     bool mHexIndex = false;
 };

@@ -7,7 +7,7 @@
 #include "outputbuffer.h"
 
 #include <QPointer>
-#include <QSaveFile>
+#include "outputfile.h"
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -105,7 +105,7 @@ protected:
     // The record a missing sub-object counts with: every field at its default.
     static const ObjectDataBase::SUBINDEX_DATA_T &noSubRecord();
 
-    QPointer<QSaveFile> outputFile;
+    QPointer<OutputFile> outputFile;
 
 private:
     QString mLabel;

@@ -5,7 +5,7 @@
 #include "generatorregistry.h"
 
 #include <QCoreApplication>
-#include <QSaveFile>
+#include "outputfile.h"
 #include <QTextStream>
 
 using namespace ApplicationVariables;

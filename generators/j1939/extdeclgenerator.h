@@ -10,7 +10,7 @@
 #include "objectdatabase.h"
 
 class QFileDevice;
-class QSaveFile;
+class OutputFile;
 
 // Writes gen_extern_decl.h and gen_var_decl.c: one extern declaration and
 // one definition of every application variable that an SPN or a raw CAN
@@ -77,8 +77,8 @@ private:
     const Dialect mDialect = Dialect::Classic;
     QPointer<QFileDevice> externDeclFile;
     QPointer<QFileDevice> varDeclFile;
-    QPointer<QSaveFile> mOwnExternDecl;
-    QPointer<QSaveFile> mOwnVarDecl;
+    QPointer<OutputFile> mOwnExternDecl;
+    QPointer<OutputFile> mOwnVarDecl;
     // Names declared in the current job (plain names and array base names).
     QSet<QString> declaredVariables;
     // Arrays' lengths from their constant element indexes.

@@ -6,7 +6,7 @@
 #include "objectdatabase.h"
 
 #include <QCoreApplication>
-#include <QSaveFile>
+#include "outputfile.h"
 #include <QSet>
 #include <QTextStream>
 

@@ -7,7 +7,7 @@
 #include "abstractgenerator.h"
 
 class QFileDevice;
-class QSaveFile;
+class OutputFile;
 
 // Writes gen_j1939_adapter.c and gen_j1939_adapter.cs for .NET test
 // programs: the C file defines the application variables of the SPNs of
@@ -43,8 +43,8 @@ public slots:
 private:
     QPointer<QFileDevice> mCFile;
     QPointer<QFileDevice> mCsFile;
-    QPointer<QSaveFile> mOwnCFile;
-    QPointer<QSaveFile> mOwnCsFile;
+    QPointer<OutputFile> mOwnCFile;
+    QPointer<OutputFile> mOwnCsFile;
 };
 
 #endif // J1939ADAPTERGENERATOR_H

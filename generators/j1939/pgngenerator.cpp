@@ -10,7 +10,7 @@
 #include <QDebug>
 #include <QFileInfo>
 #include <QLocale>
-#include <QSaveFile>
+#include "outputfile.h"
 #include <QTextStream>
 
 namespace {

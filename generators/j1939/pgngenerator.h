@@ -9,7 +9,7 @@
 #include "objectdatabase.h"
 
 class QFileDevice;
-class QSaveFile;
+class OutputFile;
 
 // Writes gen_pgn.c, the configuration source of the classic embedded J1939
 // stack: the managed signal variables, the mapping tables of every PGN and
@@ -131,7 +131,7 @@ private:
 
     const Dialect mDialect = Dialect::Classic;
     QPointer<QFileDevice> mOutputFile;
-    QPointer<QSaveFile> mOwnFile;
+    QPointer<OutputFile> mOwnFile;
     QMap<SlotKey, quint16> mSlots;
     bool mSafetySupport = false;
 };

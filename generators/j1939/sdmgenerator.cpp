@@ -7,7 +7,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
-#include <QSaveFile>
+#include "outputfile.h"
 #include <QTextStream>
 
 using namespace ApplicationVariables;

@@ -11,7 +11,7 @@
 #include "objectdatabase.h"
 
 class QFileDevice;
-class QSaveFile;
+class OutputFile;
 class QTextStream;
 
 // Writes gen_sdg.c for devices with J1939 safety support: the variables of
@@ -83,7 +83,7 @@ private:
     bool writeSDMBuffer(QTextStream &out, quint8 line, quint32 pgn, bool transmit);
 
     QPointer<QFileDevice> mOutputFile;
-    QPointer<QSaveFile> mOwnFile;
+    QPointer<OutputFile> mOwnFile;
     QList<quint8> mLines;
     // Names defined in the current job (plain names and array base names).
     QSet<QString> declaredVariables;

@@ -12,7 +12,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+#include "outputfile.h"
 
 template <class DictBase, class Pgn>
 MultiProGeneratorBase<DictBase, Pgn>::MultiProGeneratorBase()
@@ -248,7 +248,7 @@ void MultiProGeneratorBase<DictBase, Pgn>::doJob()
                                                       "only lines 0 to 31 are started.")
                               .arg(line));
     }
-    this->commitOutputFile(qobject_cast<QSaveFile *>(this->outputFile.data()));
+    this->commitOutputFile(dynamic_cast<OutputFile *>(this->outputFile.data()));
 }
 
 // ---------------------------------------------------------------------------

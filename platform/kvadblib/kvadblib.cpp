@@ -346,7 +346,7 @@ KvaDbResult kvaDbWriteFile(KvaDbHandle db, const char *fileName)
     if (!db->created)
         return KVADB_NOT_READY;
     const std::string text = dbcText(*db);
-    QSaveFile file(QString::fromUtf8(fileName));
+    QSaveFile file(QFile::decodeName(fileName));
     if (!file.open(QIODevice::WriteOnly))
         return KVADB_FILE_ERROR;
     if (file.write(text.data(), qint64(text.size())) != qint64(text.size())) {

@@ -1,9 +1,9 @@
 #include "helper.h"
+#include "outputfile.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QSaveFile>
 
 namespace {
 
@@ -142,8 +142,12 @@ bool Helper::modifyLineEnding(QString filePath, QString lineEnding)
         return false;
 
     QFile source(filePath);
+    // Only a regular file is rewritten, and never through a symbolic link:
+    // what a link, FIFO or device of that name stands for is not touched.
+    if (!OutputFile::refusalOf(filePath).isEmpty())
+        return false;
     if (!QFileInfo(filePath).isFile())
-        return !source.exists(); // nothing to rewrite; a folder is an error
+        return !source.exists(); // nothing to rewrite
     if (!source.open(QIODevice::ReadOnly))
         return false;
     const QByteArray content = source.readAll();
@@ -171,7 +175,7 @@ bool Helper::modifyLineEnding(QString filePath, QString lineEnding)
     if (converted == content)
         return true;
 
-    QSaveFile target(filePath);
+    OutputFile target(filePath);
     if (!target.open(QIODevice::WriteOnly))
         return false;
     if (target.write(converted) != converted.size()) {

@@ -48,8 +48,10 @@ public:
     // recognised, and a last line without an ending stays without one. The
     // new content is written to a temporary file beside the target and
     // renamed over it, so a failure leaves the file as it was. A missing file
-    // is not an error (true, nothing written); an unknown ending, a file that
-    // cannot be read or a failed write gives false.
+    // is not an error (true, nothing written); an unknown ending, a name
+    // that is no regular file (a symbolic link, FIFO, device or folder, whose
+    // target stays untouched), a file that cannot be read or a failed write
+    // gives false.
     static bool modifyLineEnding(QString filePath, QString lineEnding);
 };
 

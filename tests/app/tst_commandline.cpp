@@ -3,9 +3,12 @@
 // the network tool's title and the copy of parameter groups.
 
 #include "appfixture.h"
+#include "filenamecodec.h"
 
 #include <QProcess>
 #include <QTemporaryDir>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -25,9 +28,11 @@ private slots:
     void networkToolTitle_data();
     void networkToolTitle();
     void pgnCopyFillsLowLinesOnly();
+    void pathThatIsNotUtf8_data();
+    void pathThatIsNotUtf8();
 
 private:
-    int run(const QStringList &args, QString *errors = nullptr);
+    int run(const QStringList &args, QString *errors = nullptr, const QString &locale = QString());
     QString file(const QString &name) const { return mDir->filePath(name); }
     void write(const QString &name, const QByteArray &content);
 
@@ -51,10 +56,15 @@ void TestCommandLine::write(const QString &name, const QByteArray &content)
     out.write(content);
 }
 
-int TestCommandLine::run(const QStringList &args, QString *errors)
+int TestCommandLine::run(const QStringList &args, QString *errors, const QString &locale)
 {
     QProcess process;
     process.setWorkingDirectory(mDir->path());
+    if (!locale.isEmpty()) {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("LC_ALL"), locale);
+        process.setProcessEnvironment(environment);
+    }
     process.start(QStringLiteral(ZVX_DESKTOP_PATH), args);
     if (!process.waitForFinished(120000)) {
         process.kill();
@@ -216,6 +226,38 @@ void TestCommandLine::pgnCopyFillsLowLinesOnly()
     QTRY_COMPARE(desktop.db()->getPGNs(0, 0, false), (QList<quint32>{0xF004, 0xFEF1}));
     QTest::qWait(300);
     QCOMPARE(desktop.db()->getPGNs(40, 0, false), QList<quint32>());
+}
+
+void TestCommandLine::pathThatIsNotUtf8_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::newRow("C") << "C";
+    QTest::newRow("C.UTF-8") << "C.UTF-8";
+}
+
+// A project under a folder whose name is not UTF-8 (a Latin-1 "ü") is
+// opened from the command line, generated and saved in that folder.
+void TestCommandLine::pathThatIsNotUtf8()
+{
+    QFETCH(QString, locale);
+
+    // This process passes the name on as its bytes, as a shell would.
+    FileNameCodec::install();
+    const QByteArray folderBytes = QFile::encodeName(mDir->path()) + "/Pr\xfc" "fstand";
+    QCOMPARE(::mkdir(folderBytes.constData(), 0700), 0);
+    const QString folder = QFile::decodeName(folderBytes);
+    const QString project = folder + QStringLiteral("/p.qvxp");
+    QVERIFY(QFile::copy(file(QStringLiteral("p.qvxp")), project));
+    write(QStringLiteral("mod.txt"), "GeneralSettings:co_node_id:0x23\n");
+
+    QString errors;
+    QCOMPARE(run({project, "-hidden", "-dbmod", "mod.txt", "-s", "-g"}, &errors, locale), 0);
+    QVERIFY2(!errors.contains(QLatin1String("does not exist")), qPrintable(errors));
+    QVERIFY(QFileInfo(folder + QStringLiteral("/gen_define.h")).isFile());
+    QVERIFY(QFileInfo(project + QStringLiteral(".bak")).isFile());
+    ObjectDataBase saved;
+    QVERIFY2(saved.openDataBase(project, true), qPrintable(saved.getLastErrorString()));
+    QCOMPARE(saved.getGeneralSettingsValue(QStringLiteral("co_node_id")), QStringLiteral("0x23"));
 }
 
 QTEST_MAIN(TestCommandLine)

@@ -1,6 +1,7 @@
 // Runs the built console program as a build script would and checks its exit
 // status and standard output.
 
+#include "filenamecodec.h"
 #include "objectdatabase.h"
 
 #include <QtTest>
@@ -84,9 +85,15 @@ private slots:
     void concurrentSaves();
     void refusedProjectIsKept_data();
     void refusedProjectIsKept();
+    void outputNamesThatAreNoRegularFile_data();
+    void outputNamesThatAreNoRegularFile();
+    void outputFolderReachedThroughLink();
+    void checkLogNameALink();
+    void pathThatIsNotUtf8_data();
+    void pathThatIsNotUtf8();
 
 private:
-    int run(const QStringList &args, QString &out);
+    int run(const QStringList &args, QString &out, const QString &locale = QString());
     QTemporaryDir *mDir = nullptr;
 };
 
@@ -98,10 +105,15 @@ void TestZvxCli::init()
     QVERIFY(QFile::copy(ZVX_SOURCE_DIR "/examples/pump.qvxt", mDir->filePath("pump.qvxt")));
 }
 
-int TestZvxCli::run(const QStringList &args, QString &out)
+int TestZvxCli::run(const QStringList &args, QString &out, const QString &locale)
 {
     QProcess process;
     process.setWorkingDirectory(mDir->path());
+    if (!locale.isEmpty()) {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("LC_ALL"), locale);
+        process.setProcessEnvironment(environment);
+    }
     process.start(ZVX_CLI_PATH, args);
     if (!process.waitForFinished(120000)) {
         process.kill();
@@ -487,6 +499,7 @@ void TestZvxCli::refusedProjectIsKept_data()
     QTest::newRow("object table a recursive view") << "pump.qvxp" << "view" << "Objects0 is a view, not a table.";
     QTest::newRow("FIFO") << "pipe.qvxp" << "fifo" << "is a FIFO, not a regular file.";
     QTest::newRow("link to /dev/zero") << "zero.qvxp" << "link" << "is a device, not a regular file.";
+    QTest::newRow("text form larger than 1 GiB") << "pump.qvxt" << "large" << "is too large";
 }
 
 // A damaged project file, or one of a newer program, fails the open and is
@@ -509,8 +522,11 @@ void TestZvxCli::refusedProjectIsKept()
         QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
     } else if (damage == QLatin1String("link")) {
         QVERIFY(QFile::link(QStringLiteral("/dev/zero"), path));
+    } else if (damage == QLatin1String("large")) {
+        // Sparse: nothing of it is on the disk.
+        QVERIFY(QFile(path).resize((qint64(3) << 30) / 2));
     }
-    if (damage == QLatin1String("fifo") || damage == QLatin1String("link")) {
+    if (damage == QLatin1String("fifo") || damage == QLatin1String("link") || damage == QLatin1String("large")) {
         QString out;
         QElapsedTimer clock;
         clock.start();
@@ -544,6 +560,175 @@ void TestZvxCli::refusedProjectIsKept()
     QCOMPARE(fileContent(path), bytes);
     QVERIFY(!QFile::exists(path + ".bak"));
     QVERIFY(!QFile::exists(mDir->filePath("gen_define.h")));
+}
+
+void TestZvxCli::outputNamesThatAreNoRegularFile_data()
+{
+    QTest::addColumn<QString>("name");   // the output name in the project folder
+    QTest::addColumn<QString>("kind");   // what stands there
+    QTest::addColumn<QString>("label");  // the generator's label in the run's output
+    QTest::addColumn<QString>("reason");
+
+    QTest::newRow("gen_define.h a link to a file outside")
+        << "gen_define.h" << "link" << "gen_define.h" << "it is a symbolic link";
+    QTest::newRow("gen_define.h a link to nothing")
+        << "gen_define.h" << "dangling" << "gen_define.h" << "it is a symbolic link";
+    QTest::newRow("gen_objdict.c a link to a FIFO outside")
+        << "gen_objdict.c" << "linkfifo" << "gen_objdict.c" << "it is a symbolic link";
+    QTest::newRow("EDS file a FIFO") << "pump.eds" << "fifo" << "EDS file" << "it is a FIFO";
+    QTest::newRow("HTML page a folder") << "pump.html" << "folder" << "HTML documentation" << "it is a folder";
+    QTest::newRow("gen_define.h a folder") << "gen_define.h" << "folder" << "gen_define.h" << "it is a folder";
+    // gen_define.h keeps the user's section of its previous file: a FIFO
+    // behind a link would block that read, a device never end it.
+    QTest::newRow("gen_define.h a link to a FIFO outside")
+        << "gen_define.h" << "linkfifo" << "gen_define.h" << "it is a symbolic link";
+    QTest::newRow("gen_define.h a link to /dev/zero")
+        << "gen_define.h" << "zero" << "gen_define.h" << "it is a symbolic link";
+}
+
+// An output name that is no regular file fails its generator with a message
+// that names it; the run fails (exit 9), the other files are generated, and
+// nothing behind the name is touched.
+void TestZvxCli::outputNamesThatAreNoRegularFile()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, kind);
+    QFETCH(QString, label);
+    QFETCH(QString, reason);
+
+    QTemporaryDir outside;
+    const QString path = mDir->filePath(name);
+    const QString target = outside.filePath("target");
+    if (kind == "link") {
+        QVERIFY(writeFile(target, "not generated\n"));
+        QVERIFY(QFile::link(target, path));
+    } else if (kind == "dangling") {
+        QVERIFY(QFile::link(target, path));
+    } else if (kind == "linkfifo") {
+        QCOMPARE(::mkfifo(QFile::encodeName(target).constData(), 0600), 0);
+        QVERIFY(QFile::link(target, path));
+    } else if (kind == "zero") {
+        QVERIFY(QFile::link("/dev/zero", path));
+    } else if (kind == "fifo") {
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    } else {
+        QVERIFY(QDir(mDir->path()).mkdir(name));
+    }
+
+    QString out;
+    QCOMPARE(run({"-project", "pump.qvxt"}, out), 9);
+    const QString failed = QStringLiteral("ERROR - Generation of %1 failed. The file %2 could not be opened for "
+                                          "writing: %3")
+                               .arg(label, path, reason);
+    QVERIFY2(out.contains(failed), qPrintable(out));
+    QCOMPARE(out.count("ERROR - Generation of "), 1);
+    QVERIFY2(out.endsWith("Error - Generation of one or more files failed.\n"), qPrintable(out));
+
+    struct stat st;
+    QCOMPARE(::lstat(QFile::encodeName(path).constData(), &st), 0);
+    if (kind == "link" || kind == "dangling" || kind == "linkfifo") {
+        QVERIFY(S_ISLNK(st.st_mode));
+        QCOMPARE(QFileInfo(path).symLinkTarget(), target);
+    }
+    if (kind == "zero")
+        QCOMPARE(QFileInfo(path).symLinkTarget(), QStringLiteral("/dev/zero"));
+    if (kind == "link")
+        QCOMPARE(fileContent(target), QByteArray("not generated\n"));
+    if (kind == "dangling")
+        QVERIFY(!QFileInfo::exists(target));
+    if (kind == "linkfifo") {
+        QCOMPARE(::lstat(QFile::encodeName(target).constData(), &st), 0);
+        QVERIFY(S_ISFIFO(st.st_mode));
+    }
+    if (kind == "fifo")
+        QVERIFY(S_ISFIFO(st.st_mode));
+    if (kind == "folder")
+        QVERIFY(S_ISDIR(st.st_mode));
+    QCOMPARE(QDir(outside.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+             kind == "link" || kind == "linkfifo" ? QStringList{"target"} : QStringList());
+    // The other generators wrote their files, and left no temporary file.
+    for (const char *other : {"gen_define.h", "gen_objdict.c", "pump.eds"}) {
+        if (name != QLatin1String(other))
+            QVERIFY2(QFileInfo(mDir->filePath(other)).isFile(), other);
+    }
+    const QStringList left = QDir(mDir->path()).entryList(QDir::Files | QDir::Hidden);
+    QVERIFY2(left.filter(QRegularExpression("\\.[0-9a-f]{6}$")).isEmpty(), qPrintable(left.join(' ')));
+}
+
+// A link in the path of the output folder is no output name: the project is
+// reached through it and generated into the folder it leads to.
+void TestZvxCli::outputFolderReachedThroughLink()
+{
+    QVERIFY(QDir(mDir->path()).mkdir("real"));
+    QVERIFY(QFile::rename(mDir->filePath("pump.qvxt"), mDir->filePath("real/pump.qvxt")));
+    QVERIFY(QFile::link(mDir->filePath("real"), mDir->filePath("linked")));
+    QString out;
+    QCOMPARE(run({"-project", "linked/pump.qvxt", "-s"}, out), 0);
+    QVERIFY2(!out.contains("ERROR"), qPrintable(out));
+    struct stat st;
+    QCOMPARE(::lstat(QFile::encodeName(mDir->filePath("real/gen_define.h")).constData(), &st), 0);
+    QVERIFY(S_ISREG(st.st_mode));
+    QVERIFY(QFileInfo(mDir->filePath("real/pump.qvxt.bak")).isFile());
+    QVERIFY(QFileInfo(mDir->filePath("linked")).isSymLink());
+}
+
+// The check log is written like the generated files: through a link of its
+// name nothing is written, and the run goes on.
+void TestZvxCli::checkLogNameALink()
+{
+    QTemporaryDir outside;
+    const QString target = outside.filePath("target");
+    QVERIFY(writeFile(target, "not a log\n"));
+    const QString log = mDir->filePath("__qvxerrorlog.txt");
+    QVERIFY(QFile::link(target, log));
+    QString out;
+    QCOMPARE(run({"-project", "pump.qvxt"}, out), 0);
+    QCOMPARE(fileContent(target), QByteArray("not a log\n"));
+    QCOMPARE(QFileInfo(log).symLinkTarget(), target);
+    QVERIFY(!QFileInfo::exists(log + ".bak"));
+}
+
+void TestZvxCli::pathThatIsNotUtf8_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("project");
+
+    for (const char *locale : {"C", "C.UTF-8"}) {
+        for (const char *project : {"pump.qvxt", "pump.qvxp"})
+            QTest::newRow(qPrintable(QStringLiteral("%1 in %2").arg(project, locale))) << locale << project;
+    }
+}
+
+// A project under a folder whose name is not UTF-8 (a Latin-1 "ü") opens,
+// generates and saves; the files land in that folder.
+void TestZvxCli::pathThatIsNotUtf8()
+{
+    QFETCH(QString, locale);
+    QFETCH(QString, project);
+
+    // This process passes the name on as its bytes, as a shell would.
+    FileNameCodec::install();
+    const QByteArray folderBytes = QFile::encodeName(mDir->path()) + "/Pr\xfc" "fstand";
+    QCOMPARE(::mkdir(folderBytes.constData(), 0700), 0);
+    const QString folder = QFile::decodeName(folderBytes);
+    const QString path = folder + '/' + project;
+    if (project.endsWith("qvxp"))
+        QVERIFY(pumpProjectFile(path));
+    else
+        QVERIFY(QFile::copy(mDir->filePath("pump.qvxt"), path));
+    const QByteArray before = fileContent(path);
+    QVERIFY(!before.isEmpty());
+
+    QString out;
+    QCOMPARE(run({"-project", path, "-s"}, out, locale), 0);
+    QVERIFY2(!out.contains("does not exist") && !out.contains("ERROR"), qPrintable(out));
+    QVERIFY(QFileInfo(folder + "/gen_define.h").isFile());
+    QCOMPARE(fileContent(path + ".bak"), before);
+    QVERIFY(!fileContent(path).isEmpty());
+    // The saved project opens again.
+    ObjectDataBase saved;
+    QVERIFY2(saved.openDataBase(path, true), qPrintable(saved.getLastErrorString()));
+    QVERIFY(saved.existIndex(0, 0x1000));
 }
 
 QTEST_GUILESS_MAIN(TestZvxCli)

@@ -74,6 +74,8 @@ private slots:
     void writeAheadLogProject();
     void hostileProjectFiles_data();
     void hostileProjectFiles();
+    void hostileTextForms_data();
+    void hostileTextForms();
     void textFilesThatAreNoTextForm_data();
     void textFilesThatAreNoTextForm();
     void windows1252TextForm();
@@ -514,6 +516,56 @@ void tst_ObjectDataBaseFileSafety::hostileProjectFiles()
     qInfo("refused in %lld ms", clock.elapsed());
     QVERIFY2(db.getLastErrorString().contains(reason), qPrintable(db.getLastErrorString()));
     QCOMPARE(db.getGeneralSettingsValue(QStringLiteral("marker")), QStringLiteral("good"));
+}
+
+void tst_ObjectDataBaseFileSafety::hostileTextForms_data()
+{
+    QTest::addColumn<QString>("damage");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("1.5 GiB") << "large" << "is too large (1610612736 bytes, at most 1073741824)";
+    QTest::newRow("FIFO") << "fifo" << "does not exist or cannot be read";
+    QTest::newRow("link to /dev/zero") << "link" << "does not exist or cannot be read";
+}
+
+// A text form is refused above the size a project file may have, and one
+// that would never end being read is refused at once; the project that was
+// open stays open.
+void tst_ObjectDataBaseFileSafety::hostileTextForms()
+{
+    QFETCH(QString, damage);
+    QFETCH(QString, reason);
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("hostile.qvxt"));
+    if (damage == QLatin1String("large")) {
+        // Sparse: a valid start, and nothing of the rest on the disk.
+        writeFile(path, "[GeneralSettings]\nmarker=large\n");
+        QVERIFY(QFile(path).resize((qint64(3) << 30) / 2));
+    } else if (damage == QLatin1String("fifo")) {
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    } else {
+        QVERIFY(QFile::link(QStringLiteral("/dev/zero"), path));
+    }
+
+    ObjectDataBase db;
+    QVERIFY(db.createNewDataBase());
+    QVERIFY(db.setGeneralSettingsValue(QStringLiteral("marker"), QStringLiteral("good")));
+    QElapsedTimer clock;
+    clock.start();
+    QVERIFY(!db.openDataBase(path, true));
+    qInfo("refused in %lld ms", clock.elapsed());
+    QVERIFY2(db.getLastErrorString().contains(path), qPrintable(db.getLastErrorString()));
+    QVERIFY2(db.getLastErrorString().contains(reason), qPrintable(db.getLastErrorString()));
+    QCOMPARE(db.getGeneralSettingsValue(QStringLiteral("marker")), QStringLiteral("good"));
+
+    // The converter on its own does not read it either.
+    if (damage == QLatin1String("large")) {
+        DatabaseTextConverter converter;
+        converter.setTextInputfile(path);
+        QString why;
+        QVERIFY(!converter.inputIsProjectText(&why));
+        QVERIFY2(why.contains(QLatin1String("more than the 1073741824 bytes")), qPrintable(why));
+    }
 }
 
 void tst_ObjectDataBaseFileSafety::textFilesThatAreNoTextForm_data()

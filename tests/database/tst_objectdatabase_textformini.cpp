@@ -139,6 +139,7 @@ private slots:
     void objectRowsInTheOrderOfQSettings_data();
     void objectRowsInTheOrderOfQSettings();
     void rowsOutOfOrderAndSplit();
+    void groupSpreadOverRootAndSections();
 };
 
 void tst_ObjectDataBaseTextFormIni::writerWritesTheBytesOfQSettings()
@@ -405,6 +406,33 @@ void tst_ObjectDataBaseTextFormIni::rowsOutOfOrderAndSplit()
     QVERIFY(db.getSubIndexData(0, 0x2000, 2, torque));
     QCOMPARE(torque.name, QStringLiteral("Torque"));
     QCOMPARE(torque.defaultvalue, QStringLiteral("7"));
+}
+
+// The keys of one group may stand in its own sections, in sections of its
+// sub-groups and in root sections, in any order: they are read in the order
+// of the file, later values over earlier ones. Settings copies name their
+// table's group.
+void tst_ObjectDataBaseTextFormIni::groupSpreadOverRootAndSections()
+{
+    const QByteArray bytes("[General]\nObjects0\\0x2000\\name=fromRoot\nMiscSettings\\Tool=root\n"
+                           "[Objects0\\0x2000]\nname=fromSub\nobjecttype=7\n"
+                           "[DescriptionSettings2]\nitem=VendorName\nvalue=Copy\n"
+                           "[DescriptionSettings]\nVendorName=Acme\n"
+                           "[General]\nObjects0\\0x2001\\name=rootTwo\n"
+                           "[Objects0]\n0x2000\\name=last\n");
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("spread.qvxt"));
+    writeFile(path, bytes);
+    ObjectDataBase db;
+    QVERIFY2(db.openDataBase(path, true), qPrintable(db.getLastErrorString()));
+    ObjectDataBase::INDEX_DATA_T object;
+    QVERIFY(db.getIndexData(0, 0x2000, object));
+    QCOMPARE(object.name, QStringLiteral("last"));
+    QCOMPARE(object.objecttype, 7);
+    QCOMPARE(db.getIndexName(0, 0x2001), QStringLiteral("rootTwo"));
+    QCOMPARE(db.getDescriptionSettingsValue(QStringLiteral("VendorName")), QStringLiteral("Acme"));
+    QVERIFY(!db.existDescriptionSettingsValue(QStringLiteral("item")));
+    QCOMPARE(db.getMiscSettingsValue(QStringLiteral("Tool")), QStringLiteral("root"));
 }
 
 QTEST_GUILESS_MAIN(tst_ObjectDataBaseTextFormIni)

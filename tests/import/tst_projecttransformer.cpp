@@ -456,7 +456,10 @@ void tst_ProjectTransformer::missingCsvBesideValidOne()
            {QStringLiteral("list.csv"), QStringLiteral("index,sub,datatype,edsname,value\n0x2200,0,UNSIGNED8,Fresh,7\n")}});
     run(path(QStringLiteral("config.ini")), QString(), path(QStringLiteral("out.qvxp")));
     QCOMPARE(result, 1);
-    QCOMPARE(transformer->getLastResultText(), QStringLiteral("Master file not found."));
+    // The result names the file that was not used, not the master.
+    QCOMPARE(transformer->getLastResultText(),
+             QStringLiteral("CSV file not found: %1. Nothing was saved.")
+                 .arg(QDir::toNativeSeparators(path(QStringLiteral("missing.csv")))));
     QCOMPARE(messages, QStringList{QStringLiteral("CSV file not found: missing.csv")});
     QVERIFY(!written);
 }
@@ -502,7 +505,7 @@ void tst_ProjectTransformer::unusedFilesAreNamed_data()
         << "not a text file";
     // A CSV file that is no regular file counts as missing, as before.
     QTest::newRow("CSV a FIFO")
-        << "[Project]\nmasterproject=master.qvxp\ncsv=special.csv\n" << "fifo" << 1 << "" << "";
+        << "[Project]\nmasterproject=master.qvxp\ncsv=special.csv\n" << "fifo" << 1 << "<dir>/special.csv" << "";
 }
 
 // Files named by the configuration that could not be read or brought
@@ -545,11 +548,12 @@ void tst_ProjectTransformer::unusedFilesAreNamed()
 
     run(path(QStringLiteral("config.ini")), QString(), path(QStringLiteral("out.qvxp")));
     QCOMPARE(result, code);
+    named = QDir::cleanPath(named.replace(QStringLiteral("<dir>"), dir->path()));
     if (code == 1) {
+        QCOMPARE(transformer->getLastResultText(), QStringLiteral("CSV file not found: %1. Nothing was saved.").arg(named));
         QVERIFY(!written);
         return;
     }
-    named = QDir::cleanPath(named.replace(QStringLiteral("<dir>"), dir->path()));
     const QString logged = QStringLiteral("File not used: %1 (").arg(named);
     QVERIFY2(messages.filter(logged).size() == 1 && messages.filter(logged).first().contains(reason),
              qPrintable(messages.join(QLatin1Char('\n'))));

@@ -219,6 +219,16 @@ void tst_Helper::modifyLineEndingRefusals()
     // A folder in place of the file is an error, not a missing file.
     QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("gen_objdict.c")));
     QVERIFY(!Helper::modifyLineEnding(dir.filePath(QStringLiteral("gen_objdict.c")), QStringLiteral("\n")));
+
+    // A link is not rewritten, nor is the file it points to.
+    QTemporaryDir outside;
+    const QString target = outside.filePath(QStringLiteral("target.c"));
+    QVERIFY(writeFile(target, "a\nb\n"));
+    const QString link = dir.filePath(QStringLiteral("gen_define.h"));
+    QVERIFY(QFile::link(target, link));
+    QVERIFY(!Helper::modifyLineEnding(link, QStringLiteral("\r\n")));
+    QCOMPARE(readFile(target), QByteArray("a\nb\n"));
+    QCOMPARE(QFileInfo(link).symLinkTarget(), target);
 }
 
 // The rewrite goes through a new file beside the target; when that cannot be
