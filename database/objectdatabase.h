@@ -1043,6 +1043,10 @@ public:
     void takeCleanState();
     // Whether a row was written since the clean state was taken.
     bool changedSinceCleanState() const;
+    // Counts one change that SQLite's row count does not see (a statement
+    // typed by hand that changes the schema: DROP TABLE, ALTER, CREATE ...
+    // AS SELECT) and announces the project as changed.
+    void noteUncountedChange();
     bool fromText(QString path);
     bool toText(QString path);
     void morphRelativeEdsToAbsolute();
@@ -1217,8 +1221,9 @@ private:
     bool mProjectFileChanged = false;
     bool mHashesOpenedFile = true;
     quint8 mDescriptionLine = 0;
-    // Rows written on the connections closed before the present one, and
-    // the write count of the clean state.
+    // Rows written on the connections closed before the present one (and
+    // the changes noted by noteUncountedChange), and the write count of the
+    // clean state.
     std::atomic<quint64> mClosedConnectionWrites{0};
     std::atomic<quint64> mCleanWriteCount{0};
     // Closes the working copy's connection, keeping its rows in the count.
