@@ -294,6 +294,9 @@ bool QvxMainWindow::openProject(QString path)
 {
     if (!mProjectDatabase)
         return false;
+    // The pages show line 0 of the open project before it is replaced; a
+    // refused file leaves the project as it was and the line shown before.
+    const int shownEntry = mLinesCombo->currentIndex();
     mLinesCombo->setCurrentIndex(0);
     path = QFileInfo(path).absoluteFilePath();
 
@@ -314,6 +317,9 @@ bool QvxMainWindow::openProject(QString path)
             detail = QStringLiteral("%1: %2").arg(path, file.errorString());
         ask(tr("Cannot open project file %1.").arg(path.isEmpty() ? QStringLiteral("\"\"") : path),
             QMessageBox::Critical, QMessageBox::Ok, QMessageBox::Ok, detail);
+        if (shownEntry >= 0 && shownEntry != mLinesCombo->currentIndex())
+            mLinesCombo->setCurrentIndex(shownEntry);
+        refreshModifiedMarker();
         return false;
     }
 

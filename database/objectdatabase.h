@@ -1452,6 +1452,23 @@ private:
     // Removes a working copy of this object and its lock; a path that is
     // none of them is left alone.
     void releaseWorkingCopy(const QString &path);
+    // The open project while another file is being opened: a refused open
+    // returns to it as it was.
+    struct OpenProject
+    {
+        QString copy;
+        QString path;
+        ProjectFileState fileState;
+        quint64 closedWrites = 0;
+        quint64 cleanWrites = 0;
+        bool wasOpen = false;
+    };
+    // Closes the open project's connection for the open of another file.
+    OpenProject leaveWorkingCopy();
+    // Puts the project left by leaveWorkingCopy back: its working copy,
+    // file, write count and clean state; the refused file's copy is removed.
+    // announce tells the pages to show it again.
+    void returnToWorkingCopy(const OpenProject &project, const QString &refusedCopy, bool announce);
     // ==== END open block ====
 };
 
