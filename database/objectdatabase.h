@@ -1440,9 +1440,13 @@ private:
     void addUpgradeDefaultUDSServices(quint8 line);
     // Empties every cache that holds rows of the previous project.
     void clearProjectCaches();
-    // Writes the working copy to path without touching the previous file
+    // Writes the project's bytes to path without touching the previous file
     // until the new one is complete; written gets the file put in place.
-    bool writeWorkingCopy(const QString &workingPath, const QString &path, ProjectFileState &written);
+    bool writeProjectImage(const QByteArray &content, const QString &path, ProjectFileState &written);
+    // The saving program's rows of MiscSettings.
+    void writeSaveRows();
+    class SaveTransaction;
+    friend class SaveTransaction;
     // Writes the text form to path; written gets the file put in place.
     bool writeText(const QString &path, ProjectFileState &written);
     // Whether the copy of the project file at path, made at workingPath,
