@@ -999,9 +999,11 @@ public:
 
     // The bool argument is not read. False (with getLastErrorString) when
     // the file cannot be copied or opened, is no project, or belongs to
-    // another edition (wrongTool is emitted then). A damaged file and one
-    // of a newer schema are refused before anything of the open project
-    // changes. The working copy of the project it replaces is removed.
+    // another edition (wrongTool is emitted then). A refused file leaves
+    // the open project as it was (working copy, project file, write count
+    // and clean state): the file is checked on a connection of its own
+    // first, and a later refusal returns to the open project. The working
+    // copy of the project a successful open replaces is removed.
     bool openDataBase(QString path, bool);
     // Whether an open takes a hash of the project file's bytes for the check
     // of a later save over that file (on by default). A program that will
@@ -1450,8 +1452,9 @@ private:
     // Writes the text form to path; written gets the file put in place.
     bool writeText(const QString &path, ProjectFileState &written);
     // Whether the copy of the project file at path, made at workingPath,
-    // may be opened: it passes SQLite's quick check and its schema is no
-    // newer than this program's. mLastError says why not.
+    // may be opened: it holds tables only, passes SQLite's quick check, has
+    // at least one line and its schema is no newer than this program's.
+    // mLastError says why not.
     bool acceptWorkingCopy(const QString &workingPath, const QString &path);
     // Removes a working copy of this object and its lock; a path that is
     // none of them is left alone.

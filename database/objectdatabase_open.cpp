@@ -181,8 +181,9 @@ bool ObjectDataBase::openDataBase(QString path, bool)
     QFile::setPermissions(workingPath, QFile::permissions(workingPath) | QFileDevice::WriteOwner
                                            | QFileDevice::WriteUser);
 
-    // A damaged file or one of a newer schema is refused while the open
-    // project is still untouched, so nothing can save over it.
+    // A damaged file, one without a line or with a view, and one of a newer
+    // schema are refused while the open project is still untouched, so
+    // nothing can save over it.
     if (!acceptWorkingCopy(workingPath, path)) {
         releaseWorkingCopy(workingPath);
         return false;
@@ -198,6 +199,8 @@ bool ObjectDataBase::openDataBase(QString path, bool)
         return false;
     }
 
+    // The check above refuses a copy without a line; should this
+    // connection still find none, the open project comes back as well.
     const QList<quint8> lines = getNodes();
     if (lines.isEmpty()) {
         mLastError = tr("the file holds no CAN line");
