@@ -139,6 +139,7 @@ void TestUnsavedChangesJobs::startUpJobIsAChange()
     QFETCH(QString, written);
     QFETCH(int, listed);
     useEdition(edition);
+    clearUserSettings();
     const QString path = file(QStringLiteral("p.qvxp"));
     QVERIFY(writeProject(path));
     writeFile(file(QStringLiteral("objs.csv")), "index,sub,datatype,edsname,value\n0x2100,0,UNSIGNED16,Speed,5\n");
