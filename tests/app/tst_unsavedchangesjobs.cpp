@@ -269,11 +269,14 @@ void TestUnsavedChangesJobs::refusedOpenKeepsProject()
     }
 
     prompt.file(OpenCaption, b);
+    const bool pictured = QTest::currentDataTag() == QLatin1String("empty Nodes, edited");
     prompt.message(failure(QStringLiteral("Cannot open project file %1.").arg(b), ScriptedPrompt::AnyText),
-                   QMessageBox::Ok);
+                   QMessageBox::Ok, pictured ? QStringLiteral("refused-open-box") : QString());
     desktop.action("actionOpen_Project")->trigger();
     Desktop::settle();
     QCOMPARE(prompt.pending(), 0);
+    if (pictured)
+        saveScreenshot(desktop.window(), QStringLiteral("refused-open-window"));
 
     QCOMPARE(desktop.status()->text(), a);
     QCOMPARE(desktop.window()->windowTitle(), title);
