@@ -109,6 +109,7 @@ public:
         // goes back to what it was. The caches may hold what was taken back.
         mDb->mClosedConnectionWrites.fetch_sub(mDb->writeCount() - mWritesBefore);
         mDb->clearProjectCaches();
+        mDb->cacheStrings();
     }
 
 private:
