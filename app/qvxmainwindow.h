@@ -164,6 +164,10 @@ private:
     bool isModified() const;
     // Sets the marker from isModified.
     void refreshModifiedMarker();
+    // Runs finishOpenProcedure when an open or New has scheduled it and it
+    // has not run yet; the scheduled call then does nothing.
+    void finishPendingOpen();
+    void scheduleFinishOpen();
     int ask(const QString &text, int icon, int buttons, int defaultButton,
             const QString &informative = QString(), const QStringList &actionButtons = {});
     void setPageTitle(QWidget *page, const QString &title);
@@ -261,6 +265,8 @@ private:
     bool mProjectOpenFailed = false;
     // The last save was refused because another program changed the file.
     bool mFileChangedByOther = false;
+    // An open or New waits for finishOpenProcedure to take its clean state.
+    bool mOpenFinishPending = false;
     static constexpr int MarkerRefreshMs = 200;
 };
 

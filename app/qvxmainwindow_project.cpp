@@ -106,8 +106,21 @@ void QvxMainWindow::projectModified(ObjectDataBase::ChangeSet)
     refreshModifiedMarker();
 }
 
+void QvxMainWindow::scheduleFinishOpen()
+{
+    mOpenFinishPending = true;
+    QTimer::singleShot(MarkerClearDelayMs, this, &QvxMainWindow::finishPendingOpen);
+}
+
+void QvxMainWindow::finishPendingOpen()
+{
+    if (mOpenFinishPending)
+        finishOpenProcedure();
+}
+
 void QvxMainWindow::finishOpenProcedure()
 {
+    mOpenFinishPending = false;
     // Pages that store their items once after their first refresh do so
     // when the project's notice reaches them: deliver it now. What they and
     // the open procedure wrote is the project as opened.
@@ -238,7 +251,7 @@ void QvxMainWindow::on_actionNew_Project_triggered()
     unsetCursor();
     // The pages' first stores follow the notices of the template load and
     // of the settings above; the new project is unmodified once they are in.
-    QTimer::singleShot(MarkerClearDelayMs, this, &QvxMainWindow::finishOpenProcedure);
+    scheduleFinishOpen();
 }
 
 void QvxMainWindow::on_actionClose_Project_triggered()
@@ -281,6 +294,9 @@ bool QvxMainWindow::openProject(QString path)
 {
     if (!mProjectDatabase)
         return false;
+    // The pages show line 0 of the open project before it is replaced; a
+    // refused file leaves the project as it was and the line shown before.
+    const int shownEntry = mLinesCombo->currentIndex();
     mLinesCombo->setCurrentIndex(0);
     path = QFileInfo(path).absoluteFilePath();
 
@@ -301,6 +317,9 @@ bool QvxMainWindow::openProject(QString path)
             detail = QStringLiteral("%1: %2").arg(path, file.errorString());
         ask(tr("Cannot open project file %1.").arg(path.isEmpty() ? QStringLiteral("\"\"") : path),
             QMessageBox::Critical, QMessageBox::Ok, QMessageBox::Ok, detail);
+        if (shownEntry >= 0 && shownEntry != mLinesCombo->currentIndex())
+            mLinesCombo->setCurrentIndex(shownEntry);
+        refreshModifiedMarker();
         return false;
     }
 
@@ -336,7 +355,7 @@ bool QvxMainWindow::openProject(QString path)
                                               QStringLiteral("1"));
     updateLinesComboBox();
     updateLineForms(0, true);
-    QTimer::singleShot(MarkerClearDelayMs, this, &QvxMainWindow::finishOpenProcedure);
+    scheduleFinishOpen();
     return true;
 }
 

@@ -299,6 +299,10 @@ void QvxMainWindow::doThingsAfter1Second()
 {
     qDebug() << Q_FUNC_INFO << mArguments;
     setCursor(Qt::ArrowCursor);
+    // The project as opened is the clean state; what the jobs below write
+    // is a change of it, saved only by -s. The open's own finish would
+    // otherwise run during the first pause and take the jobs' writes in.
+    finishPendingOpen();
     const bool generate = mArguments.contains(QStringLiteral("-g"));
     // With -g the jobs feed a build script: a failure stops what depends
     // on it and the program ends with the status of the first failure.
@@ -359,6 +363,7 @@ void QvxMainWindow::doThingsAfter1Second()
     }
     if (mIsJ1939Edition)
         ui->action_Hel_p->setVisible(false);
+    refreshModifiedMarker();
 }
 
 void QvxMainWindow::setStartProjectFailed()

@@ -249,6 +249,12 @@ bool ObjectDataBase::changedSinceCleanState() const
     return writeCount() != mCleanWriteCount.load();
 }
 
+void ObjectDataBase::noteUncountedChange()
+{
+    mClosedConnectionWrites.fetch_add(1);
+    emit updateNotify(ChangeSet(ChangeSet::ProjectChanged));
+}
+
 void ObjectDataBase::closeWorkingConnection()
 {
     if (!mDatabase.isOpen())

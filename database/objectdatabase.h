@@ -999,9 +999,11 @@ public:
 
     // The bool argument is not read. False (with getLastErrorString) when
     // the file cannot be copied or opened, is no project, or belongs to
-    // another edition (wrongTool is emitted then). A damaged file and one
-    // of a newer schema are refused before anything of the open project
-    // changes. The working copy of the project it replaces is removed.
+    // another edition (wrongTool is emitted then). A refused file leaves
+    // the open project as it was (working copy, project file, write count
+    // and clean state): the file is checked on a connection of its own
+    // first, and a later refusal returns to the open project. The working
+    // copy of the project a successful open replaces is removed.
     bool openDataBase(QString path, bool);
     // Whether an open takes a hash of the project file's bytes for the check
     // of a later save over that file (on by default). A program that will
@@ -1043,6 +1045,10 @@ public:
     void takeCleanState();
     // Whether a row was written since the clean state was taken.
     bool changedSinceCleanState() const;
+    // Counts one change that SQLite's row count does not see (a statement
+    // typed by hand that changes the schema: DROP TABLE, ALTER, CREATE ...
+    // AS SELECT) and announces the project as changed.
+    void noteUncountedChange();
     bool fromText(QString path);
     bool toText(QString path);
     void morphRelativeEdsToAbsolute();
@@ -1221,8 +1227,9 @@ private:
     bool mProjectFileChanged = false;
     bool mHashesOpenedFile = true;
     quint8 mDescriptionLine = 0;
-    // Rows written on the connections closed before the present one, and
-    // the write count of the clean state.
+    // Rows written on the connections closed before the present one (and
+    // the changes noted by noteUncountedChange), and the write count of the
+    // clean state.
     std::atomic<quint64> mClosedConnectionWrites{0};
     std::atomic<quint64> mCleanWriteCount{0};
     // Closes the working copy's connection, keeping its rows in the count.
@@ -1439,18 +1446,40 @@ private:
     void addUpgradeDefaultUDSServices(quint8 line);
     // Empties every cache that holds rows of the previous project.
     void clearProjectCaches();
-    // Writes the working copy to path without touching the previous file
+    // Writes the project's bytes to path without touching the previous file
     // until the new one is complete; written gets the file put in place.
-    bool writeWorkingCopy(const QString &workingPath, const QString &path, ProjectFileState &written);
+    bool writeProjectImage(const QByteArray &content, const QString &path, ProjectFileState &written);
+    // The saving program's rows of MiscSettings.
+    void writeSaveRows();
+    class SaveTransaction;
+    friend class SaveTransaction;
     // Writes the text form to path; written gets the file put in place.
     bool writeText(const QString &path, ProjectFileState &written);
     // Whether the copy of the project file at path, made at workingPath,
-    // may be opened: it passes SQLite's quick check and its schema is no
-    // newer than this program's. mLastError says why not.
+    // may be opened: it holds tables only, passes SQLite's quick check, has
+    // at least one line and its schema is no newer than this program's.
+    // mLastError says why not.
     bool acceptWorkingCopy(const QString &workingPath, const QString &path);
     // Removes a working copy of this object and its lock; a path that is
     // none of them is left alone.
     void releaseWorkingCopy(const QString &path);
+    // The open project while another file is being opened: a refused open
+    // returns to it as it was.
+    struct OpenProject
+    {
+        QString copy;
+        QString path;
+        ProjectFileState fileState;
+        quint64 closedWrites = 0;
+        quint64 cleanWrites = 0;
+        bool wasOpen = false;
+    };
+    // Closes the open project's connection for the open of another file.
+    OpenProject leaveWorkingCopy();
+    // Puts the project left by leaveWorkingCopy back: its working copy,
+    // file, write count and clean state; the refused file's copy is removed.
+    // announce tells the pages to show it again.
+    void returnToWorkingCopy(const OpenProject &project, const QString &refusedCopy, bool announce);
     // ==== END open block ====
 };
 

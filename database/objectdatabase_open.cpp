@@ -180,34 +180,30 @@ bool ObjectDataBase::openDataBase(QString path, bool)
     QFile::setPermissions(workingPath, QFile::permissions(workingPath) | QFileDevice::WriteOwner
                                            | QFileDevice::WriteUser);
 
-    // A damaged file or one of a newer schema is refused while the open
-    // project is still untouched, so nothing can save over it.
+    // A damaged file, one without a line or with a view, and one of a newer
+    // schema are refused while the open project is still untouched, so
+    // nothing can save over it.
     if (!acceptWorkingCopy(workingPath, path)) {
         releaseWorkingCopy(workingPath);
         return false;
     }
 
-    const QString previousCopy = mDatabase.databaseName();
-    clearStatementCache();
-    closeWorkingConnection();
-    clearProjectCaches();
+    const OpenProject previous = leaveWorkingCopy();
     mDatabase.setDatabaseName(QDir::toNativeSeparators(workingPath));
-    // The replaced project's copy is used no more.
-    releaseWorkingCopy(previousCopy);
     mProjectPath = path;
     mProjectFileState = opened;
     if (!mDatabase.open()) {
         mLastError = path + mDatabase.lastError().text();
+        returnToWorkingCopy(previous, workingPath, false);
         return false;
     }
 
+    // The check above refuses a copy without a line; should this
+    // connection still find none, the open project comes back as well.
     const QList<quint8> lines = getNodes();
     if (lines.isEmpty()) {
-        // SQLite's own text says why (not a database, no Nodes table).
-        Query q(this);
-        mLastError = q->exec(QStringLiteral("SELECT nodeId FROM Nodes LIMIT 1"))
-            ? tr("the file holds no CAN line")
-            : q->lastError().text();
+        mLastError = tr("the file holds no CAN line");
+        returnToWorkingCopy(previous, workingPath, false);
         return false;
     }
 
@@ -233,8 +229,11 @@ bool ObjectDataBase::openDataBase(QString path, bool)
     if (!projectFitsEdition()) {
         emit wrongTool();
         mLastError = tr("File was not created with this tool.");
+        returnToWorkingCopy(previous, workingPath, false);
         return false;
     }
+    // The replaced project's copy is used no more.
+    releaseWorkingCopy(previous.copy);
 
     const int version = storedDatabaseVersion();
     for (quint8 line : lines) {
@@ -333,6 +332,18 @@ bool ObjectDataBase::acceptWorkingCopy(const QString &workingPath, const QString
                 accepted = false;
             }
             check.finish();
+            // A file without a line is no project; SQLite's own text says
+            // why when it has no Nodes table at all.
+            if (accepted) {
+                if (!check.exec(QStringLiteral("SELECT nodeId FROM Nodes LIMIT 1"))) {
+                    mLastError = check.lastError().text();
+                    accepted = false;
+                } else if (!check.next()) {
+                    mLastError = tr("the file holds no CAN line");
+                    accepted = false;
+                }
+                check.finish();
+            }
             // A file cut short within its last page passes the check (SQLite
             // reads the missing bytes as zeros): its length must be that of
             // the pages its header counts.
@@ -412,21 +423,73 @@ bool ObjectDataBase::fromText(QString path)
         return false;
     }
 
-    const QString previousCopy = mDatabase.databaseName();
+    const OpenProject previous = leaveWorkingCopy();
     mProjectPath = path;
     mProjectFileState = opened;
-    // The new project must not answer from cached rows of the previous one.
-    clearProjectCaches();
     createNewDataBase();
-    // The replaced project's copy is used no more.
-    releaseWorkingCopy(previousCopy);
+    const QString workingPath = mDatabase.databaseName();
     converter.setObjectDatabase(this);
-    const bool ok = converter.convertTextToSql();
-    if (!ok)
+    if (!converter.convertTextToSql()) {
         mLastError = converter.lastError();
+        // The pages saw the rows of the refused text: they show the
+        // project again.
+        returnToWorkingCopy(previous, workingPath, true);
+        return false;
+    }
+    // The replaced project's copy is used no more.
+    releaseWorkingCopy(previous.copy);
     takeCleanState();
     emit updateNotify(ChangeSet(ChangeSet::ProjectChanged));
-    return ok;
+    return true;
+}
+
+ObjectDataBase::OpenProject ObjectDataBase::leaveWorkingCopy()
+{
+    OpenProject project;
+    project.copy = mDatabase.databaseName();
+    project.path = mProjectPath;
+    project.fileState = mProjectFileState;
+    project.wasOpen = mDatabase.isOpen();
+    clearStatementCache();
+    closeWorkingConnection();
+    // After the close: the count then holds every row of the project.
+    project.closedWrites = mClosedConnectionWrites.load();
+    project.cleanWrites = mCleanWriteCount.load();
+    // The next project must not answer from cached rows of this one.
+    clearProjectCaches();
+    return project;
+}
+
+void ObjectDataBase::returnToWorkingCopy(const OpenProject &project, const QString &refusedCopy,
+                                         bool announce)
+{
+    clearStatementCache();
+    if (mDatabase.isOpen())
+        mDatabase.close();
+    clearProjectCaches();
+    if (QDir::fromNativeSeparators(refusedCopy) != QDir::fromNativeSeparators(project.copy))
+        releaseWorkingCopy(refusedCopy);
+    mDatabase.setDatabaseName(project.copy);
+    mProjectPath = project.path;
+    mProjectFileState = project.fileState;
+    // The refused file's rows are no writes of the project: its write count
+    // and clean state are those it had.
+    mClosedConnectionWrites.store(project.closedWrites);
+    mCleanWriteCount.store(project.cleanWrites);
+    if (project.wasOpen) {
+        if (mDatabase.open()) {
+            Query q(this);
+            q->exec(QStringLiteral("PRAGMA cache_size = 64000"));
+            q->exec(QStringLiteral("PRAGMA temp_store = MEMORY"));
+            q->exec(QStringLiteral("PRAGMA journal_mode = OFF"));
+            q->exec(QStringLiteral("PRAGMA locking_mode = EXCLUSIVE"));
+            q->exec(QStringLiteral("PRAGMA synchronous  = OFF"));
+        } else {
+            qDebug() << Q_FUNC_INFO << project.copy << mDatabase.lastError().text();
+        }
+    }
+    if (announce)
+        emit updateNotify(ChangeSet(ChangeSet::ProjectChanged));
 }
 
 void ObjectDataBase::morphRelativeEdsToAbsolute()

@@ -7,6 +7,7 @@
 
 #include "databasetextconverter.h"
 #include "projectfilewriter.h"
+#include "sqlitehandle.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -14,6 +15,9 @@
 #include <QFileInfo>
 #include <QScopedPointer>
 #include <QSqlError>
+#include <QSqlQuery>
+
+#include <limits>
 
 bool ObjectDataBase::saveDataBase(QString path)
 {
@@ -29,21 +33,94 @@ bool ObjectDataBase::projectFileChangedByOther() const
     return mProjectFileChanged;
 }
 
-bool ObjectDataBase::writeWorkingCopy(const QString &workingPath, const QString &path,
-                                      ProjectFileState &written)
+// The save's own writes (the scratch lines and unused strings removed, the
+// saving program's rows) run in a transaction of their own: a save whose
+// file cannot be written takes them back, so that the project is as it
+// was. The working copy keeps no journal otherwise, so one is kept in
+// memory for the length of the save.
+class ObjectDataBase::SaveTransaction
 {
-    QFile working(workingPath);
-    if (!working.open(QIODevice::ReadOnly)) {
-        mLastError = tr("The project could not be saved to %1: %2").arg(path, working.errorString());
-        return false;
+public:
+    explicit SaveTransaction(ObjectDataBase *db)
+        : mDb(db)
+        , mWritesBefore(db->writeCount())
+    {
+        mDb->clearStatementCache();
+        Query q(mDb);
+        if (q->exec(QStringLiteral("PRAGMA journal_mode = MEMORY")) && q->next()
+            && q->value(0).toString().compare(QLatin1String("memory"), Qt::CaseInsensitive) == 0) {
+            q->finish();
+            mOpen = q->exec(QStringLiteral("SAVEPOINT project_save"));
+        }
+        if (!mOpen)
+            qDebug() << Q_FUNC_INFO << q->lastError().text();
     }
-    const QByteArray content = working.readAll();
-    if (working.error() != QFileDevice::NoError) {
-        mLastError = tr("The project could not be saved to %1: %2").arg(path, working.errorString());
-        return false;
+    ~SaveTransaction()
+    {
+        if (mOpen)
+            rollBack();
     }
-    working.close();
+    SaveTransaction(const SaveTransaction &) = delete;
+    SaveTransaction &operator=(const SaveTransaction &) = delete;
 
+    // Whether the writes can be taken back.
+    bool isOpen() const { return mOpen; }
+
+    // The database as this connection sees it, the writes of the
+    // transaction included.
+    bool image(QByteArray &content)
+    {
+        sqlite3 *const handle = sqliteHandle(mDb->mDatabase);
+        sqlite3_int64 size = 0;
+        unsigned char *const bytes = handle ? sqlite3_serialize(handle, "main", &size, 0) : nullptr;
+        if (!bytes || size > std::numeric_limits<int>::max()) {
+            mDb->mLastError = ObjectDataBase::tr("The project could not be read for the save: %1")
+                                  .arg(handle ? QString::fromUtf8(sqlite3_errmsg(handle)) : QString());
+            sqlite3_free(bytes);
+            return false;
+        }
+        content = QByteArray(reinterpret_cast<const char *>(bytes), int(size));
+        sqlite3_free(bytes);
+        return true;
+    }
+
+    void commit()
+    {
+        mDb->clearStatementCache();
+        Query q(mDb);
+        if (!q->exec(QStringLiteral("RELEASE project_save")))
+            qDebug() << Q_FUNC_INFO << q->lastError().text();
+        mOpen = false;
+        q->exec(QStringLiteral("PRAGMA journal_mode = OFF"));
+    }
+
+    void rollBack()
+    {
+        mDb->clearStatementCache();
+        {
+            Query q(mDb);
+            if (!q->exec(QStringLiteral("ROLLBACK TO project_save")))
+                qDebug() << Q_FUNC_INFO << q->lastError().text();
+            q->exec(QStringLiteral("RELEASE project_save"));
+            mOpen = false;
+            q->exec(QStringLiteral("PRAGMA journal_mode = OFF"));
+        }
+        // SQLite counts the rows taken back as written: the project's count
+        // goes back to what it was. The caches may hold what was taken back.
+        mDb->mClosedConnectionWrites.fetch_sub(mDb->writeCount() - mWritesBefore);
+        mDb->clearProjectCaches();
+        mDb->cacheStrings();
+    }
+
+private:
+    ObjectDataBase *mDb;
+    quint64 mWritesBefore;
+    bool mOpen = false;
+};
+
+bool ObjectDataBase::writeProjectImage(const QByteArray &content, const QString &path,
+                                       ProjectFileState &written)
+{
     // The previous file stays at the path until the new one replaces it
     // whole; it is kept as the backup beside it.
     ProjectFileWriter target(path);
@@ -67,34 +144,49 @@ bool ObjectDataBase::writeWorkingCopy(const QString &workingPath, const QString 
     return true;
 }
 
-bool ObjectDataBase::saveDatabaseAsSql(QString path)
+void ObjectDataBase::writeSaveRows()
 {
-    delNode(254);
-    delNode(255);
-    cleanUpStrings();
-
-    const QString workingPath = mDatabase.databaseName();
-    if (path.isEmpty())
-        path = mProjectPath;
-
-    // A template database keeps no user-change marks.
-    if (QFileInfo(path).completeSuffix().toLower() == QLatin1String("data"))
-        resetChangedByUserFlag(0);
-
     setMiscSettingsValue(QStringLiteral("SaveToolType"), QCoreApplication::applicationName());
     setMiscSettingsValue(QStringLiteral("SaveToolVersion"), QCoreApplication::applicationVersion());
     setMiscSettingsValue(QStringLiteral("DatabaseVersion"), QStringLiteral("104"));
+}
 
+bool ObjectDataBase::saveDatabaseAsSql(QString path)
+{
+    if (path.isEmpty())
+        path = mProjectPath;
     mProjectFileChanged = false;
     if (path.isEmpty()) {
         mLastError = tr("The project could not be saved: no file name.");
         return false;
     }
-    ProjectFileState written;
-    if (!writeWorkingCopy(workingPath, path, written)) {
-        qDebug() << "ERROR copy " << workingPath << "to " << path << mLastError;
+
+    // Other threads' statements wait until the file is written, so that
+    // nothing of theirs is taken back with the save's writes.
+    StatementLock lock(this);
+    SaveTransaction transaction(this);
+    if (!transaction.isOpen()) {
+        mLastError = tr("The project could not be saved to %1: %2")
+                         .arg(path, tr("the working copy cannot take back the save's changes"));
         return false;
     }
+    delNode(254);
+    delNode(255);
+    cleanUpStrings();
+
+    // A template database keeps no user-change marks.
+    if (QFileInfo(path).completeSuffix().toLower() == QLatin1String("data"))
+        resetChangedByUserFlag(0);
+    writeSaveRows();
+
+    QByteArray content;
+    ProjectFileState written;
+    if (!transaction.image(content) || !writeProjectImage(content, path, written)) {
+        qDebug() << "ERROR copy " << mDatabase.databaseName() << "to " << path << mLastError;
+        transaction.rollBack();
+        return false;
+    }
+    transaction.commit();
     mProjectPath = path;
     // The next save compares the file with what this one wrote.
     mProjectFileState = written;
@@ -104,12 +196,20 @@ bool ObjectDataBase::saveDatabaseAsSql(QString path)
 
 bool ObjectDataBase::saveDatabaseAsText(QString path)
 {
-    setMiscSettingsValue(QStringLiteral("SaveToolType"), QCoreApplication::applicationName());
-    setMiscSettingsValue(QStringLiteral("SaveToolVersion"), QCoreApplication::applicationVersion());
-    setMiscSettingsValue(QStringLiteral("DatabaseVersion"), QStringLiteral("104"));
-    ProjectFileState written;
-    if (!writeText(path, written))
+    StatementLock lock(this);
+    SaveTransaction transaction(this);
+    if (!transaction.isOpen()) {
+        mLastError = tr("The project could not be saved to %1: %2")
+                         .arg(path, tr("the working copy cannot take back the save's changes"));
         return false;
+    }
+    writeSaveRows();
+    ProjectFileState written;
+    if (!writeText(path, written)) {
+        transaction.rollBack();
+        return false;
+    }
+    transaction.commit();
     mProjectPath = path;
     mProjectFileState = written;
     takeCleanState();

@@ -195,9 +195,26 @@ void tst_ObjectDataBaseOpen::notAProject()
         f.write(content);
     }
     // The error is SQLite's or the open's reason.
+    const QString previous = savedProject(mDir.filePath(QStringLiteral("kept.qvxp")), QStringLiteral("7"));
+    QVERIFY(!previous.isEmpty());
     ObjectDataBase db;
+    QVERIFY(db.openDataBase(previous, false));
+    QVERIFY(db.setSubIndexValue(0, 0x2000, 0, QStringLiteral("8")));
+    const quint64 writes = db.writeCount();
+    const QByteArray refused = fileContent(path);
     QVERIFY(!db.openDataBase(path, false));
     QVERIFY2(db.getLastErrorString().contains(reason), qPrintable(db.getLastErrorString()));
+
+    // The open project stays, with its unsaved edit; a save writes its file.
+    QCOMPARE(db.getNodes(), QList<quint8>{0});
+    QCOMPARE(db.getSubIndexValue(0, 0x2000, 0), QStringLiteral("8"));
+    QCOMPARE(db.writeCount(), writes);
+    QVERIFY(db.changedSinceCleanState());
+    QVERIFY(db.saveDataBase(QString()));
+    QCOMPARE(fileContent(path), refused);
+    ObjectDataBase check;
+    QVERIFY(check.openDataBase(previous, false));
+    QCOMPARE(check.getSubIndexValue(0, 0x2000, 0), QStringLiteral("8"));
 }
 
 void tst_ObjectDataBaseOpen::everyEditionOpensCANopenProjects_data()

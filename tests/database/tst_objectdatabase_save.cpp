@@ -213,6 +213,7 @@ void tst_ObjectDataBaseSave::failedSaveKeepsFiles_data()
     QTest::addColumn<QString>("target");
     QTest::newRow("target is a folder") << "folder.qvxp";
     QTest::newRow("missing folder") << "missing/project.qvxp";
+    QTest::newRow("text form, missing folder") << "missing/project.qvxt";
 }
 
 void tst_ObjectDataBaseSave::failedSaveKeepsFiles()
@@ -232,8 +233,27 @@ void tst_ObjectDataBaseSave::failedSaveKeepsFiles()
     const QByteArray saved = fileContent(path);
 
     QVERIFY(db.addIndex(0, 0x2000, ObjectDataBase::INDEX_DATA_T()));
+    // What a save writes or removes itself: the saving program's rows, the
+    // object clipboard line and a text no record uses.
+    QVERIFY(db.setMiscSettingsValue(QStringLiteral("SaveToolVersion"), QStringLiteral("3.10.0")));
+    QVERIFY(db.addNode(254, ObjectDataBase::NODE_DATA_T()));
+    QVERIFY(db.addIndex(254, 0x2100, ObjectDataBase::INDEX_DATA_T()));
+    QVERIFY(db.executeSql(QStringLiteral("INSERT INTO Strings (string) VALUES (?)"), {QStringLiteral("unused")}));
+    auto strings = [&db] {
+        return db.executeSql(QStringLiteral("SELECT count(*) FROM Strings")) ? db.mSqlResult.value(0) : QString();
+    };
+    const QString stringsBefore = strings();
+    const quint64 writes = db.writeCount();
     QVERIFY(!db.saveDataBase(bad));
     QVERIFY(db.getLastErrorString().contains(bad));
+    // The failed save took back its own writes.
+    QCOMPARE(db.writeCount(), writes);
+    QCOMPARE(db.getMiscSettingsValue(QStringLiteral("SaveToolVersion")), QStringLiteral("3.10.0"));
+    QVERIFY(db.getNodes().contains(254));
+    QVERIFY(db.existIndex(254, 0x2100));
+    QCOMPARE(strings(), stringsBefore);
+    QVERIFY(db.executeSql(QStringLiteral("PRAGMA journal_mode")));
+    QCOMPARE(db.mSqlResult, QStringList{QStringLiteral("off|")});
     QVERIFY(QFileInfo(mDir.filePath(QStringLiteral("folder.qvxp"))).isDir());
     QVERIFY(marker.exists());
     QVERIFY(!QFile::exists(bad + QStringLiteral(".bak")));
@@ -241,9 +261,12 @@ void tst_ObjectDataBaseSave::failedSaveKeepsFiles()
 
     // The project file is still the one saved before.
     QVERIFY(db.saveDataBase(QString()));
+    QVERIFY(!db.changedSinceCleanState());
+    QVERIFY(!db.getNodes().contains(254));
     ObjectDataBase check;
     QVERIFY(check.openDataBase(path, false));
     QVERIFY(check.existIndex(0, 0x2000));
+    QCOMPARE(check.getMiscSettingsValue(QStringLiteral("SaveToolVersion")), QCoreApplication::applicationVersion());
 }
 
 void tst_ObjectDataBaseSave::templateDatabaseSuffix_data()
