@@ -21,6 +21,7 @@
 //   bench_import --small   the 2.9 MB file and the console runs only
 //   bench_import --once    the 50 MB file imported once
 
+#include "childrun.h"
 #include "codbimporter.h"
 #include "edsimporter.h"
 #include "edsparser.h"
@@ -228,46 +229,6 @@ bool benchReferenceProfile()
     return true;
 }
 
-// One child run of the console program: wall time in ms, the child's own
-// peak resident memory in MB (from wait4) and its exit code; false when it
-// could not run or was killed.
-bool runChild(const QString &program, const QStringList &arguments, const QString &folder, double &ms, double &peakMb,
-              int &exitCode)
-{
-    QList<QByteArray> args{QFile::encodeName(program)};
-    for (const QString &argument : arguments)
-        args << argument.toLocal8Bit();
-    std::vector<char *> argv;
-    for (QByteArray &a : args)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    const QByteArray dir = QFile::encodeName(folder);
-
-    std::fflush(stdout);
-    QElapsedTimer timer;
-    timer.start();
-    const pid_t pid = fork();
-    if (pid < 0)
-        return false;
-    if (pid == 0) {
-        // The console program's output would drown the figures.
-        if (chdir(dir.constData()) != 0)
-            _exit(127);
-        if (!freopen("/dev/null", "w", stdout) || !freopen("/dev/null", "w", stderr))
-            _exit(127);
-        execv(argv[0], argv.data());
-        _exit(127);
-    }
-    int status = 0;
-    struct rusage usage;
-    if (wait4(pid, &status, 0, &usage) != pid)
-        return false;
-    ms = timer.nsecsElapsed() / 1e6;
-    peakMb = usage.ru_maxrss / 1024.0;
-    exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return WIFEXITED(status);
-}
-
 // The pump example with a granularity of 8 (the imported objects are
 // mappable and the example maps dynamically), as project file or text form.
 bool writeProject(const QTemporaryDir &dir, const QString &project)
@@ -336,22 +297,20 @@ bool benchConsole(const QTemporaryDir &dir)
                     std::printf("cannot create %s\n", qPrintable(project));
                     return false;
                 }
-                double ms = 0;
-                double mb = 0;
-                int exitCode = 0;
+                ChildRun child;
                 // 7: the model check failed (8,000 x 12 sub-objects are more
                 // description rows than gen_objdict.c can address); -s saves
                 // all the same.
                 if (!runChild(program, {QStringLiteral("-project"), project, QStringLiteral("-import"), eds,
                                         QStringLiteral("-s")},
-                              folder, ms, mb, exitCode)
-                    || (exitCode != 0 && exitCode != 7) || QFileInfo(project).size() < QFileInfo(eds).size() / 10) {
-                    std::printf("zvx_cli failed on %s (exit %d)\n", qPrintable(project), exitCode);
+                              folder, child)
+                    || (child.exitCode != 0 && child.exitCode != 7) || QFileInfo(project).size() < QFileInfo(eds).size() / 10) {
+                    std::printf("zvx_cli failed on %s (exit %d)\n", qPrintable(project), child.exitCode);
                     return false;
                 }
-                codes[kind] = exitCode;
-                best[kind] = best[kind] < 0 ? ms : std::min(best[kind], ms);
-                peak[kind] = std::max(peak[kind], mb);
+                codes[kind] = child.exitCode;
+                best[kind] = best[kind] < 0 ? child.ms : std::min(best[kind], child.ms);
+                peak[kind] = std::max(peak[kind], child.peakMb);
                 QDir(folder).removeRecursively();
             }
         }

@@ -19,6 +19,7 @@
 //                          saves a benchmark project
 
 #include "dbcbenchfile.h"
+#include "childrun.h"
 #include "objectdatabase.h"
 #include "rawcandbcimporter.h"
 
@@ -110,51 +111,6 @@ bool buildProject(bool rawCan, int count, const QString &path)
     const bool added = rawCan ? db.replaceCANIDsWithElements(kRawCanLine, messages)
                               : db.addPGNsWithSPNs(kJ1939Line, groups);
     return added && db.saveDataBase(path);
-}
-
-struct ChildRun
-{
-    double ms = -1;
-    double cpuMs = 0;
-    int exitCode = -1;
-};
-
-// One run of the console program in the given folder, its output thrown
-// away: wall time and the child's CPU time (wait4).
-bool runChild(const QString &program, const QStringList &arguments, const QString &folder, ChildRun &run)
-{
-    QList<QByteArray> args{QFile::encodeName(program)};
-    for (const QString &argument : arguments)
-        args << QFile::encodeName(argument);
-    std::vector<char *> argv;
-    for (QByteArray &a : args)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    const QByteArray dir = QFile::encodeName(folder);
-
-    std::fflush(stdout);
-    QElapsedTimer timer;
-    timer.start();
-    const pid_t pid = fork();
-    if (pid < 0)
-        return false;
-    if (pid == 0) {
-        if (chdir(dir.constData()) != 0)
-            _exit(127);
-        if (!freopen("/dev/null", "w", stdout) || !freopen("/dev/null", "w", stderr))
-            _exit(127);
-        execv(argv[0], argv.data());
-        _exit(127);
-    }
-    int status = 0;
-    struct rusage usage;
-    if (wait4(pid, &status, 0, &usage) != pid)
-        return false;
-    run.ms = timer.nsecsElapsed() / 1e6;
-    run.cpuMs = (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3
-        + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
-    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return WIFEXITED(status);
 }
 
 const int kCounts[] = {1000, 4000, 20000};
