@@ -3,6 +3,7 @@
 // Quit until it is saved, a mask value set back after a save is written,
 // and opening an example in any edition and clicking every item of every
 // tree and every row of every table on every page of every line writes
+// nothing; Tab in a comment or description field moves on and writes
 // nothing.
 
 #include "appfixture.h"
@@ -29,10 +30,12 @@
 #include <QTabWidget>
 #include <QTreeView>
 #include <QProcess>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QTextEdit>
 #include <QThread>
 
 #include <functional>
@@ -403,6 +406,8 @@ private slots:
     void writeWithoutNoticeOnAnotherLineMarks();
     void visitingEveryPageWritesNothing_data();
     void visitingEveryPageWritesNothing();
+    void tabInTextFieldMovesOn_data();
+    void tabInTextFieldMovesOn();
     void openedExampleEqualsItsFile_data();
     void openedExampleEqualsItsFile();
 
@@ -613,6 +618,106 @@ void TestUnsavedChanges::visitingEveryPageWritesNothing()
     QCOMPARE(prompt.pending(), 0);
     QVERIFY(userSettings().contains("Geometry/size"));
     QVERIFY(dump(path) == before);
+}
+
+void TestUnsavedChanges::tabInTextFieldMovesOn_data()
+{
+    QTest::addColumn<QString>("edition");
+    QTest::addColumn<QString>("example");
+    QTest::addColumn<int>("line");
+    QTest::addColumn<QString>("page");
+    QTest::addColumn<QString>("item");
+    QTest::addColumn<QString>("field");
+    QTest::newRow("device comment") << "CANopen Corvane" << "gateway.qvxp" << 0 << "CANopen Device Description"
+                                    << "" << "plainTextEdit";
+    QTest::newRow("device sections") << "CANopen Corvane" << "gateway.qvxp" << 0 << "CANopen Device Description"
+                                     << "" << "teAdditional";
+    QTest::newRow("object description") << "CANopen Corvane" << "pump.qvxt" << 0 << "CANopen Object Dictionary"
+                                        << "0x1017" << "textEdit";
+    QTest::newRow("sub-index description") << "CANopen Corvane" << "pump.qvxt" << 0 << "CANopen Object Dictionary"
+                                           << "0x1018/1 - " << "txtDescription";
+    QTest::newRow("PGN description") << "J1939 Corvane" << "engine.qvxp" << 0 << "J1939 Signal Definition"
+                                     << "PGN 61444" << "txtPGNDescription";
+    QTest::newRow("CAN-ID description") << "CAN Corvane" << "gateway.qvxp" << 2 << "CAN ID Database"
+                                        << "ID std 385" << "txtCANIDDescription";
+}
+
+// Tab in a comment or description field moves the focus on, as everywhere
+// else on the pages, instead of adding an invisible tab character that the
+// page then stores: walking a page with Tab changes nothing.
+void TestUnsavedChanges::tabInTextFieldMovesOn()
+{
+    QFETCH(QString, edition);
+    QFETCH(QString, example);
+    QFETCH(int, line);
+    QFETCH(QString, page);
+    QFETCH(QString, item);
+    QFETCH(QString, field);
+    useEdition(edition);
+    const QString path = mDir.filePath(example);
+    QFile::remove(path);
+    QVERIFY(QFile::copy(QStringLiteral(ZVX_SOURCE_DIR "/examples/") + example, path));
+    QFile::setPermissions(path, QFile::permissions(path) | QFileDevice::WriteOwner);
+
+    ScriptedPrompt prompt;
+    Desktop desktop({QStringLiteral("zvx"), path});
+    desktop.session.start();
+    Desktop::settle();
+    const quint64 writes = desktop.db()->writeCount();
+    desktop.choose(line);
+    Desktop::settle();
+    const int index = desktop.pages().indexOf(page);
+    QVERIFY2(index >= 0, qPrintable(desktop.pages().join(QLatin1String(", "))));
+    desktop.toolBox()->setCurrentIndex(index);
+    Desktop::settle();
+    QWidget *shown = desktop.toolBox()->widget(index);
+    if (!item.isEmpty()) {
+        const QList<QAbstractItemView *> trees = shownViews(shown, true);
+        QVERIFY(!trees.isEmpty());
+        QAbstractItemModel *model = trees.first()->model();
+        // The item is named by the start of its text, below the item named
+        // before a slash.
+        QModelIndex found;
+        for (const QString &part : item.split(QLatin1Char('/'))) {
+            const QModelIndex under = found;
+            found = QModelIndex();
+            std::function<void(const QModelIndex &)> search = [&](const QModelIndex &parent) {
+                for (int row = 0; row < model->rowCount(parent) && !found.isValid(); ++row) {
+                    const QModelIndex at = model->index(row, 0, parent);
+                    if (at.data().toString().startsWith(part))
+                        found = at;
+                    else
+                        search(at);
+                }
+            };
+            search(under);
+        }
+        QVERIFY2(found.isValid(), qPrintable(item));
+        if (auto *tree = qobject_cast<QTreeView *>(trees.first()))
+            tree->setExpanded(found.parent(), true);
+        clickIndex(trees.first(), found);
+        Desktop::settle();
+    }
+    auto *text = shown->findChild<QAbstractScrollArea *>(field);
+    QVERIFY(text && text->isEnabled());
+    auto plain = [text] {
+        if (auto *edit = qobject_cast<QPlainTextEdit *>(text))
+            return edit->toPlainText();
+        return qobject_cast<QTextEdit *>(text)->toPlainText();
+    };
+    const QString before = plain();
+    QTest::keyClick(text, Qt::Key_Tab);
+    QTest::keyClick(text, Qt::Key_Tab);
+    QCoreApplication::processEvents();
+    QCOMPARE(plain(), before);
+
+    // Leaving the page saves what it shows.
+    desktop.toolBox()->setCurrentIndex(index == 0 ? 1 : 0);
+    Desktop::settle();
+    QCOMPARE(desktop.db()->writeCount(), writes);
+    QVERIFY(!desktop.modified());
+    desktop.action("actionQuit")->trigger();
+    QCOMPARE(prompt.pending(), 0);
 }
 
 void TestUnsavedChanges::openedExampleEqualsItsFile_data()
