@@ -89,6 +89,7 @@ private slots:
     void nodeIdFormulaSpellings_data();
     void nodeIdFormulaSpellings();
     void stringDefaultKeepsTab();
+    void yesNoKeysAsNumbers();
     void strictReader_data();
     void strictReader();
 
@@ -360,6 +361,25 @@ void TestDeviceFileRoundTrip::stringDefaultKeepsTab()
     QCOMPARE(reopened.getSubIndexValue(0, 0x1008, 0), name);
 }
 
+// A yes/no key that the file spells as a word or in hexadecimal is written
+// as 0 or 1, which every reader takes.
+void TestDeviceFileRoundTrip::yesNoKeysAsNumbers()
+{
+    const QString text = importAndWrite(fixture("spellings.eds"));
+    QVERIFY(!text.isEmpty());
+    const QList<QPair<QString, QString>> expected = {
+        {QStringLiteral("BaudRate_125"), QStringLiteral("1")}, {QStringLiteral("BaudRate_250"), QStringLiteral("1")},
+        {QStringLiteral("BaudRate_500"), QStringLiteral("0")}, {QStringLiteral("LSS_Supported"), QStringLiteral("0")},
+        {QStringLiteral("SimpleBootUpSlave"), QStringLiteral("1")}, {QStringLiteral("Granularity"), QStringLiteral("0x8")},
+    };
+    for (const auto &key : expected)
+        QCOMPARE(entry(text, QStringLiteral("DeviceInfo"), key.first), key.second);
+    QStringList dummies;
+    for (int n = 1; n <= 7; ++n)
+        dummies << entry(text, QStringLiteral("DummyUsage"), QStringLiteral("Dummy000%1").arg(n));
+    QCOMPARE(dummies.join(QLatin1Char(' ')), QStringLiteral("0 1 1 1 1 1 1"));
+}
+
 void TestDeviceFileRoundTrip::strictReader_data()
 {
     QTest::addColumn<QString>("source");
@@ -381,6 +401,9 @@ void TestDeviceFileRoundTrip::strictReader_data()
     // Reals, 64-bit and negative numbers, a domain without a default, a
     // comment behind a value.
     QTest::newRow("data type kinds") << fixture("kinds.eds") << false;
+    // Keys and section names in lower case, values with trailing blanks,
+    // yes/no keys as words and numbers in hexadecimal.
+    QTest::newRow("spellings") << fixture("spellings.eds") << false;
 }
 
 // The written EDS is read by a strict configparser-based reader without a

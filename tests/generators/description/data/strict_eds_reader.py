@@ -2,7 +2,7 @@
 does: duplicate sections and keys are refused, ";" starts a comment also
 behind a value, every numeric key is read with int(text, 0) (a node-id
 formula "$NODEID + n" stripped first), the DummyUsage keys as decimal
-numbers and the yes/no keys with getboolean. Prints every finding, one per
+numbers and the yes/no keys both with getboolean and with int(text, 0). Prints every finding, one per
 line, and exits with 1 when there is one."""
 import configparser
 import re
@@ -74,8 +74,11 @@ def check(path):
         for key in keys:
             if s is None or not parser.has_option(s, key):
                 continue
+            # Read as a number by some readers and with getboolean by
+            # others: only a number that getboolean takes suits both.
             try:
                 parser.getboolean(s, key)
+                int(parser.get(s, key), 0)
             except ValueError as e:
                 findings.append("[%s] %s: %s" % (section, key, e))
     for section in ("MandatoryObjects", "OptionalObjects", "ManufacturerObjects"):
