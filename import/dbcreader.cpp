@@ -289,14 +289,57 @@ bool DbcLineReader::readSignal(Statement &statement)
         head[heads++] = colon.left(colonAt);
     if (heads == 0 || heads > 2)
         return false;
-    // The fields behind the colon: position, scaling, range and unit.
+    // The fields behind the colon: position, scaling, range and unit. The
+    // scaling and the range are taken by their brackets, so that blanks
+    // inside them ("(0.1, 0)", "[ 0 | 255 ]") or none between them
+    // ("(1,0)[0|255]") read as peers read them.
+    const QString *string = colon.string();
+    const QStringRef &last = mTokens.last();
+    const int end = last.position() + last.size();
+    int at = colon.position() + colonAt + 1;
+    auto skipBlanks = [&]() {
+        while (at < end && isBlank(string->at(at)))
+            ++at;
+    };
+    auto bracketed = [&](QChar open, QChar close, QStringRef &field) {
+        skipBlanks();
+        if (at >= end || string->at(at) != open)
+            return false;
+        // Only within the statement: a line without its bracket costs no
+        // more than its own length.
+        int closing = at + 1;
+        while (closing < end && string->at(closing) != close)
+            ++closing;
+        if (closing >= end)
+            return false;
+        field = string->midRef(at, closing + 1 - at);
+        at = closing + 1;
+        return true;
+    };
     QStringRef field[4];
-    int fields = 0;
-    if (colonAt + 1 < colon.size())
-        field[fields++] = colon.mid(colonAt + 1);
-    for (int i = colonToken + 1; i < count && fields < 4; ++i)
-        field[fields++] = mTokens.at(i);
-    if (fields < 4)
+    skipBlanks();
+    const int positionStart = at;
+    while (at < end && !isBlank(string->at(at)) && string->at(at) != QLatin1Char('('))
+        ++at;
+    field[0] = string->midRef(positionStart, at - positionStart);
+    if (field[0].isEmpty() || !bracketed(QLatin1Char('('), QLatin1Char(')'), field[1])
+        || !bracketed(QLatin1Char('['), QLatin1Char(']'), field[2]))
+        return false;
+    // The unit: a quoted text (with \" inside), or what stands up to the
+    // next blank.
+    skipBlanks();
+    const int unitStart = at;
+    bool quoted = false;
+    while (at < end && (quoted || !isBlank(string->at(at)))) {
+        const QChar c = string->at(at);
+        if (quoted && c == QLatin1Char('\\'))
+            ++at;
+        else if (c == QLatin1Char('"'))
+            quoted = !quoted;
+        ++at;
+    }
+    field[3] = string->midRef(unitStart, qMin(at, end) - unitStart);
+    if (field[3].isEmpty())
         return false;
 
     DbcSignal &signal = statement.signal;

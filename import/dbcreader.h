@@ -15,7 +15,10 @@
 // last token. Each kind is recognised by its first tokens, so indentation
 // and the number of blanks do not matter. The colon of an SG_ line may also
 // touch the signal's name, its multiplexer mark or its position token
-// ("SG_ Name: 0|8@1+", "SG_ Name m0: 8|2@1+", "SG_ Name :0|8@1+").
+// ("SG_ Name: 0|8@1+", "SG_ Name m0: 8|2@1+", "SG_ Name :0|8@1+"). Behind
+// the colon, the scaling and the range of an SG_ line are taken by their
+// brackets, so blanks inside them or none around them do not matter
+// ("(0.1, 0)", "(1,0)[0|255]", "[ 0 | 255 ]\"V\"").
 //
 // Lines beginning with "#" are skipped. The header lines (VERSION, NS_ with
 // its indented list, BS_, BU_), value tables, attribute definitions,

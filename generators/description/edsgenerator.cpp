@@ -57,6 +57,24 @@ QString EDSGenerator::numberLine(const QString &key)
     return numberOrZero(descLine(key));
 }
 
+QString EDSGenerator::flagLine(const QString &key)
+{
+    const QString value = numberLine(key).trimmed();
+    for (const char *yes : {"1", "true", "yes", "on"}) {
+        if (value.compare(QLatin1String(yes), Qt::CaseInsensitive) == 0)
+            return QStringLiteral("1");
+    }
+    for (const char *no : {"0", "false", "no", "off"}) {
+        if (value.compare(QLatin1String(no), Qt::CaseInsensitive) == 0)
+            return QStringLiteral("0");
+    }
+    bool ok = false;
+    const qulonglong number = value.toULongLong(&ok, 0);
+    if (ok)
+        return number != 0 ? QStringLiteral("1") : QStringLiteral("0");
+    return value;
+}
+
 QString EDSGenerator::outputFileName() const
 {
     QString name = projectName;
@@ -168,11 +186,11 @@ bool EDSGenerator::writeDeviceInfo()
     text += QStringLiteral("OrderCode=%1\n").arg(descLine(QStringLiteral("OrderCode")));
     for (const char *rate : {"BaudRate_10", "BaudRate_20", "BaudRate_50", "BaudRate_125", "BaudRate_250",
                              "BaudRate_500", "BaudRate_800", "BaudRate_1000"})
-        text += QStringLiteral("%1=%2\n").arg(QLatin1String(rate), numberLine(QLatin1String(rate)));
+        text += QStringLiteral("%1=%2\n").arg(QLatin1String(rate), flagLine(QLatin1String(rate)));
     text += QStringLiteral("NrOfRXPDO=%1\n").arg(database->getIndices(line, 0x1400, 0x15FF).size());
     text += QStringLiteral("NrOfTXPDO=%1\n").arg(database->getIndices(line, 0x1800, 0x19FF).size());
     text += QStringLiteral("SimpleBootUpSlave=1\nSimpleBootUpMaster=0\n");
-    text += QStringLiteral("LSS_Supported=%1\n").arg(numberLine(QStringLiteral("LSS_Supported")));
+    text += QStringLiteral("LSS_Supported=%1\n").arg(flagLine(QStringLiteral("LSS_Supported")));
     text += QStringLiteral("Granularity=%1\n").arg(numberLine(QStringLiteral("Granularity")));
     text += QStringLiteral("DynamicChannelsSupported=0\n");
     text += QStringLiteral("GroupMessaging=%1\n\n").arg(groupMessaging ? 1 : 0);
@@ -185,7 +203,7 @@ bool EDSGenerator::writeDummyUsage()
     QString text = QStringLiteral("[DummyUsage]\n");
     for (int n = 1; n <= 7; ++n) {
         const QString key = QStringLiteral("Dummy000%1").arg(n);
-        text += QStringLiteral("%1=%2\n").arg(key, numberLine(key));
+        text += QStringLiteral("%1=%2\n").arg(key, flagLine(key));
     }
     write(text + QLatin1Char('\n'));
     return true;

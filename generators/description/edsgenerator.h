@@ -51,6 +51,10 @@ private:
     // written as 0, as an empty key is no number to any reader.
     static QString numberOrZero(const QString &value);
     QString numberLine(const QString &key);
+    // A yes/no key (bit rates, LSS, dummy usage): 0 or 1 as readers take it
+    // both as a number and as a yes/no value, also where the setting holds
+    // a word ("true", "no") or a number in another notation ("0x1").
+    QString flagLine(const QString &key);
     // The line's objects of a range that belong to this file.
     QList<quint16> selectedObjects(quint16 first, quint16 last);
 

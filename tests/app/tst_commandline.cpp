@@ -30,6 +30,8 @@ private slots:
     void pgnCopyFillsLowLinesOnly();
     void pathThatIsNotUtf8_data();
     void pathThatIsNotUtf8();
+    void outputNameThatIsNoFile_data();
+    void outputNameThatIsNoFile();
 
 private:
     int run(const QStringList &args, QString *errors = nullptr, const QString &locale = QString());
@@ -258,6 +260,63 @@ void TestCommandLine::pathThatIsNotUtf8()
     ObjectDataBase saved;
     QVERIFY2(saved.openDataBase(project, true), qPrintable(saved.getLastErrorString()));
     QCOMPARE(saved.getGeneralSettingsValue(QStringLiteral("co_node_id")), QStringLiteral("0x23"));
+}
+
+void TestCommandLine::outputNameThatIsNoFile_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("link to a file outside") << "link";
+    QTest::newRow("link to a FIFO outside") << "link to fifo";
+    QTest::newRow("FIFO") << "fifo";
+}
+
+// An output name that is a link or a FIFO fails that file's generation
+// (exit status 9) and leaves the name and what it stands for as they were;
+// the other files are written.
+void TestCommandLine::outputNameThatIsNoFile()
+{
+    QFETCH(QString, kind);
+    QTemporaryDir outside;
+    QVERIFY(outside.isValid());
+    const QString target = outside.filePath(QStringLiteral("target"));
+    const QString name = file(QStringLiteral("gen_define.h"));
+    if (kind == QLatin1String("link")) {
+        QFile original(target);
+        QVERIFY(original.open(QIODevice::WriteOnly) && original.write("keep\n") == 5);
+        original.close();
+        QVERIFY(QFile::link(target, name));
+    } else if (kind == QLatin1String("link to fifo")) {
+        QCOMPARE(::mkfifo(QFile::encodeName(target).constData(), 0600), 0);
+        QVERIFY(QFile::link(target, name));
+    } else {
+        QCOMPARE(::mkfifo(QFile::encodeName(name).constData(), 0600), 0);
+    }
+
+    QCOMPARE(run({"p.qvxp", "-hidden", "-g"}), 9);
+    const QFileInfo left(name);
+    if (kind == QLatin1String("fifo")) {
+        QVERIFY(!left.isSymLink());
+        struct stat status;
+        QCOMPARE(::lstat(QFile::encodeName(name).constData(), &status), 0);
+        QVERIFY(S_ISFIFO(status.st_mode));
+    } else {
+        QVERIFY(left.isSymLink());
+        QCOMPARE(left.symLinkTarget(), target);
+        struct stat status;
+        QCOMPARE(::lstat(QFile::encodeName(target).constData(), &status), 0);
+        if (kind == QLatin1String("link")) {
+            QVERIFY(S_ISREG(status.st_mode));
+            QFile original(target);
+            QVERIFY(original.open(QIODevice::ReadOnly));
+            QCOMPARE(original.readAll(), QByteArray("keep\n"));
+        } else {
+            QVERIFY(S_ISFIFO(status.st_mode));
+        }
+    }
+    QCOMPARE(QDir(outside.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+             kind == QLatin1String("fifo") ? QStringList() : QStringList{QStringLiteral("target")});
+    QVERIFY(QFileInfo(file(QStringLiteral("gen_objdict.c"))).isFile());
+    QVERIFY(QFileInfo(file(QStringLiteral("p.eds"))).isFile());
 }
 
 QTEST_MAIN(TestCommandLine)

@@ -159,6 +159,18 @@ void tst_DbcReader::signalColonSpellings_data()
                                                          << "Sub m3M 16|4 (1,0) [0|15] \"\" type 102";
     QTest::newRow("mark glued to the position") << "SG_ Mode m1 :8|8@1+ (1,0) [0|0] \"\" X"
                                                 << "Mode m1 8|8 (1,0) [0|0] \"\" type 5";
+    // The scaling and the range are taken by their brackets.
+    QTest::newRow("blank after the scaling's comma") << "SG_ Volt : 0|8@1+ (0.1, 0) [0|25.5] \"V\" X"
+                                                     << "Volt 0|8 (0.1,0) [0|25.5] \"V\" type 5";
+    QTest::newRow("range glued to the scaling") << "SG_ Gear : 8|8@1+ (1,0)[0|255] \"\" X"
+                                                << "Gear 8|8 (1,0) [0|255] \"\" type 5";
+    QTest::newRow("blanks inside the brackets") << "SG_ Level : 16|8@1- ( 2 , -1 ) [ -100 | 100 ] \"%\" X"
+                                                << "Level 16|8 (2,-1) [-100|100] \"%\" type 2";
+    QTest::newRow("unit glued to the range") << "SG_ Flow : 24|16@1+ (1,0) [0|65535]\"l/h\" X"
+                                             << "Flow 24|16 (1,0) [0|65535] \"l/h\" type 6";
+    QTest::newRow("scaling glued to the position") << "SG_ Flow : 24|16@1+(1,0) [0|0] \"km / h\" X"
+                                                   << "Flow 24|16 (1,0) [0|0] \"km / h\" type 6";
+    QTest::newRow("no receiver") << "SG_ Last : 56|8@1+ (1,0) [0|0] \"\"" << "Last 56|8 (1,0) [0|0] \"\" type 5";
 }
 
 void tst_DbcReader::signalColonSpellings()

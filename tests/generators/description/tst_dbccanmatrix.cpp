@@ -2,7 +2,8 @@
 // python3-canmatrix): messages with their identifiers, names, cycle times
 // and comments, signals with their start bits, lengths, SPN numbers and
 // comments; and a J1939 DBC file with wide gaps imported and written back
-// with every signal at its bit, read by our reader and by canmatrix. The
+// with every signal at its bit, read by our reader and by canmatrix; and a
+// file in vehicle DBC styles that our reader reads as canmatrix does. The
 // canmatrix parts are skipped where no Python with canmatrix is installed.
 
 #include "../../import/importrunner.h"
@@ -35,7 +36,9 @@ for f in db.frames:
     out.append({"id": f.arbitration_id.id, "extended": bool(f.arbitration_id.extended), "name": f.name,
                 "comment": f.comment or "", "cycle": str(f.attribute("GenMsgCycleTime", db) or ""),
                 "signals": [{"name": s.name, "start": s.start_bit, "size": s.size, "comment": s.comment or "",
-                             "spn": str(s.attribute("SPN", db) or "")}
+                             "spn": str(s.attribute("SPN", db) or ""), "factor": float(s.factor),
+                             "offset": float(s.offset), "min": float(s.min), "max": float(s.max),
+                             "unit": s.unit or "", "signed": bool(s.is_signed)}
                             for s in sorted(f.signals, key=lambda s: s.start_bit)]})
 with open(sys.argv[2], "w", encoding="utf-8") as o:
     json.dump(out, o)
@@ -163,6 +166,57 @@ QStringList canmatrixLayout(const QByteArray &json)
     return out;
 }
 
+// Every signal with its position, sign, scaling, range and unit as our
+// reader reads it: "message: signal start|length sign (factor,offset)
+// [min|max] unit", sorted.
+QStringList ourSignals(const QString &dbc)
+{
+    BASEDBCImporter reader;
+    reader.setImportFileName(dbc);
+    QString error;
+    if (!reader.readFile(error))
+        return {error};
+    QStringList out;
+    for (quint32 id : reader.getCanIDs()) {
+        for (const DbcSignal &s : reader.getSignals(id)) {
+            QString unit = s.unit;
+            if (unit.size() >= 2 && unit.startsWith(QLatin1Char('"')) && unit.endsWith(QLatin1Char('"')))
+                unit = unit.mid(1, unit.size() - 2);
+            out << QStringLiteral("%1: %2 %3|%4 %5 (%6,%7) [%8|%9] %10")
+                       .arg(reader.getName(id), s.name)
+                       .arg(s.startBit)
+                       .arg(s.bitLength)
+                       .arg(s.isSigned ? QLatin1Char('-') : QLatin1Char('+'))
+                       .arg(QString::number(s.factor, 'g', 15), QString::number(s.offset, 'g', 15),
+                            QString::number(s.minimum, 'g', 15), QString::number(s.maximum, 'g', 15), unit);
+        }
+    }
+    out.sort();
+    return out;
+}
+
+// The same of what canmatrix read.
+QStringList canmatrixSignals(const QByteArray &json)
+{
+    QStringList out;
+    for (const QJsonValue &value : QJsonDocument::fromJson(json).array()) {
+        const QJsonObject frame = value.toObject();
+        for (const QJsonValue &v : frame.value(QLatin1String("signals")).toArray()) {
+            const QJsonObject s = v.toObject();
+            auto real = [&s](const char *key) { return QString::number(s.value(QLatin1String(key)).toDouble(), 'g', 15); };
+            out << QStringLiteral("%1: %2 %3|%4 %5 (%6,%7) [%8|%9] %10")
+                       .arg(frame.value(QLatin1String("name")).toString(), s.value(QLatin1String("name")).toString())
+                       .arg(s.value(QLatin1String("start")).toInt())
+                       .arg(s.value(QLatin1String("size")).toInt())
+                       .arg(s.value(QLatin1String("signed")).toBool() ? QLatin1Char('-') : QLatin1Char('+'))
+                       .arg(real("factor"), real("offset"), real("min"), real("max"),
+                            s.value(QLatin1String("unit")).toString());
+        }
+    }
+    out.sort();
+    return out;
+}
+
 } // namespace
 
 class tst_DbcCanmatrix : public QObject
@@ -172,6 +226,7 @@ class tst_DbcCanmatrix : public QObject
 private slots:
     void writerFileReadByCanmatrix();
     void importedGapsWrittenBack();
+    void readerAgreesWithCanmatrix();
 };
 
 // Two groups: one with a 4-bit fill entry between its signals and a
@@ -272,6 +327,26 @@ void tst_DbcCanmatrix::importedGapsWrittenBack()
     const QByteArray json = canmatrixRead(python, written, dir, error);
     QVERIFY2(!json.isEmpty(), qPrintable(error));
     QCOMPARE(canmatrixLayout(json), layout);
+}
+
+// A file in the styles of vehicle DBC files (CRLF line ends, a Latin-1
+// comment, colons glued to names and positions, blanks inside and none
+// between the brackets of scaling and range, a signal without receiver):
+// our reader takes every signal as canmatrix does.
+void tst_DbcCanmatrix::readerAgreesWithCanmatrix()
+{
+    const QString original = QStringLiteral(ZVX_TEST_DATA_DIR "/vehicle_styles.dbc");
+    const QStringList ours = ourSignals(original);
+    QCOMPARE(ours.size(), 7);
+    const QString python = pythonWithCanmatrix();
+    if (python.isEmpty())
+        QSKIP("No Python with canmatrix (python3-canmatrix) is installed.");
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QString error;
+    const QByteArray json = canmatrixRead(python, original, dir, error);
+    QVERIFY2(!json.isEmpty(), qPrintable(error));
+    QCOMPARE(ours, canmatrixSignals(json));
 }
 
 QTEST_GUILESS_MAIN(tst_DbcCanmatrix)

@@ -1,8 +1,8 @@
 // Device files written elsewhere, read in and written back out: what the
 // EDS reader takes from [DeviceInfo] (granularity, identity numbers), the
 // numeric keys the writer fills, node-id formulas in every spelling, string
-// defaults with TABs, and an independent reader (python-canopen) of the
-// written file.
+// defaults with TABs, and independent readers of the written file:
+// python-canopen, and a strict configparser-based reader of our own.
 
 #include "edsgenerator.h"
 #include "edsimporter.h"
@@ -49,6 +49,16 @@ QString entry(const QString &text, const QString &section, const QString &key)
 }
 
 // A Python that can import canopen (python-canopen), or an empty text.
+// The Python of the system, or an empty text.
+QString systemPython()
+{
+    QProcess probe;
+    probe.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QStringLiteral("import configparser")});
+    if (probe.waitForFinished(60000) && probe.exitStatus() == QProcess::NormalExit && probe.exitCode() == 0)
+        return QStringLiteral("/usr/bin/python3");
+    return QString();
+}
+
 QString pythonWithCanopen()
 {
     for (const QString &python : {QStringLiteral("python3"), QStringLiteral("/usr/bin/python3")}) {
@@ -79,11 +89,17 @@ private slots:
     void nodeIdFormulaSpellings_data();
     void nodeIdFormulaSpellings();
     void stringDefaultKeepsTab();
+    void yesNoKeysAsNumbers();
+    void strictReader_data();
+    void strictReader();
 
 private:
     // Imports the file into line 0 and writes the line's EDS; the written
     // text, or an empty text when a step failed.
-    QString importAndWrite(const QString &path, QStringList *notes = nullptr);
+    QString importAndWrite(const QString &path, QStringList *notes = nullptr, bool dcfMode = false);
+    // Writes the EDS of line 0 as Device.eds; its text, or an empty text
+    // when the writer failed.
+    QString write();
     QStringList check();
 
     std::unique_ptr<ObjectDataBase> mDb;
@@ -111,7 +127,7 @@ void TestDeviceFileRoundTrip::cleanup()
     mDir.reset();
 }
 
-QString TestDeviceFileRoundTrip::importAndWrite(const QString &path, QStringList *notes)
+QString TestDeviceFileRoundTrip::importAndWrite(const QString &path, QStringList *notes, bool dcfMode)
 {
     // A project's line keeps the settings of earlier work; the file's
     // absent keys clear them.
@@ -121,6 +137,7 @@ QString TestDeviceFileRoundTrip::importAndWrite(const QString &path, QStringList
     importer.setDatabase(mDb.get());
     importer.setActiveLine(0);
     importer.setImportFileName(path);
+    importer.dcfMode = dcfMode;
     const ImportRun run = runImport(importer);
     if (!run.errors.isEmpty()) {
         qWarning() << run.errors;
@@ -128,7 +145,11 @@ QString TestDeviceFileRoundTrip::importAndWrite(const QString &path, QStringList
     }
     if (notes)
         *notes = importer.getWarnings();
+    return write();
+}
 
+QString TestDeviceFileRoundTrip::write()
+{
     EDSGenerator writer(QString(), false, false);
     writer.setOutputDirectory(mDir->path());
     writer.setDataBase(mDb.get());
@@ -338,6 +359,81 @@ void TestDeviceFileRoundTrip::stringDefaultKeepsTab()
     QVERIFY(reopened.createNewDataBase());
     QVERIFY(reopened.fromText(project));
     QCOMPARE(reopened.getSubIndexValue(0, 0x1008, 0), name);
+}
+
+// A yes/no key that the file spells as a word or in hexadecimal is written
+// as 0 or 1, which every reader takes.
+void TestDeviceFileRoundTrip::yesNoKeysAsNumbers()
+{
+    const QString text = importAndWrite(fixture("spellings.eds"));
+    QVERIFY(!text.isEmpty());
+    const QList<QPair<QString, QString>> expected = {
+        {QStringLiteral("BaudRate_125"), QStringLiteral("1")}, {QStringLiteral("BaudRate_250"), QStringLiteral("1")},
+        {QStringLiteral("BaudRate_500"), QStringLiteral("0")}, {QStringLiteral("LSS_Supported"), QStringLiteral("0")},
+        {QStringLiteral("SimpleBootUpSlave"), QStringLiteral("1")}, {QStringLiteral("Granularity"), QStringLiteral("0x8")},
+    };
+    for (const auto &key : expected)
+        QCOMPARE(entry(text, QStringLiteral("DeviceInfo"), key.first), key.second);
+    QStringList dummies;
+    for (int n = 1; n <= 7; ++n)
+        dummies << entry(text, QStringLiteral("DummyUsage"), QStringLiteral("Dummy000%1").arg(n));
+    QCOMPARE(dummies.join(QLatin1Char(' ')), QStringLiteral("0 1 1 1 1 1 1"));
+}
+
+void TestDeviceFileRoundTrip::strictReader_data()
+{
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<bool>("dcfMode");
+    // A project as it is, or a device file imported into a new project.
+    QTest::newRow("pump example") << QStringLiteral(ZVX_SOURCE_DIR "/examples/pump.qvxt") << false;
+    QTest::newRow("gateway example") << QStringLiteral(ZVX_SOURCE_DIR "/examples/gateway.qvxp") << false;
+    QTest::newRow("sparse device information") << fixture("sparse.eds") << false;
+    QTest::newRow("identity in device information") << fixture("identity.eds") << false;
+    // Blanks around "=", comments, empty default values and limits, a
+    // compact array, object links, formulas with blanks and in mixed case.
+    QTest::newRow("vendor EDS") << fixture("vendor.eds") << false;
+    // The same with a commissioning section, parameter values and a
+    // denotation.
+    QTest::newRow("vendor DCF") << fixture("vendor.dcf") << false;
+    // Its parameter values as the default values, as the object import
+    // dialog reads a DCF.
+    QTest::newRow("vendor DCF, parameter values") << fixture("vendor.dcf") << true;
+    // Reals, 64-bit and negative numbers, a domain without a default, a
+    // comment behind a value.
+    QTest::newRow("data type kinds") << fixture("kinds.eds") << false;
+    // Keys and section names in lower case, values with trailing blanks,
+    // yes/no keys as words and numbers in hexadecimal.
+    QTest::newRow("spellings") << fixture("spellings.eds") << false;
+}
+
+// The written EDS is read by a strict configparser-based reader without a
+// finding: no duplicate, every numeric key a number, every yes/no key 0 or
+// 1.
+void TestDeviceFileRoundTrip::strictReader()
+{
+    QFETCH(QString, source);
+    QFETCH(bool, dcfMode);
+    const QString python = systemPython();
+    if (python.isEmpty())
+        QSKIP("No /usr/bin/python3; the written EDS is not read by the strict reader.");
+    QString text;
+    if (source.endsWith(QLatin1String(".eds")) || source.endsWith(QLatin1String(".dcf"))) {
+        text = importAndWrite(source, nullptr, dcfMode);
+    } else {
+        mDb = std::make_unique<ObjectDataBase>();
+        QVERIFY2(mDb->openDataBase(source, true), qPrintable(mDb->getLastErrorString()));
+        text = write();
+    }
+    QVERIFY(!text.isEmpty());
+
+    QProcess reader;
+    reader.setProcessChannelMode(QProcess::MergedChannels);
+    reader.start(python, {QStringLiteral(ZVX_TEST_DATA_DIR "/strict_eds_reader.py"),
+                          mDir->filePath(QStringLiteral("Device.eds"))});
+    QVERIFY(reader.waitForFinished(60000));
+    const QString out = QString::fromUtf8(reader.readAll());
+    QVERIFY2(reader.exitStatus() == QProcess::NormalExit && reader.exitCode() == 0, qPrintable(out));
+    QCOMPARE(out, QString());
 }
 
 QTEST_MAIN(TestDeviceFileRoundTrip)
