@@ -160,9 +160,6 @@ public:
             mTexts.insert(key, text);
     }
 
-    // The next save writes key whatever its text.
-    void forget(const QString &key) { mTexts.remove(key); }
-
     // Whether the save runs to take the texts (and so writes nothing).
     bool taking() const { return mTaking; }
 
