@@ -37,7 +37,7 @@ QList<BASEDBCImporter::SIGNAL_LINE_T> BASEDBCImporter::getSignals(quint32 id) co
     return records;
 }
 
-void BASEDBCImporter::MessageSignals::store(const SIGNAL_LINE_T &record)
+void BASEDBCImporter::MessageSignals::store(const SIGNAL_LINE_T &record, int line)
 {
     constexpr int kIndexFrom = 32;
     int known = -1;
@@ -50,15 +50,36 @@ void BASEDBCImporter::MessageSignals::store(const SIGNAL_LINE_T &record)
         }
     }
     if (known >= 0) {
-        records[known] = record;
+        lines[known].append(line);
         return;
     }
     records.append(record);
+    lines.append(QList<int>{line});
     if (!byName.isEmpty()) {
         byName.insert(record.name, records.size() - 1);
     } else if (records.size() >= kIndexFrom) {
         for (int i = 0; i < records.size(); ++i)
             byName.insert(records.at(i).name, i);
+    }
+}
+
+void BASEDBCImporter::noteRepeatedSignals()
+{
+    for (quint32 id : qAsConst(mIds)) {
+        const auto it = mSignals.constFind(id);
+        if (it == mSignals.constEnd())
+            continue;
+        for (int i = 0; i < it->records.size(); ++i) {
+            const QList<int> &lines = it->lines.at(i);
+            if (lines.size() < 2)
+                continue;
+            QStringList numbers;
+            for (int line : lines)
+                numbers << QString::number(line);
+            mNotes.add(DbcImportNotes::RepeatedSignals, tr("%1.%2 (lines %3)")
+                                                            .arg(mNames.value(id), it->records.at(i).name,
+                                                                 numbers.join(QLatin1String(", "))));
+        }
     }
 }
 
@@ -70,14 +91,16 @@ bool BASEDBCImporter::readFile(QString &error)
 
     DbcLineReader reader(text);
     DbcLineReader::Statement s;
-    // The message that the following signals belong to; none after a
-    // message that is not read.
+    // The message that the following signals belong to; none before the
+    // first message and after a message that is not read.
     quint32 current = 0;
-    bool haveCurrent = true;
+    bool haveCurrent = false;
+    bool beforeMessages = true;
     int messages = 0;
     while (reader.next(s)) {
         switch (s.kind) {
         case DbcLineReader::Message:
+            beforeMessages = false;
             haveCurrent = s.name != DbcLineReader::IndependentSignalsMessage;
             current = s.id;
             if (!haveCurrent)
@@ -89,9 +112,11 @@ bool BASEDBCImporter::readFile(QString &error)
             }
             break;
         case DbcLineReader::Signal: {
+            if (beforeMessages)
+                mNotes.add(DbcImportNotes::SignalsOutside, QString::number(s.line));
             if (!haveCurrent)
                 break;
-            mSignals[current].store(s.signal);
+            mSignals[current].store(s.signal, s.line);
             if (s.signal.bigEndian)
                 mNotes.add(DbcImportNotes::BigEndian, mNames.value(current, QString::number(current)));
             break;
@@ -104,13 +129,16 @@ bool BASEDBCImporter::readFile(QString &error)
         }
         case DbcLineReader::Skipped:
             mNotes.add(DbcImportNotes::SkippedLines, QString::number(s.line));
-            if (s.skippedKind == DbcLineReader::Message)
+            if (s.skippedKind == DbcLineReader::Message) {
+                beforeMessages = false;
                 haveCurrent = false;
+            }
             break;
         default:
             break;
         }
     }
+    noteRepeatedSignals();
     if (messages == 0) {
         error = tr("\"%1\" holds no message (no readable BO_ line): nothing was imported.").arg(mImportFile);
         return false;

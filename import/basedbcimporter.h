@@ -8,9 +8,10 @@
 //
 // Identifiers are kept as the file writes them (an extended frame keeps its
 // bit 31). A signal belongs to the last message named before it; signals
-// before any message are kept under identifier 0, which getCanIDs does not
-// list. The pseudo-message that holds the signals of no message is not
-// read, nor are its signals.
+// before any message are not kept, and the notes name their lines. The
+// pseudo-message that holds the signals of no message is not read, nor are
+// its signals. Of signal lines that repeat a name within one message the
+// first is kept; the notes name the message, the signal and the lines.
 
 #include "basedataimporter.h"
 #include "dbcreader.h"
@@ -53,16 +54,20 @@ public slots:
     void doImport() override;
 
 private:
-    // One message's signals in file order; a later line of the same name
-    // replaces the record of the earlier one. Names are looked up one by
-    // one while a message has few signals, through an index beyond that.
+    // One message's signals in file order; a later line of a name the
+    // message has already is not stored, only its line number is kept
+    // beside the first one's. Names are looked up one by one while a
+    // message has few signals, through an index beyond that.
     struct MessageSignals
     {
-        void store(const SIGNAL_LINE_T &record);
+        void store(const SIGNAL_LINE_T &record, int line);
 
         QVector<SIGNAL_LINE_T> records;
+        QVector<QList<int>> lines; // per record: its line, then those of the repeats
         QHash<QString, int> byName;
     };
+    // Names the signal lines that repeat a name of their message.
+    void noteRepeatedSignals();
 
     QList<quint32> mIds;
     QHash<quint32, MessageSignals> mSignals;

@@ -2,6 +2,7 @@
 
 #include "cohelper.h"
 #include "edsparser.h"
+#include "j1939fillentry.h"
 
 #include <QDebug>
 
@@ -208,8 +209,8 @@ ObjectDataBase::SPN DBCImporter::dummySPN(quint32 pgn, quint16 bits, quint32 pos
 {
     ObjectDataBase::SPN dummy;
     dummy.pos = quint8(pos);
-    dummy.name = QStringLiteral("Dummy");
-    dummy.desc = QStringLiteral("Dummy Entry");
+    dummy.name = J1939FillEntry::DbcName;
+    dummy.desc = J1939FillEntry::DbcDescription;
     dummy.datatype = getDataTypeFromBitLength(bits, false);
     dummy.pgnnumber = pgn;
     dummy.direction = kTransmit;

@@ -38,11 +38,24 @@ double toReal(const QStringRef &text)
     return ok ? value : 0.0;
 }
 
-quint32 toDecimal(const QStringRef &text)
+// An unsigned decimal number of digits only (no sign, blank or prefix)
+// that fits the given maximum.
+bool toDecimal(const QStringRef &text, quint32 maximum, quint32 &value)
 {
-    bool ok = false;
-    const uint value = text.toUInt(&ok, 10);
-    return ok ? value : 0;
+    value = 0;
+    if (text.isEmpty())
+        return false;
+    quint64 number = 0;
+    for (const QChar c : text) {
+        const ushort u = c.unicode();
+        if (u < '0' || u > '9')
+            return false;
+        number = number * 10 + (u - '0');
+        if (number > maximum)
+            return false;
+    }
+    value = quint32(number);
+    return true;
 }
 
 } // namespace
@@ -179,8 +192,9 @@ bool DbcLineReader::classify(Statement &statement)
     const QStringRef first = mTokens.at(0);
     const int count = mTokens.size();
 
-    // NS_ lists the symbols of the file, one per indented line.
-    if (first == QLatin1String("NS_")) {
+    // NS_ lists the symbols of the file, one per indented line; its colon
+    // may stand apart ("NS_ :") or touch it ("NS_:").
+    if (first == QLatin1String("NS_") || first == QLatin1String("NS_:")) {
         mInSymbolList = true;
         return false;
     }
@@ -376,8 +390,14 @@ bool DbcLineReader::parsePosition(const QStringRef &token, DbcSignal &signal)
     const int at = bar < 0 ? -1 : token.indexOf(QLatin1Char('@'), bar + 1);
     if (at < 0)
         return false;
-    signal.startBit = toDecimal(token.left(bar));
-    signal.bitLength = quint16(toDecimal(token.mid(bar + 1, at - bar - 1)));
+    // A start bit or length that is no decimal number or does not fit its
+    // field makes the line unreadable: it is not stored at bit 0 or with a
+    // length cut to 16 bits.
+    quint32 length = 0;
+    if (!toDecimal(token.left(bar), 0xFFFFFFFFu, signal.startBit)
+        || !toDecimal(token.mid(bar + 1, at - bar - 1), 0xFFFFu, length))
+        return false;
+    signal.bitLength = quint16(length);
     signal.bigEndian = token.mid(at + 1, 1) == QLatin1String("0");
     signal.isSigned = token.endsWith(QLatin1Char('-'));
     return true;
@@ -386,7 +406,11 @@ bool DbcLineReader::parsePosition(const QStringRef &token, DbcSignal &signal)
 quint32 DbcLineReader::dataTypeOfPosition(const QString &token, quint32 &startBit, quint16 &bitLength)
 {
     DbcSignal signal;
-    parsePosition(QStringRef(&token), signal);
+    if (!parsePosition(QStringRef(&token), signal)) {
+        startBit = 0;
+        bitLength = 0;
+        return 0;
+    }
     startBit = signal.startBit;
     bitLength = signal.bitLength;
     return BaseDataImporter::getDataTypeFromBitLength(signal.bitLength, signal.isSigned);
@@ -481,6 +505,9 @@ QString DbcImportNotes::text(const QString &fileName) const
                           "%1 signal(s) start at bit 256 or later, beyond what an element's position holds "
                           "(0 to 255); they and the paddings in front of them were stored with the start bit "
                           "modulo 256, so their positions repeat those of other elements: %2."),
+        QT_TRANSLATE_NOOP("DbcImportNotes",
+                          "%1 signal name(s) repeat within their message; the first line of each was imported "
+                          "and the later ones were not: %2."),
     };
     QStringList lines;
     lines << QCoreApplication::translate("DbcImportNotes", "Not everything in \"%1\" could be imported as written:")

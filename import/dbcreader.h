@@ -25,8 +25,10 @@
 // value types and every other kind that no importer keeps are passed over
 // silently. A statement of a kept kind that has fewer tokens than the kind
 // uses, or whose position, scaling or range token lacks its separators, or
-// whose identifier is no number, is reported as Skipped and never read past
-// its end.
+// whose identifier is no number, or whose start bit or length is no decimal
+// number that fits (32 and 16 bits), is reported as Skipped and never read
+// past its end. NS_ opens its symbol list with its colon apart or touching
+// ("NS_ :", "NS_:").
 
 #include <QSet>
 #include <QString>
@@ -87,10 +89,12 @@ public:
     bool next(Statement &statement);
 
     // Splits a position token (start|length@order sign): false when it lacks
-    // its "|" or its "@". Numbers that do not convert read as 0.
+    // its "|" or its "@", or when the start bit is no decimal number of 32
+    // bits or the length none of 16 bits.
     static bool parsePosition(const QStringRef &token, DbcSignal &signal);
     // Start bit, bit length and the data type of the position token, as the
-    // importers take it: the signed code when the token ends with "-".
+    // importers take it: the signed code when the token ends with "-"; all
+    // three 0 for a token that parsePosition refuses.
     static quint32 dataTypeOfPosition(const QString &token, quint32 &startBit, quint16 &bitLength);
 
     // The text of a quoted token without its quotes, \" and \\ read as " and
@@ -124,8 +128,9 @@ private:
 // could not be read, signals outside a message block, messages without a
 // valid CAN identifier, overlapping signals, groups cut at 256 entries,
 // big-endian signals, parameter groups that several messages bring,
-// signals whose width no J1939 data type takes and signals that start
-// beyond the bits a stored element position holds.
+// signals whose width no J1939 data type takes, signals that start
+// beyond the bits a stored element position holds and signal lines that
+// repeat a name within their message.
 class DbcImportNotes
 {
 public:
@@ -139,6 +144,7 @@ public:
         SeveralMessages,
         UntypedSignals,
         PositionsCut,
+        RepeatedSignals,
         KindCount
     };
 

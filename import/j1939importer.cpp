@@ -1,5 +1,7 @@
 #include "j1939importer.h"
 
+#include "j1939fillentry.h"
+
 #include <QDebug>
 #include <QRegularExpression>
 
@@ -165,7 +167,7 @@ void J1939Importer::resetGroups()
 {
     mPreviousPgn = 0xFFFFFFFF;
     mBitPosition = 0;
-    mNextFillerNumber = 10000;
+    mNextFillerNumber = J1939FillEntry::AnnexFirstNumber;
     mGroupSpns.clear();
     mPendingSpns.clear();
     mGroupWritten = false;
@@ -199,7 +201,7 @@ void J1939Importer::beginGroup(quint32 pgn, const ObjectDataBase::PGN *record)
     closeGroup();
     mPreviousPgn = pgn;
     mBitPosition = 0;
-    mNextFillerNumber = 10000;
+    mNextFillerNumber = J1939FillEntry::AnnexFirstNumber;
     mGroupSkipped = record == nullptr;
     if (record && mDatabase) {
         groupSpns(pgn);
@@ -246,7 +248,7 @@ void J1939Importer::addGroupSpn(quint32 pgn, const QString &name, const QString 
         } else {
             ObjectDataBase::SPN filler;
             filler.pos = quint8(count);
-            filler.name = tr("dummy%1").arg(gap);
+            filler.name = J1939FillEntry::annexName(gap);
             filler.varname = filler.name;
             filler.datatype = getDataTypeFromBitLength(gap, false);
             filler.pgnnumber = pgn;

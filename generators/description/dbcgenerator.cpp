@@ -2,6 +2,7 @@
 
 #include "cohelper.h"
 #include "generatorregistry.h"
+#include "j1939fillentry.h"
 #include "objectdatabase.h"
 
 #include <QCoreApplication>
@@ -270,18 +271,21 @@ int DBCGenerator::addSignals(KvaDbMsgHandle message, quint32 pgn, quint8 directi
     quint32 unknownWidth = 0;
     bool widthUnknown = false;
     QStringList unplaced;
+    QStringList gaps;
     for (quint32 spn : database->getSPNs(activeLine, pgn, direction)) {
         ObjectDataBase::SPN record;
         if (!database->getSPNData(activeLine, pgn, direction, spn, record))
             continue;
         int length = spnLength(record);
-        // Fill entries ("Dummy") are gaps, not signals.
-        const bool gap = record.name.contains(QLatin1String("dummy"), Qt::CaseInsensitive);
+        // The fill entries of an import are gaps, not signals; every other
+        // SPN is a signal, whatever its name.
+        const bool gap = J1939FillEntry::isFillEntry(spn, record);
         if (length == 0 && !widthUnknown) {
             widthUnknown = true;
             unknownWidth = spn;
         }
         if (gap) {
+            gaps << QString::number(spn);
             startBit += length;
             continue;
         }
@@ -335,6 +339,10 @@ int DBCGenerator::addSignals(KvaDbMsgHandle message, quint32 pgn, quint8 directi
         covered = qMax(covered, startBit + length);
         startBit += length;
     }
+    if (!gaps.isEmpty())
+        addHint(tr("PGN %1: the fill entries of an import are gaps in the DBC file, not signals: SPN %2.")
+                    .arg(pgn)
+                    .arg(gaps.join(QLatin1String(", "))));
     if (!unplaced.isEmpty())
         addHint(tr("PGN %1: SPN %2 has no bit length, so the start bits of the signals after it are not known; "
                    "they are written as if it took no bits: %3.")

@@ -13,10 +13,12 @@ class QTemporaryFile;
 // message per PGN (receive groups first) and one signal per SPN, with the
 // J1939 attributes (cycle time, send type, frame format, SPN number, signal
 // type) and, when the user asks for the implementation details, the kind
-// and variable name of each SPN. The database is built through the CAN
-// database library, written to a temporary file in the output folder and
-// replaces the target only when it is complete. Nothing in the model is
-// changed.
+// and variable name of each SPN. The fill entries that the J1939 imports
+// put into gaps are gaps again, not signals, and a hint names them; every
+// other SPN is a signal, whatever its name. The database is built through
+// the CAN database library, written to a temporary file in the output
+// folder and replaces the target only when it is complete. Nothing in the
+// model is changed.
 class DBCGenerator : public DescriptionWriter
 {
     Q_OBJECT

@@ -2,9 +2,11 @@
 // that keeps messages, names, cycle times and signals in tables.
 
 #include "basedbcimporter.h"
+#include "dbcimporter.h"
 #include "dbcreader.h"
 #include "dbctesthelper.h"
 #include "importrunner.h"
+#include "rawcandbcimporter.h"
 
 #include <QtTest>
 
@@ -59,6 +61,10 @@ private slots:
     void cutStatementsAreSkipped_data();
     void cutStatementsAreSkipped();
     void headerAndIgnoredKinds();
+    void symbolListSpellings_data();
+    void symbolListSpellings();
+    void malformedPositions_data();
+    void malformedPositions();
     void commentsOverSeveralLines();
     void lineEnds();
     void tables_data();
@@ -283,6 +289,90 @@ void tst_DbcReader::headerAndIgnoredKinds()
     QCOMPARE(list[0].line, 4);
 }
 
+// The symbol list opens with its colon apart or touching; its indented
+// names are no statements, so nothing is noted.
+void tst_DbcReader::symbolListSpellings_data()
+{
+    QTest::addColumn<QString>("opening");
+    QTest::newRow("colon apart") << "NS_ :";
+    QTest::newRow("colon touching") << "NS_:";
+    QTest::newRow("colon touching, tab-indented names") << "NS_:\t";
+}
+
+void tst_DbcReader::symbolListSpellings()
+{
+    QFETCH(QString, opening);
+
+    const QString text = QStringLiteral("VERSION \"\"\n\n") + opening
+        + QStringLiteral("\n\tNS_DESC_\n    CM_\n    BA_DEF_\n    BA_\n\tVAL_\n\nBS_:\n\nBU_: Engine Body\n\n"
+                         "BO_ 1 A: 8 Engine\n SG_ S : 0|8@1+ (1,0) [0|0] \"\" Body\n");
+    const QList<Reader::Statement> list = statementsOf(text);
+    QCOMPARE(list.size(), 2);
+    QCOMPARE(list[0].kind, Reader::Message);
+    QCOMPARE(list[1].kind, Reader::Signal);
+
+    auto db = newProject();
+    BASEDBCImporter reader;
+    reader.setDatabase(db.get());
+    reader.setImportFileName(writeDbc(tmp, text));
+    const ImportRun run = runImport(reader);
+    QCOMPARE(run.errors, QStringList());
+    QCOMPARE(dumpTables(reader), QStringList{"1 A 0 [S@0/8:5]"});
+}
+
+// A start bit or length that is no decimal number, or does not fit (32 bits
+// for the start, 16 for the length), makes the signal line unreadable: both
+// imports skip and name it, and store nothing of it.
+void tst_DbcReader::malformedPositions_data()
+{
+    QTest::addColumn<QString>("position");
+
+    QTest::newRow("start no number") << "x|8";
+    QTest::newRow("start negative") << "-8|8";
+    QTest::newRow("start above 32 bits") << "4294967296|8";
+    QTest::newRow("start hexadecimal") << "0x10|8";
+    QTest::newRow("start with a sign") << "+8|8";
+    QTest::newRow("start empty") << "|8";
+    QTest::newRow("length above 16 bits") << "8|65536";
+    QTest::newRow("length no number") << "8|y";
+    QTest::newRow("length empty") << "8|";
+}
+
+void tst_DbcReader::malformedPositions()
+{
+    QFETCH(QString, position);
+
+    const QString text = QStringLiteral("BO_ 2566844672 CCVS: 8 X\n SG_ Good : 0|8@1+ (1,0) [0|0] \"\" X\n"
+                                        " SG_ Bad : %1@1+ (1,0) [0|0] \"\" X\n")
+                             .arg(position);
+    const QList<Reader::Statement> list = statementsOf(text);
+    QCOMPARE(list.size(), 3);
+    QCOMPARE(list[2].kind, Reader::Skipped);
+    QCOMPARE(list[2].skippedKind, Reader::Signal);
+    const QString note = QStringLiteral("1 line(s) could not be read and were skipped: lines 3.");
+
+    auto rawDb = newProject();
+    RawCanDBCImporter raw;
+    raw.setDatabase(rawDb.get());
+    raw.setActiveLine(255);
+    raw.setImportFileName(writeDbc(tmp, text));
+    raw.directionFilter = 0x55;
+    const ImportRun rawRun = runImport(raw);
+    QCOMPARE(rawRun.errors.size(), 1);
+    QCOMPARE(rawRun.errors[0].section(QLatin1Char('\n'), 1), note);
+    QCOMPARE(dumpCANIDs(*rawDb, 255), QStringList{"38fef100 CCVS 0 55 1 | 0:Good:0:8:5:2:good"});
+
+    auto j1939Db = newProject();
+    DBCImporter j1939;
+    j1939.setDatabase(j1939Db.get());
+    j1939.setActiveLine(255);
+    j1939.setImportFileName(writeDbc(tmp, text));
+    const ImportRun j1939Run = runImport(j1939);
+    QCOMPARE(j1939Run.errors.size(), 1);
+    QCOMPARE(j1939Run.errors[0].section(QLatin1Char('\n'), 1), note);
+    QCOMPARE(dumpPGNs(*j1939Db, 255), QStringList{"fef1 CCVS 6 0 1  | 0:0:Good:5:2:good:0:0:"});
+}
+
 void tst_DbcReader::commentsOverSeveralLines()
 {
     const QString text = QStringLiteral("CM_ SG_ 100 Speed \"First line\nBO_ 999 NotAMessage: 8 Body\n\n"
@@ -347,9 +437,9 @@ void tst_DbcReader::tables_data()
     QTest::newRow("messages 1 and 12 apart")
         << "BO_ 1 A: 8 X\n SG_ S" + sig8.arg(0) + "BO_ 12 B: 8 X\n SG_ S" + sig8.arg(8) + " SG_ T" + sig8.arg(0)
         << QStringList{"1 A 0 [S@0/8:5]", "12 B 0 [T@0/8:5 S@8/8:5]"};
-    QTest::newRow("later signal of one name replaces")
+    QTest::newRow("first signal of one name is kept")
         << "BO_ 1 A: 8 X\n SG_ S" + sig8.arg(0) + " SG_ S : 8|16@1- (1,0) [0|0] \"\" X\n"
-        << QStringList{"1 A 0 [S@8/16:3]"};
+        << QStringList{"1 A 0 [S@0/8:5]"};
     {
         // Beyond 32 signals names are found through an index.
         QString many = QStringLiteral("BO_ 1 A: 64 X\n");
@@ -359,8 +449,7 @@ void tst_DbcReader::tables_data()
             dumped << QStringLiteral("S%1@%2/8:5").arg(i).arg(i * 8);
         }
         many += QStringLiteral(" SG_ S33 : 400|4@1+ (1,0) [0|0] \"\" X\n");
-        dumped.last() = QStringLiteral("S33@400/4:102");
-        QTest::newRow("later signal of one name replaces, many signals")
+        QTest::newRow("first signal of one name is kept, many signals")
             << many << QStringList{"1 A 0 [" + dumped.join(QLatin1Char(' ')) + "]"};
     }
     QTest::newRow("equal start bits keep the file order")
@@ -433,9 +522,11 @@ void tst_DbcReader::signalRecord()
     QVERIFY(mode.isSigned);
     QVERIFY(mode.bigEndian);
 
-    // A signal before any message is kept under identifier 0, not listed.
-    QCOMPARE(reader.getSignals(0).size(), 1);
-    QCOMPARE(reader.getSignals(0)[0].name, QStringLiteral("Early"));
+    // A signal before any message belongs to none: it is not kept, and
+    // the notes name its line.
+    QVERIFY(reader.getSignals(0).isEmpty());
+    QCOMPARE(reader.notes().text(QStringLiteral("f")).section(QLatin1Char('\n'), 1, 1),
+             QStringLiteral("1 signal line(s) outside a message block were not imported: lines 1."));
 
     quint32 start = 0;
     quint16 length = 0;

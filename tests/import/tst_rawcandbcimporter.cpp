@@ -90,6 +90,16 @@ void tst_RawCanDBCImporter::elements_data()
         << "2 signal(s) start at bit 256 or later, beyond what an element's position holds (0 to 255); they and "
            "the paddings in front of them were stored with the start bit modulo 256, so their positions repeat "
            "those of other elements: M.Next (bit 256), M.Tail (bit 511).";
+    // Of lines that repeat a signal name (32-character names that collide,
+    // say) the first is kept; the notes name the message, the signal and
+    // every line of that name.
+    QTest::newRow("repeated signal names")
+        << " SG_ S : 0|8@1+ (1,0) [0|0] \"\" X\n SG_ T : 8|8@1+ (1,0) [0|0] \"\" X\n"
+           " SG_ S : 16|16@1+ (1,0) [0|0] \"\" X\n SG_ T : 32|8@1+ (1,0) [0|0] \"\" X\n"
+           " SG_ S : 40|8@1- (1,0) [0|0] \"\" X\n SG_ U : 16|8@1+ (1,0) [0|0] \"\" X\n"
+        << "100 M 0 55 3 | 0:S:0:8:5:2:s 1:T:8:8:5:2:t 2:U:16:8:5:2:u"
+        << "2 signal name(s) repeat within their message; the first line of each was imported and the later "
+           "ones were not: M.S (lines 2, 4, 6), M.T (lines 3, 5).";
     QTest::newRow("big-endian signal")
         << " SG_ Moto : 7|16@0+ (1,0) [0|0] \"\" X\n" << "100 M 0 55 2 | 0:padding:7:7:105:0:dummy7 1:Moto:7:16:6:2:moto"
         << "Big-endian signals were imported with their start bits as written in 1 message(s): M.";

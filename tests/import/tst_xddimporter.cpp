@@ -280,6 +280,20 @@ void tst_XDDImporter::brokenFiles_data()
     QTest::newRow("empty file") << QByteArray() << true << true << QList<quint16>();
     QTest::newRow("XML without objects") << document("<productName>X</productName>") << true << false
                                          << QList<quint16>();
+    // The CiA 311 form, that of public XDD files: its objects are not read.
+    QTest::newRow("CiA 311 form")
+        << QByteArray("<?xml version=\"1.0\"?>\n<ISO15745ProfileContainer><ISO15745Profile><ProfileBody>"
+                      "<ApplicationLayers><CANopenObjectList>"
+                      "<CANopenObject index=\"1000\" name=\"Device type\" objectType=\"7\" dataType=\"0007\" "
+                      "accessType=\"ro\" defaultValue=\"0x00000191\"/>"
+                      "<CANopenObject index=\"1018\" name=\"Identity\" objectType=\"9\" subNumber=\"2\">"
+                      "<CANopenSubObject subIndex=\"00\" name=\"Count\" objectType=\"7\" dataType=\"0005\" "
+                      "accessType=\"const\" defaultValue=\"1\"/>"
+                      "<CANopenSubObject subIndex=\"01\" name=\"Vendor\" objectType=\"7\" dataType=\"0007\" "
+                      "accessType=\"ro\" defaultValue=\"0x12\"/></CANopenObject>"
+                      "</CANopenObjectList></ApplicationLayers></ProfileBody></ISO15745Profile>"
+                      "</ISO15745ProfileContainer>\n")
+        << true << false << QList<quint16>();
     QTest::newRow("error halfway")
         << QByteArray("<?xml version=\"1.0\"?><list>"
                       "<CANopenFDDataObject index=\"1000\" objectType=\"7\">"

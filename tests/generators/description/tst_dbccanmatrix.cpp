@@ -244,9 +244,12 @@ void tst_DbcCanmatrix::writerFileReadByCanmatrix()
     QVERIFY(db.createNewDataBase());
     QVERIFY(db.setGeneralSettingsValue(QStringLiteral("line0type"), QStringLiteral("2")));
     QVERIFY(db.setJ1939SettingsValue(QStringLiteral("startaddress"), QStringLiteral("0x80")));
+    // The fill entry as the DBC import makes it.
+    ObjectDataBase::SPN fill = spn(1, QStringLiteral("Dummy"), 102, QStringLiteral("Dummy Entry"));
+    fill.implementation = 0;
     addPGN(db, 0xFEF1, QStringLiteral("CCVS"), 6, 100, QStringLiteral("Cruise control and vehicle speed"),
            {{84, spn(0, QStringLiteral("Wheel_Speed"), CAN::UNSIGNED16, QStringLiteral("Says \"fast\"\nin km/h"))},
-            {0, spn(1, QStringLiteral("Dummy"), 102)},
+            {0, fill},
             {70, spn(2, QStringLiteral("Parking_Brake"), 100)}});
     addPGN(db, 0xF004, QStringLiteral("EEC1"), 3, 10, QStringLiteral("Electronic engine controller 1\nfirst\nsecond"),
            {{899, spn(0, QStringLiteral("Torque_Mode"), 102)},
@@ -316,7 +319,10 @@ void tst_DbcCanmatrix::importedGapsWrittenBack()
     if (QThread *thread = writer.getWorkerThread())
         thread->wait();
     QVERIFY2(!writer.getWasError(), qPrintable(writer.getLastErrorString()));
-    QCOMPARE(writer.getHints(), QStringList());
+    // The import's fill entries are the gaps again, and named.
+    QCOMPARE(writer.getHints(),
+             (QStringList{"PGN 65265: the fill entries of an import are gaps in the DBC file, not signals: SPN 0.",
+                          "PGN 65266: the fill entries of an import are gaps in the DBC file, not signals: SPN 3, 4."}));
     const QString written = dir.filePath(QStringLiteral("Gaps.dbc"));
     QCOMPARE(ourLayout(written), layout);
 

@@ -17,6 +17,7 @@
 #include "doctxtimporter.h"
 #include "generatedtext.h"
 #include "../../import/importrunner.h"
+#include "j1939fillentry.h"
 #include "j1939textdocgenerator.h"
 #include "objectdatabase.h"
 
@@ -75,23 +76,29 @@ void addPGN(ObjectDataBase &db, quint32 number, quint8 direction, const QString 
         QVERIFY(db.addSPN(0, number, direction, s.first, s.second));
 }
 
-// Two transmit groups (one PDU2 with a 4-bit fill entry and a description
+// Two transmit groups (one PDU2 with a 4-bit fill entry as the DBC import
+// makes it, an SPN of the user's named "DummyLevel" and a description
 // holding quotes, a backslash and a line break, one with a text of 200
-// bits) and, unless transmit only, the PDU1 request received.
+// bits and an SPN named "dummy_x") and, unless transmit only, the PDU1
+// request received.
 void makeFixture(ObjectDataBase &db, bool transmitOnly)
 {
     ObjectDataBase::SPN wheel = spn(0, QStringLiteral("Wheel_Speed"), CAN::UNSIGNED16, 2, QStringLiteral("wheelSpeed"));
     wheel.desc = QStringLiteral("Says \"fast\", C:\\km\nper hour");
+    ObjectDataBase::SPN fill = spn(1, QStringLiteral("Dummy"), 102);
+    fill.desc = QStringLiteral("Dummy Entry");
     addPGN(db, 0xFEF1, TX, QStringLiteral("CCVS"), 6, 100, 0,
            {{84, wheel},
-            {0, spn(1, QStringLiteral("Dummy_fill"), 102)},
+            {0, fill},
             {70, spn(2, QStringLiteral("Parking_Brake"), CAN::BOOLEAN)},
-            {86, spn(3, QStringLiteral("Set_Speed"), CAN::UNSIGNED8, 2, QStringLiteral("setSpeed"))},
-            {87, spn(4, QStringLiteral("Ref_Speed"), CAN::UNSIGNED8, 1, QStringLiteral("refSpeed"))}});
+            {85, spn(3, QStringLiteral("DummyLevel"), CAN::UNSIGNED16, 2, QStringLiteral("dummyLevel"))},
+            {86, spn(4, QStringLiteral("Set_Speed"), CAN::UNSIGNED8, 2, QStringLiteral("setSpeed"))},
+            {87, spn(5, QStringLiteral("Ref_Speed"), CAN::UNSIGNED8, 1, QStringLiteral("refSpeed"))}});
     addPGN(db, 0xF004, TX, QStringLiteral("EEC1"), 3, 10, 50,
            {{899, spn(0, QStringLiteral("Torque_Mode"), 102)},
             {190, spn(1, QStringLiteral("Engine_Speed"), CAN::UNSIGNED16, 2, QStringLiteral("engineSpeed"))},
-            {237, spn(2, QStringLiteral("VIN"), 121, 2, QStringLiteral("vin"), 200)}});
+            {237, spn(2, QStringLiteral("VIN"), 121, 2, QStringLiteral("vin"), 200)},
+            {91, spn(3, QStringLiteral("dummy_x"), CAN::UNSIGNED8)}});
     if (!transmitOnly)
         addPGN(db, 0xEA00, RX, QStringLiteral("Request"), 6, 0, 0,
                {{2540, spn(0, QStringLiteral("PGN_Requested"), 22, 2, QStringLiteral("pgnRequested"))}});
@@ -148,8 +155,9 @@ QStringList textFields(ObjectDataBase &db, quint8 line)
 }
 
 // What the DBC file carries of a line: groups by number (the PS byte of
-// PDU1 groups cleared, the receive ones come back with the own address), without fill entries; kinds and variable
-// names only with the implementation details.
+// PDU1 groups cleared, the receive ones come back with the own address),
+// without the fill entries of the imports (SPNs merely named like them
+// stay); kinds and variable names only with the implementation details.
 QStringList dbcFields(ObjectDataBase &db, quint8 line, bool implementation)
 {
     QMap<quint32, QStringList> groups;
@@ -163,7 +171,7 @@ QStringList dbcFields(ObjectDataBase &db, quint8 line, bool implementation)
             for (const quint32 n : db.getSPNs(line, number, direction)) {
                 ObjectDataBase::SPN s;
                 db.getSPNData(line, number, direction, n, s);
-                if (s.name.contains(QLatin1String("dummy"), Qt::CaseInsensitive))
+                if (J1939FillEntry::isFillEntry(n, s))
                     continue;
                 QString spnText = QStringLiteral("  SPN %1 %2").arg(n).arg(s.name);
                 if (implementation)
@@ -286,6 +294,19 @@ void tst_DocRoundTrip::dbc()
         return;
     QVERIFY(trip.target->getPGNs(Staging, RX, false).isEmpty());
     QCOMPARE(dbcFields(*trip.target, Staging, implinfo == 1), dbcFields(*trip.source, 0, implinfo == 1));
+    // The fill entry is a gap, the SPNs named like one are signals with
+    // their numbers and comments.
+    const quint32 ccvs = 0x98FEF180, eec1 = 0x8CF00480;
+    QVERIFY(!trip.first.contains(QLatin1String(" SG_ Dummy ")));
+    QVERIFY(trip.first.contains(QLatin1String(" SG_ Parking_Brake : 20|1@1+")));
+    QVERIFY(trip.first.contains(QLatin1String(" SG_ DummyLevel : 21|16@1+")));
+    QVERIFY(trip.first.contains(QStringLiteral("BA_ \"SPN\" SG_ %1 DummyLevel 85;\n").arg(ccvs)));
+    QVERIFY(trip.first.contains(QStringLiteral("CM_ SG_ %1 DummyLevel \"About DummyLevel\";\n").arg(ccvs)));
+    QVERIFY(trip.first.contains(QStringLiteral("BA_ \"SPN\" SG_ %1 dummy_x 91;\n").arg(eec1)));
+    QVERIFY(trip.first.contains(QStringLiteral("CM_ SG_ %1 dummy_x \"About dummy_x\";\n").arg(eec1)));
+    ObjectDataBase::SPN level;
+    QVERIFY(trip.target->getSPNData(Staging, 0xFEF1, TX, 85, level));
+    QCOMPARE(level.desc, QStringLiteral("About DummyLevel"));
     // Start bits and lengths: the imported groups written again lay out
     // their signals as before.
     QCOMPARE(signalLayout(trip.second), signalLayout(trip.first));

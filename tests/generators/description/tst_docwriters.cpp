@@ -103,6 +103,8 @@ private slots:
     void dbcWithoutImplementationInfo();
     void dbcStartBits_data();
     void dbcStartBits();
+    void dbcFillEntries_data();
+    void dbcFillEntries();
     void dbcFailedWriteKeepsTarget();
     void dbcFolderMissing();
     void dbcLeftoversOfKilledRuns();
@@ -235,7 +237,8 @@ void TestDocWriters::addPGN(quint8 line, quint32 number, quint8 direction, const
 }
 
 // One J1939 line: the 0xEA00 request, a group in both directions with
-// SPNs of 8, 16 and 1 bits around a 4-bit fill entry, an unnamed octet
+// SPNs of 8, 16 and 1 bits around a 4-bit SPN named like a fill entry
+// (but made by the user, so a signal like any other), an unnamed octet
 // string of 12 bits, a text without fixed length, duplicate names; a
 // group above 0xFFFF, one of two 64-bit SPNs and one without SPNs.
 void TestDocWriters::makeParameterGroups(quint8 line)
@@ -522,11 +525,12 @@ void TestDocWriters::dbcContent()
     QCOMPARE(list.at(1).first, 0x8DF004FEu);
 
     const quint32 tx = 0x98FEF180;
-    for (const char *sg : {" SG_ Engine_Speed : 0|8@1+", " SG_ Torque : 8|16@1+", " SG_ Flag : 28|1@1+",
-                           " SG_ Flag_193 : 29|1@1+", " SG_ SPN_194 : 30|12@1+", " SG_ Text : 42|8@1+",
-                           " SG_ _9_Volt : 50|8@1+"})
+    for (const char *sg : {" SG_ Engine_Speed : 0|8@1+", " SG_ Torque : 8|16@1+", " SG_ DUMMY_fill : 24|4@1+",
+                           " SG_ Flag : 28|1@1+", " SG_ Flag_193 : 29|1@1+", " SG_ SPN_194 : 30|12@1+",
+                           " SG_ Text : 42|8@1+", " SG_ _9_Volt : 50|8@1+"})
         QVERIFY2(text.contains(QLatin1String(sg)), sg);
-    QVERIFY(!text.contains(QLatin1String("DUMMY")));
+    QVERIFY(text.contains(QStringLiteral("BA_ \"SPN\" SG_ %1 DUMMY_fill 0;\n").arg(tx)));
+    QCOMPARE(dbc.getHints(), QStringList());
     QVERIFY(text.contains(QStringLiteral("BO_ %1 Long: 16 Vector__XXX\n").arg(0x9CFF1080u)));
     QVERIFY(text.contains(QStringLiteral("BO_ %1 Request_: 8 Vector__XXX\n\n").arg(0x98EA0080u)));
     QVERIFY(text.contains(QStringLiteral("CM_ SG_ %1 Engine_Speed \"Says \\\"fast\\\"\nin rpm\";\n").arg(tx)));
@@ -570,29 +574,35 @@ void TestDocWriters::dbcWithoutImplementationInfo()
 // Each signal starts where the entries before it end: a fill entry or a
 // signal whose width no fixed-width type holds takes its bit size; an
 // entry of unknown width, or a signal beyond the longest message, is named.
+// "Dummy" entries are fill entries as the DBC import makes them.
 void TestDocWriters::dbcStartBits_data()
 {
     QTest::addColumn<QString>("entries"); // name:type:bitsize, SPN numbers 1, 2, ...
     QTest::addColumn<QStringList>("signalLines");
     QTest::addColumn<QStringList>("hints");
 
+    const QString gap = QStringLiteral("PGN 65312: the fill entries of an import are gaps in the DBC file, not "
+                                       "signals: SPN %1.");
     QTest::newRow("55-bit fill entry") << "A:5:0 Dummy:0:55 B:1:0" << QStringList{"A : 0|8", "B : 63|1"}
-                                       << QStringList();
+                                       << QStringList{gap.arg(2)};
     QTest::newRow("fill entry of more than 64 bits") << "A:5:0 Dummy:10:236 C:6:0"
-                                                     << QStringList{"A : 0|8", "C : 244|16"} << QStringList();
+                                                     << QStringList{"A : 0|8", "C : 244|16"}
+                                                     << QStringList{gap.arg(2)};
     QTest::newRow("typed fill entry") << "A:5:0 Dummy:102:0 B:1:0" << QStringList{"A : 0|8", "B : 12|1"}
-                                      << QStringList();
+                                      << QStringList{gap.arg(2)};
     QTest::newRow("signals of widths without a type") << "Nine:0:9 Byte:5:0 Odd:0:33"
                                                       << QStringList{"Nine : 0|9", "Byte : 9|8", "Odd : 17|33"}
                                                       << QStringList();
     QTest::newRow("fill entry of unknown width")
         << "A:5:0 Dummy:0:0 B:1:0 C:5:0" << QStringList{"A : 0|8", "B : 8|1", "C : 9|8"}
-        << QStringList{"PGN 65312: SPN 2 has no bit length, so the start bits of the signals after it are not "
+        << QStringList{gap.arg(2),
+                       "PGN 65312: SPN 2 has no bit length, so the start bits of the signals after it are not "
                        "known; they are written as if it took no bits: B, C."};
     QTest::newRow("beyond the longest message")
         << "A:5:0 Dummy:10:14264 Last:1:0 B:5:0" << QStringList{"A : 0|8", "Last : 14272|1"}
         << QStringList{"SPN 4 of PGN 65312 would end at bit 14281, beyond the longest message of 1785 bytes; it is "
-                       "left out of the DBC file."};
+                       "left out of the DBC file.",
+                       gap.arg(2)};
 }
 
 void TestDocWriters::dbcStartBits()
@@ -604,8 +614,10 @@ void TestDocWriters::dbcStartBits()
     QList<QPair<quint32, ObjectDataBase::SPN>> spns;
     for (const QString &entry : entries.split(QLatin1Char(' '))) {
         const QStringList f = entry.split(QLatin1Char(':'));
-        spns << qMakePair(quint32(spns.size() + 1),
-                          spn(quint8(spns.size()), f[0], quint16(f[1].toUInt()), quint16(f[2].toUInt())));
+        ObjectDataBase::SPN s = spn(quint8(spns.size()), f[0], quint16(f[1].toUInt()), quint16(f[2].toUInt()));
+        if (s.name == QLatin1String("Dummy"))
+            s.desc = QStringLiteral("Dummy Entry");
+        spns << qMakePair(quint32(spns.size() + 1), s);
     }
     addPGN(0, 0xFF20, TX, QStringLiteral("Long"), 6, 0, QString(), spns);
     DBCGenerator dbc;
@@ -617,6 +629,70 @@ void TestDocWriters::dbcStartBits()
     for (auto it = sg.globalMatch(file("Pump.dbc")); it.hasNext();)
         written << it.next().captured(1);
     QCOMPARE(written, signalLines);
+}
+
+// Only the fill entries as the importers make them are gaps: the DBC
+// import's "Dummy" ("Dummy Entry", managed, no variable name) and the
+// Digital Annex import's "dummy<bits>" (an application variable of that
+// name, numbered from 10000). Every other SPN is a signal with its SPN
+// number and comment, whatever its name.
+void TestDocWriters::dbcFillEntries_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("desc");
+    QTest::addColumn<QString>("varname"); // empty: managed by the stack
+    QTest::addColumn<quint32>("number");
+    QTest::addColumn<bool>("gap");
+
+    QTest::newRow("DBC import fill entry") << "Dummy" << "Dummy Entry" << "" << 0u << true;
+    QTest::newRow("Digital Annex fill entry") << "dummy4" << "" << "dummy4" << 10000u << true;
+    QTest::newRow("DummyLevel") << "DummyLevel" << "Tank level" << "dummyLevel" << 0u << false;
+    QTest::newRow("dummy_x") << "dummy_x" << "" << "" << 0u << false;
+    QTest::newRow("Dummy with a description of its own") << "Dummy" << "Spare" << "" << 0u << false;
+    QTest::newRow("Dummy as an application variable") << "Dummy" << "Dummy Entry" << "dummy" << 0u << false;
+    QTest::newRow("dummy4 numbered below 10000") << "dummy4" << "" << "dummy4" << 9999u << false;
+    QTest::newRow("dummy4 with another variable name") << "dummy4" << "" << "spare" << 10000u << false;
+    QTest::newRow("dummy4 with a description") << "dummy4" << "Spare" << "dummy4" << 10000u << false;
+}
+
+void TestDocWriters::dbcFillEntries()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, desc);
+    QFETCH(QString, varname);
+    QFETCH(quint32, number);
+    QFETCH(bool, gap);
+
+    QVERIFY(mDb->setGeneralSettingsValue(QStringLiteral("line0type"), QStringLiteral("2")));
+    QVERIFY(mDb->setJ1939SettingsValue(QStringLiteral("startaddress"), QStringLiteral("0x80")));
+    ObjectDataBase::SPN entry = spn(1, name, 102, 0, varname);
+    entry.desc = desc;
+    addPGN(0, 0xFF20, TX, QStringLiteral("Tank"), 6, 0, QString(),
+           {{1, spn(0, QStringLiteral("A"), CAN::UNSIGNED8)},
+            {number, entry},
+            {20000, spn(2, QStringLiteral("B"), CAN::UNSIGNED8)}});
+    DBCGenerator dbc;
+    QVERIFY(run(dbc));
+    QVERIFY2(!dbc.getWasError(), qPrintable(dbc.getLastErrorString()));
+    const QString text = file("Pump.dbc");
+    const quint32 id = 0x98FF2080;
+    QVERIFY(text.contains(QLatin1String(" SG_ A : 0|8@1+")));
+    QVERIFY(text.contains(QLatin1String(" SG_ B : 12|8@1+")));
+    const QString signal = QStringLiteral(" SG_ %1 : 8|4@1+").arg(name);
+    const QString spnAttribute = QStringLiteral("BA_ \"SPN\" SG_ %1 %2 %3;\n").arg(id).arg(name).arg(number);
+    if (gap) {
+        QVERIFY(!text.contains(signal));
+        QVERIFY(!text.contains(spnAttribute));
+        QCOMPARE(dbc.getHints(),
+                 QStringList{QStringLiteral("PGN 65312: the fill entries of an import are gaps in the DBC file, not "
+                                            "signals: SPN %1.")
+                                 .arg(number)});
+    } else {
+        QVERIFY2(text.contains(signal), qPrintable(text));
+        QVERIFY(text.contains(spnAttribute));
+        QCOMPARE(text.contains(QStringLiteral("CM_ SG_ %1 %2 \"%3\";\n").arg(id).arg(name, desc)), !desc.isEmpty());
+        QCOMPARE(dbc.getHints(), QStringList());
+    }
 }
 
 // A final write that fails keeps the previous file and no temporary one.
