@@ -6,10 +6,11 @@
 
 #include "outputfile.h"
 
+#include "openwatch.h"
+
 #include <QtTest>
 
 #include <sys/file.h>
-#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -43,33 +44,6 @@ qint64 endedProcess()
     const qint64 pid = ended.processId();
     return ended.waitForFinished() ? pid : 0;
 }
-
-// Files opened in a folder while the object lives, seen through inotify.
-class OpenWatch
-{
-public:
-    explicit OpenWatch(const QString &folder)
-        : mFd(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC))
-    {
-        if (mFd >= 0)
-            ::inotify_add_watch(mFd, QFile::encodeName(folder).constData(), IN_OPEN | IN_ACCESS);
-    }
-    ~OpenWatch()
-    {
-        if (mFd >= 0)
-            ::close(mFd);
-    }
-    bool isValid() const { return mFd >= 0; }
-    // Whether anything in the folder was opened or read since the start.
-    bool seen() const
-    {
-        char buffer[4096];
-        return ::read(mFd, buffer, sizeof buffer) > 0;
-    }
-
-private:
-    int mFd;
-};
 
 } // namespace
 
@@ -373,6 +347,7 @@ void tst_OutputFile::leftoversOfKilledProgramsRemoved()
     QCOMPARE(::flock(lock, LOCK_EX), 0);
 
     const OpenWatch watch(outside.path());
+    QVERIFY(watch.isValid());
     QCOMPARE(OutputFile::removeLeftovers(folder.path()), removed.size());
     ::close(lock);
     QVERIFY(!watch.seen());
