@@ -117,6 +117,8 @@ private slots:
     void outputFolderReachedThroughLink();
     void checkLogNameALink();
     void leftoversOfKilledRunsRemoved();
+    void projectNameSwappedBeforeSave_data();
+    void projectNameSwappedBeforeSave();
     void killedRunLeavesOneTemporary_data();
     void killedRunLeavesOneTemporary();
     void pathThatIsNotUtf8_data();
@@ -748,6 +750,49 @@ void TestZvxCli::leftoversOfKilledRunsRemoved()
     for (const QString &name : kept)
         QCOMPARE(fileContent(mDir->filePath(name)), QByteArray("left\n"));
     QVERIFY(QFileInfo(mDir->filePath(link)).isSymLink());
+}
+
+void TestZvxCli::projectNameSwappedBeforeSave_data()
+{
+    QTest::addColumn<QString>("swap"); // what the project's post-generation command does
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("FIFO") << "mkfifo pump.qvxp" << "it is a FIFO";
+    QTest::newRow("link to a FIFO outside") << "ln -s \"$1/fifo\" pump.qvxp" << "it is a symbolic link";
+    QTest::newRow("link to a file outside") << "ln -s \"$1/copy.qvxp\" pump.qvxp" << "it is a symbolic link";
+}
+
+// The project's name is replaced after the program opened it, while it
+// generates (here by the project's own post-generation command): the save
+// is refused with its reason, at once, and nothing behind the name is read.
+void TestZvxCli::projectNameSwappedBeforeSave()
+{
+    QFETCH(QString, swap);
+    QFETCH(QString, reason);
+
+    QTemporaryDir outside;
+    QVERIFY(pumpProjectFile(outside.filePath("copy.qvxp")));
+    QCOMPARE(::mkfifo(QFile::encodeName(outside.filePath("fifo")).constData(), 0600), 0);
+    QVERIFY(writeFile(mDir->filePath("swap.sh"), ("rm -f pump.qvxp && " + swap + "\n").toUtf8()));
+    {
+        ObjectDataBase pump;
+        QVERIFY(pump.openDataBase(QStringLiteral(ZVX_SOURCE_DIR "/examples/pump.qvxt"), true));
+        QVERIFY(pump.setMiscSettingsValue("postGenEnabled", "true"));
+        QVERIFY(pump.setMiscSettingsValue("postGenWait", "true"));
+        QVERIFY(pump.setMiscSettingsValue("postgencmd", "/bin/sh"));
+        QVERIFY(pump.setMiscSettingsValue("postgencmdargs", "swap.sh " + outside.path()));
+        QVERIFY(pump.saveDataBase(mDir->filePath("pump.qvxp")));
+    }
+
+    const OpenWatch watch(outside.path());
+    QVERIFY(watch.isValid());
+    QString out;
+    QCOMPARE(run({"-project", "pump.qvxp", "-s"}, out), 1);
+    QVERIFY2(out.contains(QStringLiteral("Running the post generation command of the project")), qPrintable(out));
+    QVERIFY2(out.contains(QStringLiteral("The project could not be saved to %1: %2; only a regular file is replaced")
+                              .arg(QDir::cleanPath(mDir->filePath("pump.qvxp")), reason)),
+             qPrintable(out));
+    QVERIFY(!watch.seen());
+    QCOMPARE(temporaries(mDir->path()), QStringList());
 }
 
 void TestZvxCli::killedRunLeavesOneTemporary_data()
