@@ -76,7 +76,7 @@ QByteArray temporaryNameFor(const QByteArray &name)
     return '.' + base + suffix;
 }
 
-// The process that wrote the file of a new file's name; 0 for another name.
+// The process named in a new file's name; 0 for any other name.
 pid_t writerOf(const QByteArray &name)
 {
     const QRegularExpressionMatch match = temporaryPattern().match(QString::fromLatin1(name));
@@ -100,7 +100,7 @@ bool isFileAt(int fd, int folder, const char *name)
         && sameFile(opened, named);
 }
 
-// Creates a new file of a new file's name for name in folder, locked: the
+// Creates and locks a new file for the target name in folder: the
 // descriptor, or -1 with failure set to errno.
 int createTemporary(int folder, const QByteArray &name, mode_t permissions, QByteArray &temporary, int &failure)
 {
@@ -424,7 +424,12 @@ int OutputFile::removeLeftovers(const QString &folder)
         const pid_t writer = writerOf(name);
         if (writer == ::getpid() || ::kill(writer, 0) == 0 || errno == EPERM)
             continue;
-        const int fd = ::openat(dirFd, name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+        // A new file has the access rights of its target, which need not
+        // let its owner read it.
+        const int flags = O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
+        int fd = ::openat(dirFd, name.constData(), O_RDONLY | flags);
+        if (fd < 0 && errno == EACCES)
+            fd = ::openat(dirFd, name.constData(), O_WRONLY | flags);
         if (fd < 0)
             continue;
         struct stat st;
