@@ -1,5 +1,7 @@
 #include "projectfilestate.h"
 
+#include "regularfile.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -37,11 +39,13 @@ bool ProjectFileState::describes(const QString &name) const
 
 ProjectFileState ProjectFileState::of(const QString &path, bool withHash)
 {
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
-    ProjectFileState state = ofDescriptor(fd, path, withHash);
-    if (fd >= 0)
-        ::close(fd);
-    return state;
+    // Opened as the project file is read: a FIFO or a device of that name is
+    // not waited on, and counts as no file.
+    QFile file;
+    QString error;
+    if (!RegularFile::open(path, RegularFile::kMaxProjectFileSize, file, error))
+        return ofDescriptor(-1, path, withHash);
+    return ofDescriptor(file.handle(), path, withHash);
 }
 
 ProjectFileState ProjectFileState::ofDescriptor(int fd, const QString &path, bool withHash)

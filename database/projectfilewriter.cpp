@@ -1,5 +1,7 @@
 #include "projectfilewriter.h"
 
+#include "outputfile.h"
+
 #include <QCoreApplication>
 #include <QDebug>
 #include <QFile>
@@ -38,33 +40,36 @@ QString reasonOf(const QFileDevice &file, int savedErrno)
     return text;
 }
 
-// Copies the file at from to to through a synced temporary file.
-bool copyFile(const QString &from, const QString &to, QString &error)
+// Copies the open file fd, from its start, to the file to, which is written
+// whole through a new file beside it.
+bool copyFile(int fd, const QString &to, QString &error)
 {
-    QFile source(from);
-    if (!source.open(QIODevice::ReadOnly)) {
-        error = source.errorString();
-        return false;
-    }
-    QSaveFile target(to);
+    OutputFile target(to);
     if (!target.open(QIODevice::WriteOnly)) {
         error = target.errorString();
         return false;
     }
-    while (!source.atEnd()) {
-        const QByteArray chunk = source.read(1 << 20);
-        if (chunk.isEmpty() && source.error() != QFileDevice::NoError) {
-            error = source.errorString();
+    char buffer[64 * 1024];
+    off_t offset = 0;
+    for (;;) {
+        const ssize_t n = ::pread(fd, buffer, sizeof buffer, offset);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            error = qt_error_string(errno);
             return false;
         }
+        if (n == 0)
+            break;
         errno = 0;
-        if (target.write(chunk) != chunk.size()) {
+        if (target.write(buffer, n) != n) {
             error = reasonOf(target, errno);
             return false;
         }
+        offset += n;
     }
     errno = 0;
-    if (!target.flush() || !target.commit()) {
+    if (!target.commit()) {
         error = reasonOf(target, errno);
         return false;
     }
@@ -82,7 +87,10 @@ bool sameStatus(const struct stat &a, const struct stat &b)
 // waited is let go and its successor locked). Every save that checks its
 // target takes it before the check and keeps it until its rename, so for
 // them the check and the rename are one step. Without a file there is
-// nothing to lock (fd -1).
+// nothing to lock (fd -1). The path is opened once for each attempt, and
+// only a regular file is locked: a link of that name is not followed and a
+// FIFO not waited on; such a name, or one that cannot be opened, is refused
+// with its reason.
 class TargetLock
 {
 public:
@@ -90,14 +98,15 @@ public:
         : mName(QFile::encodeName(path))
     {
         for (int attempt = 0; attempt < 100; ++attempt) {
-            mFd = ::open(mName.constData(), O_RDONLY | O_CLOEXEC);
+            OutputFile::Found found = OutputFile::Missing;
+            mFd = OutputFile::openExisting(path, &found, &mRefusal);
             if (mFd < 0)
                 return;
             // A file that cannot be locked is still checked.
             if (!lock())
                 break;
             struct stat named;
-            if (::fstat(mFd, &mTaken) == 0 && ::stat(mName.constData(), &named) == 0
+            if (::fstat(mFd, &mTaken) == 0 && ::lstat(mName.constData(), &named) == 0
                 && mTaken.st_dev == named.st_dev && mTaken.st_ino == named.st_ino)
                 break;
             ::close(mFd);
@@ -117,6 +126,9 @@ public:
     TargetLock &operator=(const TargetLock &) = delete;
 
     int fd() const { return mFd; }
+    // Why the name was not locked although something stands there; empty
+    // when the file is locked or there is none.
+    QString refusal() const { return mRefusal; }
 
     // Whether the path still names the locked file, with the size and time
     // it had when the lock was taken.
@@ -125,8 +137,8 @@ public:
         struct stat now;
         struct stat named;
         if (mFd < 0)
-            return ::stat(mName.constData(), &named) != 0 && errno == ENOENT;
-        return ::fstat(mFd, &now) == 0 && ::stat(mName.constData(), &named) == 0
+            return ::lstat(mName.constData(), &named) != 0 && errno == ENOENT;
+        return ::fstat(mFd, &now) == 0 && ::lstat(mName.constData(), &named) == 0
             && sameStatus(now, mTaken) && sameStatus(named, mTaken);
     }
 
@@ -147,6 +159,7 @@ private:
 
     QByteArray mName;
     int mFd = -1;
+    QString mRefusal;
     struct stat mTaken = {};
 };
 
@@ -190,6 +203,8 @@ QString ProjectFileWriter::errorString() const
 
 bool ProjectFileWriter::open()
 {
+    // What killed saves left beside the file goes first.
+    OutputFile::removeLeftovers(QFileInfo(mPath).absolutePath());
     errno = 0;
     if (!mFile.open(QIODevice::WriteOnly)) {
         fail(reasonOf(mFile, errno));
@@ -260,13 +275,18 @@ bool ProjectFileWriter::commit()
     step(Written);
 
     const TargetLock target(mPath);
+    if (!target.refusal().isEmpty()) {
+        fail(target.refusal());
+        mFile.cancelWriting();
+        return false;
+    }
     if (mExpected.isKnown()
         && !mExpected.sameFile(ProjectFileState::ofDescriptor(target.fd(), mPath, !mExpected.hash.isEmpty()))) {
         refuseChangedTarget();
         return false;
     }
 
-    if (!keepBackup())
+    if (!keepBackup(target.fd()))
         qDebug() << "ProjectFileWriter: no backup of" << mPath << mError;
     step(BackupKept);
 
@@ -285,24 +305,29 @@ bool ProjectFileWriter::commit()
     return true;
 }
 
-bool ProjectFileWriter::keepBackup()
+bool ProjectFileWriter::keepBackup(int previous)
 {
-    const QByteArray target = QFile::encodeName(mPath);
-    struct stat status;
-    if (::stat(target.constData(), &status) != 0 || !S_ISREG(status.st_mode))
-        return true; // no previous file to keep
+    // The previous file is the one locked; without one there is nothing to
+    // keep.
+    if (previous < 0)
+        return true;
 
+    const QByteArray target = QFile::encodeName(mPath);
     const QString backup = mPath + QStringLiteral(".bak");
     const QByteArray backupName = QFile::encodeName(backup);
     // The older backup goes first; the target itself is never touched.
     ::unlink(backupName.constData());
+    // link() makes the backup a second name of the file at the path itself
+    // (a link of that name would not be followed); it is the locked file
+    // while the path is unchanged, which the commit checks afterwards.
     if (::link(target.constData(), backupName.constData()) == 0) {
         syncFolder(backup);
         return true;
     }
-    // A file system without hard links gets a copy.
+    // A file system without hard links gets a copy, read from the locked
+    // file.
     QString error;
-    if (copyFile(mPath, backup, error))
+    if (copyFile(previous, backup, error))
         return true;
     mError = error;
     return false;

@@ -8,17 +8,20 @@
 //     where the file system has none, by a synced copy), without removing
 //     the target;
 //  3. the temporary file is synced and renamed over the target in one step.
-// A failure before the rename leaves the target as it was.
+// A failure before the rename leaves the target as it was. Only a regular
+// file is replaced: a target name that is a link, a FIFO or a device is
+// refused with its reason, and nothing behind it is read or written.
+// Temporary files that killed saves left in the folder are removed first.
 //
 // A save over the file a program opened is told what the file was then
 // (expectTarget): the target is locked for the last steps (other saves of
 // this kind wait), compared with that state, and the save is refused when
 // another program changed or replaced the file meanwhile.
 
+#include "outputfile.h"
 #include "projectfilestate.h"
 
 #include <QCryptographicHash>
-#include <QSaveFile>
 #include <QString>
 
 class ProjectFileWriter
@@ -59,11 +62,12 @@ public:
 private:
     void step(Step step) const;
     void fail(const QString &reason);
-    bool keepBackup();
+    // Keeps the locked previous file (descriptor previous, -1 for none).
+    bool keepBackup(int previous);
     void refuseChangedTarget();
 
     QString mPath;
-    QSaveFile mFile;
+    OutputFile mFile;
     bool mFailed = false;
     QString mError;
     ProjectFileState mExpected;

@@ -315,12 +315,16 @@ OutputFile *AbstractGenerator::openOutputFile(const QString &filePath)
     return file;
 }
 
-bool AbstractGenerator::outputNameUsable(const QString &filePath)
+bool AbstractGenerator::readPreviousOutput(const QString &filePath, QByteArray &content)
 {
-    const QString refusal = OutputFile::refusalOf(filePath);
-    if (refusal.isEmpty())
+    OutputFile::Found found = OutputFile::Missing;
+    QString reason;
+    if (OutputFile::readExisting(filePath, content, &found, &reason) || found == OutputFile::Missing)
         return true;
-    setError(tr("The file %1 could not be opened for writing: %2.").arg(filePath, refusal));
+    if (found == OutputFile::NoRegularFile)
+        setError(tr("The file %1 could not be opened for writing: %2.").arg(filePath, reason));
+    else
+        setError(tr("The file %1 could not be read; it was left unchanged (%2).").arg(filePath, reason));
     return false;
 }
 

@@ -160,10 +160,12 @@ protected:
     // touched. Null, with the error set, when it cannot be opened; the file
     // is a child of the generator.
     OutputFile *openOutputFile(const QString &filePath);
-    // False, with the error set as openOutputFile sets it, when the target
-    // name is no regular file; for a generator that reads its previous file
-    // before it writes, so that nothing behind such a name is read.
-    bool outputNameUsable(const QString &filePath);
+    // For a generator that keeps part of its previous file: reads that file
+    // once, through one descriptor, into content (left empty when there is
+    // none). A link of its name is not followed and a FIFO not waited on;
+    // such a name is refused as openOutputFile refuses it, and a file that
+    // cannot be read is refused too. False, with the error set, on refusal.
+    bool readPreviousOutput(const QString &filePath, QByteArray &content);
     // Replaces the target with what was written; false, with the error and
     // its reason set and the previous file left as it was, when any write to
     // the file failed (also one of a text stream: pass its status as

@@ -209,6 +209,12 @@ void GeneratorMainHandler::generateOutput(bool ignoreCheckErrors)
     }
     mDataBase->cacheStrings();
 
+    // New files that killed runs left beside the outputs go before this run
+    // writes its own.
+    const int leftovers = OutputFile::removeLeftovers(mOutputDirectory);
+    if (leftovers > 0)
+        qDebug() << "GeneratorMainHandler: removed" << leftovers << "temporary files of killed runs";
+
     const quint32 errors = checkModel();
     if (!handleCheckLog(errors, ignoreCheckErrors)) {
         mDataBase->clearAllCachedSubs();
@@ -332,10 +338,11 @@ bool GeneratorMainHandler::handleCheckLog(quint32 errors, bool ignoreCheckErrors
     // FIFO or device of that name is left as it is, and so is what it
     // stands for.
     const QString logPath = mOutputDirectory + QStringLiteral("/__qvxerrorlog.txt");
+    const QByteArray logText = mOutput->getLogging().toUtf8();
     OutputFile log(logPath);
     bool logWritten = false;
     if (log.open(QIODevice::WriteOnly | QIODevice::Text)) {
-        log.write(mOutput->getLogging().toUtf8());
+        log.write(logText);
         logWritten = log.commit();
     }
 
@@ -343,10 +350,13 @@ bool GeneratorMainHandler::handleCheckLog(quint32 errors, bool ignoreCheckErrors
         print(tr("ABORT - Check of model consistency finished: failed (%1 errors)").arg(errors));
         return false;
     }
-    // QFile::copy never replaces an existing file, so an older copy stays.
-    // A name that was not written by this run is not read or removed.
+    // The copy never replaces an existing file, so an older copy stays. It
+    // is made from what this run wrote, so the log is not read again by its
+    // name. A name that was not written by this run is not removed.
     if (logWritten) {
-        QFile::copy(logPath, logPath + QStringLiteral(".bak"));
+        OutputFile copy(logPath + QStringLiteral(".bak"));
+        if (copy.open(QIODevice::WriteOnly | QIODevice::Text) && copy.write(logText) == logText.size())
+            copy.commit(OutputFile::KeepExisting);
         QFile::remove(logPath);
     }
     print(tr("\nCheck of model consistency finished.\n"));

@@ -15,11 +15,13 @@ PACKAGES=(
   python3-canmatrix
 )
 
-# Independent readers that tests run when they are there, and skip with a
-# message otherwise: installed where the distribution offers them (Debian 12
-# has no python3-canopen).
+# Independent readers and tools that tests run when they are there, and skip
+# with a message otherwise: installed where the distribution offers them
+# (Debian 12 has no python3-canopen).
 OPTIONAL_PACKAGES=(
   python3-canopen
+  # Kills the console program at a chosen system call in a test.
+  strace
 )
 
 installed() {

@@ -10,8 +10,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include "outputfile.h"
 #include <QTextStream>
+
+#include "filenamecodec.h"
+#include "outputfile.h"
 
 namespace {
 
@@ -223,21 +225,15 @@ void DefineSectionWriter::doJob()
     checkForceMLFlag();
     canFdSupported = settingDecimal(QStringLiteral("canfd_supported")) > 0;
 
-    // The previous file carries the user's section; when it exists but
-    // cannot be read, writing a new one would lose that section.
-    const QString path = targetPath();
-    // A link, FIFO or device of that name is neither read nor replaced.
-    if (!outputNameUsable(path))
+    // The previous file carries the user's section and the counter. It is
+    // read once, and both are taken from what was read. When it exists but
+    // cannot be read, writing a new one would lose that section; a link,
+    // FIFO or device of that name is neither read nor replaced.
+    QByteArray previous;
+    if (!readPreviousOutput(targetPath(), previous))
         return;
-    if (QFileInfo::exists(path)) {
-        QFile previous(path);
-        if (!previous.open(QIODevice::ReadOnly | QIODevice::Text)) {
-            setError(tr("The file %1 could not be read; it was left unchanged.").arg(path));
-            return;
-        }
-    }
-    userSection = extractUserSection();
-    generationCounter = extractGenerationCounter();
+    userSection = userSectionOf(previous);
+    generationCounter = generationCounterOf(previous);
 
     if (!prepareOutputFile())
         return;
@@ -283,49 +279,64 @@ void DefineSectionWriter::write(const QString &text)
 // User section and generation counter of the previous file
 // ---------------------------------------------------------------------------
 
-QString DefineSectionWriter::extractUserSection() const
+namespace {
+
+// The lines of a file, their line ends removed: lines end in "\n" or
+// "\r\n", or, in a file without any "\n", in "\r" alone (each of them a
+// line ending the user can choose). The end of the file counts as one more,
+// empty line.
+QList<QByteArray> linesOf(const QByteArray &content)
 {
-    QString result;
-    QFile file(targetPath());
-    if (!file.exists() || !file.open(QIODevice::ReadOnly | QIODevice::Text))
-        return result;
-    QTextStream in(&file);
-    in.setCodec("UTF-8");
-    bool inside = false;
-    const QString start = QLatin1String(UserSectionStart);
-    const QString end = QLatin1String(UserSectionEnd);
-    bool last = false;
-    while (!last) {
-        // The end of the file counts as one more, empty line.
-        QString line;
-        if (in.atEnd())
-            last = true;
-        else
-            line = in.readLine();
-        if (line.compare(end, Qt::CaseInsensitive) == 0)
-            inside = false;
-        if (inside)
-            result += line + QLatin1Char('\n');
-        if (line.compare(start, Qt::CaseInsensitive) == 0)
-            inside = true;
+    const char end = !content.contains('\n') && content.contains('\r') ? '\r' : '\n';
+    QList<QByteArray> lines = content.split(end);
+    if (end == '\n') {
+        for (QByteArray &line : lines) {
+            if (line.endsWith('\r'))
+                line.chop(1);
+        }
     }
-    return result;
+    if (!content.isEmpty() && !content.endsWith(end))
+        lines << QByteArray();
+    return lines;
 }
 
-quint32 DefineSectionWriter::extractGenerationCounter() const
+// The whole line is the marker, in any letter case.
+bool isMarker(const QByteArray &line, const char *marker)
 {
-    QFile file(targetPath());
-    if (!file.exists() || !file.open(QIODevice::ReadOnly | QIODevice::Text))
-        return 0;
+    const int length = int(qstrlen(marker));
+    return line.size() == length && qstrnicmp(line.constData(), marker, uint(length)) == 0;
+}
+
+} // namespace
+
+QString DefineSectionWriter::userSectionOf(const QByteArray &content)
+{
+    // The section is kept as the bytes it has in the file, whatever their
+    // encoding: the text holds each byte that is no UTF-8 as a character of
+    // its own, and writeUserSection writes the same bytes again.
+    QByteArray result;
+    bool inside = false;
+    for (const QByteArray &line : linesOf(content)) {
+        if (isMarker(line, UserSectionEnd))
+            inside = false;
+        if (inside)
+            result += line + '\n';
+        if (isMarker(line, UserSectionStart))
+            inside = true;
+    }
+    return FileNameCodec::fromBytes(result);
+}
+
+quint32 DefineSectionWriter::generationCounterOf(const QByteArray &content)
+{
     // Only the counter define itself counts: other lines that mention the
     // name (comments, the user's own defines) are passed over.
     static const QRegularExpression counterLine(
         QStringLiteral("^#define GEN_GENERATION_COUNT\\t(0[xX][0-9A-Fa-f]+|[0-9]+)(?:ul)?$"));
-    QTextStream in(&file);
-    in.setCodec("UTF-8");
-    while (!in.atEnd()) {
-        const QString line = in.readLine();
-        const QRegularExpressionMatch match = counterLine.match(line);
+    for (const QByteArray &line : linesOf(content)) {
+        if (!line.contains("GEN_GENERATION_COUNT"))
+            continue;
+        const QRegularExpressionMatch match = counterLine.match(QString::fromLatin1(line));
         if (!match.hasMatch())
             continue;
         bool ok = false;
@@ -334,6 +345,20 @@ quint32 DefineSectionWriter::extractGenerationCounter() const
             return quint32(value);
     }
     return 0;
+}
+
+QString DefineSectionWriter::extractUserSection() const
+{
+    QByteArray content;
+    OutputFile::readExisting(targetPath(), content, nullptr, nullptr);
+    return userSectionOf(content);
+}
+
+quint32 DefineSectionWriter::extractGenerationCounter() const
+{
+    QByteArray content;
+    OutputFile::readExisting(targetPath(), content, nullptr, nullptr);
+    return generationCounterOf(content);
 }
 
 // ---------------------------------------------------------------------------
@@ -431,7 +456,9 @@ bool DefineSectionWriter::writeUserSection(const QString &section)
     text += section.isEmpty() ? QStringLiteral("\n") : section;
     text += QLatin1String(UserSectionEnd) + QLatin1Char('\n');
     text += QLatin1String("\n#endif /* GEN_DEFINE_H */\n");
-    write(text);
+    // The user's bytes go back as they were read (see userSectionOf).
+    if (outputFile)
+        outputFile->write(FileNameCodec::toBytes(text));
     return true;
 }
 

@@ -64,6 +64,9 @@ public:
     // The previous file's user section and generation counter.
     QString extractUserSection() const;
     quint32 extractGenerationCounter() const;
+    // The same, from the contents of a file.
+    static QString userSectionOf(const QByteArray &content);
+    static quint32 generationCounterOf(const QByteArray &content);
 
     // Counting operations shared by the sections.
     static QString combineCobBufferCounts(QString &counts);

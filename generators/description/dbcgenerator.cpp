@@ -4,17 +4,13 @@
 #include "generatorregistry.h"
 #include "j1939fillentry.h"
 #include "objectdatabase.h"
+#include "outputfile.h"
 
 #include <QCoreApplication>
-#include <QDateTime>
 #include <QDebug>
-#include <QDir>
 #include <QFile>
-#include <QTemporaryFile>
 
-#include <cerrno>
-
-#include <signal.h>
+#include <unistd.h>
 
 namespace {
 
@@ -37,6 +33,7 @@ DBCGenerator::DBCGenerator()
 DBCGenerator::~DBCGenerator()
 {
     closeDatabase();
+    removeTemporary();
 }
 
 quint8 DBCGenerator::startGeneration()
@@ -100,17 +97,17 @@ bool DBCGenerator::prepareOutputFile(QString &target, QString &temporary)
         return false;
     }
     target = perLineFileName(QStringLiteral(".dbc"));
-    removeLeftoverTemporaries(outputDirectory);
-    delete mTemporary;
-    // The name carries the process id, so that a later run can tell the
-    // file of a killed program from one that is still being written.
-    mTemporary = new QTemporaryFile(
-        QDir(outputDirectory).filePath(QStringLiteral(".dbc_%1_XXXXXX.tmp").arg(QCoreApplication::applicationPid())),
-        this);
-    if (!mTemporary->open())
+    removeTemporary();
+    // The library writes its file by name: a new file's name beside the
+    // target, which carries the process id, so that a later run removes it
+    // when this program was killed, and leaves it while it is being written.
+    QString reason;
+    mTemporary = OutputFile::newTemporary(target, &reason);
+    if (mTemporary.isEmpty()) {
+        qDebug() << "DBC temporary file" << reason;
         return false;
-    temporary = mTemporary->fileName();
-    mTemporary->close();
+    }
+    temporary = mTemporary;
     const QByteArray name = QFile::encodeName(temporary);
     KvaDbResult status = kvaDbCreate(mDb, name.constData(), nullptr);
     if (status != KVADB_OK) {
@@ -414,52 +411,33 @@ void DBCGenerator::doJob()
 
     const KvaDbResult status = kvaDbWriteFile(mDb, QFile::encodeName(temporary).constData());
     closeDatabase();
-    QFile written(temporary);
+    QByteArray text;
+    QString reason;
+    // Read once by its name, which is not followed should it have become a
+    // link, and then removed before the target's own new file is made, so
+    // that only one new file of the run stands in the folder at a time.
+    const bool read = status == KVADB_OK && OutputFile::readExisting(temporary, text, nullptr, &reason);
+    removeTemporary();
     if (status != KVADB_OK) {
         qDebug() << "Error create dbc file" << status;
         setError(tr("Could not write DBC database. %1").arg(tr("The library could not write %1 (status %2).")
                                                                  .arg(temporary).arg(status)));
-    } else if (!written.open(QIODevice::ReadOnly)) {
-        setError(tr("Could not write DBC database. %1").arg(written.errorString()));
+    } else if (!read) {
+        setError(tr("Could not write DBC database. %1").arg(reason));
     } else {
-        const QByteArray text = written.readAll();
-        written.close();
         // The target is replaced only when the whole database was written.
         if (openOutputFile(target))
             outputFile->write(text);
         if (!finishOutputFile())
             setError(tr("Could not write DBC database. %1").arg(getLastErrorString()));
     }
-    removeTemporary();
-}
-
-void DBCGenerator::removeLeftoverTemporaries(const QString &folder)
-{
-    const QDir dir(folder);
-    const QFileInfoList files =
-        dir.entryInfoList({QStringLiteral(".dbc_*.tmp")}, QDir::Files | QDir::Hidden | QDir::System);
-    for (const QFileInfo &file : files) {
-        const QStringList parts = file.fileName().split(QLatin1Char('_'));
-        bool numbered = false;
-        const qint64 pid = parts.size() == 3 ? parts.at(1).toLongLong(&numbered) : 0;
-        if (numbered) {
-            // A program that still runs may still be writing its file.
-            if (pid <= 0 || (::kill(pid_t(pid), 0) == 0 || errno == EPERM))
-                continue;
-        } else if (file.lastModified().secsTo(QDateTime::currentDateTime()) < 3600) {
-            // A name without a process id: left only once it is old.
-            continue;
-        }
-        QFile::remove(file.filePath());
-    }
 }
 
 void DBCGenerator::removeTemporary()
 {
-    if (mTemporary)
-        mTemporary->remove();
-    delete mTemporary;
-    mTemporary = nullptr;
+    if (!mTemporary.isEmpty())
+        ::unlink(QFile::encodeName(mTemporary).constData());
+    mTemporary.clear();
 }
 
 namespace {

@@ -7,8 +7,6 @@
 #include <QMap>
 #include <QSet>
 
-class QTemporaryFile;
-
 // Writes the parameter groups of one J1939 line as a DBC database: one
 // message per PGN (receive groups first) and one signal per SPN, with the
 // J1939 attributes (cycle time, send type, frame format, SPN number, signal
@@ -75,10 +73,9 @@ private:
     void setAttribute(KvaDbSigHandle signal, KvaDbDefHandle definition, int value, bool asEnum);
     void closeDatabase();
     void removeTemporary();
-    // Removes the temporary files that killed runs left in the folder.
-    static void removeLeftoverTemporaries(const QString &folder);
 
-    QTemporaryFile *mTemporary = nullptr;
+    // The file the library writes, while there is one.
+    QString mTemporary;
     KvaDbHandle mDb = nullptr;
     KvaDbDefHandle mAdhCycleTime = nullptr;
     KvaDbDefHandle mAdhSendType = nullptr;

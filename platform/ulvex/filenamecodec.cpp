@@ -165,6 +165,14 @@ protected:
     }
 };
 
+// The one instance: a codec registers itself with Qt when it is made and
+// lives as long as the program.
+QTextCodec *byteKeepingCodec()
+{
+    static QTextCodec *const codec = new ByteKeepingUtf8Codec;
+    return codec;
+}
+
 } // namespace
 
 void FileNameCodec::install()
@@ -174,8 +182,16 @@ void FileNameCodec::install()
         QTextCodec *current = QTextCodec::codecForLocale();
         if (!current || current->mibEnum() != 106)
             return;
-        // A codec registers itself with Qt when it is made and lives as long
-        // as the program.
-        QTextCodec::setCodecForLocale(new ByteKeepingUtf8Codec);
+        QTextCodec::setCodecForLocale(byteKeepingCodec());
     });
+}
+
+QString FileNameCodec::fromBytes(const QByteArray &bytes)
+{
+    return byteKeepingCodec()->toUnicode(bytes);
+}
+
+QByteArray FileNameCodec::toBytes(const QString &text)
+{
+    return byteKeepingCodec()->fromUnicode(text);
 }

@@ -12,6 +12,9 @@
 // low surrogate U+DC80 to U+DCFF), and writes those characters back as the
 // same bytes. QFile::decodeName and QFile::encodeName (and every path Qt
 // hands to the system) then give back exactly the bytes that were read.
+#include <QByteArray>
+#include <QString>
+
 namespace FileNameCodec {
 
 // Makes this codec the codec for the locale when the locale's own codec is
@@ -19,6 +22,14 @@ namespace FileNameCodec {
 // encoding keeps its codec. Call it at the start of main, before file names
 // or arguments are decoded. Calling it again changes nothing.
 void install();
+
+// The same conversion for any bytes, whatever codec is installed: text in
+// which every byte of bytes is kept, and the bytes of such a text again
+// (toBytes(fromBytes(b)) == b for all b). For contents that must pass
+// through unchanged, such as text of the user's in a file that is
+// regenerated.
+QString fromBytes(const QByteArray &bytes);
+QByteArray toBytes(const QString &text);
 
 } // namespace FileNameCodec
 

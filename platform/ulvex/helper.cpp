@@ -141,19 +141,13 @@ bool Helper::modifyLineEnding(QString filePath, QString lineEnding)
         && lineEnding != QLatin1String("\r"))
         return false;
 
-    QFile source(filePath);
     // Only a regular file is rewritten, and never through a symbolic link:
     // what a link, FIFO or device of that name stands for is not touched.
-    if (!OutputFile::refusalOf(filePath).isEmpty())
-        return false;
-    if (!QFileInfo(filePath).isFile())
-        return !source.exists(); // nothing to rewrite
-    if (!source.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray content = source.readAll();
-    if (source.error() != QFileDevice::NoError)
-        return false;
-    source.close();
+    // The file is read through the one descriptor that was checked.
+    QByteArray content;
+    OutputFile::Found found = OutputFile::Missing;
+    if (!OutputFile::readExisting(filePath, content, &found, nullptr))
+        return found == OutputFile::Missing; // nothing to rewrite
 
     // Work on bytes: CR and LF never occur inside a UTF-8 sequence, so the
     // file's encoding does not matter.

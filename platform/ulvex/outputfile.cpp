@@ -3,15 +3,23 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 
+#include <atomic>
 #include <cerrno>
+#include <climits>
 #include <cstring>
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
+
+std::atomic<OutputFile::OpenHook> sOpenHook{nullptr};
 
 QString tr(const char *text)
 {
@@ -41,7 +49,109 @@ QString refusalOfMode(mode_t mode)
     return tr("it is no regular file; only a regular file is replaced");
 }
 
+// ".<name>.zvx<pid>-<8 hex digits>.tmp": hidden, marked as this program's,
+// and carrying the process that writes it.
+const QRegularExpression &temporaryPattern()
+{
+    static const QRegularExpression pattern(QStringLiteral("^\\..*\\.zvx([1-9][0-9]{0,9})-[0-9a-f]{8}\\.tmp$"),
+                                            QRegularExpression::DotMatchesEverythingOption);
+    return pattern;
+}
+
+QByteArray temporaryNameFor(const QByteArray &name)
+{
+    const QByteArray suffix = ".zvx" + QByteArray::number(qint64(::getpid())) + '-'
+        + QByteArray::number(QRandomGenerator::global()->generate(), 16).rightJustified(8, '0') + ".tmp";
+    // A long target name is shortened, at a character's start, so that the
+    // new name still fits the file system's limit.
+    QByteArray base = name;
+    const int room = NAME_MAX - 1 - suffix.size();
+    if (base.size() > room) {
+        base.truncate(room);
+        while (!base.isEmpty() && (uchar(base.back()) & 0xC0) == 0x80)
+            base.chop(1);
+        if (!base.isEmpty() && uchar(base.back()) >= 0xC0)
+            base.chop(1);
+    }
+    return '.' + base + suffix;
+}
+
+// The process named in a new file's name; 0 for any other name.
+pid_t writerOf(const QByteArray &name)
+{
+    const QRegularExpressionMatch match = temporaryPattern().match(QString::fromLatin1(name));
+    if (!match.hasMatch())
+        return 0;
+    const qint64 pid = match.captured(1).toLongLong();
+    return pid > 0 && pid <= INT_MAX ? pid_t(pid) : 0;
+}
+
+bool sameFile(const struct stat &a, const struct stat &b)
+{
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// Whether name in folder still is the file open at fd.
+bool isFileAt(int fd, int folder, const char *name)
+{
+    struct stat opened;
+    struct stat named;
+    return ::fstat(fd, &opened) == 0 && ::fstatat(folder, name, &named, AT_SYMLINK_NOFOLLOW) == 0
+        && sameFile(opened, named);
+}
+
+// Creates and locks a new file for the target name in folder: the
+// descriptor, or -1 with failure set to errno.
+int createTemporary(int folder, const QByteArray &name, mode_t permissions, QByteArray &temporary, int &failure)
+{
+    failure = EEXIST;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        temporary = temporaryNameFor(name);
+        const int fd = ::openat(folder, temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                                permissions);
+        if (fd < 0) {
+            failure = errno;
+            if (failure != EEXIST)
+                break;
+            continue;
+        }
+        // The lock shows other programs that the file is being written. Had
+        // one of them taken it first (or removed the file before it was
+        // taken), the file is its to remove, and another name is tried. A
+        // file system without locks leaves the process id in the name.
+        if ((::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) || !isFileAt(fd, folder, temporary.constData())) {
+            ::close(fd);
+            continue;
+        }
+        return fd;
+    }
+    temporary.clear();
+    return -1;
+}
+
 } // namespace
+
+QString OutputFile::newTemporary(const QString &target, QString *reason)
+{
+    const QFileInfo info(target);
+    const QByteArray name = QFile::encodeName(info.fileName());
+    const int folder = ::open(QFile::encodeName(info.absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    int failure = errno;
+    QByteArray temporary;
+    if (folder >= 0 && !name.isEmpty()) {
+        const int fd = createTemporary(folder, name, 0600, temporary, failure);
+        if (fd >= 0)
+            ::close(fd);
+    }
+    if (folder >= 0)
+        ::close(folder);
+    if (temporary.isEmpty()) {
+        if (reason)
+            *reason = name.isEmpty() ? tr("no file name") : systemError(failure);
+        return QString();
+    }
+    return info.absolutePath() + QLatin1Char('/') + QFile::decodeName(temporary);
+}
 
 OutputFile::OutputFile(const QString &target, QObject *parent)
     : QFile(target, parent)
@@ -115,21 +225,15 @@ bool OutputFile::open(OpenMode mode)
         return false;
     }
 
-    int fd = -1;
-    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        mTemporary = mName + '.'
-            + QByteArray::number(QRandomGenerator::global()->generate() & 0xffffff, 16).rightJustified(6, '0');
-        fd = ::openat(mFolder, mTemporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                      keepPermissions ? 0600 : permissions);
-        if (fd < 0 && errno != EEXIST)
-            break;
-    }
+    int failure = 0;
+    const int fd = createTemporary(mFolder, mName, keepPermissions ? 0600 : permissions, mTemporary, failure);
     if (fd < 0) {
-        setErrorString(systemError(errno));
+        setErrorString(systemError(failure));
         mTemporary.clear();
         release();
         return false;
     }
+    mLock = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
     if (keepPermissions)
         ::fchmod(fd, permissions);
     // The file object closes the descriptor from here on.
@@ -142,7 +246,7 @@ bool OutputFile::open(OpenMode mode)
     return true;
 }
 
-bool OutputFile::commit()
+bool OutputFile::commit(Existing existing)
 {
     if (!isOpen() || mTemporary.isEmpty()) {
         setErrorString(tr("the file is not open"));
@@ -164,6 +268,19 @@ bool OutputFile::commit()
         cancelWriting();
         setErrorString(reason);
         return false;
+    }
+    if (existing == KeepExisting) {
+        // linkat never replaces a name that exists, of whatever kind.
+        if (::linkat(mFolder, mTemporary.constData(), mFolder, mName.constData(), 0) != 0) {
+            const int saved = errno;
+            cancelWriting();
+            setErrorString(saved == EEXIST ? tr("the file exists already and is kept") : systemError(saved));
+            return false;
+        }
+        ::unlinkat(mFolder, mTemporary.constData(), 0);
+        mTemporary.clear();
+        release();
+        return true;
     }
     // The name may have been changed while the file was written.
     struct stat st;
@@ -200,7 +317,129 @@ void OutputFile::cancelWriting()
 
 void OutputFile::release()
 {
+    if (mLock >= 0)
+        ::close(mLock);
+    mLock = -1;
     if (mFolder >= 0)
         ::close(mFolder);
     mFolder = -1;
+}
+
+void OutputFile::setOpenHook(OpenHook hook)
+{
+    sOpenHook.store(hook);
+}
+
+int OutputFile::openExisting(const QString &path, Found *found, QString *reason)
+{
+    Found result = Regular;
+    QString text;
+    if (OpenHook hook = sOpenHook.load())
+        hook(path);
+    const QByteArray name = QFile::encodeName(path);
+    int fd = ::open(name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    struct stat st;
+    const int saved = errno;
+    if (fd < 0) {
+        if (saved == ENOENT) {
+            result = Missing;
+        } else {
+            // The kind of what refused the open, for the text (a link gives
+            // ELOOP, a socket ENXIO).
+            text = ::lstat(name.constData(), &st) == 0 ? refusalOfMode(st.st_mode) : QString();
+            result = text.isEmpty() ? NotOpened : NoRegularFile;
+            if (text.isEmpty())
+                text = systemError(saved);
+        }
+    } else if (::fstat(fd, &st) != 0) {
+        text = systemError(errno);
+        result = NotOpened;
+    } else if (!S_ISREG(st.st_mode)) {
+        text = refusalOfMode(st.st_mode);
+        result = NoRegularFile;
+    }
+    if (result != Regular && fd >= 0) {
+        ::close(fd);
+        fd = -1;
+    }
+    if (fd >= 0)
+        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    if (found)
+        *found = result;
+    if (reason)
+        *reason = text;
+    return fd;
+}
+
+bool OutputFile::readExisting(const QString &path, QByteArray &content, Found *found, QString *reason)
+{
+    content.clear();
+    const int fd = openExisting(path, found, reason);
+    if (fd < 0)
+        return false;
+    char buffer[64 * 1024];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            if (found)
+                *found = NotOpened;
+            if (reason)
+                *reason = systemError(errno);
+            ::close(fd);
+            content.clear();
+            return false;
+        }
+        if (n == 0)
+            break;
+        content.append(buffer, int(n));
+    }
+    ::close(fd);
+    return true;
+}
+
+bool OutputFile::isTemporaryName(const QByteArray &name)
+{
+    return writerOf(name) != 0;
+}
+
+int OutputFile::removeLeftovers(const QString &folder)
+{
+    const int dirFd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd < 0)
+        return 0;
+    QList<QByteArray> names;
+    if (DIR *dir = ::fdopendir(::fcntl(dirFd, F_DUPFD_CLOEXEC, 0))) {
+        while (const struct dirent *entry = ::readdir(dir)) {
+            const QByteArray name(entry->d_name);
+            if (isTemporaryName(name))
+                names << name;
+        }
+        ::closedir(dir);
+    }
+    int removed = 0;
+    for (const QByteArray &name : qAsConst(names)) {
+        // A program that still runs may still be writing its file.
+        const pid_t writer = writerOf(name);
+        if (writer == ::getpid() || ::kill(writer, 0) == 0 || errno == EPERM)
+            continue;
+        // A new file has the access rights of its target, which need not
+        // let its owner read it.
+        const int flags = O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
+        int fd = ::openat(dirFd, name.constData(), O_RDONLY | flags);
+        if (fd < 0 && errno == EACCES)
+            fd = ::openat(dirFd, name.constData(), O_WRONLY | flags);
+        if (fd < 0)
+            continue;
+        struct stat st;
+        // Only a regular file that nobody holds locked; the name is removed
+        // only while it still is the file that was checked.
+        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0
+            && isFileAt(fd, dirFd, name.constData()) && ::unlinkat(dirFd, name.constData(), 0) == 0)
+            ++removed;
+        ::close(fd);
+    }
+    ::close(dirFd);
+    return removed;
 }

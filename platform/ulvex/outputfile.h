@@ -1,6 +1,7 @@
 #ifndef OUTPUTFILE_H
 #define OUTPUTFILE_H
 
+#include <QByteArray>
 #include <QFile>
 #include <QString>
 
@@ -15,11 +16,20 @@
 // name's place in the folder itself, never the place of what a link points
 // to. Links in the path of the folder are followed as usual.
 //
+// The new file is named ".<target>.zvx<process id>-<8 hex digits>.tmp"
+// (the target's part shortened where the name would get too long), and
+// the writing program holds a lock on it until it has its target's name.
+// A program killed while it writes leaves that file behind; removeLeftovers
+// removes such files of programs that no longer run.
+//
 // fileName() is the target; errorString() gives the reason of a failed
 // open() or commit().
 class OutputFile : public QFile
 {
 public:
+    // What commit does with a file already at the target's name.
+    enum Existing { ReplaceExisting, KeepExisting };
+
     explicit OutputFile(const QString &target, QObject *parent = nullptr);
     ~OutputFile() override;
 
@@ -29,7 +39,9 @@ public:
     // Writes out what is buffered, closes the new file and gives it the
     // target's name. False, with the new file removed, when a write, the
     // close or the rename failed, or the target no longer is a regular file.
-    bool commit();
+    // With KeepExisting a file that has the name meanwhile stays, and the
+    // result is false.
+    bool commit(Existing existing = ReplaceExisting);
     // Closes and removes the new file; the target stays as it is.
     void cancelWriting();
     // The target, also while the new file is open.
@@ -41,11 +53,50 @@ public:
     // followed.
     static QString refusalOf(const QString &path);
 
+    // What openExisting found at a name.
+    enum Found {
+        Regular,       // a regular file, opened
+        Missing,       // nothing of that name
+        NoRegularFile, // a link, FIFO, device, socket or folder: not opened
+        NotOpened      // a file that could not be opened or read
+    };
+    // Opens the existing file at path once, for reading or for a lock: a
+    // symbolic link of that name is not followed and a FIFO is not waited on
+    // (O_NOFOLLOW, O_NONBLOCK), and what was opened must be a regular file
+    // (fstat). The descriptor, blocking again, or -1 with found telling why
+    // and reason giving it as refusalOf does (or the system's text).
+    static int openExisting(const QString &path, Found *found, QString *reason);
+    // Reads the whole existing regular file at path through one descriptor
+    // of openExisting. False when it was not found as a regular file or not
+    // read (found NotOpened).
+    static bool readExisting(const QString &path, QByteArray &content, Found *found, QString *reason);
+
+    // Makes an empty file of a new file's name beside target, for a writer
+    // that needs a file of its own by name (and removes it itself): its
+    // path, or empty with reason set. The name carries this process, so
+    // removeLeftovers leaves it while the process runs.
+    static QString newTemporary(const QString &target, QString *reason);
+    // Whether name is one of the new files' names.
+    static bool isTemporaryName(const QByteArray &name);
+    // Removes the new files that killed programs left in folder: regular
+    // files whose name is a new file's name exactly, made by a process that
+    // no longer runs and no longer locked. Links and other kinds of file
+    // are never followed or removed. The number of files removed.
+    static int removeLeftovers(const QString &folder);
+
+    // Called with the path before each open of openExisting; lets a test
+    // change what stands at a name just before it is read.
+    using OpenHook = void (*)(const QString &path);
+    static void setOpenHook(OpenHook hook);
+
 private:
     void release();
 
     QString mTarget;
     int mFolder = -1;
+    // A second descriptor of the new file that holds its lock until the
+    // file has the target's name.
+    int mLock = -1;
     QByteArray mName;
     QByteArray mTemporary;
 };

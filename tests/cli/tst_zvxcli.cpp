@@ -3,12 +3,15 @@
 
 #include "filenamecodec.h"
 #include "objectdatabase.h"
+#include "outputfile.h"
 
 #include <QtTest>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 
 #include <sys/stat.h>
+
+#include "openwatch.h"
 
 namespace {
 
@@ -47,6 +50,30 @@ QVariant sqlOnFile(const QString &path, const QString &statement)
     }
     QSqlDatabase::removeDatabase("edit");
     return result;
+}
+
+// The new files of outputs in folder (see OutputFile), and files of the
+// form "<name>.<6 hex digits>" that the writers of other libraries leave.
+QStringList temporaries(const QString &folder)
+{
+    static const QRegularExpression foreign(QStringLiteral("\\.[0-9a-zA-Z]{6}$"));
+    QStringList found;
+    for (const QString &name : QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System)) {
+        if (OutputFile::isTemporaryName(QFile::encodeName(name)) || foreign.match(name).hasMatch())
+            found << name;
+    }
+    return found;
+}
+
+// The process id of a program that has ended.
+qint64 endedProcess()
+{
+    QProcess ended;
+    ended.start(QStringLiteral("true"), QStringList());
+    if (!ended.waitForStarted())
+        return 0;
+    const qint64 pid = ended.processId();
+    return ended.waitForFinished() ? pid : 0;
 }
 
 const QString helpText = QStringLiteral(
@@ -89,6 +116,11 @@ private slots:
     void outputNamesThatAreNoRegularFile();
     void outputFolderReachedThroughLink();
     void checkLogNameALink();
+    void leftoversOfKilledRunsRemoved();
+    void projectNameSwappedBeforeSave_data();
+    void projectNameSwappedBeforeSave();
+    void killedRunLeavesOneTemporary_data();
+    void killedRunLeavesOneTemporary();
     void pathThatIsNotUtf8_data();
     void pathThatIsNotUtf8();
 
@@ -651,8 +683,7 @@ void TestZvxCli::outputNamesThatAreNoRegularFile()
         if (name != QLatin1String(other))
             QVERIFY2(QFileInfo(mDir->filePath(other)).isFile(), other);
     }
-    const QStringList left = QDir(mDir->path()).entryList(QDir::Files | QDir::Hidden);
-    QVERIFY2(left.filter(QRegularExpression("\\.[0-9a-f]{6}$")).isEmpty(), qPrintable(left.join(' ')));
+    QCOMPARE(temporaries(mDir->path()), QStringList());
 }
 
 // A link in the path of the output folder is no output name: the project is
@@ -686,6 +717,123 @@ void TestZvxCli::checkLogNameALink()
     QCOMPARE(fileContent(target), QByteArray("not a log\n"));
     QCOMPARE(QFileInfo(log).symLinkTarget(), target);
     QVERIFY(!QFileInfo::exists(log + ".bak"));
+}
+
+// New files that killed runs left beside the outputs and the project are
+// removed by the next run; those of a program that still runs, names of
+// other programs and what a link of that kind of name points to stay.
+void TestZvxCli::leftoversOfKilledRunsRemoved()
+{
+    const qint64 ended = endedProcess();
+    QVERIFY(ended > 0);
+    QTemporaryDir outside;
+    const QString target = outside.filePath("target");
+    QVERIFY(writeFile(target, "outside\n"));
+    auto own = [](const char *base, qint64 pid) {
+        return QStringLiteral(".%1.zvx%2-89abcdef.tmp").arg(QLatin1String(base)).arg(pid);
+    };
+    const QStringList killed{own("gen_define.h", ended), own("pump.qvxt", ended), own("old.eds", ended)};
+    const QStringList kept{own("gen_objdict.c", ::getpid()), "gen_define.h.1a2b3c", ".gen_define.h.zvx1-89ABCDEF.tmp"};
+    for (const QString &name : killed + kept)
+        QVERIFY(writeFile(mDir->filePath(name), "left\n"));
+    const QString link = own("pump.eds", ended);
+    QVERIFY(QFile::link(target, mDir->filePath(link)));
+
+    const OpenWatch watch(outside.path());
+    QVERIFY(watch.isValid());
+    QString out;
+    QCOMPARE(run({"-project", "pump.qvxt", "-s"}, out), 0);
+    QVERIFY(!watch.seen());
+    QCOMPARE(fileContent(target), QByteArray("outside\n"));
+    for (const QString &name : killed)
+        QVERIFY2(!QFileInfo::exists(mDir->filePath(name)), qPrintable(name));
+    for (const QString &name : kept)
+        QCOMPARE(fileContent(mDir->filePath(name)), QByteArray("left\n"));
+    QVERIFY(QFileInfo(mDir->filePath(link)).isSymLink());
+}
+
+void TestZvxCli::projectNameSwappedBeforeSave_data()
+{
+    QTest::addColumn<QString>("swap"); // what the project's post-generation command does
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("FIFO") << "mkfifo pump.qvxp" << "it is a FIFO";
+    QTest::newRow("link to a FIFO outside") << "ln -s \"$1/fifo\" pump.qvxp" << "it is a symbolic link";
+    QTest::newRow("link to a file outside") << "ln -s \"$1/copy.qvxp\" pump.qvxp" << "it is a symbolic link";
+}
+
+// The project's name is replaced after the program opened it, while it
+// generates (here by the project's own post-generation command): the save
+// is refused with its reason, at once, and nothing behind the name is read.
+void TestZvxCli::projectNameSwappedBeforeSave()
+{
+    QFETCH(QString, swap);
+    QFETCH(QString, reason);
+
+    QTemporaryDir outside;
+    QVERIFY(pumpProjectFile(outside.filePath("copy.qvxp")));
+    QCOMPARE(::mkfifo(QFile::encodeName(outside.filePath("fifo")).constData(), 0600), 0);
+    QVERIFY(writeFile(mDir->filePath("swap.sh"), ("rm -f pump.qvxp && " + swap + "\n").toUtf8()));
+    {
+        ObjectDataBase pump;
+        QVERIFY(pump.openDataBase(QStringLiteral(ZVX_SOURCE_DIR "/examples/pump.qvxt"), true));
+        QVERIFY(pump.setMiscSettingsValue("postGenEnabled", "true"));
+        QVERIFY(pump.setMiscSettingsValue("postGenWait", "true"));
+        QVERIFY(pump.setMiscSettingsValue("postgencmd", "/bin/sh"));
+        QVERIFY(pump.setMiscSettingsValue("postgencmdargs", "swap.sh " + outside.path()));
+        QVERIFY(pump.saveDataBase(mDir->filePath("pump.qvxp")));
+    }
+
+    const OpenWatch watch(outside.path());
+    QVERIFY(watch.isValid());
+    QString out;
+    QCOMPARE(run({"-project", "pump.qvxp", "-s"}, out), 1);
+    QVERIFY2(out.contains(QStringLiteral("Running the post generation command of the project")), qPrintable(out));
+    QVERIFY2(out.contains(QStringLiteral("The project could not be saved to %1: %2; only a regular file is replaced")
+                              .arg(QDir::cleanPath(mDir->filePath("pump.qvxp")), reason)),
+             qPrintable(out));
+    QVERIFY(!watch.seen());
+    QCOMPARE(temporaries(mDir->path()), QStringList());
+}
+
+void TestZvxCli::killedRunLeavesOneTemporary_data()
+{
+    QTest::addColumn<QString>("name"); // the file whose rename kills the run
+    for (const char *name : {"__qvxerrorlog.txt", "gen_indices.h", "gen_objdict.c", "gen_define.h", "pump.eds",
+                             "pump.qvxp"})
+        QTest::newRow(name) << QString::fromLatin1(name);
+}
+
+// A run killed as it puts one of its files in place (strace kills it at
+// that rename) leaves that file's new file and no other; the next run
+// removes it.
+void TestZvxCli::killedRunLeavesOneTemporary()
+{
+    QFETCH(QString, name);
+    QProcess probe;
+    probe.start(QStringLiteral("strace"), {"-o", "/dev/null", "true"});
+    if (!probe.waitForFinished(60000) || probe.exitStatus() != QProcess::NormalExit || probe.exitCode() != 0)
+        QSKIP("strace is not installed or may not trace here");
+
+    QVERIFY(pumpProjectFile(mDir->filePath("pump.qvxp")));
+    QString out;
+    QCOMPARE(run({"-project", "pump.qvxp", "-s"}, out), 0);
+
+    // strace matches the name as the program passes it to renameat: relative
+    // to the folder that the program opened.
+    QProcess killed;
+    killed.setWorkingDirectory(mDir->path());
+    killed.start(QStringLiteral("strace"), {"-f", "-o", "/dev/null", "-P", name, "-e", "trace=renameat", "-e",
+                                            "inject=renameat:signal=SIGKILL:when=1", ZVX_CLI_PATH, "-project",
+                                            "pump.qvxp", "-s"});
+    QVERIFY(killed.waitForFinished(120000));
+    QVERIFY2(killed.exitStatus() == QProcess::CrashExit || killed.exitCode() != 0,
+             killed.readAllStandardOutput().constData());
+    const QStringList left = temporaries(mDir->path());
+    QCOMPARE(left.size(), 1);
+    QVERIFY2(left.first().startsWith(QLatin1Char('.') + name + QStringLiteral(".zvx")), qPrintable(left.first()));
+
+    QCOMPARE(run({"-project", "pump.qvxp", "-s"}, out), 0);
+    QCOMPARE(temporaries(mDir->path()), QStringList());
 }
 
 void TestZvxCli::pathThatIsNotUtf8_data()

@@ -23,6 +23,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "openwatch.h"
+#include "outputfile.h"
+
 namespace {
 
 QByteArray fileContent(const QString &path)
@@ -46,6 +49,17 @@ QString marker(const QString &path)
     return db.getGeneralSettingsValue(QStringLiteral("marker"));
 }
 
+// The new files of saves in folder (see OutputFile).
+QStringList temporaries(const QString &folder)
+{
+    QStringList found;
+    for (const QString &name : QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+        if (OutputFile::isTemporaryName(QFile::encodeName(name)))
+            found << name;
+    }
+    return found;
+}
+
 QStringList workingCopies()
 {
     const QDir folder(QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation));
@@ -64,6 +78,8 @@ private slots:
     void initTestCase();
     void saveKilledAtEachStep_data();
     void saveKilledAtEachStep();
+    void saveOverNameSwapped_data();
+    void saveOverNameSwapped();
     void saveOverChangedFile_data();
     void saveOverChangedFile();
     void saveAfterOpenWithoutHash_data();
@@ -156,6 +172,75 @@ void tst_ObjectDataBaseFileSafety::saveKilledAtEachStep()
     // The backup is the older file until the old one is kept in its place.
     const bool backedUp = step == 0 || step >= ProjectFileWriter::BackupKept;
     QCOMPARE(fileContent(backup), backedUp ? old : older);
+
+    // A killed save leaves at most its one new file, which the next save
+    // beside it removes.
+    QCOMPARE(temporaries(dir.path()).size(), replaced ? 0 : 1);
+    {
+        ObjectDataBase db;
+        QVERIFY(db.openDataBase(path, true));
+        QVERIFY(db.saveDataBase(dir.filePath(QStringLiteral("other.qvxp"))));
+    }
+    QCOMPARE(temporaries(dir.path()), QStringList());
+}
+
+void tst_ObjectDataBaseFileSafety::saveOverNameSwapped_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<int>("step"); // 0: swapped before the save begins
+    QTest::addColumn<QString>("reason");
+
+    for (int step : {0, int(ProjectFileWriter::Written)}) {
+        const char *when = step == 0 ? "before the save" : "before the lock";
+        QTest::addRow("link to a file outside, %s", when) << "link" << step << "it is a symbolic link";
+        QTest::addRow("FIFO, %s", when) << "fifo" << step << "it is a FIFO";
+        QTest::addRow("link to a FIFO outside, %s", when) << "linkfifo" << step << "it is a symbolic link";
+    }
+}
+
+// The project file's name is replaced after the program opened it: the save
+// refuses it with the reason, opens nothing behind it, does not wait on a
+// FIFO, and leaves no file of its own.
+void tst_ObjectDataBaseFileSafety::saveOverNameSwapped()
+{
+    QFETCH(QString, kind);
+    QFETCH(int, step);
+    QFETCH(QString, reason);
+
+    QTemporaryDir dir;
+    QTemporaryDir outside;
+    const QString path = dir.filePath(QStringLiteral("p.qvxp"));
+    {
+        ObjectDataBase db;
+        QVERIFY(db.createNewDataBase());
+        QVERIFY(db.setGeneralSettingsValue(QStringLiteral("marker"), QStringLiteral("old")));
+        QVERIFY(db.saveDataBase(path));
+    }
+    const QByteArray old = fileContent(path);
+    QVERIFY(QFile::copy(path, outside.filePath(QStringLiteral("project.qvxp"))));
+    QCOMPARE(::mkfifo(QFile::encodeName(outside.filePath(QStringLiteral("fifo"))).constData(), 0600), 0);
+
+    const OpenWatch watch(outside.path());
+    QVERIFY(watch.isValid());
+    QProcess child;
+    child.start(ZVX_DB_CHILD, {QStringLiteral("swap"), path, kind, outside.path(), QString::number(step)});
+    if (!child.waitForFinished(60000)) {
+        child.kill();
+        child.waitForFinished();
+        QFAIL("the save waits on the FIFO");
+    }
+    QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(child.exitCode(), 1);
+    QCOMPARE(QString::fromUtf8(child.readAllStandardOutput()),
+             QStringLiteral("The project could not be saved to %1: %2; only a regular file is replaced\n")
+                 .arg(path, reason));
+    QVERIFY(!watch.seen());
+    QCOMPARE(fileContent(outside.filePath(QStringLiteral("project.qvxp"))), old);
+    struct stat status;
+    QCOMPARE(::lstat(QFile::encodeName(path).constData(), &status), 0);
+    QVERIFY(kind == QLatin1String("fifo") ? S_ISFIFO(status.st_mode) : S_ISLNK(status.st_mode));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+             QStringList{QStringLiteral("p.qvxp")});
 }
 
 void tst_ObjectDataBaseFileSafety::saveOverChangedFile_data()

@@ -5,15 +5,24 @@
 //   save PATH STEP  opens PATH, sets the general setting "marker" to "new"
 //                   and saves back, killing itself with SIGKILL at save step
 //                   STEP (0: never), then prints "saved" or "failed".
+//   swap PATH KIND OUTSIDE STEP
+//                   opens PATH and saves it back, replacing PATH at save
+//                   step STEP (0: before the save) by KIND: "link" (to the
+//                   file OUTSIDE/project.qvxp), "fifo" or "linkfifo" (a link
+//                   to the FIFO OUTSIDE/fifo); prints "saved" or the error.
 
 #include "objectdatabase.h"
 #include "projectfilewriter.h"
 
 #include <QCoreApplication>
 
+#include <QFile>
+
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -23,6 +32,27 @@ void killAtStep(ProjectFileWriter::Step step, const QString &)
 {
     if (int(step) == killStep)
         std::raise(SIGKILL);
+}
+
+QString swapKind;
+QString swapOutside;
+int swapStep = 0;
+
+void swap(const QString &path)
+{
+    QFile::remove(path);
+    if (swapKind == QLatin1String("link"))
+        QFile::link(swapOutside + QStringLiteral("/project.qvxp"), path);
+    else if (swapKind == QLatin1String("linkfifo"))
+        QFile::link(swapOutside + QStringLiteral("/fifo"), path);
+    else
+        ::mkfifo(QFile::encodeName(path).constData(), 0600);
+}
+
+void swapAtStep(ProjectFileWriter::Step step, const QString &path)
+{
+    if (int(step) == swapStep)
+        swap(path);
 }
 
 } // namespace
@@ -55,6 +85,22 @@ int main(int argc, char *argv[])
         db.setGeneralSettingsValue(QStringLiteral("marker"), QStringLiteral("new"));
         const bool saved = db.saveDataBase(QString());
         std::printf(saved ? "saved\n" : "failed\n");
+        return saved ? 0 : 1;
+    }
+    if (args.size() == 6 && args.at(1) == QLatin1String("swap")) {
+        swapKind = args.at(3);
+        swapOutside = args.at(4);
+        swapStep = args.at(5).toInt();
+        ObjectDataBase db;
+        if (!db.openDataBase(args.at(2), true))
+            return 2;
+        db.setGeneralSettingsValue(QStringLiteral("marker"), QStringLiteral("new"));
+        if (swapStep == 0)
+            swap(args.at(2));
+        else
+            ProjectFileWriter::setStepHook(swapAtStep);
+        const bool saved = db.saveDataBase(QString());
+        std::printf("%s\n", saved ? "saved" : db.getLastErrorString().toUtf8().constData());
         return saved ? 0 : 1;
     }
     return 2;

@@ -5,9 +5,14 @@
 
 #include <QtTest>
 
+#include "filenamecodec.h"
 #include "generatedtext.h"
+#include "openwatch.h"
+#include "outputfile.h"
 
 #include <memory>
+
+#include <sys/stat.h>
 
 using Settings = QList<QPair<QString, QString>>;
 
@@ -21,6 +26,44 @@ std::unique_ptr<DefineSectionWriter> makeGenerator(bool v4)
     if (v4)
         return std::make_unique<GenDefineGenerator>();
     return std::make_unique<CoDefineGenerator>();
+}
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool writeBytes(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+}
+
+// What the open hook puts in place of gen_define.h, once, just before the
+// job reads it: "link" (to a file outside), "fifo", "linkfifo" (to a FIFO
+// outside).
+struct Swap
+{
+    QString kind;
+    QString outside;
+    bool armed = false;
+};
+Swap sSwap;
+
+void swapBeforeRead(const QString &path)
+{
+    if (!sSwap.armed || !path.endsWith(QLatin1String("/gen_define.h")))
+        return;
+    sSwap.armed = false;
+    QFile::remove(path);
+    const QByteArray name = QFile::encodeName(path);
+    if (sSwap.kind == QLatin1String("link"))
+        QFile::link(sSwap.outside + QStringLiteral("/previous.h"), path);
+    else if (sSwap.kind == QLatin1String("linkfifo"))
+        QFile::link(sSwap.outside + QStringLiteral("/fifo"), path);
+    else
+        ::mkfifo(name.constData(), 0600);
 }
 
 } // namespace
@@ -41,6 +84,10 @@ private slots:
     void carryOver();
     void counterOffStartsAgain();
     void unreadablePreviousFileIsKept();
+    void userSectionKeepsItsBytes_data();
+    void userSectionKeepsItsBytes();
+    void previousFileSwappedBeforeRead_data();
+    void previousFileSwappedBeforeRead();
 
     void lineValue_data();
     void lineValue();
@@ -343,6 +390,103 @@ void TestGenDefine::unreadablePreviousFileIsKept()
         QVERIFY(QFileInfo(mDir->path() + "/gen_define.h").isDir());
         QVERIFY(QFile::exists(mDir->path() + "/gen_define.h/marker"));
         QVERIFY(!mLast->isRunning());
+    }
+}
+
+void TestGenDefine::userSectionKeepsItsBytes_data()
+{
+    QTest::addColumn<QByteArray>("ending");
+    QTest::addColumn<QByteArray>("lines"); // the section's lines, each ending in "\n"
+
+    const QByteArray latin1 = "/* in \xb0" "C, Gr\xf6\xdf" "e */\n#define LIMIT\t100 /* \xb5s */\n";
+    QTest::newRow("Latin-1") << QByteArray("\n") << latin1;
+    QTest::newRow("Latin-1, CR LF") << QByteArray("\r\n") << latin1;
+    QTest::newRow("Latin-1, CR") << QByteArray("\r") << latin1;
+    QTest::newRow("UTF-8 beside stray bytes")
+        << QByteArray("\n") << QByteArray("/* Gr\xc3\xb6\xc3\x9f" "e \xff\xfe \xe2\x82 \xed\xa0\x80 */\n\t\n");
+}
+
+// The user's section comes back byte for byte, whatever its encoding, and
+// again at the next run; the file's line ends become "\n", as in every
+// generated file.
+void TestGenDefine::userSectionKeepsItsBytes()
+{
+    QFETCH(QByteArray, ending);
+    QFETCH(QByteArray, lines);
+
+    makeProject({0});
+    const QByteArray start = "/* user-specific section: start */\n";
+    const QByteArray end = "/* user-specific section: end */\n";
+    QByteArray previous = "/* head */\n" + start + lines + end + "\n#endif /* GEN_DEFINE_H */\n";
+    previous.replace("\n", ending);
+    const QString path = mDir->filePath(QStringLiteral("gen_define.h"));
+    for (bool v4 : {false, true}) {
+        QVERIFY(writeBytes(path, previous));
+        for (int run = 0; run < 2; ++run) {
+            DefineSectionWriter *generator = nullptr;
+            generate(v4, false, false, &generator);
+            QVERIFY(generator);
+            QVERIFY2(!generator->getWasError(), qPrintable(generator->getLastErrorString()));
+            QCOMPARE(FileNameCodec::toBytes(generator->getUserSection()), lines);
+            const QByteArray written = fileBytes(path);
+            QVERIFY2(written.contains("\n" + start + lines + end), written.right(300).constData());
+        }
+    }
+}
+
+void TestGenDefine::previousFileSwappedBeforeRead_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("link to a file outside") << "link" << "it is a symbolic link";
+    QTest::newRow("FIFO") << "fifo" << "it is a FIFO";
+    QTest::newRow("link to a FIFO outside") << "linkfifo" << "it is a symbolic link";
+}
+
+// gen_define.h passes the run's writability check as a regular file and is
+// then replaced before the job reads it: the job refuses it by its reason,
+// opens nothing outside the folder and does not wait on the FIFO.
+void TestGenDefine::previousFileSwappedBeforeRead()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, reason);
+
+    makeProject({0});
+    QTemporaryDir outside;
+    QVERIFY(writeBytes(outside.filePath(QStringLiteral("previous.h")),
+                       "/* user-specific section: start */\n#define SECRET 1\n/* user-specific section: end */\n"));
+    QCOMPARE(::mkfifo(QFile::encodeName(outside.filePath(QStringLiteral("fifo"))).constData(), 0600), 0);
+    const QString path = mDir->filePath(QStringLiteral("gen_define.h"));
+    for (bool v4 : {false, true}) {
+        QFile::remove(path);
+        QVERIFY(writeBytes(path, "/* user-specific section: start */\n#define MINE 1\n/* user-specific section: end */\n"));
+        mLast = makeGenerator(v4);
+        DefineSectionWriter *generator = mLast.get();
+        generator->setOutputDirectory(mDir->path());
+        generator->setDataBase(mDb.get());
+        generator->setProjectName(QStringLiteral("Golden"));
+        QVERIFY(generator->checkWritability());
+
+        const OpenWatch watch(outside.path());
+        QVERIFY(watch.isValid());
+        sSwap = Swap{kind, outside.path(), true};
+        OutputFile::setOpenHook(swapBeforeRead);
+        QCOMPARE(generator->startGeneration(), quint8(0));
+        QTRY_VERIFY_WITH_TIMEOUT(generator->getWorkerThread()->isFinished(), 30000);
+        OutputFile::setOpenHook(nullptr);
+        QVERIFY(!sSwap.armed);
+
+        QVERIFY(generator->getWasError());
+        QCOMPARE(generator->getLastErrorString(),
+                 QStringLiteral("The file %1 could not be opened for writing: %2; only a regular file is replaced.")
+                     .arg(path, reason));
+        QVERIFY(generator->getUserSection().isEmpty());
+        QVERIFY(!watch.seen());
+        struct stat st;
+        QCOMPARE(::lstat(QFile::encodeName(path).constData(), &st), 0);
+        QVERIFY(kind == QLatin1String("fifo") ? S_ISFIFO(st.st_mode) : S_ISLNK(st.st_mode));
+        QCOMPARE(QDir(mDir->path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+                 QStringList{QStringLiteral("gen_define.h")});
     }
 }
 

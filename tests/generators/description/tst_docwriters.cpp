@@ -5,6 +5,7 @@
 #include "j1939htmlgenerator.h"
 #include "j1939textdocgenerator.h"
 #include "objectdatabase.h"
+#include "outputfile.h"
 #include "textdocgenerator.h"
 
 #include <QRegularExpression>
@@ -107,7 +108,7 @@ private slots:
     void dbcFillEntries();
     void dbcFailedWriteKeepsTarget();
     void dbcFolderMissing();
-    void dbcLeftoversOfKilledRuns();
+    void dbcTemporaryOfOwnName();
 
 private:
     void makeObjectDictionary();
@@ -728,34 +729,43 @@ void TestDocWriters::dbcFolderMissing()
     QCOMPARE(dbc.getLastErrorString(), QStringLiteral("Could not create output file."));
 }
 
-// Temporary files of killed runs are removed by the next run; that of a
-// program still running stays, and the run leaves none of its own.
-void TestDocWriters::dbcLeftoversOfKilledRuns()
+namespace {
+
+QStringList sReadByName;
+
+void noteRead(const QString &path)
+{
+    sReadByName << path;
+}
+
+} // namespace
+
+// The file the library writes has a new file's name beside the target
+// (one that the next run removes should this one be killed), is read back
+// once without following a link, and is gone after the run; files of other
+// programs that look alike stay.
+void TestDocWriters::dbcTemporaryOfOwnName()
 {
     makeParameterGroups();
-    QProcess ended;
-    ended.start(QStringLiteral("true"), QStringList());
-    QVERIFY(ended.waitForStarted());
-    const qint64 gone = ended.processId();
-    QVERIFY(ended.waitForFinished());
-    QVERIFY(gone > 0);
-    const QString killed = QStringLiteral(".dbc_%1_Ab12Cd.tmp").arg(gone);
-    const QString running = QStringLiteral(".dbc_%1_Ef34Gh.tmp").arg(::getppid());
-    const QString oldStyle = QStringLiteral(".dbc_Ij56Kl.tmp");
-    for (const QString &name : {killed, running, oldStyle}) {
-        QFile leftover(mDir->filePath(name));
-        QVERIFY(leftover.open(QIODevice::WriteOnly));
-        leftover.write("VERSION \"\"\n");
+    const QStringList others{QStringLiteral(".dbc_123_Ab12Cd.tmp"), QStringLiteral("Pump.dbc.a1b2c3")};
+    for (const QString &name : others) {
+        QFile other(mDir->filePath(name));
+        QVERIFY(other.open(QIODevice::WriteOnly));
+        other.write("VERSION \"\"\n");
     }
-    {
-        QFile old(mDir->filePath(oldStyle));
-        QVERIFY(old.open(QIODevice::ReadWrite));
-        QVERIFY(old.setFileTime(QDateTime::currentDateTime().addDays(-2), QFileDevice::FileModificationTime));
-    }
+    sReadByName.clear();
+    OutputFile::setOpenHook(noteRead);
     DBCGenerator dbc;
-    QVERIFY(run(dbc));
+    const bool ran = run(dbc);
+    OutputFile::setOpenHook(nullptr);
+    QVERIFY(ran);
     QVERIFY2(!dbc.getWasError(), qPrintable(dbc.getLastErrorString()));
-    QCOMPARE(QDir(mDir->path()).entryList(QDir::Files | QDir::Hidden), (QStringList{running, "Pump.dbc"}));
+    QCOMPARE(sReadByName.size(), 1);
+    const QFileInfo read(sReadByName.first());
+    QCOMPARE(read.absolutePath(), QFileInfo(mDir->path()).absoluteFilePath());
+    QVERIFY2(OutputFile::isTemporaryName(QFile::encodeName(read.fileName())), qPrintable(read.fileName()));
+    QVERIFY(read.fileName().startsWith(QStringLiteral(".Pump.dbc.zvx%1-").arg(::getpid())));
+    QCOMPARE(QDir(mDir->path()).entryList(QDir::Files | QDir::Hidden), (QStringList{others.at(0), "Pump.dbc", others.at(1)}));
 }
 
 QTEST_GUILESS_MAIN(TestDocWriters)

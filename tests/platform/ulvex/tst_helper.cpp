@@ -7,6 +7,10 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <csignal>
+
+#include <sys/resource.h>
+
 class tst_Helper : public QObject
 {
     Q_OBJECT
@@ -232,19 +236,36 @@ void tst_Helper::modifyLineEndingRefusals()
 }
 
 // The rewrite goes through a new file beside the target; when that cannot be
-// made, the target stays as it was. A name at the file-system limit leaves no
-// room for the temporary name, whoever runs the test.
+// written, the target stays as it was. A file size limit makes the write
+// fail whoever runs the test. A name at the file-system limit still gets its
+// new file (under a shortened name) and is rewritten.
 void tst_Helper::modifyLineEndingKeepsFileOnFailedWrite()
 {
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
-    const QString path = dir.filePath(QString(250, QLatin1Char('g')) + QStringLiteral(".c"));
-    if (!writeFile(path, "a\nb\n"))
-        QSKIP("the file system does not take 252-character names");
-
-    QVERIFY(!Helper::modifyLineEnding(path, QStringLiteral("\r\n")));
+    const QString path = dir.filePath(QStringLiteral("gen_define.h"));
+    QVERIFY(writeFile(path, "a\nb\n"));
+    {
+        struct rlimit saved;
+        QCOMPARE(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+        const sighandler_t handler = ::signal(SIGXFSZ, SIG_IGN);
+        struct rlimit small = saved;
+        small.rlim_cur = 2;
+        QCOMPARE(::setrlimit(RLIMIT_FSIZE, &small), 0);
+        const bool rewritten = Helper::modifyLineEnding(path, QStringLiteral("\r\n"));
+        ::setrlimit(RLIMIT_FSIZE, &saved);
+        ::signal(SIGXFSZ, handler);
+        QVERIFY(!rewritten);
+    }
     QCOMPARE(readFile(path), QByteArray("a\nb\n"));
-    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"gen_define.h"});
+
+    const QString longName = dir.filePath(QString(250, QLatin1Char('g')) + QStringLiteral(".c"));
+    if (!writeFile(longName, "a\nb\n"))
+        QSKIP("the file system does not take 252-character names");
+    QVERIFY(Helper::modifyLineEnding(longName, QStringLiteral("\r\n")));
+    QCOMPARE(readFile(longName), QByteArray("a\r\nb\r\n"));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 2);
 }
 
 QTEST_APPLESS_MAIN(tst_Helper)
