@@ -316,6 +316,9 @@ void TestDeviceFileRoundTrip::nodeIdFormulaSpellings_data()
     QTest::newRow("mixed case with blanks") << "$NodeID + 0x180";
     QTest::newRow("lower case, blank before the plus") << "$nodeid  +0x180";
     QTest::newRow("decimal offset") << "$NODEID + 384";
+    QTest::newRow("number first") << "0x180+$NODEID";
+    QTest::newRow("number first, blanks, lower case") << "0x180 + $nodeid";
+    QTest::newRow("decimal number first, mixed case") << "384+$NodeID";
 }
 
 // Every spelling of the node-id formula passes the model check as the
