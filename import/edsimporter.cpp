@@ -261,7 +261,10 @@ void EDSImporter::addIdentityFromDeviceInfo()
             continue;
         const QString key = QLatin1String(keys[sub - 1]);
         const QString value = info.value(key.toLower());
-        if (value.isEmpty())
+        // 0 is what a description writer states for a number it has not:
+        // it makes no sub-index.
+        bool number = false;
+        if (value.isEmpty() || (parseCNumber(value, &number) == 0 && number))
             continue;
         ObjectDataBase::SUBINDEX_DATA_T record;
         record.name = QLatin1String(names[sub - 1]);

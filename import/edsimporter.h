@@ -64,9 +64,10 @@ private:
     // it states one; noted.
     void takeIdentityFromDeviceInfo(quint8 subIndex, ObjectDataBase::SUBINDEX_DATA_T &sub);
     // The same numbers for sub-indices 1 to 3 that the file has not at all
-    // (or has no object 0x1018 for): each is created, noted alike, with the
-    // object and its sub-index 0 where the line has none; a sub-index 0
-    // that counts fewer entries is raised. Written at once.
+    // (or has no object 0x1018 for): each number other than 0 creates its
+    // sub-index, noted alike, with the object and its sub-index 0 where the
+    // line has none; a sub-index 0 that counts fewer entries is raised.
+    // Written at once.
     void addIdentityFromDeviceInfo();
     void queueSub(quint16 index, quint8 subIndex, const ObjectDataBase::SUBINDEX_DATA_T &sub);
     // Writes the device information of the sections the parser read; true
