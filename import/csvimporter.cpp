@@ -123,7 +123,9 @@ bool readRow(const QString &text, int &at, QChar separator, QStringList &fields,
                     }
                     break;
                 }
-                if (c == QLatin1Char('\n') || (c == QLatin1Char('\r') && (at >= size || text.at(at) != QLatin1Char('\n'))))
+                // CR LF counts once, at its LF.
+                const bool crBeforeLf = c == QLatin1Char('\r') && at < size && text.at(at) == QLatin1Char('\n');
+                if (isLineEnd(c) && !crBeforeLf)
                     ++breaks;
                 field += c;
             }

@@ -4,7 +4,9 @@
 // Importer of CSV and ICSV object lists: a header line naming the columns,
 // then one data line per object or sub-object, plus copy lines ("c", ...)
 // and delete lines ("d", ...) that are collected for the caller, who
-// carries them out after the import.
+// carries them out after the import. A field may be quoted as RFC 4180 has
+// it (in double quotes, a quote inside doubled), and a quoted field may
+// span lines; lines that are blank or begin with "#" are no rows.
 
 #include "basedataimporter.h"
 
