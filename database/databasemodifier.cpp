@@ -3,12 +3,13 @@
 
 #include "databasemodifier.h"
 
+#include "edsparser.h"
 #include "objectdatabase.h"
 
 #include <QDebug>
 #include <QFile>
 #include <QFileInfo>
-#include <QTextStream>
+#include <QRegularExpression>
 
 namespace {
 // A file of this size or less holds no setting worth applying.
@@ -44,14 +45,26 @@ bool DatabaseModifier::applyModifierFile()
     mObjectDataBase->setLockWriteAccess(false);
     qDebug().noquote() << "bool DatabaseModifier::applyModifierFile()" << "Applying " << mModifierFile;
 
-    QFile file(mModifierFile);
-    if (!mObjectDataBase || !file.open(QIODevice::ReadOnly | QIODevice::Text))
+    // Decoded as the importers decode their files (UTF-8, else
+    // Windows-1252), never through the locale's codec: that one keeps a
+    // byte that is not UTF-8 as a stand-in character, which no setting may
+    // hold.
+    QString text;
+    QString error;
+    if (!mObjectDataBase)
         return false;
+    if (!EdsParser::readTextFile(mModifierFile, text, error)) {
+        qDebug().noquote() << error;
+        return false;
+    }
 
-    QTextStream in(&file);
+    static const QRegularExpression lineEnd(QStringLiteral("\\r\\n|\\r|\\n"));
+    QStringList lines = text.split(lineEnd);
+    // A last line end closes the last line; it starts none.
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
     bool written = false;
-    while (!in.atEnd()) {
-        const QString line = in.readLine();
+    for (const QString &line : qAsConst(lines)) {
         qDebug().noquote() << line;
         if (line.isEmpty() || line.startsWith(QLatin1Char('#')))
             continue;

@@ -4,7 +4,8 @@
 // Settings modifier files: small text files that set general and J1939
 // settings of an open project, one "table:item:value" line per setting.
 // Empty lines and lines starting with "#" are skipped, and so is every line
-// that does not give exactly three fields or names another table.
+// that does not give exactly three fields or names another table. The file
+// is decoded as the importers decode theirs: UTF-8, else Windows-1252.
 
 #include <QObject>
 #include <QPointer>

@@ -152,33 +152,17 @@ bool ModelChecker::checkValue(CAN::CANopenDataType type, const QString &value)
     return number >= minimum && number <= maximum;
 }
 
-QString ModelChecker::disableCob(QString cobId)
+namespace {
+
+// The first hexadecimal number of a text, after any node-ID terms before
+// it, with bit 31 set; the text unchanged when it has no such number.
+QString disableFirstNumber(const QString &text)
 {
-    static const QRegularExpression hexNumber(QStringLiteral("^0[xX][0-9A-Fa-f]+$"));
-    // A node-id formula with a hexadecimal offset, in any of its spellings:
-    // the offset gets the bit, the formula is kept in the form the importer
-    // and the generators read ("$NODEID+"), with the marker as written.
-    QString offset;
-    if (COHelper::splitNodeIdFormula(cobId, &offset)) {
-        while (COHelper::splitNodeIdFormula(offset, &offset)) {
-        }
-        if (hexNumber.match(offset).hasMatch()) {
-            bool ok = false;
-            const quint32 value = offset.toUInt(&ok, 0); // too large for 32 bits: 0
-            // Already invalid: unchanged, so that nothing is corrected.
-            if (value & 0x80000000u)
-                return cobId;
-            return cobId.trimmed().left(7) + QLatin1Char('+')
-                + QStringLiteral("0x%1").arg(value | 0x80000000u, 8, 16, QLatin1Char('0'));
-        }
-    }
-    // Any other text: the first hexadecimal number in it, after any
-    // node-ID terms.
     static const QRegularExpression pattern(QStringLiteral("((\\$nodeid)\\s*\\+\\s*)*(0x[0-9A-Fa-f]+)"),
                                             QRegularExpression::CaseInsensitiveOption);
-    const QRegularExpressionMatch match = pattern.match(cobId);
+    const QRegularExpressionMatch match = pattern.match(text);
     if (!match.hasMatch())
-        return cobId;
+        return text;
     const QString whole = match.captured(0);
     const QString prefix = match.captured(2).isEmpty() ? QString() : match.captured(2) + QLatin1Char('+');
     const QString number = match.captured(3);
@@ -189,6 +173,32 @@ QString ModelChecker::disableCob(QString cobId)
         ? number
         : QStringLiteral("0x%1").arg(value | 0x80000000u, 8, 16, QLatin1Char('0'));
     return whole == number ? disabled : prefix + disabled;
+}
+
+} // namespace
+
+QString ModelChecker::disableCob(QString cobId)
+{
+    // A node-id formula, in either order and any spelling: its number is
+    // disabled as a number alone is, and the formula keeps its node-id term
+    // in the order the text gives ("$NODEID+0x180" gives
+    // "$NODEID+0x80000180", "0x180 + $nodeid" gives "0x80000180+$nodeid"),
+    // with the marker as written. A number whose bit 31 is already set, or
+    // that has no hexadecimal form, leaves the whole text unchanged, so that
+    // nothing is corrected.
+    QString offset;
+    bool offsetFirst = false;
+    if (COHelper::splitNodeIdFormula(cobId, &offset, &offsetFirst)) {
+        const QString disabled = disableFirstNumber(offset);
+        if (disabled == offset)
+            return cobId;
+        const QString trimmed = cobId.trimmed();
+        return offsetFirst ? disabled + QLatin1Char('+') + trimmed.right(7)
+                           : trimmed.left(7) + QLatin1Char('+') + disabled;
+    }
+    // Any other text: the first hexadecimal number in it, after any
+    // node-ID terms.
+    return disableFirstNumber(cobId);
 }
 
 bool ModelChecker::isDynamicMapping(quint8 line, quint16 index)

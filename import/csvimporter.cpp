@@ -22,12 +22,12 @@ const QStringList &knownKeys()
     return keys;
 }
 
-// Splits one line at the separator. A field that begins with a double
-// quote runs to its closing quote, separators included, and a doubled quote
-// inside it stands for one quote; text after the closing quote up to the
-// next separator still belongs to the field. A quote anywhere else is an
-// ordinary character. Fields do not run over line ends: false when a quoted
-// field is not closed on its line.
+// Splits one line at the separator, for the header, whose fields never run
+// over its line. A field that begins with a double quote runs to its
+// closing quote, separators included, and a doubled quote inside it stands
+// for one quote; text after the closing quote up to the next separator
+// still belongs to the field. A quote anywhere else is an ordinary
+// character. False when a quoted field is not closed on the line.
 bool splitFields(const QString &line, QChar separator, QStringList &fields)
 {
     fields.clear();
@@ -58,6 +58,89 @@ bool splitFields(const QString &line, QChar separator, QStringList &fields)
         if (end < 0)
             return true;
         at = end + 1;
+    }
+}
+
+bool isLineEnd(QChar c)
+{
+    return c == QLatin1Char('\n') || c == QLatin1Char('\r');
+}
+
+// The end of the physical line that starts at at: the position of its CR
+// or LF, or the end of the text.
+int lineEndFrom(const QString &text, int at)
+{
+    const int size = text.size();
+    while (at < size && !isLineEnd(text.at(at)))
+        ++at;
+    return at;
+}
+
+// Steps over the line end at at (CR LF, CR or LF), if there is one.
+int afterLineEnd(const QString &text, int at)
+{
+    if (at < text.size() && text.at(at) == QLatin1Char('\r'))
+        ++at;
+    if (at < text.size() && text.at(at) == QLatin1Char('\n'))
+        ++at;
+    return at;
+}
+
+// The number of lines after the one whose line end is at from.
+int linesAfter(const QString &text, int from)
+{
+    int lines = 0;
+    for (int at = afterLineEnd(text, from); at < text.size(); at = afterLineEnd(text, lineEndFrom(text, at)))
+        ++lines;
+    return lines;
+}
+
+// Reads the row that begins at at, as RFC 4180 has it: fields split at the
+// separator as splitFields splits them, except that a quoted field may hold
+// line breaks, which it keeps as they stand. The row ends at the first line
+// end outside quotes; at is moved past it, and breaks counts the line ends
+// inside the row's quoted fields. False when a quoted field is still open
+// at the end of the text: the rest of the text belongs to it.
+bool readRow(const QString &text, int &at, QChar separator, QStringList &fields, int &breaks)
+{
+    fields.clear();
+    breaks = 0;
+    const QChar quote = QLatin1Char('"');
+    const int size = text.size();
+    for (;;) {
+        QString field;
+        if (at < size && text.at(at) == quote) {
+            ++at;
+            for (;;) {
+                if (at >= size)
+                    return false;
+                const QChar c = text.at(at++);
+                if (c == quote) {
+                    if (at < size && text.at(at) == quote) {
+                        field += quote;
+                        ++at;
+                        continue;
+                    }
+                    break;
+                }
+                // CR LF counts once, at its LF.
+                const bool crBeforeLf = c == QLatin1Char('\r') && at < size && text.at(at) == QLatin1Char('\n');
+                if (isLineEnd(c) && !crBeforeLf)
+                    ++breaks;
+                field += c;
+            }
+        }
+        int end = at;
+        while (end < size && text.at(end) != separator && !isLineEnd(text.at(end)))
+            ++end;
+        field += text.midRef(at, end - at);
+        fields << field;
+        if (end < size && text.at(end) == separator) {
+            at = end + 1;
+            continue;
+        }
+        at = afterLineEnd(text, end);
+        return true;
     }
 }
 
@@ -124,27 +207,52 @@ void CsvImporter::doImport()
     } else if (!EdsParser::readTextFile(mImportFile, text, error)) {
         reportError(error);
     } else {
-        text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-        text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-        const QStringList lines = text.split(QLatin1Char('\n'));
         int counted = 0;
         int taken = 0;
-        for (const QString &line : lines) {
+        int at = 0;
+        while (at < text.size()) {
             ++mLineNumber;
-            if (line.isEmpty() || line.startsWith(QLatin1Char('#')))
+            const int lineEnd = lineEndFrom(text, at);
+            const QStringRef line = text.midRef(at, lineEnd - at);
+            // A line that is blank (such as the lists' own separator lines
+            // of one blank) or a comment is no row.
+            if (line.trimmed().isEmpty() || line.startsWith(QLatin1Char('#'))) {
+                at = afterLineEnd(text, lineEnd);
                 continue;
+            }
+            if (counted == 0) {
+                readHeader(line.toString());
+                at = afterLineEnd(text, lineEnd);
+                ++counted;
+                continue;
+            }
+            const int rowLine = mLineNumber;
+            QStringList fields;
+            int breaks = 0;
+            const bool closed = readRow(text, at, mSeparator, fields, breaks);
+            ++counted;
+            if (!closed) {
+                // Whatever follows belongs to the open field: nothing of it
+                // is read as rows.
+                const int rest = linesAfter(text, lineEnd);
+                if (rest == 0)
+                    reject(tr("a quoted field is not closed before the end of the file; the row was not taken."));
+                else
+                    reject(tr("a quoted field is not closed before the end of the file, so the row and the %1 "
+                              "line(s) after it were not taken.")
+                               .arg(rest));
+                break;
+            }
             bool took = false;
-            if (counted == 0)
-                readHeader(line);
-            else if (line.startsWith(QLatin1Char('d')))
-                took = handleDeleteLine(line);
+            if (line.startsWith(QLatin1Char('d')))
+                took = handleDeleteLine(fields);
             else if (line.startsWith(QLatin1Char('c')))
-                took = handleCopyLine(line);
+                took = handleCopyLine(fields);
             else
-                took = handleImportLine(line);
+                took = handleImportLine(fields);
             if (took)
                 ++taken;
-            ++counted;
+            mLineNumber = rowLine + breaks;
         }
         if (counted == 0 || column(QStringLiteral("index")) < 0) {
             reportError(tr("\"%1\" is not an object list: it has no header line with an \"index\" column.")
@@ -176,23 +284,13 @@ void CsvImporter::readHeader(const QString &line)
     }
 }
 
-bool CsvImporter::fieldsOf(const QString &line, QStringList &fields)
-{
-    if (splitFields(line, mSeparator, fields))
-        return true;
-    return reject(tr("a quoted field is not closed on its line; the row was not taken."));
-}
-
 int CsvImporter::column(const QString &key) const
 {
     return mHeaderKeys.indexOf(key);
 }
 
-bool CsvImporter::handleDeleteLine(const QString &line)
+bool CsvImporter::handleDeleteLine(const QStringList &fields)
 {
-    QStringList fields;
-    if (!fieldsOf(line, fields))
-        return false;
     if (fields.size() == 2) {
         const quint16 index = quint16(parseCNumber(fields.at(1)));
         if (index == 0)
@@ -215,11 +313,8 @@ bool CsvImporter::handleDeleteLine(const QString &line)
     return reject(tr("a delete row has 2 or 3 fields, this one %1; it was not taken.").arg(fields.size()));
 }
 
-bool CsvImporter::handleCopyLine(const QString &line)
+bool CsvImporter::handleCopyLine(const QStringList &fields)
 {
-    QStringList fields;
-    if (!fieldsOf(line, fields))
-        return false;
     if (fields.size() == 3) {
         const quint16 first = quint16(parseCNumber(fields.at(1)));
         const quint16 second = quint16(parseCNumber(fields.at(2)));
@@ -284,15 +379,12 @@ struct CsvImporter::LineFields
     }
 };
 
-bool CsvImporter::handleImportLine(const QString &text)
+bool CsvImporter::handleImportLine(const QStringList &fields)
 {
     const int indexColumn = column(QStringLiteral("index"));
     // Without an index column no row can be taken; the file as a whole is
     // refused for that.
     if (indexColumn < 0)
-        return false;
-    QStringList fields;
-    if (!fieldsOf(text, fields))
         return false;
     if (fields.size() < 5)
         return reject(tr("the row has %1 fields, an object row at least 5; it was not taken.").arg(fields.size()));

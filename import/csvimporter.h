@@ -4,7 +4,9 @@
 // Importer of CSV and ICSV object lists: a header line naming the columns,
 // then one data line per object or sub-object, plus copy lines ("c", ...)
 // and delete lines ("d", ...) that are collected for the caller, who
-// carries them out after the import.
+// carries them out after the import. A field may be quoted as RFC 4180 has
+// it (in double quotes, a quote inside doubled), and a quoted field may
+// span lines; lines that are blank or begin with "#" are no rows.
 
 #include "basedataimporter.h"
 
@@ -37,19 +39,17 @@ private:
     // The fields of one data line, read by the header's columns.
     struct LineFields;
 
-    bool handleImportLine(const QString &text);
+    // The rows by their kind, each given its fields; true when taken.
+    bool handleImportLine(const QStringList &fields);
     LineFields readLineFields(const QStringList &fields, quint16 index) const;
     // Sub-index 0 with its object, and any other sub-index (its object and
     // sub-index 0 made when they are missing).
     void importObjectLine(const LineFields &entry);
     void importSubLine(const LineFields &entry);
-    bool handleCopyLine(const QString &line);
-    bool handleDeleteLine(const QString &line);
+    bool handleCopyLine(const QStringList &fields);
+    bool handleDeleteLine(const QStringList &fields);
 
     void readHeader(const QString &line);
-    // The fields of a row; false, with the row noted, when a quoted field
-    // is not closed.
-    bool fieldsOf(const QString &line, QStringList &fields);
     // Notes that the row at the current line cannot be taken; false.
     bool reject(const QString &reason);
     // Column of a header key (its first occurrence), -1 when absent.

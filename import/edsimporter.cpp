@@ -73,6 +73,8 @@ void EDSImporter::doImport()
     pendingObjects.clear();
     warnings.clear();
     identityNotes.clear();
+    identityObjectRead = false;
+    identitySubsRead.clear();
     comments.clear();
     objectComments.clear();
     subComments.clear();
@@ -89,6 +91,7 @@ void EDSImporter::doImport()
         reportError(parser->getLastError());
     } else {
         writePending();
+        addIdentityFromDeviceInfo();
         warnings = parser->getWarnings() + identityNotes;
         for (const QString &warning : qAsConst(warnings))
             qWarning().noquote() << warning;
@@ -126,6 +129,8 @@ void EDSImporter::newIndex(const CANopen::CANopenIndex &index)
     entry.data.name = index.parameterName;
     entry.data.objecttype = index.objectCode;
     entry.data.datatype = index.dataType;
+    if (index.index == 0x1018)
+        identityObjectRead = true;
     const auto comment = objectComments.constFind(index.index);
     if (comment != objectComments.constEnd()) {
         entry.data.description = comment.value();
@@ -240,6 +245,70 @@ void EDSImporter::takeIdentityFromDeviceInfo(quint8 subIndex, ObjectDataBase::SU
                          .arg(key, value);
 }
 
+void EDSImporter::addIdentityFromDeviceInfo()
+{
+    static const char *const keys[] = {"VendorNumber", "ProductNumber", "RevisionNumber"};
+    static const char *const names[] = {"Vendor-ID", "Product code", "Revision number"};
+    if (!mDatabase || !parser || !inRange(0x1018))
+        return;
+    ObjectDataBase *db = mDatabase.data();
+    const quint8 line = mActiveLine;
+    const EdsParser::SectionEntries info = parser->sectionEntries(QStringLiteral("deviceinfo"));
+
+    quint8 highest = 0;
+    for (quint8 sub = 1; sub <= 3; ++sub) {
+        if (identitySubsRead.contains(sub))
+            continue;
+        const QString key = QLatin1String(keys[sub - 1]);
+        const QString value = info.value(key.toLower());
+        // 0 is what a description writer states for a number it has not:
+        // it makes no sub-index.
+        bool number = false;
+        if (value.isEmpty() || (parseCNumber(value, &number) == 0 && number))
+            continue;
+        ObjectDataBase::SUBINDEX_DATA_T record;
+        record.name = QLatin1String(names[sub - 1]);
+        record.datatype = CAN::UNSIGNED32;
+        record.accesstype = QStringLiteral("ro");
+        record.defaultvalue = value;
+        record.writedefaulttoeds = 1;
+        COHelper::getDefaultLimits(record.datatype, record.lowlimit, record.uplimit);
+        queueSub(0x1018, sub, record);
+        highest = sub;
+        identityNotes << tr("Object 0x1018 sub-index %1 has no default value; it takes %2=%3 of [DeviceInfo].")
+                             .arg(sub)
+                             .arg(key, value);
+    }
+    if (highest == 0)
+        return;
+
+    // The object and its entry count, where the file gives none.
+    if (!identityObjectRead && !db->existIndex(line, 0x1018)) {
+        ObjectDataBase::IndexEntry object;
+        object.line = line;
+        object.index = 0x1018;
+        object.data.name = QStringLiteral("Identity Object");
+        object.data.objecttype = CANopen::RECORD;
+        pendingObjects.append(object);
+    }
+    ObjectDataBase::SUBINDEX_DATA_T count;
+    const bool hasCount = db->getSubIndexData(line, 0x1018, 0, count);
+    bool ok = false;
+    const quint64 stated = hasCount ? count.defaultvalue.trimmed().toULongLong(&ok, 0) : 0;
+    if (!hasCount || (ok && stated < highest)) {
+        if (!hasCount) {
+            count.name = QStringLiteral("Highest sub-index supported");
+            count.datatype = CAN::UNSIGNED8;
+            count.accesstype = QStringLiteral("ro");
+            count.writedefaulttoeds = 1;
+            COHelper::getDefaultLimits(count.datatype, count.lowlimit, count.uplimit);
+        }
+        count.defaultvalue = QString::number(highest);
+        queueSub(0x1018, 0, count);
+    }
+    writePending();
+}
+
 void EDSImporter::queueSub(quint16 index, quint8 subIndex, const ObjectDataBase::SUBINDEX_DATA_T &sub)
 {
     ObjectDataBase::SubEntry entry;
@@ -247,6 +316,8 @@ void EDSImporter::queueSub(quint16 index, quint8 subIndex, const ObjectDataBase:
     entry.index = index;
     entry.subIndex = subIndex;
     entry.data = sub;
+    if (index == 0x1018)
+        identitySubsRead.insert(subIndex);
     const quint32 key = (quint32(index) << 8) | subIndex;
     const auto comment = subComments.constFind(key);
     if (comment != subComments.constEnd()) {

@@ -63,6 +63,12 @@ private:
     // that the file gives no value: the number its [DeviceInfo] states, when
     // it states one; noted.
     void takeIdentityFromDeviceInfo(quint8 subIndex, ObjectDataBase::SUBINDEX_DATA_T &sub);
+    // The same numbers for sub-indices 1 to 3 that the file has not at all
+    // (or has no object 0x1018 for): each number other than 0 creates its
+    // sub-index, noted alike, with the object and its sub-index 0 where the
+    // line has none; a sub-index 0 that counts fewer entries is raised.
+    // Written at once.
+    void addIdentityFromDeviceInfo();
     void queueSub(quint16 index, quint8 subIndex, const ObjectDataBase::SUBINDEX_DATA_T &sub);
     // Writes the device information of the sections the parser read; true
     // when the file has a [DeviceInfo] section.
@@ -96,6 +102,9 @@ private:
     QHash<quint16, QPair<QString, QString>> typeLimits;
     QStringList warnings;
     QStringList identityNotes;
+    // Whether the file has object 0x1018, and which of its sub-indices.
+    bool identityObjectRead = false;
+    QSet<quint8> identitySubsRead;
 };
 
 #endif // EDSIMPORTER_H

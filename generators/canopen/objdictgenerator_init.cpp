@@ -46,8 +46,8 @@ QString boolText(bool value)
     return value ? QStringLiteral("CO_TRUE") : QStringLiteral("CO_FALSE");
 }
 
-// The node-id offset of a COB-ID formula: the marker at the start and a C
-// integer literal after it. Empty when the text is no such formula.
+// The node-id offset of a COB-ID formula: the marker plus a C integer
+// literal, in either order. Empty when the text is no such formula.
 QString nodeIdOffset(const QString &text)
 {
     static const QRegularExpression literal(

@@ -46,8 +46,8 @@ const int classicIndicationRowCount = 26;
 extern const char *const serviceCounts;
 // "CO_TRUE" or "CO_FALSE";
 QString boolText(bool value);
-// the node-id offset of a COB-ID formula: "$NODEID+" at the start and a C
-// integer literal after it; empty when the text is no such formula.
+// the node-id offset of a COB-ID formula: "$NODEID" plus a C integer
+// literal, in either order; empty when the text is no such formula.
 QString nodeIdOffset(const QString &text);
 
 // One text of the common generator helper of the stack generation

@@ -142,7 +142,8 @@ QString SrdoGenerator::cobId(quint8 line, quint16 commIndex, quint8 sub) const
         return QStringLiteral("0u");
     if (readCUnsigned(text, nullptr))
         return text + QLatin1Char('u');
-    // The node-id formula in any spelling ("$NODEID+0x101", "$NodeID + 0x101")
+    // The node-id formula in any spelling and order ("$NODEID+0x101",
+    // "$NodeID + 0x101", "0x101+$NODEID")
     // becomes one C expression; other expressions get the variable in place
     // of every node-id marker.
     QString offset;

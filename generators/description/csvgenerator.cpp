@@ -22,7 +22,7 @@ bool CSVGenerator::documentSubIndex(quint16 index, quint8 subIndex, const Object
         return false;
 
     const auto yesNo = [](bool flag) { return flag ? QLatin1String("yes") : QLatin1String("no"); };
-    Row row(*this, index, subIndex);
+    Row row(*this);
     row.hex0x(index, 4).hex0x(subIndex, 2);
     const QString name = Helper::substituteVariables(object.name, index, 0);
     if (object.objecttype != CANopen::VAR)

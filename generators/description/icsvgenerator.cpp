@@ -26,7 +26,7 @@ bool ICSVGenerator::documentIndex(quint16 index, const ObjectDataBase::INDEX_DAT
     if (!outputFile || !sub0 || object.objecttype == CANopen::VAR)
         return false;
 
-    Row row(*this, index, -1);
+    Row row(*this);
     row.hex0x(index, 4).empty();
     if (object.objecttype == CANopen::ARRAY)
         row.word(QLatin1String("ARRAY"));
@@ -51,7 +51,7 @@ bool ICSVGenerator::documentSubIndex(quint16 index, quint8 subIndex, const Objec
 
     const bool varSub0 = subIndex == 0 && object.objecttype == CANopen::VAR;
     const bool arraySub0 = subIndex == 0 && object.objecttype == CANopen::ARRAY;
-    Row row(*this, index, subIndex);
+    Row row(*this);
     row.hex0x(index, 4).hex0x(subIndex, 2);
     if (varSub0)
         row.word(QLatin1String("VARIABLE"));

@@ -128,33 +128,37 @@ QString ObjectListWriter::renderValue(quint16 dataType, const QString &value)
     return value;
 }
 
-ObjectListWriter::Row::Row(ObjectListWriter &writer, quint16 index, int sub)
-    : mWriter(writer)
-    , mOut(writer.text())
-    , mIndex(index)
-    , mSub(sub)
+ObjectListWriter::Row::Row(ObjectListWriter &writer)
+    : mOut(writer.text())
 {
 }
 
-bool ObjectListWriter::Row::scan(const QString &field)
+bool ObjectListWriter::Row::needsQuotes(const QString &field)
 {
-    bool lineBreak = false;
     for (const QChar c : field) {
         const ushort u = c.unicode();
-        if (u == ',')
-            mComma = true;
-        else if (u == '\n' || u == '\r')
-            lineBreak = true;
+        if (u == ',' || u == '"' || u == '\n' || u == '\r')
+            return true;
     }
-    return lineBreak;
+    return false;
+}
+
+void ObjectListWriter::Row::quoted(const QString &field)
+{
+    mOut << '"';
+    int from = 0;
+    for (int at = field.indexOf(QLatin1Char('"')); at >= 0; at = field.indexOf(QLatin1Char('"'), from)) {
+        mOut << field.mid(from, at + 1 - from) << '"';
+        from = at + 1;
+    }
+    mOut << field.mid(from) << '"';
 }
 
 ObjectListWriter::Row &ObjectListWriter::Row::text(const QString &field)
 {
-    // A line break would start a new row: each is written as a blank.
     separate();
-    if (scan(field))
-        mOut << mWriter.singleLine(field, mIndex, mSub);
+    if (needsQuotes(field))
+        quoted(field);
     else
         mOut << field;
     return *this;
@@ -163,10 +167,8 @@ ObjectListWriter::Row &ObjectListWriter::Row::text(const QString &field)
 ObjectListWriter::Row &ObjectListWriter::Row::joined(const QString &first, const QString &second)
 {
     separate();
-    const bool firstBreak = scan(first);
-    const bool secondBreak = scan(second);
-    if (firstBreak || secondBreak)
-        mOut << mWriter.singleLine(first + QLatin1Char(' ') + second, mIndex, mSub);
+    if (needsQuotes(first) || needsQuotes(second))
+        quoted(first + QLatin1Char(' ') + second);
     else
         mOut << first << ' ' << second;
     return *this;
@@ -234,9 +236,6 @@ ObjectListWriter::Row &ObjectListWriter::Row::value(quint16 dataType, const QStr
 
 void ObjectListWriter::Row::end()
 {
-    if (mComma)
-        mWriter.addHint(ObjectListWriter::tr("%1: a text contains a comma; the object list cannot be read back as written.")
-                            .arg(itemName(mIndex, mSub)));
     mOut << '\n';
 }
 

@@ -9,9 +9,8 @@
 // a line holding one blank before the first object at 0x2000 and at 0x6000,
 // and the value rendering by data type. The objects and sub-indices of the
 // line are read once, in bulk, and walked in memory.
-// The lists have no quoting: a text with a comma is written as it stands,
-// and one with a line break has each break written as a blank; both are
-// noted as a hint naming the object.
+// A text that holds a comma, a quote or a line break is written quoted, so
+// the lists read back field by field as written.
 class ObjectListWriter : public DescriptionWriter
 {
     Q_OBJECT
@@ -43,13 +42,15 @@ protected:
                                   const ObjectDataBase::SUBINDEX_DATA_T &sub) = 0;
 
     // One row built straight into the file's buffer, its fields joined by
-    // ",". Texts of the project are scanned once for commas and line
-    // breaks; words and numbers the writer forms itself hold neither.
+    // ",". A text of the project that holds a comma, a double quote or a
+    // line break is written quoted as RFC 4180 has it (in double quotes,
+    // each quote inside doubled), so that the object list importer reads
+    // it back as it stands; every other field is written as it stands.
+    // Words and numbers the writer forms itself need no quotes.
     class Row
     {
     public:
-        // sub is -1 for an object's own row.
-        Row(ObjectListWriter &writer, quint16 index, int sub);
+        explicit Row(ObjectListWriter &writer);
         // A text of the project.
         Row &text(const QString &field);
         // first, a blank and second as one field (an object's and its
@@ -61,8 +62,11 @@ protected:
         Row &empty(int count = 1);
         // The default value as renderValue gives it.
         Row &value(quint16 dataType, const QString &value);
-        // Ends the line; a comma in a text is noted once for the row.
+        // Ends the line.
         void end();
+
+        // Whether a text must be quoted to be read back as one field.
+        static bool needsQuotes(const QString &field);
 
     private:
         void separate()
@@ -70,15 +74,10 @@ protected:
             if (mFields++ > 0)
                 mOut << ',';
         }
-        // Whether field holds a line break; notes a comma.
-        bool scan(const QString &field);
+        void quoted(const QString &field);
 
-        ObjectListWriter &mWriter;
         OutputBuffer &mOut;
-        quint16 mIndex;
-        int mSub;
         int mFields = 0;
-        bool mComma = false;
     };
 
     void writeBlankLine();

@@ -1,11 +1,12 @@
 #include "dynamichwtablemodel.h"
 
+#include "edsparser.h"
+
 #include <QDebug>
-#include <QFile>
 #include <QFont>
 #include <QHash>
+#include <QRegularExpression>
 #include <QSettings>
-#include <QTextStream>
 
 namespace {
 enum Column { ItemColumn = 0, ValueColumn = 1, DescriptionColumn = 2 };
@@ -32,13 +33,17 @@ public:
     explicit DefinitionFile(const QString &path)
         : settings(path, QSettings::IniFormat)
     {
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        // Decoded as the importers decode their files (UTF-8, else
+        // Windows-1252), not through the locale's codec, whose stand-in
+        // for a byte that is not UTF-8 must not reach a setting.
+        QString text;
+        QString error;
+        if (!EdsParser::readTextFile(path, text, error))
             return;
-        QTextStream in(&file);
+        static const QRegularExpression lineEnd(QStringLiteral("\\r\\n|\\r|\\n"));
         QString section;
-        while (!in.atEnd()) {
-            const QString line = in.readLine().trimmed();
+        for (const QString &read : text.split(lineEnd)) {
+            const QString line = read.trimmed();
             if (line.startsWith(QLatin1Char('[')) && line.endsWith(QLatin1Char(']'))) {
                 section = line.mid(1, line.size() - 2);
                 continue;

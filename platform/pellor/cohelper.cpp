@@ -225,25 +225,69 @@ bool COHelper::getDefaultLimits(CAN::CANopenDataType dataType, QString& low, QSt
     return false;
 }
 
-bool COHelper::splitNodeIdFormula(const QString& text, QString* offset)
+namespace {
+
+// Whether text holds the node-id marker at [at, at + 7), any letter case.
+bool markerAt(const QString& text, int at)
 {
     static const QLatin1String marker("$NODEID");
-    const int size = text.size();
-    int at = 0;
-    while (at < size && text.at(at).isSpace())
-        ++at;
-    if (size - at < marker.size() || QStringRef(&text, at, marker.size()).compare(marker, Qt::CaseInsensitive) != 0)
+    return at >= 0 && text.size() - at >= marker.size()
+        && QStringRef(&text, at, marker.size()).compare(marker, Qt::CaseInsensitive) == 0;
+}
+
+// The number of a formula: one term without blanks, signs of addition or
+// a second marker. What it must look like beyond that is the caller's test.
+bool isOneTerm(const QStringRef& term)
+{
+    if (term.isEmpty())
         return false;
-    at += marker.size();
-    while (at < size && text.at(at).isSpace())
-        ++at;
-    if (at >= size || text.at(at) != QLatin1Char('+'))
+    for (const QChar c : term) {
+        if (c.isSpace() || c == QLatin1Char('+') || c == QLatin1Char('$'))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool COHelper::splitNodeIdFormula(const QString& text, QString* offset, bool* offsetFirst)
+{
+    constexpr int markerSize = 7; // "$NODEID"
+    int begin = 0;
+    int end = text.size();
+    while (begin < end && text.at(begin).isSpace())
+        ++begin;
+    while (end > begin && text.at(end - 1).isSpace())
+        --end;
+    const int plus = text.indexOf(QLatin1Char('+'), begin);
+    if (plus < 0 || plus >= end)
         return false;
-    const QString rest = text.mid(at + 1).trimmed();
-    if (rest.isEmpty())
+    // The two sides of the one "+", blanks around them removed.
+    int leftEnd = plus;
+    while (leftEnd > begin && text.at(leftEnd - 1).isSpace())
+        --leftEnd;
+    int rightBegin = plus + 1;
+    while (rightBegin < end && text.at(rightBegin).isSpace())
+        ++rightBegin;
+    const QStringRef left(&text, begin, leftEnd - begin);
+    const QStringRef right(&text, rightBegin, end - rightBegin);
+
+    QStringRef number;
+    bool first = false;
+    if (left.size() == markerSize && markerAt(text, begin)) {
+        number = right;
+    } else if (right.size() == markerSize && markerAt(text, rightBegin)) {
+        number = left;
+        first = true;
+    } else {
+        return false;
+    }
+    if (!isOneTerm(number))
         return false;
     if (offset)
-        *offset = rest;
+        *offset = number.toString();
+    if (offsetFirst)
+        *offsetFirst = first;
     return true;
 }
 

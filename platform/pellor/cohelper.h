@@ -70,13 +70,16 @@ public:
     }
 
     // A value written relative to the node-id, as device descriptions
-    // write COB-IDs: "$NODEID" in any letter case, then "+" and an offset,
-    // blanks allowed around the "+" ("$NODEID+0x180", "$NodeID + 0x80").
-    // True for such a text, with the offset as written (blanks around it
-    // removed) in *offset; false for any other text, *offset unchanged.
-    // Every reader of default values takes the formula through this one
-    // test, so that all of them agree on what is a formula.
-    static bool splitNodeIdFormula(const QString& text, QString* offset = nullptr);
+    // write COB-IDs: the sum of "$NODEID" in any letter case and one number,
+    // in either order, blanks allowed around the "+" and the whole
+    // ("$NODEID+0x180", "$NodeID + 0x80", "0x80+$NODEID", "1280 + $nodeid").
+    // The number is one term: no blank, "+" or "$" inside it. True for such
+    // a text, with the number as written in *offset and in *offsetFirst
+    // whether it stands before the marker; false for any other text, both
+    // left unchanged. Every reader of default values and every generator
+    // takes the formula through this one test, so that all of them agree on
+    // what is a formula.
+    static bool splitNodeIdFormula(const QString& text, QString* offset = nullptr, bool* offsetFirst = nullptr);
 
     // "VAR", "ARRAY", "RECORD"; "UNKNOWN" for any other code.
     static QString objectCode2String(CANopen::ObjectCode code);

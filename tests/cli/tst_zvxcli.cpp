@@ -123,6 +123,8 @@ private slots:
     void killedRunLeavesOneTemporary();
     void pathThatIsNotUtf8_data();
     void pathThatIsNotUtf8();
+    void modifierFileEncodings_data();
+    void modifierFileEncodings();
 
 private:
     int run(const QStringList &args, QString &out, const QString &locale = QString());
@@ -877,6 +879,41 @@ void TestZvxCli::pathThatIsNotUtf8()
     ObjectDataBase saved;
     QVERIFY2(saved.openDataBase(path, true), qPrintable(saved.getLastErrorString()));
     QVERIFY(saved.existIndex(0, 0x1000));
+}
+
+void TestZvxCli::modifierFileEncodings_data()
+{
+    QTest::addColumn<QByteArray>("modifier");
+    QTest::addColumn<QString>("note"); // the value stored for vendor_note
+    QTest::newRow("UTF-8") << QByteArray("GeneralSettings:vendor_note:M\xc3\xbcller GmbH \xe2\x82\xac\n"
+                                         "GeneralSettings:vendor_next:after\n")
+                           << QString::fromUtf8("M\xc3\xbcller GmbH \xe2\x82\xac");
+    QTest::newRow("Windows-1252") << QByteArray("GeneralSettings:vendor_note:Gr\xfc\xdf" "e \x80\r\n"
+                                                "GeneralSettings:vendor_next:after\r\n")
+                                  << QString::fromUtf8("Gr\xc3\xbc\xc3\x9f" "e \xe2\x82\xac");
+    // One byte that is not UTF-8 in a file that is ASCII otherwise.
+    QTest::newRow("stray byte") << QByteArray("GeneralSettings:vendor_note:M\xfcller GmbH\n"
+                                              "GeneralSettings:vendor_next:after\n")
+                                << QString::fromUtf8("M\xc3\xbcller GmbH");
+}
+
+// A modifier file is decoded as UTF-8, else as Windows-1252, whatever the
+// console's locale: its values are stored as the file meant them, and the
+// character after one that is not ASCII stays.
+void TestZvxCli::modifierFileEncodings()
+{
+    QFETCH(QByteArray, modifier);
+    QFETCH(QString, note);
+    const QString project = mDir->filePath("pump.qvxp");
+    QVERIFY(pumpProjectFile(project));
+    QVERIFY(writeFile(mDir->filePath("mod.txt"), modifier));
+    QString out;
+    QCOMPARE(run({"-project", "pump.qvxp", "-dbmod", "mod.txt", "-s"}, out, QStringLiteral("C.UTF-8")), 0);
+    QVERIFY2(!out.contains("Error - "), qPrintable(out));
+    ObjectDataBase saved;
+    QVERIFY2(saved.openDataBase(project, true), qPrintable(saved.getLastErrorString()));
+    QCOMPARE(saved.getGeneralSettingsValue(QStringLiteral("vendor_note")), note);
+    QCOMPARE(saved.getGeneralSettingsValue(QStringLiteral("vendor_next")), QStringLiteral("after"));
 }
 
 QTEST_GUILESS_MAIN(TestZvxCli)

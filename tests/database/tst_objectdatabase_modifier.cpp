@@ -90,6 +90,21 @@ void tst_ObjectDataBaseModifier::lines_data()
         << QByteArray("MiscSettings:a:1\nDescriptionSettings:b:2\nEnergyBusSettings:c:3\n") << false
         << QStringList{"MiscSettings|a|<absent>", "DescriptionSettings|b|<absent>"};
     QTest::newRow("only comments") << QByteArray("# one comment\n# and another\n\n") << false << QStringList{};
+    // UTF-8 when the file is valid UTF-8, else Windows-1252; the text after
+    // a character that is not ASCII stays as the file has it.
+    QTest::newRow("UTF-8") << QByteArray("GeneralSettings:a:M\xc3\xbcller \xe2\x82\xac\n"
+                                         "GeneralSettings:b:after\n")
+                           << true
+                           << QStringList{"GeneralSettings|a|M\xc3\xbcller \xe2\x82\xac", "GeneralSettings|b|after"};
+    QTest::newRow("Windows-1252") << QByteArray("GeneralSettings:a:Gr\xfc\xdf" "e \x80\r\nJ1939Settings:b:after\r\n")
+                                  << true
+                                  << QStringList{"GeneralSettings|a|Gr\xc3\xbc\xc3\x9f" "e \xe2\x82\xac",
+                                                 "J1939Settings|b|after"};
+    QTest::newRow("stray byte") << QByteArray("GeneralSettings:a:M\xfcller GmbH\nGeneralSettings:b:x\xfc\n"
+                                              "GeneralSettings:c:after")
+                                << true
+                                << QStringList{"GeneralSettings|a|M\xc3\xbcller GmbH", "GeneralSettings|b|x\xc3\xbc",
+                                               "GeneralSettings|c|after"};
 }
 
 void tst_ObjectDataBaseModifier::lines()

@@ -1,6 +1,7 @@
 // The rules that keep the object dictionary tables within their limits and
 // the generated file compilable.
 
+#include "cohelper.h"
 #include "modelchecker.h"
 #include "objectdatabase.h"
 
@@ -38,6 +39,7 @@ private slots:
     void tableRows();
     void subObjectValues_data();
     void subObjectValues();
+    void disabledCobIdKeepsNodeId_data();
     void disabledCobIdKeepsNodeId();
 
 private:
@@ -229,6 +231,12 @@ void TestModelCheckerObjDict::subObjectValues_data()
     QTest::newRow("suffix") << int(CAN::UNSIGNED32) << "10u" << 1 << "" << noNumber;
     QTest::newRow("hexadecimal real") << int(CAN::REAL32) << "0x10" << 0 << "" << noNumber;
     QTest::newRow("node-ID formula") << int(CAN::UNSIGNED32) << "$NODEID+0x180" << 0 << "" << "";
+    QTest::newRow("node-ID formula, number first") << int(CAN::UNSIGNED32) << "0x80+$NODEID" << 0 << "" << "";
+    QTest::newRow("node-ID formula, number first, bit 31")
+        << int(CAN::UNSIGNED32) << "0x40000180 + $NODEID" << 0 << "" << "";
+    QTest::newRow("node-ID formula, decimal first, lower case")
+        << int(CAN::UNSIGNED32) << "1280+$nodeid" << 0 << "" << "";
+    QTest::newRow("node-ID formula of two numbers") << int(CAN::UNSIGNED32) << "0x80+$NODEID+1" << 0 << "" << noNumber;
     QTest::newRow("real") << int(CAN::REAL32) << "-1.5" << 0 << "" << "";
     QTest::newRow("64 bits") << int(CAN::UNSIGNED64) << "0xFFFFFFFFFFFFFFFF" << 0 << "" << "";
     QTest::newRow("negative") << int(CAN::INTEGER24) << "-0x10" << 0 << "" << "";
@@ -271,10 +279,27 @@ void TestModelCheckerObjDict::subObjectValues()
     }
 }
 
+void TestModelCheckerObjDict::disabledCobIdKeepsNodeId_data()
+{
+    QTest::addColumn<QString>("cobId");
+    QTest::addColumn<QString>("stored"); // the value after the check
+    QTest::addColumn<uint>("node5"); // the COB-ID it gives for node 5
+    QTest::newRow("node-ID first") << "$NODEID + 0x380" << "$NODEID+0x80000380" << 0x80000385u;
+    QTest::newRow("node-ID last") << "0x380+$NODEID" << "0x80000380+$NODEID" << 0x80000385u;
+    QTest::newRow("node-ID last, lower case, blanks") << "0x380 + $nodeid" << "0x80000380+$nodeid" << 0x80000385u;
+    QTest::newRow("bit 31 set, node-ID last") << "0xC0000380+$NODEID" << "0xC0000380+$NODEID" << 0xC0000385u;
+    QTest::newRow("bit 31 set, node-ID first") << "$NODEID+0x80000380" << "$NODEID+0x80000380" << 0x80000385u;
+    QTest::newRow("bit 31 set, number") << "0x80000380" << "0x80000380" << 0x80000380u;
+}
+
 void TestModelCheckerObjDict::disabledCobIdKeepsNodeId()
 {
     // An empty dynamic TPDO among the first four gets its COB-ID disabled;
-    // the node-ID term stays, in the form the generators read.
+    // the node-ID term stays, in the order the value gives it, and a COB-ID
+    // that is disabled already is left as it stands.
+    QFETCH(QString, cobId);
+    QFETCH(QString, stored);
+    QFETCH(uint, node5);
     ObjectDataBase db;
     QVERIFY(db.createNewDataBase());
     ObjectDataBase::INDEX_DATA_T object;
@@ -288,22 +313,27 @@ void TestModelCheckerObjDict::disabledCobIdKeepsNodeId()
     ObjectDataBase::SUBINDEX_DATA_T cob;
     cob.datatype = CAN::UNSIGNED32;
     cob.accesstype = "rw";
-    cob.defaultvalue = "$NODEID + 0x380";
+    cob.defaultvalue = cobId;
     QVERIFY(db.addSubIndex(0, 0x1802, 1, cob));
     ObjectDataBase::SUBINDEX_DATA_T count;
     count.accesstype = "rw";
     count.defaultvalue = "0";
     QVERIFY(db.addSubIndex(0, 0x1A02, 0, count));
 
-    const QStringList findings = checkLine0(db);
-    QVERIFY(findings.join('\n').contains("The COB-ID of this PDO has been disabled"));
+    const QString findings = checkLine0(db).join('\n');
     const QString value = db.getSubIndexValue(0, 0x1802, 1);
-    QCOMPARE(value, QStringLiteral("$NODEID+0x80000380"));
-    // For node 5 the formula gives the disabled COB-ID 0x385.
+    QCOMPARE(value, stored);
+    QCOMPARE(findings.contains("The COB-ID of this PDO has been disabled"), stored != cobId);
+    if (stored != cobId)
+        QVERIFY2(findings.contains("disabled (" + stored + ")"), qPrintable(findings));
+    QVERIFY2(!findings.contains("is no number"), qPrintable(findings));
+    // What the stored value gives for node 5, read as the generators read it.
+    QString offset;
+    const bool formula = COHelper::splitNodeIdFormula(value, &offset);
     bool ok = false;
-    const quint32 offset = value.mid(QStringLiteral("$NODEID+").size()).toUInt(&ok, 0);
+    const quint32 number = (formula ? offset : value).toUInt(&ok, 0);
     QVERIFY(ok);
-    QCOMPARE(offset + 5u, 0x80000385u);
+    QCOMPARE(number + (formula ? 5u : 0u), quint32(node5));
 }
 
 QTEST_GUILESS_MAIN(TestModelCheckerObjDict)

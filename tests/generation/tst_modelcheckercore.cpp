@@ -184,6 +184,12 @@ void TestModelCheckerCore::disableCob_data()
     QTest::newRow("mixed-case formula with blanks") << "$NodeID + 0x181" << "$NodeID+0x80000181";
     QTest::newRow("formula already disabled") << "$NODEID + 0x80000181" << "$NODEID + 0x80000181";
     QTest::newRow("formula with a decimal offset") << "$NODEID + 385" << "$NODEID + 385";
+    // The number first: the node-id term stays behind it.
+    QTest::newRow("offset first") << "0x180+$NODEID" << "0x80000180+$NODEID";
+    QTest::newRow("offset first with blanks, lower case") << " 0x380 + $nodeid" << "0x80000380+$nodeid";
+    QTest::newRow("offset first already disabled") << "0xC0000380+$NODEID" << "0xC0000380+$NODEID";
+    QTest::newRow("offset first, decimal") << "1280+$NODEID" << "1280+$NODEID";
+    QTest::newRow("formula with a suffixed offset") << "0x180UL+$NODEID" << "0x80000180+$NODEID";
 }
 
 void TestModelCheckerCore::disableCob()

@@ -200,6 +200,22 @@ private slots:
         QCOMPARE(items.at(1).choices.at(1).description, QStringLiteral("slow"));
     }
 
+    // A definition file that is not UTF-8 is read as Windows-1252, its
+    // values with commas too.
+    void definitionFileNotUtf8()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("latin.ini"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("[a_temp]\ntype=entry\nvisualname=Temperature\ndescription=Limit, in \xb0" "C\n");
+        file.close();
+        Form f;
+        f.run("setpath " + path);
+        QCOMPARE(f.model()->rowCount(), 1);
+        QCOMPARE(f.model()->items().at(0).description, QString::fromUtf8("Limit, in \xc2\xb0" "C"));
+    }
+
     // The example file shipped beside the program loads; the typed value
     // of the entry row stays shown.
     void shippedExample()

@@ -38,6 +38,7 @@ private slots:
     void skippedLines_data();
     void skippedLines();
     void quotedFieldsAndNamedRows();
+    void quotedLineBreakPlantsNoRow();
     void reimportKeepsObject();
     void lineColumn();
     void refusedFiles_data();
@@ -274,7 +275,13 @@ void tst_CsvImporter::skippedLines_data()
     QTest::newRow("index not a number") << header + "x2000,0,A,1,UNSIGNED8,rw\n"
                                         << "Line 2: the index \"x2000\" is no number; the row was not taken.";
     QTest::newRow("unclosed quote") << header + "0x2000,0,\"A,1,UNSIGNED8,rw\n"
-                                    << "Line 2: a quoted field is not closed on its line; the row was not taken.";
+                                    << "Line 2: a quoted field is not closed before the end of the file; the row "
+                                       "was not taken.";
+    // The rest of the file belongs to the open field: no row of it is read.
+    QTest::newRow("unclosed quote before rows")
+        << header + "0x2000,0,\"A,1,UNSIGNED8,rw\n0x2001,0,B,1,UNSIGNED8,rw\n\n0x2002,0,C,1,UNSIGNED8,rw"
+        << "Line 2: a quoted field is not closed before the end of the file, so the row and the 3 line(s) after it "
+           "were not taken.";
     // A first field beginning with c or d makes a copy or delete line.
     QTest::newRow("data line taken as copy line")
         << QByteArray("edsname,index,sub,value,datatype\ncooler,0x2000,0,1,UNSIGNED8\n")
@@ -285,6 +292,8 @@ void tst_CsvImporter::skippedLines_data()
     QTest::newRow("comment and empty lines") << header + "\n#0x2000,0,A,1,UNSIGNED8,rw\n\n0x2000,0,A\n"
                                              << "Line 5: the row has 3 fields, an object row at least 5; it was not taken.";
     QTest::newRow("header only") << header << QString();
+    // Lines of blanks, such as the lists' own separator lines, are no rows.
+    QTest::newRow("blank lines") << header + " \n\t\r\n  \r \n" << QString();
 }
 
 // A list from which no row could be taken is a failed import; its error
@@ -303,31 +312,59 @@ void tst_CsvImporter::skippedLines()
     QCOMPARE(dump(), QStringList());
 }
 
-// Quoted fields keep the separator and doubled quotes; rows that cannot be
-// taken are named while the others are imported.
+// Quoted fields keep the separator, doubled quotes and line breaks; rows
+// that cannot be taken are named while the others are imported, and the
+// line numbers of the notes count the lines inside quoted fields.
 void tst_CsvImporter::quotedFieldsAndNamedRows()
 {
     CsvImporter importer;
     const ImportRun run = import(write("index,sub,edsname,value,datatype,access,description\n"
                                        "0x2000,0,\"Out, byte\",7,UNSIGNED8,rw,\"He said \"\"hi\"\", twice\"\n"
-                                       "0x2001,0,Short,1,UNSIGNED8\n"
-                                       "0x2002,0,\"Unclosed,1,UNSIGNED8,rw,x\n"
+                                       "0x2001,0,\"Two\r\nlines\",1,UNSIGNED8,rw,\"a\n\n#b\rc\"\n"
+                                       "0x2002,0,Short,1,UNSIGNED8\n"
+                                       " \n"
                                        "0x2003,0,Plain \"quoted\" word,3,UNSIGNED16,ro,after\n"
-                                       "c,\"0x2100\",0x2000\n"),
+                                       "c,\"0x2100\",0x2000\n"
+                                       "0x2004,0,\"Unclosed,1,UNSIGNED8,rw,x\n"
+                                       "0x2005,0,Inside,1,UNSIGNED8,rw,x\n"),
                                  importer);
     QCOMPARE(run.errors, QStringList());
     QCOMPARE(importer.getWarnings(),
              (QStringList{
-                 "Line 3: the row has 5 fields, the header 7; it lacks the column \"access\" and was not taken.",
-                 "Line 4: a quoted field is not closed on its line; the row was not taken."}));
+                 "Line 8: the row has 5 fields, the header 7; it lacks the column \"access\" and was not taken.",
+                 "Line 12: a quoted field is not closed before the end of the file, so the row and the 1 line(s) "
+                 "after it were not taken."}));
     QCOMPARE(dump(), (QStringList{
         "2000/0 n=Out, byte t=5 a=rw d=7 m=0 i=0 v= l=0/255 li=0 ds=1 w=1 nv=0 desc=",
+        "2001/0 n=Two\r\nlines t=5 a=rw d=1 m=0 i=0 v= l=0/255 li=0 ds=1 w=1 nv=0 desc=",
         "2003/0 n=Plain \"quoted\" word t=6 a=ro d=3 m=0 i=0 v= l=0/65535 li=0 ds=1 w=1 nv=0 desc=",
     }));
     QCOMPARE(object(0x2000).description, QStringLiteral("He said \"hi\", twice"));
+    QCOMPARE(object(0x2001).description, QStringLiteral("a\n\n#b\rc"));
     AddressList copies;
     QVERIFY(importer.getCopyList(copies));
     QCOMPARE(copies, (AddressList{{0x2100, 0, true}, {0x2000, 0, true}}));
+}
+
+// A list written elsewhere whose description holds a line break inside
+// quotes: the text after the break stays in the description, so no row can
+// be planted through it.
+void tst_CsvImporter::quotedLineBreakPlantsNoRow()
+{
+    CsvImporter importer;
+    const ImportRun run = import(write(QByteArray("#\n# This is an importable ICSV file for the Pump project.\n#\n")
+                                       + icsvHeader + "\r\n"
+                                       "0x5108,0x00,VARIABLE,UNSIGNED8,Level,,rw,no,1,1,3,\"Fill level.\r\n"
+                                       "0x5109,0x00,VARIABLE,UNSIGNED8,Forged,,rw,no,1,1,7,,1,ManagedVariable,no,0,"
+                                       "255,no\r\n\",1,ManagedVariable,no,0,255,no\r\n \r\n"),
+                                 importer);
+    QCOMPARE(run.errors, QStringList());
+    QCOMPARE(importer.getWarnings(), QStringList());
+    QCOMPARE(db->getIndices(0, 0, 0xFFFF), QList<quint16>{0x5108});
+    QCOMPARE(dump(), QStringList{"5108/0 n=Level t=5 a=rw d=3 m=0 i=0 v= l=0/255 li=0 ds=1 w=1 nv=0 desc="});
+    QCOMPARE(object(0x5108).description,
+             QStringLiteral("Fill level.\r\n0x5109,0x00,VARIABLE,UNSIGNED8,Forged,,rw,no,1,1,7,,1,ManagedVariable,"
+                            "no,0,255,no\r\n"));
 }
 
 void tst_CsvImporter::reimportKeepsObject()

@@ -213,7 +213,7 @@ void pdoMappings(ObjectDataBase &db)
     addObject(db, 0, 0x1201, 9,
               {{0, S(CAN::UNSIGNED8, QStringLiteral("2"))},
                {1, S(CAN::UNSIGNED32, QStringLiteral("$NODEID+0x600"), QStringLiteral("rw"))},
-               {2, S(CAN::UNSIGNED32, QStringLiteral("$NODEID+0x580"), QStringLiteral("rw"))}});
+               {2, S(CAN::UNSIGNED32, QStringLiteral("0x580+$NODEID"), QStringLiteral("rw"))}});
     addObject(db, 0, 0x2000, 9,
               {{0, S(CAN::UNSIGNED8, QStringLiteral("3"))},
                {1, mappable(S(CAN::UNSIGNED8, QStringLiteral("0"), QStringLiteral("rw")))},
@@ -226,7 +226,8 @@ void pdoMappings(ObjectDataBase &db)
     addPdo(db, 0, true, 4, {0x00050008}, QStringLiteral("ro"), QStringLiteral("$NODEID+0x480+1"));
     addPdo(db, 0, false, 1, {0x20000108});
     addPdo(db, 0, false, 2, {0x20000108});
-    addPdo(db, 0, false, 3, {0x20000210, 0x20000308});
+    // The node-id formula with its number first reads as "$NODEID+0x200".
+    addPdo(db, 0, false, 3, {0x20000210, 0x20000308}, QStringLiteral("ro"), QStringLiteral("0x200 + $nodeid"));
     // Upper-case RW is a changeable mapping: no table.
     addPdo(db, 0, false, 4, {0x20000108}, QStringLiteral("RW"));
 }

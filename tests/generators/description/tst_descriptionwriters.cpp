@@ -112,7 +112,9 @@ private slots:
     void edsDeviceInfoKeys();
     void xddElements();
     void icsvLayout();
-    void commaGivesHint();
+    void commasAndQuotesAreQuoted();
+    void objectListRoundTrip_data();
+    void objectListRoundTrip();
     void lineBreaksInTexts_data();
     void lineBreaksInTexts();
     void lineBreaksInXddAttributes();
@@ -1034,19 +1036,35 @@ void TestDescriptionWriters::icsvLayout()
              QStringLiteral(" | |0x6000,0x00,Status,UNSIGNED16,ro,0,NONE,0,0,yes,no,no,no,1,ManagedVariable,2,,no"));
 }
 
-void TestDescriptionWriters::commaGivesHint()
+// A text with a comma or a quote is written quoted, as RFC 4180 has it; a
+// plain text as it stands; neither gives a hint.
+void TestDescriptionWriters::commasAndQuotesAreQuoted()
 {
     addObject(0x2001, 7, QStringLiteral("List"), CAN::VISIBLE_STRING,
               {sub(QStringLiteral("List"), CAN::VISIBLE_STRING, QStringLiteral("ro"), QStringLiteral("a,b"))});
     addObject(0x2002, 7, QStringLiteral("Plain"), CAN::VISIBLE_STRING,
               {sub(QStringLiteral("Plain"), CAN::VISIBLE_STRING, QStringLiteral("ro"), QStringLiteral("ab"))});
+    addObject(0x2003, 7, QStringLiteral("Say \"hi\""), CAN::VISIBLE_STRING,
+              {sub(QStringLiteral("Say \"hi\""), CAN::VISIBLE_STRING, QStringLiteral("ro"), QStringLiteral("\"12"))});
     for (const char *kind : {"icsv", "csv"}) {
         auto generator = makeWriter(QLatin1String(kind));
         QVERIFY(run(*generator));
-        const QStringList hints = static_cast<ObjectListWriter *>(generator.get())->getHints();
-        QCOMPARE(hints.size(), 1);
-        QVERIFY2(hints.first().contains(QLatin1String("0x2001")), qPrintable(hints.first()));
+        QCOMPARE(static_cast<ObjectListWriter *>(generator.get())->getHints(), QStringList());
         QVERIFY(!generator->getWasError());
+        const QString text = GeneratedText::read(mDir->filePath(QStringLiteral("Pump.") + QLatin1String(kind)));
+        if (QLatin1String(kind) == QLatin1String("icsv")) {
+            QVERIFY2(text.contains(QLatin1String("\n0x2001,0x00,VARIABLE,VISIBLE_STRING,List,,ro,no,1,1,\"a,b\",")),
+                     qPrintable(text));
+            QVERIFY2(text.contains(QLatin1String("\n0x2002,0x00,VARIABLE,VISIBLE_STRING,Plain,,ro,no,1,1,ab,")),
+                     qPrintable(text));
+            QVERIFY2(text.contains(QLatin1String(
+                         "\n0x2003,0x00,VARIABLE,VISIBLE_STRING,\"Say \"\"hi\"\"\",,ro,no,1,1,\"\"\"12\",")),
+                     qPrintable(text));
+        } else {
+            QVERIFY2(text.contains(QLatin1String("\n0x2001,0x00,List,VISIBLE_STRING,ro,\"a,b\",NONE,")), qPrintable(text));
+            QVERIFY2(text.contains(QLatin1String("\n0x2003,0x00,\"Say \"\"hi\"\"\",VISIBLE_STRING,ro,\"\"\"12\",")),
+                     qPrintable(text));
+        }
     }
 }
 
@@ -1077,9 +1095,9 @@ void TestDescriptionWriters::lineBreaksInTexts_data()
 }
 
 // Line breaks in a name, a value and a description start no section or
-// row of their own: each is written as a blank (the EDS keeps description
-// lines as its ";;" lines), with a hint, and the file reads back with the
-// same objects.
+// row of their own. The EDS writes each as a blank (it keeps description
+// lines as its ";;" lines), with a hint; the object lists keep them inside
+// quoted fields, without a hint. The file reads back with the same objects.
 void TestDescriptionWriters::lineBreaksInTexts()
 {
     QFETCH(QString, kind);
@@ -1089,23 +1107,24 @@ void TestDescriptionWriters::lineBreaksInTexts()
     auto writer = makeWriter(kind);
     QVERIFY(run(*writer));
     QVERIFY(!writer->getWasError());
+    const bool eds = kind == QLatin1String("eds");
     const QStringList hints = writer->getHints();
-    QVERIFY2(hints.contains(QStringLiteral("Object 0x2002 sub-index 0x01: a text holds a line break, which is "
-                                           "written as a blank.")),
-             qPrintable(hints.join(QLatin1Char('\n'))));
-    QVERIFY2(hints.filter(QStringLiteral("0x2001")).size() >= 1, qPrintable(hints.join(QLatin1Char('\n'))));
+    if (eds) {
+        QVERIFY2(hints.contains(QStringLiteral("Object 0x2002 sub-index 0x01: a text holds a line break, which is "
+                                               "written as a blank.")),
+                 qPrintable(hints.join(QLatin1Char('\n'))));
+        QVERIFY2(hints.filter(QStringLiteral("0x2001")).size() >= 1, qPrintable(hints.join(QLatin1Char('\n'))));
+    } else {
+        QCOMPARE(hints, QStringList());
+    }
 
     QFile raw(mDir->filePath(file));
     QVERIFY(raw.open(QIODevice::ReadOnly));
     const QByteArray bytes = raw.readAll();
-    QVERIFY(!bytes.contains('\r'));
-    const QList<QByteArray> lines = bytes.split('\n');
-    for (const QByteArray &line : lines) {
-        QVERIFY2(!line.startsWith("[1018") && !line.startsWith("ParameterName=Forged"), line.constData());
-        if (kind != QLatin1String("eds") && !line.startsWith('#') && line != " " && !line.isEmpty())
-            QVERIFY2(line.count(',') == lines.at(kind == QLatin1String("icsv") ? 3 : 0).count(','), line.constData());
-    }
-    if (kind == QLatin1String("eds")) {
+    if (eds) {
+        QVERIFY(!bytes.contains('\r'));
+        for (const QByteArray &line : bytes.split('\n'))
+            QVERIFY2(!line.startsWith("[1018") && !line.startsWith("ParameterName=Forged"), line.constData());
         QVERIFY(bytes.contains("\nParameterName=Pwned [1018sub5] ParameterName=Forged\n"));
         QVERIFY(bytes.contains("\nDefaultValue=a [1018]\n"));
         QVERIFY(bytes.contains("\n;;One\n;;Two\n"));
@@ -1115,7 +1134,7 @@ void TestDescriptionWriters::lineBreaksInTexts()
     ObjectDataBase target;
     QVERIFY(target.createNewDataBase());
     std::unique_ptr<BaseDataImporter> importer;
-    if (kind == QLatin1String("eds"))
+    if (eds)
         importer = std::make_unique<EDSImporter>();
     else
         importer = std::make_unique<CsvImporter>();
@@ -1125,22 +1144,124 @@ void TestDescriptionWriters::lineBreaksInTexts()
     QVERIFY(importer->setImportFileName(mDir->filePath(file)));
     const ImportRun result = runImport(*importer);
     QVERIFY2(result.errors.isEmpty(), qPrintable(result.errors.join(QLatin1Char('\n'))));
+    if (!eds)
+        QCOMPARE(static_cast<CsvImporter *>(importer.get())->getWarnings(), QStringList());
 
-    const QString flat = QStringLiteral("Pwned [1018sub5] ParameterName=Forged");
+    const QString forged = QStringLiteral("Pwned%1[1018sub5]%1ParameterName=Forged").arg(lineBreak);
+    const QString name = eds ? QStringLiteral("Pwned [1018sub5] ParameterName=Forged") : forged;
     QCOMPARE(target.getIndices(0, 0x1000, 0xFFFF), (QList<quint16>{0x2001, 0x2002}));
     QCOMPARE(target.getSubIndices(0, 0x2001, 0), QList<quint8>{0});
     QCOMPARE(target.getSubIndices(0, 0x2002, 0), (QList<quint8>{0, 1}));
     ObjectDataBase::INDEX_DATA_T object;
     QVERIFY(target.getIndexData(0, 0x2001, object));
-    QCOMPARE(object.name, flat);
+    QCOMPARE(object.name, name);
     Sub value;
     QVERIFY(target.getSubIndexData(0, 0x2001, 0, value));
-    QCOMPARE(value.defaultvalue, QStringLiteral("a [1018]"));
+    QCOMPARE(value.defaultvalue, eds ? QStringLiteral("a [1018]") : QStringLiteral("a%1[1018]").arg(lineBreak));
     Sub element;
     QVERIFY(target.getSubIndexData(0, 0x2002, 1, element));
-    QCOMPARE(element.name, kind == QLatin1String("csv") ? QStringLiteral("Record ") + flat : flat);
-    if (kind == QLatin1String("eds"))
+    QCOMPARE(element.name, kind == QLatin1String("csv") ? QStringLiteral("Record ") + name : name);
+    if (eds)
         QCOMPARE(element.description, QStringLiteral("Line\n[1018sub6]\n"));
+    else if (kind == QLatin1String("icsv"))
+        QCOMPARE(element.description, QStringLiteral("Line [1018sub6]")); // descriptions are simplified
+}
+
+void TestDescriptionWriters::objectListRoundTrip_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("icsv") << "icsv";
+    QTest::newRow("csv") << "csv";
+}
+
+// The object lists read back field by field as written: texts that begin
+// with a quote or hold one, separators and line breaks, between the blank
+// lines the lists put between objects; neither the writer nor the importer
+// notes anything.
+void TestDescriptionWriters::objectListRoundTrip()
+{
+    QFETCH(QString, kind);
+    const QString ro = QStringLiteral("ro");
+    const QString string = QStringLiteral("rw");
+    auto text = [&](const QString &name, const QString &value, const QString &low = QStringLiteral("0"),
+                    const QString &high = QStringLiteral("0")) {
+        Sub s = sub(name, CAN::VISIBLE_STRING, string, value);
+        s.lowlimit = low;
+        s.uplimit = high;
+        return s;
+    };
+    addObject(0x1008, 7, QStringLiteral("Device name"), CAN::VISIBLE_STRING,
+              {text(QStringLiteral("Device name"), QStringLiteral("\"On\""))}, QStringLiteral("quoted value"));
+    addObject(0x2000, 7, QStringLiteral("Out, byte"), CAN::VISIBLE_STRING,
+              {text(QStringLiteral("Out, byte"), QStringLiteral("\"12"), QStringLiteral("0"), QStringLiteral("1,5"))},
+              QStringLiteral("He said \"hi\", twice"));
+    addObject(0x2001, 7, QStringLiteral("\"Quoted\" first"), CAN::VISIBLE_STRING,
+              {text(QStringLiteral("\"Quoted\" first"), QStringLiteral("say \"hi\""))}, QStringLiteral("\""));
+    addObject(0x2002, 7, QStringLiteral("Two\nlines"), CAN::VISIBLE_STRING,
+              {text(QStringLiteral("Two\nlines"), QStringLiteral("a\r\nb\n,\n\"c"))});
+    addObject(0x2003, 7, QStringLiteral("\""), CAN::VISIBLE_STRING,
+              {text(QStringLiteral("\""), QStringLiteral("\"\""))});
+    Sub variable = sub(QStringLiteral("Half \"quoted"), CAN::UNSIGNED8, string, QStringLiteral("7"));
+    variable.implementation = 2;
+    variable.varname = QStringLiteral("app.level");
+    addObject(0x2100, 9, QStringLiteral("Record, with \"comma\""), 0,
+              {sub(QStringLiteral("Highest sub-index supported"), CAN::UNSIGNED8, ro, QStringLiteral("2")),
+               variable, text(QStringLiteral("line\rbreak"), QStringLiteral(",")) });
+    addObject(0x6000, 7, QStringLiteral("Plain"), CAN::VISIBLE_STRING, {text(QStringLiteral("Plain"), QString())});
+
+    auto writer = makeWriter(kind);
+    QVERIFY(run(*writer));
+    QVERIFY(!writer->getWasError());
+    QCOMPARE(writer->getHints(), QStringList());
+    const QString path = mDir->filePath(QStringLiteral("Pump.") + kind);
+    QVERIFY(GeneratedText::read(path).contains(QLatin1String("\n \n")));
+
+    ObjectDataBase target;
+    QVERIFY(target.createNewDataBase());
+    CsvImporter importer;
+    importer.setDatabase(&target);
+    importer.setActiveLine(0);
+    QVERIFY(importer.setImportFileName(path));
+    const ImportRun result = runImport(importer);
+    QCOMPARE(result.errors, QStringList());
+    QCOMPARE(importer.getWarnings(), QStringList());
+
+    const bool csv = kind == QLatin1String("csv");
+    const QList<quint16> indices = mDb->getIndices(0, 0, 0xFFFF);
+    QCOMPARE(target.getIndices(0, 0, 0xFFFF), indices);
+    for (quint16 index : indices) {
+        ObjectDataBase::INDEX_DATA_T a;
+        ObjectDataBase::INDEX_DATA_T b;
+        QVERIFY(mDb->getIndexData(0, index, a));
+        QVERIFY(target.getIndexData(0, index, b));
+        const QString where = QStringLiteral("0x%1").arg(index, 4, 16, QLatin1Char('0'));
+        // An object's own name comes from its object row, which the CSV
+        // list has not; a VAR's from its only row.
+        if (!csv || a.objecttype == CANopen::VAR)
+            QVERIFY2(b.name == a.name, qPrintable(where + QStringLiteral(": ") + b.name));
+        if (!csv)
+            QVERIFY2(b.description == a.description, qPrintable(where + QStringLiteral(": ") + b.description));
+        QCOMPARE(target.getSubIndices(0, index, 0), mDb->getSubIndices(0, index, 0));
+        for (quint8 s : mDb->getSubIndices(0, index, 0)) {
+            Sub x;
+            Sub y;
+            QVERIFY(mDb->getSubIndexData(0, index, s, x));
+            QVERIFY(target.getSubIndexData(0, index, s, y));
+            const QString at = where + QStringLiteral(" sub %1").arg(s);
+            const QString name = csv && a.objecttype != CANopen::VAR ? a.name + QLatin1Char(' ') + x.name : x.name;
+            QVERIFY2(y.name == name, qPrintable(at + QStringLiteral(" name: ") + y.name));
+            QVERIFY2(y.defaultvalue == x.defaultvalue, qPrintable(at + QStringLiteral(" value: ") + y.defaultvalue));
+            QVERIFY2(y.accesstype == x.accesstype, qPrintable(at));
+            if (x.datatype == CAN::VISIBLE_STRING) {
+                QVERIFY2(y.lowlimit == x.lowlimit, qPrintable(at + QStringLiteral(" low: ") + y.lowlimit));
+                QVERIFY2(y.uplimit == x.uplimit, qPrintable(at + QStringLiteral(" high: ") + y.uplimit));
+            }
+            if (x.implementation == 2)
+                QCOMPARE(y.varname, x.varname);
+            if (!csv && s > 0)
+                QVERIFY2(y.description == x.description, qPrintable(at + QStringLiteral(" description")));
+        }
+    }
 }
 
 // The XML writer keeps a line break inside an attribute value as a

@@ -86,6 +86,8 @@ private slots:
     void independentReader_data();
     void independentReader();
     void identityAndGranularity();
+    void identityNumbersKept_data();
+    void identityNumbersKept();
     void nodeIdFormulaSpellings_data();
     void nodeIdFormulaSpellings();
     void stringDefaultKeepsTab();
@@ -308,6 +310,84 @@ void TestDeviceFileRoundTrip::identityAndGranularity()
     QCOMPARE(again.getSubIndexValue(0, 0x1018, 1), QStringLiteral("0x000004D2"));
 }
 
+void TestDeviceFileRoundTrip::identityNumbersKept_data()
+{
+    QTest::addColumn<QStringList>("deviceInfo"); // the three numbers of [DeviceInfo]
+    QTest::addColumn<QByteArray>("identity");    // the file's sections of object 0x1018
+    QTest::addColumn<QStringList>("numbers");    // sub-indices 1 to 3 afterwards, empty: none
+    QTest::addColumn<int>("taken");           // how many of them came from [DeviceInfo]
+    const QStringList deviceInfo{"0x00000123", "1000", "0x00010002"};
+    const QByteArray record = "[1018]\nParameterName=Identity object\nObjectType=0x9\n";
+    const auto sub = [](int n, const char *value) {
+        return QByteArray("\n[1018sub") + QByteArray::number(n) + "]\nParameterName=Entry "
+            + QByteArray::number(n) + "\nObjectType=0x7\nDataType=0x000" + (n == 0 ? "5" : "7")
+            + "\nAccessType=ro\nDefaultValue=" + value + "\nPDOMapping=0\n";
+    };
+    QTest::newRow("no 0x1018") << deviceInfo << QByteArray() << deviceInfo << 3;
+    QTest::newRow("0x1018 with sub-indices 0 and 4 only")
+        << deviceInfo << record + "SubNumber=2\n" + sub(0, "4") + sub(4, "0x55") << deviceInfo << 3;
+    QTest::newRow("0x1018 with sub-index 1 only, counting 1")
+        << deviceInfo << record + "SubNumber=2\n" + sub(0, "1") + sub(1, "0x00000123") << deviceInfo << 2;
+    // The object's own values win.
+    QTest::newRow("contradicting 0x1018")
+        << deviceInfo << record + "SubNumber=4\n" + sub(0, "3") + sub(1, "0x999") + sub(2, "0x7") + sub(3, "0x8")
+        << QStringList{"0x999", "0x7", "0x8"} << 0;
+    // 0 is what a writer states for no number: no object is made of it.
+    QTest::newRow("no 0x1018, numbers 0") << QStringList{"0", "0", "0x0"} << QByteArray() << QStringList() << 0;
+}
+
+// The identity numbers of [DeviceInfo] stand in for the sub-indices 1 to 3
+// of object 0x1018 that the file lacks (or for the whole object): they are
+// created, named in the notes, written back to the EDS and pass the check.
+void TestDeviceFileRoundTrip::identityNumbersKept()
+{
+    QFETCH(QStringList, deviceInfo);
+    QFETCH(QByteArray, identity);
+    QFETCH(QStringList, numbers);
+    QFETCH(int, taken);
+    QFile source(fixture("sparse.eds"));
+    QVERIFY(source.open(QIODevice::ReadOnly));
+    QByteArray content = source.readAll();
+    content.replace("VendorNumber=0x00000123", "VendorNumber=" + deviceInfo.at(0).toLatin1())
+        .replace("ProductNumber=0x2", "ProductNumber=" + deviceInfo.at(1).toLatin1())
+        .replace("RevisionNumber=0x3", "RevisionNumber=" + deviceInfo.at(2).toLatin1());
+    content.truncate(content.indexOf("[1018]"));
+    content += identity;
+    const QString path = mDir->filePath(QStringLiteral("identity.eds"));
+    QFile out(path);
+    QVERIFY(out.open(QIODevice::WriteOnly) && out.write(content) == content.size());
+    out.close();
+
+    QStringList notes;
+    const QString text = importAndWrite(path, &notes);
+    QVERIFY(!text.isEmpty());
+    static const char *const keys[] = {"VendorNumber", "ProductNumber", "RevisionNumber"};
+    QCOMPARE(mDb->existIndex(0, 0x1018), !numbers.isEmpty());
+    if (numbers.isEmpty()) {
+        QCOMPARE(notes.filter(QStringLiteral("Object 0x1018")), QStringList());
+        for (const char *key : keys)
+            QCOMPARE(entry(text, QStringLiteral("DeviceInfo"), QLatin1String(key)), QStringLiteral("0"));
+        return;
+    }
+    for (int n = 1; n <= 3; ++n) {
+        QCOMPARE(mDb->getSubIndexValue(0, 0x1018, quint8(n)), numbers.at(n - 1));
+        QCOMPARE(entry(text, QStringLiteral("DeviceInfo"), QLatin1String(keys[n - 1])), numbers.at(n - 1));
+        QCOMPARE(entry(text, QStringLiteral("1018sub%1").arg(n), QStringLiteral("DefaultValue")), numbers.at(n - 1));
+    }
+    QCOMPARE(notes.filter(QStringLiteral("Object 0x1018 sub-index")).size(), taken);
+    if (taken == 3)
+        QVERIFY2(notes.contains(QStringLiteral(
+                     "Object 0x1018 sub-index 2 has no default value; it takes ProductNumber=1000 of [DeviceInfo].")),
+                 qPrintable(notes.join(QLatin1Char('\n'))));
+    if (identity.contains("[1018sub4]"))
+        QCOMPARE(mDb->getSubIndexValue(0, 0x1018, 4), QStringLiteral("0x55"));
+    const QString count = mDb->getSubIndexValue(0, 0x1018, 0);
+    QVERIFY2(count.toUInt(nullptr, 0) >= 3, qPrintable(count));
+
+    const QStringList findings = check();
+    QVERIFY2(findings.filter(QStringLiteral("0x1018")).isEmpty(), qPrintable(findings.join(QLatin1Char('\n'))));
+}
+
 void TestDeviceFileRoundTrip::nodeIdFormulaSpellings_data()
 {
     QTest::addColumn<QString>("cobId");
@@ -316,6 +396,9 @@ void TestDeviceFileRoundTrip::nodeIdFormulaSpellings_data()
     QTest::newRow("mixed case with blanks") << "$NodeID + 0x180";
     QTest::newRow("lower case, blank before the plus") << "$nodeid  +0x180";
     QTest::newRow("decimal offset") << "$NODEID + 384";
+    QTest::newRow("number first") << "0x180+$NODEID";
+    QTest::newRow("number first, blanks, lower case") << "0x180 + $nodeid";
+    QTest::newRow("decimal number first, mixed case") << "384+$NodeID";
 }
 
 // Every spelling of the node-id formula passes the model check as the

@@ -362,19 +362,30 @@ void tst_COHelper::nodeIdFormulas_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<bool>("formula");
     QTest::addColumn<QString>("offset");
-    QTest::newRow("plain") << "$NODEID+0x180" << true << "0x180";
-    QTest::newRow("blanks around the plus") << "$NODEID + 0x80" << true << "0x80";
-    QTest::newRow("mixed case") << "$NodeID + 0x80" << true << "0x80";
-    QTest::newRow("lower case, tab") << "$nodeid\t+\t384" << true << "384";
-    QTest::newRow("blanks around the whole") << "  $NODEID+0x200 " << true << "0x200";
-    QTest::newRow("offset kept as written") << "$NODEID+0x180UL" << true << "0x180UL";
-    QTest::newRow("no plus") << "$NODEID" << false << "";
-    QTest::newRow("nothing after the plus") << "$NODEID+ " << false << "";
-    QTest::newRow("longer word") << "$NODEIDS+1" << false << "";
-    QTest::newRow("minus") << "$NODEID-1" << false << "";
-    QTest::newRow("offset first") << "0x180+$NODEID" << false << "";
-    QTest::newRow("number") << "0x180" << false << "";
-    QTest::newRow("empty") << "" << false << "";
+    QTest::addColumn<bool>("offsetFirst");
+    QTest::newRow("plain") << "$NODEID+0x180" << true << "0x180" << false;
+    QTest::newRow("blanks around the plus") << "$NODEID + 0x80" << true << "0x80" << false;
+    QTest::newRow("mixed case") << "$NodeID + 0x80" << true << "0x80" << false;
+    QTest::newRow("lower case, tab") << "$nodeid\t+\t384" << true << "384" << false;
+    QTest::newRow("blanks around the whole") << "  $NODEID+0x200 " << true << "0x200" << false;
+    QTest::newRow("offset kept as written") << "$NODEID+0x180UL" << true << "0x180UL" << false;
+    QTest::newRow("offset first") << "0x80+$NODEID" << true << "0x80" << true;
+    QTest::newRow("offset first, bit 31 set") << "0x40000180+$NODEID" << true << "0x40000180" << true;
+    QTest::newRow("offset first, decimal, lower case") << "1280+$nodeid" << true << "1280" << true;
+    QTest::newRow("offset first with blanks") << " 0x80 +  $NodeId " << true << "0x80" << true;
+    QTest::newRow("no plus") << "$NODEID" << false << "" << false;
+    QTest::newRow("nothing after the plus") << "$NODEID+ " << false << "" << false;
+    QTest::newRow("nothing before the plus") << " +$NODEID" << false << "" << false;
+    QTest::newRow("longer word") << "$NODEIDS+1" << false << "" << false;
+    QTest::newRow("longer word after") << "1+$NODEIDS" << false << "" << false;
+    QTest::newRow("minus") << "$NODEID-1" << false << "" << false;
+    QTest::newRow("two numbers") << "$NODEID+0x180+1" << false << "" << false;
+    QTest::newRow("two numbers, offset first") << "1+0x180+$NODEID" << false << "" << false;
+    QTest::newRow("marker twice") << "$NODEID+$NODEID" << false << "" << false;
+    QTest::newRow("number with a blank") << "$NODEID+0x 80" << false << "" << false;
+    QTest::newRow("a product") << "0x100 + 2 * $NODEID" << false << "" << false;
+    QTest::newRow("number") << "0x180" << false << "" << false;
+    QTest::newRow("empty") << "" << false << "" << false;
 }
 
 void tst_COHelper::nodeIdFormulas()
@@ -382,9 +393,12 @@ void tst_COHelper::nodeIdFormulas()
     QFETCH(QString, text);
     QFETCH(bool, formula);
     QFETCH(QString, offset);
+    QFETCH(bool, offsetFirst);
     QString found = QStringLiteral("untouched");
-    QCOMPARE(COHelper::splitNodeIdFormula(text, &found), formula);
+    bool first = !offsetFirst;
+    QCOMPARE(COHelper::splitNodeIdFormula(text, &found, &first), formula);
     QCOMPARE(found, formula ? offset : QStringLiteral("untouched"));
+    QCOMPARE(first, formula ? offsetFirst : !offsetFirst);
 }
 
 QTEST_APPLESS_MAIN(tst_COHelper)
