@@ -1456,10 +1456,15 @@ private:
     // Writes the text form to path; written gets the file put in place.
     bool writeText(const QString &path, ProjectFileState &written);
     // Whether the copy of the project file at path, made at workingPath,
-    // may be opened: it holds tables only, passes SQLite's quick check, has
-    // at least one line and its schema is no newer than this program's.
-    // mLastError says why not.
+    // may be opened: it holds tables only, passes SQLite's integrity check
+    // (after its indexes were built again when they alone were damaged),
+    // has at least one line below the scratch lines and its schema is no
+    // newer than this program's. mLastError says why not.
     bool acceptWorkingCopy(const QString &workingPath, const QString &path);
+    // Runs SQLite's integrity check (quick: without comparing the indexes
+    // with their tables) on the database of query. False with the first
+    // finding, or the statement's error, in finding.
+    static bool checkIntegrity(QSqlQuery &query, bool quick, QString &finding);
     // Removes a working copy of this object and its lock; a path that is
     // none of them is left alone.
     void releaseWorkingCopy(const QString &path);
