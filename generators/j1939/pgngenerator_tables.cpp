@@ -287,8 +287,8 @@ QString PGNGenerator::getSPNAddres(quint8 line, quint32 pgn, quint32 spn, quint8
 namespace {
 
 // The rows of a mapping table. ISO C has no array without elements: a
-// message without signals gets one row of zeros, which its mapping count
-// of 0 keeps the stack from reading.
+// message without signals gets one row of zeros, which the stack never
+// reads, as the message's mapping count is 0.
 QString mappingRows(const QStringList &rows)
 {
     if (rows.isEmpty())
