@@ -83,6 +83,8 @@ public:
     // Fills the target project from the text form. False when there is no
     // store or no target, or when the input file is missing, unreadable or
     // no project text form (lastError tells why); nothing is imported then.
+    // False too when the project refused a value of the file (lastError
+    // names its group and key); the target then holds part of the file.
     bool convertTextToSql();
 
     // Writers of one table each.
@@ -142,6 +144,9 @@ private:
     // Reads the group of an object table (Objects<N> or SubObjects<N>).
     void importObjectTable(const QString &group, bool subObjects);
     void importSettingsGroup(const QString &group, bool (ObjectDataBase::*setter)(const QString &, const QString &));
+    // Notes the first item of the file ("[group] key") whose value the
+    // project refused, with the database's reason; the reading stops.
+    void noteRefused(const QString &item);
     // Names and declared types of a source table's columns, in table order
     // (empty when unreadable).
     QList<QPair<QString, QString>> tableColumns(const QString &table) const;
@@ -178,6 +183,9 @@ private:
     // Why the input file's bytes are no text form; empty when they can be.
     QString mInputProblem;
     QString mLastError;
+    // The item whose value the project refused while reading, and why.
+    QString mRefusedItem;
+    QString mRefusedReason;
     // Set when rows of a table could not be read while writing the text
     // form; the file is then not put in place.
     QString mReadError;

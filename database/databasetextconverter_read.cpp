@@ -210,6 +210,8 @@ bool DatabaseTextConverter::convertTextToSql()
     bool descriptionRead = false;
     bool generalRead = false;
     bool miscRead = false;
+    mRefusedItem.clear();
+    mRefusedReason.clear();
     // One transaction for the whole file.
     mObjectDataBase->runInTransaction([&] {
         importNodes();
@@ -218,6 +220,10 @@ bool DatabaseTextConverter::convertTextToSql()
                 ok = false;
                 return;
             }
+            // A value the project refused ends the reading: the project
+            // must not go on without it as if the file were read whole.
+            if (!mRefusedItem.isEmpty())
+                return;
             int line = 0;
             if (group.contains(QLatin1String("DescriptionSettings"))) {
                 if (!std::exchange(descriptionRead, true))
@@ -239,7 +245,23 @@ bool DatabaseTextConverter::convertTextToSql()
             }
         }
     });
+    if (!mRefusedItem.isEmpty()) {
+        mLastError = mRefusedReason.isEmpty()
+            ? tr("The text file %1 could not be read: the project does not take the value of %2.")
+                  .arg(mInputPath, mRefusedItem)
+            : tr("The text file %1 could not be read: the project does not take the value of %2 (%3).")
+                  .arg(mInputPath, mRefusedItem, mRefusedReason);
+        return false;
+    }
     return ok && mObjectDataBase;
+}
+
+void DatabaseTextConverter::noteRefused(const QString &item)
+{
+    if (!mRefusedItem.isEmpty())
+        return;
+    mRefusedItem = item;
+    mRefusedReason = mObjectDataBase ? mObjectDataBase->lastStatementError() : QString();
 }
 
 bool DatabaseTextConverter::importNodes()
@@ -266,11 +288,17 @@ bool DatabaseTextConverter::importNodes()
         const int line = node.toInt(&ok);
         if (!ok || line > 255 || !mObjectDataBase)
             continue;
-        mObjectDataBase->addNode(quint8(line), ObjectDataBase::NODE_DATA_T());
+        if (!mObjectDataBase->addNode(quint8(line), ObjectDataBase::NODE_DATA_T())) {
+            noteRefused(QStringLiteral("[Nodes] %1").arg(node));
+            return false;
+        }
         for (auto key = it.value().constBegin(); key != it.value().constEnd(); ++key) {
             // The setter accepts only columns of Nodes.
-            if (key.key() != QLatin1String("nodeId") && mObjectDataBase)
-                mObjectDataBase->setNodeSqlValue(node, key.key(), valueText(key.value()));
+            if (key.key() != QLatin1String("nodeId") && mObjectDataBase
+                && !mObjectDataBase->setNodeSqlValue(node, key.key(), valueText(key.value()))) {
+                noteRefused(QStringLiteral("[Nodes] %1/%2").arg(node, key.key()));
+                return false;
+            }
         }
     }
     return true;
@@ -291,7 +319,10 @@ void DatabaseTextConverter::importSettingsGroup(const QString &group,
     for (auto it = keys.constBegin(); it != keys.constEnd(); ++it) {
         if (!mObjectDataBase)
             break;
-        (mObjectDataBase.data()->*setter)(it.key(), valueText(it.value()));
+        if (!(mObjectDataBase.data()->*setter)(it.key(), valueText(it.value()))) {
+            noteRefused(QStringLiteral("[%1] %2").arg(group, it.key()));
+            return;
+        }
     }
 }
 
@@ -405,6 +436,9 @@ public:
     void addText(const QString &key, const QVariant &value);
     // Writes the row read last.
     void finish() { store(); }
+    // The key of the first row the project refused (the rows after it are
+    // not written); empty while every row was taken.
+    const QString &refusedRow() const { return mRefusedRow; }
 
 private:
     bool sameRowBytes(const char *bytes, int size) const
@@ -444,8 +478,9 @@ private:
     void store();
     // Puts the cells in the order of their keys, the last value of each.
     void sortCells();
-    // Writes the row of an object: its texts enter the pool first.
-    void storeObject();
+    // Writes the row of an object: its texts enter the pool first. False
+    // when the project refused a text or the row.
+    bool storeObject();
 
     QPointer<ObjectDataBase> mDatabase;
     const QString mTable;
@@ -458,6 +493,7 @@ private:
     bool mRowBytesValid = false;
     ObjectDataBase::GenericCells mCells;
     bool mSorted = true;
+    QString mRefusedRow;
 };
 
 inline void TableRows::addRaw(const QByteArray &data, int keyFrom, int keyTo, int valueFrom, int valueTo,
@@ -540,19 +576,22 @@ inline void TableRows::addText(const QString &key, const QVariant &value)
 
 inline void TableRows::store()
 {
-    if (mRow.isEmpty() || !mDatabase) {
+    if (mRow.isEmpty() || !mDatabase || !mRefusedRow.isEmpty()) {
         mCells.clear();
         mSorted = true;
         return;
     }
     if (!mSorted)
         sortCells();
+    bool stored = true;
     if (mSubObjects) {
         const int slash = mRow.indexOf(QLatin1Char('/'));
-        mDatabase->setSubindexSqlCells(mTable, mRow.left(slash), mRow.mid(slash + 1), mCells);
+        stored = mDatabase->setSubindexSqlCells(mTable, mRow.left(slash), mRow.mid(slash + 1), mCells);
     } else {
-        storeObject();
+        stored = storeObject();
     }
+    if (!stored)
+        mRefusedRow = mRow;
     mCells.clear();
     mSorted = true;
 }
@@ -572,7 +611,7 @@ inline void TableRows::sortCells()
     mCells = unique;
 }
 
-inline void TableRows::storeObject()
+inline bool TableRows::storeObject()
 {
     // Texts enter the pool in the order of the keys; the device class is
     // stored as its text's id.
@@ -580,18 +619,16 @@ inline void TableRows::storeObject()
         ObjectDataBase::GenericCell &cell = mCells[i];
         if (cell.column == mColumns.deviceClass) {
             const int id = mDatabase->getStringId(cellText(cell));
-            if (id < 0) {
-                mCells.remove(i--);
-                continue;
-            }
+            if (id < 0)
+                return false;
             cell.plain = nullptr;
             cell.value = QString::number(id);
         } else if (cell.column == mColumns.name || cell.column == mColumns.description) {
-            mDatabase->getStringId(cellText(cell));
+            if (mDatabase->getStringId(cellText(cell)) < 0)
+                return false;
         }
     }
-    if (mDatabase)
-        mDatabase->setObjectIndexSqlCells(mTable, mRow, mCells);
+    return !mDatabase || mDatabase->setObjectIndexSqlCells(mTable, mRow, mCells);
 }
 
 } // namespace
@@ -625,6 +662,8 @@ void DatabaseTextConverter::importObjectTable(const QString &group, bool subObje
         }
     }
     rows.finish();
+    if (!rows.refusedRow().isEmpty())
+        noteRefused(QStringLiteral("[%1] %2").arg(group, rows.refusedRow()));
 }
 
 void DatabaseTextConverter::importObjects(QString group)

@@ -410,7 +410,14 @@ public:
     // Rebuild the table with its uniqueness constraint, keeping every row.
     bool addUniqueColumnsToSubDatabase(int line, QSqlQuery &query);
     bool addUniqueColumnsToUDSSettings(int line, QSqlQuery &query);
-    void setNodeSqlValue(const QString &nodeId, const QString &column, const QString &value);
+    // Sets one column of a line from a text (an empty text, a column Nodes
+    // does not have or a line that is no number is no write). False when
+    // the database refused the value.
+    bool setNodeSqlValue(const QString &nodeId, const QString &column, const QString &value);
+    // SQLite's text of the last statement of this object that failed
+    // (empty when none has); read by a caller right after a write it made
+    // failed.
+    QString lastStatementError() const;
 
     // ---------------------------------------------------------------------
     // Settings tables
@@ -883,8 +890,11 @@ public:
         QVariant value;
     };
     using GenericCells = QVarLengthArray<GenericCell, 32>;
-    void setObjectIndexSqlCells(QString table, QString index, const GenericCells &cells);
-    void setSubindexSqlCells(QString table, QString index, QString sub, const GenericCells &cells);
+    // False when the database refused the row (a value too long for it,
+    // a text the string pool could not take) or write access is locked;
+    // a table, index or sub-index text that names no entry is no write.
+    bool setObjectIndexSqlCells(QString table, QString index, const GenericCells &cells);
+    bool setSubindexSqlCells(QString table, QString index, QString sub, const GenericCells &cells);
     // The columns of Objects<N> (false) or SubObjects<N> (true) in table
     // order: the key columns (objectindex, subindex) first.
     static const QStringList &genericColumns(bool isSubIndex);
@@ -1137,6 +1147,9 @@ private:
     private:
         // Puts the kept statement in use back (reset, ready for the next run).
         void release();
+        // Writes the debug line of the failed statement and keeps its
+        // error for lastStatementError.
+        void fail(const char *signature);
 
         StatementLock mLock; // first: taken before the query exists, released after it is gone
         const ObjectDataBase *mDb;
@@ -1252,6 +1265,9 @@ private:
     mutable QList<QEventLoop *> mGateLoops;
     // Kept prepared statements by text; guarded by the statement lock.
     mutable QHash<QString, std::shared_ptr<CachedStatement>> mStatements;
+    // SQLite's text of the last failed statement; guarded by the statement
+    // lock.
+    mutable QString mLastStatementError;
 
     static quint16 msDatabaseCounter;
 
@@ -1358,7 +1374,7 @@ private:
     // Shared path of the generic setters: one insert of a missing row with
     // the columns, or their update where the row exists. keyValues are the
     // row's key.
-    void setGenericCells(const QString &table, quint8 line, const QVariantList &keyValues,
+    bool setGenericCells(const QString &table, quint8 line, const QVariantList &keyValues,
                          const GenericCells &cells, bool isSubIndex);
     // The insert-or-update statement of a row with these columns.
     static QString genericUpsert(const QString &table, const QStringList &keys, const QStringList &columns,
@@ -1456,10 +1472,15 @@ private:
     // Writes the text form to path; written gets the file put in place.
     bool writeText(const QString &path, ProjectFileState &written);
     // Whether the copy of the project file at path, made at workingPath,
-    // may be opened: it holds tables only, passes SQLite's quick check, has
-    // at least one line and its schema is no newer than this program's.
-    // mLastError says why not.
+    // may be opened: it holds tables only, passes SQLite's integrity check
+    // (after its indexes were built again when they alone were damaged),
+    // has at least one line below the scratch lines and its schema is no
+    // newer than this program's. mLastError says why not.
     bool acceptWorkingCopy(const QString &workingPath, const QString &path);
+    // Runs SQLite's integrity check (quick: without comparing the indexes
+    // with their tables) on the database of query. False with the first
+    // finding, or the statement's error, in finding.
+    static bool checkIntegrity(QSqlQuery &query, bool quick, QString &finding);
     // Removes a working copy of this object and its lock; a path that is
     // none of them is left alone.
     void releaseWorkingCopy(const QString &path);

@@ -17,6 +17,8 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
+#include <algorithm>
+
 namespace {
 
 bool isScratchLine(quint8 line)
@@ -201,7 +203,7 @@ bool ObjectDataBase::openDataBase(QString path, bool)
     // The check above refuses a copy without a line; should this
     // connection still find none, the open project comes back as well.
     const QList<quint8> lines = getNodes();
-    if (lines.isEmpty()) {
+    if (std::none_of(lines.cbegin(), lines.cend(), [](quint8 line) { return !isScratchLine(line); })) {
         mLastError = tr("the file holds no CAN line");
         returnToWorkingCopy(previous, workingPath, false);
         return false;
@@ -312,41 +314,10 @@ bool ObjectDataBase::acceptWorkingCopy(const QString &workingPath, const QString
                 accepted = false;
             }
             check.finish();
-            // Every page and index of the file is read; the first finding
-            // tells the user what is wrong.
-            if (accepted && !check.exec(QStringLiteral("PRAGMA quick_check"))) {
-                mLastError = check.lastError().text();
-                accepted = false;
-            } else if (accepted && check.next() && check.value(0).toString() != QLatin1String("ok")) {
-                // The findings come one a line, after a line naming the
-                // database.
-                const QStringList findings = check.value(0).toString().split(QLatin1Char('\n'));
-                for (const QString &finding : findings) {
-                    if (!finding.startsWith(QLatin1String("*** ")) && !finding.trimmed().isEmpty()) {
-                        mLastError = finding;
-                        break;
-                    }
-                }
-                if (mLastError.isEmpty())
-                    mLastError = findings.join(QLatin1Char(' '));
-                accepted = false;
-            }
-            check.finish();
-            // A file without a line is no project; SQLite's own text says
-            // why when it has no Nodes table at all.
-            if (accepted) {
-                if (!check.exec(QStringLiteral("SELECT nodeId FROM Nodes LIMIT 1"))) {
-                    mLastError = check.lastError().text();
-                    accepted = false;
-                } else if (!check.next()) {
-                    mLastError = tr("the file holds no CAN line");
-                    accepted = false;
-                }
-                check.finish();
-            }
-            // A file cut short within its last page passes the check (SQLite
-            // reads the missing bytes as zeros): its length must be that of
-            // the pages its header counts.
+            // A file cut short within its last page can pass the integrity
+            // check (SQLite reads the missing bytes as zeros), and the
+            // rebuilt indexes below could even fill it up again: its length
+            // must be that of the pages its header counts.
             if (accepted) {
                 const qint64 length = QFileInfo(workingPath).size();
                 qint64 pages = -1;
@@ -364,6 +335,42 @@ bool ObjectDataBase::acceptWorkingCopy(const QString &workingPath, const QString
                                      .arg(pages * pageSize);
                     accepted = false;
                 }
+            }
+            // Every page, index and row of the file is read; the first
+            // finding tells the user what is wrong. A file whose only fault
+            // is in the contents of its indexes (rows missing from an index
+            // or listed there wrongly) is mended: an index holds nothing
+            // but what its table holds, so it is built again from the
+            // table before anything reads the copy. Queries through a
+            // damaged index would miss rows, and a save would write the
+            // damage again.
+            if (accepted) {
+                QString finding;
+                if (!checkIntegrity(check, false, finding)) {
+                    QString structural;
+                    const bool indexesOnly = checkIntegrity(check, true, structural);
+                    QString mended;
+                    if (indexesOnly && check.exec(QStringLiteral("REINDEX")) && checkIntegrity(check, false, mended)) {
+                        qDebug().noquote() << Q_FUNC_INFO << path << "indexes built again:" << finding;
+                    } else {
+                        mLastError = indexesOnly ? finding : structural;
+                        accepted = false;
+                    }
+                }
+                check.finish();
+            }
+            // A file without a line is no project (the scratch lines 254
+            // and 255 are none); SQLite's own text says why when it has no
+            // Nodes table at all.
+            if (accepted) {
+                if (!check.exec(QStringLiteral("SELECT nodeId FROM Nodes WHERE nodeId >= 0 AND nodeId < 254 LIMIT 1"))) {
+                    mLastError = check.lastError().text();
+                    accepted = false;
+                } else if (!check.next()) {
+                    mLastError = tr("the file holds no CAN line");
+                    accepted = false;
+                }
+                check.finish();
             }
             if (accepted) {
                 // A file without the table (or the key) is an old one.
@@ -518,4 +525,31 @@ void ObjectDataBase::fixGeneralsettingsLineCount()
         return;
     for (const QString &item : getGeneralLineDependentSettings())
         fixGeneralSettingsValueLine(item, quint8(highest));
+}
+
+bool ObjectDataBase::checkIntegrity(QSqlQuery &query, bool quick, QString &finding)
+{
+    finding.clear();
+    if (!query.exec(quick ? QStringLiteral("PRAGMA quick_check") : QStringLiteral("PRAGMA integrity_check"))) {
+        finding = query.lastError().text();
+        return false;
+    }
+    // One row "ok", else one row per finding (at most 100), each of which
+    // may begin with a line naming the database.
+    QStringList findings;
+    while (query.next())
+        findings << query.value(0).toString();
+    query.finish();
+    if (findings == QStringList(QStringLiteral("ok")))
+        return true;
+    for (const QString &row : qAsConst(findings)) {
+        for (const QString &text : row.split(QLatin1Char('\n'))) {
+            if (!text.startsWith(QLatin1String("*** ")) && !text.trimmed().isEmpty()) {
+                finding = text;
+                return false;
+            }
+        }
+    }
+    finding = findings.isEmpty() ? tr("the database check gave no result") : findings.join(QLatin1Char(' '));
+    return false;
 }

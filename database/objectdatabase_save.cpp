@@ -179,6 +179,20 @@ bool ObjectDataBase::saveDatabaseAsSql(QString path)
         resetChangedByUserFlag(0);
     writeSaveRows();
 
+    // A damaged working copy would be written as a damaged file, which the
+    // next open refuses or mends: the previous file is kept instead.
+    {
+        Query q(this);
+        QString finding;
+        if (!checkIntegrity(q.query(), false, finding)) {
+            mLastError = tr("The project could not be saved to %1: %2")
+                             .arg(path, tr("its database is damaged (%1)").arg(finding));
+            qDebug() << "ERROR copy " << mDatabase.databaseName() << "to " << path << mLastError;
+            transaction.rollBack();
+            return false;
+        }
+    }
+
     QByteArray content;
     ProjectFileState written;
     if (!transaction.image(content) || !writeProjectImage(content, path, written)) {

@@ -291,19 +291,19 @@ bool ObjectDataBase::addUniqueColumnsToUDSSettings(int line, QSqlQuery &query)
     return true;
 }
 
-void ObjectDataBase::setNodeSqlValue(const QString &nodeId, const QString &column,
+bool ObjectDataBase::setNodeSqlValue(const QString &nodeId, const QString &column,
                                      const QString &value)
 {
     const QString simplified = value.simplified();
     if (simplified.isEmpty())
-        return;
+        return true;
     if (!nodeColumns().contains(column))
-        return;
+        return true;
     bool ok = false;
     const uint line = nodeId.trimmed().toUInt(&ok);
     if (!ok)
-        return;
+        return true;
     Query q(this);
-    q.run(QStringLiteral("UPDATE Nodes SET \"%1\" = ? WHERE nodeId = ?").arg(column),
-          {simplified, line}, Q_FUNC_INFO);
+    return q.run(QStringLiteral("UPDATE Nodes SET \"%1\" = ? WHERE nodeId = ?").arg(column),
+                 {simplified, line}, Q_FUNC_INFO);
 }

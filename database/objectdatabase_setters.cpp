@@ -130,7 +130,8 @@ bool ObjectDataBase::runRaw(const GenericShape &shape, const QString &statement,
     if (!prepared) {
         const QByteArray text = statement.toUtf8();
         if (sqlite3_prepare_v2(db, text.constData(), text.size(), &prepared, nullptr) != SQLITE_OK) {
-            qDebug().noquote() << signature << statement << QString::fromUtf8(sqlite3_errmsg(db));
+            mLastStatementError = QString::fromUtf8(sqlite3_errmsg(db));
+            qDebug().noquote() << signature << statement << mLastStatementError;
             sqlite3_finalize(prepared);
             return false;
         }
@@ -146,8 +147,10 @@ bool ObjectDataBase::runRaw(const GenericShape &shape, const QString &statement,
     if (rc == SQLITE_OK)
         rc = sqlite3_step(prepared);
     const bool done = rc == SQLITE_DONE || rc == SQLITE_ROW;
-    if (!done)
-        qDebug().noquote() << signature << statement << QString::fromUtf8(sqlite3_errmsg(db));
+    if (!done) {
+        mLastStatementError = QString::fromUtf8(sqlite3_errmsg(db));
+        qDebug().noquote() << signature << statement << mLastStatementError;
+    }
     // Every parameter is bound again before the next step.
     sqlite3_reset(prepared);
     return done;
@@ -170,31 +173,33 @@ ObjectDataBase::GenericCells ObjectDataBase::genericCells(const ColumnValues &va
     return cells;
 }
 
-void ObjectDataBase::setObjectIndexSqlCells(QString table, QString index, const GenericCells &cells)
+bool ObjectDataBase::setObjectIndexSqlCells(QString table, QString index, const GenericCells &cells)
 {
     if (mWriteLocked)
-        return;
+        return false;
     quint8 line = 0;
     uint objectIndex = 0;
     if (!lineOfTable(table, QLatin1String("Objects"), line) || !keyOfText(index, 0xFFFF, objectIndex))
-        return;
+        return true;
     forgetCachedIndices(line);
-    setGenericCells(lineTable("Objects", line), line, {int(objectIndex)}, cells, false);
+    return setGenericCells(lineTable("Objects", line), line, {int(objectIndex)}, cells, false);
 }
 
-void ObjectDataBase::setSubindexSqlCells(QString table, QString index, QString sub, const GenericCells &cells)
+bool ObjectDataBase::setSubindexSqlCells(QString table, QString index, QString sub, const GenericCells &cells)
 {
     if (mWriteLocked)
-        return;
+        return false;
     quint8 line = 0;
     uint objectIndex = 0;
     uint subIndex = 0;
     if (!lineOfTable(table, QLatin1String("SubObjects"), line) || !keyOfText(index, 0xFFFF, objectIndex)
         || !keyOfText(sub, 0xFF, subIndex))
-        return;
-    setGenericCells(lineTable("SubObjects", line), line, {int(objectIndex), int(subIndex)}, cells, true);
+        return true;
+    const bool written =
+        setGenericCells(lineTable("SubObjects", line), line, {int(objectIndex), int(subIndex)}, cells, true);
     // A generator reading through the caches must see the new values.
     forgetCachedSubs(line, quint16(objectIndex), int(subIndex));
+    return written;
 }
 
 namespace {
@@ -264,7 +269,7 @@ struct BoundValue
 
 } // namespace
 
-void ObjectDataBase::setGenericCells(const QString &table, quint8 line, const QVariantList &keyValues,
+bool ObjectDataBase::setGenericCells(const QString &table, quint8 line, const QVariantList &keyValues,
                                      const GenericCells &cells, bool isSubIndex)
 {
     const char *signature = isSubIndex ? kSubSignature : kObjectSignature;
@@ -324,7 +329,7 @@ void ObjectDataBase::setGenericCells(const QString &table, quint8 line, const QV
         if (cell.column == places.name || cell.column == places.description) {
             const int id = getStringId(cell.plain ? QString::fromLatin1(cell.plain, cell.size) : cell.value.toString());
             if (id < 0)
-                continue; // the pool failed: a row must not refer to no text
+                return false; // the pool failed: a row must not refer to no text
             value.setText(QString::number(id));
         } else if (cell.plain) {
             if (isSubIndex && cell.size == 0)
@@ -359,13 +364,11 @@ void ObjectDataBase::setGenericCells(const QString &table, quint8 line, const QV
               [&lastGiven](int a, int b) { return lastGiven[a] < lastGiven[b]; });
 
     if (present == 0 && keyUpdates.isEmpty()) {
-        if (hasMetadata) {
-            if (isSubIndex)
-                saveSubIndexMetaData(line, objectIndex, quint8(keyValues.at(1).toUInt()), metadata);
-            else
-                saveIndexMetaData(line, objectIndex, metadata);
-        }
-        return;
+        if (!hasMetadata)
+            return true;
+        if (isSubIndex)
+            return saveSubIndexMetaData(line, objectIndex, quint8(keyValues.at(1).toUInt()), metadata);
+        return saveIndexMetaData(line, objectIndex, metadata);
     }
     if (hasMetadata) {
         present |= quint64(1) << places.metadata;
@@ -400,14 +403,16 @@ void ObjectDataBase::setGenericCells(const QString &table, quint8 line, const QV
         },
         signature, rawAvailable);
     if (rawAvailable && (!rawDone || keyUpdates.isEmpty()))
-        return;
+        return rawDone;
     Query q(this);
     if (!rawAvailable) {
         QVariantList values = keyValues;
         for (const int column : order)
             values << bound[column].variant();
-        if (!runCounted(q, kept.value(), values, signature) || keyUpdates.isEmpty())
-            return;
+        if (!runCounted(q, kept.value(), values, signature))
+            return false;
+        if (keyUpdates.isEmpty())
+            return true;
     }
     QStringList where;
     for (const QString &key : keys)
@@ -419,8 +424,9 @@ void ObjectDataBase::setGenericCells(const QString &table, quint8 line, const QV
                         QStringLiteral("UPDATE %1 SET %2 = ? WHERE %3")
                             .arg(table, quotedName(keys.at(key)), where.join(QStringLiteral(" AND "))),
                         moved, signature))
-            return;
+            return false;
     }
+    return true;
 }
 
 QString ObjectDataBase::genericUpsert(const QString &table, const QStringList &keys, const QStringList &columns,

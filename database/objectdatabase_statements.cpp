@@ -88,11 +88,11 @@ bool ObjectDataBase::Query::run(const QString &statement, const QVariantList &va
         if (values.isEmpty()) {
             if (mQuery.exec(statement))
                 return true;
-            logFailure(signature, mQuery);
+            fail(signature);
             return false;
         }
         if (!mQuery.prepare(statement)) {
-            logFailure(signature, mQuery);
+            fail(signature);
             return false;
         }
     } else {
@@ -103,7 +103,7 @@ bool ObjectDataBase::Query::run(const QString &statement, const QVariantList &va
             mQuery = mOwn;
             mQuery.setForwardOnly(forwardOnly);
             if (!mQuery.prepare(statement)) {
-                logFailure(signature, mQuery);
+                fail(signature);
                 return false;
             }
         } else {
@@ -116,7 +116,7 @@ bool ObjectDataBase::Query::run(const QString &statement, const QVariantList &va
                 if (!made->query.prepare(statement)) {
                     mDb->mStatements.remove(statement);
                     mQuery = made->query;
-                    logFailure(signature, mQuery);
+                    fail(signature);
                     return false;
                 }
                 kept = made;
@@ -150,7 +150,7 @@ bool ObjectDataBase::Query::exec(const char *signature)
 {
     if (mQuery.exec())
         return true;
-    logFailure(signature, mQuery);
+    fail(signature);
     return false;
 }
 
@@ -160,6 +160,18 @@ QVariant ObjectDataBase::Query::value(const QString &statement, const QVariantLi
     if (!run(statement, values, signature) || !mQuery.next())
         return QVariant();
     return mQuery.value(0);
+}
+
+void ObjectDataBase::Query::fail(const char *signature)
+{
+    logFailure(signature, mQuery);
+    mDb->mLastStatementError = mQuery.lastError().databaseText();
+}
+
+QString ObjectDataBase::lastStatementError() const
+{
+    StatementLock lock(this);
+    return mLastStatementError;
 }
 
 void ObjectDataBase::logFailure(const char *signature, const QSqlQuery &query)

@@ -208,6 +208,13 @@ void ModelChecker::checkSub(quint16 index, quint8 subIndex, CANopen::ObjectCode 
     }
     if (type == CAN::NO_DATATYPE)
         reportError(ErrorPrefix + where + tr("Unknown or unsupported datatype."));
+    // The stack reaches the value behind an object description row only
+    // through its table of value arrays, which has no INTEGER24 array: an
+    // INTEGER24 sub-object could be neither read nor written.
+    if (type == CAN::INTEGER24)
+        reportError(ErrorPrefix + where
+                    + tr("The data type INTEGER24 is not supported by the generated object dictionary: the "
+                         "stack has no INTEGER24 values. Use INTEGER32 instead."));
     if (!isString && sub.limitineds) {
         qint64 value = 0;
         bool isNumber = checknumbers::plainDecimal(sub.defaultvalue, value);

@@ -284,6 +284,20 @@ QString PGNGenerator::getSPNAddres(quint8 line, quint32 pgn, quint32 spn, quint8
 // Mapping tables
 // ---------------------------------------------------------------------------
 
+namespace {
+
+// The rows of a mapping table. ISO C has no array without elements: a
+// message without signals gets one row of zeros, which the stack never
+// reads, as the message's mapping count is 0.
+QString mappingRows(const QStringList &rows)
+{
+    if (rows.isEmpty())
+        return QStringLiteral("\t{ 0 }\t/* no signal */\n");
+    return rows.join(QLatin1String(",\n")) + QLatin1Char('\n');
+}
+
+} // namespace
+
 bool PGNGenerator::declareMappings(bool multi)
 {
     const bool dynamic = CText::decimal(database->getJ1939SettingsValue(QStringLiteral("dynsupport"))) >= 1;
@@ -350,8 +364,7 @@ bool PGNGenerator::declareMappings(bool multi)
                                     + QStringLiteral("\t{ %1, %2u, %3u, %4%5 }").arg(address).arg(size).arg(number).arg(kind, extraMember)
                                     + rowComment(spn.name);
                     }
-                    if (!rows.isEmpty())
-                        t += rows.join(QLatin1String(",\n")) + QLatin1Char('\n');
+                    t += mappingRows(rows);
                     t += QLatin1String("};\n\n");
                 }
             }
@@ -392,8 +405,7 @@ bool PGNGenerator::declareMappings(bool multi)
                                           .arg(kindName(element.datatype))
                                     + rowComment(element.name);
                     }
-                    if (!rows.isEmpty())
-                        t += rows.join(QLatin1String(",\n")) + QLatin1Char('\n');
+                    t += mappingRows(rows);
                     t += QLatin1String("};\n");
                 }
             }

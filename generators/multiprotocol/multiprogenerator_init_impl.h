@@ -226,8 +226,10 @@ QString MultiProGeneratorBase<DictBase, Pgn>::entryCalls() const
                          : QStringLiteral("        retVal = mpStackInit_line%1(%1, NULL);\n").arg(line);
         t += QLatin1String("    }\n");
     }
+    // A function definition ends with its brace: ISO C allows no ";" after
+    // it at file scope.
     t += QLatin1String("    if (retVal == RET_OK) {\n        retVal = mpStackInit_finish();\n    };\n"
-                       "    return(retVal);\n};\n\n");
+                       "    return(retVal);\n}\n\n");
     return t;
 }
 
@@ -284,7 +286,7 @@ QString MultiProGeneratorBase<DictBase, Pgn>::commonFunction()
             t += QLatin1String("    if (pLoadFunction != NULL) {\n        return RET_INVALID_PARAMETER;\n    }\n");
         t += QLatin1String("#endif /* CO_EVENT_DYNAMIC_STORE || CO_EVENT_PROFILE_STORE */\n\n");
     }
-    t += QLatin1String("    return(retVal);\n};\n\n\n");
+    t += QLatin1String("    return(retVal);\n}\n\n\n");
     return t;
 }
 

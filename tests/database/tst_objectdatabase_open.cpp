@@ -76,6 +76,58 @@ bool editFile(const QString &path, const QString &statement)
     return ok;
 }
 
+// Runs statements one after the other on one connection to a file.
+bool editFileInOne(const QString &path, const QStringList &statements)
+{
+    bool ok = false;
+    {
+        QSqlDatabase file = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("edits"));
+        file.setDatabaseName(path);
+        ok = file.open();
+        for (const QString &statement : statements) {
+            QSqlQuery q(file);
+            ok = ok && q.exec(statement);
+        }
+        file.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("edits"));
+    return ok;
+}
+
+// The first row of a PRAGMA on a file, as another SQLite program reads it.
+QString pragmaOfFile(const QString &path, const QString &pragma)
+{
+    QString result;
+    {
+        QSqlDatabase file = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("pragma"));
+        file.setDatabaseName(path);
+        if (file.open()) {
+            QSqlQuery q(file);
+            if (q.exec(QStringLiteral("PRAGMA ") + pragma) && q.next())
+                result = q.value(0).toString();
+        }
+        file.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("pragma"));
+    return result;
+}
+
+// Statements that leave the item's row of MiscSettings out of the table's
+// index, and nothing else damaged: a partial index without that row swaps
+// its pages with those of the index and is then dropped.
+QStringList hideFromMiscIndex(const QString &item)
+{
+    return {QStringLiteral("CREATE INDEX spare ON MiscSettings(item) WHERE item <> '%1'").arg(item),
+            QStringLiteral("CREATE TEMP TABLE roots AS SELECT name, rootpage FROM sqlite_master "
+                           "WHERE name IN ('spare', 'sqlite_autoindex_MiscSettings_1')"),
+            QStringLiteral("PRAGMA writable_schema = ON"),
+            QStringLiteral("UPDATE sqlite_master SET rootpage = (SELECT rootpage FROM roots "
+                           "WHERE roots.name <> sqlite_master.name) "
+                           "WHERE name IN ('spare', 'sqlite_autoindex_MiscSettings_1')"),
+            QStringLiteral("PRAGMA writable_schema = RESET"),
+            QStringLiteral("DROP INDEX spare")};
+}
+
 ObjectDataBase::SUBINDEX_DATA_T subRecord(const QString &value)
 {
     ObjectDataBase::SUBINDEX_DATA_T d;
@@ -112,6 +164,8 @@ private slots:
     void lineTypeByCreator();
     void servicesSwitchedOffStayOff();
     void secondOpenForgetsFirstProject();
+    void damagedIndexIsMendedOrRefused_data();
+    void damagedIndexIsMendedOrRefused();
     void damagedOrNewerFileIsRefused_data();
     void damagedOrNewerFileIsRefused();
     void versionThatIsNoNumberIsUpgraded_data();
@@ -164,19 +218,27 @@ void tst_ObjectDataBaseOpen::copyFailureKeepsProject()
 
 void tst_ObjectDataBaseOpen::notAProject_data()
 {
-    QTest::addColumn<QString>("sql");
+    QTest::addColumn<QStringList>("sql"); // run on a saved project file
     QTest::addColumn<QByteArray>("content");
     QTest::addColumn<QString>("reason");
-    QTest::newRow("empty Nodes") << "CREATE TABLE Nodes (nodeId integer primary key, name text)" << QByteArray()
-                                 << "holds no CAN line";
-    QTest::newRow("no Nodes") << "CREATE TABLE Other (a integer)" << QByteArray() << "no such table: Nodes";
-    QTest::newRow("not SQLite") << QString() << QByteArray("[General]\nname=1\n") << "file is not a database";
-    QTest::newRow("empty file") << QString() << QByteArray("") << "no such table: Nodes";
+    QTest::newRow("empty Nodes") << QStringList{"DROP TABLE Nodes",
+                                                "CREATE TABLE Nodes (nodeId integer primary key, name text)"}
+                                 << QByteArray() << "holds no CAN line";
+    QTest::newRow("no Nodes") << QStringList{"DROP TABLE Nodes", "CREATE TABLE Other (a integer)"} << QByteArray()
+                              << "no such table: Nodes";
+    // The clipboard and staging lines are no lines of the device: a save
+    // removes them.
+    QTest::newRow("scratch lines only")
+        << QStringList{"INSERT INTO Nodes (nodeId, name) VALUES (255, 'staging')",
+                       "UPDATE Nodes SET nodeId = 254 WHERE nodeId = 0"}
+        << QByteArray() << "the file holds no CAN line";
+    QTest::newRow("not SQLite") << QStringList() << QByteArray("[General]\nname=1\n") << "file is not a database";
+    QTest::newRow("empty file") << QStringList() << QByteArray("") << "no such table: Nodes";
 }
 
 void tst_ObjectDataBaseOpen::notAProject()
 {
-    QFETCH(QString, sql);
+    QFETCH(QStringList, sql);
     QFETCH(QByteArray, content);
     QFETCH(QString, reason);
     const QString path = mDir.filePath(QStringLiteral("%1.qvxp").arg(QTest::currentDataTag()));
@@ -184,11 +246,8 @@ void tst_ObjectDataBaseOpen::notAProject()
         ObjectDataBase maker;
         QVERIFY(maker.createNewDataBase());
         QVERIFY(maker.saveDataBase(path));
-        ObjectDataBase edit;
-        QVERIFY(edit.openDataBase(path, false));
-        QVERIFY(edit.executeSql("DROP TABLE Nodes"));
-        QVERIFY(edit.executeSql(sql));
-        QVERIFY(edit.saveDataBase(QString()));
+        for (const QString &statement : sql)
+            QVERIFY2(editFile(path, statement), qPrintable(statement));
     } else {
         QFile f(path);
         QVERIFY(f.open(QIODevice::WriteOnly));
@@ -324,6 +383,55 @@ void tst_ObjectDataBaseOpen::secondOpenForgetsFirstProject()
     QCOMPARE(sub.defaultvalue, QString("2"));
     QCOMPARE(db.getSubIndexName(0, 0x2000, 0, false), QString("Value 2"));
     QCOMPARE(workingFileCount(), files + 1);
+}
+
+void tst_ObjectDataBaseOpen::damagedIndexIsMendedOrRefused_data()
+{
+    QTest::addColumn<QStringList>("more"); // run after the index is damaged
+    QTest::addColumn<QString>("reason"); // empty: mended
+    QTest::newRow("row missing from the index") << QStringList() << QString();
+    // Behind the damaged index a second row of the unique item went in: the
+    // index cannot be built again.
+    QTest::newRow("second row of a unique item")
+        << QStringList{"INSERT INTO MiscSettings (item, value) VALUES ('DatabaseVersion', '99')"}
+        << "row 3 missing from index sqlite_autoindex_MiscSettings_1";
+}
+
+// A file whose only damage is in an index passes SQLite's quick check, and
+// queries through the index miss rows. The open builds the indexes again
+// before anything reads the file, or refuses the file; what it saves passes
+// the integrity check.
+void tst_ObjectDataBaseOpen::damagedIndexIsMendedOrRefused()
+{
+    QFETCH(QStringList, more);
+    QFETCH(QString, reason);
+    const QString path = savedProject(mDir.filePath(QStringLiteral("index.qvxp")), QStringLiteral("21"));
+    QVERIFY(!path.isEmpty());
+    QVERIFY(editFileInOne(path, hideFromMiscIndex(QStringLiteral("DatabaseVersion"))));
+    for (const QString &statement : more)
+        QVERIFY2(editFile(path, statement), qPrintable(statement));
+    QCOMPARE(pragmaOfFile(path, QStringLiteral("quick_check")), QStringLiteral("ok"));
+    QVERIFY(pragmaOfFile(path, QStringLiteral("integrity_check")).contains(QLatin1String("missing from index")));
+    const QByteArray damaged = fileContent(path);
+
+    const QString previous = savedProject(mDir.filePath(QStringLiteral("before.qvxp")), QStringLiteral("5"));
+    QVERIFY(!previous.isEmpty());
+    ObjectDataBase db;
+    QVERIFY(db.openDataBase(previous, false));
+    const bool opened = db.openDataBase(path, false);
+    if (!reason.isEmpty()) {
+        QVERIFY(!opened);
+        QCOMPARE(db.getLastErrorString(), reason);
+        QCOMPARE(db.getSubIndexValue(0, 0x2000, 0), QStringLiteral("5"));
+        QCOMPARE(fileContent(path), damaged);
+        return;
+    }
+    QVERIFY2(opened, qPrintable(db.getLastErrorString()));
+    // The row the damaged index did not list is found through it.
+    QCOMPARE(db.getMiscSettingsValue(QStringLiteral("DatabaseVersion")), QStringLiteral("104"));
+    QCOMPARE(db.getSubIndexValue(0, 0x2000, 0), QStringLiteral("21"));
+    QVERIFY(db.saveDataBase(QString()));
+    QCOMPARE(pragmaOfFile(path, QStringLiteral("integrity_check")), QStringLiteral("ok"));
 }
 
 void tst_ObjectDataBaseOpen::damagedOrNewerFileIsRefused_data()

@@ -110,6 +110,7 @@ private slots:
     void backupOfPreviousFile();
     void failedSaveKeepsFiles_data();
     void failedSaveKeepsFiles();
+    void damagedWorkingCopyIsNotSaved();
     void templateDatabaseSuffix_data();
     void templateDatabaseSuffix();
     void exportWithRelativeEdsPaths();
@@ -267,6 +268,43 @@ void tst_ObjectDataBaseSave::failedSaveKeepsFiles()
     QVERIFY(check.openDataBase(path, false));
     QVERIFY(check.existIndex(0, 0x2000));
     QCOMPARE(check.getMiscSettingsValue(QStringLiteral("SaveToolVersion")), QCoreApplication::applicationVersion());
+}
+
+// A working copy damaged behind the program's back (a row left out of an
+// index, which SQLite's quick check does not see) is not written over the
+// project file: the file and the project stay as they were.
+void tst_ObjectDataBaseSave::damagedWorkingCopyIsNotSaved()
+{
+    const QString path = mDir.filePath(QStringLiteral("damaged.qvxp"));
+    ObjectDataBase db;
+    QVERIFY(db.createNewDataBase());
+    QVERIFY(db.saveDataBase(path));
+    const QByteArray saved = fileContent(path);
+    QVERIFY(db.addIndex(0, 0x2000, ObjectDataBase::INDEX_DATA_T()));
+
+    // A partial index without the row swaps its pages with those of the
+    // table's index and is dropped.
+    const QStringList damage{
+        QStringLiteral("CREATE INDEX spare ON MiscSettings(item) WHERE item <> 'CreateToolName'"),
+        QStringLiteral("CREATE TEMP TABLE roots AS SELECT name, rootpage FROM sqlite_master "
+                       "WHERE name IN ('spare', 'sqlite_autoindex_MiscSettings_1')"),
+        QStringLiteral("PRAGMA writable_schema = ON"),
+        QStringLiteral("UPDATE sqlite_master SET rootpage = (SELECT rootpage FROM roots "
+                       "WHERE roots.name <> sqlite_master.name) "
+                       "WHERE name IN ('spare', 'sqlite_autoindex_MiscSettings_1')"),
+        QStringLiteral("PRAGMA writable_schema = RESET"), QStringLiteral("DROP INDEX spare")};
+    for (const QString &statement : damage)
+        QVERIFY2(db.executeSql(statement), qPrintable(statement + db.mSqlResult.join(' ')));
+    QVERIFY(db.executeSql(QStringLiteral("PRAGMA quick_check")));
+    QCOMPARE(db.mSqlResult, QStringList{QStringLiteral("ok|")});
+
+    QVERIFY(!db.saveDataBase(QString()));
+    QVERIFY2(db.getLastErrorString().contains(
+                 QLatin1String("its database is damaged (row 2 missing from index sqlite_autoindex_MiscSettings_1)")),
+             qPrintable(db.getLastErrorString()));
+    QCOMPARE(fileContent(path), saved);
+    QVERIFY(db.existIndex(0, 0x2000));
+    QVERIFY(db.changedSinceCleanState());
 }
 
 void tst_ObjectDataBaseSave::templateDatabaseSuffix_data()

@@ -138,6 +138,8 @@ private slots:
     void unreadableTableKeepsEarlierFile();
     void namesFromTheFile();
     void fileWithoutNodes();
+    void refusedValueFailsTheOpen_data();
+    void refusedValueFailsTheOpen();
     void layoutsReadAlike_data();
     void layoutsReadAlike();
 
@@ -521,6 +523,96 @@ void tst_ObjectDataBaseTextForm::namesFromTheFile()
     QCOMPARE(back.db->getSubIndexValue(0, 0x2000, 1), QStringLiteral("3"));
     QCOMPARE(cell(*back.db, "SubObjects0", "metadata", "subindex = 1"), QStringLiteral("null:"));
     QVERIFY(rowCount(*back.db, QStringLiteral("Strings")) > 0);
+}
+
+namespace {
+
+// Values up to this many bytes are taken by the connections this test
+// opens: a value longer than that stands for one beyond SQLite's own limit
+// (1,000,000,000 bytes), without writing such a file.
+constexpr int kLengthLimit = 64 * 1024;
+
+int lowerLengthLimit(sqlite3 *db, char **, const sqlite3_api_routines *)
+{
+    sqlite3_limit(db, SQLITE_LIMIT_LENGTH, kLengthLimit);
+    return SQLITE_OK;
+}
+
+// Lowers the limit of every connection opened while it lives.
+struct LowLengthLimit
+{
+    LowLengthLimit() { sqlite3_auto_extension(reinterpret_cast<void (*)(void)>(lowerLengthLimit)); }
+    ~LowLengthLimit() { sqlite3_cancel_auto_extension(reinterpret_cast<void (*)(void)>(lowerLengthLimit)); }
+};
+
+} // namespace
+
+void tst_ObjectDataBaseTextForm::refusedValueFailsTheOpen_data()
+{
+    QTest::addColumn<QByteArray>("group");
+    QTest::addColumn<QByteArray>("key");
+    QTest::addColumn<QString>("item");
+    QTest::newRow("settings item") << QByteArray("MiscSettings") << QByteArray("Comment")
+                                   << "[MiscSettings] Comment";
+    QTest::newRow("description item") << QByteArray("DescriptionSettings") << QByteArray("VendorName")
+                                      << "[DescriptionSettings] VendorName";
+    QTest::newRow("line column") << QByteArray("Nodes") << QByteArray("0\\name") << "[Nodes] 0/name";
+    QTest::newRow("object name (string pool)") << QByteArray("Objects0") << QByteArray("0x2000\\name")
+                                               << "[Objects0] 0x2000";
+    QTest::newRow("sub-object value") << QByteArray("SubObjects0") << QByteArray("0x2000\\0x1\\defaultvalue")
+                                      << "[SubObjects0] 0x2000/0x1";
+}
+
+// A value of the file that the database refuses (too long for it) fails the
+// open with the item named; the project open before stays. Nothing of the
+// file is kept without it.
+void tst_ObjectDataBaseTextForm::refusedValueFailsTheOpen()
+{
+    QFETCH(QByteArray, group);
+    QFETCH(QByteArray, key);
+    QFETCH(QString, item);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("long.qvxt"));
+    const QByteArray value(kLengthLimit + 1000, 'x');
+    {
+        QFile text(path);
+        QVERIFY(text.open(QIODevice::WriteOnly));
+        text.write("[GeneralSettings]\nline0type=1\n\n[" + group + "]\n" + key + "=" + value + "\n");
+    }
+    const QString before = dir.filePath(QStringLiteral("before.qvxt"));
+    {
+        QFile text(before);
+        QVERIFY(text.open(QIODevice::WriteOnly));
+        text.write("[GeneralSettings]\nline0type=1\n\n[Objects0]\n0x2001\\name=Kept\n");
+    }
+
+    ObjectDataBase db;
+    {
+        const LowLengthLimit limit;
+        QVERIFY(db.openDataBase(before, false));
+        QVERIFY(!db.openDataBase(path, false));
+        QVERIFY2(db.getLastErrorString().startsWith(
+                     QStringLiteral("The text file %1 could not be read: the project does not take the value of %2 (")
+                         .arg(path, item)),
+                 qPrintable(db.getLastErrorString()));
+        QVERIFY2(db.getLastErrorString().contains(QLatin1String("too big")), qPrintable(db.getLastErrorString()));
+        QCOMPARE(db.getIndexName(0, 0x2001), QStringLiteral("Kept"));
+        QCOMPARE(db.getIndices(0, 0x2000, 0x2000), QList<quint16>());
+    }
+    // Taken whole where the database takes it.
+    QVERIFY2(db.openDataBase(path, false), qPrintable(db.getLastErrorString()));
+    QString stored;
+    if (group == "MiscSettings")
+        stored = db.getMiscSettingsValue(QStringLiteral("Comment"));
+    else if (group == "DescriptionSettings")
+        stored = db.getDescriptionSettingsValue(QStringLiteral("VendorName"));
+    else if (group == "Nodes")
+        stored = cell(db, "Nodes", "name", "nodeId = 0").mid(5);
+    else if (group == "Objects0")
+        stored = db.getIndexName(0, 0x2000);
+    else
+        stored = db.getSubIndexValue(0, 0x2000, 1);
+    QCOMPARE(stored.size(), value.size());
 }
 
 void tst_ObjectDataBaseTextForm::fileWithoutNodes()

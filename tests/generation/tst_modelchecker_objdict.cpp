@@ -41,6 +41,8 @@ private slots:
     void subObjectValues();
     void disabledCobIdKeepsNodeId_data();
     void disabledCobIdKeepsNodeId();
+    void integer24IsRefused_data();
+    void integer24IsRefused();
 
 private:
     // The findings of a CANopen check of line 0.
@@ -334,6 +336,66 @@ void TestModelCheckerObjDict::disabledCobIdKeepsNodeId()
     const quint32 number = (formula ? offset : value).toUInt(&ok, 0);
     QVERIFY(ok);
     QCOMPARE(number + (formula ? 5u : 0u), quint32(node5));
+}
+
+void TestModelCheckerObjDict::integer24IsRefused_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<int>("implementation");
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("INTEGER24 managed variable") << int(CAN::INTEGER24) << 0 << true;
+    QTest::newRow("INTEGER24 managed constant") << int(CAN::INTEGER24) << 1 << true;
+    QTest::newRow("INTEGER24 application variable") << int(CAN::INTEGER24) << 2 << true;
+    QTest::newRow("INTEGER32 managed variable") << int(CAN::INTEGER32) << 0 << false;
+    QTest::newRow("UNSIGNED24 application variable") << int(CAN::UNSIGNED24) << 2 << false;
+}
+
+// The stack reaches a sub-object's value only through its table of value
+// arrays, which has no INTEGER24 array: such a sub-object is an error of
+// the check, whatever its implementation.
+void TestModelCheckerObjDict::integer24IsRefused()
+{
+    QFETCH(int, type);
+    QFETCH(int, implementation);
+    QFETCH(bool, refused);
+    ObjectDataBase db;
+    QVERIFY(db.createNewDataBase());
+    ObjectDataBase::INDEX_DATA_T object;
+    object.objecttype = CANopen::RECORD;
+    object.name = "Record";
+    QVERIFY(db.addIndex(0, 0x2000, object));
+    ObjectDataBase::SUBINDEX_DATA_T sub;
+    sub.name = "Highest sub-index supported";
+    sub.datatype = CAN::UNSIGNED8;
+    sub.accesstype = "const";
+    sub.implementation = 1;
+    sub.defaultvalue = "1";
+    QVERIFY(db.addSubIndex(0, 0x2000, 0, sub));
+    sub.name = "Value";
+    sub.datatype = quint16(type);
+    sub.implementation = quint8(implementation);
+    sub.accesstype = implementation == 1 ? "const" : "rw";
+    sub.varname = implementation == 2 ? "appValue" : "";
+    sub.defaultvalue = "5";
+    QVERIFY(db.addSubIndex(0, 0x2000, 1, sub));
+
+    ModelChecker checker;
+    QSignalSpy findings(&checker, &ModelChecker::newError);
+    bool corrected = false;
+    const int errors = checker.startCANopenCheck(0, &db, corrected);
+    QStringList integer24;
+    for (const QList<QVariant> &f : findings) {
+        if (f.at(0).toString().contains("INTEGER24"))
+            integer24 << f.at(0).toString();
+    }
+    if (!refused) {
+        QVERIFY2(integer24.isEmpty(), qPrintable(integer24.join('\n')));
+        return;
+    }
+    QCOMPARE(integer24, QStringList{"<strong>Error: </strong>Object 0x2000-0x01: The data type INTEGER24 is not "
+                                    "supported by the generated object dictionary: the stack has no INTEGER24 "
+                                    "values. Use INTEGER32 instead."});
+    QVERIFY(errors >= 1);
 }
 
 QTEST_GUILESS_MAIN(TestModelCheckerObjDict)

@@ -62,8 +62,8 @@ typedef CO_COMMON_INIT_VAL_T CORE_COMMON_INIT_VAL_T;
 typedef UNSIGNED8 MP_PROTOCOL_TYPE_T;
 typedef UNSIGNED8 CORE_PROTOCOL_TYPE_T;
 
-/* Loop variable of the lines. */
-typedef UNSIGNED8 CO_LINE_TYPE;
+/* Loop variable of the lines (CO_LINE_TYPE comes from the dictionary
+ * stub: ISO C99 allows no second typedef of a name). */
 typedef UNSIGNED8 CAN_LINE_TYPE;
 #ifndef CAN_MULTI_LINE_CNT
 #define CAN_MULTI_LINE_CNT CO_MULTI_LINE_CNT
@@ -72,8 +72,8 @@ typedef UNSIGNED8 CAN_LINE_TYPE;
 /* NMT state of the NMT indication. */
 typedef UNSIGNED8 CO_NMT_STATE_T;
 
-/* Load function of stored parameters. */
-typedef RET_T (*CO_EVENT_STORE_T)(UNSIGNED8 line);
+/* The load function of stored parameters, CO_EVENT_STORE_T, comes from the
+ * dictionary stub. */
 
 /* Raw CAN: one transmit message (identifier, first mapping, cycle time,
  * inhibit time, number of mappings), one receive message (identifier,

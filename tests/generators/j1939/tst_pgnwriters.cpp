@@ -72,6 +72,7 @@ private slots:
     void repeatedAndLocked();
     void jobLeavesDatabaseFree();
     void rawCanMappings();
+    void mappingTablesWithoutSignals();
     void keyComments_data();
     void keyComments();
     void unopenableFile();
@@ -287,6 +288,38 @@ void tst_PgnWriters::rawCanMappings()
                                      "\t{ &speed, 16u, CORE_DTYPE_U16 }\n"
                                      "};\n")
                                      .arg(constWord);
+        QCOMPARE(w.text(), expected);
+    }
+}
+
+// A PGN without SPNs and a CAN identifier without elements: ISO C has no
+// empty array, so each table gets one row of zeros (their counts are 0).
+void tst_PgnWriters::mappingTablesWithoutSignals()
+{
+    ObjectDataBase db;
+    QVERIFY(db.createNewDataBase());
+    line(db, 0);
+    line(db, 1, QStringLiteral("4"));
+    pgn(db, 0, 65226, Rx, QStringLiteral("no signal yet"));
+    ObjectDataBase::CANID id;
+    id.id = 0x201;
+    id.name = QStringLiteral("command");
+    id.direction = Rx;
+    QVERIFY(db.addCANID(1, id.id, id));
+
+    for (bool v4 : {false, true}) {
+        WriterRun w(v4 ? new PGNGeneratorV4 : new PGNGenerator, db);
+        w.generator->declareMappings(true);
+        const QString expected = QStringLiteral("\n/*  PGN Mapping Definitions */\n"
+                                                "/* PGN 65226/0xfeca no signal yet */\n"
+                                                "static  %1 J1939_MAPPING_T l0_rx_mapping_65226[] = {\n"
+                                                "\t{ 0 }\t/* no signal */\n"
+                                                "};\n\n"
+                                                "/* canid 513/0x0201 command */\n"
+                                                "static  %1 CORE_MAPPING_T l1_rx_mapping_513[] = {\n"
+                                                "\t{ 0 }\t/* no signal */\n"
+                                                "};\n")
+                                     .arg(v4 ? QStringLiteral("CORE_CONST") : QStringLiteral("CO_CONST"));
         QCOMPARE(w.text(), expected);
     }
 }

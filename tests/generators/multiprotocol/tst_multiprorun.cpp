@@ -1,7 +1,7 @@
 // The console program on copies of the gateway example: which multi-protocol
 // source a run writes, that it compiles with the run's own headers, the
 // stack generation chosen by use_core_headers, a file that cannot be
-// written and the CiA 510 check.
+// written and the CiA 510 check; and every example's C as ISO C99.
 
 #include <QtTest>
 
@@ -99,6 +99,36 @@ private slots:
         QVERIFY2(errors.isEmpty(), qPrintable(errors));
         for (const QString &symbol : undefined)
             QVERIFY2(!symbol.startsWith(QLatin1String("mpStackInit_")), qPrintable(symbol));
+    }
+
+    // Every example's generated C is ISO C99, as strict embedded compilers
+    // take it: the gateway's raw CAN messages without elements get a table
+    // of one zero row, counted as none, and no function ends in "};".
+    void examplesAreIsoC99_data()
+    {
+        QTest::addColumn<QString>("project");
+        QTest::newRow("gateway") << QStringLiteral("gateway.qvxp");
+        QTest::newRow("pump") << QStringLiteral("pump.qvxt");
+        QTest::newRow("engine") << QStringLiteral("engine.qvxp");
+    }
+    void examplesAreIsoC99()
+    {
+        QFETCH(QString, project);
+        QTemporaryDir dir;
+        QVERIFY(QFile::copy(QStringLiteral(ZVX_SOURCE_DIR "/examples/") + project, dir.filePath(project)));
+        const CliRun run = runCli(dir, project);
+        QVERIFY2(run.status == 0, qPrintable(run.output));
+        const QStringList sources = QDir(dir.path()).entryList({QStringLiteral("*.c")}, QDir::Files);
+        QVERIFY(!sources.isEmpty());
+        for (const QString &source : sources) {
+            const QString errors = MpStubCompile::isoC99(dir.path(), source);
+            QVERIFY2(errors.isEmpty(), qPrintable(errors));
+        }
+        if (project == QLatin1String("gateway.qvxp")) {
+            const QString mp = read(dir.filePath(QStringLiteral("gen_mp.c")));
+            QVERIFY(mp.contains(QLatin1String("CORE_MAPPING_T l2_rx_mapping_513[] = {\n\t{ 0 }\t/* no signal */\n};\n")));
+            QVERIFY(mp.contains(QLatin1String("\t&l2_rx_mapping_513[0], \n\t0u /* number of mappings */\n")));
+        }
     }
 
     // Raw CAN alone: gen_rawcan.c, still labelled gen_mp.c; a read-only

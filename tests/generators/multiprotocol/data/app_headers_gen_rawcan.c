@@ -45,12 +45,15 @@
 /*  PGN Mapping Definitions */
 /* canid 0/0x0000 in */
 static  CO_CONST CORE_MAPPING_T rx_mapping_0[] = {
+	{ 0 }	/* no signal */
 };
 /* canid 256/0x0100 out */
 static  CO_CONST CORE_MAPPING_T tx_mapping_256[] = {
+	{ 0 }	/* no signal */
 };
 /* canid 536871203/0x20000123 out */
 static  CO_CONST CORE_MAPPING_T tx_mapping_536871203[] = {
+	{ 0 }	/* no signal */
 };
 
 

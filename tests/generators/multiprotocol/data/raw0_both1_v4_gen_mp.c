@@ -55,12 +55,15 @@ static UNSIGNED32	mv_u32[1];
 /*  PGN Mapping Definitions */
 /* canid 0/0x0000 in */
 static  CORE_CONST CORE_MAPPING_T l0_rx_mapping_0[] = {
+	{ 0 }	/* no signal */
 };
 /* canid 256/0x0100 out */
 static  CORE_CONST CORE_MAPPING_T l0_tx_mapping_256[] = {
+	{ 0 }	/* no signal */
 };
 /* canid 536871203/0x20000123 out */
 static  CORE_CONST CORE_MAPPING_T l0_tx_mapping_536871203[] = {
+	{ 0 }	/* no signal */
 };
 /* PGN 60928/0xee00 Address Claiming */
 static  CORE_CONST J1939_MAPPING_T l1_tx_mapping_60928[] = {
@@ -317,7 +320,7 @@ RET_T retVal;
         retVal = mpStackInit_finish();
     };
     return(retVal);
-};
+}
 
 RET_T mpStackInit_common(
          CORE_PROTOCOL_TYPE_T *pProtType,
@@ -401,7 +404,7 @@ CAN_LINE_TYPE CAN_LINE;
 #endif /* CO_EVENT_DYNAMIC_STORE || CO_EVENT_PROFILE_STORE */
 
     return(retVal);
-};
+}
 
 
 

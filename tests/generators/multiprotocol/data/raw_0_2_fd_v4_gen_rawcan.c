@@ -47,21 +47,27 @@ RET_T mpStackInit_finish(void);
 /*  PGN Mapping Definitions */
 /* canid 0/0x0000 in */
 static  CORE_CONST CORE_MAPPING_T l0_rx_mapping_0[] = {
+	{ 0 }	/* no signal */
 };
 /* canid 256/0x0100 out */
 static  CORE_CONST CORE_MAPPING_T l0_tx_mapping_256[] = {
+	{ 0 }	/* no signal */
 };
 /* canid 536871203/0x20000123 out */
 static  CORE_CONST CORE_MAPPING_T l0_tx_mapping_536871203[] = {
+	{ 0 }	/* no signal */
 };
 /* canid 0/0x0000 in */
 static  CORE_CONST CORE_MAPPING_T l2_rx_mapping_0[] = {
+	{ 0 }	/* no signal */
 };
 /* canid 256/0x0100 out */
 static  CORE_CONST CORE_MAPPING_T l2_tx_mapping_256[] = {
+	{ 0 }	/* no signal */
 };
 /* canid 536871203/0x20000123 out */
 static  CORE_CONST CORE_MAPPING_T l2_tx_mapping_536871203[] = {
+	{ 0 }	/* no signal */
 };
 
 
@@ -151,7 +157,7 @@ RET_T retVal;
         retVal = mpStackInit_finish();
     };
     return(retVal);
-};
+}
 
 RET_T mpStackInit_common(
 
@@ -183,7 +189,7 @@ const RAWCAN_SERVICE_INIT_VAL_T	rawcanInitVars = {
 
 
     return(retVal);
-};
+}
 
 
 

@@ -274,7 +274,7 @@ RET_T retVal;
         retVal = mpStackInit_finish();
     };
     return(retVal);
-};
+}
 
 RET_T mpStackInit_common(
          CO_EVENT_STORE_T pLoadFunction,
@@ -350,7 +350,7 @@ CO_LINE_TYPE CO_LINE;
 #endif /* CO_EVENT_DYNAMIC_STORE || CO_EVENT_PROFILE_STORE */
 
     return(retVal);
-};
+}
 
 
 

@@ -284,7 +284,7 @@ RET_T retVal;
         retVal = mpStackInit_finish();
     };
     return(retVal);
-};
+}
 
 RET_T mpStackInit_common(
          CORE_PROTOCOL_TYPE_T *pProtType,
@@ -370,7 +370,7 @@ CAN_LINE_TYPE CAN_LINE;
 #endif /* CO_EVENT_DYNAMIC_STORE || CO_EVENT_PROFILE_STORE */
 
     return(retVal);
-};
+}
 
 
 

@@ -303,7 +303,7 @@ RET_T retVal;
         retVal = mpStackInit_finish();
     };
     return(retVal);
-};
+}
 
 RET_T mpStackInit_common(
          CO_EVENT_STORE_T pLoadFunction,
@@ -389,7 +389,7 @@ CO_LINE_TYPE CO_LINE;
 #endif /* CO_EVENT_DYNAMIC_STORE || CO_EVENT_PROFILE_STORE */
 
     return(retVal);
-};
+}
 
 
 
