@@ -787,6 +787,9 @@ void J1939SignalForm::savePGNData()
         record.mappingcount = quint16(db->getSPNs(mCurrentLine, pgn, mShownDirection).size());
     mSPNRowsRearranged = false;
 
+    // The direction box is disabled: it shows the direction of the load.
+    if (mShownDirection != (ui->cbDirection->currentIndex() == 0 ? Transmit : Receive))
+        qDebug() << "wrong direction";
     if (!samePGN(record, stored)) {
         db->addPGN(mCurrentLine, pgn, record);
         qDebug() << "add " << pgn << (record.direction == Transmit ? " as TX" : " as Receive");
