@@ -113,11 +113,13 @@ QString sourceProject(SettingsDesktop &d, bool group)
     ObjectDataBase source;
     if (!source.createNewDataBase())
         qFatal("cannot create the source project");
+    const QString name = QStringLiteral("Imported");
+    const QString desc = QStringLiteral("Imported text");
     if (group)
-        DiffProjects::addGroup(&source, 0xFF10, groupRecord(QStringLiteral("Imported"), 250, QStringLiteral("Imported text"), 1),
+        DiffProjects::addGroup(&source, 0xFF10, groupRecord(name, 250, desc, 1),
                                {{300, DiffProjects::signal(QStringLiteral("Torque"), 0, 16, 6)}});
     else
-        DiffProjects::addMessage(&source, 0x100, messageRecord(QStringLiteral("Imported"), 250, QStringLiteral("Imported text"), 1),
+        DiffProjects::addMessage(&source, 0x100, messageRecord(name, 250, desc, 1),
                                  {{0, elementRecord(QStringLiteral("Word"), 0, 6, 16, QStringLiteral("new"))}});
     if (!source.saveDataBase(path))
         qFatal("cannot save the source project");
@@ -310,7 +312,8 @@ void TestBesideWindows::signalPageOverwrittenByImport()
         expected[1] = QStringLiteral("Edited");
     if (!atOnce) {
         // The page shows the imported entry, the user's edit taken along.
-        QTRY_COMPARE(name->text(), QStringLiteral("Imported"));
+        const QString imported = QStringLiteral("Imported");
+        QTRY_COMPARE(name->text(), imported);
         QCOMPARE(rows->rowCount(), 1);
         QCOMPARE(timing->item(0, 0)->text(), expected.at(0));
         QCOMPARE(description->toPlainText(), expected.at(1));
