@@ -227,8 +227,9 @@ void CANSignalForm::updateData(ObjectDataBase::ChangeSet modification)
         break;
     case ObjectDataBase::ChangeSet::GeneralSettingsChanged:
         // Only the counters come from the general settings; the shown
-        // CAN-ID may hold edits that are not saved yet.
-        updateCANIDSettings();
+        // CAN-ID may hold edits that are not saved yet, and so may the
+        // counter cells.
+        refreshCounters(true);
         break;
     default:
         break;
@@ -252,6 +253,16 @@ bool CANSignalForm::eventFilter(QObject *watched, QEvent *event)
 
 void CANSignalForm::updateCANIDSettings()
 {
+    refreshCounters(false);
+}
+
+// The counter cells from the project. With keepTyped (a write elsewhere), a
+// cell the user changed since it was shown keeps its text and only the
+// untouched cells take the project's values; either way a cell's text is
+// then measured against the project's value, which its save writes over
+// when they differ.
+void CANSignalForm::refreshCounters(bool keepTyped)
+{
     if (!mProjectDatabase)
         return;
     for (int r = 0; r < 4; ++r) {
@@ -261,8 +272,10 @@ void CANSignalForm::updateCANIDSettings()
             item = new QTableWidgetItem();
             ui->tblCanIDSettings->setItem(r, 0, item);
         }
-        item->setText(QString::number(value));
-        mShownCounters[r] = item->text();
+        const bool typed = keepTyped && mCountersShown && item->text() != mShownCounters[r];
+        mShownCounters[r] = QString::number(value);
+        if (!typed)
+            item->setText(mShownCounters[r]);
     }
     mCountersShown = true;
 }

@@ -107,6 +107,7 @@ private:
                       ObjectDataBase::DataElement &element, ObjectDataBase::DataElement &shown) const;
     bool panelShowsProject() const;
     void followShownMessage();
+    void refreshCounters(bool keepTyped);
     int warn(const QString &title, const QString &text);
 
     Ui_CANSignalForm *ui;
