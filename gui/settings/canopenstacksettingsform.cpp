@@ -293,6 +293,7 @@ void CANopenStackSettingsForm::handleExpertMode(bool exportModeActive)
     // the next refresh shows the stored choice again.
     sleepModeBox()->setCurrentIndex(2);
     sleepModeBox()->setEnabled(exportModeActive);
+    mShown.takeAsFilled(sleepModeBox());
     ui->tblIndications->setEnabled(exportModeActive);
     ui->btnImportSettings->setEnabled(exportModeActive);
 }
@@ -357,6 +358,9 @@ void CANopenStackSettingsForm::updateData(ObjectDataBase::ChangeSet modification
     case ChangeSet::NodeDeleted:
     case ChangeSet::GeneralSettingsChanged:
     case ChangeSet::ProjectChanged:
+        // A write elsewhere leaves the cells the user typed as they are;
+        // another project or a reset replaces them all.
+        mShown.beforeFill(this, mCurrentLine, modification.kind != ChangeSet::ProjectChanged);
         reload();
         reloaded = true;
         break;
@@ -370,11 +374,14 @@ void CANopenStackSettingsForm::updateData(ObjectDataBase::ChangeSet modification
     mLineEditable = (type & ~qlonglong(4)) == 1;
     setEnabled(mLineEditable);
 
-    on_cbDynamicIndication_clicked(ui->cbDynamicIndication->isChecked());
-
-    // What the page shows now is what its save leaves alone.
+    // What the page shows now is what its save leaves alone; then the
+    // values the user typed come back.
     if (reloaded && mLineEditable)
         mShown.take([this] { storeValues(); });
+    if (reloaded)
+        mShown.afterFill(this);
+
+    on_cbDynamicIndication_clicked(ui->cbDynamicIndication->isChecked());
 }
 
 void CANopenStackSettingsForm::reload()
@@ -461,7 +468,7 @@ void CANopenStackSettingsForm::saveData()
     // before the first refresh the cells hold the form's initial texts.
     if (!mLineEditable)
         return;
-    SettingsPage::SavingScope saving(mSaving, this);
+    SettingsPage::SavingScope saving(mSaving, this, &mShown);
     storeValues();
 }
 

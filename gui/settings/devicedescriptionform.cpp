@@ -44,6 +44,7 @@ void DeviceDescriptionForm::lineHandle(quint8 line)
 void DeviceDescriptionForm::on_btnResetChanges_clicked()
 {
     // The stored values of the line shown replace the edits.
+    mShown.dropTyped();
     updateData(SettingsPage::notice(ChangeSet::DescriptionSettingsChanged, mCurrentLine));
 }
 
@@ -67,6 +68,9 @@ void DeviceDescriptionForm::updateData(ObjectDataBase::ChangeSet modification)
         return;
     }
 
+    // A write elsewhere leaves the fields the user typed as they are;
+    // another project replaces them all.
+    mShown.beforeFill(this, mCurrentLine, modification.kind != ChangeSet::ProjectChanged);
     ObjectDataBase *db = mProjectDatabase;
     db->setDescriptionSettingsLine(mCurrentLine);
     auto value = [db](const char *key) { return db->getDescriptionSettingsValue(QLatin1String(key)); };
@@ -101,8 +105,10 @@ void DeviceDescriptionForm::updateData(ObjectDataBase::ChangeSet modification)
     ui->plainTextEdit->setPlainText(value("Comment"));
     ui->teAdditional->setPlainText(value("AdditionalSections"));
 
-    // What the page shows now is what its save leaves alone.
+    // What the page shows now is what its save leaves alone; then the
+    // values the user typed come back.
     mShown.take([this] { saveData(); });
+    mShown.afterFill(this);
 }
 
 void DeviceDescriptionForm::saveData()
@@ -111,7 +117,7 @@ void DeviceDescriptionForm::saveData()
         SettingsPage::takeQueuedNotices(this);
     if (!SettingsPage::lineExists(mProjectDatabase, mCurrentLine))
         return;
-    SettingsPage::SavingScope saving(mSaving, this);
+    SettingsPage::SavingScope saving(mSaving, this, &mShown);
     ObjectDataBase *db = mProjectDatabase;
     const quint8 line = mCurrentLine;
     db->setDescriptionSettingsLine(line);

@@ -212,6 +212,9 @@ void GeneralSettingsForm3::updateData(ObjectDataBase::ChangeSet modification)
     case ChangeSet::NodeDeleted:
     case ChangeSet::GeneralSettingsChanged:
     case ChangeSet::ProjectChanged:
+        // A write elsewhere leaves the cells the user typed as they are;
+        // another project or a reset replaces them all.
+        mShown.beforeFill(this, mCurrentLine, modification.kind != ChangeSet::ProjectChanged);
         fullRefresh(modification.kind == ChangeSet::ProjectChanged);
         reload = true;
         break;
@@ -234,10 +237,13 @@ void GeneralSettingsForm3::updateData(ObjectDataBase::ChangeSet modification)
                 setCellText(ui->tblUDSClientline, 0, 0, QString());
         }
     }
-    // What the page shows now is what its save leaves alone.
+    // What the page shows now is what its save leaves alone; then the
+    // values the user typed come back.
     if (reload) {
         mFirstRefresh = false;
         mShown.take([this] { saveData(); });
+        mShown.afterFill(this);
+        on_gbUDSServer_clicked(ui->gbUDSServer->isChecked());
     }
 }
 
@@ -344,7 +350,7 @@ void GeneralSettingsForm3::saveData()
     // the project's values.
     if (mFirstRefresh)
         return;
-    SettingsPage::SavingScope saving(mSaving, this);
+    SettingsPage::SavingScope saving(mSaving, this, &mShown);
     ObjectDataBase *db = mProjectDatabase;
     const quint8 line = mCurrentLine;
     auto store = [this](const char *key, const QString &text) { storeItem(QLatin1String(key), text); };

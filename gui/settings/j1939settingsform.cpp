@@ -139,6 +139,9 @@ void J1939SettingsForm::updateData(ObjectDataBase::ChangeSet modification)
         return;
     }
 
+    // A write elsewhere leaves the values the user typed as they are;
+    // another project replaces them all.
+    mShown.beforeFill(this, mCurrentLine, modification.kind != ChangeSet::ProjectChanged);
     ObjectDataBase *db = mProjectDatabase;
     auto value = [db](const char *key) { return db->getJ1939SettingsValue(QLatin1String(key)); };
 
@@ -213,8 +216,10 @@ void J1939SettingsForm::updateData(ObjectDataBase::ChangeSet modification)
     ui->cbBitwiseMapping->hide();
     setEnabled(lineIsJ1939());
 
-    // What the page shows now is what its save leaves alone.
+    // What the page shows now is what its save leaves alone; then the
+    // values the user typed come back.
     mShown.take([this] { storeShown(); });
+    mShown.afterFill(this);
 }
 
 void J1939SettingsForm::saveData()
@@ -233,7 +238,7 @@ void J1939SettingsForm::storeShown()
     // would give that line J1939 elements.
     if (!lineIsJ1939())
         return;
-    SettingsPage::SavingScope saving(mSaving, this);
+    SettingsPage::SavingScope saving(mSaving, this, &mShown);
     ObjectDataBase *db = mProjectDatabase;
 
     // A NAME element is written only where the cell differs from what the

@@ -12,13 +12,17 @@
 //   {
 //       if (!SettingsPage::followNotice(change, mCurrentLine)) return;
 //       if (!mProjectDatabase || mSaving) return;
-//       ... the kinds the page reloads for, then the reload ...
+//       ... the kinds the page reloads for, then the reload:
+//       mShown.beforeFill(this, mCurrentLine, <not a whole-project notice>);
+//       ... widgets from the project ...
+//       mShown.take([this] { <the save's texts> });
+//       mShown.afterFill(this);
 //   }
 //   void Page::saveData()
 //   {
 //       SettingsPage::takeQueuedNotices(this);
 //       if (!SettingsPage::lineExists(mProjectDatabase, mCurrentLine)) return;
-//       SettingsPage::SavingScope saving(mSaving, this);
+//       SettingsPage::SavingScope saving(mSaving, this, &mShown);
 //       ... every value shown, through the page's ShownTexts ...
 //   }
 //   void Page::on_btnResetChanges_clicked()
@@ -29,9 +33,13 @@
 #include "objectdatabase.h"
 
 #include <QHash>
+#include <QList>
+#include <QPointer>
 #include <QString>
+#include <QVariant>
 
 class BaseMainForm;
+class QWidget;
 
 namespace SettingsPage {
 
@@ -91,44 +99,29 @@ inline bool storeLineElement(ObjectDataBase *database, const QString &item, cons
 // a notice of refreshKind for it.
 void changeLine(BaseMainForm *page, quint8 &currentLine, quint8 newLine, qint32 refreshKind);
 
-// Sets the page's saving flag for the length of a save; while it is set the
-// page's updateData returns at once, so that a notice processed inside a
-// database call of the save cannot reload the widgets half-way. Given the
-// page, the scope ends by taking in the notices of the save's own writes
-// while the flag is still set: they describe what the page shows already,
-// and a refresh for them later would replace an edit made after the save.
-class SavingScope
-{
-public:
-    explicit SavingScope(bool &flag, BaseMainForm *page = nullptr)
-        : mFlag(flag)
-        , mPage(page)
-    {
-        mFlag = true;
-    }
-    ~SavingScope()
-    {
-        if (mPage)
-            takeQueuedNotices(mPage);
-        mFlag = false;
-    }
-    SavingScope(const SavingScope &) = delete;
-    SavingScope &operator=(const SavingScope &) = delete;
-
-private:
-    bool &mFlag;
-    BaseMainForm *mPage;
-};
-
-// The texts a page's save would write, as the page showed them after its
-// last refresh, and as its saves have written them since, by item (an
-// element of a per-line list by item and line: lineKey). A save writes a
-// text only where it differs from them: looking at a page writes nothing,
-// not even a default it shows for an item the project lacks, while an edit
-// is written, and so is a value set back after a save.
+// What a page shows, as its last refresh and its saves since left it.
 //
-//   refresh:  ... widgets from the project ...; mShown.take([this] { storeValues(); });
-//   save:     every value goes through mShown.put(key, text, <write>)
+// The texts its save would write, by item (an element of a per-line list by
+// item and line: lineKey). The refresh takes them from the project's
+// values, so they are what the project holds now: a save writes a text only
+// where it differs from them. Looking at a page writes nothing, not even a
+// default it shows for an item the project lacks, while an edit is written,
+// and so is a value set back after a save or typed over a value another
+// window wrote.
+//
+// The values of the page's widgets (table cells, check boxes, choices,
+// numbers, text fields), as the last refresh filled them or the last save
+// wrote them. A widget whose value differs is one the user changed and has
+// not saved: a refresh for a notice keeps it as the user left it, and only
+// the untouched widgets take the project's new values. A refresh for
+// another line or another project, and a reset, replace every value.
+//
+//   refresh:  mShown.beforeFill(this, line, keepTyped);
+//             ... widgets from the project ...;
+//             mShown.take([this] { storeValues(); });
+//             mShown.afterFill(this);
+//   save:     every value goes through mShown.put(key, text, <write>),
+//             inside a SavingScope given mShown
 class ShownTexts
 {
 public:
@@ -168,9 +161,67 @@ public:
         return key + QLatin1Char('#') + QString::number(line);
     }
 
+    // Before a refresh fills the page's widgets: notes the values the user
+    // changed since the last fill or save, when keepTyped is set and the
+    // refresh is for the line of that fill.
+    void beforeFill(const QWidget *page, quint8 line, bool keepTyped);
+    // After the fill (and the take of the texts, which so describe the
+    // project's values): the filled values are recorded, and the noted
+    // values the user typed are put back into their widgets.
+    void afterFill(const QWidget *page);
+    // After a save: every value shown is what the project holds.
+    void saved(const QWidget *page);
+    // A value the page itself set, not the user: the next refresh replaces
+    // it like an untouched one.
+    void takeAsFilled(QWidget *widget);
+    // The next refresh replaces every value, typed or not.
+    void dropTyped() { mFilled.clear(); }
+
+    // One widget value: the widget, the cell of a table (row and column,
+    // -1 for a widget of its own) and the value it shows.
+    struct WidgetValue
+    {
+        QPointer<QObject> widget;
+        int row = -1;
+        int column = -1;
+        QVariant value;
+    };
+
 private:
     QHash<QString, QString> mTexts;
     bool mTaking = false;
+    QList<WidgetValue> mFilled;
+    QList<WidgetValue> mTyped;
+    int mFilledLine = -1;
+    int mFillLine = -1;
+};
+
+// Sets the page's saving flag for the length of a save; while it is set the
+// page's updateData returns at once, so that a notice processed inside a
+// database call of the save cannot reload the widgets half-way. Given the
+// page, the scope ends by taking in the notices of the save's own writes
+// while the flag is still set: they describe what the page shows already,
+// and a refresh for them later would replace an edit made after the save.
+// Given the page's ShownTexts too, the values the save leaves shown count as
+// the project's from then on (not while the save runs to take the texts).
+class SavingScope
+{
+public:
+    explicit SavingScope(bool &flag, BaseMainForm *page = nullptr, ShownTexts *shown = nullptr)
+        : mFlag(flag)
+        , mPage(page)
+        , mShown(shown)
+    {
+        mFlag = true;
+    }
+    ~SavingScope();
+    SavingScope(const SavingScope &) = delete;
+    SavingScope &operator=(const SavingScope &) = delete;
+
+private:
+    bool &mFlag;
+    BaseMainForm *mPage;
+    ShownTexts *mShown;
 };
 
 } // namespace SettingsPage

@@ -26,10 +26,10 @@ constexpr quint32 ExtendedFlag = AddCANIDDialog::ExtendedFlag;
 constexpr quint32 FirstExtendedOnly = 0x800;
 constexpr int MaxSignals = 64;
 
-// Column-0 item data of a signal row: the fields the table has no cell for
-// travel with the row, and a stored data type without a selector entry is
-// written back unchanged until the user picks an entry in that row.
-constexpr int DescriptionRole = Qt::UserRole + 1;
+// Column-0 item data of a signal row: the stored bit size, which counts for
+// a type without fixed width, and a stored data type without a selector
+// entry, which is written back unchanged until the user picks an entry in
+// that row.
 constexpr int BitSizeRole = Qt::UserRole + 2;
 constexpr int KeptTypeRole = Qt::UserRole + 3;
 // The number of the signal a row was filled from, which names its record in
@@ -74,6 +74,20 @@ bool sameElement(const ObjectDataBase::DataElement &a, const ObjectDataBase::Dat
         && a.defaultvalue == b.defaultvalue && a.datatype == b.datatype
         && a.implementation == b.implementation && a.varname == b.varname
         && a.bitsize == b.bitsize;
+}
+
+// The fields of a signal that its row shows.
+bool sameShownElement(const ObjectDataBase::DataElement &a, const ObjectDataBase::DataElement &b)
+{
+    return a.number == b.number && a.name == b.name && a.datatype == b.datatype
+        && a.implementation == b.implementation && a.varname == b.varname && a.defaultvalue == b.defaultvalue;
+}
+
+// The fields of a message that the panel shows.
+bool sameShownCANID(const ObjectDataBase::CANID &a, const ObjectDataBase::CANID &b)
+{
+    return a.name == b.name && a.desc == b.desc && a.cycletime_ms == b.cycletime_ms
+        && a.inhibittime_ms == b.inhibittime_ms;
 }
 
 bool sameCANID(const ObjectDataBase::CANID &a, const ObjectDataBase::CANID &b)
@@ -177,6 +191,21 @@ void CANSignalForm::updateData(ObjectDataBase::ChangeSet modification)
 {
     if (!mProjectDatabase)
         return;
+    // A notice about the shown message or one of its signals: another
+    // window (an import, the comparison) may have written over what the
+    // panel shows.
+    switch (modification.kind) {
+    case ObjectDataBase::ChangeSet::CANIDChanged:
+    case ObjectDataBase::ChangeSet::CANIDDeleted:
+    case ObjectDataBase::ChangeSet::DataElementChanged:
+    case ObjectDataBase::ChangeSet::DataElementDeleted:
+        if (modification.line == mCurrentLine && modification.canId == mCurrentCANID
+            && modification.direction == mShownDirection)
+            followShownMessage();
+        break;
+    default:
+        break;
+    }
     switch (modification.kind) {
     case ObjectDataBase::ChangeSet::CANIDChanged: {
         ObjectDataBase::CANID record;
@@ -198,8 +227,9 @@ void CANSignalForm::updateData(ObjectDataBase::ChangeSet modification)
         break;
     case ObjectDataBase::ChangeSet::GeneralSettingsChanged:
         // Only the counters come from the general settings; the shown
-        // CAN-ID may hold edits that are not saved yet.
-        updateCANIDSettings();
+        // CAN-ID may hold edits that are not saved yet, and so may the
+        // counter cells.
+        refreshCounters(true);
         break;
     default:
         break;
@@ -223,6 +253,16 @@ bool CANSignalForm::eventFilter(QObject *watched, QEvent *event)
 
 void CANSignalForm::updateCANIDSettings()
 {
+    refreshCounters(false);
+}
+
+// The counter cells from the project. With keepTyped (a write elsewhere), a
+// cell the user changed since it was shown keeps its text and only the
+// untouched cells take the project's values; either way a cell's text is
+// then measured against the project's value, which its save writes over
+// when they differ.
+void CANSignalForm::refreshCounters(bool keepTyped)
+{
     if (!mProjectDatabase)
         return;
     for (int r = 0; r < 4; ++r) {
@@ -232,8 +272,10 @@ void CANSignalForm::updateCANIDSettings()
             item = new QTableWidgetItem();
             ui->tblCanIDSettings->setItem(r, 0, item);
         }
-        item->setText(QString::number(value));
-        mShownCounters[r] = item->text();
+        const bool typed = keepTyped && mCountersShown && item->text() != mShownCounters[r];
+        mShownCounters[r] = QString::number(value);
+        if (!typed)
+            item->setText(mShownCounters[r]);
     }
     mCountersShown = true;
 }
@@ -540,39 +582,74 @@ void CANSignalForm::saveCANIDData()
     const quint8 direction = mShownDirection;
     QTableWidget *table = ui->tableDataElement;
 
-    ObjectDataBase::CANID record;
+    // The panel's edits are written over what the project holds now, which
+    // another window (an import, the comparison) may have changed since the
+    // load: a message removed meanwhile is not brought back, and a field the
+    // user left as the panel showed it keeps the project's value.
+    ObjectDataBase::CANID stored;
+    if (!db->getCANIDData(mCurrentLine, id, direction, stored))
+        return;
+    ObjectDataBase::CANID record = stored;
     record.id = id;
-    // A text left as the load showed it is saved as stored.
-    record.name = ui->edtCANIDName->text();
-    if (record.name == mLoadedNameText)
-        record.name = mLoadedCANID.name;
-    record.desc = ui->txtCANIDDescription->toPlainText();
-    if (record.desc == mLoadedDescText)
-        record.desc = mLoadedCANID.desc;
-    record.cycletime_ms = timingValue(ui->tableWidget->item(0, 0)->text());
-    record.inhibittime_ms = timingValue(ui->tableWidget->item(1, 0)->text());
-    record.direction = ui->cbDirection->currentIndex() == 0 ? Transmit : Receive;
-    record.mappingcount = mSignalRowsRearranged ? quint16(table->rowCount()) : mLoadedCANID.mappingcount;
+    // What the panel shows after the save: the load's picture with the
+    // fields the user changed.
+    ObjectDataBase::CANID shown = mLoadedCANID;
+    // A text left as the load showed it counts as unchanged.
+    const QString name = ui->edtCANIDName->text();
+    if (name != mLoadedNameText)
+        record.name = shown.name = name;
+    const QString desc = ui->txtCANIDDescription->toPlainText();
+    if (desc != mLoadedDescText)
+        record.desc = shown.desc = desc;
+    const quint16 cycle = timingValue(ui->tableWidget->item(0, 0)->text());
+    if (cycle != mLoadedCANID.cycletime_ms)
+        record.cycletime_ms = shown.cycletime_ms = cycle;
+    const quint16 inhibit = timingValue(ui->tableWidget->item(1, 0)->text());
+    if (inhibit != mLoadedCANID.inhibittime_ms)
+        record.inhibittime_ms = shown.inhibittime_ms = inhibit;
+
+    // The signals the rows were filled from, as the project holds them now,
+    // read before any row is written.
+    QHash<quint32, ObjectDataBase::DataElement> current;
+    for (auto it = mLoadedElements.cbegin(); it != mLoadedElements.cend(); ++it) {
+        ObjectDataBase::DataElement element;
+        if (db->getDataElementData(mCurrentLine, id, direction, it.key(), element))
+            current.insert(it.key(), element);
+    }
 
     // Rows only looked at keep their signals' numbers and positions; after
-    // an added or removed row, row r is signal number r at position r. A
-    // row is written only when it differs from the stored signal of its
-    // number.
+    // an added or removed row, the rows are numbered 0, 1, 2 ... in table
+    // order, number and position alike. A row is written only when it
+    // differs from the stored signal of its number; a row whose signal was
+    // removed elsewhere is not brought back.
     const QList<quint32> oldNumbers = db->getDataElements(mCurrentLine, id, direction);
     QList<quint32> numbers;
+    QHash<quint32, ObjectDataBase::DataElement> shownElements;
+    QList<int> gone;
     for (int r = 0; r < table->rowCount(); ++r) {
         QTableWidgetItem *first = table->item(r, NameColumn);
         const QVariant loaded = first ? first->data(LoadedNumberRole) : QVariant();
-        const quint32 number = (mSignalRowsRearranged || !loaded.isValid()) ? quint32(r) : loaded.toUInt();
+        const bool fromProject = loaded.isValid() && mLoadedElements.contains(loaded.toUInt());
+        if (fromProject && !current.contains(loaded.toUInt())) {
+            gone << r;
+            continue;
+        }
+        const quint32 number =
+            (mSignalRowsRearranged || !fromProject) ? quint32(numbers.size()) : loaded.toUInt();
+        ObjectDataBase::DataElement element;
+        ObjectDataBase::DataElement rowShown;
+        elementOfRow(r, number, current, element, rowShown);
         numbers << number;
-        bool exists = false;
-        ObjectDataBase::DataElement stored;
-        ObjectDataBase::DataElement element = elementOfRow(r, number, exists, stored);
-        if (exists && sameElement(element, stored))
+        shownElements.insert(number, rowShown);
+        if (first)
+            first->setData(LoadedNumberRole, QVariant(number));
+        ObjectDataBase::DataElement existing;
+        const bool exists = db->getDataElementData(mCurrentLine, id, direction, number, existing);
+        if (exists && sameElement(element, existing))
             continue;
         // A rewrite of an existing signal keeps its stored position and bit
         // size; a signal that takes another one's number gets its own.
-        if (exists && (stored.pos != element.pos || stored.bitsize != element.bitsize))
+        if (exists && (existing.pos != element.pos || existing.bitsize != element.bitsize))
             db->delDataElement(mCurrentLine, id, direction, number);
         db->addDataElement(mCurrentLine, id, direction, number, element);
     }
@@ -581,89 +658,125 @@ void CANSignalForm::saveCANIDData()
     for (quint32 old : oldNumbers)
         if (!numbers.contains(old) && mLoadedElements.contains(old))
             db->delDataElement(mCurrentLine, id, direction, old);
-    takeRowsAsLoaded(numbers);
-
-    if (!sameCANID(record, mLoadedCANID)) {
-        db->addCANID(mCurrentLine, id, record);
-        mLoadedCANID = record;
-        mLoadedNameText = ui->edtCANIDName->text();
-        mLoadedDescText = ui->txtCANIDDescription->toPlainText();
+    // A row whose signal was removed elsewhere keeps its picture, so that a
+    // later save passes it over again, until the page shows the message
+    // anew.
+    for (int r : qAsConst(gone)) {
+        const quint32 loaded = table->item(r, NameColumn)->data(LoadedNumberRole).toUInt();
+        if (!shownElements.contains(loaded))
+            shownElements.insert(loaded, mLoadedElements.value(loaded));
     }
+    mLoadedElements = shownElements;
+    if (mSignalRowsRearranged)
+        record.mappingcount = quint16(db->getDataElements(mCurrentLine, id, direction).size());
+    mSignalRowsRearranged = false;
+
+    if (!sameCANID(record, stored))
+        db->addCANID(mCurrentLine, id, record);
+    mLoadedCANID = shown;
+    mLoadedNameText = name;
+    mLoadedDescText = desc;
 }
 
-// The signal that row r saves as number. Each field the user can edit is
-// compared with the field as the table showed it: a field left as shown
-// keeps the value the project holds (a NULL variable name stays NULL); an
-// edited field takes the cell. exists and stored give the project's signal
-// of that number.
-ObjectDataBase::DataElement CANSignalForm::elementOfRow(int r, quint32 number, bool &exists,
-                                                        ObjectDataBase::DataElement &stored) const
+// Row r as the save writes it under number (element) and as the row shows
+// it afterwards (shown: the signal it was filled from, with the fields the
+// user changed). Each field the user can edit is compared with the field as
+// the table showed it: a field left as shown keeps the value the project
+// holds now (a NULL variable name stays NULL); an edited field takes the
+// cell. current holds the project's signals of the numbers the rows were
+// filled from; a row of "Add Signal" takes every cell.
+void CANSignalForm::elementOfRow(int r, quint32 number, const QHash<quint32, ObjectDataBase::DataElement> &current,
+                                 ObjectDataBase::DataElement &element, ObjectDataBase::DataElement &shown) const
 {
     QTableWidget *table = ui->tableDataElement;
-    exists = mProjectDatabase->getDataElementData(mCurrentLine, mCurrentCANID, mShownDirection, number, stored);
     QTableWidgetItem *first = table->item(r, NameColumn);
     const QVariant loaded = first ? first->data(LoadedNumberRole) : QVariant();
-    const bool fromProject = loaded.isValid() && mLoadedElements.contains(loaded.toUInt());
-    ObjectDataBase::DataElement shown;
+    const bool fromProject = loaded.isValid() && mLoadedElements.contains(loaded.toUInt())
+        && current.contains(loaded.toUInt());
     if (fromProject) {
+        // The signal keeps its description and bit size, which the table
+        // has no cells for, also under another number.
+        element = current.value(loaded.toUInt());
         shown = mLoadedElements.value(loaded.toUInt());
     } else {
-        shown.datatype = 5;
-        shown.implementation = 2;
-        shown.defaultvalue.clear();
+        element = ObjectDataBase::DataElement();
+        shown = element;
     }
-    const bool same = exists && fromProject && number == loaded.toUInt();
-    ObjectDataBase::DataElement element = same ? stored : shown;
     element.canid = mCurrentCANID;
     element.direction = mShownDirection;
     element.number = number;
+    shown.number = number;
 
     const QString name = cellText(table, r, NameColumn);
     if (!fromProject || name != shown.name)
-        element.name = name;
+        element.name = shown.name = name;
     const quint16 type = rowDataType(r);
     if (!fromProject || type != shown.datatype)
-        element.datatype = type;
+        element.datatype = shown.datatype = type;
     QCheckBox *managed = managedBoxAt(table, r);
     const bool isManaged = managed && managed->isChecked();
     if (!fromProject || isManaged != (shown.implementation == 0))
-        element.implementation = isManaged ? 0 : 2;
+        element.implementation = shown.implementation = isManaged ? 0 : 2;
     const QString variable = cellText(table, r, VariableColumn);
     if (!fromProject || variable != shown.varname)
-        element.varname = variable;
+        element.varname = shown.varname = variable;
     const QString value = cellText(table, r, DefaultColumn);
     if (!fromProject || value != shown.defaultvalue)
-        element.defaultvalue = value;
-    // The fields without a cell travel with the row.
-    if (first) {
-        element.desc = first->data(DescriptionRole).toString();
-        element.bitsize = quint16(first->data(BitSizeRole).toUInt());
-    }
-    element.pos = (mSignalRowsRearranged || !fromProject) ? quint8(r) : (same ? stored.pos : shown.pos);
-    return element;
+        element.defaultvalue = shown.defaultvalue = value;
+    if (mSignalRowsRearranged || !fromProject)
+        element.pos = quint8(number);
 }
 
-// After a save the rows show what the project holds under the numbers they
-// were saved as: they become the picture the next save compares with.
-void CANSignalForm::takeRowsAsLoaded(const QList<quint32> &numbers)
+// Whether the panel shows the message as the project holds it: its
+// record's shown fields, its signals in their order and each signal's
+// shown fields. The page's own saves keep this true; a write of another
+// window makes it false.
+bool CANSignalForm::panelShowsProject() const
 {
+    ObjectDataBase *db = mProjectDatabase.data();
+    ObjectDataBase::CANID stored;
+    if (!db->getCANIDData(mCurrentLine, mCurrentCANID, mShownDirection, stored)
+        || !sameShownCANID(stored, mLoadedCANID))
+        return false;
+    const QList<quint32> numbers = db->getDataElements(mCurrentLine, mCurrentCANID, mShownDirection);
     QTableWidget *table = ui->tableDataElement;
-    mLoadedElements.clear();
-    for (int r = 0; r < table->rowCount() && r < numbers.size(); ++r) {
-        QTableWidgetItem *first = table->item(r, NameColumn);
-        if (!first)
-            continue;
+    if (numbers.size() != table->rowCount())
+        return false;
+    for (int r = 0; r < table->rowCount(); ++r) {
+        const QTableWidgetItem *first = table->item(r, NameColumn);
+        const QVariant loaded = first ? first->data(LoadedNumberRole) : QVariant();
+        if (!loaded.isValid() || loaded.toUInt() != numbers.at(r) || !mLoadedElements.contains(numbers.at(r)))
+            return false;
         ObjectDataBase::DataElement element;
-        if (!mProjectDatabase->getDataElementData(mCurrentLine, mCurrentCANID, mShownDirection, numbers.at(r),
-                                                  element)) {
-            first->setData(LoadedNumberRole, QVariant());
-            continue;
-        }
-        element.number = numbers.at(r);
-        mLoadedElements.insert(element.number, element);
-        first->setData(LoadedNumberRole, QVariant(element.number));
+        if (!db->getDataElementData(mCurrentLine, mCurrentCANID, mShownDirection, numbers.at(r), element)
+            || !sameShownElement(element, mLoadedElements.value(numbers.at(r))))
+            return false;
     }
-    mSignalRowsRearranged = false;
+    return true;
+}
+
+// A notice names the shown message or one of its signals. When the
+// project no longer holds what the panel shows, the user's pending edits are
+// written first (over what the project holds now), then the panel shows the
+// message as it is now, or nothing when it was removed.
+void CANSignalForm::followShownMessage()
+{
+    if (mCurrentCANID == NoCANID || !mProjectDatabase)
+        return;
+    if (panelShowsProject())
+        return;
+    saveCANIDData();
+    if (!mProjectDatabase->existsCANID(mCurrentLine, mCurrentCANID, mShownDirection)) {
+        mCurrentCANID = NoCANID;
+        updateCANIDData();
+        return;
+    }
+    // The load reads the direction of the tree's last choice; the message
+    // shown keeps its own.
+    const quint8 direction = mCurrentDirection;
+    mCurrentDirection = mShownDirection;
+    updateCANIDData();
+    mCurrentDirection = direction;
 }
 
 void CANSignalForm::on_edtCANIDName_textChanged(const QString &text)
@@ -788,7 +901,6 @@ void CANSignalForm::insertDataElementRow(int row, const ObjectDataBase::DataElem
     QTableWidgetItem *first = table->item(row, NameColumn);
     if (!element) {
         table->item(row, VariableColumn)->setFlags(Editable);
-        first->setData(DescriptionRole, QString());
         first->setData(BitSizeRole, 0);
         return;
     }
@@ -796,7 +908,6 @@ void CANSignalForm::insertDataElementRow(int row, const ObjectDataBase::DataElem
     table->item(row, DefaultColumn)->setText(element->defaultvalue);
     first->setText(element->name);
     first->setData(LoadedNumberRole, QVariant(element->number));
-    first->setData(DescriptionRole, element->desc);
     first->setData(BitSizeRole, element->bitsize);
     if (element->implementation == 0) {
         box->setChecked(true);

@@ -103,9 +103,11 @@ private:
     void recountRows();
     quint16 rowWidth(int row) const;
     quint16 rowDataType(int row) const;
-    ObjectDataBase::DataElement elementOfRow(int row, quint32 number, bool &exists,
-                                             ObjectDataBase::DataElement &stored) const;
-    void takeRowsAsLoaded(const QList<quint32> &numbers);
+    void elementOfRow(int row, quint32 number, const QHash<quint32, ObjectDataBase::DataElement> &current,
+                      ObjectDataBase::DataElement &element, ObjectDataBase::DataElement &shown) const;
+    bool panelShowsProject() const;
+    void followShownMessage();
+    void refreshCounters(bool keepTyped);
     int warn(const QString &title, const QString &text);
 
     Ui_CANSignalForm *ui;
@@ -115,13 +117,16 @@ private:
     // The direction in which the shown CAN-ID was loaded; its save uses it
     // even when a menu has since pointed the current direction elsewhere.
     quint8 mShownDirection = 0;
+    // The message as the panel shows it: the record of the load, with the
+    // fields the user changed as the last save wrote them. A field whose
+    // widget still shows it is left to the project.
     ObjectDataBase::CANID mLoadedCANID;
-    // The name and description as the panel showed them after the load; a
-    // field the user left as it was saves the stored text.
+    // The name and description as the panel showed them after the load or
+    // the last save; a field the user left as it was is not written.
     QString mLoadedNameText;
     QString mLoadedDescText;
-    // The signals as the table showed them after the load or the last save,
-    // by number; each row names the signal it was filled from (column 0).
+    // The signals as the table shows them, likewise, by number; each row
+    // names the signal it shows (column 0).
     QHash<quint32, ObjectDataBase::DataElement> mLoadedElements;
     // Rows were added or removed since then: the save numbers the signals
     // and their positions 0, 1, 2 ... in table order; otherwise each keeps

@@ -67,6 +67,30 @@ bool sameSPN(const ObjectDataBase::SPN &a, const ObjectDataBase::SPN &b)
         && a.bitsize == b.bitsize && a.slot_df == b.slot_df;
 }
 
+// The data type as the SPN table's selector shows it: a stored
+// OCTET_STRING (9) is offered as the variable-size code 121.
+quint16 shownType(quint16 code)
+{
+    return code == 9 ? 121 : code;
+}
+
+// The fields of an SPN that its row shows.
+bool sameShownSPN(const ObjectDataBase::SPN &a, const ObjectDataBase::SPN &b)
+{
+    return a.spnnumber == b.spnnumber && a.name == b.name && shownType(a.datatype) == shownType(b.datatype)
+        && a.implementation == b.implementation && a.varname == b.varname && a.bitsize == b.bitsize
+        && a.slot_df == b.slot_df;
+}
+
+// The fields of a group that the panel shows.
+bool sameShownPGN(const ObjectDataBase::PGN &a, const ObjectDataBase::PGN &b)
+{
+    return a.name == b.name && a.desc == b.desc && a.priority == b.priority && a.cycletime_ms == b.cycletime_ms
+        && a.inhibittime_ms == b.inhibittime_ms && a.issafe == b.issafe
+        && a.FD_TrailerFormat == b.FD_TrailerFormat && a.FD_AssuranceType == b.FD_AssuranceType
+        && a.FD_AssuranceDataSize == b.FD_AssuranceDataSize;
+}
+
 bool samePGN(const ObjectDataBase::PGN &a, const ObjectDataBase::PGN &b)
 {
     return a.number == b.number && a.edp_dp_key == b.edp_dp_key && a.priority == b.priority
@@ -200,6 +224,20 @@ void J1939SignalForm::updateData(ObjectDataBase::ChangeSet modification)
         mCurrentPGN = -1;
         updatePGNData();
         clearSPNTable();
+        break;
+    default:
+        break;
+    }
+    // A notice about the shown group or one of its SPNs: another window (an
+    // import, the comparison) may have written over what the panel shows.
+    switch (modification.kind) {
+    case ObjectDataBase::ChangeSet::PGNChanged:
+    case ObjectDataBase::ChangeSet::PGNDeleted:
+    case ObjectDataBase::ChangeSet::SPNChanged:
+    case ObjectDataBase::ChangeSet::SPNDeleted:
+        if (modification.line == mCurrentLine && qint64(modification.pgn) == mCurrentPGN
+            && modification.direction == mShownDirection)
+            followShownGroup();
         break;
     default:
         break;
@@ -658,167 +696,238 @@ void J1939SignalForm::savePGNData()
     const quint32 pgn = quint32(mCurrentPGN);
     QTableWidget *table = ui->tableSPN;
 
-    ObjectDataBase::PGN record;
+    // The panel's edits are written over what the project holds now, which
+    // another window (an import, the comparison) may have changed since the
+    // load: a group removed meanwhile is not brought back, and a field the
+    // user left as the panel showed it keeps the project's value.
+    ObjectDataBase::PGN stored;
+    if (!db->getPGNData(mCurrentLine, pgn, mShownDirection, stored))
+        return;
+    ObjectDataBase::PGN record = stored;
     record.number = pgn;
-    // A text left as the load showed it is saved as stored: the fields may
+    // What the panel shows after the save: the load's picture with the
+    // fields the user changed.
+    ObjectDataBase::PGN shown = mLoadedPGN;
+    // A text left as the load showed it counts as unchanged: the fields may
     // show a stored text otherwise than it is kept (rich text, line ends).
-    record.name = ui->edtPgnName->text();
-    if (record.name == mLoadedNameText)
-        record.name = mLoadedPGN.name;
-    record.desc = ui->txtPGNDescription->toPlainText();
-    if (record.desc == mLoadedDescText)
-        record.desc = mLoadedPGN.desc;
-    // Fields that no widget shows keep their stored values.
-    record.edp_dp_key = mLoadedPGN.edp_dp_key;
-    record.srvt_ms = mLoadedPGN.srvt_ms;
-    record.cycletime_ms = quint16(clamped(ui->tableWidget->item(0, 0)->text(), 0xFFFF));
-    record.inhibittime_ms = quint16(clamped(ui->tableWidget->item(1, 0)->text(), 0xFFFF));
-    record.priority = quint8(clamped(ui->tableWidget->item(2, 0)->text(), 0xFF));
-    record.direction = ui->cbDirection->currentIndex() == 0 ? Transmit : Receive;
-    record.mappingcount = mSPNRowsRearranged ? quint16(table->rowCount()) : mLoadedPGN.mappingcount;
-    record.issafe = ui->cbSDM->isChecked();
+    const QString name = ui->edtPgnName->text();
+    if (name != mLoadedNameText)
+        record.name = shown.name = name;
+    const QString desc = ui->txtPGNDescription->toPlainText();
+    if (desc != mLoadedDescText)
+        record.desc = shown.desc = desc;
+    const quint16 cycle = quint16(clamped(ui->tableWidget->item(0, 0)->text(), 0xFFFF));
+    if (cycle != mLoadedPGN.cycletime_ms)
+        record.cycletime_ms = shown.cycletime_ms = cycle;
+    const quint16 inhibit = quint16(clamped(ui->tableWidget->item(1, 0)->text(), 0xFFFF));
+    if (inhibit != mLoadedPGN.inhibittime_ms)
+        record.inhibittime_ms = shown.inhibittime_ms = inhibit;
+    const quint8 priority = quint8(clamped(ui->tableWidget->item(2, 0)->text(), 0xFF));
+    if (priority != mLoadedPGN.priority)
+        record.priority = shown.priority = priority;
+    const bool safe = ui->cbSDM->isChecked();
+    if (safe != mLoadedPGN.issafe)
+        record.issafe = shown.issafe = safe;
     // A stored value that the boxes cannot show (a format above 5, a type
     // above 3, a size above the spin box's range) stays as stored until the
     // user picks another one.
     const int trailerFormat = ui->cbFDTrailerFormat->currentIndex();
-    record.FD_TrailerFormat = trailerFormat < 0 ? mLoadedPGN.FD_TrailerFormat : quint8(trailerFormat);
+    if (trailerFormat >= 0 && quint8(trailerFormat) != mLoadedPGN.FD_TrailerFormat)
+        record.FD_TrailerFormat = shown.FD_TrailerFormat = quint8(trailerFormat);
     const int assuranceType = ui->cbFDADT->currentIndex();
-    record.FD_AssuranceType = assuranceType < 0 ? mLoadedPGN.FD_AssuranceType : quint8(assuranceType);
+    if (assuranceType >= 0 && quint8(assuranceType) != mLoadedPGN.FD_AssuranceType)
+        record.FD_AssuranceType = shown.FD_AssuranceType = quint8(assuranceType);
     const int assuranceSize = ui->spAssuranceDS->value();
-    record.FD_AssuranceDataSize =
-        assuranceSize == qMin(int(mLoadedPGN.FD_AssuranceDataSize), ui->spAssuranceDS->maximum())
-        ? mLoadedPGN.FD_AssuranceDataSize
-        : quint8(assuranceSize);
+    if (assuranceSize != qMin(int(mLoadedPGN.FD_AssuranceDataSize), ui->spAssuranceDS->maximum()))
+        record.FD_AssuranceDataSize = shown.FD_AssuranceDataSize = quint8(assuranceSize);
 
+    // The SPNs the rows were filled from, as the project holds them now,
+    // read before any row is written.
+    QHash<quint32, ObjectDataBase::SPN> current;
+    for (auto it = mLoadedSPNs.cbegin(); it != mLoadedSPNs.cend(); ++it) {
+        ObjectDataBase::SPN spn;
+        if (db->getSPNData(mCurrentLine, pgn, mShownDirection, it.key(), spn))
+            current.insert(it.key(), spn);
+    }
     const QList<quint32> oldSPNs = db->getSPNs(mCurrentLine, pgn, mShownDirection);
     QSet<quint32> written;
+    QHash<quint32, ObjectDataBase::SPN> shownSPNs;
+    QList<int> gone;
+    quint8 position = 0;
     for (int r = 0; r < table->rowCount(); ++r) {
-        bool exists = false;
-        ObjectDataBase::SPN stored;
-        const ObjectDataBase::SPN spn = spnOfRow(r, exists, stored);
-        if (!exists || !sameSPN(spn, stored) || written.contains(spn.spnnumber))
+        ObjectDataBase::SPN spn;
+        ObjectDataBase::SPN rowShown;
+        if (!spnOfRow(r, current, position, spn, rowShown)) {
+            gone << r;
+            continue;
+        }
+        ++position;
+        ObjectDataBase::SPN existing;
+        const bool exists = db->getSPNData(mCurrentLine, pgn, mShownDirection, spn.spnnumber, existing);
+        if (!exists || !sameSPN(spn, existing) || written.contains(spn.spnnumber))
             db->addSPN(mCurrentLine, pgn, mShownDirection, spn.spnnumber, spn);
         written.insert(spn.spnnumber);
+        shownSPNs.insert(spn.spnnumber, rowShown);
+        table->item(r, 0)->setData(LoadedNumberRole, QVariant(spn.spnnumber));
     }
     // Deleted: the SPNs the table showed that no row saves any more (a row
     // removed, a number edited); an SPN added elsewhere since stays.
     for (quint32 old : oldSPNs)
         if (!written.contains(old) && mLoadedSPNs.contains(old))
             db->delSPN(mCurrentLine, pgn, mShownDirection, old);
-    takeRowsAsLoaded();
+    // A row whose SPN was removed elsewhere keeps its picture, so that a
+    // later save passes it over again, until the page shows the group anew.
+    for (int r : qAsConst(gone)) {
+        const quint32 loaded = table->item(r, 0)->data(LoadedNumberRole).toUInt();
+        if (!shownSPNs.contains(loaded))
+            shownSPNs.insert(loaded, mLoadedSPNs.value(loaded));
+    }
+    mLoadedSPNs = shownSPNs;
+    if (mSPNRowsRearranged)
+        record.mappingcount = quint16(db->getSPNs(mCurrentLine, pgn, mShownDirection).size());
+    mSPNRowsRearranged = false;
 
-    if (mShownDirection != record.direction)
+    // The direction box is disabled: it shows the direction of the load.
+    if (mShownDirection != (ui->cbDirection->currentIndex() == 0 ? Transmit : Receive))
         qDebug() << "wrong direction";
-    if (!samePGN(record, mLoadedPGN)) {
+    if (!samePGN(record, stored)) {
         db->addPGN(mCurrentLine, pgn, record);
-        mLoadedPGN = record;
-        mLoadedNameText = ui->edtPgnName->text();
-        mLoadedDescText = ui->txtPGNDescription->toPlainText();
         qDebug() << "add " << pgn << (record.direction == Transmit ? " as TX" : " as Receive");
     }
+    mLoadedPGN = shown;
+    mLoadedNameText = name;
+    mLoadedDescText = desc;
 }
 
-// The SPN that row r saves. Each field the user can edit is compared with
-// the field as the table showed it: a field left as shown keeps the value
-// the project holds, so that a row only looked at saves its stored record
-// unchanged (a NULL variable name stays NULL); an edited field takes the
-// cell. exists and stored give the project's SPN of the row's number.
-ObjectDataBase::SPN J1939SignalForm::spnOfRow(int r, bool &exists, ObjectDataBase::SPN &stored)
+// Row r as the save writes it (spn) and as the row shows it afterwards
+// (shown: the record it was filled from, with the fields the user changed).
+// Each field the user can edit is compared with the field as the table
+// showed it: a field left as shown keeps the value the project holds now,
+// so that a row only looked at is not written (a NULL variable name stays
+// NULL); an edited field takes the cell. current holds the project's SPNs
+// of the numbers the rows were filled from; position is the row's place
+// among the rows saved. False for a row filled from an SPN that the project
+// no longer holds: it is not brought back.
+bool J1939SignalForm::spnOfRow(int r, const QHash<quint32, ObjectDataBase::SPN> &current, quint8 position,
+                               ObjectDataBase::SPN &spn, ObjectDataBase::SPN &shown)
 {
     QTableWidget *table = ui->tableSPN;
     const quint32 pgn = quint32(mCurrentPGN);
     const quint32 number = quint32(readCInt32(itemText(table, r, 0)));
-    exists = mProjectDatabase->getSPNData(mCurrentLine, pgn, mShownDirection, number, stored);
-
-    // The record the row was filled from, or the empty row of "Add SPN".
     QTableWidgetItem *first = table->item(r, 0);
     const QVariant loadedNumber = first ? first->data(LoadedNumberRole) : QVariant();
     const bool fromProject = loadedNumber.isValid() && mLoadedSPNs.contains(loadedNumber.toUInt());
-    ObjectDataBase::SPN shown;
     if (fromProject) {
+        const auto now = current.constFind(loadedNumber.toUInt());
+        if (now == current.constEnd())
+            return false;
+        spn = *now;
         shown = mLoadedSPNs.value(loadedNumber.toUInt());
     } else {
-        shown.datatype = 5;
-        shown.implementation = 2;
-        shown.varname.clear();
-        shown.name.clear();
-        shown.bitsize = 0;
-        shown.slot_df = 0;
+        // The row of "Add SPN": every cell is the user's. An SPN of that
+        // number that the project holds keeps its description and default
+        // value; a new one starts empty.
+        spn = ObjectDataBase::SPN();
+        spn.desc.clear();
+        spn.defaultvalue = QStringLiteral("0");
+        ObjectDataBase::SPN existing;
+        if (mProjectDatabase->getSPNData(mCurrentLine, pgn, mShownDirection, number, existing)) {
+            spn.desc = existing.desc;
+            spn.defaultvalue = existing.defaultvalue;
+        }
+        shown = spn;
     }
-    // Unchanged fields come from the project's record of the same SPN, or,
-    // for a row whose number was edited, from the record it showed.
-    const bool same = exists && fromProject && number == loadedNumber.toUInt();
-    const ObjectDataBase::SPN &kept = same ? stored : shown;
-
-    ObjectDataBase::SPN spn = kept;
     spn.pgnnumber = pgn;
     spn.direction = mShownDirection;
     spn.spnnumber = number;
+    shown.spnnumber = number;
 
     QComboBox *selector = selectorAt(table, r);
     quint16 type = selector ? quint16(selector->currentData().toUInt()) : 0;
     if (first && first->data(KeptTypeRole).isValid())
         type = quint16(first->data(KeptTypeRole).toUInt());
-    const quint16 shownType = (fromProject && shown.datatype == 9) ? quint16(121) : shown.datatype;
-    if (!fromProject || type != shownType)
-        spn.datatype = type;
+    if (!fromProject || type != shownType(shown.datatype))
+        spn.datatype = shown.datatype = type;
 
     QCheckBox *managed = managedBoxAt(table, r);
     const bool isManaged = managed && managed->isChecked();
     if (!fromProject || isManaged != (shown.implementation == 0))
-        spn.implementation = isManaged ? 0 : 2;
+        spn.implementation = shown.implementation = isManaged ? 0 : 2;
 
     const QString variable = itemText(table, r, 3);
     if (!fromProject || variable != shown.varname)
-        spn.varname = variable;
+        spn.varname = shown.varname = variable;
     const quint16 bits = quint16(itemText(table, r, 4).toUInt());
     if (!fromProject || bits != shown.bitsize)
-        spn.bitsize = bits;
+        spn.bitsize = shown.bitsize = bits;
     const QString name = itemText(table, r, 5);
     if (!fromProject || name != shown.name)
-        spn.name = name;
+        spn.name = shown.name = name;
     const quint16 slot = quint16(itemText(table, r, 6).toUInt());
     if (!fromProject || slot != shown.slot_df)
-        spn.slot_df = slot;
+        spn.slot_df = shown.slot_df = slot;
 
-    // The table has no cells for these: an existing SPN keeps its own, a
-    // new one starts empty.
-    if (exists) {
-        spn.desc = stored.desc;
-        spn.defaultvalue = stored.defaultvalue;
-    } else {
-        spn.desc.clear();
-        spn.defaultvalue = QStringLiteral("0");
-    }
+    // Rows added, removed or moved number the positions in table order;
+    // otherwise an SPN keeps the position the project gives it.
     if (mSPNRowsRearranged || !fromProject)
-        spn.pos = quint8(r);
-    else
-        spn.pos = same ? stored.pos : shown.pos;
-    return spn;
+        spn.pos = position;
+    return true;
 }
 
-// After a save the rows show what the project holds: they become the
-// picture the next save compares with.
-void J1939SignalForm::takeRowsAsLoaded()
+// Whether the panel shows the group as the project holds it: its record's
+// shown fields, its SPNs in their order and each SPN's shown fields. The
+// page's own saves keep this true; a write of another window makes it
+// false.
+bool J1939SignalForm::panelShowsProject() const
 {
-    QTableWidget *table = ui->tableSPN;
+    ObjectDataBase *db = mProjectDatabase.data();
     const quint32 pgn = quint32(mCurrentPGN);
-    mLoadedSPNs.clear();
+    ObjectDataBase::PGN stored;
+    if (!db->getPGNData(mCurrentLine, pgn, mShownDirection, stored) || !sameShownPGN(stored, mLoadedPGN))
+        return false;
+    const QList<quint32> numbers = db->getSPNs(mCurrentLine, pgn, mShownDirection);
+    QTableWidget *table = ui->tableSPN;
+    if (numbers.size() != table->rowCount())
+        return false;
     for (int r = 0; r < table->rowCount(); ++r) {
-        QTableWidgetItem *first = table->item(r, 0);
-        if (!first)
-            continue;
-        const quint32 number = quint32(readCInt32(first->text()));
+        const QTableWidgetItem *first = table->item(r, 0);
+        const QVariant loaded = first ? first->data(LoadedNumberRole) : QVariant();
+        if (!loaded.isValid() || loaded.toUInt() != numbers.at(r) || !mLoadedSPNs.contains(numbers.at(r)))
+            return false;
         ObjectDataBase::SPN spn;
-        if (!mProjectDatabase->getSPNData(mCurrentLine, pgn, mShownDirection, number, spn)) {
-            first->setData(LoadedNumberRole, QVariant());
-            continue;
-        }
-        spn.spnnumber = number;
-        mLoadedSPNs.insert(number, spn);
-        first->setData(LoadedNumberRole, QVariant(number));
+        if (!db->getSPNData(mCurrentLine, pgn, mShownDirection, numbers.at(r), spn))
+            return false;
+        spn.spnnumber = numbers.at(r);
+        if (!sameShownSPN(spn, mLoadedSPNs.value(numbers.at(r))))
+            return false;
     }
-    mSPNRowsRearranged = false;
+    return true;
+}
+
+// A notice names the shown group or one of its SPNs. When the project no
+// longer holds what the panel shows, the user's pending edits are written
+// first (over what the project holds now), then the panel shows the group
+// as it is now, or nothing when it was removed.
+void J1939SignalForm::followShownGroup()
+{
+    if (mCurrentPGN == -1 || mStackPGNs.contains(quint32(mCurrentPGN)) || !mProjectDatabase)
+        return;
+    if (panelShowsProject())
+        return;
+    savePGNData();
+    if (!mProjectDatabase->existsPGN(mCurrentLine, quint32(mCurrentPGN), mShownDirection)) {
+        mCurrentPGN = -1;
+        updatePGNData();
+        return;
+    }
+    // The load reads the direction of the tree's last choice; the group
+    // shown keeps its own, and the tab shown stays.
+    const quint8 direction = mCurrentDirection;
+    const int tab = ui->tabWidget->currentIndex();
+    mCurrentDirection = mShownDirection;
+    updatePGNData();
+    mCurrentDirection = direction;
+    ui->tabWidget->setCurrentIndex(tab);
 }
 
 void J1939SignalForm::on_cbSDM_stateChanged(int state)

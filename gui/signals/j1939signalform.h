@@ -88,8 +88,10 @@ private:
     void setPanelEnabled(bool enabled);
     void applyManagedRule(int row, bool managed);
     void insertSPNRow(int row, const ObjectDataBase::SPN *spn);
-    ObjectDataBase::SPN spnOfRow(int row, bool &exists, ObjectDataBase::SPN &stored);
-    void takeRowsAsLoaded();
+    bool spnOfRow(int row, const QHash<quint32, ObjectDataBase::SPN> &current, quint8 position,
+                  ObjectDataBase::SPN &spn, ObjectDataBase::SPN &shown);
+    bool panelShowsProject() const;
+    void followShownGroup();
     void swapRows(int a, int b);
     QList<QTableWidgetItem *> takeRow(QTableWidget *table, int row);
     void setRow(QTableWidget *table, int row, const QList<QTableWidgetItem *> &items);
@@ -107,13 +109,16 @@ private:
     quint8 mShownDirection = 0;
     qint32 mCurrentPGN = -1;
     quint16 mTotalBytes = 0;
+    // The group as the panel shows it: the record of the load, with the
+    // fields the user changed as the last save wrote them. A field whose
+    // widget still shows it is left to the project.
     ObjectDataBase::PGN mLoadedPGN;
-    // The name and description as the panel showed them after the load; a
-    // field the user left as it was saves the stored text.
+    // The name and description as the panel showed them after the load or
+    // the last save; a field the user left as it was is not written.
     QString mLoadedNameText;
     QString mLoadedDescText;
-    // The SPNs as the table showed them after the load or the last save, by
-    // number; each row names the SPN it was filled from (column 0).
+    // The SPNs as the table shows them, likewise, by number; each row names
+    // the SPN it shows (column 0).
     QHash<quint32, ObjectDataBase::SPN> mLoadedSPNs;
     // Rows were added, removed or moved since then: the save numbers the
     // positions 0, 1, 2 ... in table order; otherwise each SPN keeps its

@@ -1,8 +1,9 @@
 // The raw CAN signal editor page inside the main window: the indication
-// counters are stored when the page is left, CAN-ID edits reach the project
-// when the line changes and count as unsaved changes for New, the Edit
-// menu keeps its base answer on this page, and a signal without variable
-// name stops the generation run.
+// counters are stored when the page is left (a typed one also through a
+// write elsewhere), CAN-ID edits reach the project when the line changes
+// and count as unsaved changes for New, the Edit menu keeps its base
+// answer on this page, and a signal without variable name stops the
+// generation run.
 
 #include "appfixture.h"
 #include "cansignalform.h"
@@ -170,6 +171,28 @@ private slots:
         QCOMPARE(d.page->currentCANID(), 0x181u);
         QCOMPARE(d.page->findChild<QLineEdit *>("edtCANIDName")->text(), QStringLiteral("Status"));
         QCOMPARE(d.rows()->rowCount(), 4);
+    }
+
+    // A counter typed and not yet stored stays through the refresh for a
+    // write elsewhere, which the untouched counters show, and is stored
+    // when the page is left.
+    void typedCounterKeptThroughAWriteElsewhere()
+    {
+        CanDesktop d;
+        d.build();
+        QVERIFY(d.page);
+        d.desktop.toolBox()->setCurrentWidget(d.page);
+        Desktop::settle();
+        ObjectDataBase *db = d.desktop.db();
+        auto *counters = d.page->findChild<QTableWidget *>("tblCanIDSettings");
+        counters->item(0, 0)->setText(QStringLiteral("2"));
+        QVERIFY(db->setGeneralSettingsValue(QStringLiteral("rxindication_cnt"), QStringLiteral("4")));
+        QVERIFY(db->setGeneralSettingsValue(QStringLiteral("txindication_cnt"), QStringLiteral("5")));
+        QTRY_COMPARE(counters->item(1, 0)->text(), QStringLiteral("4"));
+        QCOMPARE(counters->item(0, 0)->text(), QStringLiteral("2"));
+        d.openOtherPage();
+        QCOMPARE(db->getGeneralSettingsValue(QStringLiteral("txindication_cnt")), QStringLiteral("2"));
+        QCOMPARE(db->getGeneralSettingsValue(QStringLiteral("rxindication_cnt")), QStringLiteral("4"));
     }
 
     void editsAreSavedAndAsked_data()

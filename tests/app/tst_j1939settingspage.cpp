@@ -1,12 +1,13 @@
 // The "J1939 Configuration" page in the main window of the CAN edition, on
 // a project of two J1939 lines (0 and 1) and a CANopen line (2): edits
 // through its widgets reach the project when the page is left, how stored
-// texts read back, writes from elsewhere, the CiA 510 server switch and the
-// settings search.
+// texts read back, writes from elsewhere (also beside values the user
+// typed), the CiA 510 server switch and the settings search.
 
 #include "j1939settingsform.h"
 #include "settingsfixture.h"
 #include "settingspagecycle.h"
+#include "settingsvalues.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -89,6 +90,8 @@ private slots:
     void storedTexts();
     void projectWithoutSettings();
     void writesFromElsewhere();
+    void typedValuesKeptThroughWrites_data();
+    void typedValuesKeptThroughWrites();
     void keptValues();
     void cia510ServerAddsTheObjectPage();
     void searchFindsTheDiagnosticTable();
@@ -339,6 +342,56 @@ void TestJ1939SettingsPage::writesFromElsewhere()
     QCOMPARE(name->item(1, 0)->text(), QStringLiteral("4711"));
     d->leavePage();
     QCOMPARE(d->db()->getJ1939SettingsValueLine(QStringLiteral("identitynumber"), 0), QStringLiteral("4711"));
+}
+
+void TestJ1939SettingsPage::typedValuesKeptThroughWrites_data()
+{
+    QTest::addColumn<QString>("widget");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("typed");
+    QTest::newRow("spin box") << "spTxInd" << "txindication_cnt" << "3";
+    QTest::newRow("check box") << "cbCMDT" << "cmdtsupport" << "1";
+    QTest::newRow("SDG field") << "edtSDGLoopCounter" << "sdm_loop_counter" << "42";
+}
+
+// A value the user changed and has not saved stays through the refresh
+// for a write elsewhere, which the page shows in its other widgets, and is
+// stored when the page is left.
+void TestJ1939SettingsPage::typedValuesKeptThroughWrites()
+{
+    QFETCH(QString, widget);
+    QFETCH(QString, key);
+    QFETCH(QString, typed);
+    store("safetysupport", QStringLiteral("1"));
+    auto *page = d->showPage<J1939SettingsForm>(PageTitle);
+    QVERIFY(page);
+    auto *spin = page->findChild<QSpinBox *>(widget);
+    auto *box = page->findChild<QCheckBox *>(widget);
+    auto *edit = page->findChild<QLineEdit *>(widget);
+    QVERIFY(spin || box || edit);
+    auto shown = [&] {
+        if (spin)
+            return QString::number(spin->value());
+        if (box)
+            return SettingsValue::switchText(box->isChecked());
+        return edit->text();
+    };
+    QVERIFY(shown() != typed);
+    if (spin) {
+        spin->setValue(typed.toInt());
+    } else if (box) {
+        box->click();
+    } else {
+        edit->selectAll();
+        QTest::keyClicks(edit, typed);
+    }
+
+    QVERIFY(d->db()->setJ1939SettingsValue(QStringLiteral("bamsupport"), QStringLiteral("1")));
+    QTRY_VERIFY(child<QCheckBox>(page, "cbBam")->isChecked());
+    QCOMPARE(shown(), typed);
+    d->leavePage();
+    QCOMPARE(j1939(qPrintable(key)), typed);
+    QCOMPARE(j1939("bamsupport"), QStringLiteral("1"));
 }
 
 void TestJ1939SettingsPage::keptValues()

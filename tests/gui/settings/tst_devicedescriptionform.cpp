@@ -1,6 +1,6 @@
 // The device description page on a project of three lines: how stored
 // texts are read into the widgets and written back, which notices reload
-// it, the line change and the deleted line, "Reset Changes" and the
+// it and which edits a reload keeps, the line change and the deleted line, "Reset Changes" and the
 // expert mode.
 
 #include "devicedescriptionform.h"
@@ -215,26 +215,36 @@ private slots:
         QTest::addColumn<int>("kind");
         QTest::addColumn<int>("line");
         QTest::addColumn<bool>("reloads");
-        QTest::newRow("description, other line") << 1 << 10 << 2 << false;
-        QTest::newRow("description, shown line") << 1 << 10 << 1 << true;
-        QTest::newRow("project, line 0 while 2 is shown") << 2 << 14 << 0 << true;
-        QTest::newRow("project, line 0 shown") << 0 << 14 << 0 << true;
-        QTest::newRow("general setting, shown line") << 1 << 9 << 1 << false;
-        QTest::newRow("line deleted, another one") << 1 << 7 << 2 << true;
+        QTest::addColumn<bool>("keepsEdit");
+        QTest::newRow("description, other line") << 1 << 10 << 2 << false << true;
+        QTest::newRow("description, shown line") << 1 << 10 << 1 << true << true;
+        QTest::newRow("project, line 0 while 2 is shown") << 2 << 14 << 0 << true << false;
+        QTest::newRow("project, line 0 shown") << 0 << 14 << 0 << true << false;
+        QTest::newRow("general setting, shown line") << 1 << 9 << 1 << false << true;
+        QTest::newRow("line deleted, another one") << 1 << 7 << 2 << true << true;
     }
-    // A notice of the whole project, of any line, shows the project again;
-    // an unsaved edit survives another line's description notice and the
-    // notices of other kinds.
+    // A notice of the whole project, of any line, shows the project again,
+    // edits included; the shown line's description notice and another
+    // line's deletion show the fields written elsewhere and leave the field
+    // the user edited; the notices of other kinds reload nothing.
     void notices()
     {
         QFETCH(int, shown);
         QFETCH(int, kind);
         QFETCH(int, line);
         QFETCH(bool, reloads);
+        QFETCH(bool, keepsEdit);
         Fixture f{quint8(shown)};
         f.vendor()->setText(QStringLiteral("edited"));
+        store(f.db, quint8(shown), QStringLiteral("ProductName"), QStringLiteral("written elsewhere"));
         f.page.updateData(Change(kind, quint8(line)));
-        QCOMPARE(f.vendor()->text(), reloads ? QStringLiteral("Vendor %1").arg(shown) : QStringLiteral("edited"));
+        QCOMPARE(f.vendor()->text(), keepsEdit ? QStringLiteral("edited") : QStringLiteral("Vendor %1").arg(shown));
+        QCOMPARE(f.widget<QLineEdit>("edtProduct")->text(),
+                 reloads ? QStringLiteral("written elsewhere") : QString());
+        f.page.saveData();
+        QCOMPARE(stored(f.db, quint8(shown), QStringLiteral("VendorName")),
+                 keepsEdit ? QStringLiteral("edited") : QStringLiteral("Vendor %1").arg(shown));
+        QCOMPARE(stored(f.db, quint8(shown), QStringLiteral("ProductName")), QStringLiteral("written elsewhere"));
     }
 
     // Deleting the line shown sends the page to line 0; the line change
