@@ -139,6 +139,15 @@ void BaseMainForm::updateTimerSlot()
     updateData(change);
 }
 
+void BaseMainForm::runLater(int milliseconds, std::function<void()> call)
+{
+    ++mLaterCalls;
+    QTimer::singleShot(milliseconds, this, [this, call] {
+        --mLaterCalls;
+        call();
+    });
+}
+
 void BaseMainForm::updateSharedSub(quint8 line, quint16 index, quint8 subIndex)
 {
     if (!mProjectDatabase)
