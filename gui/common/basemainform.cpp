@@ -40,7 +40,7 @@ public:
         // A cell being edited is left first, keeping what was typed, so
         // that the focus moves on from the table itself.
         if (QApplication::focusWidget() != table)
-            table->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+            table->setFocus(Qt::OtherFocusReason);
         // Without its Tab navigation the table hands Tab to the window's
         // focus chain, as every other widget does.
         table->setTabKeyNavigation(false);
