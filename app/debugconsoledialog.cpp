@@ -120,41 +120,15 @@ void DebugConsoleDialog::on_pushButton_clicked()
     const QString statement = plainTextEdit_2->toPlainText();
     if (!mDatabase)
         return;
-    const bool ok = mDatabase->executeSql(statement);
+    bool readOnly = false;
+    const bool ok = mDatabase->executeSql(statement, QVariantList(), &readOnly);
     addText(statement + QStringLiteral(" %1").arg(ok ? 1 : 0));
     for (const QString &resultLine : mDatabase->mSqlResult)
         addText(resultLine);
-    // Anything but a plain query may have changed the project, also where
-    // no row count shows it (a schema statement) or where it failed half
-    // way (the working copy keeps no journal to undo it).
-    if (!isPlainSelect(statement))
+    // Only a statement that SQLite judges read-only leaves the project as it
+    // was. Any other may have changed it, also where no row count shows it
+    // (a schema statement) or where it failed half way (the working copy
+    // keeps no journal to undo it).
+    if (!ok || !readOnly)
         mDatabase->noteUncountedChange();
-}
-
-bool DebugConsoleDialog::isPlainSelect(const QString &statement)
-{
-    // Blanks and comments before the first word are skipped.
-    int at = 0;
-    const int size = statement.size();
-    while (at < size) {
-        if (statement.at(at).isSpace()) {
-            ++at;
-        } else if (statement.midRef(at, 2) == QLatin1String("--")) {
-            const int end = statement.indexOf(QLatin1Char('\n'), at);
-            at = end < 0 ? size : end + 1;
-        } else if (statement.midRef(at, 2) == QLatin1String("/*")) {
-            const int end = statement.indexOf(QLatin1String("*/"), at + 2);
-            at = end < 0 ? size : end + 2;
-        } else {
-            break;
-        }
-    }
-    int end = at;
-    while (end < size && statement.at(end).isLetter())
-        ++end;
-    if (statement.midRef(at, end - at).compare(QLatin1String("SELECT"), Qt::CaseInsensitive) != 0)
-        return false;
-    // A second statement behind the query is no plain query.
-    const int semicolon = statement.indexOf(QLatin1Char(';'), end);
-    return semicolon < 0 || statement.midRef(semicolon + 1).trimmed().isEmpty();
 }

@@ -26,9 +26,6 @@ public:
     void addText(QString text);
     // Where the log is kept.
     static QString logFilePath();
-    // Whether the text is one SELECT and nothing else (comments aside):
-    // the one kind of statement that cannot change the project.
-    static bool isPlainSelect(const QString &statement);
 
 private slots:
     void on_pushButton_clicked();

@@ -34,6 +34,9 @@ public:
     void printLine(QVariant line) override;
     void printLinePassTime(QVariant line) override;
     QString getLogging() override;
+    // Lines printed that wait for the next turn of the event loop to reach
+    // the page.
+    bool hasPendingLines() const { return !mPending.isEmpty(); }
 
 public slots:
     // Hands the lines printed so far to the page.

@@ -400,6 +400,43 @@ void QvxMainWindow::updateLineForms(quint8 line, bool blockSignals)
     ui->tbMain->blockSignals(false);
 }
 
+void QvxMainWindow::runLater(int milliseconds, std::function<void()> call)
+{
+    ++mLaterCalls;
+    QTimer::singleShot(milliseconds, this, [this, call] {
+        --mLaterCalls;
+        call();
+    });
+}
+
+QList<BaseMainForm *> QvxMainWindow::allPages() const
+{
+    QList<BaseMainForm *> pages = findChildren<BaseMainForm *>();
+    for (BaseMainForm *page : {mCommonSettingsForm.data(), mCANopenStackSettingsForm.data(),
+                               mObjectDictionaryForm.data(), mJ1939SignalForm.data(),
+                               mJ1939SettingsForm.data(), mDeviceDescriptionForm.data(),
+                               mCANSignalForm.data(), mEnergyBusWizard.data()}) {
+        if (page && !pages.contains(page))
+            pages.append(page);
+    }
+    return pages;
+}
+
+int QvxMainWindow::pendingWork() const
+{
+    int work = mLaterCalls;
+    for (BaseMainForm *page : allPages()) {
+        if (page->hasPendingWork())
+            ++work;
+    }
+    if (mOutputHandler && mOutputHandler->hasPendingLines())
+        ++work;
+    // The marker follows the project on its timer.
+    if (mStatusLabel && mStatusLabel->font().italic() != isModified())
+        ++work;
+    return work;
+}
+
 void QvxMainWindow::removeAllTbWidgets()
 {
     const QList<QWidget *> all = {mCANSignalForm.data(), mGeneratorOutputForm.data(),

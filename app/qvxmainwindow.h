@@ -5,6 +5,8 @@
 #include <QPointer>
 #include <QStringList>
 
+#include <functional>
+
 #include "generatormainhandler.h"
 #include "objectdatabase.h"
 
@@ -60,6 +62,13 @@ public:
     int checkForModification();
     void appendToRecent(QString path);
     void updateRecentProjects();
+    // Work the window has put off and not yet done: its deferred calls (the
+    // lines box refill after a line operation, the end of an open or New,
+    // the command-line jobs), the pages' pending refreshes, printed lines
+    // that have not reached the Generator Output page, and a marker that
+    // does not yet show whether the project holds unsaved changes. 0 once
+    // all of it has run.
+    int pendingWork() const;
 
 signals:
     void saveRequest();
@@ -188,6 +197,11 @@ private:
     void startReferenceImport(const QString &resource);
     void endReferenceImport();
     void pause(int milliseconds);
+    // Runs the call after the delay; until then it counts in pendingWork.
+    void runLater(int milliseconds, std::function<void()> call);
+    // Every page of the window, also those of other line types that are
+    // out of the tool box.
+    QList<BaseMainForm *> allPages() const;
     void noteJobFailure(int status);
     QString optionFile(const QString &option, bool *lacksFile) const;
     bool runImportJob(const QString &path);
@@ -267,6 +281,8 @@ private:
     bool mFileChangedByOther = false;
     // An open or New waits for finishOpenProcedure to take its clean state.
     bool mOpenFinishPending = false;
+    // Calls made with runLater that have not run yet.
+    int mLaterCalls = 0;
     static constexpr int MarkerRefreshMs = 200;
 };
 

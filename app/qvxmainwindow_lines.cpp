@@ -11,7 +11,6 @@
 #include "selectprotocoldialog.h"
 
 #include <QComboBox>
-#include <QTimer>
 #include <QToolBox>
 
 #include <algorithm>
@@ -151,7 +150,7 @@ bool QvxMainWindow::confirmLineOperation(const QString &question)
 
 void QvxMainWindow::lineOperationCompleted()
 {
-    QTimer::singleShot(LineOperationRefillMs, this, &QvxMainWindow::updateLinesComboBox);
+    runLater(LineOperationRefillMs, [this] { updateLinesComboBox(); });
 }
 
 void QvxMainWindow::lineOperationCancelled()

@@ -27,7 +27,6 @@
 #include <QMimeData>
 #include <QRegExp>
 #include <QSettings>
-#include <QTimer>
 #include <QToolBox>
 #include <QToolButton>
 
@@ -109,7 +108,7 @@ void QvxMainWindow::projectModified(ObjectDataBase::ChangeSet)
 void QvxMainWindow::scheduleFinishOpen()
 {
     mOpenFinishPending = true;
-    QTimer::singleShot(MarkerClearDelayMs, this, &QvxMainWindow::finishPendingOpen);
+    runLater(MarkerClearDelayMs, [this] { finishPendingOpen(); });
 }
 
 void QvxMainWindow::finishPendingOpen()

@@ -209,7 +209,7 @@ void QvxMainWindow::importPogress(quint8 percent)
 
 void QvxMainWindow::invokeDelayedJobs()
 {
-    QTimer::singleShot(0, this, SLOT(doThingsAfter1Second()));
+    runLater(0, [this] { doThingsAfter1Second(); });
 }
 
 void QvxMainWindow::pause(int milliseconds)

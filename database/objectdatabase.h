@@ -384,8 +384,12 @@ public:
     QString getLastErrorString() const;
 
     // Runs one statement (values bound in order) and keeps its result lines
-    // (up to ten columns, each followed by "|") in mSqlResult.
-    bool executeSql(const QString &statement, const QVariantList &values = QVariantList());
+    // (up to ten columns, each followed by "|") in mSqlResult. readOnly, when
+    // given, tells whether SQLite judged the statement that ran read-only
+    // (a query, also one with WITH, or an EXPLAIN of one); false when it
+    // failed.
+    bool executeSql(const QString &statement, const QVariantList &values = QVariantList(),
+                    bool *readOnly = nullptr);
 
     // Creates a new, empty working file "vrndatatemp_<r1>_<r2>" in the
     // per-user application data folder and returns its path. The file is

@@ -3,6 +3,7 @@
 // statements of the debug console.
 
 #include "objectdatabase.h"
+#include "sqlitehandle.h"
 
 #include <QDebug>
 #include <QMutexLocker>
@@ -189,9 +190,11 @@ bool ObjectDataBase::queryExec(QSqlQuery *query, const QString &statement) const
 // Raw statements
 // ---------------------------------------------------------------------------
 
-bool ObjectDataBase::executeSql(const QString &statement, const QVariantList &values)
+bool ObjectDataBase::executeSql(const QString &statement, const QVariantList &values, bool *readOnly)
 {
     mSqlResult.clear();
+    if (readOnly)
+        *readOnly = false;
     // A raw statement may change the string pool behind its hashes.
     {
         QMutexLocker lock(&mCacheMutex);
@@ -202,6 +205,12 @@ bool ObjectDataBase::executeSql(const QString &statement, const QVariantList &va
     if (!q.run(statement, values, Q_FUNC_INFO)) {
         mSqlResult.append(q->lastError().text());
         return false;
+    }
+    // The statement that ran, as SQLite prepared it, says whether it can
+    // have written anything.
+    if (readOnly) {
+        sqlite3_stmt *prepared = sqliteStatement(*q);
+        *readOnly = prepared && sqlite3_stmt_readonly(prepared) != 0;
     }
     while (q->next()) {
         const int columns = qMin(q->record().count(), 10);

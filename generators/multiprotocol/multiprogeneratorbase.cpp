@@ -192,7 +192,18 @@ quint8 MultiProGeneratorBase<DictBase, Pgn>::startGeneration()
         mPgn->declareIdentify(true);
         this->database->setLockWriteAccess(true);
         this->database->setBlockUpdates(false);
+        // What it wrote into the project is named also when the job fails.
+        takeMemberHints();
     });
+}
+
+template <class DictBase, class Pgn>
+void MultiProGeneratorBase<DictBase, Pgn>::takeMemberHints()
+{
+    const QStringList hints = mPgn->getHints();
+    for (int i = mMemberHintsTaken; i < hints.size(); ++i)
+        this->addHint(hints.at(i));
+    mMemberHintsTaken = hints.size();
 }
 
 template <class DictBase, class Pgn>
@@ -205,6 +216,13 @@ template <class DictBase, class Pgn>
 void MultiProGeneratorBase<DictBase, Pgn>::doJob()
 {
     typename DictBase::JobScope scope(this);
+    // The PGN generator's hints of the job are taken on every way out,
+    // before the scope ends the job and its hints are printed.
+    struct MemberHints
+    {
+        MultiProGeneratorBase *generator;
+        ~MemberHints() { generator->takeMemberHints(); }
+    } memberHints{this};
     if (!this->database) {
         this->setError(QCoreApplication::translate("MultiProGenerator", "No project database is set."));
         return;

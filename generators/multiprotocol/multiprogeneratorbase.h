@@ -97,7 +97,13 @@ private:
     QString udsLines(quint8 line, bool multi) const;
     void pdoRoutingFinish(QString &t);
 
+    // Adds the hints of the PGN generator that are not yet this generator's,
+    // so that they reach the run's output with its own (the PGN generator
+    // is no generator of the run).
+    void takeMemberHints();
+
     std::unique_ptr<Pgn> mPgn;
+    int mMemberHintsTaken = 0;
     bool mCanopen = false;
     bool mJ1939 = false;
     bool mRawCan = false;

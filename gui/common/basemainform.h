@@ -5,6 +5,8 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <functional>
+
 #include "objectdatabase.h"
 
 // Base of every page of the main window's tool box. It receives every
@@ -31,6 +33,9 @@ public:
     // project line, creating the object there from line 0's record first
     // where it is missing.
     void updateSharedSub(quint8 line, quint16 index, quint8 subIndex);
+    // Whether the page has put off work that has not run yet: a change
+    // waiting for its refresh, or a call made with runLater.
+    bool hasPendingWork() const { return mRefreshTimer.isActive() || mLaterCalls > 0; }
 
 signals:
     void newDatabase();
@@ -45,6 +50,10 @@ public slots:
     void updateTimerSlot();
 
 protected:
+    // Runs the call on the page after the delay; until then it counts as
+    // the page's put-off work.
+    void runLater(int milliseconds, std::function<void()> call);
+
     QPointer<ObjectDataBase> mProjectDatabase;
     // Set at construction; pages may clear it after their first refresh.
     bool mFirstRefresh = true;
@@ -52,6 +61,7 @@ protected:
 private:
     ObjectDataBase::ChangeSet mPending; // kind 0: nothing pending
     QTimer mRefreshTimer;
+    int mLaterCalls = 0;
 };
 
 #endif // BASEMAINFORM_H

@@ -14,7 +14,6 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QSettings>
-#include <QTimer>
 
 namespace {
 
@@ -655,7 +654,7 @@ void ObjectDictionaryForm::addOrModifyIndex(quint16 index)
     mSegments[segment]->sortChildren(0, Qt::AscendingOrder);
     if (segment >= 3
         && db->getIndices(mCurrentLine, Segments[segment].first, Segments[segment].last).size() == 1)
-        QTimer::singleShot(200, this, &ObjectDictionaryForm::updateAllTree);
+        runLater(200, [this] { updateAllTree(); });
 }
 
 void ObjectDictionaryForm::addOrModifySub(quint16 index, quint8 subIndex)

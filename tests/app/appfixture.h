@@ -10,7 +10,9 @@
 #include "screenshot.h"
 #include "scriptedprompt.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QDeadlineTimer>
 #include <QLabel>
 #include <QSettings>
 #include <QToolBox>
@@ -72,8 +74,35 @@ public:
     void choose(int data) const { lines()->setCurrentIndex(lines()->findData(data)); }
     int shownLine() const { return lines()->currentData().toInt(); }
     bool modified() const { return status()->font().italic(); }
-    // Lets queued notifications, the marker timer and the lines box refill run.
-    static void settle() { QTest::qWait(250); }
+    // Lets the windows' put-off work run: the notices queued for the pages
+    // and their refreshes, the lines box refill, the end of an open, the
+    // command-line jobs, printed lines and the marker. Returns once every
+    // main window reports none left.
+    static void settle()
+    {
+        QDeadlineTimer deadline(SettleTimeoutMs);
+        for (;;) {
+            QCoreApplication::sendPostedEvents();
+            QCoreApplication::processEvents();
+            if (pendingWork() == 0)
+                return;
+            if (deadline.hasExpired())
+                QFAIL(qPrintable(QStringLiteral("the window still has %1 put-off work items").arg(pendingWork())));
+            QTest::qWait(5);
+        }
+    }
+    static int pendingWork()
+    {
+        int work = 0;
+        for (QWidget *widget : QApplication::topLevelWidgets()) {
+            if (auto *window = qobject_cast<QvxMainWindow *>(widget))
+                work += window->pendingWork();
+        }
+        return work;
+    }
+
+private:
+    static constexpr int SettleTimeoutMs = 60000;
 };
 
 #endif // APPFIXTURE_H

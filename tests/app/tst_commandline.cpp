@@ -226,7 +226,7 @@ void TestCommandLine::pgnCopyFillsLowLinesOnly()
     Desktop desktop({"zvx", file(QStringLiteral("target.qvxp")), "-hidden", "-j", file(QStringLiteral("other.qvxp"))});
     desktop.session.start();
     QTRY_COMPARE(desktop.db()->getPGNs(0, 0, false), (QList<quint32>{0xF004, 0xFEF1}));
-    QTest::qWait(300);
+    Desktop::settle();
     QCOMPARE(desktop.db()->getPGNs(40, 0, false), QList<quint32>());
 }
 

@@ -1,7 +1,8 @@
 // Generate Files in the window on a copy of the pump example: the output
 // page, the written files, a failed model check, the two user settings
 // that shape a run, a correcting run, a second Ctrl+G during a run and the
-// question about a project's post-generation command.
+// question about a project's post-generation command; on copies of the J1939
+// examples, the hint on what a generator wrote into the project.
 
 #include "appfixture.h"
 #include "generatormainhandler.h"
@@ -10,6 +11,9 @@
 #include <QTextBrowser>
 
 namespace {
+
+// The direction of a transmitted parameter group.
+constexpr quint8 TransmitDirection = 0x55;
 
 const QString CriticalText = QStringLiteral("The project contains critical errors. Check Generator Output window.");
 const QString CommandQuestion = QStringLiteral("The project asks to run this command after generation:");
@@ -46,10 +50,15 @@ private slots:
     void secondCtrlGDuringRun();
     void projectCommand_data();
     void projectCommand();
+    void writeIntoTheProjectIsNamed_data();
+    void writeIntoTheProjectIsNamed();
 
 private:
     // The pump example as a project file in a fresh folder, opened.
     QString openPump(Desktop &desktop, const std::function<void(ObjectDataBase &)> &change = {});
+    // The same for any example.
+    QString openExample(Desktop &desktop, const QString &example,
+                        const std::function<void(ObjectDataBase &)> &change = {});
 
     std::unique_ptr<QTemporaryDir> mDir;
 };
@@ -63,10 +72,16 @@ void TestGeneration::init()
 
 QString TestGeneration::openPump(Desktop &desktop, const std::function<void(ObjectDataBase &)> &change)
 {
-    const QString path = mDir->filePath(QStringLiteral("pump.qvxp"));
+    return openExample(desktop, QStringLiteral("pump.qvxt"), change);
+}
+
+QString TestGeneration::openExample(Desktop &desktop, const QString &example,
+                                    const std::function<void(ObjectDataBase &)> &change)
+{
+    const QString path = mDir->filePath(QFileInfo(example).completeBaseName() + QStringLiteral(".qvxp"));
     {
         ObjectDataBase source;
-        if (!source.openDataBase(QStringLiteral(ZVX_SOURCE_DIR "/examples/pump.qvxt"), true))
+        if (!source.openDataBase(QStringLiteral(ZVX_SOURCE_DIR "/examples/") + example, true))
             return QString();
         if (change)
             change(source);
@@ -245,6 +260,42 @@ void TestGeneration::projectCommand()
     desktop.action("actionGenerate_Output")->trigger();
     QTRY_COMPARE(QFileInfo::exists(marker), runs);
     QCOMPARE(prompt.pending(), 0);
+}
+
+void TestGeneration::writeIntoTheProjectIsNamed_data()
+{
+    QTest::addColumn<QString>("example");
+    QTest::addColumn<QString>("generated");
+    QTest::addColumn<int>("line");
+    QTest::newRow("gen_pgn.c") << QStringLiteral("engine.qvxp") << QStringLiteral("gen_pgn.c") << 0;
+    QTest::newRow("gen_mp.c, by its J1939 part") << QStringLiteral("gateway.qvxp") << QStringLiteral("gen_mp.c") << 1;
+}
+
+// A run that adds the address-claim group to a J1939 line says so in the
+// Generator Output, on every road to the J1939 tables.
+void TestGeneration::writeIntoTheProjectIsNamed()
+{
+    QFETCH(QString, example);
+    QFETCH(QString, generated);
+    QFETCH(int, line);
+    useEdition(QStringLiteral("J1939 Corvane"));
+    ScriptedPrompt prompt;
+    Desktop desktop;
+    QVERIFY(!openExample(desktop, example).isEmpty());
+    QVERIFY(!desktop.db()->existsPGN(quint8(line), 60928, TransmitDirection));
+    pressCtrlG(desktop);
+    Desktop::settle();
+
+    QCOMPARE(prompt.pending(), 0);
+    QVERIFY(desktop.db()->existsPGN(quint8(line), 60928, TransmitDirection));
+    const QString hint = QStringLiteral("Hint: The Address Claiming parameter group (PGN 60928) was written into "
+                                        "the project on line %1.")
+                             .arg(line);
+    const QString output = outputText(desktop);
+    QVERIFY2(output.contains(QStringLiteral("Generation of %1 completed.").arg(generated)), qPrintable(output));
+    QCOMPARE(output.count(hint), 1);
+    QVERIFY(output.indexOf(hint) > output.indexOf(QStringLiteral("Generation of %1 completed.").arg(generated)));
+    QVERIFY(desktop.modified());
 }
 
 QTEST_MAIN(TestGeneration)

@@ -193,7 +193,7 @@ void TestImportFile::objectImport()
     QCOMPARE(db->getIndices(0, 0x2000, 0xFFFF), (QList<quint16>{0x2000, 0x3000, 0x7000, 0x7001}));
     QCOMPARE(db->getIndexName(0, 0x2000), QStringLiteral("Speed in project"));
     QCOMPARE(db->getSubIndices(0, 0x7000, 0), (QList<quint8>{0, 1, 2, 3}));
-    QTest::qWait(400);
+    Desktop::settle();
     const QStringList tree = treeTexts(page->findChild<TavrinTreeWidget *>(QStringLiteral("treeWidget")));
     for (const QString &entry : QStringList{"0x3000 - Speed", "0x7000 - Digital Inputs", "0x7001 - Device Name"})
         QVERIFY2(tree.contains(entry), qPrintable(tree.join(QLatin1Char('|'))));

@@ -103,7 +103,12 @@ void TestLines::addDuplicateDelete()
     QCOMPARE(lineChanged.takeLast().at(0).value<quint8>(), quint8(1));
     prompt.message(question(DeleteQuestion), QMessageBox::Yes);
     desktop.choose(Delete);
+    // The lines box is refilled a moment later; until then the window
+    // reports the refill as put-off work, which settle waits for.
+    QCOMPARE(desktop.shownLine(), Delete);
+    QVERIFY(desktop.window()->pendingWork() > 0);
     Desktop::settle();
+    QCOMPARE(desktop.window()->pendingWork(), 0);
     QCOMPARE(prompt.pending(), 0);
     QCOMPARE(desktop.db()->getNodes(), (QList<quint8>{0, 1}));
     QCOMPARE(desktop.shownLine(), 1);

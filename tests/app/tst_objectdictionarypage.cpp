@@ -83,7 +83,7 @@ void TestObjectDictionaryPage::browsingAndEditing()
 
     // The tree follows the objects as they are written.
     odfixture::addObjects(*desktop.db());
-    QTest::qWait(400);
+    Desktop::settle();
     QCOMPARE(p.topLevel(), (QStringList{"Communication Segment", "Manufacturer Segment", "Device Profile Segment",
                                         "Network Variable Segment"}));
     QCOMPARE(p.item("0x1800")->foreground(0).color(), QColor(199, 21, 133));

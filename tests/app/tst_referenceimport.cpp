@@ -138,7 +138,7 @@ void TestReferenceImport::addImportedObject()
     ObjectDictionaryForm *page = objectPage(desktop);
     desktop.toolBox()->setCurrentWidget(page);
     desktop.window()->resize(1200, 900);
-    QTest::qWait(400);
+    Desktop::settle();
     auto *tree = page->findChild<TavrinTreeWidget *>(QStringLiteral("treeWidget"));
     const auto segment = tree->findItems(QStringLiteral("Communication Segment"), Qt::MatchExactly);
     QCOMPARE(segment.size(), 1);

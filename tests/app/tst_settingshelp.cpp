@@ -418,7 +418,7 @@ void TestSettingsHelp::helpActionAfterStart()
     Desktop desktop;
     desktop.session.start();
     QTRY_COMPARE(desktop.action("action_Hel_p")->isVisible(), visible);
-    QTest::qWait(100);
+    Desktop::settle();
     QCOMPARE(desktop.action("action_Hel_p")->isVisible(), visible);
     // Started without a project file, the window offers Import File.
     QVERIFY(desktop.action("action_Import_File")->isEnabled());

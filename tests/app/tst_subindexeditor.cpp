@@ -66,7 +66,7 @@ struct Editor
         QTest::keyClicks(editor, text);
         QTest::keyClick(editor, Qt::Key_Return);
         // The delegate commits from the event loop.
-        QTest::qWait(20);
+        Desktop::settle();
         return true;
     }
 };
@@ -105,7 +105,7 @@ ObjectDictionaryForm *TestSubIndexEditor::showPage(Desktop &desktop)
     desktop.window()->resize(1200, 900);
     desktop.window()->activateWindow();
     odfixture::addObjects(*desktop.db());
-    QTest::qWait(400);
+    Desktop::settle();
     return page;
 }
 

@@ -377,12 +377,22 @@ void TestUnsavedChangesJobs::consoleStatementMarks_data()
     QTest::newRow("CREATE ... AS SELECT") << "CREATE TABLE Kept AS SELECT * FROM Objects0" << true;
     QTest::newRow("UPDATE") << "UPDATE GeneralSettings SET value = value || 'x' WHERE item = 'co_node_id'" << true;
     QTest::newRow("statement that fails") << "DROP TABLE NoSuchTable" << true;
+    QTest::newRow("WITH ... DELETE") << "WITH o AS (SELECT objectindex FROM Objects0) DELETE FROM Objects0 "
+                                        "WHERE objectindex IN (SELECT objectindex FROM o)"
+                                     << true;
+    QTest::newRow("query that fails") << "SELECT * FROM NoSuchTable" << true;
+    QTest::newRow("query and a second statement") << "SELECT 1; DROP TABLE SubObjects0" << true;
     QTest::newRow("SELECT") << "SELECT objectindex FROM Objects0" << false;
     QTest::newRow("SELECT after a comment") << "-- the objects\n  select count(*) from Objects0;" << false;
+    QTest::newRow("WITH ... SELECT") << "WITH o AS (SELECT objectindex FROM Objects0) SELECT count(*) FROM o" << false;
+    QTest::newRow("EXPLAIN") << "EXPLAIN SELECT * FROM Objects0" << false;
+    QTest::newRow("EXPLAIN QUERY PLAN") << "EXPLAIN QUERY PLAN SELECT * FROM Objects0 WHERE objectindex = 4096"
+                                        << false;
 }
 
-// The SQL console of the diagnostics mode: every statement that is not a
-// plain query marks the project, also one that changes no row.
+// The SQL console of the diagnostics mode: every statement that SQLite does
+// not judge read-only marks the project, also one that changes no row or
+// fails.
 void TestUnsavedChangesJobs::consoleStatementMarks()
 {
     QFETCH(QString, statement);

@@ -70,6 +70,11 @@ bool rawOnly(const QTemporaryDir &dir)
     return out.open(QIODevice::WriteOnly) && out.write(kept.join(QLatin1Char('\n')).toUtf8()) > 0;
 }
 
+// The line the run prints for the address-claim group it adds to the
+// gateway's J1939 line.
+const QString AddressClaimHint = QStringLiteral(
+    "Hint: The Address Claiming parameter group (PGN 60928) was written into the project on line 1.");
+
 QString read(const QString &path)
 {
     QFile file(path);
@@ -84,14 +89,17 @@ class TestMultiProRun : public QObject
 
 private slots:
     // The gateway writes gen_mp.c, which compiles with the run's headers
-    // and defines every line function it calls.
+    // and defines every line function it calls; the address-claim group
+    // the run writes into the project is named once.
     void gatewayWritesGenMp()
     {
         QTemporaryDir dir;
         QVERIFY(gateway(dir));
         const CliRun run = runCli(dir, QStringLiteral("gateway.qvxp"));
         QVERIFY2(run.status == 0, qPrintable(run.output));
-        QVERIFY(run.output.contains(QLatin1String("Generation of gen_mp.c completed.")));
+        QVERIFY(run.output.contains(QLatin1String("Generation of gen_mp.c completed.\n") + AddressClaimHint
+                                    + QLatin1Char('\n')));
+        QCOMPARE(run.output.count(AddressClaimHint), 1);
         QVERIFY(QFile::exists(dir.filePath(QStringLiteral("gen_mp.c"))));
         QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("gen_rawcan.c"))));
         QStringList undefined;
@@ -177,6 +185,7 @@ private slots:
         const QString source = read(dir.filePath(QStringLiteral("gen_mp.c")));
         QCOMPARE(source.contains(QLatin1String("#ifndef CORE_HANDLE_WATCHDOG")), v4);
         QCOMPARE(source.contains(QLatin1String("#include <icore_commtask.h>")), coreHeaders);
+        QCOMPARE(run.output.count(AddressClaimHint), 1);
     }
 
     // CiA 510 server support in a raw CAN project without a CANopen line is

@@ -4,9 +4,12 @@
 // The object dictionary of line 0 that the editor tests work on, built
 // through the project database.
 
+#include "basemainform.h"
 #include "objectdatabase.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QSettings>
 #include <QtTest>
 
@@ -113,10 +116,29 @@ inline void clearSettings()
     QSettings(QCoreApplication::organizationName(), QCoreApplication::applicationName()).clear();
 }
 
-// Lets the queued and folded change notifications reach the page.
-inline void settle(int ms = 120)
+// Lets the queued and folded change notifications reach the pages and the
+// pages run what they put off (their refresh, a rebuild of the tree):
+// returns once no page has any left.
+inline void settle()
 {
-    QTest::qWait(ms);
+    const auto pending = [] {
+        for (QWidget *widget : QApplication::allWidgets()) {
+            auto *page = qobject_cast<BaseMainForm *>(widget);
+            if (page && page->hasPendingWork())
+                return true;
+        }
+        return false;
+    };
+    QDeadlineTimer deadline(60000);
+    for (;;) {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+        if (!pending())
+            return;
+        if (deadline.hasExpired())
+            QFAIL("a page still has put-off work");
+        QTest::qWait(5);
+    }
 }
 
 } // namespace odfixture

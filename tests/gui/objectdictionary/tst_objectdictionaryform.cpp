@@ -235,9 +235,12 @@ void TestObjectDictionaryForm::firstGatewayObjectRebuildsTheTree()
 {
     Page p;
     QVERIFY(p.db.addIndex(0, 0xB000, object(QStringLiteral("$NODEID gateway"), 7)));
-    settle(80);
+    // The notice's refresh leaves the tree as it is and puts the rebuild off.
+    QCoreApplication::sendPostedEvents();
+    p.page.updateTimerSlot();
     QCOMPARE(p.topLevel().size(), 4);
-    settle(250);
+    QVERIFY(p.page.hasPendingWork());
+    settle();
     QCOMPARE(p.topLevel().last(), QStringLiteral("CANopen Gateway Variable Segment"));
     QCOMPARE(p.children("CANopen Gateway Variable Segment"), (QStringList{"0xb000 - $NODEID gateway"}));
 }
