@@ -11,6 +11,17 @@
 
 #include <sys/resource.h>
 
+// AddressSanitizer's shadow memory and quarantine raise the peak memory of
+// the program; gcc says it is there by __SANITIZE_ADDRESS__, clang by
+// __has_feature.
+#if defined(__SANITIZE_ADDRESS__)
+#define ZVX_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ZVX_ADDRESS_SANITIZER 1
+#endif
+#endif
+
 using XlsxFixture::Row;
 using XlsxFixture::Workbook;
 
@@ -291,7 +302,7 @@ void tst_XlsxDocument::sheetsSharingOnePart()
         QCOMPARE(doc.cellAt(1000, 1)->value().toInt(), 1000);
         QCOMPARE(doc.cellAt(7, 2)->value().toString(), QStringLiteral("n7"));
     }
-#ifndef __SANITIZE_ADDRESS__
+#ifndef ZVX_ADDRESS_SANITIZER
     // The peak of the whole test program, in KiB.
     QVERIFY2(usage.ru_maxrss < 200 * 1024, qPrintable(QString::number(usage.ru_maxrss)));
 #endif
