@@ -7,6 +7,7 @@
 #include <QFileInfo>
 
 #include <cerrno>
+#include <cstdlib>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -48,6 +49,26 @@ ProjectFileState ProjectFileState::of(const QString &path, bool withHash)
     return ofDescriptor(file.handle(), path, withHash);
 }
 
+QString ProjectFileState::linkedFile(const QString &path, int fd)
+{
+    const QByteArray name = QFile::encodeName(path);
+    struct stat named;
+    if (name.isEmpty() || ::lstat(name.constData(), &named) != 0 || !S_ISLNK(named.st_mode))
+        return QString();
+    char *const resolved = ::realpath(name.constData(), nullptr);
+    if (!resolved)
+        return QString();
+    const QByteArray target(resolved);
+    std::free(resolved);
+    struct stat led;
+    struct stat opened;
+    if (::lstat(target.constData(), &led) != 0 || !S_ISREG(led.st_mode))
+        return QString();
+    if (fd >= 0 && (::fstat(fd, &opened) != 0 || opened.st_dev != led.st_dev || opened.st_ino != led.st_ino))
+        return QString();
+    return QFile::decodeName(target);
+}
+
 ProjectFileState ProjectFileState::ofDescriptor(int fd, const QString &path, bool withHash)
 {
     ProjectFileState state;
@@ -55,6 +76,7 @@ ProjectFileState ProjectFileState::ofDescriptor(int fd, const QString &path, boo
     struct stat status;
     if (fd < 0 || ::fstat(fd, &status) != 0)
         return state;
+    state.linkTarget = linkedFile(path, fd);
     if (!withHash) {
         state.size = qint64(status.st_size);
         state.modifiedNs = modificationNs(status);
@@ -86,7 +108,9 @@ ProjectFileState ProjectFileState::ofReadFile(int fd, const QString &path, qint6
     state.size = size;
     state.hash = hash;
     struct stat status;
-    if (fd >= 0 && ::fstat(fd, &status) == 0)
+    if (fd >= 0 && ::fstat(fd, &status) == 0) {
         state.modifiedNs = modificationNs(status);
+        state.linkTarget = linkedFile(path, fd);
+    }
     return state;
 }

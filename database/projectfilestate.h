@@ -22,6 +22,9 @@ struct ProjectFileState
     qint64 modifiedNs = 0;
     // Empty when the bytes were not hashed (or there was no file).
     QByteArray hash;
+    // Where path was a symbolic link: the file it led to (absolute, every
+    // link resolved), which is the file described; empty otherwise.
+    QString linkTarget;
 
     bool isKnown() const { return !path.isEmpty(); }
     // Whether other has the same size, modification time and bytes; the
@@ -39,6 +42,11 @@ struct ProjectFileState
     // and hashed; a descriptor of -1 (a file in the program's resources)
     // gives no time.
     static ProjectFileState ofReadFile(int fd, const QString &path, qint64 size, const QByteArray &hash);
+
+    // The regular file that the symbolic link path leads to, when it is the
+    // open file fd (or, for fd -1, any regular file); empty when path is no
+    // link or leads elsewhere.
+    static QString linkedFile(const QString &path, int fd = -1);
 };
 
 #endif // PROJECTFILESTATE_H

@@ -172,15 +172,15 @@ void ProjectFileWriter::setStepHook(StepHook hook)
 
 ProjectFileWriter::ProjectFileWriter(const QString &path)
     : mPath(path)
-    , mFile(path)
+    , mTarget(path)
 {
 }
 
 ProjectFileWriter::~ProjectFileWriter()
 {
     // A save that did not reach its commit leaves no temporary file.
-    if (mFile.isOpen())
-        mFile.cancelWriting();
+    if (mFile && mFile->isOpen())
+        mFile->cancelWriting();
 }
 
 void ProjectFileWriter::step(Step reached) const
@@ -204,10 +204,11 @@ QString ProjectFileWriter::errorString() const
 bool ProjectFileWriter::open()
 {
     // What killed saves left beside the file goes first.
-    OutputFile::removeLeftovers(QFileInfo(mPath).absolutePath());
+    OutputFile::removeLeftovers(QFileInfo(mTarget).absolutePath());
+    mFile.reset(new OutputFile(mTarget));
     errno = 0;
-    if (!mFile.open(QIODevice::WriteOnly)) {
-        fail(reasonOf(mFile, errno));
+    if (!mFile->open(QIODevice::WriteOnly)) {
+        fail(reasonOf(*mFile, errno));
         return false;
     }
     step(Opened);
@@ -216,12 +217,12 @@ bool ProjectFileWriter::open()
 
 bool ProjectFileWriter::write(const QByteArray &data)
 {
-    if (mFailed || !mFile.isOpen())
+    if (mFailed || !mFile || !mFile->isOpen())
         return false;
     errno = 0;
-    if (mFile.write(data) != data.size()) {
-        fail(reasonOf(mFile, errno));
-        mFile.cancelWriting();
+    if (mFile->write(data) != data.size()) {
+        fail(reasonOf(*mFile, errno));
+        mFile->cancelWriting();
         return false;
     }
     mHash.addData(data);
@@ -232,6 +233,14 @@ bool ProjectFileWriter::write(const QByteArray &data)
 void ProjectFileWriter::expectTarget(const ProjectFileState &state)
 {
     mExpected = state;
+    // The file a link led to when the project was opened through it is the
+    // one replaced, while the link still leads to it; a link that stands
+    // there now and did not then, or leads elsewhere, is refused by the
+    // commit like any link.
+    mTarget = mPath;
+    if (state.isKnown() && !state.linkTarget.isEmpty() && state.describes(mPath)
+        && ProjectFileState::linkedFile(mPath) == state.linkTarget)
+        mTarget = state.linkTarget;
 }
 
 bool ProjectFileWriter::targetChanged() const
@@ -251,43 +260,49 @@ void ProjectFileWriter::refuseChangedTarget()
                                      "The project file %1 was changed by another program since it "
                                      "was opened; it was not saved.")
              .arg(mPath));
-    mFile.cancelWriting();
+    if (mFile)
+        mFile->cancelWriting();
 }
 
 bool ProjectFileWriter::commit()
 {
-    if (mFailed || !mFile.isOpen())
+    if (mFailed || !mFile || !mFile->isOpen())
         return false;
     // The buffered rest is written now, so a full disk shows here with its
     // own reason rather than as a failed commit.
     errno = 0;
-    if (!mFile.flush()) {
-        fail(reasonOf(mFile, errno));
-        mFile.cancelWriting();
+    if (!mFile->flush()) {
+        fail(reasonOf(*mFile, errno));
+        mFile->cancelWriting();
         return false;
     }
     // Synced now, so that the rename at the end has little left to do
     // while the target is locked.
-    const int handle = mFile.handle();
+    const int handle = mFile->handle();
     if (handle >= 0)
         ::fsync(handle);
-    mWritten = ProjectFileState::ofReadFile(handle, mPath, mWrittenBytes, mHash.result());
+    mWritten = ProjectFileState::ofReadFile(handle, mTarget, mWrittenBytes, mHash.result());
+    // Described by the name it was saved under, reached through the same
+    // link as before.
+    mWritten.path = mPath;
+    if (mTarget != mPath)
+        mWritten.linkTarget = mTarget;
     step(Written);
 
-    const TargetLock target(mPath);
+    const TargetLock target(mTarget);
     if (!target.refusal().isEmpty()) {
         fail(target.refusal());
-        mFile.cancelWriting();
+        mFile->cancelWriting();
         return false;
     }
     if (mExpected.isKnown()
-        && !mExpected.sameFile(ProjectFileState::ofDescriptor(target.fd(), mPath, !mExpected.hash.isEmpty()))) {
+        && !mExpected.sameFile(ProjectFileState::ofDescriptor(target.fd(), mTarget, !mExpected.hash.isEmpty()))) {
         refuseChangedTarget();
         return false;
     }
 
     if (!keepBackup(target.fd()))
-        qDebug() << "ProjectFileWriter: no backup of" << mPath << mError;
+        qDebug() << "ProjectFileWriter: no backup of" << mTarget << mError;
     step(BackupKept);
 
     // A program that writes without the lock may have come in meanwhile.
@@ -296,11 +311,11 @@ bool ProjectFileWriter::commit()
         return false;
     }
     errno = 0;
-    if (!mFile.commit()) {
-        fail(reasonOf(mFile, errno));
+    if (!mFile->commit()) {
+        fail(reasonOf(*mFile, errno));
         return false;
     }
-    syncFolder(mPath);
+    syncFolder(mTarget);
     step(Committed);
     return true;
 }
@@ -312,8 +327,8 @@ bool ProjectFileWriter::keepBackup(int previous)
     if (previous < 0)
         return true;
 
-    const QByteArray target = QFile::encodeName(mPath);
-    const QString backup = mPath + QStringLiteral(".bak");
+    const QByteArray target = QFile::encodeName(mTarget);
+    const QString backup = mTarget + QStringLiteral(".bak");
     const QByteArray backupName = QFile::encodeName(backup);
     // The older backup goes first; the target itself is never touched.
     ::unlink(backupName.constData());

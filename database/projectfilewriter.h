@@ -16,13 +16,17 @@
 // A save over the file a program opened is told what the file was then
 // (expectTarget): the target is locked for the last steps (other saves of
 // this kind wait), compared with that state, and the save is refused when
-// another program changed or replaced the file meanwhile.
+// another program changed or replaced the file meanwhile. A project opened
+// through a symbolic link is saved to the file the link led to at the open,
+// as long as the link still leads there; the link itself stays.
 
 #include "outputfile.h"
 #include "projectfilestate.h"
 
 #include <QCryptographicHash>
 #include <QString>
+
+#include <memory>
 
 class ProjectFileWriter
 {
@@ -40,6 +44,7 @@ public:
     ProjectFileWriter &operator=(const ProjectFileWriter &) = delete;
 
     // Creates the temporary file; false (errorString set) when it cannot.
+    // Called after expectTarget.
     bool open();
     // Appends to the temporary file; false at the first failed write.
     bool write(const QByteArray &data);
@@ -66,8 +71,11 @@ private:
     bool keepBackup(int previous);
     void refuseChangedTarget();
 
+    // The name the save was asked for, and the file it replaces: the same,
+    // but for a project opened through a link.
     QString mPath;
-    OutputFile mFile;
+    QString mTarget;
+    std::unique_ptr<OutputFile> mFile;
     bool mFailed = false;
     QString mError;
     ProjectFileState mExpected;

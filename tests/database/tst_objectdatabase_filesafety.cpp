@@ -82,6 +82,8 @@ private slots:
     void saveOverNameSwapped();
     void saveOverChangedFile_data();
     void saveOverChangedFile();
+    void projectOpenedThroughLink_data();
+    void projectOpenedThroughLink();
     void saveAfterOpenWithoutHash_data();
     void saveAfterOpenWithoutHash();
     void saveOnFullDisk_data();
@@ -324,6 +326,77 @@ void tst_ObjectDataBaseFileSafety::saveOverChangedFile()
     QVERIFY(db.setGeneralSettingsValue(QStringLiteral("marker"), QStringLiteral("fourth")));
     QVERIFY2(db.saveDataBase(QString()), qPrintable(db.getLastErrorString()));
     QCOMPARE(marker(elsewhere), QStringLiteral("fourth"));
+}
+
+void tst_ObjectDataBaseFileSafety::projectOpenedThroughLink_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("change");
+    for (const char *file : {"project.qvxp", "project.qvxt"}) {
+        for (const char *change : {"none", "link leads elsewhere", "link replaced by a file"})
+            QTest::addRow("%s, %s", file, change) << file << change;
+    }
+}
+
+// A project opened through a symbolic link is saved to the file the link
+// led to, which keeps its backup beside it, and the link stays; a link that
+// leads elsewhere after the open is refused without anything behind it
+// written, and so is a link put where the file was.
+void tst_ObjectDataBaseFileSafety::projectOpenedThroughLink()
+{
+    QFETCH(QString, file);
+    QFETCH(QString, change);
+
+    QTemporaryDir dir;
+    QTemporaryDir real;
+    const QString target = real.filePath(file);
+    const QString link = dir.filePath(file);
+    {
+        ObjectDataBase maker;
+        QVERIFY(maker.createNewDataBase());
+        QVERIFY(maker.setGeneralSettingsValue(QStringLiteral("marker"), QStringLiteral("old")));
+        QVERIFY(maker.saveDataBase(target));
+    }
+    QVERIFY(QFile::link(target, link));
+
+    ObjectDataBase db;
+    QVERIFY(db.openDataBase(link, true));
+    QVERIFY(db.setGeneralSettingsValue(QStringLiteral("marker"), QStringLiteral("first")));
+    QVERIFY2(db.saveDataBase(QString()), qPrintable(db.getLastErrorString()));
+    QVERIFY(db.setGeneralSettingsValue(QStringLiteral("marker"), QStringLiteral("second")));
+
+    const QString other = real.filePath(QStringLiteral("other.") + QFileInfo(file).suffix());
+    if (change == QLatin1String("none")) {
+        QVERIFY2(db.saveDataBase(QString()), qPrintable(db.getLastErrorString()));
+        QCOMPARE(QFileInfo(link).symLinkTarget(), target);
+        QCOMPARE(marker(target), QStringLiteral("second"));
+        // The backup, read under a name of its kind.
+        const QString backup = real.filePath(QStringLiteral("backup.") + QFileInfo(file).suffix());
+        QVERIFY(QFile::copy(target + QStringLiteral(".bak"), backup));
+        QCOMPARE(marker(backup), QStringLiteral("first"));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+                 QStringList{file});
+        return;
+    }
+    if (change == QLatin1String("link leads elsewhere")) {
+        QVERIFY(QFile::copy(target, other));
+        QVERIFY(QFile::remove(link));
+        QVERIFY(QFile::link(other, link));
+    } else {
+        // The link and the file trade places: the name is a regular file
+        // now, the one the link led to a link.
+        QVERIFY(QFile::remove(link));
+        QVERIFY(QFile::copy(target, link));
+        QVERIFY(QFile::remove(target));
+        QVERIFY(QFile::link(other, target));
+        writeFile(other, "outside");
+    }
+    const QByteArray before = fileContent(target);
+    const QByteArray otherBefore = fileContent(other);
+    QVERIFY(!db.saveDataBase(QString()));
+    QVERIFY2(!db.getLastErrorString().isEmpty(), "no reason");
+    QCOMPARE(fileContent(target), before);
+    QCOMPARE(fileContent(other), otherBefore);
 }
 
 void tst_ObjectDataBaseFileSafety::saveAfterOpenWithoutHash_data()
