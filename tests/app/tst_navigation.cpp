@@ -66,6 +66,9 @@ void TestNavigation::init()
     useEdition(QStringLiteral("CANopen Corvane"));
     clearUserSettings();
     mDir.reset(new QTemporaryDir);
+    // Without its folder a fixture's save would go to the example it came
+    // from.
+    QVERIFY2(mDir->isValid(), qPrintable(mDir->errorString()));
 }
 
 void TestNavigation::cleanup()
@@ -76,6 +79,7 @@ void TestNavigation::cleanup()
 void TestNavigation::openMotor(Desktop &desktop)
 {
     const QString path = mDir->filePath(QStringLiteral("motor.qvxp"));
+    QVERIFY(!path.isEmpty());
     {
         ObjectDataBase source;
         QVERIFY(source.openDataBase(QStringLiteral(ZVX_SOURCE_DIR "/examples/pump.qvxt"), true));
