@@ -87,6 +87,10 @@ public:
                       });
         desktop.session.start();
         Desktop::settle();
+        // The window's shortcuts (Ctrl+G) reach only the active window, which
+        // a display without a window manager does not make it by itself.
+        desktop.window()->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(desktop.window()));
     }
 
     void build()
