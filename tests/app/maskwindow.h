@@ -34,6 +34,9 @@ struct Window
         desktop.toolBox()->setCurrentWidget(page);
         desktop.action("actionEnable_Expert_Mode")->setChecked(true);
         desktop.window()->resize(1300, 900);
+        // A display without a window manager makes the window active only
+        // when asked to.
+        desktop.window()->activateWindow();
         QApplication::setActiveWindow(desktop.window());
         QVERIFY(QTest::qWaitForWindowActive(desktop.window()));
     }
