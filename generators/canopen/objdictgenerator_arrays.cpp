@@ -360,9 +360,10 @@ void ObjDictGenerator::defineAllConsts()
         t += declaration("VIS_STRING", QStringLiteral("od_const_vis_string"), visTexts.size());
         for (int i = 0; i < visTexts.size(); ++i) {
             const QString &text = visTexts.at(i);
-            const QString body = text.startsWith(QLatin1String("|x")) ? toByteValues(text)
-                                                                      : cStringEscape(text.toUtf8());
-            t += (i > 0 ? QStringLiteral(",\n") : QString()) + QStringLiteral("\t\"%1\"").arg(body);
+            const QString literal = text.startsWith(QLatin1String("|x"))
+                                        ? QLatin1Char('"') + toByteValues(text) + QLatin1Char('"')
+                                        : Helper::cStringLiteral(text.toUtf8());
+            t += (i > 0 ? QStringLiteral(",\n") : QString()) + QLatin1Char('\t') + literal;
         }
         t += QLatin1String("};\n");
         lengthArray("od_const_vis_string_len", visLengths);

@@ -105,26 +105,25 @@ QString Helper::substituteVariables(const QString& text, quint16, quint8 subInde
 
 QString Helper::UTF8String2ArrayString(const QString& text)
 {
-    const QByteArray bytes = text.toUtf8();
+    return cStringLiteral(text.toUtf8());
+}
+
+QString Helper::cStringLiteral(const QByteArray& bytes)
+{
     QString literal;
     literal.reserve(bytes.size() + 2);
     literal += QLatin1Char('"');
-    char previous = 0;
     for (const char c : bytes) {
         const uchar byte = static_cast<uchar>(c);
-        if (c == '"' || c == '\\') {
+        if (c == '"' || c == '\\' || c == '?') {
             literal += QLatin1Char('\\');
             literal += QLatin1Char(c);
-        } else if (c == '?' && previous == '?') {
-            // "??" followed by another character could form a trigraph.
-            literal += QStringLiteral("\\?");
         } else if (byte >= 0x20 && byte < 0x7F) {
             literal += QLatin1Char(c);
         } else {
             // Always three digits, so a following digit cannot join the escape.
             literal += QStringLiteral("\\%1").arg(uint(byte), 3, 8, QLatin1Char('0'));
         }
-        previous = c;
     }
     literal += QLatin1Char('"');
     return literal;

@@ -34,11 +34,17 @@ public:
     // any formula.
     static QString substituteVariables(const QString& text, quint16 index, quint8 subIndex);
 
-    // The C initialiser of one UTF8_STRING element: a double-quoted string
-    // literal holding the text's UTF-8 bytes, with '"' and '\' escaped and
-    // every byte outside printable ASCII written as a three-digit octal
-    // escape (so the literal is plain ASCII and valid for any C compiler).
+    // The C initialiser of one UTF8_STRING element: the string literal of
+    // the text's UTF-8 bytes (cStringLiteral).
     static QString UTF8String2ArrayString(const QString& text);
+
+    // A double-quoted C string literal that holds exactly the given bytes:
+    // '"' and '\' escaped, every '?' written "\?" (so that no trigraph such
+    // as "??/" or "??!" forms under C89, C99 or C11), and every byte outside
+    // printable ASCII as a three-digit octal escape (so the literal is plain
+    // ASCII, and a digit after the escape cannot join it). Every string
+    // literal of the generated C is written by this one function.
+    static QString cStringLiteral(const QByteArray& bytes);
 
     // The text encoded in UTF-8.
     static QByteArray UTF8String2ByteArray(const QString& text);

@@ -94,7 +94,8 @@ void tst_Helper::utf8ArrayString_data()
     QTest::newRow("umlaut") << QString::fromUtf8("\xc3\xa4") << "\"\\303\\244\"";
     QTest::newRow("digit after escape") << QString::fromUtf8("\xc3\xa4" "1") << "\"\\303\\2441\"";
     QTest::newRow("control characters") << "a\nb\tc" << "\"a\\012b\\011c\"";
-    QTest::newRow("trigraph") << "?\?=" << "\"?\\?=\"";
+    QTest::newRow("trigraph") << "?\?=" << "\"\\?\\?=\"";
+    QTest::newRow("every question mark") << "a?b ?" << "\"a\\?b \\?\"";
 }
 
 void tst_Helper::utf8ArrayString()
@@ -117,6 +118,8 @@ void tst_Helper::utf8ArrayStringCompilesToTheSameBytes()
         QString::fromUtf8("Gr\xc3\xb6\xc3\x9f" "e 7\xe2\x82\xac ok"),
         QStringLiteral("quote \" back \\ slash"),
         QStringLiteral("?\?( ?\?) ?\?/"),
+        QStringLiteral("ends in ?\?/"),
+        QStringLiteral("?"),
         QStringLiteral("line\r\nend\x01\x7f"),
         QString::fromUtf8("\xf0\x9f\x98\x80" "0123"),
     };
