@@ -35,10 +35,17 @@ inline QString hex0x(quint32 value, int width)
     return QLatin1String("0x") + hex(value, width);
 }
 
-// A text that cannot close the C comment it is written into.
+// A text that stays inside the C comment it is written into: "*/" cannot
+// close it and "/*" cannot open another one (-Wcomment), each broken up by a
+// blank, and a line break becomes a blank, so the text cannot leave the
+// comment's line.
 inline QString commentSafe(QString text)
 {
-    return text.replace(QLatin1String("*/"), QLatin1String("* /"));
+    text.replace(QLatin1String("\r\n"), QLatin1String(" "));
+    text.replace(QLatin1Char('\r'), QLatin1Char(' '));
+    text.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    text.replace(QLatin1String("*/"), QLatin1String("* /"));
+    return text.replace(QLatin1String("/*"), QLatin1String("/ *"));
 }
 
 // A setting read as a decimal integer: 0 when unset or no number.

@@ -1,5 +1,6 @@
 #include "definesectionwriter.h"
 
+#include "ctext.h"
 #include "objectdatabase.h"
 
 // The EnergyBus, event, buffer and hardware sections of gen_define.h (the
@@ -22,10 +23,7 @@ QString countLine(const QString &name, quint64 count, const QString &separator =
     return define(name, separator, QStringLiteral("%1u").arg(count));
 }
 
-QString commentSafe(QString text)
-{
-    return text.replace(QLatin1String("*/"), QLatin1String("* /"));
-}
+using CText::commentSafe;
 
 int toDecimal(const QString &text)
 {

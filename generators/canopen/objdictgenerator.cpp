@@ -4,6 +4,7 @@
 #include "objdictgenerator_p.h"
 
 #include "compactrun.h"
+#include "ctext.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -44,27 +45,9 @@ int decimal(const QString &text)
     return ok ? value : 0;
 }
 
-QString commentSafe(QString text)
+QString commentSafe(const QString &text)
 {
-    return text.replace(QLatin1String("*/"), QLatin1String("* /"));
-}
-
-QString cStringEscape(const QByteArray &bytes)
-{
-    QString out;
-    out.reserve(bytes.size());
-    for (const char c : bytes) {
-        const uchar b = uchar(c);
-        if (b == '"' || b == '\\') {
-            out += QLatin1Char('\\');
-            out += QLatin1Char(char(b));
-        } else if (b < 0x20 || b >= 0x7F) {
-            out += QStringLiteral("\\%1").arg(uint(b), 3, 8, QLatin1Char('0'));
-        } else {
-            out += QLatin1Char(char(b));
-        }
-    }
-    return out;
+    return CText::commentSafe(text);
 }
 
 } // namespace ObjDictText

@@ -21,11 +21,8 @@ quint64 cUnsigned(const QString &text, int bits);
 qint64 cSigned32(const QString &text, int base);
 // A decimal integer; 0 when the text is no number.
 int decimal(const QString &text);
-// A text that cannot close the comment it is written into.
-QString commentSafe(QString text);
-// Bytes as the contents of a C string literal: '"' and '\' escaped, every
-// byte outside printable ASCII as a three-digit octal escape.
-QString cStringEscape(const QByteArray &bytes);
+// A text that stays inside the comment it is written into (CText).
+QString commentSafe(const QString &text);
 
 // One static indication function pointer: the setting that names the
 // application's function and the pointer's type and name (written after
