@@ -300,6 +300,13 @@ void IndicesGenerator::doJob()
         if (!isRealLine(line))
             continue;
         mDefineNames.clear();
+        // The header's own macros are taken: a name of the line that gives
+        // one of them is handled as a repeated name, so that no macro is
+        // defined twice. With the line prefix no name can give them.
+        if (linePrefix(line).isEmpty()) {
+            mDefineNames.insert(QStringLiteral("GEN_INDICES_H"), 0);
+            mDefineNames.insert(QStringLiteral("S_NUMBER_OF_ENTRIES"), 0);
+        }
         for (quint16 index : database->getIndices(line, 0x1000, 0xFFFF)) {
             if (aborted || abortRequested.load()) {
                 qDebug("Generation aborted");
