@@ -2,6 +2,7 @@
 
 #include "abstractgenerator.h"
 #include "commongeneratorhelper.h"
+#include "ctext.h"
 #include "objectdatabase.h"
 
 #include <QCoreApplication>
@@ -20,11 +21,7 @@ namespace {
 const char *const UserSectionStart = "/* user-specific section: start */";
 const char *const UserSectionEnd = "/* user-specific section: end */";
 
-// Texts that go into a comment must not end it.
-QString commentSafe(QString text)
-{
-    return text.replace(QLatin1String("*/"), QLatin1String("* /"));
-}
+using CText::commentSafe;
 
 } // namespace
 
@@ -281,22 +278,35 @@ void DefineSectionWriter::write(const QString &text)
 
 namespace {
 
-// The lines of a file, their line ends removed: lines end in "\n" or
-// "\r\n", or, in a file without any "\n", in "\r" alone (each of them a
-// line ending the user can choose). The end of the file counts as one more,
-// empty line.
-QList<QByteArray> linesOf(const QByteArray &content)
+// One line of a file: its text without the line end, and its bytes as
+// they stand in the file, line end included.
+struct FileLine
 {
-    const char end = !content.contains('\n') && content.contains('\r') ? '\r' : '\n';
-    QList<QByteArray> lines = content.split(end);
-    if (end == '\n') {
-        for (QByteArray &line : lines) {
-            if (line.endsWith('\r'))
-                line.chop(1);
-        }
+    QByteArray text;
+    QByteArray bytes;
+};
+
+// The lines of a file: a line ends in "\r\n", "\n" or "\r" (each of them a
+// line ending the user can choose, and a file may mix them). The end of the
+// file counts as one more, empty line; it and a last line without a line
+// end are given the bytes of a "\n", so that every line kept ends in one.
+QList<FileLine> linesOf(const QByteArray &content)
+{
+    QList<FileLine> lines;
+    int start = 0;
+    for (int i = 0; i < content.size(); ++i) {
+        const char c = content.at(i);
+        if (c != '\n' && c != '\r')
+            continue;
+        const int text = i - start;
+        if (c == '\r' && i + 1 < content.size() && content.at(i + 1) == '\n')
+            ++i;
+        lines.append({content.mid(start, text), content.mid(start, i + 1 - start)});
+        start = i + 1;
     }
-    if (!content.isEmpty() && !content.endsWith(end))
-        lines << QByteArray();
+    if (start < content.size())
+        lines.append({content.mid(start), content.mid(start) + '\n'});
+    lines.append({QByteArray(), QByteArrayLiteral("\n")});
     return lines;
 }
 
@@ -311,17 +321,18 @@ bool isMarker(const QByteArray &line, const char *marker)
 
 QString DefineSectionWriter::userSectionOf(const QByteArray &content)
 {
-    // The section is kept as the bytes it has in the file, whatever their
-    // encoding: the text holds each byte that is no UTF-8 as a character of
-    // its own, and writeUserSection writes the same bytes again.
+    // The section is kept as the bytes it has in the file, line ends
+    // included, whatever their encoding: the text holds each byte that is no
+    // UTF-8 as a character of its own, and writeUserSection writes the same
+    // bytes again.
     QByteArray result;
     bool inside = false;
-    for (const QByteArray &line : linesOf(content)) {
-        if (isMarker(line, UserSectionEnd))
+    for (const FileLine &line : linesOf(content)) {
+        if (isMarker(line.text, UserSectionEnd))
             inside = false;
         if (inside)
-            result += line + '\n';
-        if (isMarker(line, UserSectionStart))
+            result += line.bytes;
+        if (isMarker(line.text, UserSectionStart))
             inside = true;
     }
     return FileNameCodec::fromBytes(result);
@@ -333,10 +344,10 @@ quint32 DefineSectionWriter::generationCounterOf(const QByteArray &content)
     // name (comments, the user's own defines) are passed over.
     static const QRegularExpression counterLine(
         QStringLiteral("^#define GEN_GENERATION_COUNT\\t(0[xX][0-9A-Fa-f]+|[0-9]+)(?:ul)?$"));
-    for (const QByteArray &line : linesOf(content)) {
-        if (!line.contains("GEN_GENERATION_COUNT"))
+    for (const FileLine &line : linesOf(content)) {
+        if (!line.text.contains("GEN_GENERATION_COUNT"))
             continue;
-        const QRegularExpressionMatch match = counterLine.match(QString::fromLatin1(line));
+        const QRegularExpressionMatch match = counterLine.match(QString::fromLatin1(line.text));
         if (!match.hasMatch())
             continue;
         bool ok = false;

@@ -404,11 +404,13 @@ void TestGenDefine::userSectionKeepsItsBytes_data()
     QTest::newRow("Latin-1, CR") << QByteArray("\r") << latin1;
     QTest::newRow("UTF-8 beside stray bytes")
         << QByteArray("\n") << QByteArray("/* Gr\xc3\xb6\xc3\x9f" "e \xff\xfe \xe2\x82 \xed\xa0\x80 */\n\t\n");
+    QTest::newRow("mixed line ends")
+        << QByteArray("\n") << QByteArray("#define A\t1\r\n/* \xe4 */\n#define B\t2\r\r\n\r\n");
 }
 
-// The user's section comes back byte for byte, whatever its encoding, and
-// again at the next run; the file's line ends become "\n", as in every
-// generated file.
+// The user's section comes back byte for byte, line ends included,
+// whatever its encoding, and again at the next run; the marker lines and
+// the rest of the file are the generator's own, with "\n".
 void TestGenDefine::userSectionKeepsItsBytes()
 {
     QFETCH(QByteArray, ending);
@@ -419,6 +421,7 @@ void TestGenDefine::userSectionKeepsItsBytes()
     const QByteArray end = "/* user-specific section: end */\n";
     QByteArray previous = "/* head */\n" + start + lines + end + "\n#endif /* GEN_DEFINE_H */\n";
     previous.replace("\n", ending);
+    lines.replace("\n", ending);
     const QString path = mDir->filePath(QStringLiteral("gen_define.h"));
     for (bool v4 : {false, true}) {
         QVERIFY(writeBytes(path, previous));
