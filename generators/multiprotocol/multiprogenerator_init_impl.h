@@ -303,7 +303,7 @@ QString MultiProGeneratorBase<DictBase, Pgn>::lineFunctions()
         switch (lineType(line)) {
         case 1:
             lineHead(t, line, false);
-            t += QLatin1String("RET_T retVal = RET_OK;\n");
+            t += QLatin1String("RET_T retVal = RET_OK;\n") + UnusedOptions;
             canopenServices(t, CoForm::Line, line);
             t += QLatin1String("    return(retVal);\n}\n");
             break;
@@ -413,6 +413,8 @@ void MultiProGeneratorBase<DictBase, Pgn>::rawLineFunction(QString &t, quint8 li
     t += mRawCanOnly ? QLatin1String("\tUNSIGNED8 canLine\n")
                      : QLatin1String("\tUNSIGNED8 canLine,\n\tCO_INIT_OPTION_T *pCoOptions\n");
     t += QLatin1String("    )\n{\nRET_T retVal;\n");
+    if (!mRawCanOnly)
+        t += UnusedOptions;
     t += QStringLiteral("    retVal = rawcanStackInit_line(canLine, &rawcanConfig_l%1);\n").arg(line);
     this->addRetValHandling(t, 0);
     if (isoTp()) {

@@ -248,7 +248,8 @@ template <class DictBase, class Pgn>
 void MultiProGeneratorBase<DictBase, Pgn>::combinedLineFunction(QString &t, quint8 line)
 {
     lineHead(t, line, false);
-    t += QStringLiteral("RET_T retVal;\n    retVal = j1939StackInit_line(canLine, &j1939Config_l%1);\n").arg(line);
+    t += QLatin1String("RET_T retVal;\n") + UnusedOptions;
+    t += QStringLiteral("    retVal = j1939StackInit_line(canLine, &j1939Config_l%1);\n").arg(line);
     this->addRetValHandling(t, 0);
     canopenServices(t, CoForm::Combined, line);
     if (udsEnabled())
@@ -260,7 +261,8 @@ template <class DictBase, class Pgn>
 void MultiProGeneratorBase<DictBase, Pgn>::j1939LineFunction(QString &t, quint8 line)
 {
     lineHead(t, line, this->isV4());
-    t += QStringLiteral("RET_T retVal;\n    retVal = j1939StackInit_line(canLine, &j1939Config_l%1);\n").arg(line);
+    t += QLatin1String("RET_T retVal;\n") + UnusedOptions;
+    t += QStringLiteral("    retVal = j1939StackInit_line(canLine, &j1939Config_l%1);\n").arg(line);
     this->addRetValHandling(t, 0);
     if (cia510()) {
         quint16 offset = 0, objects = 0, subs = 0;

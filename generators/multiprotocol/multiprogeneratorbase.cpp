@@ -404,6 +404,10 @@ QString MultiProGeneratorBase<DictBase, Pgn>::indicationsAndCounts()
     return t;
 }
 
+// The options parameter of a line function, which no line function reads:
+// marked as used, so that -Wextra builds take the function.
+static const QLatin1String UnusedOptions("    (void) pCoOptions; /* currently unused */\n");
+
 #include "multiprogenerator_init_impl.h"
 #include "multiprogenerator_lines_impl.h"
 
