@@ -1,0 +1,422 @@
+// Generated C under the strictest settings users build with: every .c and
+// .h that the console program writes for a project whose names and texts
+// hold trigraphs, comment marks, backslashes, quotes and line breaks
+// compiles with -std=c99 -Wall -Wextra -Werror (gcc, gcc -m32, clang and
+// arm-none-eabi-gcc where they work on this machine), and every string
+// constant reads back as the project holds it.
+
+#include <QtTest>
+
+#include "../j1939/stubcompile.h"
+#include "mpstubcompile.h"
+#include "objectdatabase.h"
+
+namespace {
+
+const quint8 Rx = 0x77;
+const quint8 Tx = 0x55;
+
+// Texts that C reads otherwise than written when they go unescaped into a
+// string literal or a comment.
+const QStringList Hostile = {
+    QStringLiteral("ends in ??/"),         QStringLiteral("Err??!"),
+    QStringLiteral("??= ??( ??) ??' ??< ??> ??-"), QStringLiteral("opens /* a comment"),
+    QStringLiteral("closes */ a comment"), QStringLiteral("back\\slash \\"),
+    QStringLiteral("a \"quoted\" word"),   QStringLiteral("two\nlines\r\nthree"),
+    QStringLiteral("/*/ mixed */* ?\\"),
+};
+
+// The string constants of the CANopen line: managed constants of both
+// string types, each holding one of the texts.
+const quint16 FirstText = 0x2200;
+const quint16 FirstUtf8 = 0x2240;
+
+void addObject(ObjectDataBase &db, quint8 line, quint16 index, qint32 code, const QString &name,
+               const QMap<int, ObjectDataBase::SUBINDEX_DATA_T> &subs)
+{
+    ObjectDataBase::INDEX_DATA_T data;
+    data.objecttype = code;
+    data.name = name;
+    data.datatype = subs.value(subs.lastKey()).datatype;
+    QVERIFY(db.addIndex(line, index, data));
+    for (auto it = subs.constBegin(); it != subs.constEnd(); ++it)
+        QVERIFY(db.addSubIndex(line, index, quint8(it.key()), it.value()));
+}
+
+ObjectDataBase::SUBINDEX_DATA_T sub(const QString &name, quint16 type, const QString &value,
+                                    const QString &access = QStringLiteral("ro"), quint8 kind = 0,
+                                    const QString &var = QString(), qint32 size = 0)
+{
+    ObjectDataBase::SUBINDEX_DATA_T s;
+    s.name = name;
+    s.datatype = type;
+    s.defaultvalue = value;
+    s.accesstype = access;
+    s.implementation = kind;
+    s.varname = var;
+    s.size = size;
+    return s;
+}
+
+void canopenLine(ObjectDataBase &db, quint8 line)
+{
+    for (int i = 0; i < Hostile.size(); ++i) {
+        const QString text = Hostile.at(i);
+        addObject(db, line, quint16(FirstText + i), 7, QStringLiteral("Text ") + text,
+                  {{0, sub(QStringLiteral("Text ") + text, CAN::VISIBLE_STRING, text, QStringLiteral("ro"), 1,
+                           QString(), qint32(text.toUtf8().size()))}});
+        const QString utf8 = QStringLiteral("\u00e4 ") + text;
+        addObject(db, line, quint16(FirstUtf8 + i), 7, QStringLiteral("UTF-8 ") + text,
+                  {{0, sub(QStringLiteral("UTF-8 ") + text, CAN::UTF8_STRING, utf8, QStringLiteral("ro"), 1,
+                           QString(), qint32(utf8.toUtf8().size()))}});
+    }
+    // A string of the application with a default value (its comment in the
+    // default values array), and a record whose first entry has the name of
+    // the indices header's own macro.
+    addObject(db, line, 0x2280, 7, QStringLiteral("Label /* ??/"),
+              {{0, sub(QStringLiteral("Label */ ??/"), CAN::VISIBLE_STRING, QStringLiteral("Hi??! /* */\nx\\"),
+                       QStringLiteral("rw"), 2, QStringLiteral("probeLabel"), 16)}});
+    addObject(db, line, 0x2290, 9, QStringLiteral("Record /* of */ entries\\"),
+              {{0, sub(QStringLiteral("Number of entries"), CAN::UNSIGNED8, QStringLiteral("2"),
+                       QStringLiteral("const"), 1)},
+               {1, sub(QStringLiteral("Number of entries"), CAN::UNSIGNED16, QStringLiteral("7"),
+                       QStringLiteral("rw"))},
+               {2, sub(QStringLiteral("Speed /* rpm */ \"x\"\n"), CAN::UNSIGNED16, QStringLiteral("9"),
+                       QStringLiteral("rw"))}});
+}
+
+void j1939Line(ObjectDataBase &db, quint8 line)
+{
+    QVERIFY(db.setJ1939SettingsValue(QStringLiteral("safetysupport"), QStringLiteral("1")));
+    QVERIFY(db.setJ1939SettingsValue(QStringLiteral("sdm_loop_counter"), QStringLiteral("10")));
+    const QList<QPair<quint32, quint8>> groups = {{65300, Rx}, {65301, Tx}};
+    for (int g = 0; g < groups.size(); ++g) {
+        ObjectDataBase::PGN p;
+        p.number = groups.at(g).first;
+        p.direction = groups.at(g).second;
+        p.name = QStringLiteral("Group ") + Hostile.at(g * 3 % Hostile.size()) + QStringLiteral(" /* ??/");
+        p.priority = 6;
+        p.cycletime_ms = 100;
+        p.mappingcount = 2;
+        QVERIFY(db.addPGN(line, p.number, p));
+        for (int i = 0; i < 2; ++i) {
+            ObjectDataBase::SPN s;
+            s.pos = quint8(i * 8);
+            s.datatype = CAN::UNSIGNED8;
+            s.implementation = quint8(i == 0 ? 2 : 0);
+            s.varname = i == 0 ? QStringLiteral("probeSpn%1").arg(g) : QString();
+            s.name = QStringLiteral("Number of entries");
+            if (i == 0)
+                s.name = QStringLiteral("Signal ") + Hostile.at((g + 4) % Hostile.size()) + QStringLiteral(" /*");
+            QVERIFY(db.addSPN(line, p.number, p.direction, 5200 + quint32(g * 2 + i), s));
+        }
+    }
+    // A safety group: gen_sdg.c names it and its signal.
+    ObjectDataBase::PGN safe;
+    safe.number = 65310;
+    safe.direction = Tx;
+    safe.name = QStringLiteral("Safe /* out */ ??!");
+    safe.priority = 6;
+    safe.cycletime_ms = 20;
+    safe.mappingcount = 1;
+    safe.issafe = true;
+    QVERIFY(db.addPGN(line, safe.number, safe));
+    ObjectDataBase::SPN s;
+    s.datatype = CAN::UNSIGNED8;
+    s.varname = QStringLiteral("probeSafe");
+    s.name = QStringLiteral("Safe signal /* ??/\n");
+    QVERIFY(db.addSPN(line, safe.number, Tx, 5300, s));
+}
+
+void rawLine(ObjectDataBase &db, quint8 line)
+{
+    const QList<QPair<quint32, quint8>> messages = {{0x301, Rx}, {0x302, Tx}};
+    for (int m = 0; m < messages.size(); ++m) {
+        ObjectDataBase::CANID c;
+        c.id = messages.at(m).first;
+        c.direction = messages.at(m).second;
+        c.name = QStringLiteral("Message ") + Hostile.at((m * 2 + 3) % Hostile.size()) + QStringLiteral(" /* ??/");
+        c.cycletime_ms = 100;
+        c.mappingcount = 2;
+        QVERIFY(db.addCANID(line, c.id, c));
+        for (quint32 i = 0; i < 2; ++i) {
+            ObjectDataBase::DataElement e;
+            e.pos = quint8(i * 8);
+            e.datatype = CAN::UNSIGNED8;
+            e.implementation = quint8(i == 0 ? 2 : 0);
+            e.varname = i == 0 ? QStringLiteral("probeElement%1").arg(m) : QString();
+            e.name = i == 0 ? QStringLiteral("Element ") + Hostile.at((m + 5) % Hostile.size())
+                            : QStringLiteral("Number of entries");
+            QVERIFY(db.addDataElement(line, c.id, c.direction, i, e));
+        }
+    }
+}
+
+// The gateway example (line 0 CANopen, line 1 J1939, line 2 raw CAN) with
+// the hostile names and texts, or one line 0 of the given type made from
+// it; the application header declares the application's variables.
+bool probe(const QTemporaryDir &dir, const QList<quint8> &types)
+{
+    const QString project = dir.filePath(QStringLiteral("probe.qvxp"));
+    if (!QFile::copy(QStringLiteral(ZVX_SOURCE_DIR "/examples/gateway.qvxp"), project))
+        return false;
+    QFile header(dir.filePath(QStringLiteral("probe_app.h")));
+    if (!header.open(QIODevice::WriteOnly))
+        return false;
+    header.write("extern char probeLabel[16];\n"
+                 "extern unsigned char probeSpn0, probeSpn1, probeSafe, probeElement0, probeElement1;\n");
+    header.close();
+    ObjectDataBase db;
+    if (!db.openDataBase(project, true))
+        return false;
+    const QList<quint8> gateway = {1, 2, 4};
+    for (quint8 line : {0, 1, 2}) {
+        if (types.value(line) != gateway.at(line) && !db.delNode(line))
+            return false;
+    }
+    for (int line = 0; line < types.size(); ++line) {
+        const quint8 type = types.at(line);
+        if (!db.existNode(quint8(line))
+            && (!db.addNode(quint8(line), ObjectDataBase::NODE_DATA_T())
+                || !db.setGeneralSettingsValue(QStringLiteral("line%1type").arg(line), QString::number(type))))
+            return false;
+        if (type == 1)
+            canopenLine(db, quint8(line));
+        else if (type == 2)
+            j1939Line(db, quint8(line));
+        else
+            rawLine(db, quint8(line));
+    }
+    return !QTest::currentTestFailed() && db.setGeneralSettingsValue(QStringLiteral("applicationheader"),
+                                                                     QStringLiteral("probe_app.h"))
+        && db.setGeneralSettingsValue(QStringLiteral("generate_string_defaults"), QStringLiteral("1"))
+        && db.saveDataBase(project);
+}
+
+struct CliRun
+{
+    int status = -1;
+    QString output;
+};
+
+CliRun runCli(const QTemporaryDir &dir, const QString &project)
+{
+    QProcess cli;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char *name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "HOME"})
+        env.insert(QLatin1String(name), dir.path());
+    cli.setProcessEnvironment(env);
+    cli.setWorkingDirectory(dir.path());
+    cli.start(QStringLiteral(ZVX_CLI_PATH), {QStringLiteral("-project"), project});
+    CliRun run;
+    if (!cli.waitForFinished(120000))
+        return run;
+    run.status = cli.exitStatus() == QProcess::NormalExit ? cli.exitCode() : -1;
+    run.output = QString::fromUtf8(cli.readAllStandardOutput() + cli.readAllStandardError());
+    return run;
+}
+
+// A compiler of this machine, with the flags that choose its target.
+struct Compiler
+{
+    QString program;
+    QStringList flags;
+};
+
+QString runCompiler(const Compiler &compiler, const QStringList &args)
+{
+    QProcess process;
+    process.start(compiler.program, compiler.flags + args);
+    if (!process.waitForFinished(60000))
+        return compiler.program + QStringLiteral(" did not finish");
+    if (process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0)
+        return QString();
+    const QString errors = QString::fromLocal8Bit(process.readAllStandardError());
+    return errors.isEmpty() ? compiler.program + QStringLiteral(" failed to start") : errors;
+}
+
+// The stubs declare every optional member that some configuration of the
+// stacks gives a structure, so an initialiser that leaves out the members
+// of other configurations is short only against the stubs: that one part
+// of -Wextra stays off.
+const QStringList Strict = {QStringLiteral("-std=c99"), QStringLiteral("-Wall"), QStringLiteral("-Wextra"),
+                            QStringLiteral("-Werror"), QStringLiteral("-Wno-missing-field-initializers"),
+                            QStringLiteral("-fsyntax-only")};
+
+// The compilers that can check a source with the C library headers the
+// stubs include; each one that cannot is named in the skipped list.
+QList<Compiler> compilers(QStringList *skipped)
+{
+    QTemporaryDir dir;
+    const QString probeFile = dir.filePath(QStringLiteral("probe.c"));
+    QFile file(probeFile);
+    if (file.open(QIODevice::WriteOnly))
+        file.write("#include <stdint.h>\n#include <string.h>\nint probe(void) { return (int)strlen(\"a\\?\"); }\n");
+    file.close();
+    const QList<Compiler> candidates = {
+        {QStringLiteral("gcc"), {}},
+        {QStringLiteral("gcc"), {QStringLiteral("-m32")}},
+        {QStringLiteral("clang"), {}},
+        {QStringLiteral("arm-none-eabi-gcc"), {QStringLiteral("-mcpu=cortex-m0"), QStringLiteral("-mthumb")}},
+        {QStringLiteral("arm-none-eabi-gcc"), {QStringLiteral("-mcpu=cortex-m4"), QStringLiteral("-mthumb")}},
+    };
+    QList<Compiler> found;
+    for (const Compiler &compiler : candidates) {
+        if (runCompiler(compiler, Strict + QStringList{probeFile}).isEmpty())
+            found << compiler;
+        else
+            *skipped << (compiler.program + QLatin1Char(' ') + compiler.flags.join(QLatin1Char(' '))).trimmed();
+    }
+    return found;
+}
+
+// The bytes of the C string literals in the text, escapes resolved.
+QList<QByteArray> stringLiterals(const QByteArray &text)
+{
+    QList<QByteArray> literals;
+    for (int i = 0; i < text.size(); ++i) {
+        if (text.at(i) != '"')
+            continue;
+        QByteArray bytes;
+        for (++i; i < text.size() && text.at(i) != '"'; ++i) {
+            char c = text.at(i);
+            if (c != '\\') {
+                bytes += c;
+                continue;
+            }
+            c = text.at(++i);
+            if (c >= '0' && c <= '7') {
+                int value = 0;
+                for (int n = 0; n < 3 && i < text.size() && text.at(i) >= '0' && text.at(i) <= '7'; ++n, ++i)
+                    value = value * 8 + (text.at(i) - '0');
+                --i;
+                bytes += char(value);
+            } else if (c == 'x') {
+                int value = 0;
+                while (i + 1 < text.size() && isxdigit(uchar(text.at(i + 1))))
+                    value = value * 16 + QByteArray(1, text.at(++i)).toInt(nullptr, 16);
+                bytes += char(value);
+            } else {
+                static const QByteArray simple = "n\nt\tr\ra\ab\bf\fv\v";
+                const int at = simple.indexOf(c);
+                bytes += at >= 0 && at % 2 == 0 ? simple.at(at + 1) : c;
+            }
+        }
+        literals << bytes;
+    }
+    return literals;
+}
+
+// The elements of one constant array of the source: the text between its
+// opening "= {" and its "};".
+QByteArray arrayText(const QByteArray &source, const QByteArray &name)
+{
+    const int start = source.indexOf(name + '[');
+    if (start < 0)
+        return QByteArray();
+    const int open = source.indexOf("= {", start);
+    const int close = source.indexOf("};", open);
+    return open < 0 || close < 0 ? QByteArray() : source.mid(open + 3, close - open - 3);
+}
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
+
+class TestStrictC : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void strictBuildsTakeEveryFile_data()
+    {
+        QTest::addColumn<QList<quint8>>("types"); // of lines 0, 1, ...
+        QTest::newRow("CANopen, J1939 and raw CAN") << QList<quint8>{1, 2, 4};
+        QTest::newRow("CANopen alone") << QList<quint8>{1};
+        QTest::newRow("J1939 alone") << QList<quint8>{2};
+        QTest::newRow("raw CAN alone") << QList<quint8>{4};
+    }
+
+    // Every generated file compiles on every compiler at hand, no macro is
+    // defined twice (a redefinition with another value is refused), and
+    // each string constant holds the project's text.
+    void strictBuildsTakeEveryFile()
+    {
+        QFETCH(QList<quint8>, types);
+        QStringList skipped;
+        const QList<Compiler> found = compilers(&skipped);
+        QVERIFY2(!found.isEmpty(), "no C compiler");
+        if (!skipped.isEmpty() && QTest::currentDataTag() == QLatin1String("CANopen, J1939 and raw CAN"))
+            qInfo("Compilers left out (not installed, or without C library headers for the target): %s",
+                  qPrintable(skipped.join(QStringLiteral(", "))));
+
+        QTemporaryDir dir;
+        QVERIFY(probe(dir, types));
+        const CliRun run = runCli(dir, QStringLiteral("probe.qvxp"));
+        QVERIFY2(run.status == 0, qPrintable(run.output));
+
+        // The stack headers that the files include, each leading to the
+        // stubs: the safety data source has stubs of its own.
+        QTemporaryDir includes, sdgIncludes;
+        QVERIFY(MpStubCompile::writeIncludes(includes));
+        QVERIFY(StubCompile::writeForwarders(sdgIncludes.path()));
+        const QStringList files = QDir(dir.path()).entryList({QStringLiteral("*.c"), QStringLiteral("*.h")},
+                                                             QDir::Files, QDir::Name);
+        QStringList expected = {QStringLiteral("gen_define.h"), QStringLiteral("gen_indices.h")};
+        const bool multi = types.size() > 1;
+        if (types.contains(1))
+            expected << (multi ? QStringLiteral("gen_mp.c") : QStringLiteral("gen_objdict.c"));
+        if (types.contains(2))
+            expected << QStringLiteral("gen_sdg.c") << QStringLiteral("gen_extern_decl.h")
+                     << QStringLiteral("gen_var_decl.c");
+        if (!multi && types.contains(2))
+            expected << QStringLiteral("gen_pgn.c");
+        if (!multi && types.contains(4))
+            expected << QStringLiteral("gen_rawcan.c");
+        for (const QString &name : expected)
+            QVERIFY2(files.contains(name), qPrintable(name + QStringLiteral(" missing: ") + files.join(' ')));
+
+        for (const Compiler &compiler : found) {
+            for (const QString &name : files) {
+                if (name == QLatin1String("probe_app.h"))
+                    continue;
+                const QString errors = runCompiler(
+                    compiler, Strict + QStringList{QStringLiteral("-I") + dir.path(),
+                                                   QStringLiteral("-I") + (name == QLatin1String("gen_sdg.c")
+                                                                               ? sdgIncludes.path()
+                                                                               : includes.path()),
+                                                   QStringLiteral("-I" ZVX_SOURCE_DIR "/tests/stubs"),
+                                                   dir.filePath(name)});
+                QVERIFY2(errors.isEmpty(), qPrintable(compiler.program + QLatin1Char(' ')
+                                                      + compiler.flags.join(QLatin1Char(' ')) + QLatin1Char(' ')
+                                                      + name + QStringLiteral(":\n") + errors));
+            }
+        }
+
+        // The record's first entry, an SPN and a raw CAN signal of that
+        // name are no second S_NUMBER_OF_ENTRIES.
+        const QByteArray indices = fileBytes(dir.filePath(QStringLiteral("gen_indices.h")));
+        const QRegularExpression entries(QStringLiteral("^#define +S_NUMBER_OF_ENTRIES\\s"),
+                                         QRegularExpression::MultilineOption);
+        QCOMPARE(QString::fromUtf8(indices).count(entries), 1);
+        QVERIFY(indices.contains("#define  S_NUMBER_OF_ENTRIES      \t0x0u\n"));
+
+        if (!types.contains(1))
+            return;
+        const QByteArray source =
+            fileBytes(dir.filePath(multi ? QStringLiteral("gen_mp.c") : QStringLiteral("gen_objdict.c")));
+        const QList<QByteArray> vis = stringLiterals(arrayText(source, "od_const_vis_string"));
+        const QList<QByteArray> utf8 = stringLiterals(arrayText(source, "od_const_utf8_string"));
+        for (const QString &text : Hostile) {
+            QVERIFY2(vis.contains(text.toUtf8()), qPrintable(text));
+            QVERIFY2(utf8.contains((QStringLiteral("\u00e4 ") + text).toUtf8()), qPrintable(text));
+        }
+    }
+};
+
+QTEST_GUILESS_MAIN(TestStrictC)
+#include "tst_strictc.moc"
