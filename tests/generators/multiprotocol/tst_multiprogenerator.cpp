@@ -405,7 +405,8 @@ QString toV4(QString text)
     }
     // The J1939 line function closes its head with a tab.
     static const QRegularExpression j1939Head(QStringLiteral(
-        "    \\)\n(\\{\nRET_T retVal;\n    retVal = j1939StackInit_line\\(canLine, &j1939Config_l\\d+\\);\n"
+        "    \\)\n(\\{\nRET_T retVal;\n    \\(void\\) pCoOptions; /\\* currently unused \\*/\n"
+        "    retVal = j1939StackInit_line\\(canLine, &j1939Config_l\\d+\\);\n"
         "    if \\(retVal != RET_OK\\) \\{\n        return\\(retVal\\);\n    \\}\n    CORE_HANDLE_WATCHDOG\n)"
         "(?!    /\\* initialize object dictionary variables and pointers \\*/)"));
     text.replace(j1939Head, QStringLiteral("\t)\n\\1"));

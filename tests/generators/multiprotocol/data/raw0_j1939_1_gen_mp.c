@@ -244,6 +244,7 @@ RET_T mpStackInit_line0(
     )
 {
 RET_T retVal;
+    (void) pCoOptions; /* currently unused */
     retVal = rawcanStackInit_line(canLine, &rawcanConfig_l0);
     if (retVal != RET_OK) {
         return(retVal);
@@ -259,6 +260,7 @@ RET_T mpStackInit_line1(
     )
 {
 RET_T retVal;
+    (void) pCoOptions; /* currently unused */
     retVal = j1939StackInit_line(canLine, &j1939Config_l1);
     if (retVal != RET_OK) {
         return(retVal);

@@ -365,6 +365,7 @@ RET_T mpStackInit_line0(
     )
 {
 RET_T retVal = RET_OK;
+    (void) pCoOptions; /* currently unused */
     /* initialize object dictionary variables and pointers */
     coOdInitOdPtr(canLine, &od_assign[0], 12, od_description, 22, NULL, &od_data_variables);
 
@@ -412,6 +413,7 @@ RET_T mpStackInit_line2(
 	)
 {
 RET_T retVal;
+    (void) pCoOptions; /* currently unused */
     retVal = j1939StackInit_line(canLine, &j1939Config_l2);
     if (retVal != RET_OK) {
         return(retVal);
