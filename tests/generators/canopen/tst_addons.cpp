@@ -196,6 +196,9 @@ void TestAddons::namesFixture(quint8 line)
     addObject(line, 0x2008, 7, QStringLiteral("Temp") + QChar(0x00E4) + QStringLiteral("r+@!"));
     addObject(line, 0x2009, 7, QStringLiteral("Odd"), {}, QStringLiteral("bad-define+1"));
     addObject(line, 0x200A, 7, QStringLiteral("Motor control loop parameter set"));
+    // Names that give the header's own macros.
+    addObject(line, 0x200B, 9, QStringLiteral("Entries"), {QStringLiteral("Number of entries")});
+    addObject(line, 0x200C, 7, QStringLiteral("Guard"), {}, QStringLiteral("gen indices h"));
 
     ObjectDataBase::CANID rx;
     rx.name = QStringLiteral("Status");
@@ -206,6 +209,8 @@ void TestAddons::namesFixture(quint8 line)
     QVERIFY(mDb->addDataElement(line, 0x181, 0x77, 0, element));
     element.name = QStringLiteral("Level");
     QVERIFY(mDb->addDataElement(line, 0x181, 0x77, 1, element));
+    element.name = QStringLiteral("Number of entries");
+    QVERIFY(mDb->addDataElement(line, 0x181, 0x77, 2, element));
     ObjectDataBase::CANID tx = rx;
     tx.direction = 0x55;
     QVERIFY(mDb->addCANID(line, 0x181, tx));

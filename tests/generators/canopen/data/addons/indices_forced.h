@@ -27,10 +27,14 @@
 #define L0_I_TEMP_R___              	0x2008u
 #define L0_BAD_DEFINE_1             	0x2009u
 #define L0_I_MOTOR_CONTROL_LOOP_PARAMETER_SET	0x200au
+#define L0_I_ENTRIES                	0x200bu
+#define  L0_S_NUMBER_OF_ENTRIES      	0x1u
+#define L0_GEN_INDICES_H            	0x200cu
 #define L0_ID_STATUS                	1u
 #define L0_ID_0181                  	1u
 #define L0_S_VALUE_0181             	1u
 #define L0_S_LEVEL                  	2u
+#define L0_S_NUMBER_OF_ENTRIES_0181 	3u
 
 #define L0_ID_STATUS_0181           	1u
 

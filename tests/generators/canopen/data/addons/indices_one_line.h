@@ -27,10 +27,14 @@
 #define I_TEMP_R___              	0x2008u
 #define BAD_DEFINE_1             	0x2009u
 #define I_MOTOR_CONTROL_LOOP_PARAMETER_SET	0x200au
+#define I_ENTRIES                	0x200bu
+#define  S_NUMBER_OF_ENTRIES1     	0x1u
+#define GEN_INDICES_H1           	0x200cu
 #define ID_STATUS                	1u
 #define ID_0181                  	1u
 #define S_VALUE_0181             	1u
 #define S_LEVEL                  	2u
+#define S_NUMBER_OF_ENTRIES_0181 	3u
 
 #define ID_STATUS_0181           	1u
 
