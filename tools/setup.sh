@@ -22,6 +22,8 @@ OPTIONAL_PACKAGES=(
   python3-canopen
   # Kills the console program at a chosen system call in a test.
   strace
+  # The 32-bit C library headers: generated C is also checked with gcc -m32.
+  libc6-dev-i386
 )
 
 installed() {
