@@ -57,8 +57,9 @@ public:
     quint8 startGeneration() override;
     quint8 abortGeneration() override;
 
-    // The user section kept from the previous file: its lines, each ending
-    // in "\n". Filled by the job, read by the run after the job.
+    // The user section kept from the previous file: the bytes of its lines
+    // as they stand there, line ends included (a last line without one gets
+    // "\n"). Filled by the job, read by the run after the job.
     QString getUserSection() const { return userSection; }
 
     // The previous file's user section and generation counter.

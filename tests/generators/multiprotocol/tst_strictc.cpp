@@ -2,8 +2,9 @@
 // .h that the console program writes for a project whose names and texts
 // hold trigraphs, comment marks, backslashes, quotes and line breaks
 // compiles with -std=c99 -Wall -Wextra -Werror (gcc, gcc -m32, clang and
-// arm-none-eabi-gcc where they work on this machine), and every string
-// constant reads back as the project holds it.
+// arm-none-eabi-gcc where they work on this machine; see Strict for the one
+// warning left out), no macro of gen_indices.h is defined twice, and every
+// string constant reads back as the project holds it.
 
 #include <QtTest>
 
@@ -351,7 +352,7 @@ private slots:
         const QList<Compiler> found = compilers(&skipped);
         QVERIFY2(!found.isEmpty(), "no C compiler");
         if (!skipped.isEmpty() && QTest::currentDataTag() == QLatin1String("CANopen, J1939 and raw CAN"))
-            qInfo("Compilers left out (not installed, or without C library headers for the target): %s",
+            qInfo("Compilers left out (not installed, or without the C library headers of the target): %s",
                   qPrintable(skipped.join(QStringLiteral(", "))));
 
         QTemporaryDir dir;
