@@ -53,8 +53,11 @@ QString refusalOfMode(mode_t mode)
 // and carrying the process that writes it.
 const QRegularExpression &temporaryPattern()
 {
-    static const QRegularExpression pattern(QStringLiteral("^\\..*\\.zvx([1-9][0-9]{0,9})-[0-9a-f]{8}\\.tmp$"),
-                                            QRegularExpression::DotMatchesEverythingOption);
+    // The whole name and nothing else: "$" would also match before a final
+    // line feed, and a user's file of such a name is no new file.
+    static const QRegularExpression pattern(
+        QRegularExpression::anchoredPattern(QStringLiteral("\\..*\\.zvx([1-9][0-9]{0,9})-[0-9a-f]{8}\\.tmp")),
+        QRegularExpression::DotMatchesEverythingOption);
     return pattern;
 }
 
