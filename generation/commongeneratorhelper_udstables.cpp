@@ -3,6 +3,7 @@
 // the security levels that give access to it.
 
 #include "commongeneratorhelperbase.h"
+#include "ctext.h"
 
 #include "objectdatabase.h"
 
@@ -52,9 +53,7 @@ QString endTable(QString text)
 QString CommonGeneratorHelperBase::serviceName(int sid) const
 {
     // Comment text: it must not be able to end the comment.
-    QString name = mSIDNames.value(UDS::SID(sid));
-    name.replace(QLatin1String("*/"), QLatin1String("* /"));
-    return name;
+    return CText::commentSafe(mSIDNames.value(UDS::SID(sid)));
 }
 
 QString CommonGeneratorHelperBase::serviceRows(int sid, const QString &list) const

@@ -35,10 +35,36 @@ inline QString hex0x(quint32 value, int width)
     return QLatin1String("0x") + hex(value, width);
 }
 
-// A text that cannot close the C comment it is written into.
-inline QString commentSafe(QString text)
+// The text with every occurrence of before, from left to right and not
+// overlapping, replaced by after: the result of QString::replace, built in
+// one pass over the text, so that a text with many occurrences costs no
+// more than one copy (QString::replace moves the rest of the text once per
+// batch of occurrences when the lengths differ).
+inline QString replaced(const QString &text, const QString &before, const QString &after,
+                        Qt::CaseSensitivity cs = Qt::CaseSensitive)
 {
-    return text.replace(QLatin1String("*/"), QLatin1String("* /"));
+    if (before.isEmpty())
+        return text;
+    int at = text.indexOf(before, 0, cs);
+    if (at < 0)
+        return text;
+    QString result;
+    result.reserve(text.size() + qMax(0, after.size() - before.size()) * 16);
+    int from = 0;
+    for (; at >= 0; at = text.indexOf(before, from, cs)) {
+        result.append(text.constData() + from, at - from);
+        result += after;
+        from = at + before.size();
+    }
+    result.append(text.constData() + from, text.size() - from);
+    return result;
+}
+
+// A text that cannot close the C comment it is written into: every "*/"
+// becomes "* /", in one pass.
+inline QString commentSafe(const QString &text)
+{
+    return replaced(text, QStringLiteral("*/"), QStringLiteral("* /"));
 }
 
 // A setting read as a decimal integer: 0 when unset or no number.

@@ -1,5 +1,6 @@
 #include "definesectionwriter.h"
 
+#include "ctext.h"
 #include "abstractgenerator.h"
 #include "commongeneratorhelper.h"
 #include "objectdatabase.h"
@@ -23,7 +24,7 @@ const char *const UserSectionEnd = "/* user-specific section: end */";
 // Texts that go into a comment must not end it.
 QString commentSafe(QString text)
 {
-    return text.replace(QLatin1String("*/"), QLatin1String("* /"));
+    return CText::commentSafe(text);
 }
 
 } // namespace

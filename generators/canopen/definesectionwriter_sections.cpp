@@ -1,5 +1,6 @@
 #include "definesectionwriter.h"
 
+#include "ctext.h"
 #include "objectdatabase.h"
 
 // The EnergyBus, event, buffer and hardware sections of gen_define.h (the
@@ -24,7 +25,7 @@ QString countLine(const QString &name, quint64 count, const QString &separator =
 
 QString commentSafe(QString text)
 {
-    return text.replace(QLatin1String("*/"), QLatin1String("* /"));
+    return CText::commentSafe(text);
 }
 
 int toDecimal(const QString &text)

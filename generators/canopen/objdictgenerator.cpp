@@ -1,5 +1,6 @@
 #include "objdictgenerator.h"
 
+#include "ctext.h"
 #include "generatorregistry.h"
 #include "objdictgenerator_p.h"
 
@@ -46,20 +47,23 @@ int decimal(const QString &text)
 
 QString commentSafe(QString text)
 {
-    return text.replace(QLatin1String("*/"), QLatin1String("* /"));
+    return CText::commentSafe(text);
 }
 
 QString cStringEscape(const QByteArray &bytes)
 {
     QString out;
-    out.reserve(bytes.size());
+    out.reserve(bytes.size() + bytes.size() / 4);
     for (const char c : bytes) {
         const uchar b = uchar(c);
         if (b == '"' || b == '\\') {
             out += QLatin1Char('\\');
             out += QLatin1Char(char(b));
         } else if (b < 0x20 || b >= 0x7F) {
-            out += QStringLiteral("\\%1").arg(uint(b), 3, 8, QLatin1Char('0'));
+            out += QLatin1Char('\\');
+            out += QLatin1Char(char('0' + (b >> 6)));
+            out += QLatin1Char(char('0' + ((b >> 3) & 7)));
+            out += QLatin1Char(char('0' + (b & 7)));
         } else {
             out += QLatin1Char(char(b));
         }
