@@ -99,6 +99,8 @@ private slots:
     void fileNames();
     void unwritableFileIsAnError();
     void registeredForTheRun();
+    void manyLineBreaks_data();
+    void manyLineBreaks();
 
     void dbcIdentifiers_data();
     void dbcIdentifiers();
@@ -454,6 +456,59 @@ void TestDocWriters::registeredForTheRun()
         QVERIFY(run(*generator));
         QCOMPARE(generator->objectName(), QLatin1String(w.second));
     }
+}
+
+void TestDocWriters::manyLineBreaks_data()
+{
+    QTest::addColumn<QString>("writer");
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QByteArray>("piece");
+    QTest::addColumn<int>("times");
+    const int n = 1000000;
+    // The object dictionary pages: the object's description with "<br>"
+    // for each line feed; the text: names, value and description as they
+    // are. The J1939 pages: the group's description with "<br>"; the text
+    // on one line each; DBC: the group's and the signal's comments.
+    QTest::newRow("object dictionary html") << "HTMLGenerator" << "Pump.html" << QByteArray("L<br>") << n;
+    QTest::newRow("object dictionary text") << "TextDocGenerator" << "Pump_doc.txt" << QByteArray("L\n") << 4 * n;
+    QTest::newRow("j1939 html") << "J1939HTMLGenerator" << "Pump.html" << QByteArray("L<br>") << n;
+    QTest::newRow("j1939 text") << "J1939TextDocGenerator" << "Pump_doc.txt" << QByteArray("L ") << n;
+    QTest::newRow("dbc") << "DBCGenerator" << "Pump.dbc" << QByteArray("L\n") << 2 * n;
+}
+
+// A million line breaks in the texts of one object or parameter group are
+// written as each document writes a line break, every one of them (the
+// time it takes is a figure of bench_longtexts).
+void TestDocWriters::manyLineBreaks()
+{
+    QFETCH(QString, writer);
+    QFETCH(QString, file);
+    QFETCH(QByteArray, piece);
+    QFETCH(int, times);
+    const QString text = QStringLiteral("L\n").repeated(1000000) + QStringLiteral("*/&<>'\"\u00e4");
+    const bool j1939 = writer.startsWith(QLatin1String("J1939")) || writer == QLatin1String("DBCGenerator");
+    if (j1939) {
+        QVERIFY(mDb->setGeneralSettingsValue(QStringLiteral("line0type"), QStringLiteral("2")));
+        ObjectDataBase::SPN level = spn(0, QStringLiteral("Level"), CAN::UNSIGNED8);
+        level.desc = text;
+        addPGN(0, 0xFF10, TX, QStringLiteral("Long"), 7, 1000, text, {{200, level}});
+    } else {
+        QVERIFY(mDb->setGeneralSettingsValue(QStringLiteral("line0type"), QStringLiteral("1")));
+        addObject(0x2001, 7, text, {sub(text, CAN::VISIBLE_STRING, "ro", text)}, text);
+    }
+    std::unique_ptr<AbstractGenerator> generator(GeneratorRegistry::entry(writer).create(GeneratorOptions()));
+    QVERIFY(generator);
+    QVERIFY(run(*generator));
+    QVERIFY2(!generator->getWasError(), qPrintable(generator->getLastErrorString()));
+    QFile raw(mDir->filePath(file));
+    QVERIFY(raw.open(QIODevice::ReadOnly));
+    const QByteArray bytes = raw.readAll();
+    int found = 0;
+    for (int at = bytes.indexOf(piece); at >= 0; at = bytes.indexOf(piece, at + piece.size()))
+        ++found;
+    QCOMPARE(found, times);
+    if (file.endsWith(QLatin1String(".html")))
+        QVERIFY(bytes.contains("L<br>*/&amp;&lt;&gt;&#39;&quot;&auml;</td>"));
 }
 
 // ---------------------------------------------------------------------------
