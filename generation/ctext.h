@@ -35,17 +35,57 @@ inline QString hex0x(quint32 value, int width)
     return QLatin1String("0x") + hex(value, width);
 }
 
+// The text with every occurrence of before, from left to right and not
+// overlapping, replaced by after: the result of QString::replace, built in
+// one pass over the text, so that a text with many occurrences costs no
+// more than one copy (QString::replace moves the rest of the text once per
+// batch of occurrences when the lengths differ).
+inline QString replaced(const QString &text, const QString &before, const QString &after,
+                        Qt::CaseSensitivity cs = Qt::CaseSensitive)
+{
+    if (before.isEmpty())
+        return text;
+    int at = text.indexOf(before, 0, cs);
+    if (at < 0)
+        return text;
+    QString result;
+    result.reserve(text.size() + qMax(0, after.size() - before.size()) * 16);
+    int from = 0;
+    for (; at >= 0; at = text.indexOf(before, from, cs)) {
+        result.append(text.constData() + from, at - from);
+        result += after;
+        from = at + before.size();
+    }
+    result.append(text.constData() + from, text.size() - from);
+    return result;
+}
+
 // A text that stays inside the C comment it is written into: "*/" cannot
 // close it and "/*" cannot open another one (-Wcomment), each broken up by a
-// blank, and a line break becomes a blank, so the text cannot leave the
-// comment's line.
-inline QString commentSafe(QString text)
+// blank, and a line break (CR LF, CR or LF) becomes one blank, so the text
+// cannot leave the comment's line. One pass over the text.
+inline QString commentSafe(const QString &text)
 {
-    text.replace(QLatin1String("\r\n"), QLatin1String(" "));
-    text.replace(QLatin1Char('\r'), QLatin1Char(' '));
-    text.replace(QLatin1Char('\n'), QLatin1Char(' '));
-    text.replace(QLatin1String("*/"), QLatin1String("* /"));
-    return text.replace(QLatin1String("/*"), QLatin1String("/ *"));
+    QString result;
+    result.reserve(text.size() + 8);
+    const int n = text.size();
+    for (int i = 0; i < n; ++i) {
+        const QChar c = text.at(i);
+        if (c == QLatin1Char('\r') || c == QLatin1Char('\n')) {
+            if (c == QLatin1Char('\r') && i + 1 < n && text.at(i + 1) == QLatin1Char('\n'))
+                ++i;
+            result += QLatin1Char(' ');
+            continue;
+        }
+        result += c;
+        if (i + 1 < n) {
+            const QChar next = text.at(i + 1);
+            if ((c == QLatin1Char('*') && next == QLatin1Char('/'))
+                || (c == QLatin1Char('/') && next == QLatin1Char('*')))
+                result += QLatin1Char(' ');
+        }
+    }
+    return result;
 }
 
 // A setting read as a decimal integer: 0 when unset or no number.

@@ -1,5 +1,6 @@
 #include "indicesgenerator.h"
 
+#include "ctext.h"
 #include <QCoreApplication>
 #include <QDateTime>
 #include "outputfile.h"
@@ -86,7 +87,7 @@ QString IndicesGenerator::replaceInvalidCharacters(QString name)
     if (plain)
         return name;
     for (const QString &text : table)
-        name.replace(text, QStringLiteral("_"));
+        name = CText::replaced(name, text, QStringLiteral("_"));
     // Whatever the table leaves outside the C identifier characters would
     // end the macro name early, so it becomes an underscore as well.
     for (QChar &c : name) {

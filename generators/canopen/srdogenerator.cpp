@@ -1,5 +1,6 @@
 #include "srdogenerator.h"
 
+#include "ctext.h"
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDebug>
@@ -149,8 +150,7 @@ QString SrdoGenerator::cobId(quint8 line, quint16 commIndex, quint8 sub) const
     QString offset;
     if (COHelper::splitNodeIdFormula(text, &offset))
         return QStringLiteral("ownNodeId+") + offset;
-    text.replace(QStringLiteral("$NODEID"), QStringLiteral("ownNodeId"), Qt::CaseInsensitive);
-    return text;
+    return CText::replaced(text, QStringLiteral("$NODEID"), QStringLiteral("ownNodeId"), Qt::CaseInsensitive);
 }
 
 QString SrdoGenerator::fixedBlock(const QString &name)

@@ -10,7 +10,7 @@
 #include <QDebug>
 #include <QFile>
 
-#include <unistd.h>
+#include <atomic>
 
 namespace {
 
@@ -18,6 +18,8 @@ const quint8 Transmit = 0x55;
 const quint8 Receive = 0x77;
 const quint16 StringWithoutLength = 121; // VIS_STRING_ASTERIKS: bit size stored per SPN
 const int StringDelimiter = 8;
+
+std::atomic<DBCGenerator::BuildHook> sBuildHook{nullptr};
 
 } // namespace
 
@@ -33,7 +35,6 @@ DBCGenerator::DBCGenerator()
 DBCGenerator::~DBCGenerator()
 {
     closeDatabase();
-    removeTemporary();
 }
 
 quint8 DBCGenerator::startGeneration()
@@ -88,6 +89,11 @@ void DBCGenerator::closeDatabase()
     mDb = nullptr;
 }
 
+void DBCGenerator::setBuildHook(BuildHook hook)
+{
+    sBuildHook.store(hook);
+}
+
 bool DBCGenerator::prepareOutputFile(QString &target, QString &temporary)
 {
     qDebug() << "DBC prprae output";
@@ -97,26 +103,25 @@ bool DBCGenerator::prepareOutputFile(QString &target, QString &temporary)
         return false;
     }
     target = perLineFileName(QStringLiteral(".dbc"));
-    removeTemporary();
-    // The library writes its file by name: a new file's name beside the
-    // target, which carries the process id, so that a later run removes it
-    // when this program was killed, and leaves it while it is being written.
+    // The library writes into a descriptor: a new file beside the target,
+    // made and held open and locked by this writer. Its name carries the
+    // process id, so that a later run removes it when this program was
+    // killed, and the lock keeps it while it is being written.
+    mScratch = std::make_unique<ScratchFile>(target);
     QString reason;
-    mTemporary = OutputFile::newTemporary(target, &reason);
-    if (mTemporary.isEmpty()) {
+    if (!mScratch->create(&reason)) {
         qDebug() << "DBC temporary file" << reason;
         return false;
     }
-    temporary = mTemporary;
-    const QByteArray name = QFile::encodeName(temporary);
-    KvaDbResult status = kvaDbCreate(mDb, name.constData(), nullptr);
+    temporary = mScratch->path();
+    KvaDbResult status = kvaDbCreate(mDb, QFile::encodeName(temporary).constData(), nullptr);
     if (status != KVADB_OK) {
         qDebug() << "Error create database" << status;
         return false;
     }
-    // The empty database is written once, so that a folder the library
-    // cannot write to fails before any work is done.
-    status = kvaDbWriteFile(mDb, name.constData());
+    // The empty database is written once, so that a file the library
+    // cannot write fails before any work is done.
+    status = kvaDbWriteFile(mDb, mScratch->descriptor());
     if (status != KVADB_OK) {
         qDebug() << "Error create dbc file" << status;
         return false;
@@ -397,9 +402,11 @@ void DBCGenerator::doJob()
     if (!prepareOutputFile(target, temporary)) {
         setError(tr("Could not create output file."));
         closeDatabase();
-        removeTemporary();
+        mScratch.reset();
         return;
     }
+    if (BuildHook hook = sBuildHook.load())
+        hook(temporary);
     emit progress(25);
     createAttributes();
     QSet<QString> messageNames;
@@ -409,21 +416,30 @@ void DBCGenerator::doJob()
     addMessages(Transmit, address, messageNames);
     database->clearAllCachedSpnData();
 
-    const KvaDbResult status = kvaDbWriteFile(mDb, QFile::encodeName(temporary).constData());
+    const KvaDbResult status = kvaDbWriteFile(mDb, mScratch->descriptor());
     closeDatabase();
     QByteArray text;
     QString reason;
-    // Read once by its name, which is not followed should it have become a
-    // link, and then removed before the target's own new file is made, so
-    // that only one new file of the run stands in the folder at a time.
-    const bool read = status == KVADB_OK && OutputFile::readExisting(temporary, text, nullptr, &reason);
-    removeTemporary();
+    // Read back through the descriptor the library wrote into; the name is
+    // only checked: should it stand for anything else now (a link put in
+    // its place, say), that was neither written nor read, and the file is
+    // refused.
+    const bool read = status == KVADB_OK && mScratch->readAll(text, &reason);
+    const QString changed = read ? mScratch->changed() : QString();
+    // Removed before the target's own new file is made, so that only one
+    // new file of the run stands in the folder at a time.
+    mScratch.reset();
     if (status != KVADB_OK) {
         qDebug() << "Error create dbc file" << status;
         setError(tr("Could not write DBC database. %1").arg(tr("The library could not write %1 (status %2).")
                                                                  .arg(temporary).arg(status)));
     } else if (!read) {
-        setError(tr("Could not write DBC database. %1").arg(reason));
+        setError(tr("Could not write DBC database. %1").arg(tr("%1 could not be read: %2.").arg(temporary, reason)));
+    } else if (!changed.isEmpty()) {
+        setError(tr("Could not write DBC database. %1")
+                     .arg(tr("%1 was changed by another program while the database was written into it: %2; "
+                             "the previous file was left unchanged.")
+                              .arg(temporary, changed)));
     } else {
         // The target is replaced only when the whole database was written.
         if (openOutputFile(target))
@@ -431,13 +447,6 @@ void DBCGenerator::doJob()
         if (!finishOutputFile())
             setError(tr("Could not write DBC database. %1").arg(getLastErrorString()));
     }
-}
-
-void DBCGenerator::removeTemporary()
-{
-    if (!mTemporary.isEmpty())
-        ::unlink(QFile::encodeName(mTemporary).constData());
-    mTemporary.clear();
 }
 
 namespace {

@@ -3,9 +3,12 @@
 
 #include "descriptionwriter.h"
 #include "kvadblib.h"
+#include "outputfile.h"
 
 #include <QMap>
 #include <QSet>
+
+#include <memory>
 
 // Writes the parameter groups of one J1939 line as a DBC database: one
 // message per PGN (receive groups first) and one signal per SPN, with the
@@ -14,9 +17,11 @@
 // and variable name of each SPN. The fill entries that the J1939 imports
 // put into gaps are gaps again, not signals, and a hint names them; every
 // other SPN is a signal, whatever its name. The database is built through
-// the CAN database library, written to a temporary file in the output
-// folder and replaces the target only when it is complete. Nothing in the
-// model is changed.
+// the CAN database library, which writes it into a scratch file that the
+// writer made in the output folder and holds open and locked; the text is
+// read back through the same descriptor and replaces the target only when
+// it is complete and the scratch file's name still stood for that file.
+// Nothing in the model is changed.
 class DBCGenerator : public DescriptionWriter
 {
     Q_OBJECT
@@ -42,6 +47,12 @@ public:
     quint8 ownAddress() const;
 
     bool prepareOutputFile(QString &target, QString &temporary);
+
+    // Called with the scratch file's path after the empty database has been
+    // written into it and before the messages are built; lets a test change
+    // what stands at that name while the job works.
+    using BuildHook = void (*)(const QString &scratch);
+    static void setBuildHook(BuildHook hook);
     bool createAttributes();
 
 public slots:
@@ -72,10 +83,10 @@ private:
     void setAttribute(KvaDbMsgHandle message, KvaDbDefHandle definition, int value);
     void setAttribute(KvaDbSigHandle signal, KvaDbDefHandle definition, int value, bool asEnum);
     void closeDatabase();
-    void removeTemporary();
 
-    // The file the library writes, while there is one.
-    QString mTemporary;
+    // The file the library writes through its descriptor, while there is
+    // one.
+    std::unique_ptr<ScratchFile> mScratch;
     KvaDbHandle mDb = nullptr;
     KvaDbDefHandle mAdhCycleTime = nullptr;
     KvaDbDefHandle mAdhSendType = nullptr;

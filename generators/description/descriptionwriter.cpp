@@ -6,7 +6,6 @@
 
 #include <QDebug>
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <QSettings>
 
 DescriptionWriter::DescriptionWriter(const QString &label, const QString &pattern)
@@ -62,17 +61,57 @@ quint16 DescriptionWriter::descriptionDataType(quint16 dataType)
 
 QString DescriptionWriter::fileNamePart(const QString &text)
 {
-    QString part = text;
-    part.replace(QLatin1String(".."), QLatin1String("_"));
-    static const QRegularExpression notAllowed(QStringLiteral("[/\\\\:*?\"<>|\\x00-\\x1f]"));
-    part.replace(notAllowed, QStringLiteral("_"));
+    // One pass: each ".." (from the left, not overlapping) and each
+    // character that a file name may not hold becomes one "_".
+    QString part;
+    part.reserve(text.size());
+    for (int i = 0; i < text.size(); ++i) {
+        const ushort u = text.at(i).unicode();
+        if (u == '.' && i + 1 < text.size() && text.at(i + 1) == QLatin1Char('.')) {
+            part += QLatin1Char('_');
+            ++i;
+        } else if (u < 0x20 || u == '/' || u == '\\' || u == ':' || u == '*' || u == '?' || u == '"' || u == '<'
+                   || u == '>' || u == '|') {
+            part += QLatin1Char('_');
+        } else {
+            part += text.at(i);
+        }
+    }
     return part;
 }
 
 QStringList DescriptionWriter::lineBreakPieces(const QString &text)
 {
-    static const QRegularExpression lineBreak(QStringLiteral("\\r\\n|\\r|\\n"));
-    return text.split(lineBreak);
+    QStringList pieces;
+    int from = 0;
+    for (int i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c != QLatin1Char('\r') && c != QLatin1Char('\n'))
+            continue;
+        pieces << text.mid(from, i - from);
+        if (c == QLatin1Char('\r') && i + 1 < text.size() && text.at(i + 1) == QLatin1Char('\n'))
+            ++i;
+        from = i + 1;
+    }
+    pieces << text.mid(from);
+    return pieces;
+}
+
+QString DescriptionWriter::blankedLineBreaks(const QString &text)
+{
+    QString result;
+    result.reserve(text.size());
+    for (int i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c == QLatin1Char('\r') || c == QLatin1Char('\n')) {
+            result += QLatin1Char(' ');
+            if (c == QLatin1Char('\r') && i + 1 < text.size() && text.at(i + 1) == QLatin1Char('\n'))
+                ++i;
+        } else {
+            result += c;
+        }
+    }
+    return result;
 }
 
 QString DescriptionWriter::itemName(quint16 index, int sub)
@@ -91,7 +130,7 @@ QString DescriptionWriter::singleLine(const QString &text, const QString &where)
         mLineBreakNoted.insert(where);
         addHint(tr("%1: a text holds a line break, which is written as a blank.").arg(where));
     }
-    return lineBreakPieces(text).join(QLatin1Char(' '));
+    return blankedLineBreaks(text);
 }
 
 QString DescriptionWriter::singleLine(const QString &text, quint16 index, int sub)

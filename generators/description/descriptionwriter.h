@@ -42,6 +42,8 @@ public:
 
     // The pieces of a text between its line breaks (CR LF, CR or LF).
     static QStringList lineBreakPieces(const QString &text);
+    // The text with each line break (CR LF, CR or LF) written as one blank.
+    static QString blankedLineBreaks(const QString &text);
 
     // How hints name an item: "Object 0x1018" for the object itself (sub
     // below 0), "Object 0x1018 sub-index 0x05" for a sub-index.

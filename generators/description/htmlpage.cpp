@@ -8,30 +8,69 @@
 
 namespace HtmlPage {
 
+namespace {
+
+// The entity of a character that a page writes as one; null for the others.
+// Line feeds become "<br>" only where asked.
+const char *entity(ushort u, bool lineBreaks)
+{
+    switch (u) {
+    case '&': return "&amp;";
+    case '<': return "&lt;";
+    case '>': return "&gt;";
+    case '"': return "&quot;";
+    case '\'': return "&#39;";
+    case 0x00e4: return "&auml;";
+    case 0x00c4: return "&Auml;";
+    case 0x00f6: return "&ouml;";
+    case 0x00d6: return "&Ouml;";
+    case 0x00fc: return "&uuml;";
+    case 0x00dc: return "&Uuml;";
+    case 0x00df: return "&szlig;";
+    case '\n': return lineBreaks ? "<br>" : nullptr;
+    default: return nullptr;
+    }
+}
+
+// The text with the characters that have an entity written as it, in one
+// pass: markup characters always, umlauts and line feeds for descriptions.
+QString converted(const QString &text, bool descriptions)
+{
+    const QChar *data = text.constData();
+    const int size = text.size();
+    int at = 0;
+    auto special = [descriptions](ushort u) {
+        return u == '&' || u == '<' || u == '>' || u == '"' || u == '\''
+            || (descriptions && entity(u, true) != nullptr);
+    };
+    while (at < size && !special(data[at].unicode()))
+        ++at;
+    // Most texts hold nothing to convert: they stay as they are.
+    if (at == size)
+        return text;
+    QString result;
+    result.reserve(size + size / 8 + 16);
+    result.append(data, at);
+    for (; at < size; ++at) {
+        const ushort u = data[at].unicode();
+        if (const char *replacement = special(u) ? entity(u, descriptions) : nullptr)
+            result += QLatin1String(replacement);
+        else
+            result += data[at];
+    }
+    return result;
+}
+
+} // namespace
+
 QString escape(const QString &text)
 {
-    // Most texts hold nothing to escape: they stay as they are.
-    for (const QChar c : text) {
-        const ushort u = c.unicode();
-        if (u == '&' || u == '<' || u == '>' || u == '"' || u == '\'')
-            return text.toHtmlEscaped().replace(QLatin1Char('\''), QLatin1String("&#39;"));
-    }
-    return text;
+    return converted(text, false);
 }
 
 QString stringConvert(const QString &text)
 {
-    QString t = escape(text);
-    static const struct
-    {
-        const char16_t *from;
-        const char *to;
-    } umlauts[] = {{u"\u00e4", "&auml;"}, {u"\u00c4", "&Auml;"}, {u"\u00f6", "&ouml;"}, {u"\u00d6", "&Ouml;"},
-                   {u"\u00fc", "&uuml;"}, {u"\u00dc", "&Uuml;"}, {u"\u00df", "&szlig;"}};
-    for (const auto &u : umlauts)
-        t.replace(QString::fromUtf16(u.from), QLatin1String(u.to));
-    t.replace(QLatin1Char('\n'), QLatin1String("<br>"));
-    return t;
+    return converted(text, true);
 }
 
 QString generationTime()

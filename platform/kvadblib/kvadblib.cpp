@@ -1,15 +1,14 @@
 #include "kvadblib.h"
 
-#include <QByteArray>
-#include <QSaveFile>
-#include <QString>
-
+#include <cerrno>
 #include <cstring>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 // ---------------------------------------------------------------------------
 // The objects behind the handles
@@ -337,23 +336,27 @@ KvaDbResult kvaDbCreate(KvaDbHandle db, const char *name, const char *loadFile)
     return KVADB_OK;
 }
 
-KvaDbResult kvaDbWriteFile(KvaDbHandle db, const char *fileName)
+KvaDbResult kvaDbWriteFile(KvaDbHandle db, int fd)
 {
     if (!isLive(db, Kind::Database))
         return KVADB_BAD_HANDLE;
-    if (!fileName || !*fileName)
+    if (fd < 0)
         return KVADB_BAD_ARGUMENT;
     if (!db->created)
         return KVADB_NOT_READY;
     const std::string text = dbcText(*db);
-    QSaveFile file(QFile::decodeName(fileName));
-    if (!file.open(QIODevice::WriteOnly))
-        return KVADB_FILE_ERROR;
-    if (file.write(text.data(), qint64(text.size())) != qint64(text.size())) {
-        file.cancelWriting();
-        return KVADB_FILE_ERROR;
+    // From the file's start, whatever was written before; what is left of
+    // a longer earlier text is cut off.
+    size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t n = ::pwrite(fd, text.data() + done, text.size() - done, off_t(done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return KVADB_FILE_ERROR;
+        done += size_t(n);
     }
-    return file.commit() ? KVADB_OK : KVADB_FILE_ERROR;
+    return ::ftruncate(fd, off_t(text.size())) == 0 ? KVADB_OK : KVADB_FILE_ERROR;
 }
 
 KvaDbResult kvaDbClose(KvaDbHandle db)

@@ -23,7 +23,7 @@ enum {
     // An argument is out of range, of the wrong kind or a name is not
     // usable (see each call).
     KVADB_BAD_ARGUMENT = -2,
-    // A file could not be opened or written.
+    // The file could not be written.
     KVADB_FILE_ERROR = -3,
     // The call needs what has not been made yet (a database not created,
     // an attribute definition without name, owner or type).
@@ -63,9 +63,11 @@ KvaDbResult kvaDbOpen(KvaDbHandle *db);
 // name becomes the database name); `loadFile` must be null: this library
 // does not read files.
 KvaDbResult kvaDbCreate(KvaDbHandle db, const char *name, const char *loadFile);
-// Writes the database as DBC text. The file is replaced only when the
-// whole text has been written.
-KvaDbResult kvaDbWriteFile(KvaDbHandle db, const char *fileName);
+// Writes the database as DBC text into the file open at the descriptor fd,
+// from its start, and cuts the file to the text's length; the descriptor
+// stays open. The library opens no file itself: the caller decides which
+// file is written and how it is opened.
+KvaDbResult kvaDbWriteFile(KvaDbHandle db, int fd);
 // Releases the database with every handle it made.
 KvaDbResult kvaDbClose(KvaDbHandle db);
 

@@ -53,8 +53,11 @@ QString refusalOfMode(mode_t mode)
 // and carrying the process that writes it.
 const QRegularExpression &temporaryPattern()
 {
-    static const QRegularExpression pattern(QStringLiteral("^\\..*\\.zvx([1-9][0-9]{0,9})-[0-9a-f]{8}\\.tmp$"),
-                                            QRegularExpression::DotMatchesEverythingOption);
+    // The whole name and nothing else: "$" would also match before a final
+    // line feed, and a user's file of such a name is no new file.
+    static const QRegularExpression pattern(
+        QRegularExpression::anchoredPattern(QStringLiteral("\\..*\\.zvx([1-9][0-9]{0,9})-[0-9a-f]{8}\\.tmp")),
+        QRegularExpression::DotMatchesEverythingOption);
     return pattern;
 }
 
@@ -102,12 +105,13 @@ bool isFileAt(int fd, int folder, const char *name)
 
 // Creates and locks a new file for the target name in folder: the
 // descriptor, or -1 with failure set to errno.
-int createTemporary(int folder, const QByteArray &name, mode_t permissions, QByteArray &temporary, int &failure)
+int createTemporary(int folder, const QByteArray &name, mode_t permissions, QByteArray &temporary, int &failure,
+                    int access = O_WRONLY)
 {
     failure = EEXIST;
     for (int attempt = 0; attempt < 100; ++attempt) {
         temporary = temporaryNameFor(name);
-        const int fd = ::openat(folder, temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+        const int fd = ::openat(folder, temporary.constData(), access | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
                                 permissions);
         if (fd < 0) {
             failure = errno;
@@ -130,28 +134,6 @@ int createTemporary(int folder, const QByteArray &name, mode_t permissions, QByt
 }
 
 } // namespace
-
-QString OutputFile::newTemporary(const QString &target, QString *reason)
-{
-    const QFileInfo info(target);
-    const QByteArray name = QFile::encodeName(info.fileName());
-    const int folder = ::open(QFile::encodeName(info.absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    int failure = errno;
-    QByteArray temporary;
-    if (folder >= 0 && !name.isEmpty()) {
-        const int fd = createTemporary(folder, name, 0600, temporary, failure);
-        if (fd >= 0)
-            ::close(fd);
-    }
-    if (folder >= 0)
-        ::close(folder);
-    if (temporary.isEmpty()) {
-        if (reason)
-            *reason = name.isEmpty() ? tr("no file name") : systemError(failure);
-        return QString();
-    }
-    return info.absolutePath() + QLatin1Char('/') + QFile::decodeName(temporary);
-}
 
 OutputFile::OutputFile(const QString &target, QObject *parent)
     : QFile(target, parent)
@@ -442,4 +424,97 @@ int OutputFile::removeLeftovers(const QString &folder)
     }
     ::close(dirFd);
     return removed;
+}
+
+ScratchFile::ScratchFile(const QString &target)
+    : mTarget(target)
+{
+}
+
+ScratchFile::~ScratchFile()
+{
+    remove();
+}
+
+bool ScratchFile::create(QString *reason)
+{
+    remove();
+    const QFileInfo info(mTarget);
+    const QByteArray name = QFile::encodeName(info.fileName());
+    if (name.isEmpty() || name == "." || name == "..") {
+        if (reason)
+            *reason = tr("no file name");
+        return false;
+    }
+    mFolder = ::open(QFile::encodeName(info.absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    int failure = errno;
+    if (mFolder >= 0)
+        mFd = createTemporary(mFolder, name, 0600, mName, failure, O_RDWR);
+    if (mFd < 0) {
+        if (reason)
+            *reason = systemError(failure);
+        mName.clear();
+        remove();
+        return false;
+    }
+    mPath = info.absolutePath() + QLatin1Char('/') + QFile::decodeName(mName);
+    return true;
+}
+
+QString ScratchFile::changed() const
+{
+    if (mFd < 0)
+        return tr("it is not open");
+    struct stat opened;
+    struct stat named;
+    if (::fstat(mFd, &opened) != 0)
+        return systemError(errno);
+    if (::fstatat(mFolder, mName.constData(), &named, AT_SYMLINK_NOFOLLOW) != 0)
+        return errno == ENOENT ? tr("it was removed") : systemError(errno);
+    if (sameFile(opened, named))
+        return QString();
+    const QString refusal = refusalOfMode(named.st_mode);
+    return refusal.isEmpty() ? tr("it was replaced by another file") : refusal;
+}
+
+bool ScratchFile::readAll(QByteArray &content, QString *reason) const
+{
+    content.clear();
+    if (mFd < 0) {
+        if (reason)
+            *reason = tr("it is not open");
+        return false;
+    }
+    char buffer[64 * 1024];
+    off_t offset = 0;
+    for (;;) {
+        const ssize_t n = ::pread(mFd, buffer, sizeof buffer, offset);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            if (reason)
+                *reason = systemError(errno);
+            content.clear();
+            return false;
+        }
+        if (n == 0)
+            return true;
+        content.append(buffer, int(n));
+        offset += n;
+    }
+}
+
+void ScratchFile::remove()
+{
+    if (mFd >= 0 && mFolder >= 0 && !mName.isEmpty() && isFileAt(mFd, mFolder, mName.constData()))
+        ::unlinkat(mFolder, mName.constData(), 0);
+    // Closing the file releases its lock, after the name is gone.
+    if (mFd >= 0)
+        ::close(mFd);
+    mFd = -1;
+    if (mFolder >= 0)
+        ::close(mFolder);
+    mFolder = -1;
+    mName.clear();
+    mPath.clear();
 }

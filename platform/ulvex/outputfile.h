@@ -71,11 +71,6 @@ public:
     // read (found NotOpened).
     static bool readExisting(const QString &path, QByteArray &content, Found *found, QString *reason);
 
-    // Makes an empty file of a new file's name beside target, for a writer
-    // that needs a file of its own by name (and removes it itself): its
-    // path, or empty with reason set. The name carries this process, so
-    // removeLeftovers leaves it while the process runs.
-    static QString newTemporary(const QString &target, QString *reason);
     // Whether name is one of the new files' names.
     static bool isTemporaryName(const QByteArray &name);
     // Removes the new files that killed programs left in folder: regular
@@ -99,6 +94,47 @@ private:
     int mLock = -1;
     QByteArray mName;
     QByteArray mTemporary;
+};
+
+// A scratch file beside a target, for a writer that fills a file through a
+// descriptor and then reads back what was written (a library that writes a
+// whole file at a time). It has a new file's name, is created new
+// (O_EXCL, O_NOFOLLOW), opened for reading and writing, and locked as
+// long as it is open, so that removeLeftovers of another program leaves
+// it, even one that cannot see this process. Everything goes through the
+// one descriptor: whatever is put at the name meanwhile is neither read
+// nor written, and changed() tells that the name no longer is the file.
+class ScratchFile
+{
+public:
+    explicit ScratchFile(const QString &target);
+    ~ScratchFile();
+    ScratchFile(const ScratchFile &) = delete;
+    ScratchFile &operator=(const ScratchFile &) = delete;
+
+    // Creates the file; false with reason set when it cannot be made.
+    bool create(QString *reason);
+    // The descriptor while the file is open, else -1.
+    int descriptor() const { return mFd; }
+    // The file's path, empty before create().
+    const QString &path() const { return mPath; }
+    // Empty while the name still stands for this file; otherwise why it
+    // does not ("it is a symbolic link; only a regular file is replaced",
+    // "it was removed", ...).
+    QString changed() const;
+    // The whole content, read through the descriptor from its start; false
+    // with reason set when a read failed.
+    bool readAll(QByteArray &content, QString *reason) const;
+    // Removes the name while it still stands for this file (something put
+    // in its place stays) and closes the file.
+    void remove();
+
+private:
+    QString mTarget;
+    QString mPath;
+    QByteArray mName;
+    int mFolder = -1;
+    int mFd = -1;
 };
 
 #endif // OUTPUTFILE_H

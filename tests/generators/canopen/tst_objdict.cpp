@@ -24,6 +24,7 @@ private slots:
     void goldenFiles();
     void unopenableFile();
     void secondStartWhileRunning();
+    void manyLineBreaks();
 
 private:
     bool generate(const Builder &build, const QString &folder, bool compact, bool cam, ObjDictGenerator **keep = nullptr);
@@ -130,6 +131,40 @@ void tst_ObjDict::secondStartWhileRunning()
     generator.getWorkerThread()->wait();
     QCOMPARE(generator.objectName(), QStringLiteral("gen_objdict.c"));
     QVERIFY(QFileInfo::exists(out.filePath(QStringLiteral("gen_objdict.c"))));
+}
+
+// A million line breaks in a constant text and in the value of an
+// application text: the constant's C string escapes each, the comment that
+// shows the value keeps them and cannot be closed by the value (the time
+// it takes is a figure of bench_longtexts).
+void tst_ObjDict::manyLineBreaks()
+{
+    const int n = 1000000;
+    const QString text = QStringLiteral("Q\n").repeated(n) + QStringLiteral("*/");
+    const quint32 size = quint32(2 * n + 2);
+    const Builder build = [&](ObjectDataBase &db) {
+        addCommunication(db, 0);
+        setting(db, "generate_string_defaults", QStringLiteral("1"));
+        addObject(db, 0, 0x2300, 9,
+                  {{0, S(CAN::UNSIGNED8, QStringLiteral("2"))},
+                   {1, S(CAN::VISIBLE_STRING, text, QStringLiteral("const"), 1, QString(), size)},
+                   {2, S(CAN::VISIBLE_STRING, text, QStringLiteral("rw"), 2, QStringLiteral("appText"), size)}});
+    };
+    QTemporaryDir out;
+    QVERIFY(generate(build, out.path(), false, false));
+    QFile file(out.filePath(QStringLiteral("gen_objdict.c")));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray source = file.readAll();
+    auto count = [&source](const QByteArray &piece) {
+        int found = 0;
+        for (int at = source.indexOf(piece); at >= 0; at = source.indexOf(piece, at + piece.size()))
+            ++found;
+        return found;
+    };
+    QCOMPARE(count("Q\\012"), n);
+    QCOMPARE(count("Q\n"), n);
+    QVERIFY(source.contains("Q\n* / */"));
+    QVERIFY(source.contains("Q\\012*/\""));
 }
 
 QTEST_MAIN(tst_ObjDict)

@@ -118,6 +118,8 @@ private slots:
     void lineBreaksInTexts_data();
     void lineBreaksInTexts();
     void lineBreaksInXddAttributes();
+    void manyLineBreaks_data();
+    void manyLineBreaks();
 
 private:
     void makeFixture();
@@ -1298,6 +1300,49 @@ void TestDescriptionWriters::lineBreaksInXddAttributes()
         QVERIFY(target.getSubIndexData(255, 0x2002, 1, element));
         QCOMPARE(element.name, QStringLiteral("Pwned%1[1018sub5]%1ParameterName=Forged").arg(lineBreak));
     }
+}
+
+void TestDescriptionWriters::manyLineBreaks_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QByteArray>("piece");
+    QTest::addColumn<int>("times");
+    const int n = 1000000;
+    // EDS: the description's lines as ";;" lines (names and values on one
+    // line each); XDD: the object's and the sub-object's name and the value
+    // with escaped line feeds; the object lists: names and the value inside
+    // quoted fields (ICSV: the description on one line).
+    QTest::newRow("eds") << "eds" << "Pump.eds" << QByteArray(";;L\n") << n;
+    QTest::newRow("xdd") << "xdd" << "00000000_Pump.xdd" << QByteArray("L&#10;") << 3 * n;
+    QTest::newRow("csv") << "csv" << "Pump.csv" << QByteArray("L\n") << 2 * n;
+    QTest::newRow("icsv") << "icsv" << "Pump.icsv" << QByteArray("L\n") << 2 * n;
+}
+
+// A million line breaks in the names, the value and the description of one
+// object are written as each file writes a line break, every one of them
+// (the time it takes is a figure of bench_longtexts).
+void TestDescriptionWriters::manyLineBreaks()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, file);
+    QFETCH(QByteArray, piece);
+    QFETCH(int, times);
+    QVERIFY(mDb->setGeneralSettingsValue(QStringLiteral("line0type"), QStringLiteral("1")));
+    const QString text = QStringLiteral("L\n").repeated(1000000) + QStringLiteral("*/&<>'\"\u00e4");
+    Sub var = sub(text, CAN::VISIBLE_STRING, QStringLiteral("ro"), text);
+    var.writedefaulttoeds = 2;
+    addObject(0x2001, 7, text, CAN::VISIBLE_STRING, {var}, text);
+    auto writer = makeWriter(kind);
+    QVERIFY(run(*writer));
+    QVERIFY2(!writer->getWasError(), qPrintable(writer->getLastErrorString()));
+    QFile raw(mDir->filePath(file));
+    QVERIFY(raw.open(QIODevice::ReadOnly));
+    const QByteArray bytes = raw.readAll();
+    int found = 0;
+    for (int at = bytes.indexOf(piece); at >= 0; at = bytes.indexOf(piece, at + piece.size()))
+        ++found;
+    QCOMPARE(found, times);
 }
 
 QTEST_MAIN(TestDescriptionWriters)

@@ -12,6 +12,8 @@
 #include <QSettings>
 #include <QtTest>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include "generatedtext.h"
@@ -97,6 +99,8 @@ private slots:
     void fileNames();
     void unwritableFileIsAnError();
     void registeredForTheRun();
+    void manyLineBreaks_data();
+    void manyLineBreaks();
 
     void dbcIdentifiers_data();
     void dbcIdentifiers();
@@ -108,7 +112,8 @@ private slots:
     void dbcFillEntries();
     void dbcFailedWriteKeepsTarget();
     void dbcFolderMissing();
-    void dbcTemporaryOfOwnName();
+    void dbcScratchLockedWhileBuilt();
+    void dbcScratchReplacedByLink();
 
 private:
     void makeObjectDictionary();
@@ -453,6 +458,59 @@ void TestDocWriters::registeredForTheRun()
     }
 }
 
+void TestDocWriters::manyLineBreaks_data()
+{
+    QTest::addColumn<QString>("writer");
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QByteArray>("piece");
+    QTest::addColumn<int>("times");
+    const int n = 1000000;
+    // The object dictionary pages: the object's description with "<br>"
+    // for each line feed; the text: names, value and description as they
+    // are. The J1939 pages: the group's description with "<br>"; the text
+    // on one line each; DBC: the group's and the signal's comments.
+    QTest::newRow("object dictionary html") << "HTMLGenerator" << "Pump.html" << QByteArray("L<br>") << n;
+    QTest::newRow("object dictionary text") << "TextDocGenerator" << "Pump_doc.txt" << QByteArray("L\n") << 4 * n;
+    QTest::newRow("j1939 html") << "J1939HTMLGenerator" << "Pump.html" << QByteArray("L<br>") << n;
+    QTest::newRow("j1939 text") << "J1939TextDocGenerator" << "Pump_doc.txt" << QByteArray("L ") << n;
+    QTest::newRow("dbc") << "DBCGenerator" << "Pump.dbc" << QByteArray("L\n") << 2 * n;
+}
+
+// A million line breaks in the texts of one object or parameter group are
+// written as each document writes a line break, every one of them (the
+// time it takes is a figure of bench_longtexts).
+void TestDocWriters::manyLineBreaks()
+{
+    QFETCH(QString, writer);
+    QFETCH(QString, file);
+    QFETCH(QByteArray, piece);
+    QFETCH(int, times);
+    const QString text = QStringLiteral("L\n").repeated(1000000) + QStringLiteral("*/&<>'\"\u00e4");
+    const bool j1939 = writer.startsWith(QLatin1String("J1939")) || writer == QLatin1String("DBCGenerator");
+    if (j1939) {
+        QVERIFY(mDb->setGeneralSettingsValue(QStringLiteral("line0type"), QStringLiteral("2")));
+        ObjectDataBase::SPN level = spn(0, QStringLiteral("Level"), CAN::UNSIGNED8);
+        level.desc = text;
+        addPGN(0, 0xFF10, TX, QStringLiteral("Long"), 7, 1000, text, {{200, level}});
+    } else {
+        QVERIFY(mDb->setGeneralSettingsValue(QStringLiteral("line0type"), QStringLiteral("1")));
+        addObject(0x2001, 7, text, {sub(text, CAN::VISIBLE_STRING, "ro", text)}, text);
+    }
+    std::unique_ptr<AbstractGenerator> generator(GeneratorRegistry::entry(writer).create(GeneratorOptions()));
+    QVERIFY(generator);
+    QVERIFY(run(*generator));
+    QVERIFY2(!generator->getWasError(), qPrintable(generator->getLastErrorString()));
+    QFile raw(mDir->filePath(file));
+    QVERIFY(raw.open(QIODevice::ReadOnly));
+    const QByteArray bytes = raw.readAll();
+    int found = 0;
+    for (int at = bytes.indexOf(piece); at >= 0; at = bytes.indexOf(piece, at + piece.size()))
+        ++found;
+    QCOMPARE(found, times);
+    if (file.endsWith(QLatin1String(".html")))
+        QVERIFY(bytes.contains("L<br>*/&amp;&lt;&gt;&#39;&quot;&auml;</td>"));
+}
+
 // ---------------------------------------------------------------------------
 // DBC
 // ---------------------------------------------------------------------------
@@ -731,20 +789,62 @@ void TestDocWriters::dbcFolderMissing()
 
 namespace {
 
-QStringList sReadByName;
-
-void noteRead(const QString &path)
+// What the build hook saw and did.
+struct ScratchSeen
 {
-    sReadByName << path;
+    QString path;
+    QString outside;     // a link to it is put at the scratch name
+    qint64 endedPid = 0; // a program that has ended
+    bool locked = false;
+    int swept = -1;
+    QString alias; // the scratch file under that program's name
+};
+ScratchSeen sScratch;
+
+// Another program's run (one that cannot see this process) sweeps the
+// folder: the scratch file appears to it under the name of a program
+// that has ended, and only its lock keeps it.
+void sweepDuringBuild(const QString &path)
+{
+    sScratch.path = path;
+    const QByteArray name = QFile::encodeName(path);
+    const int other = ::open(name.constData(), O_RDONLY | O_NOFOLLOW);
+    sScratch.locked = other >= 0 && ::flock(other, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+    if (other >= 0)
+        ::close(other);
+    const QFileInfo info(path);
+    sScratch.alias = info.absolutePath()
+        + QStringLiteral("/.Pump.dbc.zvx%1-0123abcd.tmp").arg(sScratch.endedPid);
+    if (::link(name.constData(), QFile::encodeName(sScratch.alias).constData()) == 0)
+        sScratch.swept = OutputFile::removeLeftovers(info.absolutePath());
+}
+
+// A link to a file outside the folder is put in the scratch file's place.
+void linkDuringBuild(const QString &path)
+{
+    sScratch.path = path;
+    const QByteArray name = QFile::encodeName(path);
+    if (::unlink(name.constData()) == 0)
+        ::symlink(QFile::encodeName(sScratch.outside).constData(), name.constData());
+}
+
+qint64 endedProcess()
+{
+    QProcess ended;
+    ended.start(QStringLiteral("true"), QStringList());
+    if (!ended.waitForStarted())
+        return 0;
+    const qint64 pid = ended.processId();
+    return ended.waitForFinished() ? pid : 0;
 }
 
 } // namespace
 
-// The file the library writes has a new file's name beside the target
-// (one that the next run removes should this one be killed), is read back
-// once without following a link, and is gone after the run; files of other
-// programs that look alike stay.
-void TestDocWriters::dbcTemporaryOfOwnName()
+// The file the library writes has a new file's name beside the target and
+// is held locked while the job works: a sweep of another program that
+// takes its writer for ended leaves it, and the run completes. It is gone
+// after the run; files of other programs that look alike stay.
+void TestDocWriters::dbcScratchLockedWhileBuilt()
 {
     makeParameterGroups();
     const QStringList others{QStringLiteral(".dbc_123_Ab12Cd.tmp"), QStringLiteral("Pump.dbc.a1b2c3")};
@@ -753,19 +853,60 @@ void TestDocWriters::dbcTemporaryOfOwnName()
         QVERIFY(other.open(QIODevice::WriteOnly));
         other.write("VERSION \"\"\n");
     }
-    sReadByName.clear();
-    OutputFile::setOpenHook(noteRead);
+    sScratch = ScratchSeen();
+    sScratch.endedPid = endedProcess();
+    QVERIFY(sScratch.endedPid > 0);
+    DBCGenerator::setBuildHook(sweepDuringBuild);
     DBCGenerator dbc;
     const bool ran = run(dbc);
-    OutputFile::setOpenHook(nullptr);
+    DBCGenerator::setBuildHook(nullptr);
     QVERIFY(ran);
     QVERIFY2(!dbc.getWasError(), qPrintable(dbc.getLastErrorString()));
-    QCOMPARE(sReadByName.size(), 1);
-    const QFileInfo read(sReadByName.first());
-    QCOMPARE(read.absolutePath(), QFileInfo(mDir->path()).absoluteFilePath());
-    QVERIFY2(OutputFile::isTemporaryName(QFile::encodeName(read.fileName())), qPrintable(read.fileName()));
-    QVERIFY(read.fileName().startsWith(QStringLiteral(".Pump.dbc.zvx%1-").arg(::getpid())));
-    QCOMPARE(QDir(mDir->path()).entryList(QDir::Files | QDir::Hidden), (QStringList{others.at(0), "Pump.dbc", others.at(1)}));
+    const QFileInfo scratch(sScratch.path);
+    QCOMPARE(scratch.absolutePath(), QFileInfo(mDir->path()).absoluteFilePath());
+    QVERIFY2(OutputFile::isTemporaryName(QFile::encodeName(scratch.fileName())), qPrintable(scratch.fileName()));
+    QVERIFY(scratch.fileName().startsWith(QStringLiteral(".Pump.dbc.zvx%1-").arg(::getpid())));
+    QVERIFY(sScratch.locked);
+    QCOMPARE(sScratch.swept, 0);
+    QVERIFY(QFile::exists(sScratch.alias));
+    QVERIFY(file("Pump.dbc").contains(QLatin1String("BO_ ")));
+    QVERIFY(QFile::remove(sScratch.alias));
+    QCOMPARE(QDir(mDir->path()).entryList(QDir::Files | QDir::Hidden),
+             (QStringList{others.at(0), "Pump.dbc", others.at(1)}));
+}
+
+// A link put at the scratch file's name while the job works leads nowhere
+// the job writes or reads: the file outside stays as it was, the target
+// too, and the job refuses naming the scratch file and what it became.
+void TestDocWriters::dbcScratchReplacedByLink()
+{
+    makeParameterGroups();
+    QTemporaryDir outside;
+    sScratch = ScratchSeen();
+    sScratch.outside = outside.filePath(QStringLiteral("keep.txt"));
+    {
+        QFile keep(sScratch.outside);
+        QVERIFY(keep.open(QIODevice::WriteOnly));
+        keep.write("outside\n");
+        QFile old(mDir->filePath("Pump.dbc"));
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("old");
+    }
+    DBCGenerator::setBuildHook(linkDuringBuild);
+    DBCGenerator dbc;
+    const bool ran = run(dbc);
+    DBCGenerator::setBuildHook(nullptr);
+    QVERIFY(ran);
+    QVERIFY(dbc.getWasError());
+    QCOMPARE(dbc.getLastErrorString(),
+             QStringLiteral("Could not write DBC database. %1 was changed by another program while the database was "
+                            "written into it: it is a symbolic link; only a regular file is replaced; the previous "
+                            "file was left unchanged.")
+                 .arg(sScratch.path));
+    QCOMPARE(GeneratedText::read(sScratch.outside), QStringLiteral("outside\n"));
+    QCOMPARE(file("Pump.dbc"), QStringLiteral("old"));
+    // The link is not this run's to remove.
+    QVERIFY(QFileInfo(sScratch.path).isSymLink());
 }
 
 QTEST_GUILESS_MAIN(TestDocWriters)

@@ -38,6 +38,7 @@ private slots:
     void valuesOnMismatchedDefinitions();
     void quotedTexts();
     void readBack();
+    void writesFromTheStart();
 
 private:
     KvaDbDefHandle define(const char *name, int owner, int type);
@@ -72,8 +73,11 @@ KvaDbDefHandle TestKvaDbLib::define(const char *name, int owner, int type)
 QByteArray TestKvaDbLib::write()
 {
     const QString path = mDir.filePath("out.dbc");
-    if (kvaDbWriteFile(mDb, qPrintable(path)) != KVADB_OK)
+    QFile file(path);
+    if (!file.open(QIODevice::ReadWrite | QIODevice::Truncate)
+        || kvaDbWriteFile(mDb, int(file.handle())) != KVADB_OK)
         return QByteArray();
+    file.close();
     return readAll(path);
 }
 
@@ -95,10 +99,11 @@ void TestKvaDbLib::statusCodes_data()
     QTest::newRow("attribute of another owner") << 10 << int(KVADB_BAD_ARGUMENT);
     QTest::newRow("definition name used twice") << 11 << int(KVADB_BAD_ARGUMENT);
     QTest::newRow("signal name used twice in a message") << 12 << int(KVADB_BAD_ARGUMENT);
-    QTest::newRow("write into a missing folder") << 13 << int(KVADB_FILE_ERROR);
+    QTest::newRow("write into a file open for reading only") << 13 << int(KVADB_FILE_ERROR);
     QTest::newRow("write before create") << 14 << int(KVADB_NOT_READY);
     QTest::newRow("load file given") << 15 << int(KVADB_BAD_ARGUMENT);
     QTest::newRow("dlc above 1785") << 16 << int(KVADB_BAD_ARGUMENT);
+    QTest::newRow("no descriptor") << 17 << int(KVADB_BAD_ARGUMENT);
 }
 
 void TestKvaDbLib::statusCodes()
@@ -136,12 +141,23 @@ void TestKvaDbLib::statusCodes()
         QCOMPARE(kvaDbAddSignal(m, &s2), KVADB_OK);
         status = kvaDbSetSignalName(s2, "A");
         break;
-    case 13: status = kvaDbWriteFile(mDb, qPrintable(mDir.filePath("missing/x.dbc"))); break;
-    case 14:
+    case 13: {
+        QFile file(mDir.filePath("x.dbc"));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        status = kvaDbWriteFile(mDb, file.handle());
+        break;
+    }
+    case 14: {
+        QFile file(mDir.filePath("y.dbc"));
+        QVERIFY(file.open(QIODevice::ReadWrite));
         QCOMPARE(kvaDbOpen(&fresh), KVADB_OK);
-        status = kvaDbWriteFile(fresh, qPrintable(mDir.filePath("y.dbc")));
+        status = kvaDbWriteFile(fresh, file.handle());
         kvaDbClose(fresh);
         break;
+    }
+    case 17: status = kvaDbWriteFile(mDb, -1); break;
     case 15:
         QCOMPARE(kvaDbOpen(&fresh), KVADB_OK);
         status = kvaDbCreate(fresh, "y", "other.dbc");
@@ -360,6 +376,22 @@ void TestKvaDbLib::readBack()
     QCOMPARE(kvaDbGetSignalAttributeInt(signal, "SPN", &value), KVADB_OK);
     QCOMPARE(value, 190);
     QCOMPARE(kvaDbGetMsgAttributeInt(first, "SPN", &value), KVADB_BAD_ARGUMENT);
+}
+
+// The text goes into the descriptor from the file's start, and what a
+// longer earlier content left is cut off; the descriptor stays open.
+void TestKvaDbLib::writesFromTheStart()
+{
+    const QByteArray empty = write();
+    QVERIFY(empty.startsWith("VERSION"));
+    QFile file(mDir.filePath("out.dbc"));
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    QVERIFY(file.write(QByteArray(3 * empty.size(), 'x')) > 0);
+    QVERIFY(file.seek(5));
+    QCOMPARE(kvaDbWriteFile(mDb, file.handle()), KVADB_OK);
+    QVERIFY(file.isOpen());
+    QVERIFY(file.seek(0));
+    QCOMPARE(file.readAll(), empty);
 }
 
 QTEST_GUILESS_MAIN(TestKvaDbLib)

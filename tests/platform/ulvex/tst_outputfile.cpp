@@ -332,6 +332,7 @@ void tst_OutputFile::leftoversOfKilledProgramsRemoved()
         QStringLiteral(".gen_define.h.zvx%1-0123abcd.tmp.bak").arg(ended),
         QStringLiteral("gen_define.h.zvx%1-0123abcd.tmp").arg(ended),
         QStringLiteral(".gen_define.h.zvx0-0123abcd.tmp"),
+        own("x", ended) + QLatin1Char('\n'),          // a user's file: the name goes on
         QStringLiteral("notes.txt")};
     for (const QString &name : removed + kept)
         QVERIFY(writeFile(folder.filePath(name), "left\n"));
