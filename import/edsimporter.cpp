@@ -80,6 +80,9 @@ void EDSImporter::doImport()
     subComments.clear();
     commentedObjectsQueued.clear();
     commentedSubsQueued.clear();
+    sub0Sections.clear();
+    reportedIndex = 0;
+    reportedCode = CANopen::VAR;
     commentsTaken = false;
 
     // The parser reads and checks the whole file before it reports any
@@ -115,6 +118,9 @@ QStringList EDSImporter::getWarnings() const
 
 void EDSImporter::newIndex(const CANopen::CANopenIndex &index)
 {
+    // Its sub-objects follow; out of the range too, for the comment blocks.
+    reportedIndex = index.index;
+    reportedCode = index.objectCode;
     if (!mDatabase || !inRange(index.index))
         return;
     // The comment blocks are known once the parser reports.
@@ -173,6 +179,10 @@ void EDSImporter::newIndex(const CANopen::CANopenIndex &index)
 
 void EDSImporter::newSubIndex(const CANopenSubindex &subIndex)
 {
+    // The sub-index 0 of a variable is read from the object's own section;
+    // that of an array or record from a section of its own.
+    if (subIndex.subIndex == 0 && subIndex.index == reportedIndex && reportedCode != CANopen::VAR)
+        sub0Sections.insert(subIndex.index);
     if (!mDatabase || !inRange(subIndex.index))
         return;
 
@@ -323,6 +333,14 @@ void EDSImporter::queueSub(quint16 index, quint8 subIndex, const ObjectDataBase:
     if (comment != subComments.constEnd()) {
         entry.data.description = comment.value();
         commentedSubsQueued.insert(key);
+    } else if (subIndex == 0 && !sub0Sections.contains(index)) {
+        // Read from the object's section (a variable, a compact form): the
+        // object's block describes it too.
+        const auto objectComment = objectComments.constFind(index);
+        if (objectComment != objectComments.constEnd()) {
+            entry.data.description = objectComment.value();
+            commentedSubsQueued.insert(key);
+        }
     }
     pendingSubEntries.append(entry);
 }
@@ -496,14 +514,13 @@ void EDSImporter::takeComments(const QVector<EdsParser::CommentBlock> &blocks)
     comments = blocks;
     // In the order of the blocks, so that a later block for the same
     // record wins. Sub-index FF stands for the object itself, whose block
-    // also describes its sub-index 0.
+    // also describes its sub-index 0 where that has no section of its own
+    // (queueSub); a block of sub-index 0's own section comes first.
     for (const EdsParser::CommentBlock &block : qAsConst(comments)) {
-        if (block.hasSub && block.subIndex != 0xFF) {
+        if (block.hasSub && block.subIndex != 0xFF)
             subComments.insert((quint32(block.index) << 8) | block.subIndex, block.text);
-            continue;
-        }
-        objectComments.insert(block.index, block.text);
-        subComments.insert(quint32(block.index) << 8, block.text);
+        else
+            objectComments.insert(block.index, block.text);
     }
 }
 
@@ -520,7 +537,8 @@ QVector<EdsParser::CommentBlock> EDSImporter::laterComments() const
             later.append(block);
             continue;
         }
-        if (!commentedSubsQueued.contains(quint32(block.index) << 8)) {
+        if (!commentedSubsQueued.contains(quint32(block.index) << 8) && !sub0Sections.contains(block.index)
+            && !subComments.contains(quint32(block.index) << 8)) {
             // Its sub-index 0 may stand in the line already.
             EdsParser::CommentBlock sub = block;
             sub.hasSub = true;
@@ -549,6 +567,8 @@ void EDSImporter::attachComments(const QVector<EdsParser::CommentBlock> &blocks)
             continue;
         object.description = block.text;
         db->addIndex(line, block.index, object);
+        if (sub0Sections.contains(block.index) || subComments.contains(quint32(block.index) << 8))
+            continue;
         ObjectDataBase::SUBINDEX_DATA_T record;
         if (db->getSubIndexData(line, block.index, 0, record)) {
             record.description = block.text;

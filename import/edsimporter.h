@@ -97,6 +97,13 @@ private:
     QHash<quint32, QString> subComments;
     QSet<quint16> commentedObjectsQueued;
     QSet<quint32> commentedSubsQueued;
+    // The arrays and records of the file whose sub-index 0 has a section of
+    // its own: their object's block describes the object alone, as the
+    // writer gives each of them a block of its own.
+    QSet<quint16> sub0Sections;
+    // The object the parser reported last, whose sub-objects follow.
+    quint16 reportedIndex = 0;
+    CANopen::ObjectCode reportedCode = CANopen::VAR;
     bool commentsTaken = false;
     // Range limits of each data type met, computed once.
     QHash<quint16, QPair<QString, QString>> typeLimits;

@@ -448,11 +448,12 @@ private:
             return;
         if (data[begin] == ';') {
             if (end - begin >= 2 && data[begin + 1] == ';') {
-                // The text after ";;" as written, up to the line end, with
-                // its line feed.
-                comment += text.decode(begin + 2, rawEnd - begin - 2);
-                if (hasLineEnd)
+                // The text after ";;" as written, up to the line end; the
+                // lines of a block are joined by line feeds, so a text
+                // written one line per ";;" comes back as it was.
+                if (commentSeen)
                     comment += QLatin1Char('\n');
+                comment += text.decode(begin + 2, rawEnd - begin - 2);
                 commentSeen = true;
             }
             return;

@@ -1162,7 +1162,7 @@ void TestDescriptionWriters::lineBreaksInTexts()
     QVERIFY(target.getSubIndexData(0, 0x2002, 1, element));
     QCOMPARE(element.name, kind == QLatin1String("csv") ? QStringLiteral("Record ") + name : name);
     if (eds)
-        QCOMPARE(element.description, QStringLiteral("Line\n[1018sub6]\n"));
+        QCOMPARE(element.description, QStringLiteral("Line\n[1018sub6]"));
     else if (kind == QLatin1String("icsv"))
         QCOMPARE(element.description, QStringLiteral("Line [1018sub6]")); // descriptions are simplified
 }
