@@ -163,6 +163,8 @@ void EDSImporter::newIndex(const CANopen::CANopenIndex &index)
     sub.accesstype = COHelper::normalizeAccessType(index.accessType);
     sub.pdomapping = PDOMapping(index.pdoMapping);
     sub.writedefaulttoeds = index.defaultValueGiven ? 1 : 0;
+    // The limits of the object section bound every element.
+    setLimits(sub, index.limitsGiven, index.lowLimit, index.highLimit);
     // 16 bits, so a count of 255 ends after sub-index 255.
     for (quint16 i = 1; i <= index.compactSubObj; ++i) {
         const quint8 element = quint8(i);
@@ -211,18 +213,7 @@ void EDSImporter::newSubIndex(const CANopenSubindex &subIndex)
     }
     sub.pdomapping = mapping;
 
-    // An empty LowLimit or HighLimit entry bounds nothing: that side keeps
-    // the data type's range.
-    auto limits = typeLimits.constFind(sub.datatype);
-    if (limits == typeLimits.constEnd()) {
-        QPair<QString, QString> range;
-        COHelper::getDefaultLimits(sub.datatype, range.first, range.second);
-        limits = typeLimits.insert(sub.datatype, range);
-    }
-    const bool limited = subIndex.limitsGiven && !(subIndex.lowLimit.isEmpty() && subIndex.highLimit.isEmpty());
-    sub.lowlimit = limited && !subIndex.lowLimit.isEmpty() ? subIndex.lowLimit : limits->first;
-    sub.uplimit = limited && !subIndex.highLimit.isEmpty() ? subIndex.highLimit : limits->second;
-    sub.limitineds = limited;
+    setLimits(sub, subIndex.limitsGiven, subIndex.lowLimit, subIndex.highLimit);
 
     if (sub.datatype == CAN::DOMAIN) {
         sub.implementation = 2;
@@ -238,6 +229,23 @@ void EDSImporter::newSubIndex(const CANopenSubindex &subIndex)
     }
 
     queueSub(subIndex.index, subIndex.subIndex, sub);
+}
+
+void EDSImporter::setLimits(ObjectDataBase::SUBINDEX_DATA_T &sub, bool given, const QString &low,
+                            const QString &high)
+{
+    // An empty LowLimit or HighLimit entry bounds nothing: that side keeps
+    // the data type's range.
+    auto limits = typeLimits.constFind(sub.datatype);
+    if (limits == typeLimits.constEnd()) {
+        QPair<QString, QString> range;
+        COHelper::getDefaultLimits(sub.datatype, range.first, range.second);
+        limits = typeLimits.insert(sub.datatype, range);
+    }
+    const bool limited = given && !(low.isEmpty() && high.isEmpty());
+    sub.lowlimit = limited && !low.isEmpty() ? low : limits->first;
+    sub.uplimit = limited && !high.isEmpty() ? high : limits->second;
+    sub.limitineds = limited;
 }
 
 void EDSImporter::takeIdentityFromDeviceInfo(quint8 subIndex, ObjectDataBase::SUBINDEX_DATA_T &sub)

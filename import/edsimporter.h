@@ -59,6 +59,10 @@ public slots:
 
 private:
     bool inRange(quint16 index) const;
+    // The limits a sub-object takes from the LowLimit and HighLimit entries
+    // of its section (given: either is present); a side without a bound
+    // keeps the data type's range.
+    void setLimits(ObjectDataBase::SUBINDEX_DATA_T &sub, bool given, const QString &low, const QString &high);
     // Vendor-ID, product code or revision number (0x1018 sub-index 1 to 3)
     // that the file gives no value: the number its [DeviceInfo] states, when
     // it states one; noted.
