@@ -135,8 +135,10 @@ void EDSImporter::newIndex(const CANopen::CANopenIndex &index)
     entry.data.name = index.parameterName;
     entry.data.objecttype = index.objectCode;
     entry.data.datatype = index.dataType;
-    if (index.index == 0x1018)
+    if (index.index == 0x1018) {
         identityObjectRead = true;
+        identityObjectCode = index.objectCode;
+    }
     const auto comment = objectComments.constFind(index.index);
     if (comment != objectComments.constEnd()) {
         entry.data.description = comment.value();
@@ -273,6 +275,13 @@ void EDSImporter::addIdentityFromDeviceInfo()
     const quint8 line = mActiveLine;
     const EdsParser::SectionEntries info = parser->sectionEntries(QStringLiteral("deviceinfo"));
 
+    // Sub-indices are made only for a record: a variable or an array of
+    // that index keeps what it holds.
+    ObjectDataBase::INDEX_DATA_T stored;
+    const bool present = identityObjectRead || db->getIndexData(line, 0x1018, stored);
+    const int code = identityObjectRead ? int(identityObjectCode) : int(stored.objecttype);
+    const bool takes = !present || code == CANopen::RECORD;
+
     quint8 highest = 0;
     for (quint8 sub = 1; sub <= 3; ++sub) {
         if (identitySubsRead.contains(sub))
@@ -284,6 +293,13 @@ void EDSImporter::addIdentityFromDeviceInfo()
         bool number = false;
         if (value.isEmpty() || (parseCNumber(value, &number) == 0 && number))
             continue;
+        if (!takes) {
+            identityNotes << tr("Object 0x1018 is a %1, not a RECORD; it keeps its value and does not take %2=%3 "
+                                "of [DeviceInfo].")
+                                 .arg(code == CANopen::ARRAY ? QStringLiteral("ARRAY") : QStringLiteral("VAR"))
+                                 .arg(key, value);
+            continue;
+        }
         ObjectDataBase::SUBINDEX_DATA_T record;
         record.name = QLatin1String(names[sub - 1]);
         record.datatype = CAN::UNSIGNED32;

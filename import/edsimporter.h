@@ -71,7 +71,8 @@ private:
     // (or has no object 0x1018 for): each number other than 0 creates its
     // sub-index, noted alike, with the object and its sub-index 0 where the
     // line has none; a sub-index 0 that counts fewer entries is raised.
-    // Written at once.
+    // Written at once. Where 0x1018 is no record (a variable or an array),
+    // nothing is made and each number not taken is noted.
     void addIdentityFromDeviceInfo();
     void queueSub(quint16 index, quint8 subIndex, const ObjectDataBase::SUBINDEX_DATA_T &sub);
     // Writes the device information of the sections the parser read; true
@@ -115,6 +116,7 @@ private:
     QStringList identityNotes;
     // Whether the file has object 0x1018, and which of its sub-indices.
     bool identityObjectRead = false;
+    CANopen::ObjectCode identityObjectCode = CANopen::VAR;
     QSet<quint8> identitySubsRead;
 };
 
