@@ -1,6 +1,7 @@
 #include "edsimporter.h"
 
 #include "cohelper.h"
+#include "importedobject.h"
 
 #include <QDebug>
 #include <QHash>
@@ -177,6 +178,9 @@ void EDSImporter::newIndex(const CANopen::CANopenIndex &index)
         sub.currentvalue = hasValue ? value.value() : QString();
         sub.defaultvalue = dcfMode && hasValue ? value.value() : index.defaultValue;
         sub.dcfcomponent = !sub.currentvalue.isEmpty();
+        sub.implementation = 0;
+        sub.varname.clear();
+        ImportedObject::takeStringKind(index.index, element, sub);
         queueSub(index.index, element, sub);
     }
 }
@@ -221,6 +225,8 @@ void EDSImporter::newSubIndex(const CANopenSubindex &subIndex)
         sub.implementation = 2;
         sub.varname = QStringLiteral("v_%1%2").arg(subIndex.index).arg(subIndex.subIndex);
     }
+    // A string cannot be a Managed Variable.
+    ImportedObject::takeStringKind(subIndex.index, subIndex.subIndex, sub);
 
     // An array takes the data type of its elements. Its object came just
     // before its sub-objects and is still waiting to be written.

@@ -5,6 +5,7 @@
 #include "edsimporter.h"
 #include "generatorregistry.h"
 #include "icsvgenerator.h"
+#include "importedobject.h"
 #include "objectdatabase.h"
 #include "xddgenerator.h"
 #include "xddimporter.h"
@@ -531,8 +532,12 @@ void TestDescriptionWriters::roundTrip()
             }
             if (!csv && !eds) {
                 if (x.datatype != CAN::DOMAIN) {
-                    QCOMPARE(y.varname, x.varname);
-                    QCOMPARE(y.implementation, x.implementation);
+                    // A string held as a Managed Variable comes in with the
+                    // kind the model check takes.
+                    Sub taken = x;
+                    ImportedObject::takeStringKind(index, s, taken);
+                    QCOMPARE(y.varname, taken.varname);
+                    QCOMPARE(y.implementation, taken.implementation);
                 }
                 QCOMPARE(y.nvstorage, x.nvstorage);
             }
