@@ -739,11 +739,12 @@ void tst_FileImportDialog::managedChoiceOnStrings()
                                    + section("Count", "0x0005", "ro", "2") + "\n[2100sub1]\n"
                                    + section("Label 1", "0x0009", "ro", "a") + "\n[2100sub2]\n"
                                    + section("Label 2", "0x0009", "rw", "b")
-                                   + "\n[2200]\nParameterName=Info\nObjectType=0x9\nSubNumber=4\n\n[2200sub0]\n"
-                                   + section("Count", "0x0005", "ro", "3") + "\n[2200sub1]\n"
+                                   + "\n[2200]\nParameterName=Info\nObjectType=0x9\nSubNumber=5\n\n[2200sub0]\n"
+                                   + section("Count", "0x0005", "ro", "4") + "\n[2200sub1]\n"
                                    + section("Raw-Bytes", "0x000A", "rw", "0102") + "\n[2200sub2]\n"
                                    + section("Fixed", "0x0009", "const", "x") + "\n[2200sub3]\n"
-                                   + section("Mode", "0x0005", "rw", "1"));
+                                   + section("Mode", "0x0005", "rw", "1") + "\n[2200sub4]\n"
+                                   + section("Serial No.", "0x0009", "rw", "s"));
     pick(path);
     widget<QLineEdit>("edtLow")->setText(QStringLiteral("0x1000"));
     read();
@@ -762,6 +763,9 @@ void tst_FileImportDialog::managedChoiceOnStrings()
     } expected[] = {
         {0x2100, 0, 1, ""}, {0x2100, 1, 1, ""}, {0x2100, 2, 2, "label_2"},
         {0x2200, 0, 1, ""}, {0x2200, 1, 2, "rawbytes"}, {0x2200, 2, 1, ""}, {0x2200, 3, 0, ""},
+        // A derived name that is no C identifier: named after index and
+        // sub-index, as a DOMAIN is.
+        {0x2200, 4, 2, "v_87044"},
     };
     for (const auto &e : expected) {
         const Sub record = projectSub(e.index, e.sub);
