@@ -2,6 +2,7 @@
 
 #include "cohelper.h"
 #include "edsparser.h"
+#include "importedobject.h"
 #include "objectdatabase.h"
 
 #include <QDebug>
@@ -520,6 +521,8 @@ void CsvImporter::importObjectLine(const LineFields &entry)
     if (entry.nvstorage == QLatin1String("yes"))
         record.nvstorage = 1;
     record.writedefaulttoeds = defaultInEds;
+    // A string cannot be a Managed Variable.
+    ImportedObject::takeStringKind(index, 0, record);
     db->addSubIndex(line, index, 0, record);
 }
 
@@ -577,5 +580,6 @@ void CsvImporter::importSubLine(const LineFields &entry)
         record.implementation = 3;
     if (entry.nvstorage == QLatin1String("yes"))
         record.nvstorage = 1;
+    ImportedObject::takeStringKind(index, entry.sub, record);
     db->addSubIndex(line, index, entry.sub, record);
 }

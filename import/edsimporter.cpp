@@ -1,6 +1,7 @@
 #include "edsimporter.h"
 
 #include "cohelper.h"
+#include "importedobject.h"
 
 #include <QDebug>
 #include <QHash>
@@ -80,6 +81,9 @@ void EDSImporter::doImport()
     subComments.clear();
     commentedObjectsQueued.clear();
     commentedSubsQueued.clear();
+    sub0Sections.clear();
+    reportedIndex = 0;
+    reportedCode = CANopen::VAR;
     commentsTaken = false;
 
     // The parser reads and checks the whole file before it reports any
@@ -115,6 +119,9 @@ QStringList EDSImporter::getWarnings() const
 
 void EDSImporter::newIndex(const CANopen::CANopenIndex &index)
 {
+    // Its sub-objects follow; out of the range too, for the comment blocks.
+    reportedIndex = index.index;
+    reportedCode = index.objectCode;
     if (!mDatabase || !inRange(index.index))
         return;
     // The comment blocks are known once the parser reports.
@@ -129,8 +136,10 @@ void EDSImporter::newIndex(const CANopen::CANopenIndex &index)
     entry.data.name = index.parameterName;
     entry.data.objecttype = index.objectCode;
     entry.data.datatype = index.dataType;
-    if (index.index == 0x1018)
+    if (index.index == 0x1018) {
         identityObjectRead = true;
+        identityObjectCode = index.objectCode;
+    }
     const auto comment = objectComments.constFind(index.index);
     if (comment != objectComments.constEnd()) {
         entry.data.description = comment.value();
@@ -157,6 +166,8 @@ void EDSImporter::newIndex(const CANopen::CANopenIndex &index)
     sub.accesstype = COHelper::normalizeAccessType(index.accessType);
     sub.pdomapping = PDOMapping(index.pdoMapping);
     sub.writedefaulttoeds = index.defaultValueGiven ? 1 : 0;
+    // The limits of the object section bound every element.
+    setLimits(sub, index.limitsGiven, index.lowLimit, index.highLimit);
     // 16 bits, so a count of 255 ends after sub-index 255.
     for (quint16 i = 1; i <= index.compactSubObj; ++i) {
         const quint8 element = quint8(i);
@@ -167,12 +178,19 @@ void EDSImporter::newIndex(const CANopen::CANopenIndex &index)
         sub.currentvalue = hasValue ? value.value() : QString();
         sub.defaultvalue = dcfMode && hasValue ? value.value() : index.defaultValue;
         sub.dcfcomponent = !sub.currentvalue.isEmpty();
+        sub.implementation = 0;
+        sub.varname.clear();
+        ImportedObject::takeStringKind(index.index, element, sub);
         queueSub(index.index, element, sub);
     }
 }
 
 void EDSImporter::newSubIndex(const CANopenSubindex &subIndex)
 {
+    // The sub-index 0 of a variable is read from the object's own section;
+    // that of an array or record from a section of its own.
+    if (subIndex.subIndex == 0 && subIndex.index == reportedIndex && reportedCode != CANopen::VAR)
+        sub0Sections.insert(subIndex.index);
     if (!mDatabase || !inRange(subIndex.index))
         return;
 
@@ -201,23 +219,14 @@ void EDSImporter::newSubIndex(const CANopenSubindex &subIndex)
     }
     sub.pdomapping = mapping;
 
-    // An empty LowLimit or HighLimit entry bounds nothing: that side keeps
-    // the data type's range.
-    auto limits = typeLimits.constFind(sub.datatype);
-    if (limits == typeLimits.constEnd()) {
-        QPair<QString, QString> range;
-        COHelper::getDefaultLimits(sub.datatype, range.first, range.second);
-        limits = typeLimits.insert(sub.datatype, range);
-    }
-    const bool limited = subIndex.limitsGiven && !(subIndex.lowLimit.isEmpty() && subIndex.highLimit.isEmpty());
-    sub.lowlimit = limited && !subIndex.lowLimit.isEmpty() ? subIndex.lowLimit : limits->first;
-    sub.uplimit = limited && !subIndex.highLimit.isEmpty() ? subIndex.highLimit : limits->second;
-    sub.limitineds = limited;
+    setLimits(sub, subIndex.limitsGiven, subIndex.lowLimit, subIndex.highLimit);
 
     if (sub.datatype == CAN::DOMAIN) {
         sub.implementation = 2;
         sub.varname = QStringLiteral("v_%1%2").arg(subIndex.index).arg(subIndex.subIndex);
     }
+    // A string cannot be a Managed Variable.
+    ImportedObject::takeStringKind(subIndex.index, subIndex.subIndex, sub);
 
     // An array takes the data type of its elements. Its object came just
     // before its sub-objects and is still waiting to be written.
@@ -228,6 +237,23 @@ void EDSImporter::newSubIndex(const CANopenSubindex &subIndex)
     }
 
     queueSub(subIndex.index, subIndex.subIndex, sub);
+}
+
+void EDSImporter::setLimits(ObjectDataBase::SUBINDEX_DATA_T &sub, bool given, const QString &low,
+                            const QString &high)
+{
+    // An empty LowLimit or HighLimit entry bounds nothing: that side keeps
+    // the data type's range.
+    auto limits = typeLimits.constFind(sub.datatype);
+    if (limits == typeLimits.constEnd()) {
+        QPair<QString, QString> range;
+        COHelper::getDefaultLimits(sub.datatype, range.first, range.second);
+        limits = typeLimits.insert(sub.datatype, range);
+    }
+    const bool limited = given && !(low.isEmpty() && high.isEmpty());
+    sub.lowlimit = limited && !low.isEmpty() ? low : limits->first;
+    sub.uplimit = limited && !high.isEmpty() ? high : limits->second;
+    sub.limitineds = limited;
 }
 
 void EDSImporter::takeIdentityFromDeviceInfo(quint8 subIndex, ObjectDataBase::SUBINDEX_DATA_T &sub)
@@ -255,6 +281,13 @@ void EDSImporter::addIdentityFromDeviceInfo()
     const quint8 line = mActiveLine;
     const EdsParser::SectionEntries info = parser->sectionEntries(QStringLiteral("deviceinfo"));
 
+    // Sub-indices are made only for a record: a variable or an array of
+    // that index keeps what it holds.
+    ObjectDataBase::INDEX_DATA_T stored;
+    const bool present = identityObjectRead || db->getIndexData(line, 0x1018, stored);
+    const int code = identityObjectRead ? int(identityObjectCode) : int(stored.objecttype);
+    const bool takes = !present || code == CANopen::RECORD;
+
     quint8 highest = 0;
     for (quint8 sub = 1; sub <= 3; ++sub) {
         if (identitySubsRead.contains(sub))
@@ -266,6 +299,13 @@ void EDSImporter::addIdentityFromDeviceInfo()
         bool number = false;
         if (value.isEmpty() || (parseCNumber(value, &number) == 0 && number))
             continue;
+        if (!takes) {
+            identityNotes << tr("Object 0x1018 is a %1, not a RECORD; it keeps its value and does not take %2=%3 "
+                                "of [DeviceInfo].")
+                                 .arg(code == CANopen::ARRAY ? QStringLiteral("ARRAY") : QStringLiteral("VAR"))
+                                 .arg(key, value);
+            continue;
+        }
         ObjectDataBase::SUBINDEX_DATA_T record;
         record.name = QLatin1String(names[sub - 1]);
         record.datatype = CAN::UNSIGNED32;
@@ -323,6 +363,14 @@ void EDSImporter::queueSub(quint16 index, quint8 subIndex, const ObjectDataBase:
     if (comment != subComments.constEnd()) {
         entry.data.description = comment.value();
         commentedSubsQueued.insert(key);
+    } else if (subIndex == 0 && !sub0Sections.contains(index)) {
+        // Read from the object's section (a variable, a compact form): the
+        // object's block describes it too.
+        const auto objectComment = objectComments.constFind(index);
+        if (objectComment != objectComments.constEnd()) {
+            entry.data.description = objectComment.value();
+            commentedSubsQueued.insert(key);
+        }
     }
     pendingSubEntries.append(entry);
 }
@@ -496,14 +544,13 @@ void EDSImporter::takeComments(const QVector<EdsParser::CommentBlock> &blocks)
     comments = blocks;
     // In the order of the blocks, so that a later block for the same
     // record wins. Sub-index FF stands for the object itself, whose block
-    // also describes its sub-index 0.
+    // also describes its sub-index 0 where that has no section of its own
+    // (queueSub); a block of sub-index 0's own section comes first.
     for (const EdsParser::CommentBlock &block : qAsConst(comments)) {
-        if (block.hasSub && block.subIndex != 0xFF) {
+        if (block.hasSub && block.subIndex != 0xFF)
             subComments.insert((quint32(block.index) << 8) | block.subIndex, block.text);
-            continue;
-        }
-        objectComments.insert(block.index, block.text);
-        subComments.insert(quint32(block.index) << 8, block.text);
+        else
+            objectComments.insert(block.index, block.text);
     }
 }
 
@@ -520,7 +567,8 @@ QVector<EdsParser::CommentBlock> EDSImporter::laterComments() const
             later.append(block);
             continue;
         }
-        if (!commentedSubsQueued.contains(quint32(block.index) << 8)) {
+        if (!commentedSubsQueued.contains(quint32(block.index) << 8) && !sub0Sections.contains(block.index)
+            && !subComments.contains(quint32(block.index) << 8)) {
             // Its sub-index 0 may stand in the line already.
             EdsParser::CommentBlock sub = block;
             sub.hasSub = true;
@@ -549,6 +597,8 @@ void EDSImporter::attachComments(const QVector<EdsParser::CommentBlock> &blocks)
             continue;
         object.description = block.text;
         db->addIndex(line, block.index, object);
+        if (sub0Sections.contains(block.index) || subComments.contains(quint32(block.index) << 8))
+            continue;
         ObjectDataBase::SUBINDEX_DATA_T record;
         if (db->getSubIndexData(line, block.index, 0, record)) {
             record.description = block.text;

@@ -59,6 +59,10 @@ public slots:
 
 private:
     bool inRange(quint16 index) const;
+    // The limits a sub-object takes from the LowLimit and HighLimit entries
+    // of its section (given: either is present); a side without a bound
+    // keeps the data type's range.
+    void setLimits(ObjectDataBase::SUBINDEX_DATA_T &sub, bool given, const QString &low, const QString &high);
     // Vendor-ID, product code or revision number (0x1018 sub-index 1 to 3)
     // that the file gives no value: the number its [DeviceInfo] states, when
     // it states one; noted.
@@ -67,7 +71,8 @@ private:
     // (or has no object 0x1018 for): each number other than 0 creates its
     // sub-index, noted alike, with the object and its sub-index 0 where the
     // line has none; a sub-index 0 that counts fewer entries is raised.
-    // Written at once.
+    // Written at once. Where 0x1018 is no record (a variable or an array),
+    // nothing is made and each number not taken is noted.
     void addIdentityFromDeviceInfo();
     void queueSub(quint16 index, quint8 subIndex, const ObjectDataBase::SUBINDEX_DATA_T &sub);
     // Writes the device information of the sections the parser read; true
@@ -97,6 +102,13 @@ private:
     QHash<quint32, QString> subComments;
     QSet<quint16> commentedObjectsQueued;
     QSet<quint32> commentedSubsQueued;
+    // The arrays and records of the file whose sub-index 0 has a section of
+    // its own: their object's block describes the object alone, as the
+    // writer gives each of them a block of its own.
+    QSet<quint16> sub0Sections;
+    // The object the parser reported last, whose sub-objects follow.
+    quint16 reportedIndex = 0;
+    CANopen::ObjectCode reportedCode = CANopen::VAR;
     bool commentsTaken = false;
     // Range limits of each data type met, computed once.
     QHash<quint16, QPair<QString, QString>> typeLimits;
@@ -104,6 +116,7 @@ private:
     QStringList identityNotes;
     // Whether the file has object 0x1018, and which of its sub-indices.
     bool identityObjectRead = false;
+    CANopen::ObjectCode identityObjectCode = CANopen::VAR;
     QSet<quint8> identitySubsRead;
 };
 

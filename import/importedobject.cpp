@@ -1,6 +1,9 @@
 #include "importedobject.h"
 
+#include "cantypes.h"
 #include "objectdatabase.h"
+
+#include <QRegularExpression>
 
 namespace ImportedObject
 {
@@ -32,5 +35,28 @@ void updateSub0Values(ObjectDataBase &db, quint8 line, quint16 index)
         sub0.defaultvalue = QString::number(highest);
         db.addSubIndex(line, index, 0, sub0);
     }
+}
+
+QString derivedVariableName(const QString &text)
+{
+    return text.simplified().replace(QLatin1Char(' '), QLatin1Char('_')).remove(QLatin1Char('-')).toLower();
+}
+
+bool takeStringKind(quint16 index, quint8 subIndex, ObjectDataBase::SUBINDEX_DATA_T &sub)
+{
+    if (sub.implementation != 0)
+        return false;
+    if (sub.datatype != CAN::VISIBLE_STRING && sub.datatype != CAN::OCTET_STRING && sub.datatype != CAN::UTF8_STRING)
+        return false;
+    if (sub.accesstype == QLatin1String("ro") || sub.accesstype == QLatin1String("const")) {
+        sub.implementation = 1;
+        return true;
+    }
+    static const QRegularExpression identifier(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
+    sub.implementation = 2;
+    sub.varname = derivedVariableName(sub.name);
+    if (!identifier.match(sub.varname).hasMatch())
+        sub.varname = QStringLiteral("v_%1%2").arg(index).arg(subIndex);
+    return true;
 }
 }

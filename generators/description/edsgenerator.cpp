@@ -370,8 +370,17 @@ bool EDSGenerator::generateIndexSection(quint16 index)
     } else if (object.objecttype == CANopen::VAR || object.objecttype == 2) {
         const ObjectDataBase::SUBINDEX_DATA_T *record = subRecord(line, index, 0);
         mItemSub = 0;
-        appendSubInfo(out, record ? *record : noSubRecord());
-        out << descriptionLines(object.description);
+        // The section of a variable stands for the object and its sub-index
+        // 0 at once, and a reader gives its block of description lines to
+        // both: one block is written, the object's description or, where it
+        // has none, the sub-index's.
+        if (object.description.isEmpty() || (record && record->description == object.description)) {
+            appendSubInfo(out, record ? *record : noSubRecord());
+        } else {
+            ObjectDataBase::SUBINDEX_DATA_T described = record ? *record : noSubRecord();
+            described.description = object.description;
+            appendSubInfo(out, described);
+        }
     }
     out << '\n';
     return true;

@@ -61,7 +61,7 @@ quint32 autoNumber(const QString &text)
 
 QString derivedVarName(const QString &name)
 {
-    return name.simplified().replace(QLatin1Char(' '), QLatin1Char('_')).remove(QLatin1Char('-')).toLower();
+    return ImportedObject::derivedVariableName(name);
 }
 
 // Reads every sub-index of (line, index) from 0 up, lets change adjust it
@@ -524,7 +524,7 @@ void FileImportDialog::convertImplementationToManagedVar(quint8 line, quint16 in
     ObjectDataBase::INDEX_DATA_T object;
     if (!mProjectDatabase->getIndexData(line, index, object))
         return;
-    rewriteSubIndices(*mProjectDatabase, line, index, [&object](quint8 number, ObjectDataBase::SUBINDEX_DATA_T &sub) {
+    const auto change = [&object, index](quint8 number, ObjectDataBase::SUBINDEX_DATA_T &sub) {
         if (object.objecttype == Var) {
             if (sub.datatype == VisibleString || sub.datatype == Utf8String) {
                 if (sub.accesstype == QLatin1String("ro")) {
@@ -547,9 +547,13 @@ void FileImportDialog::convertImplementationToManagedVar(quint8 line, quint16 in
             } else {
                 sub.implementation = ManagedVariable;
                 sub.varname.clear();
+                // A string cannot be a Managed Variable: it gets the kind
+                // the model check takes, as on every import.
+                ImportedObject::takeStringKind(index, number, sub);
             }
         }
-    });
+    };
+    rewriteSubIndices(*mProjectDatabase, line, index, change);
 }
 
 void FileImportDialog::convertImplementationToApplicationVar(quint8 line, quint16 index)

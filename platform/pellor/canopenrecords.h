@@ -37,6 +37,12 @@ struct CANopenIndex
     // a compact form that its [xxxxValue] section does not set.
     QString defaultValue;
     bool defaultValueGiven = false;
+    // LowLimit and HighLimit of the object section of a compact form (they
+    // bound each of its elements), as for a sub-object: limitsGiven when
+    // either entry is present, the other side then the data type's range.
+    QString lowLimit;
+    QString highLimit;
+    bool limitsGiven = false;
     // Entries of the [xxxxName] and [xxxxValue] sections of an object in
     // compact form, by element sub-index (1..compactSubObj).
     QMap<quint8, QString> compactNames;

@@ -448,11 +448,12 @@ private:
             return;
         if (data[begin] == ';') {
             if (end - begin >= 2 && data[begin + 1] == ';') {
-                // The text after ";;" as written, up to the line end, with
-                // its line feed.
-                comment += text.decode(begin + 2, rawEnd - begin - 2);
-                if (hasLineEnd)
+                // The text after ";;" as written, up to the line end; the
+                // lines of a block are joined by line feeds, so a text
+                // written one line per ";;" comes back as it was.
+                if (commentSeen)
                     comment += QLatin1Char('\n');
+                comment += text.decode(begin + 2, rawEnd - begin - 2);
                 commentSeen = true;
             }
             return;
@@ -910,6 +911,21 @@ private:
         }
     }
 
+    void readLimits(const ObjectSection &section, quint16 dataType, bool &given, QString &low, QString &high) const
+    {
+        const bool hasLow = section.has(LowLimit);
+        const bool hasHigh = section.has(HighLimit);
+        // A file may bound one side only; the other side is then the range
+        // limit of the data type.
+        given = hasLow || hasHigh;
+        if (given && !(hasLow && hasHigh) && !checking)
+            COHelper::getDefaultLimits(dataType, low, high);
+        if (hasLow)
+            low = optionalText(section, LowLimit);
+        if (hasHigh)
+            high = optionalText(section, HighLimit);
+    }
+
     // The entries of one sub-object; a variable's own section is read the
     // same way as sub-index 0.
     CANopenSubindex buildSub(const ObjectSection &section, quint16 index, quint8 subIndex) const
@@ -926,17 +942,7 @@ private:
         sub.defaultValue = optionalText(section, DefaultValue);
         sub.parameterValue = optionalText(section, ParameterValue);
         sub.denotation = optionalText(section, Denotation);
-        const bool low = section.has(LowLimit);
-        const bool high = section.has(HighLimit);
-        // A file may bound one side only; the other side is then the range
-        // limit of the data type.
-        sub.limitsGiven = low || high;
-        if (sub.limitsGiven && !(low && high) && !checking)
-            COHelper::getDefaultLimits(sub.dataType, sub.lowLimit, sub.highLimit);
-        if (low)
-            sub.lowLimit = optionalText(section, LowLimit);
-        if (high)
-            sub.highLimit = optionalText(section, HighLimit);
+        readLimits(section, sub.dataType, sub.limitsGiven, sub.lowLimit, sub.highLimit);
         const quint64 objFlags = flags(section, ObjFlags);
         sub.refuseWrite = objFlags & 0x1;
         sub.refuseRead = objFlags & 0x2;
@@ -997,6 +1003,7 @@ private:
         object.defaultValueGiven = section.has(DefaultValue);
         object.defaultValue = optionalText(section, DefaultValue);
         if (compact) {
+            readLimits(section, object.dataType, object.limitsGiven, object.lowLimit, object.highLimit);
             object.compactNames = compactEntries(section.index, "name", object.compactSubObj);
             object.compactValues = compactEntries(section.index, "value", object.compactSubObj);
         }

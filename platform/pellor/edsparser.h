@@ -67,8 +67,8 @@ public:
     SectionEntries sectionEntries(const QString &name) const;
 
     // A block of ";;" comment lines inside the section of an object
-    // (hasSub false) or a sub-object: the text after each ";;" with its
-    // line feed (none after a last line without line end).
+    // (hasSub false) or a sub-object: the texts after the ";;" of its
+    // lines, joined by line feeds (none after the last line).
     struct CommentBlock
     {
         quint16 index = 0;

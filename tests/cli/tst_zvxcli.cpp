@@ -125,6 +125,8 @@ private slots:
     void pathThatIsNotUtf8();
     void modifierFileEncodings_data();
     void modifierFileEncodings();
+    void ownEdsImportedIntoEmptyProject_data();
+    void ownEdsImportedIntoEmptyProject();
 
 private:
     int run(const QStringList &args, QString &out, const QString &locale = QString());
@@ -914,6 +916,49 @@ void TestZvxCli::modifierFileEncodings()
     QVERIFY2(saved.openDataBase(project, true), qPrintable(saved.getLastErrorString()));
     QCOMPARE(saved.getGeneralSettingsValue(QStringLiteral("vendor_note")), note);
     QCOMPARE(saved.getGeneralSettingsValue(QStringLiteral("vendor_next")), QStringLiteral("after"));
+}
+
+void TestZvxCli::ownEdsImportedIntoEmptyProject_data()
+{
+    QTest::addColumn<QString>("project");
+    // The engine example has no CANopen line and writes no EDS.
+    QTest::newRow("pump") << "pump.qvxt";
+    QTest::newRow("gateway") << "gateway.qvxp";
+}
+
+// The EDS that each example writes, imported into an empty project, passes
+// the model check and generates: its strings come in with a kind the check
+// takes.
+void TestZvxCli::ownEdsImportedIntoEmptyProject()
+{
+    QFETCH(QString, project);
+    if (project != QLatin1String("pump.qvxt"))
+        QVERIFY(QFile::copy(ZVX_SOURCE_DIR "/examples/" + project, mDir->filePath(project)));
+    QString out;
+    QCOMPARE(run({"-project", project}, out), 0);
+    const QStringList eds = QDir(mDir->path()).entryList({QStringLiteral("*.eds")}, QDir::Files);
+    QVERIFY2(!eds.isEmpty(), qPrintable(out));
+
+    for (const QString &name : eds) {
+        const QString folder = mDir->filePath(QStringLiteral("empty_") + name);
+        QVERIFY(QDir().mkpath(folder));
+        const QString empty = folder + QStringLiteral("/e.qvxp");
+        {
+            // A CANopen project without objects.
+            ObjectDataBase db;
+            QVERIFY(db.createNewDataBase());
+            const QStringList settings{"line0type=1", "co_timer_interval=10000", "co_node_id=5",
+                                       "receivebuffersize=20", "transmitbuffersize=20"};
+            for (const QString &setting : settings)
+                QVERIFY(db.setGeneralSettingsValue(setting.section('=', 0, 0), setting.section('=', 1)));
+            QVERIFY(db.saveDataBase(empty));
+        }
+        const int status = run({"-project", empty, "-import", mDir->filePath(name), "-s"}, out);
+        QVERIFY2(!out.contains(QStringLiteral("Error")), qPrintable(name + QLatin1Char('\n') + out));
+        QCOMPARE(status, 0);
+        QVERIFY2(out.endsWith("Generation completed.\n"), qPrintable(out));
+        QVERIFY(QFileInfo(folder + QStringLiteral("/e.eds")).isFile());
+    }
 }
 
 QTEST_GUILESS_MAIN(TestZvxCli)

@@ -248,14 +248,14 @@ void tst_EDSImporter::commentBlocks()
 {
     QCOMPARE(import(data("objects.eds"), false, 0x1000, 0x21FF).errors, QStringList());
     // In a sub-object's section: that sub-object; "Sub" in any letter case.
-    QCOMPARE(sub(0x1F50, 1).description, QStringLiteral(" Program download area\n second line\n"));
+    QCOMPARE(sub(0x1F50, 1).description, QStringLiteral(" Program download area\n second line"));
     QCOMPARE(object(0x1F50).description, QString());
-    QCOMPARE(sub(0x2001, 1).description, QStringLiteral("Input value\n"));
-    QCOMPARE(sub(0x2001, 0).description, QStringLiteral("Count of the setpoints\n"));
+    QCOMPARE(sub(0x2001, 1).description, QStringLiteral("Input value"));
+    QCOMPARE(sub(0x2001, 0).description, QStringLiteral("Count of the setpoints"));
     QCOMPARE(object(0x2001).description, QString());
-    // In an object's section: the object and its sub-index 0.
-    QCOMPARE(object(0x2000).description, QStringLiteral("Speed of the motor\n"));
-    QCOMPARE(sub(0x2000, 0).description, QStringLiteral("Speed of the motor\n"));
+    // In a VAR's section, which is also that of its sub-index 0: both.
+    QCOMPARE(object(0x2000).description, QStringLiteral("Speed of the motor"));
+    QCOMPARE(sub(0x2000, 0).description, QStringLiteral("Speed of the motor"));
     // The last section, whose last line has no line end.
     QCOMPARE(object(0x2101).description, QStringLiteral("Full table"));
     QCOMPARE(sub(0x2101, 1).description, QString());
@@ -428,7 +428,7 @@ void tst_EDSImporter::deviceFiles_data()
     // UTF-16 with a byte-order mark, little and big endian: objects,
     // device information and comment blocks alike.
     const QStringList utf16 = {QString::fromUtf8("2000/0 name=Temperatur \u00b0C"), "2000/0 defaultvalue=-40",
-                               QString::fromUtf8("2000 description=Messwert in \u00b0C\n"),
+                               QString::fromUtf8("2000 description=Messwert in \u00b0C"),
                                QString::fromUtf8("device VendorName=M\u00fcller GmbH"), "device FileVersion=2"};
     QTest::newRow("UTF-16 LE with BOM") << "utf16le.eds" << false << QList<quint16>{0x2000} << utf16 << QStringList();
     QTest::newRow("UTF-16 BE with BOM") << "utf16be.eds" << false << QList<quint16>{0x2000} << utf16 << QStringList();
@@ -543,16 +543,17 @@ void tst_EDSImporter::largeFileInBatches()
         const Index o = object(index);
         QCOMPARE(o.name, QStringLiteral("Object %1").arg(i));
         QCOMPARE(o.datatype, quint16(i % 7 == 3 ? 6 : 0));
-        const QString objectText = i % 5 == 0 ? QStringLiteral("object %1\n").arg(i) : QString();
+        const QString objectText = i % 5 == 0 ? QStringLiteral("object %1").arg(i) : QString();
         QCOMPARE(o.description, objectText);
         QCOMPARE(subs(index).size(), 8);
-        // The sub-object's own block comes after its object's block.
-        QCOMPARE(sub(index, 0).description, i % 10 == 0 ? QStringLiteral("count %1\n").arg(i) : objectText);
-        QCOMPARE(sub(index, 3).description, i % 3 == 0 ? QStringLiteral("sub %1\n").arg(i) : QString());
+        // Sub-index 0 has a section of its own: only its own block
+        // describes it.
+        QCOMPARE(sub(index, 0).description, i % 10 == 0 ? QStringLiteral("count %1").arg(i) : QString());
+        QCOMPARE(sub(index, 3).description, i % 3 == 0 ? QStringLiteral("sub %1").arg(i) : QString());
         QCOMPARE(sub(index, 7).name, QStringLiteral("S7"));
     }
-    QCOMPARE(object(0x3000).description, QStringLiteral("later\n"));
-    QCOMPARE(sub(0x3000, 0).description, QStringLiteral("later\n"));
+    QCOMPARE(object(0x3000).description, QStringLiteral("later"));
+    QCOMPARE(sub(0x3000, 0).description, QStringLiteral("later"));
     QCOMPARE(object(0x3000).name, QStringLiteral("Again"));
     QVERIFY(!db->existIndex(0, 0xC000));
 }

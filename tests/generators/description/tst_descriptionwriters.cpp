@@ -5,6 +5,7 @@
 #include "edsimporter.h"
 #include "generatorregistry.h"
 #include "icsvgenerator.h"
+#include "importedobject.h"
 #include "objectdatabase.h"
 #include "xddgenerator.h"
 #include "xddimporter.h"
@@ -533,8 +534,12 @@ void TestDescriptionWriters::roundTrip()
             }
             if (!csv && !eds) {
                 if (x.datatype != CAN::DOMAIN) {
-                    QCOMPARE(y.varname, x.varname);
-                    QCOMPARE(y.implementation, x.implementation);
+                    // A string held as a Managed Variable comes in with the
+                    // kind the model check takes.
+                    Sub taken = x;
+                    ImportedObject::takeStringKind(index, s, taken);
+                    QCOMPARE(y.varname, taken.varname);
+                    QCOMPARE(y.implementation, taken.implementation);
                 }
                 QCOMPARE(y.nvstorage, x.nvstorage);
             }
@@ -1164,7 +1169,7 @@ void TestDescriptionWriters::lineBreaksInTexts()
     QVERIFY(target.getSubIndexData(0, 0x2002, 1, element));
     QCOMPARE(element.name, kind == QLatin1String("csv") ? QStringLiteral("Record ") + name : name);
     if (eds)
-        QCOMPARE(element.description, QStringLiteral("Line\n[1018sub6]\n"));
+        QCOMPARE(element.description, QStringLiteral("Line\n[1018sub6]"));
     else if (kind == QLatin1String("icsv"))
         QCOMPARE(element.description, QStringLiteral("Line [1018sub6]")); // descriptions are simplified
 }

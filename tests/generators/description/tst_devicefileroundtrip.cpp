@@ -48,7 +48,15 @@ QString entry(const QString &text, const QString &section, const QString &key)
     return QStringLiteral("(missing)");
 }
 
-// A Python that can import canopen (python-canopen), or an empty text.
+// An EDS text without the lines that hold the time it was written.
+QString maskedDates(const QString &text)
+{
+    static const QRegularExpression dates(QStringLiteral("^(Creation|Modification)(Time|Date)=.*$"),
+                                          QRegularExpression::MultilineOption);
+    QString masked = text;
+    return masked.replace(dates, QStringLiteral("\\1\\2=<masked>"));
+}
+
 // The Python of the system, or an empty text.
 QString systemPython()
 {
@@ -94,6 +102,12 @@ private slots:
     void yesNoKeysAsNumbers();
     void strictReader_data();
     void strictReader();
+    void descriptionsThroughThreeTrips_data();
+    void descriptionsThroughThreeTrips();
+    void compactArrayLimits_data();
+    void compactArrayLimits();
+    void identityNumbersLeaveNoRecordAlone_data();
+    void identityNumbersLeaveNoRecordAlone();
 
 private:
     // Imports the file into line 0 and writes the line's EDS; the written
@@ -520,4 +534,187 @@ void TestDeviceFileRoundTrip::strictReader()
 }
 
 QTEST_MAIN(TestDeviceFileRoundTrip)
+void TestDeviceFileRoundTrip::descriptionsThroughThreeTrips_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::newRow("one line") << QStringLiteral("About");
+    QTest::newRow("two lines") << QStringLiteral("About\n  the second line ");
+    QTest::newRow("final line feed and an empty line") << QStringLiteral("About\n\nend\n");
+}
+
+// Descriptions of a VAR, an ARRAY and a RECORD go out as ";;" lines and come
+// back as they were, once: three trips through the EDS (write, import into
+// an empty project, write again) give the same file each time, and every
+// imported record holds the text it was written with.
+void TestDeviceFileRoundTrip::descriptionsThroughThreeTrips()
+{
+    QFETCH(QString, text);
+    const auto addSub = [this](quint16 index, quint8 number, const QString &name, const QString &description) {
+        ObjectDataBase::SUBINDEX_DATA_T sub;
+        sub.name = name;
+        sub.datatype = CAN::UNSIGNED16;
+        sub.accesstype = QStringLiteral("rw");
+        sub.defaultvalue = QStringLiteral("1");
+        sub.description = description;
+        QVERIFY(mDb->addSubIndex(0, index, number, sub));
+    };
+    const auto addObject = [this](quint16 index, CANopen::ObjectCode code, const QString &description) {
+        ObjectDataBase::INDEX_DATA_T object;
+        object.name = QStringLiteral("Object %1").arg(index, 0, 16);
+        object.objecttype = code;
+        object.datatype = code == CANopen::RECORD ? 0 : CAN::UNSIGNED16;
+        object.description = description;
+        QVERIFY(mDb->addIndex(0, index, object));
+    };
+    addObject(0x2000, CANopen::VAR, text);
+    addSub(0x2000, 0, QStringLiteral("About"), QString());
+    addObject(0x2001, CANopen::ARRAY, text);
+    addSub(0x2001, 0, QStringLiteral("Count"), QString());
+    addSub(0x2001, 1, QStringLiteral("First"), text);
+    addSub(0x2001, 2, QStringLiteral("Second"), QString());
+    addObject(0x2002, CANopen::RECORD, text);
+    addSub(0x2002, 0, QStringLiteral("Count"), QStringLiteral("Entries"));
+    addSub(0x2002, 1, QStringLiteral("First"), QString());
+    addSub(0x2002, 2, QStringLiteral("Second"), text + QStringLiteral("\nmore"));
+
+    // What each record is to hold after a trip: a VAR's one block is its
+    // object's and its sub-index 0's.
+    const QList<QPair<int, QString>> expected = {
+        {0x2000 << 8 | 0, text},     {0x2001 << 8 | 0, QString()},    {0x2001 << 8 | 1, text},
+        {0x2001 << 8 | 2, QString()}, {0x2002 << 8 | 0, QStringLiteral("Entries")},
+        {0x2002 << 8 | 1, QString()}, {0x2002 << 8 | 2, text + QStringLiteral("\nmore")}};
+
+    const QString first = maskedDates(write());
+    QVERIFY(first.contains(QStringLiteral("[2000]\nParameterName=Object 2000\nObjectType=7\n")));
+    QCOMPARE(first.count(QStringLiteral(";;About")), 5);
+    for (int trip = 2; trip <= 3; ++trip) {
+        const QString path = mDir->filePath(QStringLiteral("trip%1.eds").arg(trip));
+        QFile::remove(path);
+        QVERIFY(QFile::copy(mDir->filePath(QStringLiteral("Device.eds")), path));
+        mDb = std::make_unique<ObjectDataBase>();
+        QVERIFY(mDb->createNewDataBase());
+        const QString again = maskedDates(importAndWrite(path));
+        for (const quint16 index : {0x2000, 0x2001, 0x2002}) {
+            ObjectDataBase::INDEX_DATA_T object;
+            QVERIFY(mDb->getIndexData(0, index, object));
+            QCOMPARE(object.description, text);
+        }
+        for (const auto &record : expected) {
+            ObjectDataBase::SUBINDEX_DATA_T sub;
+            QVERIFY(mDb->getSubIndexData(0, quint16(record.first >> 8), quint8(record.first & 0xFF), sub));
+            QCOMPARE(sub.description, record.second);
+        }
+        QCOMPARE(again, first);
+    }
+}
+
+void TestDeviceFileRoundTrip::compactArrayLimits_data()
+{
+    QTest::addColumn<QByteArray>("limits");  // the limit lines of the compact array's section
+    QTest::addColumn<QString>("low");        // each element's limits afterwards
+    QTest::addColumn<QString>("high");
+    QTest::newRow("both") << QByteArray("LowLimit=-5\nHighLimit=0x64\n") << "-5" << "0x64";
+    QTest::newRow("high only") << QByteArray("HighLimit=100\n") << "-32768" << "100";
+}
+
+// The LowLimit and HighLimit of a compact array's section bound each element
+// it makes; they are kept in the project, written back and read again.
+void TestDeviceFileRoundTrip::compactArrayLimits()
+{
+    QFETCH(QByteArray, limits);
+    QFETCH(QString, low);
+    QFETCH(QString, high);
+    QFile source(fixture("sparse.eds"));
+    QVERIFY(source.open(QIODevice::ReadOnly));
+    const QByteArray content = source.readAll()
+        + "\n\n[2100]\nParameterName=Out\nObjectType=0x8\nDataType=0x0003\nAccessType=rw\nPDOMapping=0\n"
+          "DefaultValue=7\n" + limits + "CompactSubObj=3\n";
+    const QString path = mDir->filePath(QStringLiteral("compact.eds"));
+    QFile out(path);
+    QVERIFY(out.open(QIODevice::WriteOnly) && out.write(content) == content.size());
+    out.close();
+
+    const QString text = importAndWrite(path);
+    QVERIFY(!text.isEmpty());
+    QCOMPARE(mDb->getSubIndices(0, 0x2100, 0), (QList<quint8>{0, 1, 2, 3}));
+    for (quint8 n = 1; n <= 3; ++n) {
+        ObjectDataBase::SUBINDEX_DATA_T sub;
+        QVERIFY(mDb->getSubIndexData(0, 0x2100, n, sub));
+        QCOMPARE(sub.lowlimit, low);
+        QCOMPARE(sub.uplimit, high);
+        QVERIFY(sub.limitineds);
+        const QString section = QStringLiteral("2100sub%1").arg(n);
+        QCOMPARE(entry(text, section, QStringLiteral("LowLimit")), low);
+        QCOMPARE(entry(text, section, QStringLiteral("HighLimit")), high);
+    }
+    // The count of sub-index 0 is no element: it keeps no limits.
+    QCOMPARE(entry(text, QStringLiteral("2100sub0"), QStringLiteral("LowLimit")), QStringLiteral("(missing)"));
+    const QStringList findings = check();
+    QVERIFY2(findings.filter(QStringLiteral("0x2100")).filter(QStringLiteral("Error")).isEmpty(),
+             qPrintable(findings.join(QLatin1Char('\n'))));
+
+    // Our own file read back: the same limits, the same file.
+    const QString path2 = mDir->filePath(QStringLiteral("again.eds"));
+    QVERIFY(QFile::copy(mDir->filePath(QStringLiteral("Device.eds")), path2));
+    mDb = std::make_unique<ObjectDataBase>();
+    QVERIFY(mDb->createNewDataBase());
+    QCOMPARE(maskedDates(importAndWrite(path2)), maskedDates(text));
+    ObjectDataBase::SUBINDEX_DATA_T sub;
+    QVERIFY(mDb->getSubIndexData(0, 0x2100, 2, sub));
+    QCOMPARE(sub.lowlimit, low);
+    QCOMPARE(sub.uplimit, high);
+}
+
+void TestDeviceFileRoundTrip::identityNumbersLeaveNoRecordAlone_data()
+{
+    QTest::addColumn<QByteArray>("identity"); // the file's object 0x1018
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QList<quint8>>("subs");  // its sub-indices afterwards
+    QTest::newRow("VAR") << QByteArray("[1018]\nParameterName=Identity\nObjectType=0x7\nDataType=0x0007\n"
+                                       "AccessType=ro\nDefaultValue=0\nPDOMapping=0\n")
+                         << "VAR" << QList<quint8>{0};
+    QTest::newRow("ARRAY") << QByteArray("[1018]\nParameterName=Identity\nObjectType=0x8\nSubNumber=1\n\n"
+                                         "[1018sub0]\nParameterName=Count\nObjectType=0x7\nDataType=0x0005\n"
+                                         "AccessType=ro\nDefaultValue=0\nPDOMapping=0\n")
+                           << "ARRAY" << QList<quint8>{0};
+}
+
+// The identity numbers of [DeviceInfo] make sub-indices of a RECORD 0x1018
+// only (identityNumbersKept): a VAR or an ARRAY 0x1018 keeps its value,
+// and each number not taken is noted.
+void TestDeviceFileRoundTrip::identityNumbersLeaveNoRecordAlone()
+{
+    QFETCH(QByteArray, identity);
+    QFETCH(QString, kind);
+    QFETCH(QList<quint8>, subs);
+    QFile source(fixture("sparse.eds"));
+    QVERIFY(source.open(QIODevice::ReadOnly));
+    QByteArray content = source.readAll();
+    content.replace("VendorNumber=0x00000123", "VendorNumber=5").replace("ProductNumber=0x2", "ProductNumber=0");
+    content.truncate(content.indexOf("[1018]"));
+    content += identity;
+    const QString path = mDir->filePath(QStringLiteral("identity.eds"));
+    QFile out(path);
+    QVERIFY(out.open(QIODevice::WriteOnly) && out.write(content) == content.size());
+    out.close();
+
+    QStringList notes;
+    const QString text = importAndWrite(path, &notes);
+    QVERIFY(!text.isEmpty());
+    ObjectDataBase::INDEX_DATA_T object;
+    QVERIFY(mDb->getIndexData(0, 0x1018, object));
+    QCOMPARE(object.objecttype, kind == QLatin1String("VAR") ? 7 : 8);
+    QCOMPARE(mDb->getSubIndices(0, 0x1018, 0), subs);
+    QCOMPARE(mDb->getSubIndexValue(0, 0x1018, 0), QStringLiteral("0"));
+    // ProductNumber=0 states no number: it is not noted.
+    QCOMPARE(notes.filter(QStringLiteral("0x1018")),
+             (QStringList{QStringLiteral("Object 0x1018 is a %1, not a RECORD; it keeps its value and does not "
+                                        "take VendorNumber=5 of [DeviceInfo].")
+                             .arg(kind),
+                         QStringLiteral("Object 0x1018 is a %1, not a RECORD; it keeps its value and does not "
+                                        "take RevisionNumber=0x3 of [DeviceInfo].")
+                             .arg(kind)}));
+    QCOMPARE(entry(text, QStringLiteral("1018sub1"), QStringLiteral("DefaultValue")), QStringLiteral("(missing)"));
+}
+
 #include "tst_devicefileroundtrip.moc"

@@ -105,6 +105,7 @@ private slots:
     void closeDuringRead();
     void derivedNames();
     void managedChoice();
+    void managedChoiceOnStrings();
     void applicationChoice();
     void subIndexZero();
     void sub0CountsAtRunTime_data();
@@ -715,6 +716,56 @@ void tst_FileImportDialog::managedChoice()
         {0x2000, 0, 1, "keep"},         {0x2001, 0, 2, "serial_text"}, {0x2002, 0, 0, ""},
         {0x2003, 0, 2, "raw_bytes"},    {0x2004, 0, 1, ""},            {0x2005, 0, 3, "n"},
         {0x2005, 1, 2, "program_data"}, {0x2005, 2, 0, ""},            {0x2006, 0, 2, "x"},
+    };
+    for (const auto &e : expected) {
+        const Sub record = projectSub(e.index, e.sub);
+        QCOMPARE(QStringLiteral("%1/%2 %3 %4").arg(e.index, 0, 16).arg(e.sub).arg(record.implementation).arg(record.varname),
+                 QStringLiteral("%1/%2 %3 %4").arg(e.index, 0, 16).arg(e.sub).arg(e.kind).arg(QLatin1String(e.varname)));
+    }
+}
+
+// Through the dialog: the "Managed Variables" choice gives the strings of an
+// ARRAY and a RECORD the kind the model check takes (Managed Const when
+// read-only, else an Application Variable named after the sub-index);
+// other entries become Managed Variables as before.
+void tst_FileImportDialog::managedChoiceOnStrings()
+{
+    const auto section = [](const char *name, const char *type, const char *access, const char *value) {
+        return QByteArray("ParameterName=") + name + "\nObjectType=0x7\nDataType=" + type + "\nAccessType=" + access
+            + "\nDefaultValue=" + value + "\nPDOMapping=0\n";
+    };
+    const QString path = write(QStringLiteral("strings.eds"),
+                               "[2100]\nParameterName=Labels\nObjectType=0x8\nSubNumber=3\n\n[2100sub0]\n"
+                                   + section("Count", "0x0005", "ro", "2") + "\n[2100sub1]\n"
+                                   + section("Label 1", "0x0009", "ro", "a") + "\n[2100sub2]\n"
+                                   + section("Label 2", "0x0009", "rw", "b")
+                                   + "\n[2200]\nParameterName=Info\nObjectType=0x9\nSubNumber=5\n\n[2200sub0]\n"
+                                   + section("Count", "0x0005", "ro", "4") + "\n[2200sub1]\n"
+                                   + section("Raw-Bytes", "0x000A", "rw", "0102") + "\n[2200sub2]\n"
+                                   + section("Fixed", "0x0009", "const", "x") + "\n[2200sub3]\n"
+                                   + section("Mode", "0x0005", "rw", "1") + "\n[2200sub4]\n"
+                                   + section("Serial No.", "0x0009", "rw", "s"));
+    pick(path);
+    widget<QLineEdit>("edtLow")->setText(QStringLiteral("0x1000"));
+    read();
+    QCOMPARE(entries(), (QStringList{"0x2100 - Labels", "0x2200 - Info"}));
+    QCOMPARE(widget<QComboBox>("cbImplementation")->currentText(), QStringLiteral("Managed Variables"));
+    selectAll();
+    import();
+    QCOMPARE(result(), QStringLiteral("2 objects imported as managed variables."));
+
+    const struct
+    {
+        quint16 index;
+        quint8 sub;
+        quint8 kind;
+        const char *varname;
+    } expected[] = {
+        {0x2100, 0, 1, ""}, {0x2100, 1, 1, ""}, {0x2100, 2, 2, "label_2"},
+        {0x2200, 0, 1, ""}, {0x2200, 1, 2, "rawbytes"}, {0x2200, 2, 1, ""}, {0x2200, 3, 0, ""},
+        // A derived name that is no C identifier: named after index and
+        // sub-index, as a DOMAIN is.
+        {0x2200, 4, 2, "v_87044"},
     };
     for (const auto &e : expected) {
         const Sub record = projectSub(e.index, e.sub);

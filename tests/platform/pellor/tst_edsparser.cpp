@@ -510,7 +510,7 @@ void tst_EdsParser::sectionsAndCommentBlocks()
     QStringList blocks;
     for (const EdsParser::CommentBlock &block : parser.getCommentBlocks())
         blocks << QStringLiteral("%1/%2/%3:%4").arg(block.index, 0, 16).arg(block.hasSub).arg(block.subIndex).arg(block.text);
-    QCOMPARE(blocks, (QStringList{"2000/0/0: first\nsecond\n", "2000/1/0:lower case\n", "2001/0/0:last line"}));
+    QCOMPARE(blocks, (QStringList{"2000/0/0: first\nsecond", "2000/1/0:lower case", "2001/0/0:last line"}));
 
     EdsParser sections;
     QVERIFY(sections.LoadSections(path));
