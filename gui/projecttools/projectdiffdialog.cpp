@@ -23,8 +23,6 @@ const int SettingsColumnWidths[] = {300, 220, 220};
 const QString NewProjectPath = QStringLiteral("/newproject.qvxp");
 // Lines are 0 to 239; the nodes above are the clipboard and import staging.
 constexpr quint8 LastLine = 239;
-// Column 1 of a differing settings row carries this marker.
-constexpr int DifferingRowMarker = 1;
 
 } // namespace
 
@@ -179,9 +177,9 @@ void ProjectDiffDialog::noteListed(Protocol protocol, int before)
 
 void ProjectDiffDialog::showFirstListingPage()
 {
-    auto treeLists = [](const QTreeWidget *tree) {
-        for (QTreeWidgetItemIterator it(const_cast<QTreeWidget *>(tree)); *it; ++it) {
-            if ((*it)->data(0, ProjectDiff::StateRole).toInt() != int(ProjectDiff::ItemState::Equal))
+    auto treeLists = [](QTreeWidget *tree) {
+        for (QTreeWidgetItemIterator it(tree); *it; ++it) {
+            if (ProjectDiff::isMarked(ProjectDiff::itemState(*it)))
                 return true;
         }
         return false;
@@ -189,7 +187,7 @@ void ProjectDiffDialog::showFirstListingPage()
     auto tableLists = [](const QTableWidget *table) {
         for (int row = 0; row < table->rowCount(); ++row) {
             if (!table->isRowHidden(row) && table->item(row, 1)
-                && table->item(row, 1)->data(Qt::UserRole).toInt() == DifferingRowMarker)
+                && table->item(row, 1)->data(Qt::UserRole).toInt() == ProjectDiff::DifferingSettingMarker)
                 return true;
         }
         return false;
