@@ -23,6 +23,7 @@
 #include "searchsettingdialog.h"
 #include "tavrinappstyle.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -41,6 +42,19 @@
 #include <QWheelEvent>
 
 using namespace MainWindowShared;
+
+namespace {
+
+// The tool box's item buttons, the list of the pages, take the focus from
+// the keyboard (Space opens the page), as the rest of the window does;
+// the tool box makes them without focus.
+void offerPageListToKeyboard(QToolBox *box)
+{
+    for (QAbstractButton *button : box->findChildren<QAbstractButton *>(QString(), Qt::FindDirectChildrenOnly))
+        button->setFocusPolicy(Qt::TabFocus);
+}
+
+} // namespace
 
 // ---------------------------------------------------------------------------
 // Construction
@@ -294,6 +308,7 @@ void QvxMainWindow::addFormsToToolbox()
         ui->tbMain->setCurrentWidget(mEnergyBusWizard);
     }
     ui->tbMain->addItem(mCommonSettingsForm, QIcon(), tr("Common Settings"));
+    offerPageListToKeyboard(ui->tbMain);
     connect(ui->tbMain, &QToolBox::currentChanged, this, &QvxMainWindow::newCurrentTabActivated);
 
     for (BaseMainForm *form : {mDeviceDescriptionForm.data(), mObjectDictionaryForm.data(),
@@ -392,6 +407,7 @@ void QvxMainWindow::updateLineForms(quint8 line, bool blockSignals)
             enableTbWidget(page, true);
         }
         mLineTypeButton->setText(lineTypeName(type));
+        offerPageListToKeyboard(ui->tbMain);
     }
 
     mCurrentPageIndex = index;

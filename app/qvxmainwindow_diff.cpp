@@ -18,13 +18,15 @@ ProjectDiffDialog *QvxMainWindow::projectDiffDialog()
     if (mProjectDiffDialog)
         return mProjectDiffDialog;
     mProjectDiffDialog = new ProjectDiffDialog(this);
-    if (edition() == J1939Edition) {
-        mProjectDiffDialog->hideCANRAW();
-        mProjectDiffDialog->hideCANopen();
-    } else if (edition() == CANopenEdition) {
-        mProjectDiffDialog->hideCANRAW();
-        mProjectDiffDialog->hideJ1939();
-    }
+    // An edition leaves out the pages of the protocols it does not offer,
+    // unless the project holds lines of them (every edition edits every
+    // line of a project it opens) or the comparison lists a difference
+    // there: what the unsaved-changes question counts is shown.
+    using Protocol = ProjectDiffDialog::Protocol;
+    if (edition() == J1939Edition)
+        mProjectDiffDialog->setEditionProtocols({Protocol::J1939});
+    else if (edition() == CANopenEdition)
+        mProjectDiffDialog->setEditionProtocols({Protocol::CANopen});
     // The databases live as long as the window; the dialog keeps them.
     mProjectDiffDialog->setProjectDatabase(mProjectDatabase);
     mProjectDiffDialog->setAdditionalDatabase(mComparisonDatabase);

@@ -6,16 +6,22 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QKeyEvent>
+#include <QPlainTextEdit>
+#include <QScrollArea>
+#include <QTextEdit>
 
 namespace {
 constexpr int RefreshDelayMs = 50;
 
-// Ctrl+Tab and Ctrl+Shift+Tab move the focus out of a table of a page that
-// takes Tab and Shift+Tab for its cells, as Qt does for widgets that take
-// Tab themselves. One filter of the application sees the keys before the
-// table, its viewport or a cell editor (whose delegate would take them as
-// Tab) does.
-class TableFocusExit : public QObject
+// Ctrl+Tab and Ctrl+Shift+Tab move the focus on to the next or previous
+// widget, as Qt means them for widgets that take Tab themselves: out of a
+// table that moves between its cells with Tab (from its cells' editors and
+// widgets too) and out of a multi-line text field that inserts a tab
+// character. In the main window, whose pages are read by keyboard with
+// these keys, they move on from every widget, so that from anywhere the
+// focus reaches each page's buttons, the page list and the tool bar. One
+// filter of the application sees the keys before the widget does.
+class FocusExit : public QObject
 {
 public:
     using QObject::QObject;
@@ -34,53 +40,97 @@ public:
         else if (key->key() != Qt::Key_Backtab)
             return false;
 
-        QAbstractItemView *table = tableOf(static_cast<QWidget *>(watched));
-        if (!table || !table->tabKeyNavigation() || !onPage(table))
+        auto *widget = static_cast<QWidget *>(watched);
+        QWidget *taker = tabTaker(widget);
+        if (!taker && !inWindowOfPages(widget))
             return false;
-        // A cell being edited is left first, keeping what was typed, so
-        // that the focus moves on from the table itself.
-        if (QApplication::focusWidget() != table)
-            table->setFocus(Qt::OtherFocusReason);
-        // Without its Tab navigation the table hands Tab to the window's
-        // focus chain, as every other widget does.
-        table->setTabKeyNavigation(false);
-        QKeyEvent tab(QEvent::KeyPress, next ? Qt::Key_Tab : Qt::Key_Backtab,
-                      next ? Qt::NoModifier : Qt::ShiftModifier);
-        QCoreApplication::sendEvent(table, &tab);
-        table->setTabKeyNavigation(true);
+        QWidget *from = taker ? taker : widget;
+        QWidget *to = neighbour(from, next, taker != nullptr);
+        if (!to)
+            return true;
+        // A cell being edited is left first, keeping what was typed.
+        if (taker && QApplication::focusWidget() != taker && taker->isAncestorOf(QApplication::focusWidget()))
+            taker->setFocus(Qt::OtherFocusReason);
+        to->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+        for (QWidget *w = to->parentWidget(); w && !w->isWindow(); w = w->parentWidget()) {
+            if (auto *area = qobject_cast<QScrollArea *>(w))
+                area->ensureWidgetVisible(to);
+        }
         return true;
     }
 
 private:
-    // The item view that is the widget or holds it (its viewport, a cell
-    // editor) within the widget's window.
-    static QAbstractItemView *tableOf(QWidget *widget)
+    // The widget that takes Tab for itself and is the widget or holds it:
+    // a table with Tab navigation (the widget may be its viewport, a cell
+    // editor or a cell's widget), or an editable multi-line text field
+    // whose Tab inserts a tab character. None for any other widget.
+    static QWidget *tabTaker(QWidget *widget)
     {
         for (QWidget *w = widget; w; w = w->isWindow() ? nullptr : w->parentWidget()) {
             if (auto *view = qobject_cast<QAbstractItemView *>(w))
-                return view;
+                return view->tabKeyNavigation() ? view : nullptr;
+            if (auto *text = qobject_cast<QPlainTextEdit *>(w))
+                return !text->tabChangesFocus() && !text->isReadOnly() ? text : nullptr;
+            if (auto *text = qobject_cast<QTextEdit *>(w))
+                return !text->tabChangesFocus() && !text->isReadOnly() ? text : nullptr;
         }
         return nullptr;
     }
 
-    static bool onPage(QWidget *widget)
+    static bool inWindowOfPages(const QWidget *widget)
     {
-        for (QWidget *w = widget->parentWidget(); w; w = w->parentWidget()) {
-            if (qobject_cast<BaseMainForm *>(w))
+        for (const QWidget *w = widget; w; w = w->parentWidget()) {
+            if (qobject_cast<const BaseMainForm *>(w))
                 return true;
         }
+        return widget->window()->findChild<BaseMainForm *>() != nullptr;
+    }
+
+    // Whether the widget lies in the cells of a table (an editor or a
+    // cell's widget): it belongs to its table, which the focus enters and
+    // leaves as a whole.
+    static bool inCells(const QWidget *widget)
+    {
+        for (const QWidget *w = widget->parentWidget(); w && !w->isWindow(); w = w->parentWidget()) {
+            if (auto *view = qobject_cast<const QAbstractItemView *>(w->parentWidget())) {
+                if (view->viewport() == w)
+                    return true;
+            }
+        }
         return false;
+    }
+
+    // The next (or previous) widget of the window's focus chain that Tab
+    // would give the focus to, leaving out those in the cells of a table
+    // and, when `from` takes Tab itself, the widgets within it. None when
+    // there is no other one.
+    static QWidget *neighbour(QWidget *from, bool next, bool leaveFrom)
+    {
+        QWidget *window = from->window();
+        QWidget *w = from;
+        for (;;) {
+            w = next ? w->nextInFocusChain() : w->previousInFocusChain();
+            if (!w || w == from)
+                return nullptr;
+            if ((leaveFrom && from->isAncestorOf(w)) || w->window() != window || w->focusProxy())
+                continue;
+            if (!(w->focusPolicy() & Qt::TabFocus) || !w->isEnabled() || !w->isVisibleTo(window))
+                continue;
+            if (inCells(w))
+                continue;
+            return w;
+        }
     }
 };
 
 // Installs the filter once for the application.
-void installTableFocusExit()
+void installFocusExit()
 {
-    static QPointer<TableFocusExit> filter;
+    static QPointer<FocusExit> filter;
     QCoreApplication *application = QCoreApplication::instance();
     if (filter || !application)
         return;
-    filter = new TableFocusExit(application);
+    filter = new FocusExit(application);
     application->installEventFilter(filter);
 }
 
@@ -89,7 +139,7 @@ void installTableFocusExit()
 BaseMainForm::BaseMainForm(QWidget *parent)
     : QWidget(parent)
 {
-    installTableFocusExit();
+    installFocusExit();
     mRefreshTimer.setSingleShot(true);
     connect(&mRefreshTimer, &QTimer::timeout, this, &BaseMainForm::updateTimerSlot,
             Qt::UniqueConnection);

@@ -7,12 +7,15 @@
 #include "ui_projectdiffdialog.h"
 
 #include "diffconfigurationdialog.h"
+#include "projectdiffitem.h"
 #include "prompt.h"
 #include "statekeepingdelegate.h"
 
 #include <QAction>
 #include <QCoreApplication>
 #include <QIcon>
+#include <QTableWidget>
+#include <QTreeWidgetItemIterator>
 
 namespace {
 
@@ -59,6 +62,8 @@ ProjectDiffDialog::ProjectDiffDialog(QWidget *parent)
         ui->comboBox->setItemData(i, i);
     ui->comboBox->hide();
     ui->lblTempStatus->hide();
+    for (int i = 0; i < ui->tabWidget->count(); ++i)
+        mFormPages.append({ui->tabWidget->widget(i), ui->tabWidget->tabText(i)});
 }
 
 ProjectDiffDialog::~ProjectDiffDialog()
@@ -93,9 +98,118 @@ void ProjectDiffDialog::setMultiFlag(bool multiLine)
 
 void ProjectDiffDialog::removePage(QWidget *page)
 {
+    if (!mRemovedPages.contains(page))
+        mRemovedPages.append(page);
     const int index = ui->tabWidget->indexOf(page);
     if (index >= 0)
         ui->tabWidget->removeTab(index);
+}
+
+QList<QWidget *> ProjectDiffDialog::protocolPages(Protocol protocol) const
+{
+    switch (protocol) {
+    case Protocol::CANopen:
+        return {ui->tab};
+    case Protocol::J1939:
+        return {ui->j1939PGNtab, ui->j1939settingstab};
+    case Protocol::RawCAN:
+        return {ui->rawCANtab};
+    }
+    return {};
+}
+
+bool ProjectDiffDialog::hasLineOf(Protocol protocol) const
+{
+    if (!mProjectDatabase)
+        return false;
+    for (const quint8 line : mProjectDatabase->getNodes()) {
+        if (line > LastLine)
+            continue;
+        const uint type =
+            mProjectDatabase->getGeneralSettingsValue(QStringLiteral("line%1type").arg(line)).toUInt(nullptr, 10);
+        const bool canopen = type == 1 || type == 5;
+        const bool j1939 = type == 2 || type == 5;
+        if ((protocol == Protocol::CANopen && canopen) || (protocol == Protocol::J1939 && j1939)
+            || (protocol == Protocol::RawCAN && type == 4))
+            return true;
+    }
+    return false;
+}
+
+void ProjectDiffDialog::setEditionProtocols(const QList<Protocol> &offered)
+{
+    mOfferedProtocols = offered;
+    placeProtocolPages();
+}
+
+void ProjectDiffDialog::placeProtocolPages()
+{
+    for (const Protocol protocol : {Protocol::CANopen, Protocol::J1939, Protocol::RawCAN}) {
+        const bool shown = mOfferedProtocols.contains(protocol) || mListed[int(protocol)] > 0
+            || hasLineOf(protocol);
+        for (QWidget *page : protocolPages(protocol)) {
+            const int index = ui->tabWidget->indexOf(page);
+            if (!shown) {
+                if (index >= 0)
+                    ui->tabWidget->removeTab(index);
+                continue;
+            }
+            if (index >= 0 || mRemovedPages.contains(page))
+                continue;
+            // In the form's order among the pages present.
+            int at = 0;
+            for (const auto &formPage : qAsConst(mFormPages)) {
+                if (formPage.first == page) {
+                    ui->tabWidget->insertTab(at, page, formPage.second);
+                    break;
+                }
+                if (ui->tabWidget->indexOf(formPage.first) >= 0)
+                    ++at;
+            }
+        }
+    }
+}
+
+void ProjectDiffDialog::noteListed(Protocol protocol, int before)
+{
+    mListed[int(protocol)] += mDifferenceCount - before;
+}
+
+void ProjectDiffDialog::showFirstListingPage()
+{
+    auto treeLists = [](QTreeWidget *tree) {
+        for (QTreeWidgetItemIterator it(tree); *it; ++it) {
+            if (ProjectDiff::isMarked(ProjectDiff::itemState(*it)))
+                return true;
+        }
+        return false;
+    };
+    auto tableLists = [](const QTableWidget *table) {
+        for (int row = 0; row < table->rowCount(); ++row) {
+            if (!table->isRowHidden(row) && table->item(row, 1)
+                && table->item(row, 1)->data(Qt::UserRole).toInt() == ProjectDiff::DifferingSettingMarker)
+                return true;
+        }
+        return false;
+    };
+    for (int i = 0; i < ui->tabWidget->count(); ++i) {
+        QWidget *page = ui->tabWidget->widget(i);
+        bool lists = false;
+        if (page == ui->tab)
+            lists = treeLists(ui->treeWidget);
+        else if (page == ui->j1939PGNtab)
+            lists = treeLists(ui->treePGN);
+        else if (page == ui->rawCANtab)
+            lists = treeLists(ui->treeCANID);
+        else if (page == ui->tab_2)
+            lists = tableLists(ui->tblGeneralSettings);
+        else if (page == ui->j1939settingstab)
+            lists = tableLists(ui->tblJ1939Settings);
+        if (lists) {
+            ui->tabWidget->setCurrentIndex(i);
+            return;
+        }
+    }
 }
 
 void ProjectDiffDialog::hideCANopen()
@@ -189,6 +303,8 @@ void ProjectDiffDialog::beginRun()
     QCoreApplication::processEvents();
     setCursor(Qt::WaitCursor);
     mDifferenceCount = 0;
+    for (int &listed : mListed)
+        listed = 0;
 }
 
 void ProjectDiffDialog::endRun()
@@ -216,6 +332,9 @@ void ProjectDiffDialog::on_btnCompare_clicked()
         checkForJ1939Differences();
         checkForGeneralSettingsDifferences();
         checkForCANIDDifferences();
+        for (int &listed : mListed)
+            listed = 0;
+        placeProtocolPages();
         return;
     }
     const QString path = ui->lineEdit->text();
@@ -225,10 +344,17 @@ void ProjectDiffDialog::on_btnCompare_clicked()
     }
     beginRun();
     updateLineSelector();
+    int before = mDifferenceCount;
     checkForCANopenDifferences();
+    noteListed(Protocol::CANopen, before);
+    before = mDifferenceCount;
     checkForJ1939Differences();
+    noteListed(Protocol::J1939, before);
     checkForGeneralSettingsDifferences();
+    before = mDifferenceCount;
     checkForCANIDDifferences();
+    noteListed(Protocol::RawCAN, before);
+    placeProtocolPages();
     endRun();
 }
 
@@ -272,6 +398,10 @@ bool ProjectDiffDialog::openSpecificProject(QString path)
     mDifferenceCount = 0;
     checkForGeneralSettingsDifferences();
     mDifferenceCount += total + j1939Settings;
+    // The pages of every line's differences are shown, the first one that
+    // lists a difference of the line shown in front.
+    placeProtocolPages();
+    showFirstListingPage();
     endRun();
     ui->lineEdit->setText(path);
     return true;
@@ -281,8 +411,13 @@ int ProjectDiffDialog::lineDifferences()
 {
     mDifferenceCount = 0;
     checkForCANopenDifferences();
+    noteListed(Protocol::CANopen, 0);
+    int before = mDifferenceCount;
     checkForJ1939Differences();
+    noteListed(Protocol::J1939, before);
+    before = mDifferenceCount;
     checkForCANIDDifferences();
+    noteListed(Protocol::RawCAN, before);
     return mDifferenceCount;
 }
 

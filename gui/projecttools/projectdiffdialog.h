@@ -2,6 +2,8 @@
 #define PROJECTDIFFDIALOG_H
 
 #include <QDialog>
+#include <QList>
+#include <QPair>
 #include <QPointer>
 
 #include "objectdatabase.h"
@@ -46,6 +48,15 @@ public:
     void hideCANopen();
     void hideJ1939();
     void hideCANRAW();
+    // The protocols whose pages an edition offers. The pages of another
+    // protocol stay out of the dialog as long as the open project has no
+    // line of that protocol and no comparison run lists a difference on
+    // them: every edition edits every line a project holds, so the pages of
+    // its lines come in, and whatever the difference count holds is listed
+    // on a page shown. The pages removed by the hide operations or by the
+    // review mode never come back.
+    enum class Protocol { CANopen, J1939, RawCAN };
+    void setEditionProtocols(const QList<Protocol> &offered);
     void setEBWizardMode(bool on);
     // Review mode: a passive or active manufacturer-specific device was
     // built, so the transmit PDO objects of no "tpdo" class are left out.
@@ -120,6 +131,19 @@ private:
     // selects the current line, without a comparison run.
     void updateLineSelector();
     void removePage(QWidget *page);
+    // The pages of a protocol, in the form's order.
+    QList<QWidget *> protocolPages(Protocol protocol) const;
+    // Whether the open project has a line of the protocol.
+    bool hasLineOf(Protocol protocol) const;
+    // Puts the pages of the protocols the edition does not offer in or out,
+    // as the project's lines and the last run's differences ask.
+    void placeProtocolPages();
+    // Adds what the comparison of one protocol listed since `before` (a
+    // value of the difference counter) to that protocol's count of the run.
+    void noteListed(Protocol protocol, int before);
+    // Makes current the first page that lists a difference on the line
+    // shown.
+    void showFirstListingPage();
     // Fills a settings table with the open project's keys of one kind;
     // the number of differing keys.
     enum class SettingsKind { General, J1939 };
@@ -150,6 +174,13 @@ private:
     bool mMultiFlag = false;
     bool mManufacturerDevices = false;
     int mDifferenceCount = 0;
+    // The form's pages in their order with their titles, the pages removed
+    // for good, the protocols the edition offers and what the last run
+    // listed for each protocol (on any line).
+    QList<QPair<QWidget *, QString>> mFormPages;
+    QList<QWidget *> mRemovedPages;
+    QList<Protocol> mOfferedProtocols{Protocol::CANopen, Protocol::J1939, Protocol::RawCAN};
+    int mListed[3] = {0, 0, 0};
 };
 
 #endif // PROJECTDIFFDIALOG_H

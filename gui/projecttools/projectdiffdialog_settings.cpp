@@ -15,10 +15,6 @@
 
 namespace {
 
-// Column 1 of a differing row carries this marker, which the settings menu
-// tests before it offers the take-over.
-constexpr int DifferingRowMarker = 1;
-
 // "0" stands for an unset value.
 QString normalisedSetting(const QString &value)
 {
@@ -62,7 +58,7 @@ int ProjectDiffDialog::fillSettingsTable(QTableWidget *table, SettingsKind kind)
         if (differs) {
             for (QTableWidgetItem *cell : cells)
                 cell->setForeground(red);
-            cells[1]->setData(Qt::UserRole, DifferingRowMarker);
+            cells[1]->setData(Qt::UserRole, ProjectDiff::DifferingSettingMarker);
             ++differing;
         }
         for (int column = 0; column < 3; ++column)
@@ -110,7 +106,7 @@ void ProjectDiffDialog::on_tblGeneralSettings_customContextMenuRequested(const Q
     table->setCurrentCell(row, cell->column());
     qDebug() << "currentRow : " << row;
     QTableWidgetItem *marker = table->item(row, 1);
-    if (!marker || marker->data(Qt::UserRole).toInt() != DifferingRowMarker)
+    if (!marker || marker->data(Qt::UserRole).toInt() != ProjectDiff::DifferingSettingMarker)
         return;
     QMenu menu(this);
     menu.addAction(mTakeOverSettingAction);

@@ -74,6 +74,10 @@ inline QColor stateColour(ItemState state)
     return EqualColour;
 }
 
+// Column 1 of a differing row of the settings tables carries this value
+// (item data role Qt::UserRole).
+constexpr int DifferingSettingMarker = 1;
+
 // True for the states that the difference counter counts on objects and
 // groups (everything but equal).
 inline bool isMarked(ItemState state)

@@ -351,27 +351,32 @@ void TestBesideWindows::settingsCellThroughTakeOver_data()
     QTest::addColumn<int>("takenColumn");
     QTest::addColumn<QString>("taken");
     QTest::addColumn<QString>("theirs");
+    // Whether the page is shown before the line is chosen.
+    QTest::addColumn<bool>("pageFirst");
 
     const QString common = QStringLiteral("Common Settings");
     QTest::newRow("Common Settings, line 0, typed cell kept")
         << common << 0 << "tblCommon" << 1 << 1 << "user_tx_cob" << "3" << "9" << true << QString()
-        << "tblCommon" << 2 << 1 << "user_rx_cob" << "4";
+        << "tblCommon" << 2 << 1 << "user_rx_cob" << "4" << false;
     QTest::newRow("Common Settings, line 1, typed cell kept")
         << common << 1 << "tblCommon" << 1 << 1 << "user_tx_cob" << "3" << "9" << true << QString()
-        << "tblCommon" << 2 << 1 << "user_rx_cob" << "4";
+        << "tblCommon" << 2 << 1 << "user_rx_cob" << "4" << false;
     QTest::newRow("Common Settings, line 1, typed line cell kept")
         << common << 1 << "tblCommonLine" << 0 << 1 << "receivebuffersize" << "8" << "12" << true << QString()
-        << "tblCommon" << 2 << 1 << "user_rx_cob" << "4";
+        << "tblCommon" << 2 << 1 << "user_rx_cob" << "4" << false;
     QTest::newRow("Common Settings, line 1, typed cell kept through the take-over of its setting")
         << common << 1 << "tblCommon" << 1 << 1 << "user_tx_cob" << "3" << "9" << true << "7"
-        << "tblCommon" << 2 << 1 << "user_rx_cob" << "4";
+        << "tblCommon" << 2 << 1 << "user_rx_cob" << "4" << false;
     QTest::newRow("Common Settings, line 1, earlier value typed over the taken one")
         << common << 1 << "tblCommon" << 1 << 1 << "user_tx_cob" << "5" << "5" << false << "7"
-        << "tblCommon" << 2 << 1 << "user_rx_cob" << "4";
+        << "tblCommon" << 2 << 1 << "user_rx_cob" << "4" << false;
+    QTest::newRow("Common Settings shown, then line 1, earlier value typed over the taken one")
+        << common << 1 << "tblCommon" << 1 << 1 << "user_tx_cob" << "5" << "5" << false << "7"
+        << "tblCommon" << 2 << 1 << "user_rx_cob" << "4" << true;
     QTest::newRow("CANopen Stack Settings, line 1, typed cell kept")
         << QStringLiteral("CANopen Stack Settings") << 1 << "tblCANopen" << 0 << 1 << "applicationheader"
         << "app.h" << "mine.h" << true << QString() << "tblOptional" << 12 << 1 << "event_ssdo_domain_counter"
-        << "4";
+        << "4" << false;
 }
 
 void TestBesideWindows::settingsCellThroughTakeOver()
@@ -391,6 +396,7 @@ void TestBesideWindows::settingsCellThroughTakeOver()
     QFETCH(int, takenColumn);
     QFETCH(QString, taken);
     QFETCH(QString, theirs);
+    QFETCH(bool, pageFirst);
 
     SettingsDesktop d;
     d.start();
@@ -406,11 +412,14 @@ void TestBesideWindows::settingsCellThroughTakeOver()
     Desktop::settle();
     d.saveAs();
 
-    d.showLine(quint8(line));
+    if (!pageFirst)
+        d.showLine(quint8(line));
     QWidget *page = d.window()->findChild<QWidget *>(title);
     QVERIFY(page);
     d.desktop->toolBox()->setCurrentWidget(page);
     Desktop::settle();
+    if (pageFirst)
+        d.showLine(quint8(line));
     auto *cells = child<QTableWidget>(page, qPrintable(table));
     auto *takenCells = child<QTableWidget>(page, qPrintable(takenTable));
     QCOMPARE(cellText(cells, row, column), before);

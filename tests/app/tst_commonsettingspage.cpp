@@ -219,6 +219,7 @@ class TestCommonSettingsPage : public QObject
 private slots:
     void firstRefreshStoresNothing();
     void editsReachTheShownLine();
+    void valueTypedBackOnLineOne();
     void isoTpAddressFormat();
     void udsServerAndClient();
     void serviceEditKeepsTypedCells();
@@ -356,6 +357,37 @@ void TestCommonSettingsPage::editsReachTheShownLine()
     d.leavePage();
     QCOMPARE(setting(d, "user_tx_cob"), QStringLiteral("7"));
     QVERIFY(d.newAsks(true, 1));
+}
+
+// The page is shown, then line 1 is chosen in the lines box; a write
+// elsewhere through the database's setter (as a modifier file or a
+// take-over from another project writes) changes a project-wide item and
+// the page shows the new value; the user types the value shown before and leaves the
+// page: the project holds what the user typed.
+void TestCommonSettingsPage::valueTypedBackOnLineOne()
+{
+    SettingsDesktop d;
+    d.start({1, 1});
+    ObjectDataBase *db = d.db();
+    QVERIFY(db->setGeneralSettingsValue(QStringLiteral("user_tx_cob"), QStringLiteral("5")));
+    Desktop::settle();
+    d.saveAs();
+
+    auto *page = d.showPage<GeneralSettingsForm3>(PageTitle);
+    QVERIFY(page);
+    d.showLine(1);
+    QCOMPARE(child<QLabel>(page, "lblLineIndicator")->text(), QStringLiteral("line 1"));
+    QCOMPARE(cell(page, "tblCommon", 1, 1), QStringLiteral("5"));
+    QVERIFY(db->setGeneralSettingsValue(QStringLiteral("user_tx_cob"), QStringLiteral("7")));
+    Desktop::settle();
+    QCOMPARE(cell(page, "tblCommon", 1, 1), QStringLiteral("7"));
+
+    setCell(page, "tblCommon", 1, 1, QStringLiteral("5"));
+    d.leavePage();
+    QCOMPARE(setting(d, "user_tx_cob"), QStringLiteral("5"));
+    QCOMPARE(cell(page, "tblCommon", 1, 1), QStringLiteral("5"));
+    // The project holds the saved value again, written twice since.
+    QVERIFY(d.newAsks(true));
 }
 
 void TestCommonSettingsPage::isoTpAddressFormat()

@@ -10,6 +10,9 @@
 #include "projectdiffitem.h"
 
 #include <QCheckBox>
+#include <QComboBox>
+#include <QRegularExpression>
+#include <QTreeWidgetItemIterator>
 #include <QContextMenuEvent>
 #include <QPainter>
 #include <QLineEdit>
@@ -170,6 +173,8 @@ private slots:
     void quitOffersDetails_data();
     void quitOffersDetails();
     void neverSavedCountsOne();
+    void detailsListWhatIsCounted_data();
+    void detailsListWhatIsCounted();
 
 private:
     // A and B saved in mDir; the window opened A.
@@ -696,6 +701,115 @@ void TestProjectDiff::neverSavedCountsOne()
     desktop.action("actionNew_Project")->trigger();
     QCOMPARE(prompt.pending(), 0);
     QVERIFY(!diffDialog(desktop));
+}
+
+void TestProjectDiff::detailsListWhatIsCounted_data()
+{
+    // The edition, what is edited (a CANopen sub-index on line 0, the raw
+    // CAN identifier 0x181 with a new data element on line 2, or both), the
+    // question's count, and what the details show first: its line, page and
+    // one of its rows.
+    QTest::addColumn<QString>("edition");
+    QTest::addColumn<bool>("canopen");
+    QTest::addColumn<bool>("rawCan");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<int>("line");
+    QTest::addColumn<QString>("page");
+    QTest::addColumn<QString>("row");
+    const QString objects = QStringLiteral("CANopen Objects");
+    const QString raw = QStringLiteral("raw CAN-IDs");
+    const QString object = QStringLiteral("0x2000 - Output byte - different");
+    const QString identifier = QStringLiteral("  0x0181 - 385 status - different");
+    for (const char *edition : {"J1939 Corvane", "CANopen Corvane", "CAN Corvane"}) {
+        const QString name = QLatin1String(edition);
+        QTest::newRow(qPrintable(name + QStringLiteral(", CANopen edit")))
+            << name << true << false << 2 << 0 << objects << object;
+        QTest::newRow(qPrintable(name + QStringLiteral(", raw CAN edit")))
+            << name << false << true << 2 << 2 << raw << identifier;
+        QTest::newRow(qPrintable(name + QStringLiteral(", both")))
+            << name << true << true << 4 << 0 << objects << object;
+    }
+}
+
+// File > Quit on an edited copy of the gateway example: the question counts
+// the differences and "Show Details" lists each of them, in every edition,
+// on the pages of the lines the project holds; going through the lines of
+// the comparison, the rows marked add up to the count.
+void TestProjectDiff::detailsListWhatIsCounted()
+{
+    QFETCH(QString, edition);
+    QFETCH(bool, canopen);
+    QFETCH(bool, rawCan);
+    QFETCH(int, count);
+    QFETCH(int, line);
+    QFETCH(QString, page);
+    QFETCH(QString, row);
+    useEdition(edition);
+    const QString path = mDir.filePath(QStringLiteral("gateway.qvxp"));
+    QFile::remove(path);
+    QVERIFY(QFile::copy(QStringLiteral(ZVX_SOURCE_DIR "/examples/gateway.qvxp"), path));
+    QFile::setPermissions(path, QFile::permissions(path) | QFileDevice::WriteOwner);
+
+    ScriptedPrompt prompt;
+    Desktop desktop({QStringLiteral("zvx"), path});
+    desktop.session.start();
+    Desktop::settle();
+    QCOMPARE(desktop.status()->text(), path);
+    QVERIFY(!desktop.modified());
+    ObjectDataBase *db = desktop.db();
+    if (canopen)
+        QVERIFY(db->setSubIndexValue(0, 0x2000, 0, QStringLiteral("7")));
+    if (rawCan) {
+        ObjectDataBase::CANID id;
+        QVERIFY(db->getCANIDData(2, 0x181, kTransmit, id));
+        id.name = QStringLiteral("Status");
+        QVERIFY(db->addCANID(2, 0x181, id));
+        QVERIFY(db->addDataElement(2, 0x181, kTransmit, 0, DiffProjects::element(QStringLiteral("Mode"), 0, 8)));
+    }
+    Desktop::settle();
+    QVERIFY(desktop.modified());
+
+    prompt.message(newQuestion(count, true), Prompt::ActionButton);
+    desktop.action("actionQuit")->trigger();
+    Desktop::settle();
+    QCOMPARE(prompt.pending(), 0);
+    ProjectDiffDialog *dialog = diffDialog(desktop);
+    QVERIFY(dialog && dialog->isVisible());
+    QCOMPARE(dialog->differenceCount(), count);
+    QCOMPARE(int(dialog->currentLine()), line);
+    auto *tabs = part<QTabWidget>(dialog, "tabWidget");
+    QCOMPARE(tabs->tabText(tabs->currentIndex()), page);
+    auto *tree = tabs->currentWidget()->findChild<QTreeWidget *>();
+    QVERIFY(tree);
+    QVERIFY2(DiffProjects::treeTexts(tree).contains(row), qPrintable(DiffProjects::treeTexts(tree).join('|')));
+
+    // Every line through the selector: the marked rows of the pages shown.
+    auto *selector = part<QComboBox>(dialog, "comboBox");
+    QVERIFY(selector->isVisible());
+    int listed = 0;
+    for (int entry = 0; entry < selector->count(); ++entry) {
+        selector->setCurrentIndex(entry);
+        Desktop::settle();
+        for (int i = 0; i < tabs->count(); ++i) {
+            const QWidget *shown = tabs->widget(i);
+            for (QTreeWidget *pageTree : shown->findChildren<QTreeWidget *>()) {
+                for (QTreeWidgetItemIterator it(pageTree); *it; ++it) {
+                    if (ProjectDiff::itemState(*it) != ProjectDiff::ItemState::Equal)
+                        ++listed;
+                }
+            }
+            // The settings are the project's, listed once.
+            for (QTableWidget *settings : shown->findChildren<QTableWidget *>(QRegularExpression("^tbl.*Settings$"))) {
+                if (entry == 0)
+                    listed += visibleKeys(settings).size();
+            }
+        }
+    }
+    QCOMPARE(listed, count);
+    dialog->close();
+    prompt.message(newQuestion(count, true), QMessageBox::Discard);
+    desktop.action("actionQuit")->trigger();
+    QCOMPARE(prompt.pending(), 0);
 }
 
 QTEST_MAIN(TestProjectDiff)

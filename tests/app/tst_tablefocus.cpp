@@ -1,14 +1,19 @@
 // The keyboard in the tables of the pages, through the real window: Tab and
 // Shift+Tab move between the cells of a table, Ctrl+Tab and Ctrl+Shift+Tab
 // move the focus out of it, also from a cell being edited, on every page
-// of every line.
+// of every line. Ctrl+Tab leaves a multi-line text field as well, and from
+// the first widget of each page it reaches the page's buttons and the page
+// list.
 
 #include "settingsfixture.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTabWidget>
+#include <QToolBox>
 #include <QTreeWidget>
 
 namespace {
@@ -42,6 +47,61 @@ bool focusTable(QAbstractItemView *table)
     return within(QApplication::focusWidget(), table);
 }
 
+// Whether the widget lies in the cells of an item view (an editor or a
+// cell's widget).
+bool inCells(QWidget *widget)
+{
+    for (QWidget *w = widget->parentWidget(); w && w->parentWidget(); w = w->parentWidget()) {
+        auto *view = qobject_cast<QAbstractItemView *>(w->parentWidget());
+        if (view && view->viewport() == w)
+            return true;
+    }
+    return false;
+}
+
+bool takesTabFocus(QWidget *widget)
+{
+    return (widget->focusPolicy() & Qt::TabFocus) && widget->isVisible() && widget->isEnabled()
+        && !widget->focusProxy() && !inCells(widget);
+}
+
+// The page's first widget in the focus chain that the keyboard can reach.
+QWidget *firstFocusWidget(QWidget *page)
+{
+    for (QWidget *w = page->nextInFocusChain(); w != page; w = w->nextInFocusChain()) {
+        if (page->isAncestorOf(w) && takesTabFocus(w))
+            return w;
+    }
+    return nullptr;
+}
+
+// The buttons of the page that the keyboard can reach.
+QList<QAbstractButton *> pageButtons(QWidget *page)
+{
+    QList<QAbstractButton *> buttons;
+    for (QAbstractButton *button : page->findChildren<QAbstractButton *>()) {
+        if ((qobject_cast<QPushButton *>(button) || qobject_cast<QToolButton *>(button)) && takesTabFocus(button))
+            buttons << button;
+    }
+    return buttons;
+}
+
+// The widgets that Ctrl+Tab gives the focus to, from the focus widget on,
+// until the focus comes back to where it started (at most `limit` keys).
+QList<QWidget *> ctrlTabRound(int limit = 400)
+{
+    QList<QWidget *> reached;
+    QWidget *start = QApplication::focusWidget();
+    for (int i = 0; i < limit; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ControlModifier);
+        QWidget *now = QApplication::focusWidget();
+        if (!now || now == start)
+            break;
+        reached << now;
+    }
+    return reached;
+}
+
 } // namespace
 
 class TestTableFocus : public QObject
@@ -53,6 +113,9 @@ private slots:
     void everyPage_data();
     void everyPage();
     void editedCellIsKept();
+    void commonSettingsByKeyboard();
+    void buttonsAndPageList_data();
+    void buttonsAndPageList();
 
 private:
     // Starts the fixture with the window shown and active.
@@ -238,6 +301,125 @@ void TestTableFocus::editedCellIsKept()
     QTest::keyClick(editor, Qt::Key_Tab, Qt::ControlModifier);
     QVERIFY(!within(QApplication::focusWidget(), table));
     QCOMPARE(table->model()->data(cell, Qt::EditRole).toString(), QStringLiteral("7"));
+}
+
+// Common Settings by keyboard only: Ctrl+Tab goes through the page, out of
+// the defines field too, to the buttons and the page list; Space on an
+// entry of the page list opens that page. Nothing is typed into the
+// project: no tab character reaches the defines.
+void TestTableFocus::commonSettingsByKeyboard()
+{
+    SettingsDesktop d;
+    QVERIFY(startShown(d, {1, 1}));
+    d.desktop->action("actionEnable_Expert_Mode")->setChecked(true);
+    QVERIFY(d.showPage<QWidget>(QStringLiteral("Common Settings")));
+    QWidget *page = d.desktop->toolBox()->currentWidget();
+    const QString defines = d.db()->getGeneralSettingsValue(QStringLiteral("user_defines"));
+    const quint64 writes = d.db()->writeCount();
+
+    auto *text = page->findChild<QPlainTextEdit *>(QStringLiteral("plainTextEdit"));
+    auto *reset = page->findChild<QPushButton *>(QStringLiteral("btnResetChanges"));
+    auto *import = page->findChild<QPushButton *>(QStringLiteral("btnImportSettings"));
+    QVERIFY(text && reset && import && import->isEnabled());
+    QWidget *first = firstFocusWidget(page);
+    QVERIFY(first);
+    first->setFocus(Qt::TabFocusReason);
+    const QList<QWidget *> reached = ctrlTabRound();
+    QVERIFY(reached.contains(text));
+    QVERIFY(reached.contains(reset));
+    QVERIFY(reached.contains(import));
+    // In this order: the defines field is left for the buttons.
+    QVERIFY(reached.indexOf(text) < reached.indexOf(reset));
+    QVERIFY(reached.indexOf(reset) < reached.indexOf(import));
+    QWidget *entry = nullptr;
+    for (QWidget *w : reached) {
+        if (w->parentWidget() == d.desktop->toolBox() && qobject_cast<QAbstractButton *>(w))
+            entry = w;
+    }
+    QVERIFY2(entry, "the page list is not reached");
+    // Ctrl+Shift+Tab goes back from the buttons into the defines field and
+    // out of it again.
+    reset->setFocus(Qt::TabFocusReason);
+    for (int i = 0; i < 10 && QApplication::focusWidget() != text; ++i)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
+    QCOMPARE(QApplication::focusWidget(), text);
+    QTest::keyClick(text, Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
+    QVERIFY(QApplication::focusWidget() != text);
+    QCOMPARE(text->toPlainText(), defines);
+
+    // Space on the entry of another page opens it; leaving Common Settings
+    // saves it, and it stores nothing.
+    entry->setFocus(Qt::TabFocusReason);
+    const int before = d.desktop->toolBox()->currentIndex();
+    for (int i = 0; i < 20 && d.desktop->toolBox()->currentIndex() == before; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        Desktop::settle();
+        if (d.desktop->toolBox()->currentIndex() == before)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ControlModifier);
+    }
+    QVERIFY(d.desktop->toolBox()->currentIndex() != before);
+    Desktop::settle();
+    QCOMPARE(d.db()->getGeneralSettingsValue(QStringLiteral("user_defines")), defines);
+    QVERIFY(!d.db()->getGeneralSettingsValue(QStringLiteral("user_defines")).contains(QLatin1Char('\t')));
+    QCOMPARE(d.db()->writeCount(), writes);
+    QVERIFY(!d.desktop->modified());
+    QCOMPARE(d.prompt.pending(), 0);
+}
+
+void TestTableFocus::buttonsAndPageList_data()
+{
+    QTest::addColumn<QString>("edition");
+    QTest::addColumn<QList<quint8>>("lineTypes");
+    QTest::addColumn<int>("line");
+    QTest::addColumn<QString>("title");
+    const QString can = QStringLiteral("CAN Corvane");
+    const QList<quint8> lines{1, 2, 4};
+    for (const char *title : {"Common Settings", "CANopen Stack Settings", "CANopen Device Description",
+                              "CANopen Object Dictionary", "Generator Output"})
+        QTest::newRow(title) << can << lines << 0 << QString::fromLatin1(title);
+    for (const char *title : {"J1939 Configuration", "J1939 Signal Definition"})
+        QTest::newRow(title) << can << lines << 1 << QString::fromLatin1(title);
+    QTest::newRow("CAN ID Database") << can << lines << 2 << QStringLiteral("CAN ID Database");
+    QTest::newRow("EnergyBus Device Settings") << QStringLiteral("EnergyBus Brelvant") << QList<quint8>{1} << 0
+                                               << QStringLiteral("EnergyBus Device Settings");
+}
+
+// From the first widget of the page, Ctrl+Tab again and again reaches every
+// button the page shows and the page list, and comes back to the start.
+void TestTableFocus::buttonsAndPageList()
+{
+    QFETCH(QString, edition);
+    QFETCH(QList<quint8>, lineTypes);
+    QFETCH(int, line);
+    QFETCH(QString, title);
+    SettingsDesktop d(edition);
+    QVERIFY(startShown(d, lineTypes));
+    d.desktop->action("actionEnable_Expert_Mode")->setChecked(true);
+    d.showLine(quint8(line));
+    const int index = d.pageIndex(title);
+    QVERIFY2(index >= 0, qPrintable(d.desktop->pages().join(QLatin1String(", "))));
+    d.desktop->toolBox()->setCurrentIndex(index);
+    Desktop::settle();
+    QWidget *page = d.desktop->toolBox()->widget(index);
+    QWidget *first = firstFocusWidget(page);
+    QVERIFY(first);
+    first->setFocus(Qt::TabFocusReason);
+    const QList<QWidget *> reached = ctrlTabRound();
+    QCOMPARE(QApplication::focusWidget(), first);
+    for (QAbstractButton *button : pageButtons(page))
+        QVERIFY2(reached.contains(button), qPrintable(button->objectName() + QLatin1Char(' ') + button->text()));
+    // Every entry of the page list.
+    const QList<QAbstractButton *> entries =
+        d.desktop->toolBox()->findChildren<QAbstractButton *>(QString(), Qt::FindDirectChildrenOnly);
+    int shown = 0;
+    for (QAbstractButton *entry : entries) {
+        if (entry->isVisible() && entry->isEnabled()) {
+            ++shown;
+            QVERIFY2(reached.contains(entry), qPrintable(entry->text()));
+        }
+    }
+    QCOMPARE(shown, d.desktop->toolBox()->count());
+    QCOMPARE(d.prompt.pending(), 0);
 }
 
 QTEST_MAIN(TestTableFocus)
