@@ -170,6 +170,11 @@ QStringList CliProjectHandler::importNotes() const
     return mImportNotes;
 }
 
+QStringList CliProjectHandler::openNotes() const
+{
+    return mDataBase ? mDataBase->openNotes() : QStringList();
+}
+
 QStringList CliProjectHandler::textFormLosses() const
 {
     if (!mDataBase || !mProjectFilePath.endsWith(QLatin1String("qvxt")))
