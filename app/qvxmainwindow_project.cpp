@@ -8,6 +8,7 @@
 
 #include "basemainform.h"
 #include "generatoroutputform.h"
+#include "opennotes.h"
 #include "pavrost.h"
 #include "projectconverter.h"
 #include "projectdiffdialog.h"
@@ -344,7 +345,7 @@ bool QvxMainWindow::openProject(QString path)
     appendToRecent(path);
     // What the open mended in the file is shown in the program's output.
     if (mGeneratorOutputForm) {
-        for (const QString &note : mProjectDatabase->openNotes())
+        for (const QString &note : OpenNotes::of(mProjectDatabase))
             mGeneratorOutputForm->appendLogging(note);
     }
 

@@ -382,9 +382,6 @@ public:
     bool blockUpdates() const;
 
     QString getLastErrorString() const;
-    // What the last successful open of a project file mended in it (its
-    // damaged indexes built again), one text each; empty when nothing.
-    QStringList openNotes() const;
 
     // Runs one statement (values bound in order) and keeps its result lines
     // (up to ten columns, each followed by "|") in mSqlResult. readOnly, when
@@ -1237,7 +1234,6 @@ private:
     bool sameProjectTables(const ObjectDataBase &other) const;
 
     QString mLastError;
-    QStringList mOpenNotes;
     QList<quint64> mAllowedThreadIds;
     QSqlDatabase mDatabase;
     std::atomic<bool> mWriteLocked{false};
@@ -1484,13 +1480,7 @@ private:
     // (after its indexes were built again when they alone were damaged),
     // has at least one line below the scratch lines and its schema is no
     // newer than this program's. mLastError says why not.
-    // notes gets what was mended.
-    bool acceptWorkingCopy(const QString &workingPath, const QString &path, QStringList &notes);
-    // Builds the indexes of db again when findings (those of its integrity
-    // check) all name one of its indexes and no index entry contradicts its
-    // table's row; true when the file passes the integrity check afterwards
-    // with the same rows.
-    static bool mendIndexes(QSqlDatabase &db, const QStringList &findings);
+    bool acceptWorkingCopy(const QString &workingPath, const QString &path);
     // Runs SQLite's integrity check (quick: without comparing the indexes
     // with their tables) on the database of query. False with the first
     // finding, or the statement's error, in finding.

@@ -5,6 +5,7 @@
 #include "objectdatabase.h"
 
 #include "databasetextconverter.h"
+#include "opennotes.h"
 #include "regularfile.h"
 
 #include <QCoreApplication>
@@ -125,7 +126,7 @@ bool copyThroughSqlite(const QString &path, const QString &to, const QString &co
 bool ObjectDataBase::openDataBase(QString path, bool)
 {
     mLastError.clear();
-    mOpenNotes.clear();
+    setProperty(OpenNotes::PropertyName, QVariant());
 
     if (path.endsWith(QLatin1String("qvxt")))
         return fromText(path);
@@ -186,11 +187,13 @@ bool ObjectDataBase::openDataBase(QString path, bool)
     // A damaged file, one without a line or with a view, and one of a newer
     // schema are refused while the open project is still untouched, so
     // nothing can save over it.
-    QStringList notes;
-    if (!acceptWorkingCopy(workingPath, path, notes)) {
+    if (!acceptWorkingCopy(workingPath, path)) {
         releaseWorkingCopy(workingPath);
         return false;
     }
+    // What the check mended is told only once the open has succeeded.
+    const QStringList notes = OpenNotes::of(this);
+    setProperty(OpenNotes::PropertyName, QVariant());
 
     const OpenProject previous = leaveWorkingCopy();
     mDatabase.setDatabaseName(QDir::toNativeSeparators(workingPath));
@@ -287,7 +290,7 @@ bool ObjectDataBase::openDataBase(QString path, bool)
 
     // What the open upgraded and repaired is the project as it comes in.
     takeCleanState();
-    mOpenNotes = notes;
+    setProperty(OpenNotes::PropertyName, notes);
     emit updateNotify(ChangeSet(ChangeSet::ProjectChanged));
     return true;
 }
@@ -376,9 +379,11 @@ bool entriesAgreeWithRows(QSqlDatabase &db, const QList<IndexOfTable> &indexes, 
     return true;
 }
 
-} // namespace
-
-bool ObjectDataBase::mendIndexes(QSqlDatabase &db, const QStringList &findings)
+// Builds the indexes of db again when findings (those of its integrity
+// check) all name one of its indexes and no index entry contradicts its
+// table's row; true when the file passes the integrity check afterwards
+// with the same rows.
+bool mendIndexes(QSqlDatabase &db, const QStringList &findings)
 {
     QSqlQuery check(db);
     // Every index of the file by name, with its table and columns; an
@@ -422,12 +427,9 @@ bool ObjectDataBase::mendIndexes(QSqlDatabase &db, const QStringList &findings)
     return integrityFindings(check).isEmpty() && entriesAgreeWithRows(db, indexes, after) && after == before;
 }
 
-QStringList ObjectDataBase::openNotes() const
-{
-    return mOpenNotes;
-}
+} // namespace
 
-bool ObjectDataBase::acceptWorkingCopy(const QString &workingPath, const QString &path, QStringList &notes)
+bool ObjectDataBase::acceptWorkingCopy(const QString &workingPath, const QString &path)
 {
     const QString connectionName = mDatabase.connectionName() + QStringLiteral("_check");
     bool accepted = true;
@@ -490,8 +492,10 @@ bool ObjectDataBase::acceptWorkingCopy(const QString &workingPath, const QString
                     check.finish();
                     if (pagesSound && mendIndexes(copy, integrityFindings(check))) {
                         qDebug().noquote() << Q_FUNC_INFO << path << "indexes built again:" << finding;
-                        notes << tr("The indexes of %1 were damaged (%2); they were built again from its tables.")
-                                     .arg(path, finding);
+                        setProperty(OpenNotes::PropertyName,
+                                    QStringList(tr("The indexes of %1 were damaged (%2); they were built "
+                                                   "again from its tables.")
+                                                    .arg(path, finding)));
                     } else {
                         mLastError = pagesSound ? finding : structural;
                         accepted = false;

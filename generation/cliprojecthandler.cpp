@@ -3,6 +3,7 @@
 #include "databasemodifier.h"
 #include "generatormainhandler.h"
 #include "objectdatabase.h"
+#include "opennotes.h"
 #include "projectconverter.h"
 #include "regularfile.h"
 
@@ -172,7 +173,7 @@ QStringList CliProjectHandler::importNotes() const
 
 QStringList CliProjectHandler::openNotes() const
 {
-    return mDataBase ? mDataBase->openNotes() : QStringList();
+    return OpenNotes::of(mDataBase.data());
 }
 
 QStringList CliProjectHandler::textFormLosses() const

@@ -3,6 +3,7 @@
 // types, UDS services and further opens on the same object.
 
 #include "objectdatabase.h"
+#include "opennotes.h"
 
 #include <QtTest>
 #include <QRegularExpression>
@@ -446,17 +447,17 @@ void tst_ObjectDataBaseOpen::damagedIndexIsMendedOrRefused()
         QVERIFY2(db.getLastErrorString().startsWith(QLatin1String("row "))
                      && db.getLastErrorString().endsWith(reason),
                  qPrintable(db.getLastErrorString()));
-        QCOMPARE(db.openNotes(), QStringList());
+        QCOMPARE(OpenNotes::of(&db), QStringList());
         QCOMPARE(db.getSubIndexValue(0, 0x2000, 0), QStringLiteral("5"));
         QCOMPARE(fileContent(path), damaged);
         return;
     }
     QVERIFY2(opened, qPrintable(db.getLastErrorString()));
-    QCOMPARE(db.openNotes().size(), 1);
-    QVERIFY2(db.openNotes().constFirst().contains(path)
-                 && db.openNotes().constFirst().contains(QLatin1String("missing from index"))
-                 && db.openNotes().constFirst().contains(QLatin1String("built again")),
-             qPrintable(db.openNotes().constFirst()));
+    QCOMPARE(OpenNotes::of(&db).size(), 1);
+    QVERIFY2(OpenNotes::of(&db).constFirst().contains(path)
+                 && OpenNotes::of(&db).constFirst().contains(QLatin1String("missing from index"))
+                 && OpenNotes::of(&db).constFirst().contains(QLatin1String("built again")),
+             qPrintable(OpenNotes::of(&db).constFirst()));
     // The rows the damaged index did not list are found through it.
     QCOMPARE(db.getMiscSettingsValue(QStringLiteral("DatabaseVersion")), QStringLiteral("104"));
     QCOMPARE(db.getSubIndexValue(0, 0x2000, 0), QStringLiteral("21"));
@@ -464,7 +465,7 @@ void tst_ObjectDataBaseOpen::damagedIndexIsMendedOrRefused()
     QCOMPARE(pragmaOfFile(path, QStringLiteral("integrity_check")), QStringLiteral("ok"));
     // The next open finds nothing to mend.
     QVERIFY(db.openDataBase(path, false));
-    QCOMPARE(db.openNotes(), QStringList());
+    QCOMPARE(OpenNotes::of(&db), QStringList());
 }
 
 void tst_ObjectDataBaseOpen::damagedOrNewerFileIsRefused_data()
