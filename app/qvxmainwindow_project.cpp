@@ -7,6 +7,8 @@
 #include "ui_qvxmainwindow.h"
 
 #include "basemainform.h"
+#include "generatoroutputform.h"
+#include "opennotes.h"
 #include "pavrost.h"
 #include "projectconverter.h"
 #include "projectdiffdialog.h"
@@ -341,6 +343,11 @@ bool QvxMainWindow::openProject(QString path)
 
     takeProjectFile(path);
     appendToRecent(path);
+    // What the open mended in the file is shown in the program's output.
+    if (mGeneratorOutputForm) {
+        for (const QString &note : OpenNotes::of(mProjectDatabase))
+            mGeneratorOutputForm->appendLogging(note);
+    }
 
     const quint8 type = lineType(0);
     if (!lineTypeName(type).isEmpty()) {

@@ -5,6 +5,7 @@
 
 #include "edsparser.h"
 #include "objectdatabase.h"
+#include "regularfile.h"
 
 #include <QDebug>
 #include <QFile>
@@ -26,13 +27,27 @@ DatabaseModifier::~DatabaseModifier() = default;
 
 bool DatabaseModifier::setModifierFile(QString path)
 {
+    // The file is tested without opening it: it is opened once, by the
+    // run, which reads it only as a regular file and never waits on it.
     const QFileInfo info(path);
-    if (!info.isFile() || info.size() <= kMaximumRefusedSize)
+    if (!info.exists()) {
+        mFileError = tr("%1 does not exist.").arg(path);
         return false;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    }
+    if (!RegularFile::isRegular(path)) {
+        mFileError = tr("%1 is no regular file.").arg(path);
         return false;
+    }
+    if (!info.isReadable()) {
+        mFileError = tr("%1 cannot be read.").arg(path);
+        return false;
+    }
+    if (info.size() <= kMaximumRefusedSize) {
+        mFileError = tr("%1 holds %2 bytes, too few for a setting.").arg(path).arg(info.size());
+        return false;
+    }
     mModifierFile = path;
+    mFileError.clear();
     return true;
 }
 
@@ -55,6 +70,7 @@ bool DatabaseModifier::applyModifierFile()
         return false;
     if (!EdsParser::readTextFile(mModifierFile, text, error)) {
         qDebug().noquote() << error;
+        mFileError = error;
         return false;
     }
 
@@ -93,4 +109,9 @@ bool DatabaseModifier::applyModifierFile()
 QString DatabaseModifier::getLastError() const
 {
     return mLastError;
+}
+
+QString DatabaseModifier::fileError() const
+{
+    return mFileError;
 }

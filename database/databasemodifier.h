@@ -21,8 +21,9 @@ public:
     explicit DatabaseModifier(ObjectDataBase *database);
     ~DatabaseModifier() override;
 
-    // Accepts an existing, readable file of more than 10 bytes; a refused
-    // path leaves the one stored before.
+    // Accepts an existing, readable regular file of more than 10 bytes; a
+    // refused path leaves the one stored before. The file is not opened
+    // here: applyModifierFile reads it, once.
     bool setModifierFile(QString path);
     // Writes the file's settings into the project. True when at least one
     // setting was written and none was refused; the first refused line stops
@@ -30,11 +31,15 @@ public:
     bool applyModifierFile();
     // The line whose setting was refused last.
     QString getLastError() const;
+    // Why the file itself was refused or could not be read, naming it;
+    // empty when it was not.
+    QString fileError() const;
 
 private:
     QPointer<ObjectDataBase> mObjectDataBase;
     QString mModifierFile;
     QString mLastError;
+    QString mFileError;
 };
 
 #endif // DATABASEMODIFIER_H

@@ -5,6 +5,7 @@
 #include "objectdatabase.h"
 
 #include "databasetextconverter.h"
+#include "opennotes.h"
 #include "regularfile.h"
 
 #include <QCoreApplication>
@@ -125,6 +126,7 @@ bool copyThroughSqlite(const QString &path, const QString &to, const QString &co
 bool ObjectDataBase::openDataBase(QString path, bool)
 {
     mLastError.clear();
+    setProperty(OpenNotes::PropertyName, QVariant());
 
     if (path.endsWith(QLatin1String("qvxt")))
         return fromText(path);
@@ -189,6 +191,9 @@ bool ObjectDataBase::openDataBase(QString path, bool)
         releaseWorkingCopy(workingPath);
         return false;
     }
+    // What the check mended is told only once the open has succeeded.
+    const QStringList notes = OpenNotes::of(this);
+    setProperty(OpenNotes::PropertyName, QVariant());
 
     const OpenProject previous = leaveWorkingCopy();
     mDatabase.setDatabaseName(QDir::toNativeSeparators(workingPath));
@@ -285,9 +290,144 @@ bool ObjectDataBase::openDataBase(QString path, bool)
 
     // What the open upgraded and repaired is the project as it comes in.
     takeCleanState();
+    setProperty(OpenNotes::PropertyName, notes);
     emit updateNotify(ChangeSet(ChangeSet::ProjectChanged));
     return true;
 }
+
+namespace {
+
+// The findings of SQLite's full integrity check of the database of query,
+// without the lines that only name the database; empty when it is sound or
+// the check did not run.
+QStringList integrityFindings(QSqlQuery &query)
+{
+    QStringList findings;
+    if (!query.exec(QStringLiteral("PRAGMA integrity_check")))
+        return findings;
+    while (query.next()) {
+        for (const QString &text : query.value(0).toString().split(QLatin1Char('\n'))) {
+            if (!text.startsWith(QLatin1String("*** ")) && !text.trimmed().isEmpty() && text != QLatin1String("ok"))
+                findings << text;
+        }
+    }
+    query.finish();
+    return findings;
+}
+
+struct IndexOfTable
+{
+    QString name;
+    QString table;
+    QStringList columns;
+};
+
+QString quoted(const QString &name)
+{
+    return QLatin1Char('"') + QString(name).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
+}
+
+// Whether the entries of every index that can be read agree with the rows
+// of its table: an entry of a row that is in the table must hold that
+// row's values. An entry for a row that is not there, or a row without an
+// entry, is a fault of the index alone; an entry that holds other values
+// than its row leaves open which of the two is damaged, so such a file is
+// not mended. The row counts of the tables are given back for the check
+// after the mend.
+bool entriesAgreeWithRows(QSqlDatabase &db, const QList<IndexOfTable> &indexes, QHash<QString, qint64> &rowCounts)
+{
+    for (const IndexOfTable &index : indexes) {
+        const QString columns = index.columns.isEmpty()
+            ? QString()
+            : QStringLiteral(", ") + [&] {
+                  QStringList list;
+                  for (const QString &column : index.columns)
+                      list << quoted(column);
+                  return list.join(QStringLiteral(", "));
+              }();
+        QHash<qint64, QVariantList> rows;
+        {
+            QSqlQuery table(db);
+            table.setForwardOnly(true);
+            if (!table.exec(QStringLiteral("SELECT rowid%1 FROM %2 NOT INDEXED").arg(columns, quoted(index.table))))
+                return false;
+            while (table.next()) {
+                QVariantList values;
+                for (int i = 0; i < index.columns.size(); ++i)
+                    values << table.value(i + 1);
+                rows.insert(table.value(0).toLongLong(), values);
+            }
+        }
+        rowCounts.insert(index.table, rows.size());
+        QSqlQuery entries(db);
+        entries.setForwardOnly(true);
+        if (!entries.exec(QStringLiteral("SELECT rowid%1 FROM %2 INDEXED BY %3")
+                              .arg(columns, quoted(index.table), quoted(index.name))))
+            return false;
+        while (entries.next()) {
+            const auto row = rows.constFind(entries.value(0).toLongLong());
+            if (row == rows.constEnd())
+                continue;
+            for (int i = 0; i < index.columns.size(); ++i) {
+                const QVariant entry = entries.value(i + 1);
+                const QVariant value = row->at(i);
+                if (entry.isNull() != value.isNull() || entry.toString() != value.toString())
+                    return false;
+            }
+        }
+    }
+    return true;
+}
+
+// Builds the indexes of db again when findings (those of its integrity
+// check) all name one of its indexes and no index entry contradicts its
+// table's row; true when the file passes the integrity check afterwards
+// with the same rows.
+bool mendIndexes(QSqlDatabase &db, const QStringList &findings)
+{
+    QSqlQuery check(db);
+    // Every index of the file by name, with its table and columns; an
+    // index on an expression cannot be compared with its rows.
+    QList<IndexOfTable> indexes;
+    if (!check.exec(QStringLiteral("SELECT name, tbl_name FROM sqlite_master WHERE type = 'index'")))
+        return false;
+    while (check.next())
+        indexes.append({check.value(0).toString(), check.value(1).toString(), {}});
+    check.finish();
+    for (IndexOfTable &index : indexes) {
+        if (!check.exec(QStringLiteral("PRAGMA index_info(%1)").arg(quoted(index.name))))
+            return false;
+        while (check.next()) {
+            if (check.value(1).toInt() < 0)
+                return false;
+            index.columns << check.value(2).toString();
+        }
+        check.finish();
+    }
+
+    // Only a file whose every finding is about one of its indexes is
+    // mended ("row 2 missing from index X", "wrong # of entries in index X").
+    for (const QString &finding : findings) {
+        const bool namesIndex = std::any_of(indexes.cbegin(), indexes.cend(), [&](const IndexOfTable &index) {
+            return finding.endsWith(QStringLiteral(" index ") + index.name);
+        });
+        if (!namesIndex)
+            return false;
+    }
+
+    QHash<QString, qint64> before;
+    if (!entriesAgreeWithRows(db, indexes, before))
+        return false;
+    if (!check.exec(QStringLiteral("REINDEX")))
+        return false;
+    check.finish();
+    // The indexes built again must agree with the rows, which the mend
+    // must not have changed.
+    QHash<QString, qint64> after;
+    return integrityFindings(check).isEmpty() && entriesAgreeWithRows(db, indexes, after) && after == before;
+}
+
+} // namespace
 
 bool ObjectDataBase::acceptWorkingCopy(const QString &workingPath, const QString &path)
 {
@@ -348,12 +488,16 @@ bool ObjectDataBase::acceptWorkingCopy(const QString &workingPath, const QString
                 QString finding;
                 if (!checkIntegrity(check, false, finding)) {
                     QString structural;
-                    const bool indexesOnly = checkIntegrity(check, true, structural);
-                    QString mended;
-                    if (indexesOnly && check.exec(QStringLiteral("REINDEX")) && checkIntegrity(check, false, mended)) {
+                    const bool pagesSound = checkIntegrity(check, true, structural);
+                    check.finish();
+                    if (pagesSound && mendIndexes(copy, integrityFindings(check))) {
                         qDebug().noquote() << Q_FUNC_INFO << path << "indexes built again:" << finding;
+                        setProperty(OpenNotes::PropertyName,
+                                    QStringList(tr("The indexes of %1 were damaged (%2); they were built "
+                                                   "again from its tables.")
+                                                    .arg(path, finding)));
                     } else {
-                        mLastError = indexesOnly ? finding : structural;
+                        mLastError = pagesSound ? finding : structural;
                         accepted = false;
                     }
                 }

@@ -296,7 +296,8 @@ bool ProjectFileWriter::commit()
         return false;
     }
     if (mExpected.isKnown()
-        && !mExpected.sameFile(ProjectFileState::ofDescriptor(target.fd(), mTarget, !mExpected.hash.isEmpty()))) {
+        && (!linkStillLeadsToTarget()
+            || !mExpected.sameFile(ProjectFileState::ofDescriptor(target.fd(), mTarget, !mExpected.hash.isEmpty())))) {
         refuseChangedTarget();
         return false;
     }
@@ -305,8 +306,9 @@ bool ProjectFileWriter::commit()
         qDebug() << "ProjectFileWriter: no backup of" << mTarget << mError;
     step(BackupKept);
 
-    // A program that writes without the lock may have come in meanwhile.
-    if (mExpected.isKnown() && !target.unchanged()) {
+    // A program that writes without the lock may have come in meanwhile,
+    // and the link the project was opened through may lead elsewhere now.
+    if (mExpected.isKnown() && (!target.unchanged() || !linkStillLeadsToTarget())) {
         refuseChangedTarget();
         return false;
     }
@@ -318,6 +320,14 @@ bool ProjectFileWriter::commit()
     syncFolder(mTarget);
     step(Committed);
     return true;
+}
+
+bool ProjectFileWriter::linkStillLeadsToTarget() const
+{
+    // The file replaced is the saved name itself, or the file the link of
+    // that name led to at the open: the link must still lead there, or the
+    // save would go into a file the name no longer stands for.
+    return mTarget == mPath || ProjectFileState::linkedFile(mPath) == mTarget;
 }
 
 bool ProjectFileWriter::keepBackup(int previous)

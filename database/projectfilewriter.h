@@ -70,6 +70,8 @@ private:
     // Keeps the locked previous file (descriptor previous, -1 for none).
     bool keepBackup(int previous);
     void refuseChangedTarget();
+    // Whether the saved name still leads to the file that is replaced.
+    bool linkStillLeadsToTarget() const;
 
     // The name the save was asked for, and the file it replaces: the same,
     // but for a project opened through a link.

@@ -3,7 +3,9 @@
 #include "databasemodifier.h"
 #include "generatormainhandler.h"
 #include "objectdatabase.h"
+#include "opennotes.h"
 #include "projectconverter.h"
+#include "regularfile.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -106,6 +108,11 @@ bool CliProjectHandler::setImportFile(QString path, bool acceptIcsv)
     importer->setActiveLine(0);
     importer->setDatabase(mDataBase.data());
     importer->setIndexRange(0x1000, 0xBFFF);
+    // Only tested here, not opened: the import opens it once and reads it
+    // only as a regular file, so a FIFO put at the name meanwhile is
+    // refused there.
+    if (!RegularFile::isRegular(path))
+        return fail(Q_FUNC_INFO, tr("The import file \"%1\" cannot be read: it is no regular file.").arg(path));
     if (!importer->setImportFileName(path))
         return fail(Q_FUNC_INFO, tr("The import file \"%1\" cannot be read.").arg(path));
 
@@ -140,6 +147,9 @@ bool CliProjectHandler::applyDbModifier(QString path)
         return true;
     }
     const QString lineError = modifier.getLastError();
+    const QString fileError = modifier.fileError();
+    if (!fileError.isEmpty())
+        return fail(Q_FUNC_INFO, tr("The modifier file \"%1\" was not applied: %2").arg(path, fileError));
     return fail(Q_FUNC_INFO, lineError.isEmpty()
                                  ? tr("The modifier file \"%1\" was not applied.").arg(path)
                                  : tr("The modifier file \"%1\" was not applied at the line \"%2\".")
@@ -159,6 +169,11 @@ bool CliProjectHandler::saveProject()
 QStringList CliProjectHandler::importNotes() const
 {
     return mImportNotes;
+}
+
+QStringList CliProjectHandler::openNotes() const
+{
+    return OpenNotes::of(mDataBase.data());
 }
 
 QStringList CliProjectHandler::textFormLosses() const

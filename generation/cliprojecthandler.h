@@ -39,6 +39,8 @@ public:
     // The notes of the last import: rows it could not take, values it
     // filled in, what it found wrong but accepted in the file.
     QStringList importNotes() const;
+    // What the open of the project file mended in it (see OpenNotes).
+    QStringList openNotes() const;
     // Applies a settings modifier file; settings written before a failing
     // line stay written.
     bool applyDbModifier(QString path);

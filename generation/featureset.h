@@ -3,6 +3,10 @@
 
 #include <QtGlobal>
 
+// The largest feature description file that is read; a larger one, like a
+// FIFO or device at its name, reads as a file that could not be read.
+constexpr qint64 kMaxFeatureFileSize = qint64(16) << 20;
+
 // Feature limits of the installed protocol stack, as its feature
 // description files state them. The empty set (every count 0, every flag
 // false) stands for a file that could not be read.

@@ -1,5 +1,7 @@
 #include "featuresetextractor.h"
 
+#include "regularfile.h"
+
 #include <QFile>
 
 namespace {
@@ -27,8 +29,10 @@ FeatureSetExtractor::FeatureSetExtractor(QObject *parent)
 FeatureSet FeatureSetExtractor::getFeatures()
 {
     FeatureSet features;
-    QFile file(filePath);
-    if (!file.open(QIODevice::ReadOnly))
+    // Only a regular file is read, never a FIFO waited on.
+    QFile file;
+    QString reason;
+    if (!RegularFile::open(filePath, kMaxFeatureFileSize, file, reason))
         return features;
     document = QDomDocument();
     const bool parsed = document.setContent(&file);

@@ -54,7 +54,12 @@ GeneratorMainHandler::GeneratorMainHandler(OutputHandlerBase *output,
 
 bool GeneratorMainHandler::openProject(QString filePath)
 {
-    return mCliProject->openProject(filePath);
+    if (!mCliProject->openProject(filePath))
+        return false;
+    // What the open mended in the file is no silent change of it.
+    for (const QString &note : mCliProject->openNotes())
+        print(note);
+    return true;
 }
 
 void GeneratorMainHandler::setProjectSaved(bool saved)

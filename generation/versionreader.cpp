@@ -1,5 +1,8 @@
 #include "versionreader.h"
 
+#include "featureset.h"
+#include "regularfile.h"
+
 #include <QDomDocument>
 #include <QFile>
 
@@ -29,8 +32,10 @@ QString VersionReader::getCurrentVersion()
 QString VersionReader::firstElementText(const QString &tag) const
 {
     QString result = QStringLiteral("0.0");
-    QFile file(mFeatureFile);
-    if (mFeatureFile.isEmpty() || !file.open(QIODevice::ReadOnly))
+    // Only a regular file is read, never a FIFO waited on.
+    QFile file;
+    QString reason;
+    if (mFeatureFile.isEmpty() || !RegularFile::open(mFeatureFile, kMaxFeatureFileSize, file, reason))
         return result;
     QDomDocument document;
     const bool parsed = document.setContent(&file);

@@ -1,11 +1,13 @@
 #include "boatxmlimporter.h"
 
 #include "objectdatabase.h"
+#include "regularfile.h"
 
 #include <QFile>
 #include <QXmlStreamReader>
 
 #include <algorithm>
+#include <limits>
 
 namespace {
 
@@ -49,9 +51,12 @@ void BoatXMLImporter::doImport()
     ObjectDataBase *db = mDatabase.data();
     db->setBlockUpdates(true);
 
-    QFile file(mImportFile);
-    if (mImportFile.isEmpty() || !file.open(QIODevice::ReadOnly | QIODevice::Text)) {
-        reportError(tr("The file \"%1\" cannot be read: %2").arg(mImportFile, file.errorString()));
+    // A FIFO or device put at the name is refused, never waited on.
+    QFile file;
+    QString reason;
+    if (mImportFile.isEmpty()
+        || !RegularFile::open(mImportFile, std::numeric_limits<qint64>::max(), file, reason)) {
+        reportError(tr("The file \"%1\" cannot be read: %2").arg(mImportFile, reason));
     } else {
         QXmlStreamReader xml(&file);
         quint32 pgn = 0;

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QSettings>
+#include <QTemporaryFile>
 
 #include <algorithm>
 #include <memory>
@@ -39,6 +40,34 @@ QList<QPair<QString, QString>> groupEntries(QSettings &settings, const QString &
     settings.endGroup();
     return entries;
 }
+
+// The largest INI file of the configuration family that is read.
+constexpr qint64 kMaxIniFileSize = qint64(64) << 20;
+
+// An INI file of the configuration family, read from a private copy: the
+// file is opened once, without waiting, and only a regular file is read, so
+// a FIFO put at its name meanwhile is never waited on. A file that cannot
+// be read gives no groups.
+class IniFile
+{
+public:
+    explicit IniFile(const QString &path)
+    {
+        QFile file;
+        QString reason;
+        if (mCopy.open()) {
+            if (RegularFile::open(path, kMaxIniFileSize, file, reason))
+                mCopy.write(file.readAll());
+            mCopy.flush();
+        }
+        mSettings = std::make_unique<QSettings>(mCopy.fileName(), QSettings::IniFormat);
+    }
+    QSettings &settings() { return *mSettings; }
+
+private:
+    QTemporaryFile mCopy;
+    std::unique_ptr<QSettings> mSettings;
+};
 
 } // namespace
 
@@ -167,7 +196,8 @@ int ProjectTransformer::runSteps()
         return ConfigFileNotFound;
     configFolder = configInfo.absolutePath();
 
-    QSettings config(configInfo.absoluteFilePath(), QSettings::IniFormat);
+    IniFile configIni(configInfo.absoluteFilePath());
+    QSettings &config = configIni.settings();
     int result = readMasterProject(config);
     if (result != NoError)
         return result;
@@ -233,7 +263,8 @@ bool ProjectTransformer::parseIncludedIniFile(const QString &path)
 {
     if (!isReadableFile(path))
         return true;
-    QSettings include(path, QSettings::IniFormat);
+    IniFile includeFile(path);
+    QSettings &include = includeFile.settings();
     SubSelection selection;
     if (!getSubListToUse(include, selection))
         return false;
@@ -273,7 +304,8 @@ bool ProjectTransformer::getSubListToUse(QSettings &include, SubSelection &selec
             if (known == read.constEnd()) {
                 SubSelection entries;
                 if (isReadableFile(path)) {
-                    QSettings file(path, QSettings::IniFormat);
+                    IniFile iniFile(path);
+                    QSettings &file = iniFile.settings();
                     if (parseSubIndicesFromIniFile(file, entries) == 0)
                         noteUnusedFile(path, QStringLiteral("it holds no sub-index selection"));
                 }
@@ -359,7 +391,8 @@ bool ProjectTransformer::findSubMeta(const QString &name, quint8 &sub)
 
 void ProjectTransformer::parseObjectsFromIniFile(const QString &path, SubSelection selection)
 {
-    QSettings file(path, QSettings::IniFormat);
+    IniFile iniFile(path);
+    QSettings &file = iniFile.settings();
     const QStringList groups = file.childGroups();
     bool listsObject = false;
     for (const QString &group : groups) {
@@ -425,7 +458,8 @@ void ProjectTransformer::parseInfoFile(const QString &path)
 {
     if (!isReadableFile(path))
         return;
-    QSettings info(path, QSettings::IniFormat);
+    IniFile infoFile(path);
+    QSettings &info = infoFile.settings();
     const bool fileInfo = hasGroup(info, QStringLiteral("FileInfo"));
     const bool deviceInfo = hasGroup(info, QStringLiteral("DeviceInfo"));
     if (fileInfo)

@@ -3,11 +3,14 @@
 #include "cohelper.h"
 #include "objectdatabase.h"
 #include "pdomapping.h"
+#include "regularfile.h"
 
 #include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QXmlStreamReader>
+
+#include <limits>
 
 namespace {
 
@@ -89,11 +92,14 @@ void XDDImporter::doImport()
     // The product name belongs to the line the objects go to.
     db->setDescriptionSettingsLine(mActiveLine);
 
-    QFile file(mImportFile);
-    if (mImportFile.isEmpty() || !file.open(QIODevice::ReadOnly)) {
+    // A FIFO or device put at the name is refused, never waited on.
+    QFile file;
+    QString reason;
+    if (mImportFile.isEmpty()
+        || !RegularFile::open(mImportFile, std::numeric_limits<qint64>::max(), file, reason)) {
         reportError(tr("Cannot open the file \"%1\": %2")
                         .arg(QDir::toNativeSeparators(mImportFile),
-                             mImportFile.isEmpty() ? tr("no file name given") : file.errorString()));
+                             mImportFile.isEmpty() ? tr("no file name given") : reason));
     } else {
         QXmlStreamReader xml(&file);
         quint16 index = 0;

@@ -1,6 +1,7 @@
 #include "edsparser.h"
 
 #include "cohelper.h"
+#include "regularfile.h"
 
 #include <QDir>
 #include <QFile>
@@ -1057,10 +1058,14 @@ bool readTextBytes(const QString &fileName, Source &source, QString &error)
     bytes.clear();
     error.clear();
     const QString file = QDir::toNativeSeparators(fileName);
-    QFile in(fileName);
-    if (fileName.isEmpty() || !in.open(QIODevice::ReadOnly)) {
+    // Opened once without waiting and read through that descriptor: a FIFO
+    // or device put at the name is refused, never waited on.
+    QFile in;
+    QString reason;
+    if (fileName.isEmpty()
+        || !RegularFile::open(fileName, std::numeric_limits<qint64>::max(), in, reason)) {
         error = EdsParser::tr("Cannot open the file \"%1\": %2")
-                    .arg(file, fileName.isEmpty() ? EdsParser::tr("no file name given") : in.errorString());
+                    .arg(file, fileName.isEmpty() ? EdsParser::tr("no file name given") : reason);
         return false;
     }
     if (in.size() > EdsParser::MaxFileSize) {

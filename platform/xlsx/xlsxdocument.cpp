@@ -1,10 +1,15 @@
 #include "xlsxdocument.h"
 
+#include "regularfile.h"
+
 #include <quazip.h>
 #include <quazipfile.h>
 
 #include <QDir>
+#include <QFile>
 #include <QXmlStreamReader>
+
+#include <limits>
 
 namespace Xlsx {
 
@@ -160,7 +165,13 @@ bool Document::load()
     mLastError.clear();
     mBytesLeft = MaxPartSize;
 
-    QuaZip zip(mFileName);
+    // Opened once without waiting and read through that descriptor: a FIFO
+    // or device put at the name is refused, never waited on.
+    QFile file;
+    QString reason;
+    if (!RegularFile::open(mFileName, std::numeric_limits<qint64>::max(), file, reason))
+        return fail(QString(), reason);
+    QuaZip zip(&file);
     if (!zip.open(QuaZip::mdUnzip))
         return fail(QString(), QStringLiteral("not a zip archive"));
 

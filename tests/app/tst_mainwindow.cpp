@@ -3,6 +3,8 @@
 // each edition changes and the pages after New.
 
 #include "appfixture.h"
+#include "generatoroutputform.h"
+#include "hostileproject.h"
 #include "j1939settingsform.h"
 
 #include <QMenu>
@@ -34,6 +36,7 @@ private slots:
     void canEditionNewWithoutCANopen();
     void newAfterCANopenProject();
     void pageSwitchRightAfterOpen();
+    void openNamesMendedIndexes();
 };
 
 void TestMainWindow::init()
@@ -459,6 +462,35 @@ void TestMainWindow::pageSwitchRightAfterOpen()
     desktop.toolBox()->setCurrentWidget(output);
     QCoreApplication::processEvents();
     QCOMPARE(output->size(), output->parentWidget()->size());
+    QCOMPARE(prompt.pending(), 0);
+}
+
+// A project whose only damage is rows missing from an index is opened with
+// the index built again, and the program's output says so.
+void TestMainWindow::openNamesMendedIndexes()
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("pump.qvxp"));
+    {
+        ObjectDataBase pump;
+        QVERIFY(pump.openDataBase(QStringLiteral(ZVX_SOURCE_DIR "/examples/pump.qvxt"), true));
+        QVERIFY(pump.saveDataBase(path));
+    }
+    QVERIFY(HostileProject::exec(
+        path, HostileProject::damagedIndex(QStringLiteral("SubObjects0"), QStringLiteral("sqlite_autoindex_SubObjects0_1"),
+                                           QStringLiteral("objectindex, subindex"),
+                                           QStringLiteral("objectindex = 4120"), QString())));
+    ScriptedPrompt prompt;
+    Desktop desktop;
+    desktop.session.start();
+    QVERIFY(QTest::qWaitForWindowExposed(desktop.window()));
+    QVERIFY(desktop.window()->openProject(path));
+    auto *output = desktop.window()->findChild<GeneratorOutputForm *>();
+    QVERIFY(output);
+    const QString logged = output->getLogging();
+    QVERIFY2(logged.contains(QStringLiteral("missing from index sqlite_autoindex_SubObjects0_1"))
+                 && logged.contains(QStringLiteral("they were built again from its tables.")),
+             qPrintable(logged));
     QCOMPARE(prompt.pending(), 0);
 }
 

@@ -11,6 +11,7 @@
 
 #include <sys/stat.h>
 
+#include "hostileproject.h"
 #include "openwatch.h"
 
 namespace {
@@ -112,11 +113,14 @@ private slots:
     void concurrentSaves();
     void refusedProjectIsKept_data();
     void refusedProjectIsKept();
+    void inputNamesThatAreNoRegularFile_data();
+    void inputNamesThatAreNoRegularFile();
     void outputNamesThatAreNoRegularFile_data();
     void outputNamesThatAreNoRegularFile();
     void outputFolderReachedThroughLink();
     void checkLogNameALink();
     void leftoversOfKilledRunsRemoved();
+    void damagedIndexMendedAndNamed();
     void projectNameSwappedBeforeSave_data();
     void projectNameSwappedBeforeSave();
     void killedRunLeavesOneTemporary_data();
@@ -536,6 +540,10 @@ void TestZvxCli::refusedProjectIsKept_data()
     QTest::newRow("FIFO") << "pipe.qvxp" << "fifo" << "is a FIFO, not a regular file.";
     QTest::newRow("link to /dev/zero") << "zero.qvxp" << "link" << "is a device, not a regular file.";
     QTest::newRow("text form larger than 1 GiB") << "pump.qvxt" << "large" << "is too large";
+    // The last sub-index of 0x1018 changed in its row while the index keeps
+    // the old entry: building the index from the rows would take it in.
+    QTest::newRow("row changed behind its index entry")
+        << "pump.qvxp" << "row" << " missing from index sqlite_autoindex_SubObjects0_1";
 }
 
 // A damaged project file, or one of a newer program, fails the open and is
@@ -573,6 +581,13 @@ void TestZvxCli::refusedProjectIsKept()
         QVERIFY(!QFile::exists(path + ".bak"));
         return;
     }
+    if (damage == QLatin1String("row")) {
+        QVERIFY(HostileProject::exec(
+            path, HostileProject::damagedIndex(
+                      "SubObjects0", "sqlite_autoindex_SubObjects0_1", "objectindex, subindex", QString(),
+                      "UPDATE SubObjects0 SET subindex = subindex + 100 WHERE objectindex = 4120 AND "
+                      "subindex = (SELECT max(subindex) FROM SubObjects0 WHERE objectindex = 4120)")));
+    }
     QByteArray bytes = fileContent(path);
     if (damage == QLatin1String("zero")) {
         const int page = sqlOnFile(path, "SELECT rootpage FROM sqlite_master WHERE name = 'SubObjects0'").toInt();
@@ -580,7 +595,7 @@ void TestZvxCli::refusedProjectIsKept()
         bytes.replace((page - 1) * 4096, 4096, QByteArray(4096, '\0'));
     } else if (damage == QLatin1String("truncate")) {
         bytes.chop(1);
-    } else if (project.endsWith(QLatin1String("qvxt"))) {
+    } else if (damage == QLatin1String("105") && project.endsWith(QLatin1String("qvxt"))) {
         QVERIFY(bytes.contains("DatabaseVersion=104\n"));
         bytes.replace("DatabaseVersion=104\n", "DatabaseVersion=105\n");
     }
@@ -595,6 +610,72 @@ void TestZvxCli::refusedProjectIsKept()
     QVERIFY2(out.endsWith("Error - Open project failed.\n"), qPrintable(out));
     QCOMPARE(fileContent(path), bytes);
     QVERIFY(!QFile::exists(path + ".bak"));
+    QVERIFY(!QFile::exists(mDir->filePath("gen_define.h")));
+}
+
+// A project whose only damage is rows missing from an index is mended by
+// the open, which says so; the saved file is sound.
+void TestZvxCli::damagedIndexMendedAndNamed()
+{
+    const QString path = mDir->filePath("pump.qvxp");
+    QVERIFY(pumpProjectFile(path));
+    QVERIFY(HostileProject::exec(path, HostileProject::damagedIndex("SubObjects0", "sqlite_autoindex_SubObjects0_1",
+                                                                    "objectindex, subindex", "objectindex = 4120",
+                                                                    QString())));
+    QVERIFY(sqlOnFile(path, "PRAGMA integrity_check").toString().contains("missing from index"));
+
+    QString out;
+    QCOMPARE(run({"-project", "pump.qvxp", "-s"}, out), 0);
+    QVERIFY2(out.contains("The indexes of " + path) && out.contains("missing from index sqlite_autoindex_SubObjects0_1")
+                 && out.contains("they were built again from its tables."),
+             qPrintable(out));
+    QCOMPARE(sqlOnFile(path, "PRAGMA integrity_check").toString(), QStringLiteral("ok"));
+    QCOMPARE(sqlOnFile(path, "SELECT count(*) FROM SubObjects0 WHERE objectindex = 4120").toInt(),
+             sqlOnFile(path + ".bak", "SELECT count(*) FROM SubObjects0 NOT INDEXED WHERE objectindex = 4120").toInt());
+}
+
+void TestZvxCli::inputNamesThatAreNoRegularFile_data()
+{
+    QTest::addColumn<QString>("option");
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<int>("status");
+    for (const char *kind : {"fifo", "linkfifo", "folder"}) {
+        QTest::addRow("-import objects.csv, %s", kind) << "-import" << "objects.csv" << kind << 5;
+        QTest::addRow("-import objects.eds, %s", kind) << "-import" << "objects.eds" << kind << 5;
+        QTest::addRow("-dbmod mod.txt, %s", kind) << "-dbmod" << "mod.txt" << kind << 6;
+    }
+}
+
+// An import or modifier file that is a FIFO, a link to one or a folder is
+// refused at once with its name; nothing is generated or saved.
+void TestZvxCli::inputNamesThatAreNoRegularFile()
+{
+    QFETCH(QString, option);
+    QFETCH(QString, file);
+    QFETCH(QString, kind);
+    QFETCH(int, status);
+
+    QTemporaryDir outside;
+    const QString path = mDir->filePath(file);
+    if (kind == QLatin1String("fifo")) {
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    } else if (kind == QLatin1String("linkfifo")) {
+        QCOMPARE(::mkfifo(QFile::encodeName(outside.filePath("fifo")).constData(), 0600), 0);
+        QVERIFY(QFile::link(outside.filePath("fifo"), path));
+    } else {
+        QVERIFY(QDir(mDir->path()).mkdir(file));
+    }
+    const QByteArray before = fileContent(mDir->filePath("pump.qvxt"));
+
+    QString out;
+    QElapsedTimer clock;
+    clock.start();
+    QCOMPARE(run({"-project", "pump.qvxt", option, file, "-s"}, out), status);
+    qInfo("refused in %lld ms", clock.elapsed());
+    QVERIFY2(out.contains(file), qPrintable(out));
+    QCOMPARE(out.count("Error - "), 1);
+    QCOMPARE(fileContent(mDir->filePath("pump.qvxt")), before);
     QVERIFY(!QFile::exists(mDir->filePath("gen_define.h")));
 }
 

@@ -2,8 +2,9 @@
 #define HOSTILEPROJECT_H
 
 // Project files that an import must refuse or read without a trace: a
-// copy of a project whose table is a recursive view without end, and a copy
-// in write-ahead-log mode whose last rows are only in its log.
+// copy of a project whose table is a recursive view without end, a copy
+// in write-ahead-log mode whose last rows are only in its log, and the
+// statements that damage an index or the rows behind it.
 
 #include <QFile>
 #include <QSqlDatabase>
@@ -67,6 +68,36 @@ inline bool inLogMode(const QString &source, const QString &path, const QStringL
     QSqlDatabase::removeDatabase(QStringLiteral("hostile"));
     QFile::remove(working);
     return ok;
+}
+
+// Statements that give the index of table on columns entries other than
+// its rows, with every page of the file sound: a copy of the rows' keys is
+// made (without the rows of copyWithout, unless that is empty), tableChange
+// (unless empty) then changes the table, and the index's pages are swapped
+// with those of an index on the copy. The copy's keys missing a row give
+// index-only damage; a table changed behind its index gives damaged rows.
+inline QStringList damagedIndex(const QString &table, const QString &index, const QString &columns,
+                                const QString &copyWithout, const QString &tableChange)
+{
+    QStringList statements{
+        QStringLiteral("CREATE TABLE zvx_keys(%1)").arg(columns),
+        QStringLiteral("INSERT INTO zvx_keys (rowid, %1) SELECT rowid, %1 FROM %2").arg(columns, table)};
+    if (!copyWithout.isEmpty())
+        statements << QStringLiteral("DELETE FROM zvx_keys WHERE %1").arg(copyWithout);
+    statements << QStringLiteral("CREATE INDEX zvx_keys_index ON zvx_keys(%1)").arg(columns);
+    if (!tableChange.isEmpty())
+        statements << tableChange;
+    statements << QStringLiteral("CREATE TEMP TABLE roots AS SELECT name, rootpage FROM sqlite_master "
+                                 "WHERE name IN ('zvx_keys_index', '%1')")
+                      .arg(index)
+               << QStringLiteral("PRAGMA writable_schema = ON")
+               << QStringLiteral("UPDATE sqlite_master SET rootpage = (SELECT rootpage FROM roots "
+                                 "WHERE roots.name <> sqlite_master.name) "
+                                 "WHERE name IN ('zvx_keys_index', '%1')")
+                      .arg(index)
+               << QStringLiteral("PRAGMA writable_schema = RESET") << QStringLiteral("DROP INDEX zvx_keys_index")
+               << QStringLiteral("DROP TABLE zvx_keys");
+    return statements;
 }
 
 } // namespace HostileProject

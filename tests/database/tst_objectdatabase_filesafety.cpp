@@ -60,6 +60,18 @@ QStringList temporaries(const QString &folder)
     return found;
 }
 
+// A link re-pointed by the save's step hook at one step of the save.
+ProjectFileWriter::Step sRepointAt = ProjectFileWriter::Written;
+QString sRepointTo;
+
+void repointLink(ProjectFileWriter::Step step, const QString &path)
+{
+    if (step != sRepointAt || sRepointTo.isEmpty())
+        return;
+    QFile::remove(path);
+    QFile::link(sRepointTo, path);
+}
+
 QStringList workingCopies()
 {
     const QDir folder(QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation));
@@ -333,15 +345,17 @@ void tst_ObjectDataBaseFileSafety::projectOpenedThroughLink_data()
     QTest::addColumn<QString>("file");
     QTest::addColumn<QString>("change");
     for (const char *file : {"project.qvxp", "project.qvxt"}) {
-        for (const char *change : {"none", "link leads elsewhere", "link replaced by a file"})
+        for (const char *change : {"none", "link leads elsewhere", "link replaced by a file",
+                                   "link re-pointed after the write", "link re-pointed before the rename"})
             QTest::addRow("%s, %s", file, change) << file << change;
     }
 }
 
 // A project opened through a symbolic link is saved to the file the link
 // led to, which keeps its backup beside it, and the link stays; a link that
-// leads elsewhere after the open is refused without anything behind it
-// written, and so is a link put where the file was.
+// leads elsewhere after the open (also while the save writes, up to its
+// rename) is refused without anything behind it written, and so is a link
+// put where the file was.
 void tst_ObjectDataBaseFileSafety::projectOpenedThroughLink()
 {
     QFETCH(QString, file);
@@ -378,10 +392,17 @@ void tst_ObjectDataBaseFileSafety::projectOpenedThroughLink()
                  QStringList{file});
         return;
     }
+    const bool whileSaving = change.startsWith(QLatin1String("link re-pointed"));
     if (change == QLatin1String("link leads elsewhere")) {
         QVERIFY(QFile::copy(target, other));
         QVERIFY(QFile::remove(link));
         QVERIFY(QFile::link(other, link));
+    } else if (whileSaving) {
+        QVERIFY(QFile::copy(target, other));
+        sRepointAt = change.endsWith(QLatin1String("write")) ? ProjectFileWriter::Written
+                                                              : ProjectFileWriter::BackupKept;
+        sRepointTo = other;
+        ProjectFileWriter::setStepHook(repointLink);
     } else {
         // The link and the file trade places: the name is a regular file
         // now, the one the link led to a link.
@@ -393,10 +414,20 @@ void tst_ObjectDataBaseFileSafety::projectOpenedThroughLink()
     }
     const QByteArray before = fileContent(target);
     const QByteArray otherBefore = fileContent(other);
-    QVERIFY(!db.saveDataBase(QString()));
+    const bool saved = db.saveDataBase(QString());
+    ProjectFileWriter::setStepHook(nullptr);
+    sRepointTo.clear();
+    QVERIFY(!saved);
     QVERIFY2(!db.getLastErrorString().isEmpty(), "no reason");
     QCOMPARE(fileContent(target), before);
     QCOMPARE(fileContent(other), otherBefore);
+    if (whileSaving) {
+        QVERIFY2(db.getLastErrorString().contains(QLatin1String("changed by another program")),
+                 qPrintable(db.getLastErrorString()));
+        QVERIFY(db.projectFileChangedByOther());
+        QCOMPARE(QFileInfo(link).symLinkTarget(), other);
+        QCOMPARE(temporaries(real.path()), QStringList());
+    }
 }
 
 void tst_ObjectDataBaseFileSafety::saveAfterOpenWithoutHash_data()

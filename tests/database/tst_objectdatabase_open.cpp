@@ -3,6 +3,7 @@
 // types, UDS services and further opens on the same object.
 
 #include "objectdatabase.h"
+#include "opennotes.h"
 
 #include <QtTest>
 #include <QRegularExpression>
@@ -10,6 +11,8 @@
 #include <QSqlQuery>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+
+#include "hostileproject.h"
 
 namespace {
 
@@ -387,29 +390,49 @@ void tst_ObjectDataBaseOpen::secondOpenForgetsFirstProject()
 
 void tst_ObjectDataBaseOpen::damagedIndexIsMendedOrRefused_data()
 {
-    QTest::addColumn<QStringList>("more"); // run after the index is damaged
-    QTest::addColumn<QString>("reason"); // empty: mended
-    QTest::newRow("row missing from the index") << QStringList() << QString();
+    QTest::addColumn<QStringList>("damage");
+    QTest::addColumn<QString>("reason"); // empty: mended, else the end of the refusal
+    const QStringList hidden = hideFromMiscIndex(QStringLiteral("DatabaseVersion"));
+    QTest::newRow("row missing from the index") << hidden << QString();
+    QTest::newRow("rows missing from the index of the objects")
+        << HostileProject::damagedIndex(QStringLiteral("SubObjects0"), QStringLiteral("sqlite_autoindex_SubObjects0_1"),
+                                        QStringLiteral("objectindex, subindex"), QStringLiteral("objectindex = 8192"),
+                                        QString())
+        << QString();
     // Behind the damaged index a second row of the unique item went in: the
     // index cannot be built again.
     QTest::newRow("second row of a unique item")
-        << QStringList{"INSERT INTO MiscSettings (item, value) VALUES ('DatabaseVersion', '99')"}
+        << (QStringList(hidden) << "INSERT INTO MiscSettings (item, value) VALUES ('DatabaseVersion', '99')")
         << "row 3 missing from index sqlite_autoindex_MiscSettings_1";
+    // A row changed behind its index entry gives the same finding, but
+    // built from the row the index would take in the damage.
+    QTest::newRow("sub-index of a row changed behind its index")
+        << HostileProject::damagedIndex(QStringLiteral("SubObjects0"), QStringLiteral("sqlite_autoindex_SubObjects0_1"),
+                                        QStringLiteral("objectindex, subindex"), QString(),
+                                        QStringLiteral("UPDATE SubObjects0 SET subindex = 100 "
+                                                       "WHERE objectindex = 8192 AND subindex = 0"))
+        << " missing from index sqlite_autoindex_SubObjects0_1";
+    QTest::newRow("setting renamed behind its index")
+        << HostileProject::damagedIndex(QStringLiteral("MiscSettings"), QStringLiteral("sqlite_autoindex_MiscSettings_1"),
+                                        QStringLiteral("item"), QString(),
+                                        QStringLiteral("UPDATE MiscSettings SET item = 'Planted' "
+                                                       "WHERE item = 'SaveToolType'"))
+        << " missing from index sqlite_autoindex_MiscSettings_1";
 }
 
 // A file whose only damage is in an index passes SQLite's quick check, and
 // queries through the index miss rows. The open builds the indexes again
-// before anything reads the file, or refuses the file; what it saves passes
-// the integrity check.
+// before anything reads the file, and says so, or refuses the file with
+// SQLite's finding: also when a row was changed behind its index entry,
+// which building the index from the rows would take in; what it saves
+// passes the integrity check.
 void tst_ObjectDataBaseOpen::damagedIndexIsMendedOrRefused()
 {
-    QFETCH(QStringList, more);
+    QFETCH(QStringList, damage);
     QFETCH(QString, reason);
     const QString path = savedProject(mDir.filePath(QStringLiteral("index.qvxp")), QStringLiteral("21"));
     QVERIFY(!path.isEmpty());
-    QVERIFY(editFileInOne(path, hideFromMiscIndex(QStringLiteral("DatabaseVersion"))));
-    for (const QString &statement : more)
-        QVERIFY2(editFile(path, statement), qPrintable(statement));
+    QVERIFY(editFileInOne(path, damage));
     QCOMPARE(pragmaOfFile(path, QStringLiteral("quick_check")), QStringLiteral("ok"));
     QVERIFY(pragmaOfFile(path, QStringLiteral("integrity_check")).contains(QLatin1String("missing from index")));
     const QByteArray damaged = fileContent(path);
@@ -421,17 +444,28 @@ void tst_ObjectDataBaseOpen::damagedIndexIsMendedOrRefused()
     const bool opened = db.openDataBase(path, false);
     if (!reason.isEmpty()) {
         QVERIFY(!opened);
-        QCOMPARE(db.getLastErrorString(), reason);
+        QVERIFY2(db.getLastErrorString().startsWith(QLatin1String("row "))
+                     && db.getLastErrorString().endsWith(reason),
+                 qPrintable(db.getLastErrorString()));
+        QCOMPARE(OpenNotes::of(&db), QStringList());
         QCOMPARE(db.getSubIndexValue(0, 0x2000, 0), QStringLiteral("5"));
         QCOMPARE(fileContent(path), damaged);
         return;
     }
     QVERIFY2(opened, qPrintable(db.getLastErrorString()));
-    // The row the damaged index did not list is found through it.
+    QCOMPARE(OpenNotes::of(&db).size(), 1);
+    QVERIFY2(OpenNotes::of(&db).constFirst().contains(path)
+                 && OpenNotes::of(&db).constFirst().contains(QLatin1String("missing from index"))
+                 && OpenNotes::of(&db).constFirst().contains(QLatin1String("built again")),
+             qPrintable(OpenNotes::of(&db).constFirst()));
+    // The rows the damaged index did not list are found through it.
     QCOMPARE(db.getMiscSettingsValue(QStringLiteral("DatabaseVersion")), QStringLiteral("104"));
     QCOMPARE(db.getSubIndexValue(0, 0x2000, 0), QStringLiteral("21"));
     QVERIFY(db.saveDataBase(QString()));
     QCOMPARE(pragmaOfFile(path, QStringLiteral("integrity_check")), QStringLiteral("ok"));
+    // The next open finds nothing to mend.
+    QVERIFY(db.openDataBase(path, false));
+    QCOMPARE(OpenNotes::of(&db), QStringList());
 }
 
 void tst_ObjectDataBaseOpen::damagedOrNewerFileIsRefused_data()

@@ -1,9 +1,16 @@
 #include <QtTest>
 
+#include <functional>
+#include <future>
 #include <memory>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "cliprojecthandler.h"
 #include "objectdatabase.h"
+#include "regularfile.h"
 
 
 namespace {
@@ -34,6 +41,22 @@ QString setting(const QString &projectPath, const QString &item)
     return db.getGeneralSettingsValue(item);
 }
 
+// What the open hook puts in place of one name right before it is opened:
+// a FIFO, or a link to a FIFO elsewhere.
+QString sSwapName;
+QString sSwapFifo;
+
+void swapForFifo(const QString &path)
+{
+    if (path != sSwapName)
+        return;
+    QFile::remove(path);
+    if (sSwapFifo == path)
+        ::mkfifo(QFile::encodeName(path).constData(), 0600);
+    else
+        QFile::link(sSwapFifo, path);
+}
+
 } // namespace
 
 class tst_CliProjectHandler : public QObject
@@ -53,6 +76,8 @@ private slots:
     void importNotes();
     void modifierFile_data();
     void modifierFile();
+    void inputSwappedForFifo_data();
+    void inputSwappedForFifo();
     void saveSqlProject();
     void saveTextProject();
     void failedSaveReported();
@@ -259,6 +284,69 @@ void tst_CliProjectHandler::modifierFile()
     QCOMPARE(mHandler->applyDbModifier(path), applied);
     QCOMPARE(mHandler->lastError().isEmpty(), applied);
     QCOMPARE(mDb->getGeneralSettingsValue(QStringLiteral("marker")), value);
+}
+
+void tst_CliProjectHandler::inputSwappedForFifo_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<bool>("throughLink");
+
+    const QByteArray csv = "index;subindex;name;datatype;accesstype;defaultvalue\n"
+                           "0x2000;0;Counter;UNSIGNED32;rw;5\n";
+    const QByteArray eds = "[2000]\nParameterName=Counter\nObjectType=0x7\nDataType=0x0007\n"
+                           "AccessType=rw\nDefaultValue=5\n";
+    const QByteArray modifier = "GeneralSettings:marker:swapped\n";
+    for (bool link : {false, true}) {
+        const char *kind = link ? "a link to a FIFO" : "a FIFO";
+        QTest::addRow("object list, %s", kind) << "objects.csv" << csv << link;
+        QTest::addRow("EDS file, %s", kind) << "objects.eds" << eds << link;
+        QTest::addRow("modifier file, %s", kind) << "settings.mod" << modifier << link;
+    }
+}
+
+// An import or modifier file that passed the tests of its name but is a
+// FIFO (or a link to one) when it is opened is refused at once, with its
+// name, and nothing of it is taken.
+void tst_CliProjectHandler::inputSwappedForFifo()
+{
+    QFETCH(QString, file);
+    QFETCH(QByteArray, content);
+    QFETCH(bool, throughLink);
+
+    QVERIFY(mHandler->openProject(QStringLiteral("crane.main.qvxp")));
+    QTemporaryDir outside;
+    const QString path = mDir->filePath(file);
+    QVERIFY(writeFile(path, content));
+    sSwapName = path;
+    sSwapFifo = throughLink ? outside.filePath(QStringLiteral("fifo")) : path;
+    if (throughLink)
+        QCOMPARE(::mkfifo(QFile::encodeName(sSwapFifo).constData(), 0600), 0);
+    RegularFile::setOpenHook(swapForFifo);
+
+    const bool modifier = file.endsWith(QLatin1String(".mod"));
+    CliProjectHandler *handler = mHandler.get();
+    std::future<bool> run = std::async(std::launch::async, [handler, modifier, path] {
+        return modifier ? handler->applyDbModifier(path) : handler->setImportFile(path);
+    });
+    const bool ended = run.wait_for(std::chrono::seconds(30)) == std::future_status::ready;
+    if (!ended) {
+        // A reader waits on the FIFO for a writer: one that comes and goes
+        // lets it end.
+        const int writer = ::open(QFile::encodeName(sSwapFifo).constData(), O_WRONLY | O_NONBLOCK);
+        if (writer >= 0)
+            ::close(writer);
+    }
+    const bool result = run.get();
+    RegularFile::setOpenHook(nullptr);
+    QVERIFY2(ended, "the run waited on the FIFO");
+
+    QVERIFY(!result);
+    const QString error = mHandler->lastError();
+    QVERIFY2(error.contains(path) && error.contains(QLatin1String("is a FIFO, not a regular file")),
+             qPrintable(error));
+    QVERIFY(!mDb->existIndex(0, 0x2000));
+    QCOMPARE(mDb->getGeneralSettingsValue(QStringLiteral("marker")), QStringLiteral("first"));
 }
 
 void tst_CliProjectHandler::saveSqlProject()

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 
@@ -10,6 +11,8 @@
 #include <unistd.h>
 
 namespace {
+
+std::atomic<RegularFile::OpenHook> sOpenHook{nullptr};
 
 QString tr(const char *text)
 {
@@ -31,6 +34,11 @@ QString kindOf(mode_t mode)
 
 } // namespace
 
+void RegularFile::setOpenHook(OpenHook hook)
+{
+    sOpenHook.store(hook);
+}
+
 bool RegularFile::isRegular(const QString &path)
 {
     struct stat st;
@@ -50,6 +58,8 @@ bool RegularFile::open(const QString &path, qint64 maxSize, QFile &file, QString
     }
     const QByteArray name = QFile::encodeName(path);
     struct stat st;
+    // A name that is no regular file now is not opened at all (opening a
+    // device may do something of its own).
     if (::stat(name.constData(), &st) != 0) {
         error = QString::fromLocal8Bit(std::strerror(errno));
         return false;
@@ -58,8 +68,10 @@ bool RegularFile::open(const QString &path, qint64 maxSize, QFile &file, QString
         error = tr("%1 is %2, not a regular file.").arg(path, kindOf(st.st_mode));
         return false;
     }
+    if (OpenHook hook = sOpenHook.load())
+        hook(path);
     // Not blocking, in case the name was changed to a FIFO since the test;
-    // what was opened is tested again.
+    // what was opened is tested again, and only that is read.
     const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd < 0) {
         error = QString::fromLocal8Bit(std::strerror(errno));
