@@ -469,6 +469,11 @@ public:
     bool copyGeneralSettingsFromDatabase(ObjectDataBase *source);
     bool copyGeneralSettingsToNode(ObjectDataBase *source, quint8 line);
     bool copyGeneralSettingsFromNode(ObjectDataBase *source, quint8 line);
+    // Makes the per-line copy of a settings table (base "GeneralSettings"
+    // or "DescriptionSettings") of a line anew with these items, in order.
+    // False for another base, while write access is locked, or when a
+    // statement fails.
+    bool setLineSettingsCopy(const QString &base, quint8 line, const QList<QPair<QString, QString>> &items);
 
     // ---------------------------------------------------------------------
     // UDS service settings. The setters report whether they wrote and
@@ -482,6 +487,18 @@ public:
     QString getUDSServiceUserLevels(quint8 line, UDS::SID sid);
     bool setUDSServiceSessions(quint8 line, UDS::SID sid, QString sessions);
     bool setUDSServiceUserLevels(quint8 line, UDS::SID sid, QString userlevels);
+    // One row of a line's UDS table, as the text form carries it.
+    struct UDSService
+    {
+        qint64 sid = 0;
+        bool active = false;
+        QString sessions;
+        QString userlevels;
+    };
+    // Writes the rows into the line's table; with replaceAll the table then
+    // holds these rows and no other. False while write access is locked or
+    // when a statement fails; the line's change is announced once.
+    bool setUDSServices(quint8 line, const QList<UDSService> &services, bool replaceAll);
 
     // ---------------------------------------------------------------------
     // PDO links and locks
