@@ -161,11 +161,9 @@ QStringList CliProjectHandler::importNotes() const
     return mImportNotes;
 }
 
-QStringList CliProjectHandler::textFormLosses() const
+QString CliProjectHandler::textFormLossNotice() const
 {
-    if (!mDataBase || !mProjectFilePath.endsWith(QLatin1String("qvxt")))
-        return QStringList();
-    return mDataBase->textFormLosses();
+    return mDataBase ? mDataBase->textFormLossNotice() : QString();
 }
 
 QString CliProjectHandler::outputDirectory() const
