@@ -166,6 +166,10 @@ private:
     // The box of a failed save. A save refused because another program
     // changed the project file says so and leaves the project marked.
     void reportFailedSave();
+    // Before a save under path (empty: the project's own file) in the text
+    // form that would leave data out: names it and asks whether to go on.
+    // True when nothing would be lost or the user agrees.
+    bool agreeToTextFormLosses(const QString &path);
     bool goOnAfterQuestion(int answer);
     void setModifiedMarker(bool modified);
     // Whether the project holds unsaved changes: rows written since the

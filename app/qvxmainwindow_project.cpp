@@ -455,6 +455,8 @@ bool QvxMainWindow::saveProject()
         return saveProjectAs();
     flushCurrentPage();
     warnUnappliedEnergyBusChanges();
+    if (!agreeToTextFormLosses(QString()))
+        return false;
     QCoreApplication::processEvents();
     setCursor(Qt::WaitCursor);
     QCoreApplication::processEvents();
@@ -487,6 +489,8 @@ bool QvxMainWindow::saveProjectAs()
     if (QFileInfo(path).suffix().isEmpty())
         path += QStringLiteral(".qvxp");
     warnUnappliedEnergyBusChanges();
+    if (!agreeToTextFormLosses(path))
+        return false;
     setCursor(Qt::WaitCursor);
     QCoreApplication::processEvents();
     const bool ok = mProjectDatabase && mProjectDatabase->saveDataBase(path);
@@ -500,6 +504,18 @@ bool QvxMainWindow::saveProjectAs()
     refreshModifiedMarker();
     appendToRecent(path);
     return true;
+}
+
+bool QvxMainWindow::agreeToTextFormLosses(const QString &path)
+{
+    const QString lost = mProjectDatabase ? mProjectDatabase->textFormLossNotice(path) : QString();
+    if (lost.isEmpty())
+        return true;
+    // A hidden run takes the default answer, as the console program goes
+    // on after naming the same.
+    return ask(lost, QMessageBox::Warning, QMessageBox::Save | QMessageBox::Cancel, QMessageBox::Save,
+               tr("Do you want to save the project in the text form anyway?"))
+        == QMessageBox::Save;
 }
 
 void QvxMainWindow::reportFailedSave()

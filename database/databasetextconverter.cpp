@@ -129,9 +129,6 @@ QString notKeptName(const QString &base)
         {QStringLiteral("Groups"), QT_TRANSLATE_NOOP("DatabaseTextConverter", "node groups")},
         {QStringLiteral("J1939Settings"), QT_TRANSLATE_NOOP("DatabaseTextConverter", "J1939 settings")},
         {QStringLiteral("EnergyBusSettings"), QT_TRANSLATE_NOOP("DatabaseTextConverter", "EnergyBus settings")},
-        {QStringLiteral("UDSSettings"), QT_TRANSLATE_NOOP("DatabaseTextConverter", "UDS settings")},
-        {QStringLiteral("GeneralSettings"), QT_TRANSLATE_NOOP("DatabaseTextConverter", "per-line settings")},
-        {QStringLiteral("DescriptionSettings"), QT_TRANSLATE_NOOP("DatabaseTextConverter", "per-line settings")},
     };
     const char *name = names.value(base, nullptr);
     return name ? DatabaseTextConverter::tr(name) : QString();
@@ -184,8 +181,6 @@ QStringList DatabaseTextConverter::dataNotKept(const QSqlDatabase &source, const
             if (line == 254 || line == 255)
                 continue;
             base = match.captured(1);
-        } else if (base == QLatin1String("GeneralSettings") || base == QLatin1String("DescriptionSettings")) {
-            continue; // carried
         }
         const QString kind = notKeptName(base);
         if (kind.isEmpty() || kinds.contains(kind))

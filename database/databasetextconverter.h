@@ -2,9 +2,10 @@
 #define DATABASETEXTCONVERTER_H
 
 // The text form of a project (.qvxt): an INI file with one group per table
-// that is carried (the three settings tables, the lines and the object
-// dictionary of every line). J1939, raw CAN, links, signals, groups, UDS and
-// EnergyBus data are deliberately not part of the text form.
+// that is carried (the three settings tables and their per-line copies, the
+// lines, the object dictionary and the UDS services of every line). J1939,
+// raw CAN, links, signals, groups and EnergyBus data are deliberately not
+// part of the text form.
 //
 // Writing: setSqlDatabaseFile with the project's connection, setTextOutputFile
 // with the path, convertSqlToText. Reading: setObjectDatabase with a newly
@@ -94,6 +95,8 @@ public:
     void handleNodes(const QString &table);
     void handleObjects(const QString &table);
     void handleSubObjects(const QString &table);
+    // A line's UDS services: one sub-group per service id ("0x22").
+    void handleUDSSettings(const QString &table);
     // Fallback: the table's last row as keys of a group named after it.
     void printTable(const QString &table);
 
@@ -107,6 +110,10 @@ public:
     void importMiscSettings();
     void importObjects(QString group);
     void importSubObjects(QString group);
+    void importUDSSettings(const QString &group);
+    // A per-line copy of a settings table (GeneralSettings<N>,
+    // DescriptionSettings<N>).
+    void importSettingsCopy(const QString &group, const QString &base);
 
     // The kinds of data (as the user calls them, in table order) that the
     // project at source holds beyond what project and line creation put into

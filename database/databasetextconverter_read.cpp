@@ -225,15 +225,21 @@ bool DatabaseTextConverter::convertTextToSql()
             if (!mRefusedItem.isEmpty())
                 return;
             int line = 0;
-            if (group.contains(QLatin1String("DescriptionSettings"))) {
+            if (group == QLatin1String("DescriptionSettings")) {
                 if (!std::exchange(descriptionRead, true))
                     importDescriptionSettings();
-            } else if (group.contains(QLatin1String("GeneralSettings"))) {
+            } else if (group == QLatin1String("GeneralSettings")) {
                 if (!std::exchange(generalRead, true))
                     importGeneralSettings();
-            } else if (group.contains(QLatin1String("MiscSettings"))) {
+            } else if (group == QLatin1String("MiscSettings")) {
                 if (!std::exchange(miscRead, true))
                     importMiscSettings();
+            } else if (lineOfGroup(group, QStringLiteral("DescriptionSettings"), line)) {
+                importSettingsCopy(group, QStringLiteral("DescriptionSettings"));
+            } else if (lineOfGroup(group, QStringLiteral("GeneralSettings"), line)) {
+                importSettingsCopy(group, QStringLiteral("GeneralSettings"));
+            } else if (lineOfGroup(group, QStringLiteral("UDSSettings"), line)) {
+                importUDSSettings(group);
             } else if (lineOfGroup(group, QStringLiteral("SubObjects"), line)) {
                 importSubObjects(group);
             } else if (lineOfGroup(group, QStringLiteral("Objects"), line)) {
@@ -674,4 +680,98 @@ void DatabaseTextConverter::importObjects(QString group)
 void DatabaseTextConverter::importSubObjects(QString group)
 {
     importObjectTable(group, true);
+}
+
+namespace {
+
+// A service id as a sub-group name: "0x" and hexadecimal digits, a "-"
+// before them for a negative id.
+qlonglong sidOfGroup(const QString &name, bool &ok)
+{
+    const bool negative = name.startsWith(QLatin1Char('-'));
+    const QString digits = name.mid(negative ? 1 : 0);
+    ok = false;
+    if (!digits.startsWith(QLatin1String("0x")) || digits.size() < 3)
+        return 0;
+    const qlonglong sid = digits.mid(2).toLongLong(&ok, 16);
+    return negative ? -sid : sid;
+}
+
+} // namespace
+
+void DatabaseTextConverter::importUDSSettings(const QString &group)
+{
+    int line = 0;
+    if (!mHasInput || !mObjectDataBase || !lineOfGroup(group, QStringLiteral("UDSSettings"), line))
+        return;
+    // A group of a line the file does not have has no table to go to.
+    if (line > 255 || !mObjectDataBase->getNodes().contains(quint8(line)))
+        return;
+    QMap<qlonglong, ObjectDataBase::UDSService> services;
+    // An older text form held only the table's last row, its columns as
+    // keys of the group itself.
+    QMap<QString, QString> lastRow;
+    forEachKey(group, [&](const QString &key, const QVariant &value) {
+        const int slash = key.indexOf(QLatin1Char('/'));
+        if (slash < 0) {
+            lastRow.insert(key, valueText(value));
+            return;
+        }
+        const QString column = key.mid(slash + 1);
+        if (column != QLatin1String("active") && column != QLatin1String("sessions")
+            && column != QLatin1String("userlevels"))
+            return;
+        bool ok = false;
+        const qlonglong sid = sidOfGroup(key.left(slash), ok);
+        if (!ok)
+            return;
+        ObjectDataBase::UDSService &service = services[sid];
+        service.sid = sid;
+        if (column == QLatin1String("active"))
+            service.active = valueText(value).toLongLong() != 0;
+        else if (column == QLatin1String("sessions"))
+            service.sessions = valueText(value);
+        else
+            service.userlevels = valueText(value);
+    });
+    bool stored = true;
+    if (!services.isEmpty()) {
+        // The file's services are the line's services: none that line
+        // creation put there stays beside them.
+        stored = mObjectDataBase->setUDSServices(quint8(line), services.values(), true);
+    } else if (lastRow.contains(QStringLiteral("sid"))) {
+        bool ok = false;
+        ObjectDataBase::UDSService service;
+        service.sid = lastRow.value(QStringLiteral("sid")).toLongLong(&ok);
+        service.active = lastRow.value(QStringLiteral("active")).toLongLong() != 0;
+        service.sessions = lastRow.value(QStringLiteral("sessions"));
+        service.userlevels = lastRow.value(QStringLiteral("userlevels"));
+        if (ok)
+            stored = mObjectDataBase->setUDSServices(quint8(line), {service}, false);
+    }
+    if (!stored)
+        noteRefused(QStringLiteral("[%1]").arg(group));
+}
+
+void DatabaseTextConverter::importSettingsCopy(const QString &group, const QString &base)
+{
+    int line = 0;
+    if (!mHasInput || !mObjectDataBase || !lineOfGroup(group, base, line))
+        return;
+    QMap<QString, QVariant> keys;
+    forEachKey(group, [&keys](const QString &key, const QVariant &value) {
+        if (!key.isEmpty())
+            keys.insert(key, value);
+    });
+    QList<QPair<QString, QString>> items;
+    if (keys.size() == 2 && keys.contains(QStringLiteral("item")) && keys.contains(QStringLiteral("value"))) {
+        // An older text form held only the table's last row, its columns
+        // as the keys.
+        items.append({valueText(keys.value(QStringLiteral("item"))), valueText(keys.value(QStringLiteral("value")))});
+    } else {
+        for (auto it = keys.constBegin(); it != keys.constEnd(); ++it)
+            items.append({it.key(), valueText(it.value())});
+    }
+    if (!mObjectDataBase->setLineSettingsCopy(base, quint8(line), items))
+        noteRefused(QStringLiteral("[%1]").arg(group));
 }

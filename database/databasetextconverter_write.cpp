@@ -34,6 +34,19 @@ QString hexKey(quint32 value)
     return QStringLiteral("0x%1").arg(value, 0, 16);
 }
 
+// Whether table is base followed by a line number.
+bool isLineTable(const QString &table, const char *base)
+{
+    const QLatin1String prefix(base);
+    if (!table.startsWith(prefix) || table.size() == prefix.size())
+        return false;
+    for (int i = prefix.size(); i < table.size(); ++i) {
+        if (table.at(i) < QLatin1Char('0') || table.at(i) > QLatin1Char('9'))
+            return false;
+    }
+    return true;
+}
+
 // Every character that QString::simplified() removes; none of them is a
 // quote or has a meaning in a GLOB pattern.
 QString whiteSpaceCharacters()
@@ -138,6 +151,10 @@ bool DatabaseTextConverter::convertSqlToText()
             handleGeneralSettings(table);
         else if (table == QLatin1String("MiscSettings"))
             handleMiscSettings(table);
+        else if (isLineTable(table, "GeneralSettings") || isLineTable(table, "DescriptionSettings"))
+            writeSettingsTable(table); // a line's copy, in the form of the table itself
+        else if (isLineTable(table, "UDSSettings"))
+            handleUDSSettings(table);
         else if (table.contains(QLatin1String("Objects")) && !table.contains(QLatin1String("Sub")))
             handleObjects(table);
         else if (table.contains(QLatin1String("SubObjects")))
@@ -502,5 +519,31 @@ void DatabaseTextConverter::printTable(const QString &table)
     while (q.next()) {
         for (int i = 0; i < record.count(); ++i)
             addKey(table, record.fieldName(i), cell(i).toString());
+    }
+}
+
+void DatabaseTextConverter::handleUDSSettings(const QString &table)
+{
+    if (!mWriter)
+        return;
+    QSqlQuery q(mSqlDatabase);
+    q.setForwardOnly(true);
+    if (!q.exec(QStringLiteral("SELECT sid, active, sessions, userlevels FROM %1").arg(quoted(table)))) {
+        mReadError = table + QStringLiteral(": ") + q.lastError().text();
+        return;
+    }
+    const QHash<QString, ColumnKind> kinds = columnKinds(table);
+    const char *const columns[] = {"active", "sessions", "userlevels"};
+    while (q.next()) {
+        const qlonglong sid =
+            normalised(q.value(0), kinds.value(QStringLiteral("sid"), ColumnKind::Other)).toLongLong();
+        const QString prefix = (sid < 0 ? QStringLiteral("-0x%1").arg(-sid, 0, 16)
+                                        : QStringLiteral("0x%1").arg(sid, 0, 16))
+            + QLatin1Char('/');
+        for (int i = 0; i < 3; ++i) {
+            const QString column = QLatin1String(columns[i]);
+            addKey(table, prefix + column,
+                   normalised(q.value(i + 1), kinds.value(column, ColumnKind::Other)).toString());
+        }
     }
 }

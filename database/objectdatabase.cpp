@@ -242,11 +242,12 @@ quint64 ObjectDataBase::writeCount() const
 void ObjectDataBase::takeCleanState()
 {
     mCleanWriteCount.store(writeCount());
+    mSavedWithoutAll.store(false);
 }
 
 bool ObjectDataBase::changedSinceCleanState() const
 {
-    return writeCount() != mCleanWriteCount.load();
+    return mSavedWithoutAll.load() || writeCount() != mCleanWriteCount.load();
 }
 
 void ObjectDataBase::noteUncountedChange()

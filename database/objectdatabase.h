@@ -469,6 +469,11 @@ public:
     bool copyGeneralSettingsFromDatabase(ObjectDataBase *source);
     bool copyGeneralSettingsToNode(ObjectDataBase *source, quint8 line);
     bool copyGeneralSettingsFromNode(ObjectDataBase *source, quint8 line);
+    // Makes the per-line copy of a settings table (base "GeneralSettings"
+    // or "DescriptionSettings") of a line anew with these items, in order.
+    // False for another base, while write access is locked, or when a
+    // statement fails.
+    bool setLineSettingsCopy(const QString &base, quint8 line, const QList<QPair<QString, QString>> &items);
 
     // ---------------------------------------------------------------------
     // UDS service settings. The setters report whether they wrote and
@@ -482,6 +487,18 @@ public:
     QString getUDSServiceUserLevels(quint8 line, UDS::SID sid);
     bool setUDSServiceSessions(quint8 line, UDS::SID sid, QString sessions);
     bool setUDSServiceUserLevels(quint8 line, UDS::SID sid, QString userlevels);
+    // One row of a line's UDS table, as the text form carries it.
+    struct UDSService
+    {
+        qint64 sid = 0;
+        bool active = false;
+        QString sessions;
+        QString userlevels;
+    };
+    // Writes the rows into the line's table; with replaceAll the table then
+    // holds these rows and no other. False while write access is locked or
+    // when a statement fails; the line's change is announced once.
+    bool setUDSServices(quint8 line, const QList<UDSService> &services, bool replaceAll);
 
     // ---------------------------------------------------------------------
     // PDO links and locks
@@ -1041,6 +1058,12 @@ public:
     // lose (J1939, raw CAN, PDO connections, signals, UDS settings and the
     // like beyond what project creation puts there); empty when none.
     QStringList textFormLosses() const;
+    // What a save under path (empty: the project's own file) would leave
+    // out, as the sentence that names it for the user; empty when path is
+    // no text-form name or the text form keeps the whole project.
+    QString textFormLossNotice(const QString &path = QString()) const;
+    // Whether a path names the text form for a save.
+    static bool isTextFormPath(const QString &path);
     // A copy with EDS paths relative to its folder; the project file of
     // this object stays the one opened or saved before.
     bool exportDatabase(QString path);
@@ -1058,6 +1081,9 @@ public:
     // of an open.
     void takeCleanState();
     // Whether a row was written since the clean state was taken.
+    // Also true after a save in the text form that left data of the
+    // project out, until the next clean state: the file does not hold the
+    // project.
     bool changedSinceCleanState() const;
     // Counts one change that SQLite's row count does not see (a statement
     // typed by hand that changes the schema: DROP TABLE, ALTER, CREATE ...
@@ -1249,6 +1275,9 @@ private:
     // clean state.
     std::atomic<quint64> mClosedConnectionWrites{0};
     std::atomic<quint64> mCleanWriteCount{0};
+    // Set by a text-form save that left data out; the next clean state
+    // clears it.
+    std::atomic<bool> mSavedWithoutAll{false};
     // Closes the working copy's connection, keeping its rows in the count.
     void closeWorkingConnection();
     QStringList mTempFiles;

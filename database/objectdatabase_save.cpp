@@ -23,9 +23,14 @@ bool ObjectDataBase::saveDataBase(QString path)
 {
     if (path.isEmpty())
         path = mProjectPath;
-    if (path.endsWith(QLatin1String("qvxt")))
+    if (isTextFormPath(path))
         return saveDatabaseAsText(path);
     return saveDatabaseAsSql(path);
+}
+
+bool ObjectDataBase::isTextFormPath(const QString &path)
+{
+    return path.endsWith(QLatin1String("qvxt"));
 }
 
 bool ObjectDataBase::projectFileChangedByOther() const
@@ -210,6 +215,9 @@ bool ObjectDataBase::saveDatabaseAsSql(QString path)
 
 bool ObjectDataBase::saveDatabaseAsText(QString path)
 {
+    // What the text form leaves out stays in the working copy only: the
+    // project then still differs from its file.
+    const bool leavesOut = !textFormLosses().isEmpty();
     StatementLock lock(this);
     SaveTransaction transaction(this);
     if (!transaction.isOpen()) {
@@ -227,7 +235,18 @@ bool ObjectDataBase::saveDatabaseAsText(QString path)
     mProjectPath = path;
     mProjectFileState = written;
     takeCleanState();
+    mSavedWithoutAll.store(leavesOut);
     return true;
+}
+
+QString ObjectDataBase::textFormLossNotice(const QString &path) const
+{
+    if (!isTextFormPath(path.isEmpty() ? mProjectPath : path))
+        return QString();
+    const QStringList lost = textFormLosses();
+    if (lost.isEmpty())
+        return QString();
+    return tr("The text form does not keep: %1.").arg(lost.join(QStringLiteral(", ")));
 }
 
 QStringList ObjectDataBase::textFormLosses() const

@@ -464,6 +464,27 @@ bool ObjectDataBase::copyGeneralSettingsToNode(ObjectDataBase *source, quint8 li
     return ok;
 }
 
+bool ObjectDataBase::setLineSettingsCopy(const QString &base, quint8 line,
+                                         const QList<QPair<QString, QString>> &items)
+{
+    const char *table = base == QLatin1String(kGeneral) ? kGeneral
+        : base == QLatin1String(kDescription)           ? kDescription
+                                                        : nullptr;
+    if (!table || mWriteLocked)
+        return false;
+    const QString copy = lineTable(table, line);
+    Query q(this);
+    bool ok = q.run(QStringLiteral("DROP TABLE IF EXISTS %1").arg(copy), Q_FUNC_INFO)
+        && q.run(createSettingsTable(copy), Q_FUNC_INFO);
+    for (const auto &item : items) {
+        if (!ok)
+            break;
+        ok = q.run(QStringLiteral("INSERT OR REPLACE INTO %1 (item, value) VALUES (?, ?)").arg(copy),
+                   {textValue(item.first), textValue(item.second)}, Q_FUNC_INFO);
+    }
+    return ok;
+}
+
 bool ObjectDataBase::copyGeneralSettingsFromNode(ObjectDataBase *source, quint8 line)
 {
     if (!source)

@@ -117,3 +117,29 @@ bool ObjectDataBase::setUDSServiceUserLevels(quint8 line, UDS::SID sid, QString 
     readUDSRow(line, sid, active, sessions, oldUserlevels);
     return writeUDSRow(line, sid, active, sessions, userlevels, Q_FUNC_INFO);
 }
+
+bool ObjectDataBase::setUDSServices(quint8 line, const QList<UDSService> &services, bool replaceAll)
+{
+    if (mWriteLocked)
+        return false;
+    bool written = true;
+    {
+        const QString table = lineTable("UDSSettings", line);
+        Query q(this);
+        if (replaceAll)
+            written = q.run(QStringLiteral("DELETE FROM %1").arg(table), Q_FUNC_INFO);
+        for (const UDSService &service : services) {
+            if (!written)
+                break;
+            written = q.run(QStringLiteral("INSERT OR REPLACE INTO %1 (sid, active, sessions, userlevels) "
+                                           "VALUES (?, ?, ?, ?)")
+                                .arg(table),
+                            {service.sid, service.active ? 1 : 0,
+                             service.sessions.isNull() ? QStringLiteral("") : service.sessions,
+                             service.userlevels.isNull() ? QStringLiteral("") : service.userlevels},
+                            Q_FUNC_INFO);
+        }
+    }
+    emit updateNotify(ChangeSet(ChangeSet::UDSSettingsChanged, line));
+    return written;
+}

@@ -176,11 +176,9 @@ QStringList CliProjectHandler::openNotes() const
     return OpenNotes::of(mDataBase.data());
 }
 
-QStringList CliProjectHandler::textFormLosses() const
+QString CliProjectHandler::textFormLossNotice() const
 {
-    if (!mDataBase || !mProjectFilePath.endsWith(QLatin1String("qvxt")))
-        return QStringList();
-    return mDataBase->textFormLosses();
+    return mDataBase ? mDataBase->textFormLossNotice() : QString();
 }
 
 QString CliProjectHandler::outputDirectory() const

@@ -46,9 +46,10 @@ public:
     bool applyDbModifier(QString path);
     // Writes the project back to the file it was opened from.
     bool saveProject();
-    // What a save of the project to its text-form file would not keep;
-    // empty for a project file of the SQLite form.
-    QStringList textFormLosses() const;
+    // The sentence naming what a save of the project to its text-form file
+    // would not keep; empty for a project file of the SQLite form and for a
+    // project the text form keeps whole.
+    QString textFormLossNotice() const;
 
     QString outputDirectory() const;
     QString projectName() const;

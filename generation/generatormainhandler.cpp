@@ -89,9 +89,9 @@ bool GeneratorMainHandler::saveProject()
 {
     // The text form carries only part of a project: the user learns what a
     // save under a text-form name leaves behind.
-    const QStringList lost = mCliProject->textFormLosses();
+    const QString lost = mCliProject->textFormLossNotice();
     if (!lost.isEmpty())
-        print(tr("The text form does not keep: %1.").arg(lost.join(QStringLiteral(", "))));
+        print(lost);
     return mCliProject->saveProject();
 }
 

@@ -32,6 +32,7 @@ private slots:
     void pathThatIsNotUtf8();
     void outputNameThatIsNoFile_data();
     void outputNameThatIsNoFile();
+    void hiddenTextFormSaveGoesOn();
 
 private:
     int run(const QStringList &args, QString *errors = nullptr, const QString &locale = QString());
@@ -317,6 +318,26 @@ void TestCommandLine::outputNameThatIsNoFile()
              kind == QLatin1String("fifo") ? QStringList() : QStringList{QStringLiteral("target")});
     QVERIFY(QFileInfo(file(QStringLiteral("gen_objdict.c"))).isFile());
     QVERIFY(QFileInfo(file(QStringLiteral("p.eds"))).isFile());
+}
+
+// A hidden save into the text form of data it does not keep waits for
+// nobody: it names what is left out on standard error, as the console
+// program does, and saves.
+void TestCommandLine::hiddenTextFormSaveGoesOn()
+{
+    {
+        ObjectDataBase pump;
+        QVERIFY(pump.openDataBase(file(QStringLiteral("p.qvxp")), true));
+        QVERIFY(pump.saveDataBase(file(QStringLiteral("p.qvxt"))));
+    }
+    write(QStringLiteral("mod.txt"), "J1939Settings:j1939adapter:1\nGeneralSettings:co_node_id:0x24\n");
+    QString errors;
+    QCOMPARE(run({"p.qvxt", "-hidden", "-dbmod", "mod.txt", "-s", "-g"}, &errors), 0);
+    QVERIFY2(errors.contains(QLatin1String("The text form does not keep: J1939 settings.")), qPrintable(errors));
+    QVERIFY(QFileInfo(file(QStringLiteral("p.qvxt.bak"))).isFile());
+    ObjectDataBase saved;
+    QVERIFY(saved.openDataBase(file(QStringLiteral("p.qvxt")), true));
+    QCOMPARE(saved.getGeneralSettingsValue(QStringLiteral("co_node_id")), QStringLiteral("0x24"));
 }
 
 QTEST_MAIN(TestCommandLine)

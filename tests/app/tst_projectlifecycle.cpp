@@ -109,6 +109,8 @@ private slots:
     void fileNames();
     void saveAsSuffix_data();
     void saveAsSuffix();
+    void textFormSaveNamesWhatIsLost_data();
+    void textFormSaveNamesWhatIsLost();
 
 private:
     // A started session whose project was saved as <dir>/Demo.qvxp.
@@ -677,6 +679,100 @@ void TestProjectLifecycle::saveAsSuffix()
     QCOMPARE(prompt.pending(), 0);
     QCOMPARE(desktop.status()->text(), path);
     QCOMPARE(desktop.window()->windowTitle(), QStringLiteral("Tavrin - J1939 Corvane 3.11.1 - pump"));
+}
+
+void TestProjectLifecycle::textFormSaveNamesWhatIsLost_data()
+{
+    QTest::addColumn<bool>("saveAs");  // Save As of a new project, else Save of one opened from its text form
+    QTest::addColumn<Edit>("edit");
+    QTest::addColumn<QString>("lost"); // empty: nothing is lost, no question
+    QTest::addColumn<int>("answer");
+
+    const Edit addPGN = [](ObjectDataBase *db) {
+        ObjectDataBase::PGN pgn;
+        pgn.name = QStringLiteral("Engine");
+        pgn.direction = kTransmit;
+        QVERIFY(db->addPGN(0, 0xFEF1, pgn));
+    };
+    const Edit setUDSSessions = [](ObjectDataBase *db) {
+        QVERIFY(db->setUDSServiceSessions(0, UDS::ReadDataByIdentifier, QStringLiteral("0x1,0x3")));
+    };
+    const QString pgns = QStringLiteral("The text form does not keep: parameter groups.");
+    QTest::newRow("Save As, cancelled") << true << addPGN << pgns << int(QMessageBox::Cancel);
+    QTest::newRow("Save As, agreed") << true << addPGN << pgns << int(QMessageBox::Save);
+    QTest::newRow("Save, cancelled") << false << addPGN << pgns << int(QMessageBox::Cancel);
+    QTest::newRow("Save, agreed") << false << addPGN << pgns << int(QMessageBox::Save);
+    QTest::newRow("Save As, UDS services kept") << true << setUDSSessions << QString() << 0;
+    QTest::newRow("Save, UDS services kept") << false << setUDSSessions << QString() << 0;
+}
+
+// A save into a text-form name names what the text form leaves out and
+// goes on only when the user agrees; the project then stays marked, as its
+// file does not hold it. A project the text form keeps whole is saved
+// without a question.
+void TestProjectLifecycle::textFormSaveNamesWhatIsLost()
+{
+    QFETCH(bool, saveAs);
+    QFETCH(Edit, edit);
+    QFETCH(QString, lost);
+    QFETCH(int, answer);
+
+    useEdition(QStringLiteral("CANopen Corvane"));
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("plant.qvxt"));
+    QByteArray before;
+    if (!saveAs) {
+        ObjectDataBase pump;
+        QVERIFY(pump.openDataBase(QStringLiteral(ZVX_SOURCE_DIR "/examples/pump.qvxt"), true));
+        QVERIFY(pump.saveDataBase(path));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        before = file.readAll();
+    }
+    ScriptedPrompt prompt;
+    Desktop desktop(saveAs ? QStringList{"zvx"} : QStringList{"zvx", path});
+    desktop.session.start();
+    Desktop::settle();
+    const QString shownBefore = desktop.status()->text();
+    edit(desktop.db());
+    Desktop::settle();
+    QVERIFY(desktop.modified());
+
+    if (saveAs)
+        prompt.file(SaveCaption, path);
+    if (!lost.isEmpty())
+        prompt.message(ScriptedPrompt::box(QMessageBox::Warning, lost,
+                                           QStringLiteral("Do you want to save the project in the text form anyway?"),
+                                           QMessageBox::Save | QMessageBox::Cancel, QMessageBox::Save),
+                       answer);
+    desktop.action(saveAs ? "actionSave_Project_as" : "actionSave_Project")->trigger();
+    Desktop::settle();
+    QCOMPARE(prompt.pending(), 0);
+
+    QFile file(path);
+    if (answer == QMessageBox::Cancel) {
+        // Nothing written, the project and the marker as they were.
+        if (saveAs) {
+            QVERIFY(!file.exists());
+        } else {
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            QCOMPARE(file.readAll(), before);
+        }
+        QVERIFY(!QFileInfo::exists(path + QStringLiteral(".bak")));
+        QCOMPARE(desktop.status()->text(), shownBefore);
+        QVERIFY(desktop.modified());
+        return;
+    }
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QVERIFY(file.readAll().startsWith("["));
+    QCOMPARE(desktop.status()->text(), path);
+    QCOMPARE(desktop.modified(), !lost.isEmpty());
+    // A project the text form keeps whole comes back as it was saved.
+    if (lost.isEmpty()) {
+        ObjectDataBase back;
+        QVERIFY(back.openDataBase(path, true));
+        QCOMPARE(back.getUDSServiceSessions(0, UDS::ReadDataByIdentifier), QStringLiteral("0x1,0x3"));
+    }
 }
 
 QTEST_MAIN(TestProjectLifecycle)

@@ -862,7 +862,13 @@ void tst_ObjectDataBaseFileSafety::textFormLosses_data()
                db.setUDSServiceActive(0, UDS::SID(0x85), !db.isUDSServiceActive(0, UDS::SID(0x85)));
                return db.setJ1939SettingsValue(QStringLiteral("safetysupport"), QStringLiteral("1"));
            })
-        << QStringList{QStringLiteral("J1939 settings"), QStringLiteral("UDS settings")};
+        << QStringList{QStringLiteral("J1939 settings")};
+    QTest::newRow("UDS services and per-line settings copies")
+        << Change([](ObjectDataBase &db) {
+               return db.setUDSServiceSessions(0, UDS::SID(0x85), QStringLiteral("0x2,0x3"))
+                   && db.copyGeneralSettingsToNode(&db, 0);
+           })
+        << QStringList();
     QTest::newRow("CAN identifier") << Change([](ObjectDataBase &db) {
         ObjectDataBase::CANID id;
         id.name = QStringLiteral("Status");
@@ -880,6 +886,22 @@ void tst_ObjectDataBaseFileSafety::textFormLosses()
     QVERIFY(db.createNewDataBase());
     QVERIFY(change(db));
     QCOMPARE(db.textFormLosses(), lost);
+
+    // The sentence the programs show before such a save, for text-form
+    // names only.
+    QTemporaryDir dir;
+    const QString text = dir.filePath(QStringLiteral("p.qvxt"));
+    const QString notice =
+        lost.isEmpty() ? QString() : QStringLiteral("The text form does not keep: %1.").arg(lost.join(", "));
+    QCOMPARE(db.textFormLossNotice(text), notice);
+    QCOMPARE(db.textFormLossNotice(dir.filePath(QStringLiteral("p.qvxp"))), QString());
+    // A save that left data out leaves the project changed: its file does
+    // not hold it.
+    QVERIFY(db.saveDataBase(text));
+    QCOMPARE(db.textFormLossNotice(), notice);
+    QCOMPARE(db.changedSinceCleanState(), !lost.isEmpty());
+    QVERIFY(db.saveDataBase(dir.filePath(QStringLiteral("p.qvxp"))));
+    QVERIFY(!db.changedSinceCleanState());
 }
 
 QTEST_MAIN(tst_ObjectDataBaseFileSafety)

@@ -13,6 +13,10 @@
 
 #include <sqlite3.h>
 
+#include <functional>
+
+Q_DECLARE_METATYPE(std::function<bool(ObjectDataBase &)>)
+
 namespace {
 
 const QString kGolden = QStringLiteral(ZVX_TEST_DATA_DIR "/textform_small.qvxt");
@@ -142,6 +146,9 @@ private slots:
     void refusedValueFailsTheOpen();
     void layoutsReadAlike_data();
     void layoutsReadAlike();
+    void everyWrittenTableComesBack_data();
+    void everyWrittenTableComesBack();
+    void olderFormOfLineTables();
 
 private:
     bool write(Project &project, const QString &path, QString *error = nullptr);
@@ -242,7 +249,7 @@ void tst_ObjectDataBaseTextForm::goldenText()
 void tst_ObjectDataBaseTextForm::textToProjectToText()
 {
     Project back;
-    expectUnhandledGroups({QStringLiteral("Nodes"), QStringLiteral("UDSSettings0"), QStringLiteral("UDSSettings2")});
+    expectUnhandledGroups({QStringLiteral("Nodes")});
     QVERIFY(read(*back.db, kGolden));
 
     Project source;
@@ -304,9 +311,12 @@ void tst_ObjectDataBaseTextForm::leftOutAreas()
     groups.sort();
     QCOMPARE(groups, (QStringList{"DescriptionSettings", "GeneralSettings", "MiscSettings", "Nodes", "Objects0",
                                   "Objects2", "SubObjects0", "SubObjects2", "UDSSettings0", "UDSSettings2"}));
-    // A fallback group holds the four columns of the table's last row.
+    // A line's UDS services: one sub-group per service with its three
+    // columns.
     text.beginGroup(QStringLiteral("UDSSettings0"));
-    QCOMPARE(text.childKeys().size(), 4);
+    QCOMPARE(text.childGroups(), (QStringList{"0x10", "0x11", "0x22", "0x2e", "0x3e"}));
+    QCOMPARE(text.value(QStringLiteral("0x22/sessions")).toString(), QStringLiteral("1"));
+    QCOMPARE(text.childKeys().size(), 0);
     text.endGroup();
     // Sub-indices carry 23 keys: not the keys and six columns of the table.
     text.beginGroup(QStringLiteral("SubObjects0/0x1018/0x1"));
@@ -815,6 +825,108 @@ void tst_ObjectDataBaseTextForm::layoutsReadAlike()
              QStringLiteral("null:"));
     QCOMPARE(cell(db, "SubObjects0", "currentvalue", "objectindex = 0x2000 AND subindex = 3"),
              QStringLiteral("text:") + QChar(0x1234));
+}
+
+namespace {
+
+// Every row of a table, ordered, as "column=value" texts.
+QStringList tableRows(ObjectDataBase &db, const QString &table)
+{
+    if (!db.executeSql(QStringLiteral("SELECT * FROM %1 ORDER BY 1, 2").arg(table)))
+        return {QStringLiteral("<no table>")};
+    return db.mSqlResult;
+}
+
+using Change = std::function<bool(ObjectDataBase &)>;
+
+} // namespace
+
+void tst_ObjectDataBaseTextForm::everyWrittenTableComesBack_data()
+{
+    QTest::addColumn<Change>("change");
+    QTest::addColumn<QStringList>("tables"); // compared row by row after the trip
+
+    QTest::newRow("UDS services with sessions on two lines")
+        << Change([](ObjectDataBase &db) {
+               return db.setUDSServiceSessions(0, UDS::DiagnosticSessionControl, QStringLiteral("0x1,0x2,0x3"))
+                   && db.setUDSServiceUserLevels(0, UDS::DiagnosticSessionControl, QStringLiteral("1,3"))
+                   && db.setUDSServiceActive(0, UDS::SID(0x85), true)
+                   && db.setUDSServiceSessions(0, UDS::SID(0x85), QStringLiteral("0x2"))
+                   && db.setUDSServiceActive(0, UDS::ECUReset, false)
+                   && db.setUDSServiceSessions(2, UDS::SID(0x27), QStringLiteral("0x3,0x40"))
+                   && db.setUDSServiceActive(2, UDS::ReadDataByIdentifier, false);
+           })
+        << QStringList{"UDSSettings0", "UDSSettings2"};
+    // A line of an upgraded project has other services than a new line.
+    QTest::newRow("a default service missing")
+        << Change([](ObjectDataBase &db) {
+               return db.executeSql(QStringLiteral("DELETE FROM UDSSettings0 WHERE sid = 17"));
+           })
+        << QStringList{"UDSSettings0"};
+    QTest::newRow("per-line settings copies")
+        << Change([](ObjectDataBase &db) {
+               ObjectDataBase other;
+               return other.createNewDataBase()
+                   && other.setGeneralSettingsValue(QStringLiteral("selected_baudrates"), QStringLiteral("250,500"))
+                   && other.setDescriptionSettingsValue(QStringLiteral("ProductName"), QStringLiteral("Valve, left"))
+                   && db.copyGeneralSettingsToNode(&other, 2);
+           })
+        << QStringList{"GeneralSettings2", "DescriptionSettings2"};
+}
+
+// A project saved in the text form and opened again has every table the
+// text form writes as it was, and writes the same text again.
+void tst_ObjectDataBaseTextForm::everyWrittenTableComesBack()
+{
+    QFETCH(Change, change);
+    QFETCH(QStringList, tables);
+
+    Project source;
+    buildSmallProject(*source.db);
+    if (QTest::currentTestFailed())
+        return;
+    QVERIFY(change(*source.db));
+    QTemporaryDir dir;
+    const QString first = dir.filePath(QStringLiteral("first.qvxt"));
+    QVERIFY2(source.db->saveDataBase(first), qPrintable(source.db->getLastErrorString()));
+
+    ObjectDataBase back;
+    QVERIFY2(back.openDataBase(first, true), qPrintable(back.getLastErrorString()));
+    for (const QString &table : qAsConst(tables)) {
+        const QStringList rows = tableRows(*source.db, table);
+        QVERIFY2(rows.size() > 1, qPrintable(table));
+        QCOMPARE(tableRows(back, table), rows);
+    }
+    const QString second = dir.filePath(QStringLiteral("second.qvxt"));
+    QVERIFY(back.saveDataBase(second));
+    QCOMPARE(lines(readAll(second)), lines(readAll(first)));
+}
+
+// Groups of the older text form, which held the last row of a line's UDS
+// table and of a per-line settings copy as keys of the group: that row is
+// read, and the services line creation made stay beside it.
+void tst_ObjectDataBaseTextForm::olderFormOfLineTables()
+{
+    QByteArray text = readAll(kGolden);
+    const int uds = text.indexOf("[UDSSettings0]");
+    QVERIFY(uds > 0);
+    text.truncate(uds);
+    text += "[GeneralSettings0]\nitem=selected_baudrates\nvalue=\"125,250\"\n\n"
+            "[UDSSettings0]\nactive=1\nsessions=\"1,2\"\nsid=133\nuserlevels=3\n";
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("old.qvxt"));
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(text);
+    }
+    ObjectDataBase back;
+    QVERIFY(back.openDataBase(path, true));
+    QCOMPARE(tableRows(back, QStringLiteral("GeneralSettings0")), QStringList{"selected_baudrates|125,250|"});
+    QVERIFY(back.isUDSServiceActive(0, UDS::SID(133)));
+    QCOMPARE(back.getUDSServiceSessions(0, UDS::SID(133)), QStringLiteral("1,2"));
+    QCOMPARE(back.getUDSServiceUserLevels(0, UDS::SID(133)), QStringLiteral("3"));
+    QCOMPARE(back.getUDSServiceActiveCnt(0), quint8(6));
 }
 
 QTEST_MAIN(tst_ObjectDataBaseTextForm)

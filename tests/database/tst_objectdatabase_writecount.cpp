@@ -185,21 +185,24 @@ void tst_ObjectDataBaseWriteCount::cleanStateOfOpenNewAndSave()
         return;
     QVERIFY(db.toText(textPath));
 
-    // An edit, then each of the ways to a clean state.
-    const std::function<bool()> ways[] = {
-        [&] { return db.saveDataBase(QString()); },
-        [&] { return db.saveDataBase(mDir.filePath(QStringLiteral("other.qvxp"))); },
-        [&] { return db.saveDataBase(mDir.filePath(QStringLiteral("other.qvxt"))); },
-        [&] { return db.openDataBase(path, true); },
-        [&] { return db.openDataBase(textPath, true); },
-        [&] { return db.createNewDataBase(); },
+    // An edit, then each of the ways to a clean state. The text form does
+    // not keep the project's parameter groups: after a save in it the
+    // project still differs from its file.
+    const QPair<std::function<bool()>, bool> ways[] = {
+        {[&] { return db.saveDataBase(QString()); }, false},
+        {[&] { return db.saveDataBase(mDir.filePath(QStringLiteral("other.qvxp"))); }, false},
+        {[&] { return db.saveDataBase(mDir.filePath(QStringLiteral("other.qvxt"))); }, true},
+        {[&] { return db.openDataBase(path, true); }, false},
+        {[&] { return db.openDataBase(textPath, true); }, false},
+        {[&] { return db.saveDataBase(mDir.filePath(QStringLiteral("other.qvxt"))); }, false},
+        {[&] { return db.createNewDataBase(); }, false},
     };
     int n = 0;
     for (const auto &way : ways) {
         QVERIFY(db.setGeneralSettingsValue(QStringLiteral("co_timer_interval"), QString::number(++n)));
         QVERIFY2(db.changedSinceCleanState(), qPrintable(QString::number(n)));
-        QVERIFY2(way(), qPrintable(QString::number(n)));
-        QVERIFY2(!db.changedSinceCleanState(), qPrintable(QString::number(n)));
+        QVERIFY2(way.first(), qPrintable(QString::number(n)));
+        QCOMPARE(db.changedSinceCleanState(), way.second);
     }
     // The count goes on over the connections of the opens.
     const quint64 before = db.writeCount();
