@@ -4,6 +4,7 @@
 // never brings back a removed row.
 
 #include "storededits.h"
+#include "storedrows.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -159,6 +160,8 @@ private slots:
     void recordSave();
     void modifyCalls_data();
     void modifyCalls();
+    void storedRows_data();
+    void storedRows();
 };
 
 // a: the value of the first fill, b: the project's value after a write
@@ -487,6 +490,125 @@ void TestStoredEdits::modifyCalls()
     db.setLockWriteAccess(true);
     QCOMPARE(modify(true), W::Failed);
     db.setLockWriteAccess(false);
+}
+
+// A table of SPN rows (number, name) over SPNs 1, 2 and 3 of a group; the
+// user edits, adds, removes or moves rows while another writer changes the
+// group; then the rows are saved.
+void TestStoredEdits::storedRows_data()
+{
+    QTest::addColumn<QString>("step");
+    // The SPNs afterwards as "number:name:pos".
+    QTest::addColumn<QStringList>("stored");
+    QTest::addColumn<int>("rowsLeft");
+
+    QTest::newRow("only a look") << "look" << QStringList{"1:a:0", "2:b:1", "3:c:2"} << 3;
+    QTest::newRow("one cell over another writer's row")
+        << "edit" << QStringList{"1:a:0", "2:B:1", "3:other:2"} << 3;
+    QTest::newRow("edited row removed elsewhere: not brought back")
+        << "gone" << QStringList{"1:a:0", "3:c:2"} << 2;
+    QTest::newRow("row added by the user") << "add" << QStringList{"1:a:0", "2:b:1", "3:c:2", "9:new:3"} << 4;
+    QTest::newRow("row removed by the user") << "remove" << QStringList{"1:a:0", "3:c:1"} << 2;
+    QTest::newRow("rows moved: places in table order")
+        << "move" << QStringList{"1:a:1", "2:b:0", "3:c:2"} << 3;
+}
+
+void TestStoredEdits::storedRows()
+{
+    using SPN = ObjectDataBase::SPN;
+    QFETCH(QString, step);
+    QFETCH(QStringList, stored);
+    QFETCH(int, rowsLeft);
+
+    ObjectDataBase db;
+    QVERIFY(db.createNewDataBase());
+    QVERIFY(db.addPGN(0, 0xFF00, pgn(QStringLiteral("Engine"))));
+    const QStringList names{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")};
+    for (int i = 0; i < 3; ++i) {
+        SPN spn;
+        spn.name = names.at(i);
+        spn.pos = quint8(i);
+        QVERIFY(db.addSPN(0, 0xFF00, TX, quint32(i + 1), spn));
+    }
+
+    QTableWidget table(0, 2);
+    StoredRows<SPN> rows(&table, 0);
+    rows.bind(
+        0, [](const SPN &s) { return QString::number(s.spnnumber); }, [](SPN &, const QVariant &) {});
+    rows.bind(
+        1, [](const SPN &s) { return s.name; }, [](SPN &s, const QVariant &v) { s.name = v.toString(); });
+    for (quint32 number : db.getSPNs(0, 0xFF00, TX)) {
+        SPN spn;
+        QVERIFY(db.getSPNData(0, 0xFF00, TX, number, spn));
+        const int r = table.rowCount();
+        table.insertRow(r);
+        rows.loadRow(r, number, spn);
+    }
+    QVERIFY(rows.showsProject(db.getSPNs(0, 0xFF00, TX), [&](quint32 n, SPN &s) {
+        return db.getSPNData(0, 0xFF00, TX, n, s);
+    }));
+
+    // Another writer renames SPN 3; the user's steps.
+    SPN third;
+    QVERIFY(db.getSPNData(0, 0xFF00, TX, 3, third));
+    third.name = QStringLiteral("other");
+    QVERIFY(db.addSPN(0, 0xFF00, TX, 3, third));
+    bool rearranged = false;
+    if (step == QLatin1String("edit")) {
+        table.item(1, 1)->setText(QStringLiteral("B"));
+    } else if (step == QLatin1String("gone")) {
+        table.item(1, 1)->setText(QStringLiteral("B"));
+        QVERIFY(db.delSPN(0, 0xFF00, TX, 2));
+        // The other writer's rename is undone, so that the dump shows the
+        // rows' own values.
+        third.name = QStringLiteral("c");
+        QVERIFY(db.addSPN(0, 0xFF00, TX, 3, third));
+    } else if (step == QLatin1String("add")) {
+        table.insertRow(3);
+        table.setItem(3, 0, new QTableWidgetItem(QStringLiteral("9")));
+        table.setItem(3, 1, new QTableWidgetItem(QStringLiteral("new")));
+    } else if (step == QLatin1String("remove")) {
+        table.removeRow(1);
+    } else if (step == QLatin1String("move")) {
+        for (int c = 0; c < 2; ++c) {
+            QTableWidgetItem *a = table.takeItem(0, c);
+            QTableWidgetItem *b = table.takeItem(1, c);
+            table.setItem(0, c, b);
+            table.setItem(1, c, a);
+        }
+    }
+    rearranged = step == QLatin1String("add") || step == QLatin1String("remove") || step == QLatin1String("move");
+    if (step != QLatin1String("edit") && step != QLatin1String("gone")) {
+        third.name = QStringLiteral("c");
+        QVERIFY(db.addSPN(0, 0xFF00, TX, 3, third));
+    }
+
+    QSignalSpy notices(&db, &ObjectDataBase::updateNotify);
+    StoredRows<SPN>::Store s;
+    s.read = [&](quint32 n, SPN &r) { return db.getSPNData(0, 0xFF00, TX, n, r); };
+    s.modify = [&](quint32 n, const StoredRows<SPN>::Change &c) { return db.modifySPN(0, 0xFF00, TX, n, c); };
+    s.write = [&](quint32 n, const SPN &r) { return db.addSPN(0, 0xFF00, TX, n, r); };
+    s.remove = [&](quint32 n) { return db.delSPN(0, 0xFF00, TX, n); };
+    s.keyFor = [&](int row, int) { return table.item(row, 0)->text().toUInt(); };
+    s.fresh = [](quint32) { return SPN(); };
+    s.place = [](SPN &r, int index) { r.pos = quint8(index); };
+    s.name = [](quint32 n) { return QStringLiteral("SPN %1").arg(n); };
+    const StoredRows<SPN>::Result result = rows.store(s, rearranged);
+    QCOMPARE(result.gone, step == QLatin1String("gone") ? 1 : 0);
+    if (step == QLatin1String("look"))
+        QCOMPARE(notices.count(), 0);
+
+    QStringList dump;
+    for (quint32 number : db.getSPNs(0, 0xFF00, TX)) {
+        SPN spn;
+        QVERIFY(db.getSPNData(0, 0xFF00, TX, number, spn));
+        dump << QStringLiteral("%1:%2:%3").arg(number).arg(spn.name).arg(spn.pos);
+    }
+    dump.sort();
+    QCOMPARE(dump, stored);
+    QCOMPARE(table.rowCount(), rowsLeft);
+    for (int r = 0; r < table.rowCount(); ++r)
+        QVERIFY(!rows.rowChanged(r));
 }
 
 QTEST_MAIN(TestStoredEdits)
