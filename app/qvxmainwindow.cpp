@@ -21,6 +21,7 @@
 #include "pavrost.h"
 #include "qvxmainwindow_shared.h"
 #include "searchsettingdialog.h"
+#include "storededits.h"
 #include "tavrinappstyle.h"
 
 #include <QAbstractButton>
@@ -98,6 +99,11 @@ QvxMainWindow::QvxMainWindow(QStringList arguments, QWidget *parent)
 
     mOutputHandler = new GUIOutputHandler(this);
     mOutputHandler->setOutputForm(mGeneratorOutputForm);
+    // An editor whose item was removed elsewhere says so on the output page.
+    StoredEdits::setMessageSink([handler = QPointer<GUIOutputHandler>(mOutputHandler)](const QString &text) {
+        if (handler)
+            handler->printLine(text);
+    });
     mPostGenProgressHandler = new GUIPostGenProgressHandler(mProgressDialog, this);
     mGeneratorHandler = new GeneratorMainHandler(mOutputHandler, mPostGenProgressHandler, this);
     connect(mGeneratorHandler, &GeneratorMainHandler::finished, this,
@@ -173,6 +179,7 @@ QvxMainWindow::~QvxMainWindow()
     // The additional database outlives the window; the reference import
     // must not write into it after that.
     endReferenceImport();
+    StoredEdits::setMessageSink(nullptr);
     delete mSearchSettingDialog;
     // The help viewer is a window of its own (no parent), owned by this one.
     delete mHelpViewer;

@@ -32,9 +32,6 @@ constexpr int MaxSignals = 64;
 // that row.
 constexpr int BitSizeRole = Qt::UserRole + 2;
 constexpr int KeptTypeRole = Qt::UserRole + 3;
-// The number of the signal a row was filled from, which names its record in
-// the loaded signals.
-constexpr int LoadedNumberRole = Qt::UserRole + 4;
 
 constexpr int NameColumn = 0;
 constexpr int VariableColumn = 3;
@@ -43,58 +40,12 @@ constexpr int DefaultColumn = 4;
 const Qt::ItemFlags Editable = Qt::ItemIsSelectable | Qt::ItemIsEditable | Qt::ItemIsEnabled;
 const Qt::ItemFlags ReadOnly = Qt::ItemIsSelectable | Qt::ItemIsEnabled;
 
-// Timing cells keep the largest value of their 16-bit field when the
-// entered number is larger; text that is no number gives 0.
-quint16 timingValue(const QString &text)
-{
-    bool ok = false;
-    const qulonglong value = text.trimmed().toULongLong(&ok, 0);
-    if (!ok)
-        return 0;
-    return value > 0xFFFF ? quint16(0xFFFF) : quint16(value);
-}
-
 // A counter setting as a decimal number; absent or no number gives 0.
 int counterValue(const QString &text)
 {
     bool ok = false;
     const int value = text.trimmed().toInt(&ok, 10);
     return ok ? value : 0;
-}
-
-QString cellText(QTableWidget *table, int row, int column)
-{
-    QTableWidgetItem *item = table->item(row, column);
-    return item ? item->text() : QString();
-}
-
-bool sameElement(const ObjectDataBase::DataElement &a, const ObjectDataBase::DataElement &b)
-{
-    return a.pos == b.pos && a.name == b.name && a.desc == b.desc
-        && a.defaultvalue == b.defaultvalue && a.datatype == b.datatype
-        && a.implementation == b.implementation && a.varname == b.varname
-        && a.bitsize == b.bitsize;
-}
-
-// The fields of a signal that its row shows.
-bool sameShownElement(const ObjectDataBase::DataElement &a, const ObjectDataBase::DataElement &b)
-{
-    return a.number == b.number && a.name == b.name && a.datatype == b.datatype
-        && a.implementation == b.implementation && a.varname == b.varname && a.defaultvalue == b.defaultvalue;
-}
-
-// The fields of a message that the panel shows.
-bool sameShownCANID(const ObjectDataBase::CANID &a, const ObjectDataBase::CANID &b)
-{
-    return a.name == b.name && a.desc == b.desc && a.cycletime_ms == b.cycletime_ms
-        && a.inhibittime_ms == b.inhibittime_ms;
-}
-
-bool sameCANID(const ObjectDataBase::CANID &a, const ObjectDataBase::CANID &b)
-{
-    return a.id == b.id && a.name == b.name && a.desc == b.desc
-        && a.cycletime_ms == b.cycletime_ms && a.inhibittime_ms == b.inhibittime_ms
-        && a.mappingcount == b.mappingcount && a.direction == b.direction;
 }
 
 // The general settings of the four counter rows, in row order.
@@ -139,7 +90,88 @@ CANSignalForm::CANSignalForm(QWidget *parent)
     ui->tableDataElement->setSelectionBehavior(QAbstractItemView::SelectRows);
     ui->treeWidget->viewport()->installEventFilter(this);
     ui->tabMain->setCurrentWidget(ui->tab_4);
+    bindShownMessage();
     updateCANIDData();
+}
+
+// Each field of the panel, each cell of a signal row and each counter cell,
+// with what it shows.
+void CANSignalForm::bindShownMessage()
+{
+    using DataElement = ObjectDataBase::DataElement;
+    bindMessageFields(mShown.header, ui->edtCANIDName, ui->txtCANIDDescription, ui->tableWidget);
+
+    StoredRows<DataElement> &rows = mShown.rows = StoredRows<DataElement>(ui->tableDataElement, NameColumn);
+    rows.bind(
+        NameColumn, [](const DataElement &e) { return e.name; },
+        [](DataElement &e, const QVariant &v) { e.name = v.toString(); });
+    // A stored type without an entry is kept in the row (KeptTypeRole) and
+    // written back unchanged until the user picks an entry in that row.
+    QTableWidget *table = ui->tableDataElement;
+    rows.bind(
+        DataTypeColumn,
+        [this](int row) { return QVariant(uint(rowDataType(row))); },
+        [table](int row, const QVariant &v) {
+            const quint16 code = quint16(v.toUInt());
+            if (QComboBox *selector = selectorAt(table, row))
+                setValueInCombobox(selector, QVariant(code));
+            if (QTableWidgetItem *first = table->item(row, NameColumn))
+                first->setData(KeptTypeRole, rawCanDataTypeCodes().contains(code) ? QVariant() : QVariant(uint(code)));
+        },
+        EditField::Shown(), [](const DataElement &e) { return QVariant(uint(e.datatype)); },
+        [](DataElement &e, const QVariant &v) { e.datatype = quint16(v.toUInt()); });
+    rows.bind(
+        ManagedColumn, [](const DataElement &e) { return e.implementation == 0; },
+        [](DataElement &e, const QVariant &v) { e.implementation = v.toBool() ? 0 : 2; });
+    rows.bind(
+        VariableColumn, [](const DataElement &e) { return e.varname; },
+        [](DataElement &e, const QVariant &v) { e.varname = v.toString(); });
+    rows.bind(
+        DefaultColumn, [](const DataElement &e) { return e.defaultvalue; },
+        [](DataElement &e, const QVariant &v) { e.defaultvalue = v.toString(); });
+
+    for (int r = 0; r < 4; ++r)
+        mCounters.bind(QLatin1String(CounterKeys[r]), EditField(ui->tblCanIDSettings, r, 0));
+}
+
+StoredItem<ObjectDataBase::CANID, ObjectDataBase::DataElement>::Access CANSignalForm::shownMessage()
+{
+    using DataElement = ObjectDataBase::DataElement;
+    ObjectDataBase *db = mProjectDatabase.data();
+    const quint8 line = mCurrentLine;
+    const quint32 id = mCurrentCANID;
+    const quint8 direction = mShownDirection;
+    StoredItem<ObjectDataBase::CANID, DataElement>::Access a;
+    a.name = tr("CAN-ID 0x%1").arg(id & ~ExtendedFlag, 0, 16);
+    a.read = [=](ObjectDataBase::CANID &c) { return db->getCANIDData(line, id, direction, c); };
+    a.modify = [=](const auto &change) { return db->modifyCANID(line, id, direction, change); };
+    a.keys = [=] { return db->getDataElements(line, id, direction); };
+    a.count = [](ObjectDataBase::CANID &c, int count) { c.mappingcount = quint16(count); };
+    StoredRows<DataElement>::Store &signalRows = a.rows;
+    signalRows.read = [=](quint32 number, DataElement &e) {
+        return db->getDataElementData(line, id, direction, number, e);
+    };
+    signalRows.modify = [=](quint32 number, const auto &change) {
+        return db->modifyDataElement(line, id, direction, number, change);
+    };
+    // A whole signal under its number: the modify call replaces a stored
+    // one with its position and bit size; else it is added.
+    signalRows.write = [=](quint32 number, const DataElement &e) {
+        const auto w = db->modifyDataElement(line, id, direction, number, [&e](DataElement &stored) { stored = e; });
+        return w == ObjectDataBase::RowWrite::RowGone ? db->addDataElement(line, id, direction, number, e)
+                                                      : w != ObjectDataBase::RowWrite::Failed;
+    };
+    signalRows.remove = [=](quint32 number) { return db->delDataElement(line, id, direction, number); };
+    // Rows only looked at keep their signals' numbers; after an added or
+    // removed row, the rows are numbered 0, 1, 2 ... in table order.
+    signalRows.keyFor = [this](int row, int index) {
+        return mSignalRowsRearranged || !mShown.rows.isStored(row) ? quint32(index) : mShown.rows.keyOf(row);
+    };
+    signalRows.fresh = [](quint32) { return DataElement(); };
+    signalRows.place = [](DataElement &e, int index) { e.pos = quint8(index); };
+    const QString message = a.name;
+    signalRows.name = [message](quint32 number) { return tr("Signal %1 of %2").arg(number).arg(message); };
+    return a;
 }
 
 CANSignalForm::~CANSignalForm()
@@ -265,36 +297,26 @@ void CANSignalForm::refreshCounters(bool keepTyped)
 {
     if (!mProjectDatabase)
         return;
-    for (int r = 0; r < 4; ++r) {
-        const int value = counterValue(mProjectDatabase->getGeneralSettingsValue(QLatin1String(CounterKeys[r])));
-        QTableWidgetItem *item = ui->tblCanIDSettings->item(r, 0);
-        if (!item) {
-            item = new QTableWidgetItem();
-            ui->tblCanIDSettings->setItem(r, 0, item);
-        }
-        const bool typed = keepTyped && mCountersShown && item->text() != mShownCounters[r];
-        mShownCounters[r] = QString::number(value);
-        if (!typed)
-            item->setText(mShownCounters[r]);
+    for (const QString &key : mCounters.keys()) {
+        const QString value = QString::number(counterValue(mProjectDatabase->getGeneralSettingsValue(key)));
+        if (keepTyped)
+            mCounters.fill(key, value);
+        else
+            mCounters.load(key, value);
     }
-    mCountersShown = true;
 }
 
 void CANSignalForm::saveCANIDSettings()
 {
-    // Until the project's counters are shown the cells hold the form's
-    // placeholders, which are no values of the project.
-    if (!mProjectDatabase || !mCountersShown)
-        return;
     // A counter is stored as typed once the user changed its cell; an
     // untouched cell shows the project's value, and writing it back would
-    // change a project that was only looked at.
-    for (int r = 0; r < 4; ++r) {
-        const QString text = cellText(ui->tblCanIDSettings, r, 0);
-        if (text == mShownCounters[r])
-            continue;
-        mProjectDatabase->setGeneralSettingsValue(QLatin1String(CounterKeys[r]), text);
-        mShownCounters[r] = text;
+    // change a project that was only looked at. Until the project's
+    // counters are shown no cell counts as changed.
+    if (!mProjectDatabase)
+        return;
+    for (const QString &key : mCounters.changedKeys()) {
+        mProjectDatabase->setGeneralSettingsValue(key, mCounters.value(key).toString());
+        mCounters.field(key).markStored();
     }
 }
 
@@ -546,7 +568,6 @@ void CANSignalForm::updateCANIDData()
         mTotalBits = 0;
         mTotalBytes = 0;
         ui->lblTotalLength->clear();
-        mLoadedCANID = ObjectDataBase::CANID();
         setPanelEnabled(false);
         return;
     }
@@ -557,226 +578,68 @@ void CANSignalForm::updateCANIDData()
     ObjectDataBase::CANID record;
     mProjectDatabase->getCANIDData(mCurrentLine, mCurrentCANID, mCurrentDirection, record);
     mShownDirection = mCurrentDirection;
-    ui->edtCANIDName->setText(record.name);
-    ui->txtCANIDDescription->setText(record.desc);
-    mLoadedNameText = ui->edtCANIDName->text();
-    mLoadedDescText = ui->txtCANIDDescription->toPlainText();
-    timing->item(0, 0)->setText(tr("%1").arg(record.cycletime_ms));
-    timing->item(1, 0)->setText(tr("%1").arg(record.inhibittime_ms));
+    mShown.header.load(record);
     ui->cbExt->setEnabled(true);
     ui->cbExt->setChecked((mCurrentCANID & ExtendedFlag) != 0);
     ui->cbExt->setEnabled(false);
     ui->cbDirection->setEnabled(true);
     ui->cbDirection->setCurrentIndex(record.direction == Transmit ? 0 : 1);
     ui->cbDirection->setEnabled(false);
-    mLoadedCANID = record;
     fillDataElementTable();
 }
 
+// The panel's edits are written over what the project holds now, which
+// another window (an import, the comparison) may have changed since the
+// load: a message or signal removed meanwhile is not brought back.
 void CANSignalForm::saveCANIDData()
 {
     if (mCurrentCANID == NoCANID || !mProjectDatabase)
         return;
-    ObjectDataBase *db = mProjectDatabase.data();
-    const quint32 id = mCurrentCANID;
-    const quint8 direction = mShownDirection;
-    QTableWidget *table = ui->tableDataElement;
-
-    // The panel's edits are written over what the project holds now, which
-    // another window (an import, the comparison) may have changed since the
-    // load: a message removed meanwhile is not brought back, and a field the
-    // user left as the panel showed it keeps the project's value.
-    ObjectDataBase::CANID stored;
-    if (!db->getCANIDData(mCurrentLine, id, direction, stored))
-        return;
-    ObjectDataBase::CANID record = stored;
-    record.id = id;
-    // What the panel shows after the save: the load's picture with the
-    // fields the user changed.
-    ObjectDataBase::CANID shown = mLoadedCANID;
-    // A text left as the load showed it counts as unchanged.
-    const QString name = ui->edtCANIDName->text();
-    if (name != mLoadedNameText)
-        record.name = shown.name = name;
-    const QString desc = ui->txtCANIDDescription->toPlainText();
-    if (desc != mLoadedDescText)
-        record.desc = shown.desc = desc;
-    const quint16 cycle = timingValue(ui->tableWidget->item(0, 0)->text());
-    if (cycle != mLoadedCANID.cycletime_ms)
-        record.cycletime_ms = shown.cycletime_ms = cycle;
-    const quint16 inhibit = timingValue(ui->tableWidget->item(1, 0)->text());
-    if (inhibit != mLoadedCANID.inhibittime_ms)
-        record.inhibittime_ms = shown.inhibittime_ms = inhibit;
-
-    // The signals the rows were filled from, as the project holds them now,
-    // read before any row is written.
-    QHash<quint32, ObjectDataBase::DataElement> current;
-    for (auto it = mLoadedElements.cbegin(); it != mLoadedElements.cend(); ++it) {
-        ObjectDataBase::DataElement element;
-        if (db->getDataElementData(mCurrentLine, id, direction, it.key(), element))
-            current.insert(it.key(), element);
+    if (!mShown.store(shownMessage(), mSignalRowsRearranged)) {
+        mCurrentCANID = NoCANID;
+        updateCANIDData();
     }
-
-    // Rows only looked at keep their signals' numbers and positions; after
-    // an added or removed row, the rows are numbered 0, 1, 2 ... in table
-    // order, number and position alike. A row is written only when it
-    // differs from the stored signal of its number; a row whose signal was
-    // removed elsewhere is not brought back.
-    const QList<quint32> oldNumbers = db->getDataElements(mCurrentLine, id, direction);
-    QList<quint32> numbers;
-    QHash<quint32, ObjectDataBase::DataElement> shownElements;
-    QList<int> gone;
-    for (int r = 0; r < table->rowCount(); ++r) {
-        QTableWidgetItem *first = table->item(r, NameColumn);
-        const QVariant loaded = first ? first->data(LoadedNumberRole) : QVariant();
-        const bool fromProject = loaded.isValid() && mLoadedElements.contains(loaded.toUInt());
-        if (fromProject && !current.contains(loaded.toUInt())) {
-            gone << r;
-            continue;
-        }
-        const quint32 number =
-            (mSignalRowsRearranged || !fromProject) ? quint32(numbers.size()) : loaded.toUInt();
-        ObjectDataBase::DataElement element;
-        ObjectDataBase::DataElement rowShown;
-        elementOfRow(r, number, current, element, rowShown);
-        numbers << number;
-        shownElements.insert(number, rowShown);
-        if (first)
-            first->setData(LoadedNumberRole, QVariant(number));
-        ObjectDataBase::DataElement existing;
-        const bool exists = db->getDataElementData(mCurrentLine, id, direction, number, existing);
-        if (exists && sameElement(element, existing))
-            continue;
-        // A rewrite of an existing signal keeps its stored position and bit
-        // size; a signal that takes another one's number gets its own.
-        if (exists && (existing.pos != element.pos || existing.bitsize != element.bitsize))
-            db->delDataElement(mCurrentLine, id, direction, number);
-        db->addDataElement(mCurrentLine, id, direction, number, element);
-    }
-    // Deleted: the signals the table showed under a number no row saves any
-    // more; a signal added elsewhere since stays.
-    for (quint32 old : oldNumbers)
-        if (!numbers.contains(old) && mLoadedElements.contains(old))
-            db->delDataElement(mCurrentLine, id, direction, old);
-    // A row whose signal was removed elsewhere keeps its picture, so that a
-    // later save passes it over again, until the page shows the message
-    // anew.
-    for (int r : qAsConst(gone)) {
-        const quint32 loaded = table->item(r, NameColumn)->data(LoadedNumberRole).toUInt();
-        if (!shownElements.contains(loaded))
-            shownElements.insert(loaded, mLoadedElements.value(loaded));
-    }
-    mLoadedElements = shownElements;
-    if (mSignalRowsRearranged)
-        record.mappingcount = quint16(db->getDataElements(mCurrentLine, id, direction).size());
-    mSignalRowsRearranged = false;
-
-    if (!sameCANID(record, stored))
-        db->addCANID(mCurrentLine, id, record);
-    mLoadedCANID = shown;
-    mLoadedNameText = name;
-    mLoadedDescText = desc;
-}
-
-// Row r as the save writes it under number (element) and as the row shows
-// it afterwards (shown: the signal it was filled from, with the fields the
-// user changed). Each field the user can edit is compared with the field as
-// the table showed it: a field left as shown keeps the value the project
-// holds now (a NULL variable name stays NULL); an edited field takes the
-// cell. current holds the project's signals of the numbers the rows were
-// filled from; a row of "Add Signal" takes every cell.
-void CANSignalForm::elementOfRow(int r, quint32 number, const QHash<quint32, ObjectDataBase::DataElement> &current,
-                                 ObjectDataBase::DataElement &element, ObjectDataBase::DataElement &shown) const
-{
-    QTableWidget *table = ui->tableDataElement;
-    QTableWidgetItem *first = table->item(r, NameColumn);
-    const QVariant loaded = first ? first->data(LoadedNumberRole) : QVariant();
-    const bool fromProject = loaded.isValid() && mLoadedElements.contains(loaded.toUInt())
-        && current.contains(loaded.toUInt());
-    if (fromProject) {
-        // The signal keeps its description and bit size, which the table
-        // has no cells for, also under another number.
-        element = current.value(loaded.toUInt());
-        shown = mLoadedElements.value(loaded.toUInt());
-    } else {
-        element = ObjectDataBase::DataElement();
-        shown = element;
-    }
-    element.canid = mCurrentCANID;
-    element.direction = mShownDirection;
-    element.number = number;
-    shown.number = number;
-
-    const QString name = cellText(table, r, NameColumn);
-    if (!fromProject || name != shown.name)
-        element.name = shown.name = name;
-    const quint16 type = rowDataType(r);
-    if (!fromProject || type != shown.datatype)
-        element.datatype = shown.datatype = type;
-    QCheckBox *managed = managedBoxAt(table, r);
-    const bool isManaged = managed && managed->isChecked();
-    if (!fromProject || isManaged != (shown.implementation == 0))
-        element.implementation = shown.implementation = isManaged ? 0 : 2;
-    const QString variable = cellText(table, r, VariableColumn);
-    if (!fromProject || variable != shown.varname)
-        element.varname = shown.varname = variable;
-    const QString value = cellText(table, r, DefaultColumn);
-    if (!fromProject || value != shown.defaultvalue)
-        element.defaultvalue = shown.defaultvalue = value;
-    if (mSignalRowsRearranged || !fromProject)
-        element.pos = quint8(number);
-}
-
-// Whether the panel shows the message as the project holds it: its
-// record's shown fields, its signals in their order and each signal's
-// shown fields. The page's own saves keep this true; a write of another
-// window makes it false.
-bool CANSignalForm::panelShowsProject() const
-{
-    ObjectDataBase *db = mProjectDatabase.data();
-    ObjectDataBase::CANID stored;
-    if (!db->getCANIDData(mCurrentLine, mCurrentCANID, mShownDirection, stored)
-        || !sameShownCANID(stored, mLoadedCANID))
-        return false;
-    const QList<quint32> numbers = db->getDataElements(mCurrentLine, mCurrentCANID, mShownDirection);
-    QTableWidget *table = ui->tableDataElement;
-    if (numbers.size() != table->rowCount())
-        return false;
-    for (int r = 0; r < table->rowCount(); ++r) {
-        const QTableWidgetItem *first = table->item(r, NameColumn);
-        const QVariant loaded = first ? first->data(LoadedNumberRole) : QVariant();
-        if (!loaded.isValid() || loaded.toUInt() != numbers.at(r) || !mLoadedElements.contains(numbers.at(r)))
-            return false;
-        ObjectDataBase::DataElement element;
-        if (!db->getDataElementData(mCurrentLine, mCurrentCANID, mShownDirection, numbers.at(r), element)
-            || !sameShownElement(element, mLoadedElements.value(numbers.at(r))))
-            return false;
-    }
-    return true;
 }
 
 // A notice names the shown message or one of its signals. When the
 // project no longer holds what the panel shows, the user's pending edits are
 // written first (over what the project holds now), then the panel shows the
-// message as it is now, or nothing when it was removed.
+// message as it is now, keeping what the user is typing, or nothing when it
+// was removed.
 void CANSignalForm::followShownMessage()
 {
     if (mCurrentCANID == NoCANID || !mProjectDatabase)
         return;
-    if (panelShowsProject())
-        return;
-    saveCANIDData();
-    if (!mProjectDatabase->existsCANID(mCurrentLine, mCurrentCANID, mShownDirection)) {
+    using Followed = StoredItem<ObjectDataBase::CANID, ObjectDataBase::DataElement>::Followed;
+    const Followed followed = mShown.follow(shownMessage(), mSignalRowsRearranged);
+    if (followed == Followed::Gone) {
         mCurrentCANID = NoCANID;
         updateCANIDData();
-        return;
+    } else if (followed == Followed::Refilled) {
+        // The rows keep their cells; the bit sizes, which have none, and
+        // the managed rule follow the project.
+        QTableWidget *table = ui->tableDataElement;
+        for (int r = 0; r < table->rowCount(); ++r) {
+            ObjectDataBase::DataElement element;
+            if (mProjectDatabase->getDataElementData(mCurrentLine, mCurrentCANID, mShownDirection,
+                                                     mShown.rows.keyOf(r), element))
+                table->item(r, NameColumn)->setData(BitSizeRole, element.bitsize);
+            // Only rows whose box the refill turned over: a cell changed
+            // under an open editor would reset what the user is typing.
+            QCheckBox *box = managedBoxAt(table, r);
+            QTableWidgetItem *variable = table->item(r, VariableColumn);
+            if (box && variable && bool(variable->flags() & Qt::ItemIsEditable) == box->isChecked())
+                applyManagedRule(r, box->isChecked());
+        }
+        recountRows();
+    } else if (followed == Followed::Rebuild) {
+        // The load reads the direction of the tree's last choice; the
+        // message shown keeps its own.
+        const quint8 direction = mCurrentDirection;
+        mCurrentDirection = mShownDirection;
+        updateCANIDData();
+        mCurrentDirection = direction;
     }
-    // The load reads the direction of the tree's last choice; the message
-    // shown keeps its own.
-    const quint8 direction = mCurrentDirection;
-    mCurrentDirection = mShownDirection;
-    updateCANIDData();
-    mCurrentDirection = direction;
 }
 
 void CANSignalForm::on_edtCANIDName_textChanged(const QString &text)
@@ -881,10 +744,8 @@ void CANSignalForm::insertDataElementRow(int row, const ObjectDataBase::DataElem
 
     QComboBox *selector = createDataTypeSelector(this, this, rawCanDataTypeCodes(), 0);
     table->setCellWidget(row, DataTypeColumn, selector);
-    const quint16 type = element ? element->datatype : quint16(5);
-    setValueInCombobox(selector, QVariant(type));
-    if (element && !rawCanDataTypeCodes().contains(type))
-        table->item(row, NameColumn)->setData(KeptTypeRole, QVariant(type));
+    if (!element)
+        setValueInCombobox(selector, QVariant(5));
     connect(selector, QOverload<int>::of(&QComboBox::activated), this, [this, selector](int) {
         const int r = rowOfCellWidget(ui->tableDataElement, selector, DataTypeColumn);
         if (r >= 0 && ui->tableDataElement->item(r, NameColumn))
@@ -904,15 +765,10 @@ void CANSignalForm::insertDataElementRow(int row, const ObjectDataBase::DataElem
         first->setData(BitSizeRole, 0);
         return;
     }
-    table->item(row, VariableColumn)->setText(element->varname);
-    table->item(row, DefaultColumn)->setText(element->defaultvalue);
-    first->setText(element->name);
-    first->setData(LoadedNumberRole, QVariant(element->number));
+    mShown.rows.loadRow(row, element->number, *element);
     first->setData(BitSizeRole, element->bitsize);
-    if (element->implementation == 0) {
-        box->setChecked(true);
+    if (element->implementation == 0)
         applyManagedRule(row, true);
-    }
 }
 
 void CANSignalForm::fillDataElementTable()
@@ -925,7 +781,7 @@ void CANSignalForm::fillDataElementTable()
     const int widths[] = {175, 110, 50, 125, 90};
     for (int c = 0; c < 5; ++c)
         table->setColumnWidth(c, widths[c]);
-    mLoadedElements.clear();
+    mShown.rows.clear();
     mSignalRowsRearranged = false;
     if (mProjectDatabase && mCurrentCANID != NoCANID) {
         int row = 0;
@@ -933,7 +789,6 @@ void CANSignalForm::fillDataElementTable()
             ObjectDataBase::DataElement element;
             mProjectDatabase->getDataElementData(mCurrentLine, mCurrentCANID, mCurrentDirection, number, element);
             element.number = number;
-            mLoadedElements.insert(number, element);
             insertDataElementRow(row++, &element);
         }
     }
@@ -943,17 +798,8 @@ void CANSignalForm::fillDataElementTable()
 void CANSignalForm::recountRows()
 {
     QTableWidget *table = ui->tableDataElement;
-    quint16 bits = 0;
-    bool green = true;
-    for (int r = 0; r < table->rowCount(); ++r) {
-        const QColor colour = green ? lightGreen() : lightBlue();
-        for (int c : {NameColumn, VariableColumn, DefaultColumn})
-            if (QTableWidgetItem *item = table->item(r, c))
-                item->setBackground(colour);
-        bits = quint16(bits + rowWidth(r));
-        if (bits % 8 == 0)
-            green = !green;
-    }
+    const quint16 bits = colourByBytes(table, {NameColumn, VariableColumn, DefaultColumn},
+                                       [this](int r) { return rowWidth(r); });
     mSignalRowCount = quint16(table->rowCount());
     mTotalBits = bits;
     mTotalBytes = quint16((bits + 7) / 8);

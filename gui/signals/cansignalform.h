@@ -1,11 +1,11 @@
 #ifndef CANSIGNALFORM_H
 #define CANSIGNALFORM_H
 
-#include <QHash>
 #include <QPointer>
 
 #include "basemainform.h"
 #include "objectdatabase.h"
+#include "storedrows.h"
 
 class QAction;
 class QComboBox;
@@ -103,9 +103,9 @@ private:
     void recountRows();
     quint16 rowWidth(int row) const;
     quint16 rowDataType(int row) const;
-    void elementOfRow(int row, quint32 number, const QHash<quint32, ObjectDataBase::DataElement> &current,
-                      ObjectDataBase::DataElement &element, ObjectDataBase::DataElement &shown) const;
-    bool panelShowsProject() const;
+    void bindShownMessage();
+    // How the shown message and its signals reach the project.
+    StoredItem<ObjectDataBase::CANID, ObjectDataBase::DataElement>::Access shownMessage();
     void followShownMessage();
     void refreshCounters(bool keepTyped);
     int warn(const QString &title, const QString &text);
@@ -117,25 +117,17 @@ private:
     // The direction in which the shown CAN-ID was loaded; its save uses it
     // even when a menu has since pointed the current direction elsewhere.
     quint8 mShownDirection = 0;
-    // The message as the panel shows it: the record of the load, with the
-    // fields the user changed as the last save wrote them. A field whose
-    // widget still shows it is left to the project.
-    ObjectDataBase::CANID mLoadedCANID;
-    // The name and description as the panel showed them after the load or
-    // the last save; a field the user left as it was is not written.
-    QString mLoadedNameText;
-    QString mLoadedDescText;
-    // The signals as the table shows them, likewise, by number; each row
-    // names the signal it shows (column 0).
-    QHash<quint32, ObjectDataBase::DataElement> mLoadedElements;
-    // Rows were added or removed since then: the save numbers the signals
-    // and their positions 0, 1, 2 ... in table order; otherwise each keeps
-    // its stored number and position.
+    // The panel's fields and signal rows, each with the value it was filled
+    // with: a save writes only what the user changed.
+    StoredItem<ObjectDataBase::CANID, ObjectDataBase::DataElement> mShown;
+    // Rows were added or removed since the load: the save numbers the
+    // signals and their positions 0, 1, 2 ... in table order; otherwise each
+    // keeps its stored number and position.
     bool mSignalRowsRearranged = false;
     qint32 mSignalRowForRemoval = -1;
     bool mTransmitBranchSelected = false;
-    bool mCountersShown = false;
-    QString mShownCounters[4];
+    // The counter cells by their general settings.
+    StoredEdits mCounters;
     quint16 mTotalBytes = 0;
     quint16 mSignalRowCount = 0;
     quint16 mTotalBits = 0;

@@ -30,10 +30,6 @@ constexpr quint32 ExtendedDataPageBit = 0x20000;
 // Column-0 item data of a row whose stored data type has no selector entry:
 // the stored code, written back unchanged until the user picks an entry.
 constexpr int KeptTypeRole = Qt::UserRole + 3;
-// Column-0 item data of a row filled from the project: the number of the SPN
-// it shows, which names its record in the loaded SPNs.
-constexpr int LoadedNumberRole = Qt::UserRole + 4;
-
 const QColor DPBlue(25, 25, 250);
 const QColor SafeForeground(255, 200, 0);
 
@@ -42,29 +38,10 @@ quint32 settingNumber(const QString &text)
     return readCUInt32(text);
 }
 
-// The timing cells and the priority keep the largest value of their field
-// when the entered number is larger.
-quint32 clamped(const QString &text, quint32 maximum)
-{
-    bool ok = false;
-    const qulonglong value = text.trimmed().toULongLong(&ok, 0);
-    if (!ok)
-        return 0;
-    return value > maximum ? maximum : quint32(value);
-}
-
 QString itemText(QTableWidget *table, int row, int column)
 {
     QTableWidgetItem *item = table->item(row, column);
     return item ? item->text() : QString();
-}
-
-bool sameSPN(const ObjectDataBase::SPN &a, const ObjectDataBase::SPN &b)
-{
-    return a.pos == b.pos && a.name == b.name && a.desc == b.desc
-        && a.defaultvalue == b.defaultvalue && a.datatype == b.datatype
-        && a.implementation == b.implementation && a.varname == b.varname
-        && a.bitsize == b.bitsize && a.slot_df == b.slot_df;
 }
 
 // The data type as the SPN table's selector shows it: a stored
@@ -72,33 +49,6 @@ bool sameSPN(const ObjectDataBase::SPN &a, const ObjectDataBase::SPN &b)
 quint16 shownType(quint16 code)
 {
     return code == 9 ? 121 : code;
-}
-
-// The fields of an SPN that its row shows.
-bool sameShownSPN(const ObjectDataBase::SPN &a, const ObjectDataBase::SPN &b)
-{
-    return a.spnnumber == b.spnnumber && a.name == b.name && shownType(a.datatype) == shownType(b.datatype)
-        && a.implementation == b.implementation && a.varname == b.varname && a.bitsize == b.bitsize
-        && a.slot_df == b.slot_df;
-}
-
-// The fields of a group that the panel shows.
-bool sameShownPGN(const ObjectDataBase::PGN &a, const ObjectDataBase::PGN &b)
-{
-    return a.name == b.name && a.desc == b.desc && a.priority == b.priority && a.cycletime_ms == b.cycletime_ms
-        && a.inhibittime_ms == b.inhibittime_ms && a.issafe == b.issafe
-        && a.FD_TrailerFormat == b.FD_TrailerFormat && a.FD_AssuranceType == b.FD_AssuranceType
-        && a.FD_AssuranceDataSize == b.FD_AssuranceDataSize;
-}
-
-bool samePGN(const ObjectDataBase::PGN &a, const ObjectDataBase::PGN &b)
-{
-    return a.number == b.number && a.edp_dp_key == b.edp_dp_key && a.priority == b.priority
-        && a.cycletime_ms == b.cycletime_ms && a.inhibittime_ms == b.inhibittime_ms
-        && a.mappingcount == b.mappingcount && a.direction == b.direction
-        && a.srvt_ms == b.srvt_ms && a.issafe == b.issafe && a.name == b.name
-        && a.FD_TrailerFormat == b.FD_TrailerFormat && a.FD_AssuranceType == b.FD_AssuranceType
-        && a.FD_AssuranceDataSize == b.FD_AssuranceDataSize && a.desc == b.desc;
 }
 
 } // namespace
@@ -147,6 +97,128 @@ J1939SignalForm::J1939SignalForm(QWidget *parent)
     ui->tableWidget->setMaximumHeight(height);
     ui->treeWidget->addHeaderButton();
     connect(this, &BaseMainForm::newDatabase, this, &J1939SignalForm::newDatabaseSlot);
+    bindShownGroup();
+}
+
+// Each field of the panel and each cell of an SPN row, with the member of
+// the record it shows.
+void J1939SignalForm::bindShownGroup()
+{
+    using PGN = ObjectDataBase::PGN;
+    using SPN = ObjectDataBase::SPN;
+    RecordEdits<PGN> &group = mShown.header;
+    bindMessageFields(group, ui->edtPgnName, ui->txtPGNDescription, ui->tableWidget);
+    // The priority keeps the largest value of its field when the entered
+    // number is larger.
+    group.bind(
+        QStringLiteral("priority"), EditField(ui->tableWidget, 2, 0),
+        [](const PGN &p) { return QString::number(p.priority); },
+        [](PGN &p, const QVariant &v) { p.priority = quint8(clampedNumber(v.toString(), 0xFF)); });
+    group.bind(QStringLiteral("safe"), EditField(ui->cbSDM), &PGN::issafe);
+    // A stored value that the boxes cannot show (a format above 5, a type
+    // above 3, a size above the spin box's range) shows no entry or the
+    // largest size, and stays as stored until the user picks another one.
+    group.bind(QStringLiteral("trailer"), EditField(ui->cbFDTrailerFormat, EditField::Combo::Index),
+               &PGN::FD_TrailerFormat);
+    group.bind(QStringLiteral("assurance"), EditField(ui->cbFDADT, EditField::Combo::Index),
+               &PGN::FD_AssuranceType);
+    group.bind(QStringLiteral("assuranceSize"), EditField(ui->spAssuranceDS), &PGN::FD_AssuranceDataSize);
+
+    StoredRows<SPN> &rows = mShown.rows = StoredRows<SPN>(ui->tableSPN, 0);
+    // The number: the key the row is saved under (see shownGroup).
+    rows.bind(
+        0, [](const SPN &spn) { return QString::number(spn.spnnumber); }, [](SPN &, const QVariant &) {});
+    // The selector offers a stored OCTET_STRING (9) as 121; a stored type
+    // without an entry is kept in the row (KeptTypeRole) and written back
+    // unchanged until the user picks an entry in that row.
+    QTableWidget *table = ui->tableSPN;
+    rows.bind(
+        DataTypeColumn,
+        [table](int row) {
+            QTableWidgetItem *first = table->item(row, 0);
+            if (first && first->data(KeptTypeRole).isValid())
+                return first->data(KeptTypeRole);
+            QComboBox *selector = selectorAt(table, row);
+            return selector ? QVariant(selector->currentData().toUInt()) : QVariant(0u);
+        },
+        [table](int row, const QVariant &v) {
+            const quint16 code = quint16(v.toUInt());
+            if (QComboBox *selector = selectorAt(table, row))
+                setValueInCombobox(selector, QVariant(shownType(code)));
+            if (QTableWidgetItem *first = table->item(row, 0))
+                first->setData(KeptTypeRole,
+                               dataTypeCodes().contains(shownType(code)) ? QVariant() : QVariant(uint(code)));
+        },
+        [](const QVariant &v) {
+            const quint16 code = quint16(v.toUInt());
+            return QVariant(uint(dataTypeCodes().contains(shownType(code)) ? shownType(code) : code));
+        },
+        [](const SPN &spn) { return QVariant(uint(spn.datatype)); },
+        [](SPN &spn, const QVariant &v) { spn.datatype = quint16(v.toUInt()); });
+    rows.bind(
+        ManagedColumn, [](const SPN &spn) { return spn.implementation == 0; },
+        [](SPN &spn, const QVariant &v) { spn.implementation = v.toBool() ? 0 : 2; });
+    rows.bind(
+        3, [](const SPN &spn) { return spn.varname; },
+        [](SPN &spn, const QVariant &v) { spn.varname = v.toString(); });
+    // A fixed-width type shows a stored bit size only when one was entered.
+    rows.bind(
+        4,
+        [](const SPN &spn) {
+            return isVariableSize(shownType(spn.datatype)) || spn.bitsize != 0 ? QString::number(spn.bitsize)
+                                                                                : QString();
+        },
+        [](SPN &spn, const QVariant &v) { spn.bitsize = quint16(v.toString().toUInt()); });
+    rows.bind(
+        5, [](const SPN &spn) { return spn.name; }, [](SPN &spn, const QVariant &v) { spn.name = v.toString(); });
+    rows.bind(
+        6, [](const SPN &spn) { return QString::number(spn.slot_df); },
+        [](SPN &spn, const QVariant &v) { spn.slot_df = quint16(v.toString().toUInt()); });
+}
+
+StoredItem<ObjectDataBase::PGN, ObjectDataBase::SPN>::Access J1939SignalForm::shownGroup()
+{
+    using SPN = ObjectDataBase::SPN;
+    ObjectDataBase *db = mProjectDatabase.data();
+    const quint8 line = mCurrentLine;
+    const quint32 pgn = quint32(mCurrentPGN);
+    const quint8 direction = mShownDirection;
+    QTableWidget *table = ui->tableSPN;
+    StoredItem<ObjectDataBase::PGN, SPN>::Access a;
+    a.name = tr("PGN %1 (0x%2)").arg(pgn).arg(pgn, 0, 16);
+    a.read = [=](ObjectDataBase::PGN &p) { return db->getPGNData(line, pgn, direction, p); };
+    a.modify = [=](const auto &change) { return db->modifyPGN(line, pgn, direction, change); };
+    a.keys = [=] { return db->getSPNs(line, pgn, direction); };
+    a.count = [](ObjectDataBase::PGN &p, int count) { p.mappingcount = quint16(count); };
+    StoredRows<SPN>::Store &rows = a.rows;
+    rows.read = [=](quint32 spn, SPN &record) { return db->getSPNData(line, pgn, direction, spn, record); };
+    rows.modify = [=](quint32 spn, const auto &change) { return db->modifySPN(line, pgn, direction, spn, change); };
+    rows.write = [=](quint32 spn, const SPN &record) {
+        const auto w = db->modifySPN(line, pgn, direction, spn, [&record](SPN &stored) { stored = record; });
+        if (w == ObjectDataBase::RowWrite::RowGone)
+            return db->addSPN(line, pgn, direction, spn, record);
+        return w != ObjectDataBase::RowWrite::Failed;
+    };
+    rows.remove = [=](quint32 spn) { return db->delSPN(line, pgn, direction, spn); };
+    // Each row is saved under the number in its first cell.
+    rows.keyFor = [table](int row, int) { return quint32(readCInt32(itemText(table, row, 0))); };
+    // The row of "Add SPN": an SPN of that number that the project holds
+    // keeps its description and default value; a new one starts empty.
+    rows.fresh = [=](quint32 spn) {
+        SPN record;
+        record.desc.clear();
+        record.defaultvalue = QStringLiteral("0");
+        SPN existing;
+        if (db->getSPNData(line, pgn, direction, spn, existing)) {
+            record.desc = existing.desc;
+            record.defaultvalue = existing.defaultvalue;
+        }
+        return record;
+    };
+    rows.place = [](SPN &record, int index) { record.pos = quint8(index); };
+    const QString group = a.name;
+    rows.name = [group](quint32 spn) { return tr("SPN %1 of %2").arg(spn).arg(group); };
+    return a;
 }
 
 J1939SignalForm::~J1939SignalForm()
@@ -643,25 +715,18 @@ void J1939SignalForm::updatePGNData()
 
     ObjectDataBase::PGN record;
     mProjectDatabase->getPGNData(mCurrentLine, pgn, mShownDirection, record);
-    ui->edtPgnName->setText(record.name);
-    ui->txtPGNDescription->setText(record.desc);
-    mLoadedNameText = ui->edtPgnName->text();
-    mLoadedDescText = ui->txtPGNDescription->toPlainText();
-    timing->item(0, 0)->setText(QString::number(record.cycletime_ms));
-    timing->item(1, 0)->setText(QString::number(record.inhibittime_ms));
-    timing->item(2, 0)->setText(QString::number(record.priority));
-    ui->cbDirection->setEnabled(true);
-    ui->cbSDM->setChecked(record.issafe);
-    auto label0 = timing->verticalHeaderItem(0);
-    auto label1 = timing->verticalHeaderItem(1);
-    ui->cbDirection->setCurrentIndex(record.direction == Transmit ? 0 : 1);
-    if (!record.issafe) {
-        label0->setText(record.direction == Transmit ? tr("Cycle Time (ms)") : tr("Monitoring Time (ms)"));
-        label1->setText(tr("Inhibit Time (ms)"));
-    } else {
-        label0->setText(tr("SCT (ms)"));
-        label1->setText(mShownDirection == Receive ? tr("SRVT (ms)") : tr("Inhibit Time (ms)"));
+    ui->tabWidget->setCurrentIndex(0);
+    if (settingNumber(mProjectDatabase->getGeneralSettingsValue(QStringLiteral("canfd_supported"))) == 0) {
+        if (ui->tabWidget->count() > 2)
+            ui->tabWidget->removeTab(2);
+    } else if (ui->tabWidget->indexOf(ui->tab_3) < 0) {
+        ui->tab_3->show();
+        ui->tabWidget->addTab(ui->tab_3, tr("FD Trailer"));
     }
+    mShown.header.load(record);
+    ui->cbDirection->setEnabled(true);
+    ui->cbDirection->setCurrentIndex(record.direction == Transmit ? 0 : 1);
+    showTimingLabels(record.issafe, record.direction);
     const Qt::ItemFlags editable = Qt::ItemIsSelectable | Qt::ItemIsEditable | Qt::ItemIsEnabled;
     const Qt::ItemFlags readOnly = Qt::ItemIsSelectable | Qt::ItemIsEnabled;
     for (int r = 0; r < 3; ++r)
@@ -672,253 +737,68 @@ void J1939SignalForm::updatePGNData()
     timing->item(4, 0)->setFlags(readOnly);
     timing->item(4, 0)->setForeground((pgn & DataPageBit) ? DPBlue : QColor(Qt::black));
     ui->cbDirection->setEnabled(false);
-    mLoadedPGN = record;
-
-    ui->tabWidget->setCurrentIndex(0);
-    if (settingNumber(mProjectDatabase->getGeneralSettingsValue(QStringLiteral("canfd_supported"))) == 0) {
-        if (ui->tabWidget->count() > 2)
-            ui->tabWidget->removeTab(2);
-    } else if (ui->tabWidget->indexOf(ui->tab_3) < 0) {
-        ui->tab_3->show();
-        ui->tabWidget->addTab(ui->tab_3, tr("FD Trailer"));
-    }
-    ui->cbFDTrailerFormat->setCurrentIndex(record.FD_TrailerFormat);
-    ui->cbFDADT->setCurrentIndex(record.FD_AssuranceType);
-    ui->spAssuranceDS->setValue(record.FD_AssuranceDataSize);
     fillSPNTable();
 }
 
+void J1939SignalForm::showTimingLabels(bool safe, quint8 direction)
+{
+    QTableWidgetItem *cycle = ui->tableWidget->verticalHeaderItem(0);
+    QTableWidgetItem *inhibit = ui->tableWidget->verticalHeaderItem(1);
+    if (!safe) {
+        cycle->setText(direction == Transmit ? tr("Cycle Time (ms)") : tr("Monitoring Time (ms)"));
+        inhibit->setText(tr("Inhibit Time (ms)"));
+    } else {
+        cycle->setText(tr("SCT (ms)"));
+        inhibit->setText(direction == Receive ? tr("SRVT (ms)") : tr("Inhibit Time (ms)"));
+    }
+}
+
+// The panel's edits are written over what the project holds now, which
+// another window (an import, the comparison) may have changed since the
+// load: a group or SPN removed meanwhile is not brought back.
 void J1939SignalForm::savePGNData()
 {
     if (mCurrentPGN == -1 || mStackPGNs.contains(quint32(mCurrentPGN)) || !mProjectDatabase)
         return;
-    ObjectDataBase *db = mProjectDatabase.data();
-    const quint32 pgn = quint32(mCurrentPGN);
-    QTableWidget *table = ui->tableSPN;
-
-    // The panel's edits are written over what the project holds now, which
-    // another window (an import, the comparison) may have changed since the
-    // load: a group removed meanwhile is not brought back, and a field the
-    // user left as the panel showed it keeps the project's value.
-    ObjectDataBase::PGN stored;
-    if (!db->getPGNData(mCurrentLine, pgn, mShownDirection, stored))
-        return;
-    ObjectDataBase::PGN record = stored;
-    record.number = pgn;
-    // What the panel shows after the save: the load's picture with the
-    // fields the user changed.
-    ObjectDataBase::PGN shown = mLoadedPGN;
-    // A text left as the load showed it counts as unchanged: the fields may
-    // show a stored text otherwise than it is kept (rich text, line ends).
-    const QString name = ui->edtPgnName->text();
-    if (name != mLoadedNameText)
-        record.name = shown.name = name;
-    const QString desc = ui->txtPGNDescription->toPlainText();
-    if (desc != mLoadedDescText)
-        record.desc = shown.desc = desc;
-    const quint16 cycle = quint16(clamped(ui->tableWidget->item(0, 0)->text(), 0xFFFF));
-    if (cycle != mLoadedPGN.cycletime_ms)
-        record.cycletime_ms = shown.cycletime_ms = cycle;
-    const quint16 inhibit = quint16(clamped(ui->tableWidget->item(1, 0)->text(), 0xFFFF));
-    if (inhibit != mLoadedPGN.inhibittime_ms)
-        record.inhibittime_ms = shown.inhibittime_ms = inhibit;
-    const quint8 priority = quint8(clamped(ui->tableWidget->item(2, 0)->text(), 0xFF));
-    if (priority != mLoadedPGN.priority)
-        record.priority = shown.priority = priority;
-    const bool safe = ui->cbSDM->isChecked();
-    if (safe != mLoadedPGN.issafe)
-        record.issafe = shown.issafe = safe;
-    // A stored value that the boxes cannot show (a format above 5, a type
-    // above 3, a size above the spin box's range) stays as stored until the
-    // user picks another one.
-    const int trailerFormat = ui->cbFDTrailerFormat->currentIndex();
-    if (trailerFormat >= 0 && quint8(trailerFormat) != mLoadedPGN.FD_TrailerFormat)
-        record.FD_TrailerFormat = shown.FD_TrailerFormat = quint8(trailerFormat);
-    const int assuranceType = ui->cbFDADT->currentIndex();
-    if (assuranceType >= 0 && quint8(assuranceType) != mLoadedPGN.FD_AssuranceType)
-        record.FD_AssuranceType = shown.FD_AssuranceType = quint8(assuranceType);
-    const int assuranceSize = ui->spAssuranceDS->value();
-    if (assuranceSize != qMin(int(mLoadedPGN.FD_AssuranceDataSize), ui->spAssuranceDS->maximum()))
-        record.FD_AssuranceDataSize = shown.FD_AssuranceDataSize = quint8(assuranceSize);
-
-    // The SPNs the rows were filled from, as the project holds them now,
-    // read before any row is written.
-    QHash<quint32, ObjectDataBase::SPN> current;
-    for (auto it = mLoadedSPNs.cbegin(); it != mLoadedSPNs.cend(); ++it) {
-        ObjectDataBase::SPN spn;
-        if (db->getSPNData(mCurrentLine, pgn, mShownDirection, it.key(), spn))
-            current.insert(it.key(), spn);
+    if (!mShown.store(shownGroup(), mSPNRowsRearranged)) {
+        mCurrentPGN = -1;
+        updatePGNData();
     }
-    const QList<quint32> oldSPNs = db->getSPNs(mCurrentLine, pgn, mShownDirection);
-    QSet<quint32> written;
-    QHash<quint32, ObjectDataBase::SPN> shownSPNs;
-    QList<int> gone;
-    quint8 position = 0;
-    for (int r = 0; r < table->rowCount(); ++r) {
-        ObjectDataBase::SPN spn;
-        ObjectDataBase::SPN rowShown;
-        if (!spnOfRow(r, current, position, spn, rowShown)) {
-            gone << r;
-            continue;
-        }
-        ++position;
-        ObjectDataBase::SPN existing;
-        const bool exists = db->getSPNData(mCurrentLine, pgn, mShownDirection, spn.spnnumber, existing);
-        if (!exists || !sameSPN(spn, existing) || written.contains(spn.spnnumber))
-            db->addSPN(mCurrentLine, pgn, mShownDirection, spn.spnnumber, spn);
-        written.insert(spn.spnnumber);
-        shownSPNs.insert(spn.spnnumber, rowShown);
-        table->item(r, 0)->setData(LoadedNumberRole, QVariant(spn.spnnumber));
-    }
-    // Deleted: the SPNs the table showed that no row saves any more (a row
-    // removed, a number edited); an SPN added elsewhere since stays.
-    for (quint32 old : oldSPNs)
-        if (!written.contains(old) && mLoadedSPNs.contains(old))
-            db->delSPN(mCurrentLine, pgn, mShownDirection, old);
-    // A row whose SPN was removed elsewhere keeps its picture, so that a
-    // later save passes it over again, until the page shows the group anew.
-    for (int r : qAsConst(gone)) {
-        const quint32 loaded = table->item(r, 0)->data(LoadedNumberRole).toUInt();
-        if (!shownSPNs.contains(loaded))
-            shownSPNs.insert(loaded, mLoadedSPNs.value(loaded));
-    }
-    mLoadedSPNs = shownSPNs;
-    if (mSPNRowsRearranged)
-        record.mappingcount = quint16(db->getSPNs(mCurrentLine, pgn, mShownDirection).size());
-    mSPNRowsRearranged = false;
-
-    // The direction box is disabled: it shows the direction of the load.
-    if (mShownDirection != (ui->cbDirection->currentIndex() == 0 ? Transmit : Receive))
-        qDebug() << "wrong direction";
-    if (!samePGN(record, stored)) {
-        db->addPGN(mCurrentLine, pgn, record);
-        qDebug() << "add " << pgn << (record.direction == Transmit ? " as TX" : " as Receive");
-    }
-    mLoadedPGN = shown;
-    mLoadedNameText = name;
-    mLoadedDescText = desc;
-}
-
-// Row r as the save writes it (spn) and as the row shows it afterwards
-// (shown: the record it was filled from, with the fields the user changed).
-// Each field the user can edit is compared with the field as the table
-// showed it: a field left as shown keeps the value the project holds now,
-// so that a row only looked at is not written (a NULL variable name stays
-// NULL); an edited field takes the cell. current holds the project's SPNs
-// of the numbers the rows were filled from; position is the row's place
-// among the rows saved. False for a row filled from an SPN that the project
-// no longer holds: it is not brought back.
-bool J1939SignalForm::spnOfRow(int r, const QHash<quint32, ObjectDataBase::SPN> &current, quint8 position,
-                               ObjectDataBase::SPN &spn, ObjectDataBase::SPN &shown)
-{
-    QTableWidget *table = ui->tableSPN;
-    const quint32 pgn = quint32(mCurrentPGN);
-    const quint32 number = quint32(readCInt32(itemText(table, r, 0)));
-    QTableWidgetItem *first = table->item(r, 0);
-    const QVariant loadedNumber = first ? first->data(LoadedNumberRole) : QVariant();
-    const bool fromProject = loadedNumber.isValid() && mLoadedSPNs.contains(loadedNumber.toUInt());
-    if (fromProject) {
-        const auto now = current.constFind(loadedNumber.toUInt());
-        if (now == current.constEnd())
-            return false;
-        spn = *now;
-        shown = mLoadedSPNs.value(loadedNumber.toUInt());
-    } else {
-        // The row of "Add SPN": every cell is the user's. An SPN of that
-        // number that the project holds keeps its description and default
-        // value; a new one starts empty.
-        spn = ObjectDataBase::SPN();
-        spn.desc.clear();
-        spn.defaultvalue = QStringLiteral("0");
-        ObjectDataBase::SPN existing;
-        if (mProjectDatabase->getSPNData(mCurrentLine, pgn, mShownDirection, number, existing)) {
-            spn.desc = existing.desc;
-            spn.defaultvalue = existing.defaultvalue;
-        }
-        shown = spn;
-    }
-    spn.pgnnumber = pgn;
-    spn.direction = mShownDirection;
-    spn.spnnumber = number;
-    shown.spnnumber = number;
-
-    QComboBox *selector = selectorAt(table, r);
-    quint16 type = selector ? quint16(selector->currentData().toUInt()) : 0;
-    if (first && first->data(KeptTypeRole).isValid())
-        type = quint16(first->data(KeptTypeRole).toUInt());
-    if (!fromProject || type != shownType(shown.datatype))
-        spn.datatype = shown.datatype = type;
-
-    QCheckBox *managed = managedBoxAt(table, r);
-    const bool isManaged = managed && managed->isChecked();
-    if (!fromProject || isManaged != (shown.implementation == 0))
-        spn.implementation = shown.implementation = isManaged ? 0 : 2;
-
-    const QString variable = itemText(table, r, 3);
-    if (!fromProject || variable != shown.varname)
-        spn.varname = shown.varname = variable;
-    const quint16 bits = quint16(itemText(table, r, 4).toUInt());
-    if (!fromProject || bits != shown.bitsize)
-        spn.bitsize = shown.bitsize = bits;
-    const QString name = itemText(table, r, 5);
-    if (!fromProject || name != shown.name)
-        spn.name = shown.name = name;
-    const quint16 slot = quint16(itemText(table, r, 6).toUInt());
-    if (!fromProject || slot != shown.slot_df)
-        spn.slot_df = shown.slot_df = slot;
-
-    // Rows added, removed or moved number the positions in table order;
-    // otherwise an SPN keeps the position the project gives it.
-    if (mSPNRowsRearranged || !fromProject)
-        spn.pos = position;
-    return true;
-}
-
-// Whether the panel shows the group as the project holds it: its record's
-// shown fields, its SPNs in their order and each SPN's shown fields. The
-// page's own saves keep this true; a write of another window makes it
-// false.
-bool J1939SignalForm::panelShowsProject() const
-{
-    ObjectDataBase *db = mProjectDatabase.data();
-    const quint32 pgn = quint32(mCurrentPGN);
-    ObjectDataBase::PGN stored;
-    if (!db->getPGNData(mCurrentLine, pgn, mShownDirection, stored) || !sameShownPGN(stored, mLoadedPGN))
-        return false;
-    const QList<quint32> numbers = db->getSPNs(mCurrentLine, pgn, mShownDirection);
-    QTableWidget *table = ui->tableSPN;
-    if (numbers.size() != table->rowCount())
-        return false;
-    for (int r = 0; r < table->rowCount(); ++r) {
-        const QTableWidgetItem *first = table->item(r, 0);
-        const QVariant loaded = first ? first->data(LoadedNumberRole) : QVariant();
-        if (!loaded.isValid() || loaded.toUInt() != numbers.at(r) || !mLoadedSPNs.contains(numbers.at(r)))
-            return false;
-        ObjectDataBase::SPN spn;
-        if (!db->getSPNData(mCurrentLine, pgn, mShownDirection, numbers.at(r), spn))
-            return false;
-        spn.spnnumber = numbers.at(r);
-        if (!sameShownSPN(spn, mLoadedSPNs.value(numbers.at(r))))
-            return false;
-    }
-    return true;
 }
 
 // A notice names the shown group or one of its SPNs. When the project no
 // longer holds what the panel shows, the user's pending edits are written
 // first (over what the project holds now), then the panel shows the group
-// as it is now, or nothing when it was removed.
+// as it is now, keeping what the user is typing, or nothing when it was
+// removed.
 void J1939SignalForm::followShownGroup()
 {
     if (mCurrentPGN == -1 || mStackPGNs.contains(quint32(mCurrentPGN)) || !mProjectDatabase)
         return;
-    if (panelShowsProject())
+    switch (mShown.follow(shownGroup(), mSPNRowsRearranged)) {
+    case StoredItem<ObjectDataBase::PGN, ObjectDataBase::SPN>::Followed::AsShown:
         return;
-    savePGNData();
-    if (!mProjectDatabase->existsPGN(mCurrentLine, quint32(mCurrentPGN), mShownDirection)) {
+    case StoredItem<ObjectDataBase::PGN, ObjectDataBase::SPN>::Followed::Gone:
         mCurrentPGN = -1;
         updatePGNData();
         return;
+    case StoredItem<ObjectDataBase::PGN, ObjectDataBase::SPN>::Followed::Refilled: {
+        ObjectDataBase::PGN record;
+        mProjectDatabase->getPGNData(mCurrentLine, quint32(mCurrentPGN), mShownDirection, record);
+        showTimingLabels(ui->cbSDM->isChecked(), record.direction);
+        // Only rows whose box the refill turned over: a cell changed under
+        // an open editor would reset what the user is typing.
+        for (int r = 0; r < ui->tableSPN->rowCount(); ++r) {
+            QCheckBox *box = managedBoxAt(ui->tableSPN, r);
+            QTableWidgetItem *variable = ui->tableSPN->item(r, 3);
+            if (box && variable && bool(variable->flags() & Qt::ItemIsEditable) == box->isChecked())
+                applyManagedRule(r, box->isChecked());
+        }
+        countSPNRows();
+        return;
+    }
+    case StoredItem<ObjectDataBase::PGN, ObjectDataBase::SPN>::Followed::Rebuild:
+        break;
     }
     // The load reads the direction of the tree's last choice; the group
     // shown keeps its own, and the tab shown stays.
@@ -1035,12 +915,8 @@ void J1939SignalForm::insertSPNRow(int row, const ObjectDataBase::SPN *spn)
 
     QComboBox *selector = createDataTypeSelector(this, this);
     table->setCellWidget(row, DataTypeColumn, selector);
-    quint16 type = spn ? spn->datatype : quint16(5);
-    if (type == 9)
-        type = 121;
-    setValueInCombobox(selector, QVariant(type));
-    if (spn && !dataTypeCodes().contains(type))
-        table->item(row, 0)->setData(KeptTypeRole, QVariant(spn->datatype));
+    if (!spn)
+        setValueInCombobox(selector, QVariant(5));
     connect(selector, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
             &J1939SignalForm::handleSPNDataTypeChanged);
     connect(selector, QOverload<int>::of(&QComboBox::activated), this, [this, selector](int) {
@@ -1064,17 +940,9 @@ void J1939SignalForm::insertSPNRow(int row, const ObjectDataBase::SPN *spn)
         table->item(row, 3)->setFlags(editable);
         return;
     }
-    table->item(row, 0)->setText(QString::number(spn->spnnumber));
-    table->item(row, 0)->setData(LoadedNumberRole, QVariant(spn->spnnumber));
-    table->item(row, 3)->setText(spn->varname);
-    if (isVariableSize(type) || spn->bitsize != 0)
-        table->item(row, 4)->setText(QString::number(spn->bitsize));
-    table->item(row, 5)->setText(spn->name);
-    table->item(row, 6)->setText(QString::number(spn->slot_df));
-    if (spn->implementation == 0) {
-        box->setChecked(true);
+    mShown.rows.loadRow(row, spn->spnnumber, *spn);
+    if (spn->implementation == 0)
         applyManagedRule(row, true);
-    }
 }
 
 void J1939SignalForm::fillSPNTable()
@@ -1095,26 +963,28 @@ void J1939SignalForm::fillSPNTable()
         ui->lblSPNTableTitle->setText(tr("SPN Implementations"));
         table->horizontalHeaderItem(0)->setText(tr("SPN"));
     }
-    quint16 bits = 0;
-    bool green = true;
     int row = 0;
-    mLoadedSPNs.clear();
+    mShown.rows.clear();
     mSPNRowsRearranged = false;
     for (quint32 number : mProjectDatabase->getSPNs(mCurrentLine, pgn, mShownDirection)) {
         ObjectDataBase::SPN spn;
         mProjectDatabase->getSPNData(mCurrentLine, pgn, mShownDirection, number, spn);
         spn.spnnumber = number;
-        mLoadedSPNs.insert(number, spn);
-        insertSPNRow(row, &spn);
-        table->item(row, 0)->setBackground(green ? lightGreen() : lightBlue());
-        const quint16 type = spn.datatype == 9 ? 121 : spn.datatype;
-        const quint16 width = isVariableSize(type) ? spn.bitsize
-                                                   : quint16(COHelper::getDataLengthBits(type) & 0xFF);
-        bits = quint16(bits + width);
-        if (bits % 8 == 0)
-            green = !green;
-        ++row;
+        insertSPNRow(row++, &spn);
     }
+    countSPNRows();
+}
+
+// Colours the number cells by byte boundaries and counts SPNs, bits and
+// bytes, then rewrites the status line.
+void J1939SignalForm::countSPNRows()
+{
+    QTableWidget *table = ui->tableSPN;
+    const quint16 bits = colourByBytes(table, {0}, [this, table](int r) {
+        const quint16 type = shownType(quint16(mShown.rows.field(r, DataTypeColumn).value().toUInt()));
+        return isVariableSize(type) ? quint16(itemText(table, r, 4).toUInt())
+                                    : quint16(COHelper::getDataLengthBits(type) & 0xFF);
+    });
     mSPNRowCount = quint16(table->rowCount());
     mTotalBits = bits;
     mTotalBytes = quint16((bits + 7) / 8);

@@ -1,12 +1,12 @@
 #ifndef J1939SIGNALFORM_H
 #define J1939SIGNALFORM_H
 
-#include <QHash>
 #include <QList>
 #include <QPointer>
 
 #include "basemainform.h"
 #include "objectdatabase.h"
+#include "storedrows.h"
 
 class PGNImportDialog;
 class QAction;
@@ -88,10 +88,12 @@ private:
     void setPanelEnabled(bool enabled);
     void applyManagedRule(int row, bool managed);
     void insertSPNRow(int row, const ObjectDataBase::SPN *spn);
-    bool spnOfRow(int row, const QHash<quint32, ObjectDataBase::SPN> &current, quint8 position,
-                  ObjectDataBase::SPN &spn, ObjectDataBase::SPN &shown);
-    bool panelShowsProject() const;
+    void bindShownGroup();
+    // How the shown group and its SPNs reach the project.
+    StoredItem<ObjectDataBase::PGN, ObjectDataBase::SPN>::Access shownGroup();
     void followShownGroup();
+    void showTimingLabels(bool safe, quint8 direction);
+    void countSPNRows();
     void swapRows(int a, int b);
     QList<QTableWidgetItem *> takeRow(QTableWidget *table, int row);
     void setRow(QTableWidget *table, int row, const QList<QTableWidgetItem *> &items);
@@ -109,20 +111,12 @@ private:
     quint8 mShownDirection = 0;
     qint32 mCurrentPGN = -1;
     quint16 mTotalBytes = 0;
-    // The group as the panel shows it: the record of the load, with the
-    // fields the user changed as the last save wrote them. A field whose
-    // widget still shows it is left to the project.
-    ObjectDataBase::PGN mLoadedPGN;
-    // The name and description as the panel showed them after the load or
-    // the last save; a field the user left as it was is not written.
-    QString mLoadedNameText;
-    QString mLoadedDescText;
-    // The SPNs as the table shows them, likewise, by number; each row names
-    // the SPN it shows (column 0).
-    QHash<quint32, ObjectDataBase::SPN> mLoadedSPNs;
-    // Rows were added, removed or moved since then: the save numbers the
-    // positions 0, 1, 2 ... in table order; otherwise each SPN keeps its
-    // stored position.
+    // The panel's fields and SPN rows, each with the value it was filled
+    // with: a save writes only what the user changed.
+    StoredItem<ObjectDataBase::PGN, ObjectDataBase::SPN> mShown;
+    // Rows were added, removed or moved since the load: the save numbers
+    // the positions 0, 1, 2 ... in table order; otherwise each SPN keeps
+    // its stored position.
     bool mSPNRowsRearranged = false;
     qint32 mSPNRowForRemoval = -1;
     bool mTransmitBranchSelected = false;

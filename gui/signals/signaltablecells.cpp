@@ -98,4 +98,29 @@ bool swallowWheel(QObject *watched, QEvent *event)
     return false;
 }
 
+quint32 clampedNumber(const QString &text, quint32 maximum)
+{
+    bool ok = false;
+    const qulonglong value = text.trimmed().toULongLong(&ok, 0);
+    if (!ok)
+        return 0;
+    return value > maximum ? maximum : quint32(value);
+}
+
+quint16 colourByBytes(QTableWidget *table, const QList<int> &columns, const std::function<quint16(int row)> &width)
+{
+    quint16 bits = 0;
+    bool green = true;
+    for (int r = 0; r < table->rowCount(); ++r) {
+        const QColor colour = green ? lightGreen() : lightBlue();
+        for (int c : columns)
+            if (QTableWidgetItem *item = table->item(r, c))
+                item->setBackground(colour);
+        bits = quint16(bits + width(r));
+        if (bits % 8 == 0)
+            green = !green;
+    }
+    return bits;
+}
+
 } // namespace SignalTableCells

@@ -4,11 +4,17 @@
 #include <QColor>
 #include <QString>
 
+#include <functional>
+
+#include "storededits.h"
+
 class QCheckBox;
 class QComboBox;
 class QEvent;
+class QLineEdit;
 class QObject;
 class QTableWidget;
+class QTextEdit;
 class QWidget;
 
 // The cells shared by the signal tables of the J1939 and the raw CAN page:
@@ -52,6 +58,34 @@ int rowOfCellWidget(QTableWidget *table, const QWidget *widget, int column);
 // True when the event is a wheel event on a combo box; the event is then
 // ignored, so the caller's filter consumes it.
 bool swallowWheel(QObject *watched, QEvent *event);
+
+// A typed number (C notation) kept to maximum when it is larger; text that
+// is no number gives 0.
+quint32 clampedNumber(const QString &text, quint32 maximum);
+
+// Colours the given cells of each row by byte boundaries (light green, then
+// light blue after each full byte) and returns the rows' bits, each row
+// counting width(row).
+quint16 colourByBytes(QTableWidget *table, const QList<int> &columns, const std::function<quint16(int row)> &width);
+
+// The panel fields both signal pages show of their message record: the
+// name, the description and the cycle and inhibit time cells (rows 0 and 1
+// of the timing table), which keep the largest 16-bit value when a larger
+// number is typed.
+template <class Record>
+void bindMessageFields(RecordEdits<Record> &edits, QLineEdit *name, QTextEdit *desc, QTableWidget *timing)
+{
+    edits.bind(QStringLiteral("name"), EditField(name), &Record::name);
+    edits.bind(QStringLiteral("desc"), EditField(desc), &Record::desc);
+    edits.bind(
+        QStringLiteral("cycle"), EditField(timing, 0, 0),
+        [](const Record &r) { return QString::number(r.cycletime_ms); },
+        [](Record &r, const QVariant &v) { r.cycletime_ms = quint16(clampedNumber(v.toString(), 0xFFFF)); });
+    edits.bind(
+        QStringLiteral("inhibit"), EditField(timing, 1, 0),
+        [](const Record &r) { return QString::number(r.inhibittime_ms); },
+        [](Record &r, const QVariant &v) { r.inhibittime_ms = quint16(clampedNumber(v.toString(), 0xFFFF)); });
+}
 
 } // namespace SignalTableCells
 

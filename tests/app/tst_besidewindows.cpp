@@ -13,6 +13,7 @@
 #include "../gui/projecttools/diffprojects.h"
 
 #include "cansignalform.h"
+#include "generatoroutputform.h"
 #include "j1939projectimportdialog.h"
 #include "j1939signalform.h"
 #include "projectdiffdialog.h"
@@ -30,7 +31,7 @@ namespace {
 using DiffProjects::Transmit;
 namespace Import = ImportDialogFixture;
 
-enum Edit { NoEdit, CycleTime, Description };
+enum Edit { NoEdit, CycleTime, Description, TypedBack, SignalName };
 
 template <class T> T *child(QObject *parent, const char *name)
 {
@@ -233,11 +234,18 @@ void TestBesideWindows::signalPageOverwrittenByImport_data()
     // Another item is clicked before the page takes in the import's notices
     // (else after the page shows the imported entry).
     QTest::addColumn<bool>("atOnce");
-    const QPair<int, const char *> edits[] = {
-        {NoEdit, "nothing edited"}, {CycleTime, "cycle time edited"}, {Description, "description edited"}};
+    const QPair<int, const char *> edits[] = {{NoEdit, "nothing edited"},
+                                              {CycleTime, "cycle time edited"},
+                                              {Description, "description edited"},
+                                              {TypedBack, "old cycle time typed back"},
+                                              {SignalName, "name of a replaced signal edited"}};
     for (bool group : {true, false}) {
         for (const auto &edit : edits) {
             for (bool atOnce : {true, false}) {
+                // The old value is typed back once the page shows the
+                // imported one.
+                if (edit.first == TypedBack && atOnce)
+                    continue;
                 QTest::addRow("%s, %s, clicked %s", group ? "J1939 group" : "CAN message", edit.second,
                               atOnce ? "at once" : "after the notices")
                     << group << edit.first << atOnce;
@@ -249,7 +257,9 @@ void TestBesideWindows::signalPageOverwrittenByImport_data()
 // The group 0xFF10 or the message 0x100 is shown, perhaps edited, and then
 // overwritten by its import window from the other project; afterwards
 // another item is clicked. The project holds the imported entry, with only
-// the field the user edited on the page written over it.
+// the field the user edited on the page written over it: also the old value
+// typed back over the imported one. A signal the import replaced is not
+// brought back by its edited row; the output page says so.
 void TestBesideWindows::signalPageOverwrittenByImport()
 {
     QFETCH(bool, group);
@@ -298,6 +308,8 @@ void TestBesideWindows::signalPageOverwrittenByImport()
         timing->item(0, 0)->setText(QStringLiteral("77"));
     else if (edit == Description)
         description->setPlainText(QStringLiteral("Edited"));
+    else if (edit == SignalName)
+        rows->item(1, group ? 5 : 0)->setText(QStringLiteral("Renamed"));
 
     child<QListWidget>(dialog, "lbObjects")->selectAll();
     child<QRadioButton>(dialog, "rbTransmit")->click();
@@ -317,6 +329,10 @@ void TestBesideWindows::signalPageOverwrittenByImport()
         QCOMPARE(rows->rowCount(), 1);
         QCOMPARE(timing->item(0, 0)->text(), expected.at(0));
         QCOMPARE(description->toPlainText(), expected.at(1));
+        if (edit == TypedBack) {
+            timing->item(0, 0)->setText(QStringLiteral("100"));
+            expected[0] = QStringLiteral("100");
+        }
     }
     clickEntry(tree, other);
     Desktop::settle();
@@ -325,6 +341,13 @@ void TestBesideWindows::signalPageOverwrittenByImport()
     // Only the edited field is written over the imported entry.
     QCOMPARE(entryDump(d.db(), group, shown), expected);
     QCOMPARE(d.prompt.pending(), 0);
+    auto *output = d.window()->findChild<GeneratorOutputForm *>();
+    QVERIFY(output);
+    const QString gone = group ? QStringLiteral("SPN 101 of PGN 65296 (0xff10) was removed from the project "
+                                                "elsewhere; the changes made to it in this editor were not stored.")
+                               : QStringLiteral("Signal 1 of CAN-ID 0x100 was removed from the project "
+                                                "elsewhere; the changes made to it in this editor were not stored.");
+    QCOMPARE(output->getLogging().contains(gone), edit == SignalName);
 }
 
 void TestBesideWindows::settingsCellThroughTakeOver_data()
