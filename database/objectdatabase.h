@@ -593,6 +593,14 @@ public:
     // The object on the clipboard (line 254, index 0xF000).
     bool getSavedIndex(ObjectDataBase::INDEX_DATA_T &data) const;
     bool addSubIndex(quint8 line, quint16 index, quint8 sub, ObjectDataBase::SUBINDEX_DATA_T data);
+    // An editor's write of the fields its user changed: under one statement
+    // lock the row is read as the project holds it, change is applied to it
+    // and the result is written when it differs. A row the line lacks is
+    // not written (so a row deleted elsewhere is never brought back).
+    enum class RowUpdate { Written, Unchanged, Gone, Refused };
+    RowUpdate updateIndex(quint8 line, quint16 index, const std::function<void(INDEX_DATA_T &)> &change);
+    RowUpdate updateSubIndex(quint8 line, quint16 index, quint8 sub,
+                             const std::function<void(SUBINDEX_DATA_T &)> &change);
     // Batch insert in one transaction, without notifications; false when
     // any entry failed (the others are still stored).
     bool addSubIndices(QList<ObjectDataBase::SubEntry> entries);
