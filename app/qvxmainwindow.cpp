@@ -8,6 +8,7 @@
 #include "canopenstacksettingsform.h"
 #include "debugconsoledialog.h"
 #include "devicedescriptionform.h"
+#include "editedfields.h"
 #include "generalsettingsform3.h"
 #include "j1939settingsform.h"
 #include "generatoroutputform.h"
@@ -84,6 +85,11 @@ QvxMainWindow::QvxMainWindow(QStringList arguments, QWidget *parent)
 
     mOutputHandler = new GUIOutputHandler(this);
     mOutputHandler->setOutputForm(mGeneratorOutputForm);
+    // What an editor beside the tree could not save goes to the output.
+    EditorOutput::setSink([handler = QPointer<GUIOutputHandler>(mOutputHandler)](const QString &line) {
+        if (handler)
+            handler->printLine(line);
+    });
     mPostGenProgressHandler = new GUIPostGenProgressHandler(mProgressDialog, this);
     mGeneratorHandler = new GeneratorMainHandler(mOutputHandler, mPostGenProgressHandler, this);
     connect(mGeneratorHandler, &GeneratorMainHandler::finished, this,

@@ -15,6 +15,23 @@ BaseTreeForm::BaseTreeForm(QWidget *parent)
 
 BaseTreeForm::~BaseTreeForm() = default;
 
+void BaseTreeForm::showItemGone(const QString &item, bool editDropped)
+{
+    mItemGone = true;
+    setEnabled(false);
+    setToolTip(QCoreApplication::translate("BaseTreeForm", "%1 no longer exists in the project.").arg(item));
+    if (editDropped && !mGoneReported) {
+        mGoneReported = true;
+        EditorOutput::print(EditorOutput::goneMessage(item));
+    }
+}
+
+void BaseTreeForm::objectRemoved(quint16 index)
+{
+    if (hasUserEdits())
+        showItemGone(EditorOutput::itemName(index), true);
+}
+
 void BaseTreeForm::setValueInCombobox(QComboBox *box, QVariant value)
 {
     if (!box)

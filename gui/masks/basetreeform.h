@@ -5,6 +5,7 @@
 #include <QVariant>
 #include <QWidget>
 
+#include "editedfields.h"
 #include "objectdatabase.h"
 
 class MetaDataForm;
@@ -44,7 +45,21 @@ public:
     // entries get the new length first.
     void updateSharedSub(quint8 line, quint16 index, quint8 subIndex);
 
+    // Whether the form holds an edit of the user that is not saved yet.
+    virtual bool hasUserEdits() const { return false; }
+    // The page removes the form because its object was deleted elsewhere:
+    // an edit not saved yet is dropped, and the output says so.
+    void objectRemoved(quint16 index);
+    // Set once the form found the item it edits removed from the project.
+    bool isItemGone() const { return mItemGone; }
+    // The item the form edits was removed from the project elsewhere: the
+    // form is disabled and, from then on, writes nothing; with editDropped
+    // the output says that the user's edit is not saved. Each form says it
+    // once.
+    void showItemGone(const QString &item, bool editDropped);
+
 protected:
+
     // Appends the meta-data tab to tabs when the switch is on and the form
     // has none yet, bound to the project database.
     void addMetaDataTab(QTabWidget *tabs, const QString &title);
@@ -58,6 +73,10 @@ protected:
     // keeps the stored metadata.
     QPointer<MetaDataForm> mMetaDataForm;
     bool mMetaDataEnabled = false;
+
+private:
+    bool mItemGone = false;
+    bool mGoneReported = false;
 };
 
 #endif // BASETREEFORM_H
