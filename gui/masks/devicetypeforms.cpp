@@ -43,15 +43,35 @@ quint32 storedDeviceType(const BaseObjectMask *form, ObjectDataBase *db, quint8 
     return db ? readCUInt32(db->getSubIndexValue(line, form->objectIndex(), 0)) : 0;
 }
 
-// Writes the composed device type as "0x" and at least 4 hexadecimal digits.
-void writeDeviceType(const BaseObjectMask *form, ObjectDataBase *db, quint8 line, quint32 value)
-{
-    if (db)
-        db->setSubIndexValue(line, form->objectIndex(), 0,
-                             BaseObjectMask::tr("0x%1").arg(value, 4, 16, QLatin1Char('0')));
-}
-
 } // namespace
+
+bool writeDeviceTypeFields(BaseObjectMask *form, ObjectDataBase *db, quint8 line, quint32 filled, quint32 value,
+                           const QList<quint32> &fields)
+{
+    if (!db)
+        return true;
+    quint32 changed = 0;
+    if ((filled & 0xFFFFu) == (value & 0xFFFFu)) {
+        for (const quint32 field : fields) {
+            if ((filled ^ value) & field)
+                changed |= field;
+        }
+    }
+    if (changed == 0)
+        changed = 0xFFFFFFFFu;
+    const quint16 index = form->objectIndex();
+    const ObjectDataBase::RowUpdate result =
+        db->updateSubIndex(line, index, 0, [changed, value](ObjectDataBase::SUBINDEX_DATA_T &record) {
+            const quint32 stored = readCUInt32(record.defaultvalue);
+            record.defaultvalue =
+                BaseObjectMask::tr("0x%1").arg((stored & ~changed) | (value & changed), 4, 16, QLatin1Char('0'));
+        });
+    if (result == ObjectDataBase::RowUpdate::Gone) {
+        form->showItemGone(EditorOutput::itemName(index), true);
+        return false;
+    }
+    return result != ObjectDataBase::RowUpdate::Refused;
+}
 
 DeviceType401Form::DeviceType401Form(QWidget *parent)
     : BaseObjectMask(parent)
@@ -70,15 +90,24 @@ bool DeviceType401Form::updateData()
     const quint32 value = storedDeviceType(this, mProjectDatabase, mLine);
     ui->spMSB->setValue(int(value >> 24));
     showBits({{ui->cbBit16, 16}, {ui->cbBit17, 17}, {ui->cbBit18, 18}, {ui->cbBit19, 19}, {ui->cbBit23, 23}}, value);
+    mFilled = filledDeviceType(composed(), value);
     return true;
 }
 
-bool DeviceType401Form::saveData()
+quint32 DeviceType401Form::composed() const
 {
     quint32 value = 401;
     value |= checkedBits({{ui->cbBit16, 16}, {ui->cbBit17, 17}, {ui->cbBit18, 18}, {ui->cbBit19, 19}, {ui->cbBit23, 23}});
     value |= quint32(ui->spMSB->value()) << 24;
-    writeDeviceType(this, mProjectDatabase, mLine, value);
+    return value;
+}
+
+bool DeviceType401Form::saveData()
+{
+    const quint32 value = composed();
+    if (writeDeviceTypeFields(this, mProjectDatabase, mLine, mFilled, value,
+                              {1u << 16, 1u << 17, 1u << 18, 1u << 19, 1u << 23, 0xFF000000u}))
+        mFilled = value;
     return true;
 }
 
@@ -106,16 +135,25 @@ bool DeviceType402Form::updateData()
         ui->comboBox->setCurrentIndex(0);
     showBits({{ui->cbBit22, 22}}, value);
     ui->spMSB->setValue(int(value >> 24));
+    mFilled = filledDeviceType(composed(), value);
     return true;
 }
 
-bool DeviceType402Form::saveData()
+quint32 DeviceType402Form::composed() const
 {
     quint32 value = 402;
     value |= (quint32(ui->comboBox->currentData().toInt()) & 0xFF) << 16;
     value |= checkedBits({{ui->cbBit22, 22}});
     value |= quint32(ui->spMSB->value()) << 24;
-    writeDeviceType(this, mProjectDatabase, mLine, value);
+    return value;
+}
+
+bool DeviceType402Form::saveData()
+{
+    const quint32 value = composed();
+    if (writeDeviceTypeFields(this, mProjectDatabase, mLine, mFilled, value,
+                              {0x000F0000u, 1u << 22, 0xFF000000u}))
+        mFilled = value;
     return true;
 }
 
@@ -139,13 +177,20 @@ bool DeviceType406Form::updateData()
     const quint32 value = storedDeviceType(this, mProjectDatabase, mLine);
     if (!setComboboxValue(ui->comboBox, int((value >> 16) & 0xFF)))
         ui->comboBox->setCurrentIndex(0);
+    mFilled = filledDeviceType(composed(), value);
     return true;
+}
+
+quint32 DeviceType406Form::composed() const
+{
+    return 406 | ((quint32(ui->comboBox->currentData().toInt()) & 0xFF) << 16);
 }
 
 bool DeviceType406Form::saveData()
 {
-    const quint32 value = 406 | ((quint32(ui->comboBox->currentData().toInt()) & 0xFF) << 16);
-    writeDeviceType(this, mProjectDatabase, mLine, value);
+    const quint32 value = composed();
+    if (writeDeviceTypeFields(this, mProjectDatabase, mLine, mFilled, value, {0x00FF0000u}))
+        mFilled = value;
     return true;
 }
 
@@ -163,15 +208,23 @@ DeviceType454Form::~DeviceType454Form()
 
 bool DeviceType454Form::updateData()
 {
-    showBits({{ui->cbBit16, 16}, {ui->cbBit24, 24}, {ui->cbBit25, 25}, {ui->cbBit26, 26}, {ui->cbBit27, 27}},
-             storedDeviceType(this, mProjectDatabase, mLine));
+    const quint32 value = storedDeviceType(this, mProjectDatabase, mLine);
+    showBits({{ui->cbBit16, 16}, {ui->cbBit24, 24}, {ui->cbBit25, 25}, {ui->cbBit26, 26}, {ui->cbBit27, 27}}, value);
+    mFilled = filledDeviceType(composed(), value);
     return true;
+}
+
+quint32 DeviceType454Form::composed() const
+{
+    return 454
+        | checkedBits({{ui->cbBit16, 16}, {ui->cbBit24, 24}, {ui->cbBit25, 25}, {ui->cbBit26, 26}, {ui->cbBit27, 27}});
 }
 
 bool DeviceType454Form::saveData()
 {
-    const quint32 value = 454
-        | checkedBits({{ui->cbBit16, 16}, {ui->cbBit24, 24}, {ui->cbBit25, 25}, {ui->cbBit26, 26}, {ui->cbBit27, 27}});
-    writeDeviceType(this, mProjectDatabase, mLine, value);
+    const quint32 value = composed();
+    if (writeDeviceTypeFields(this, mProjectDatabase, mLine, mFilled, value,
+                              {1u << 16, 1u << 24, 1u << 25, 1u << 26, 1u << 27}))
+        mFilled = value;
     return true;
 }

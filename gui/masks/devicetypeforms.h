@@ -3,10 +3,28 @@
 
 // The sub-forms of the device type mask for the profiles CiA 401, 402, 406
 // and 454: each shows bits 16 to 31 of 0x1000 by its profile's layout and
-// writes the whole value with its own profile number in bits 0 to 15.
-// Bits that no control owns are written as 0.
+// writes the value with its own profile number in bits 0 to 15. A save
+// after the user's edit writes only the bit fields the user changed over
+// the value the project holds then; without any change (or for a new
+// profile) it writes the whole value, bits that no control owns as 0.
 
 #include "baseobjectmask.h"
+
+// Writes value, as "0x" and at least 4 hexadecimal digits, into sub-index 0
+// of the form's object. filled is the value the form showed when it was
+// filled, fields the masks of its controls' bit fields: only the fields in
+// which value differs from filled are taken from value, the other bits stay
+// as stored. Unless both profile numbers (bits 0 to 15) are equal, or when
+// no field differs, the whole value is written. An object removed elsewhere
+// is not brought back: the form says it is gone; false then.
+bool writeDeviceTypeFields(BaseObjectMask *form, ObjectDataBase *db, quint8 line, quint32 filled, quint32 value,
+                           const QList<quint32> &fields);
+// The device type the form shows as filled from stored: its own value with
+// the stored profile number.
+inline quint32 filledDeviceType(quint32 shown, quint32 stored)
+{
+    return (shown & 0xFFFF0000u) | (stored & 0xFFFFu);
+}
 
 namespace Ui {
 class DeviceType401Form;
@@ -28,7 +46,10 @@ public:
     bool saveData() override;
 
 private:
+    quint32 composed() const;
+
     Ui::DeviceType401Form *ui;
+    quint32 mFilled = 0;
 };
 
 // CiA 402, drives and motion control.
@@ -44,7 +65,10 @@ public:
     bool saveData() override;
 
 private:
+    quint32 composed() const;
+
     Ui::DeviceType402Form *ui;
+    quint32 mFilled = 0;
 };
 
 // CiA 406, encoders.
@@ -60,7 +84,10 @@ public:
     bool saveData() override;
 
 private:
+    quint32 composed() const;
+
     Ui::DeviceType406Form *ui;
+    quint32 mFilled = 0;
 };
 
 // CiA 454, energy management systems.
@@ -76,7 +103,10 @@ public:
     bool saveData() override;
 
 private:
+    quint32 composed() const;
+
     Ui::DeviceType454Form *ui;
+    quint32 mFilled = 0;
 };
 
 #endif // DEVICETYPEFORMS_H

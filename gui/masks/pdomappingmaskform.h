@@ -70,6 +70,14 @@ private:
     bool enabledHere(const QWidget *widget) const;
     void limitMessage(const QString &text, const QString &informative) const;
     bool isDynamic() const;
+    // The mapping's entries as the rows show them, as stored texts.
+    QStringList shownEntries() const;
+    ObjectDataBase::SUBINDEX_DATA_T newEntry(const ObjectDataBase::SUBINDEX_DATA_T &model, quint8 entry,
+                                             const QString &value) const;
+    void applyMode(const QString &access, quint8 implementation);
+    // The save of the user's edits.
+    bool saveEdits();
+    void rememberSaved();
 
     Ui::PdoMappingMaskForm *ui;
     PDO_Type mType;
@@ -78,6 +86,10 @@ private:
     // Set while updateData fills the controls: their change handlers then
     // neither mark the mask modified nor refill the left table.
     bool mFilling = false;
+    // What the rows, the mode and the count showed when filled or saved.
+    QStringList mFilledEntries;
+    bool mFilledDynamic = false;
+    int mFilledActive = 0;
     QPointer<QAction> mUpAction;
     QPointer<QAction> mDownAction;
 };

@@ -13,6 +13,7 @@
 #include <QComboBox>
 #include <QMenu>
 #include <QSettings>
+#include <QTextCursor>
 
 namespace {
 
@@ -44,6 +45,21 @@ qulonglong decimal(const QTableWidget *table, int row, int column, bool *ok)
         return 0;
     }
     return item->text().toULongLong(ok, 10);
+}
+
+// The item data role of an overview cell's text as filled.
+constexpr int FilledTextRole = Qt::UserRole + 1;
+
+// The attributes a save writes, by record field.
+const char *const Fields[] = {"name", "description", "datatype", "device_class", "fwsupported", "category",
+                              "metadata"};
+
+QString metaDataText(const QMap<QString, QString> &metadata)
+{
+    QStringList pairs;
+    for (auto it = metadata.cbegin(); it != metadata.cend(); ++it)
+        pairs << it.key() + QLatin1Char('=') + it.value();
+    return pairs.join(QLatin1Char('\n'));
 }
 
 } // namespace
@@ -120,9 +136,25 @@ void IndexForm::setActiveTab(const QString &title)
 
 bool IndexForm::updateData()
 {
+    return refresh(true);
+}
+
+bool IndexForm::refresh(bool keepEdits)
+{
     if (!mProjectDatabase)
         return false;
     ObjectDataBase *db = mProjectDatabase;
+    // A form whose object is gone stays as it is: disabled, saving nothing.
+    if (isItemGone())
+        return true;
+    const QHash<QString, QVariant> pending = keepEdits ? changedFields() : QHash<QString, QVariant>();
+    if (!mFields.isEmpty() && !db->existIndex(mLine, mIndex)) {
+        showItemGone(EditorOutput::itemName(mIndex), hasUserEdits());
+        return true;
+    }
+    // Overview cells edited in expert editing stay until they are saved or
+    // reset.
+    const bool keepOverview = keepEdits && mExpertEditing && mModified;
     const QSignalBlocker blockAttributes(ui->tblAttributes_2);
 
     const quint16 profile = quint16(db->getSubIndexValue(mLine, 0x1000, 0).toUInt(nullptr, 0));
@@ -139,7 +171,9 @@ bool IndexForm::updateData()
     if (mMask) {
         mMask->setNode(mLine);
         mMask->setProjectDatabase(db);
-        mMask->updateData();
+        // A mask holding the user's edits keeps them until it is saved.
+        if (!(keepEdits && mMask->isModified()))
+            mMask->updateData();
         const int present = ui->tabWidget->indexOf(mMask);
         if (present >= 0)
             ui->tabWidget->removeTab(present);
@@ -169,6 +203,7 @@ bool IndexForm::updateData()
     QTableWidgetItem *objectType = ui->tblAttributes_2->item(1, 0);
     objectType->setText(COHelper::objectCode2String(CANopen::ObjectCode(record.objecttype)));
     objectType->setFlags(Qt::NoItemFlags);
+    const int cursor = ui->textEdit->textCursor().position();
     ui->textEdit->setText(record.description);
     ui->textEdit->document()->setModified(false);
     setValueInCombobox(dataTypeBox, QVariant(int(record.datatype)));
@@ -188,15 +223,87 @@ bool IndexForm::updateData()
     mCategoryBox->setCurrentIndex(mCategoryBox->findData(int(quint8(record.category))));
 
     addMetaDataTab(ui->tabWidget, tr("Meta data"));
-    if (mMetaDataForm)
+    const bool metaDataKept = pending.contains(QStringLiteral("metadata"));
+    if (mMetaDataForm && !metaDataKept)
         mMetaDataForm->setMetaData(record.metadata);
 
-    fillOverview();
+    if (!keepOverview) {
+        fillOverview();
+        // Filling the overview marks it modified; a fresh form is not.
+        mModified = false;
+        ui->lblChanges->setText(QString());
+    }
 
-    // Filling the overview marks it modified; a fresh form is not.
-    mModified = false;
-    ui->lblChanges->setText(QString());
+    // Each field remembers what it shows of the project; the user's edits
+    // not saved yet go back into their fields.
+    mFields.clear();
+    for (const char *name : Fields)
+        mFields.fill(QLatin1String(name), shownValue(QLatin1String(name)));
+    if (metaDataKept)
+        mFields.fill(QStringLiteral("metadata"), metaDataText(record.metadata));
+    for (auto it = pending.cbegin(); it != pending.cend(); ++it)
+        showValue(it.key(), it.value());
+    if (pending.contains(QStringLiteral("description"))) {
+        QTextCursor at = ui->textEdit->textCursor();
+        at.setPosition(qMin(cursor, ui->textEdit->document()->characterCount() - 1));
+        ui->textEdit->setTextCursor(at);
+        ui->textEdit->document()->setModified(true);
+    }
     return true;
+}
+
+QVariant IndexForm::shownValue(const QString &name) const
+{
+    if (name == QLatin1String("name"))
+        return ui->tblAttributes_2->item(0, 0)->text();
+    if (name == QLatin1String("description"))
+        return ui->textEdit->toPlainText();
+    if (name == QLatin1String("datatype"))
+        return mDataTypeBox ? mDataTypeBox->currentData() : QVariant();
+    if (name == QLatin1String("device_class"))
+        return ui->tableWidget->item(0, 0)->text();
+    if (name == QLatin1String("fwsupported"))
+        return ui->tableWidget->item(1, 0)->text();
+    if (name == QLatin1String("category"))
+        return mCategoryBox && mCategoryBox->currentIndex() >= 0 ? mCategoryBox->currentData() : QVariant();
+    if (name == QLatin1String("metadata"))
+        return mMetaDataForm ? metaDataText(mMetaDataForm->getAllIndexMetaData()) : QVariant();
+    return QVariant();
+}
+
+void IndexForm::showValue(const QString &name, const QVariant &value)
+{
+    if (name == QLatin1String("name"))
+        ui->tblAttributes_2->item(0, 0)->setText(value.toString());
+    else if (name == QLatin1String("description"))
+        ui->textEdit->setPlainText(value.toString());
+    else if (name == QLatin1String("datatype"))
+        setValueInCombobox(mDataTypeBox, value);
+    else if (name == QLatin1String("device_class"))
+        ui->tableWidget->item(0, 0)->setText(value.toString());
+    else if (name == QLatin1String("fwsupported"))
+        ui->tableWidget->item(1, 0)->setText(value.toString());
+    else if (name == QLatin1String("category") && mCategoryBox)
+        mCategoryBox->setCurrentIndex(mCategoryBox->findData(value));
+}
+
+QHash<QString, QVariant> IndexForm::changedFields() const
+{
+    QHash<QString, QVariant> changed;
+    if (mFields.isEmpty())
+        return changed;
+    for (const char *name : Fields) {
+        const QString field = QLatin1String(name);
+        const QVariant shown = shownValue(field);
+        if (mFields.changed(field, shown))
+            changed.insert(field, shown);
+    }
+    return changed;
+}
+
+bool IndexForm::hasUserEdits() const
+{
+    return !changedFields().isEmpty() || (mMask && mMask->isModified()) || (mExpertEditing && mModified);
 }
 
 void IndexForm::fillOverview()
@@ -267,6 +374,9 @@ void IndexForm::fillOverview()
         table->insertRow(row);
         for (int column = 0; column < ColumnCount; ++column) {
             auto *item = new QTableWidgetItem(texts[column]);
+            // The text as filled: a save writes only cells whose text the
+            // user changed.
+            item->setData(FilledTextRole, texts[column]);
             Qt::ItemFlags flags = Qt::ItemIsEnabled;
             if (mExpertEditing) {
                 if (column == ColName || column == ColVariable)
@@ -339,31 +449,47 @@ void IndexForm::writeBackOverview()
     for (int row = table->rowCount() - 1; row >= 0; --row) {
         bool ok = false;
         const quint8 sub = quint8(decimal(table, row, ColSub, &ok));
-        ObjectDataBase::SUBINDEX_DATA_T record;
-        if (!ok || !db->getSubIndexData(mLine, mIndex, sub, record))
+        if (!ok)
             continue;
-        auto text = [table, row](int column) { return table->item(row, column)->text(); };
-        record.name = text(ColName);
-        // A cell that is no decimal number keeps the stored field.
-        qulonglong number = decimal(table, row, ColDataType, &ok);
-        if (ok)
-            record.datatype = quint16(number);
-        record.defaultvalue = text(ColDefault);
-        record.accesstype = text(ColAccess);
-        number = decimal(table, row, ColPDO, &ok);
-        if (ok && number <= PDOMapping::TPDO_ONLY)
-            record.pdomapping = PDOMapping(PDOMapping::PDOMappingType(number));
-        number = decimal(table, row, ColImplementation, &ok);
-        if (ok)
-            record.implementation = quint8(number);
-        number = decimal(table, row, ColHasDefault, &ok);
-        if (ok)
-            record.defaultineds = number != 0;
-        number = decimal(table, row, ColDefaultInEDS, &ok);
-        if (ok)
-            record.writedefaulttoeds = quint8(number);
-        record.varname = text(ColVariable);
-        db->addSubIndex(mLine, mIndex, sub, record);
+        // The cells the user changed, each over the sub-index as the
+        // project holds it; a sub-index that is gone is not brought back.
+        auto edited = [table, row](int column) {
+            const QTableWidgetItem *item = table->item(row, column);
+            return item && item->text() != item->data(FilledTextRole).toString();
+        };
+        bool any = false;
+        for (int column = ColName; column < ColumnCount; ++column)
+            any = any || edited(column);
+        if (!any)
+            continue;
+        db->updateSubIndex(mLine, mIndex, sub, [&](ObjectDataBase::SUBINDEX_DATA_T &record) {
+            auto text = [table, row](int column) { return table->item(row, column)->text(); };
+            bool isNumber = false;
+            if (edited(ColName))
+                record.name = text(ColName);
+            // A cell that is no decimal number keeps the stored field.
+            qulonglong number = decimal(table, row, ColDataType, &isNumber);
+            if (edited(ColDataType) && isNumber)
+                record.datatype = quint16(number);
+            if (edited(ColDefault))
+                record.defaultvalue = text(ColDefault);
+            if (edited(ColAccess))
+                record.accesstype = text(ColAccess);
+            number = decimal(table, row, ColPDO, &isNumber);
+            if (edited(ColPDO) && isNumber && number <= PDOMapping::TPDO_ONLY)
+                record.pdomapping = PDOMapping(PDOMapping::PDOMappingType(number));
+            number = decimal(table, row, ColImplementation, &isNumber);
+            if (edited(ColImplementation) && isNumber)
+                record.implementation = quint8(number);
+            number = decimal(table, row, ColHasDefault, &isNumber);
+            if (edited(ColHasDefault) && isNumber)
+                record.defaultineds = number != 0;
+            number = decimal(table, row, ColDefaultInEDS, &isNumber);
+            if (edited(ColDefaultInEDS) && isNumber)
+                record.writedefaulttoeds = quint8(number);
+            if (edited(ColVariable))
+                record.varname = text(ColVariable);
+        });
     }
 }
 
@@ -372,47 +498,80 @@ bool IndexForm::saveData()
     if (!mProjectDatabase)
         return false;
     ObjectDataBase *db = mProjectDatabase;
+    if (isItemGone())
+        return false;
 
     if (mExpertEditing && mModified)
         writeBackOverview();
 
-    ObjectDataBase::INDEX_DATA_T record = mRecord;
-    record.name = ui->tblAttributes_2->item(0, 0)->text();
-    // A description shown as formatted text goes back only when edited.
-    if (ui->textEdit->document()->isModified())
-        record.description = ui->textEdit->toPlainText();
-    record.objecttype = COHelper::string2objectCode(ui->tblAttributes_2->item(1, 0)->text());
-    // "-" stands for a stored type the box does not offer: it keeps it.
-    if (mDataTypeBox && mDataTypeBox->currentIndex() > 0)
-        record.datatype = quint16(mDataTypeBox->currentData().toInt());
-    record.device_class = ui->tableWidget->item(0, 0)->text();
-    bool ok = false;
-    record.fwsupported = ui->tableWidget->item(1, 0)->text().toInt(&ok, 10) != 0 && ok;
-    // A category the box does not offer (shown without selection) stays.
-    if (mCategoryBox && mCategoryBox->currentIndex() >= 0)
-        record.category = qint32(mCategoryBox->currentData().toUInt());
-    // Without the meta-data tab the stored metadata stays.
-    record.metadata = mMetaDataForm ? mMetaDataForm->getAllIndexMetaData() : mRecord.metadata;
-
     // Only what the user changed in the mask goes back: a mask writes in
     // its own notation, which would replace formulas and access types of
     // an object that was merely looked at.
-    if (mMask && mMask->isModified())
+    if (mMask && mMask->isModified()) {
+        // No mask brings back an object removed elsewhere.
+        if (!db->existIndex(mLine, mIndex)) {
+            showItemGone(EditorOutput::itemName(mIndex), true);
+            return false;
+        }
         mMask->saveData();
+    }
 
-    if (record.category == mRecord.category && record.datatype == mRecord.datatype
-        && record.objecttype == mRecord.objecttype && record.name == mRecord.name
-        && record.description == mRecord.description && record.device_class == mRecord.device_class
-        && record.fwsupported == mRecord.fwsupported && record.metadata == mRecord.metadata)
+    // Only the fields the user changed are written, each over the object
+    // as the project holds it now.
+    const QHash<QString, QVariant> changes = changedFields();
+    if (changes.isEmpty())
         return true;
 
-    const bool typeChanged = record.datatype != mLoadedDataType;
+    ObjectDataBase::INDEX_DATA_T written;
+    const ObjectDataBase::RowUpdate result =
+        db->updateIndex(mLine, mIndex, [&](ObjectDataBase::INDEX_DATA_T &record) {
+            for (auto it = changes.cbegin(); it != changes.cend(); ++it) {
+                const QString &field = it.key();
+                const QVariant &value = it.value();
+                if (field == QLatin1String("name")) {
+                    record.name = value.toString();
+                } else if (field == QLatin1String("description")) {
+                    record.description = value.toString();
+                } else if (field == QLatin1String("datatype")) {
+                    // "-" stands for a stored type the box does not offer.
+                    if (value.toInt() > 0)
+                        record.datatype = quint16(value.toInt());
+                } else if (field == QLatin1String("device_class")) {
+                    record.device_class = value.toString();
+                } else if (field == QLatin1String("fwsupported")) {
+                    bool ok = false;
+                    record.fwsupported = value.toString().toInt(&ok, 10) != 0 && ok;
+                } else if (field == QLatin1String("category")) {
+                    // A category the box does not offer (shown without
+                    // selection) stays.
+                    if (value.isValid())
+                        record.category = qint32(value.toUInt());
+                } else if (field == QLatin1String("metadata") && mMetaDataForm) {
+                    record.metadata = mMetaDataForm->getAllIndexMetaData();
+                }
+            }
+            written = record;
+        });
+    if (result == ObjectDataBase::RowUpdate::Gone) {
+        showItemGone(EditorOutput::itemName(mIndex), true);
+        return false;
+    }
+    if (result == ObjectDataBase::RowUpdate::Refused)
+        return false;
+    // What is written counts as the fields' fill from now on.
+    for (auto it = changes.cbegin(); it != changes.cend(); ++it)
+        mFields.fill(it.key(), it.value());
+    if (result == ObjectDataBase::RowUpdate::Unchanged)
+        return true;
+
+    const bool renamed = changes.contains(QStringLiteral("name"));
+    const bool typeChanged = changes.contains(QStringLiteral("datatype")) && written.datatype != mLoadedDataType;
     if (typeChanged) {
-        const quint8 length = quint8(COHelper::getDataLengthBits(record.datatype));
-        if (record.objecttype == CANopen::VAR) {
+        const quint8 length = quint8(COHelper::getDataLengthBits(written.datatype));
+        if (written.objecttype == CANopen::VAR) {
             if (db->isObjectMapped(mLine, mIndex, 0))
                 updatePDOMapping(mIndex, 0, length);
-        } else if (record.objecttype == CANopen::ARRAY) {
+        } else if (written.objecttype == CANopen::ARRAY) {
             for (quint8 sub : db->getSubIndices(mLine, mIndex, 1)) {
                 if (db->isObjectMapped(mLine, mIndex, sub))
                     updatePDOMapping(mIndex, sub, length);
@@ -420,29 +579,27 @@ bool IndexForm::saveData()
         }
     }
 
-    if (!db->addIndex(mLine, mIndex, record))
-        return false;
-
-    if (record.objecttype == CANopen::VAR) {
-        ObjectDataBase::SUBINDEX_DATA_T sub;
-        if (db->getSubIndexData(mLine, mIndex, 0, sub)) {
-            sub.name = record.name;
-            sub.datatype = record.datatype;
-            if (typeChanged)
-                COHelper::getDefaultLimits(record.datatype, sub.lowlimit, sub.uplimit);
-            sub.changedbyuser = true;
-            if (!db->addSubIndex(mLine, mIndex, 0, sub))
-                return false;
-        }
-    } else if (record.objecttype == CANopen::ARRAY && typeChanged) {
+    if (written.objecttype == CANopen::VAR && (renamed || typeChanged)) {
+        // Sub-index 0 of a VAR is the object: it takes its name and type.
+        const ObjectDataBase::RowUpdate sub =
+            db->updateSubIndex(mLine, mIndex, 0, [&](ObjectDataBase::SUBINDEX_DATA_T &record) {
+                if (renamed)
+                    record.name = written.name;
+                if (typeChanged) {
+                    record.datatype = written.datatype;
+                    COHelper::getDefaultLimits(written.datatype, record.lowlimit, record.uplimit);
+                }
+                record.changedbyuser = true;
+            });
+        if (sub == ObjectDataBase::RowUpdate::Refused)
+            return false;
+    } else if (written.objecttype == CANopen::ARRAY && typeChanged) {
         for (quint8 number : db->getSubIndices(mLine, mIndex, 1)) {
-            ObjectDataBase::SUBINDEX_DATA_T sub;
-            if (!db->getSubIndexData(mLine, mIndex, number, sub))
-                continue;
-            sub.datatype = record.datatype;
-            COHelper::getDefaultLimits(record.datatype, sub.lowlimit, sub.uplimit);
-            sub.changedbyuser = true;
-            db->addSubIndex(mLine, mIndex, number, sub);
+            db->updateSubIndex(mLine, mIndex, number, [&written](ObjectDataBase::SUBINDEX_DATA_T &record) {
+                record.datatype = written.datatype;
+                COHelper::getDefaultLimits(written.datatype, record.lowlimit, record.uplimit);
+                record.changedbyuser = true;
+            });
         }
     }
     return true;
@@ -467,6 +624,7 @@ void IndexForm::on_tblOverview_currentCellChanged(int, int, int, int)
 void IndexForm::on_btnExpertEditing_clicked()
 {
     mExpertEditing = true;
+    mModified = false;
     updateData();
     mModified = false;
     ui->lblChanges->setText(QString());
@@ -476,6 +634,7 @@ void IndexForm::on_btnExpertEditing_clicked()
 void IndexForm::on_btnReset_clicked()
 {
     mExpertEditing = false;
+    mModified = false;
     updateData();
     mModified = false;
     ui->lblChanges->setText(QString());
@@ -484,7 +643,7 @@ void IndexForm::on_btnReset_clicked()
 
 void IndexForm::on_btnResetChanges_2_clicked()
 {
-    updateData();
+    refresh(false);
 }
 
 QString IndexForm::nextSubIndexName(const QString &previous, quint8 newSub) const

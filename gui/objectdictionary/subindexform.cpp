@@ -11,6 +11,7 @@
 #include <QComboBox>
 #include <QMenu>
 #include <QSettings>
+#include <QTextCursor>
 
 namespace {
 
@@ -33,16 +34,45 @@ enum AttributeRow {
 // Rows of the implementation table.
 enum ImplementationRow { RowImplementation = 0, RowVarName, RowSize, RowShared, RowNonVolatile };
 
-// A box remembers the entry the refresh left on it, and whether that entry
-// carries the stored value; a stored value that no entry carries survives a
-// save as long as the user leaves the box alone.
-const char *const ShownEntry = "shownEntry";
-const char *const StoredUnmatched = "storedUnmatched";
-
-void remember(QComboBox *box, const QVariant &stored)
+// The fields of the form: where each shows its value. Their names are
+// those of the record fields they write.
+enum FieldPlace { AttributeText, AttributeBox, ImplementationText, ImplementationBox, DescriptionText, MetaData };
+struct Field
 {
-    box->setProperty(ShownEntry, box->currentIndex());
-    box->setProperty(StoredUnmatched, box->currentData() != stored);
+    const char *name;
+    FieldPlace place;
+    int row;
+};
+// The data type first: putting a kept type back into its box adjusts the
+// limit and size rows, which the fields after it then set.
+const Field Fields[] = {
+    {"datatype", AttributeBox, RowDataType},
+    {"name", AttributeText, RowName},
+    {"accesstype", AttributeBox, RowAccess},
+    {"lowlimit", AttributeText, RowLowLimit},
+    {"uplimit", AttributeText, RowUpLimit},
+    {"defaultvalue", AttributeText, RowValue},
+    {"pdomapping", AttributeBox, RowPDO},
+    {"defaultineds", AttributeBox, RowDefault},
+    {"limitineds", AttributeBox, RowLimitCheck},
+    {"refuseread", AttributeBox, RowRefuseRead},
+    {"refusewrite", AttributeBox, RowRefuseWrite},
+    {"writedefaulttoeds", AttributeBox, RowDefaultInEDS},
+    {"implementation", ImplementationBox, RowImplementation},
+    {"varname", ImplementationText, RowVarName},
+    {"size", ImplementationText, RowSize},
+    {"sharedlines", ImplementationBox, RowShared},
+    {"nvstorage", ImplementationBox, RowNonVolatile},
+    {"description", DescriptionText, 0},
+    {"metadata", MetaData, 0},
+};
+
+QString metaDataText(const QMap<QString, QString> &metadata)
+{
+    QStringList pairs;
+    for (auto it = metadata.cbegin(); it != metadata.cend(); ++it)
+        pairs << it.key() + QLatin1Char('=') + it.value();
+    return pairs.join(QLatin1Char('\n'));
 }
 
 const Qt::ItemFlags Editable = Qt::ItemIsEnabled | Qt::ItemIsEditable;
@@ -204,7 +234,6 @@ QComboBox *SubIndexForm::newBox(QTableWidget *table, int row, const QList<QPair<
     for (const auto &choice : choices)
         box->addItem(choice.first, choice.second);
     setValueInCombobox(box, value);
-    remember(box, value);
     place(table, row, box);
     return box;
 }
@@ -232,8 +261,22 @@ int SubIndexForm::shownDataType() const
 
 bool SubIndexForm::updateData()
 {
+    return refresh(true);
+}
+
+bool SubIndexForm::refresh(bool keepEdits)
+{
     if (!mProjectDatabase)
         return false;
+    // A form whose sub-index is gone stays as it is: disabled, saving nothing.
+    if (isItemGone())
+        return true;
+    const QHash<QString, QVariant> pending = keepEdits ? changedFields() : QHash<QString, QVariant>();
+    if (!mProjectDatabase->existSubIndex(mLine, mIndex, mSubIndex) && !mFields.isEmpty()) {
+        showItemGone(EditorOutput::itemName(mIndex, mSubIndex), !pending.isEmpty());
+        ui->lblHint->setText(tr("This sub-index no longer exists in the project."));
+        return true;
+    }
     QTableWidget *attributes = ui->tblAttributes;
     QTableWidget *implementation = ui->tblImplementation;
     const QSignalBlocker block(attributes);
@@ -261,9 +304,12 @@ bool SubIndexForm::updateData()
         attributes->setEnabled(false);
     applyDataTypeRules(record, limitCheck);
 
+    const int cursor = ui->txtDescription->textCursor().position();
     ui->txtDescription->setPlainText(record.description);
     addMetaDataTab(ui->tabWidget, tr("Meta data"));
-    if (mMetaDataForm)
+    // The meta-data tab keeps pairs the user changed there.
+    const bool metaDataKept = pending.contains(QStringLiteral("metadata"));
+    if (mMetaDataForm && !metaDataKept)
         mMetaDataForm->setMetaData(record.metadata);
     if (!mExpertFlag)
         lockForNonExpert(entryCount);
@@ -282,7 +328,102 @@ bool SubIndexForm::updateData()
 
     lockStackRows();
     showRarelyUsedRows();
+
+    // Each field remembers what it shows of the project; the user's edits
+    // not saved yet go back into their fields.
+    mFields.clear();
+    for (const Field &field : Fields)
+        mFields.fill(QLatin1String(field.name), shownValue(QLatin1String(field.name)));
+    if (metaDataKept)
+        mFields.fill(QStringLiteral("metadata"), metaDataText(record.metadata));
+    for (const Field &field : Fields) {
+        const auto kept = pending.constFind(QLatin1String(field.name));
+        if (kept != pending.constEnd())
+            showValue(kept.key(), kept.value());
+    }
+    if (pending.contains(QStringLiteral("description"))) {
+        QTextCursor at = ui->txtDescription->textCursor();
+        at.setPosition(qMin(cursor, ui->txtDescription->document()->characterCount() - 1));
+        ui->txtDescription->setTextCursor(at);
+    }
     return true;
+}
+
+QVariant SubIndexForm::shownValue(const QString &name) const
+{
+    for (const Field &field : Fields) {
+        if (name != QLatin1String(field.name))
+            continue;
+        switch (field.place) {
+        case AttributeText:
+            return text(ui->tblAttributes, field.row);
+        case ImplementationText:
+            return text(ui->tblImplementation, field.row);
+        case AttributeBox:
+        case ImplementationBox: {
+            const QComboBox *choices = box(field.place == AttributeBox ? ui->tblAttributes : ui->tblImplementation,
+                                           field.row);
+            return choices ? choices->currentData() : QVariant();
+        }
+        case DescriptionText:
+            return ui->txtDescription->toPlainText();
+        case MetaData:
+            return mMetaDataForm ? metaDataText(mMetaDataForm->getAllIndexMetaData()) : QVariant();
+        }
+    }
+    return QVariant();
+}
+
+void SubIndexForm::showValue(const QString &name, const QVariant &value)
+{
+    for (const Field &field : Fields) {
+        if (name != QLatin1String(field.name))
+            continue;
+        switch (field.place) {
+        case AttributeText:
+            setText(ui->tblAttributes, field.row, value.toString());
+            break;
+        case ImplementationText:
+            setText(ui->tblImplementation, field.row, value.toString());
+            break;
+        case AttributeBox:
+        case ImplementationBox:
+            setValueInCombobox(box(field.place == AttributeBox ? ui->tblAttributes : ui->tblImplementation, field.row),
+                               value);
+            break;
+        case DescriptionText:
+            ui->txtDescription->setPlainText(value.toString());
+            break;
+        case MetaData:
+            // The meta-data tab keeps its own edits: a refresh hands it the
+            // stored pairs only when nothing was changed there.
+            break;
+        }
+    }
+}
+
+QHash<QString, QVariant> SubIndexForm::changedFields() const
+{
+    QHash<QString, QVariant> changed;
+    if (mFields.isEmpty() || !mDataTypeBox)
+        return changed;
+    for (const Field &field : Fields) {
+        const QString name = QLatin1String(field.name);
+        const QVariant shown = shownValue(name);
+        if (!mFields.changed(name, shown))
+            continue;
+        // Blanks around and inside a variable name are no change of it.
+        if (field.place == ImplementationText && field.row == RowVarName
+            && shown.toString().simplified() == mFields.filled(name).toString().simplified())
+            continue;
+        changed.insert(name, shown);
+    }
+    return changed;
+}
+
+bool SubIndexForm::hasUserEdits() const
+{
+    return !changedFields().isEmpty();
 }
 
 QComboBox *SubIndexForm::showAttributes(const ObjectDataBase::SUBINDEX_DATA_T &record,
@@ -298,7 +439,6 @@ QComboBox *SubIndexForm::showAttributes(const ObjectDataBase::SUBINDEX_DATA_T &r
     mDataTypeBox = dataTypes;
     setText(attributes, RowName, record.name);
     setValueInCombobox(dataTypes, QVariant(int(record.datatype)));
-    remember(dataTypes, QVariant(int(record.datatype)));
     place(attributes, RowDataType, dataTypes);
 
     setText(attributes, RowValue, record.defaultvalue);
@@ -427,7 +567,7 @@ void SubIndexForm::showRarelyUsedRows()
 
 void SubIndexForm::on_btnResetChanges_clicked()
 {
-    updateData();
+    refresh(false);
 }
 
 // ---------------------------------------------------------------------------
@@ -577,14 +717,52 @@ void SubIndexForm::convertHexDec()
 // Saving
 // ---------------------------------------------------------------------------
 
-QVariant SubIndexForm::chosen(const QTableWidget *table, int row, const QVariant &stored) const
+void SubIndexForm::applyField(ObjectDataBase::SUBINDEX_DATA_T &record, const QString &name,
+                              const QVariant &value) const
 {
-    const QComboBox *choices = box(table, row);
-    if (!choices)
-        return stored;
-    if (choices->property(StoredUnmatched).toBool() && choices->currentIndex() == choices->property(ShownEntry).toInt())
-        return stored;
-    return choices->currentData();
+    if (name == QLatin1String("name")) {
+        record.name = value.toString();
+    } else if (name == QLatin1String("datatype")) {
+        record.datatype = quint16(value.toUInt());
+    } else if (name == QLatin1String("accesstype")) {
+        record.accesstype = value.toString();
+    } else if (name == QLatin1String("defaultvalue")) {
+        record.defaultvalue = value.toString();
+    } else if (name == QLatin1String("pdomapping")) {
+        record.pdomapping.setValue(PDOMapping::PDOMappingType(value.toUInt()));
+    } else if (name == QLatin1String("lowlimit")) {
+        record.lowlimit = value.toString();
+    } else if (name == QLatin1String("uplimit")) {
+        record.uplimit = value.toString();
+    } else if (name == QLatin1String("size")) {
+        bool ok = false;
+        record.size = value.toString().toUInt(&ok, 10);
+        if (!ok)
+            record.size = 0;
+    } else if (name == QLatin1String("defaultineds")) {
+        record.defaultineds = value.toBool();
+    } else if (name == QLatin1String("limitineds")) {
+        record.limitineds = value.toBool();
+    } else if (name == QLatin1String("refuseread")) {
+        record.refuseread = value.toBool();
+    } else if (name == QLatin1String("refusewrite")) {
+        record.refusewrite = value.toBool();
+    } else if (name == QLatin1String("writedefaulttoeds")) {
+        record.writedefaulttoeds = quint8(value.toUInt());
+    } else if (name == QLatin1String("implementation")) {
+        record.implementation = quint8(value.toUInt());
+    } else if (name == QLatin1String("varname")) {
+        record.varname = value.toString();
+    } else if (name == QLatin1String("sharedlines")) {
+        // Only the network management objects may be shared by all lines.
+        record.sharedlines = mIndex >= 0x1F80 && value.toBool();
+    } else if (name == QLatin1String("nvstorage")) {
+        record.nvstorage = value.toBool() ? 1 : 0;
+    } else if (name == QLatin1String("description")) {
+        record.description = value.toString();
+    } else if (name == QLatin1String("metadata") && mMetaDataForm) {
+        record.metadata = mMetaDataForm->getAllIndexMetaData();
+    }
 }
 
 bool SubIndexForm::saveData()
@@ -594,6 +772,8 @@ bool SubIndexForm::saveData()
     ObjectDataBase *db = mProjectDatabase;
     if (!mDataTypeBox)
         return true; // never shown: nothing edited
+    if (isItemGone())
+        return false;
 
     // The network tool owns these sub-indices; the form edits them only
     // when the user lets it, and then saves them as well.
@@ -604,70 +784,63 @@ bool SubIndexForm::saveData()
             return false;
     }
 
-    const QTableWidget *attributes = ui->tblAttributes;
-    const QTableWidget *implementation = ui->tblImplementation;
-    ObjectDataBase::SUBINDEX_DATA_T record = mRecord;
-    record.name = text(attributes, RowName);
-    // A stored type the box does not offer shows as "-" and stays.
-    record.datatype = quint16(chosen(attributes, RowDataType, int(mRecord.datatype)).toUInt());
-    record.accesstype = chosen(attributes, RowAccess, mRecord.accesstype).toString();
-    record.defaultvalue = text(attributes, RowValue);
-    record.pdomapping.setValue(PDOMapping::PDOMappingType(
-        chosen(attributes, RowPDO, int(quint8(mRecord.pdomapping.toUInt()))).toUInt()));
-    record.lowlimit = text(attributes, RowLowLimit);
-    record.uplimit = text(attributes, RowUpLimit);
-    bool ok = false;
-    record.size = text(implementation, RowSize).toUInt(&ok, 10);
-    if (!ok)
-        record.size = 0;
-    record.defaultineds = chosen(attributes, RowDefault, mRecord.defaultineds).toBool();
-    record.limitineds = chosen(attributes, RowLimitCheck, mRecord.limitineds).toBool();
-    record.refuseread = chosen(attributes, RowRefuseRead, mRecord.refuseread).toBool();
-    record.refusewrite = chosen(attributes, RowRefuseWrite, mRecord.refusewrite).toBool();
-    record.implementation = quint8(chosen(implementation, RowImplementation, mRecord.implementation).toUInt());
-    record.description = ui->txtDescription->toPlainText();
-    record.varname = text(implementation, RowVarName);
-    record.writedefaulttoeds = quint8(chosen(attributes, RowDefaultInEDS, mRecord.writedefaulttoeds).toUInt());
-    record.sharedlines = mIndex >= 0x1F80 && chosen(implementation, RowShared, mRecord.sharedlines).toBool();
-    record.nvstorage = quint8(chosen(implementation, RowNonVolatile, mRecord.nvstorage != 0).toBool() ? 1 : 0);
-    // Without the meta-data tab the stored metadata stays.
-    record.metadata = mMetaDataForm ? mMetaDataForm->getAllIndexMetaData() : mRecord.metadata;
-
-    if (record.datatype == CAN::DOMAIN) {
-        // A DOMAIN is always the application's own variable, named after
-        // its place; in a RECORD of virtual objects it is virtual too.
-        record.implementation = 2;
-        ObjectDataBase::INDEX_DATA_T object;
-        ObjectDataBase::SUBINDEX_DATA_T first;
-        if (db->getIndexData(mLine, mIndex, object) && object.objecttype == CANopen::RECORD
-            && db->getSubIndexData(mLine, mIndex, 0, first) && first.implementation == 3)
-            record.implementation = 3;
-        record.varname = QStringLiteral("v_%1%2").arg(mIndex).arg(mSubIndex);
-    }
-
-    // changedbyuser is set by every write, so it is no change of its own.
-    record.changedbyuser = mRecord.changedbyuser;
-    if (record == mRecord)
+    // Only the fields the user changed are written, each over the
+    // sub-index as the project holds it now.
+    const QHash<QString, QVariant> changes = changedFields();
+    if (changes.isEmpty())
         return true;
-    record.changedbyuser = true;
 
-    if (db->isObjectMapped(mLine, mIndex, mSubIndex) && record.datatype != mLoadedDataType)
-        updatePDOMapping(mIndex, mSubIndex, quint8(COHelper::getDataLengthBits(record.datatype) & 0xFF));
-
-    if (!db->addSubIndex(mLine, mIndex, mSubIndex, record))
+    ObjectDataBase::SUBINDEX_DATA_T written;
+    const ObjectDataBase::RowUpdate result =
+        db->updateSubIndex(mLine, mIndex, mSubIndex, [&](ObjectDataBase::SUBINDEX_DATA_T &record) {
+            for (auto it = changes.cbegin(); it != changes.cend(); ++it)
+                applyField(record, it.key(), it.value());
+            if (record.datatype == CAN::DOMAIN) {
+                // A DOMAIN is always the application's own variable, named
+                // after its place; in a RECORD of virtual objects it is
+                // virtual too.
+                record.implementation = 2;
+                ObjectDataBase::INDEX_DATA_T object;
+                ObjectDataBase::SUBINDEX_DATA_T first;
+                if (db->getIndexData(mLine, mIndex, object) && object.objecttype == CANopen::RECORD
+                    && db->getSubIndexData(mLine, mIndex, 0, first) && first.implementation == 3)
+                    record.implementation = 3;
+                record.varname = QStringLiteral("v_%1%2").arg(mIndex).arg(mSubIndex);
+            }
+            record.changedbyuser = true;
+            written = record;
+        });
+    if (result == ObjectDataBase::RowUpdate::Gone) {
+        showItemGone(EditorOutput::itemName(mIndex, mSubIndex), true);
+        ui->lblHint->setText(tr("This sub-index no longer exists in the project."));
         return false;
+    }
+    if (result == ObjectDataBase::RowUpdate::Refused)
+        return false;
+    // What is written counts as the fields' fill from now on.
+    for (auto it = changes.cbegin(); it != changes.cend(); ++it)
+        mFields.fill(it.key(), it.value());
+    if (result == ObjectDataBase::RowUpdate::Unchanged)
+        return true;
+
+    if (changes.contains(QStringLiteral("datatype")) && written.datatype != mLoadedDataType
+        && db->isObjectMapped(mLine, mIndex, mSubIndex))
+        updatePDOMapping(mIndex, mSubIndex, quint8(COHelper::getDataLengthBits(written.datatype) & 0xFF));
 
     if (mSubIndex == 0) {
-        ObjectDataBase::INDEX_DATA_T object;
-        if (db->getIndexData(mLine, mIndex, object) && object.objecttype == CANopen::VAR) {
-            object.name = record.name;
-            object.datatype = record.datatype;
-            if (!db->addIndex(mLine, mIndex, object))
-                return false;
-        }
+        // Sub-index 0 of a VAR is the object: it takes its name and type.
+        const ObjectDataBase::RowUpdate object =
+            db->updateIndex(mLine, mIndex, [&written](ObjectDataBase::INDEX_DATA_T &record) {
+                if (record.objecttype == CANopen::VAR) {
+                    record.name = written.name;
+                    record.datatype = written.datatype;
+                }
+            });
+        if (object == ObjectDataBase::RowUpdate::Refused)
+            return false;
     }
 
-    if (record.sharedlines)
+    if (written.sharedlines)
         updateSharedSub(mLine, mIndex, mSubIndex);
     return true;
 }
