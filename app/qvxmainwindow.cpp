@@ -8,7 +8,6 @@
 #include "canopenstacksettingsform.h"
 #include "debugconsoledialog.h"
 #include "devicedescriptionform.h"
-#include "editedfields.h"
 #include "generalsettingsform3.h"
 #include "j1939settingsform.h"
 #include "generatoroutputform.h"
@@ -22,6 +21,7 @@
 #include "pavrost.h"
 #include "qvxmainwindow_shared.h"
 #include "searchsettingdialog.h"
+#include "storededits.h"
 #include "tavrinappstyle.h"
 
 #include <QApplication>
@@ -85,10 +85,10 @@ QvxMainWindow::QvxMainWindow(QStringList arguments, QWidget *parent)
 
     mOutputHandler = new GUIOutputHandler(this);
     mOutputHandler->setOutputForm(mGeneratorOutputForm);
-    // What an editor beside the tree could not save goes to the output.
-    EditorOutput::setSink([handler = QPointer<GUIOutputHandler>(mOutputHandler)](const QString &line) {
+    // An editor whose item was removed elsewhere says so on the output page.
+    StoredEdits::setMessageSink([handler = QPointer<GUIOutputHandler>(mOutputHandler)](const QString &text) {
         if (handler)
-            handler->printLine(line);
+            handler->printLine(text);
     });
     mPostGenProgressHandler = new GUIPostGenProgressHandler(mProgressDialog, this);
     mGeneratorHandler = new GeneratorMainHandler(mOutputHandler, mPostGenProgressHandler, this);
@@ -165,6 +165,7 @@ QvxMainWindow::~QvxMainWindow()
     // The additional database outlives the window; the reference import
     // must not write into it after that.
     endReferenceImport();
+    StoredEdits::setMessageSink(nullptr);
     delete mSearchSettingDialog;
     // The help viewer is a window of its own (no parent), owned by this one.
     delete mHelpViewer;

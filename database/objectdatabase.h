@@ -915,6 +915,42 @@ public:
     bool runInTransaction(const std::function<void()> &work);
     // ==== END setters block ====
 
+    // ==== BEGIN edit block (read-modify-write of one row for the editors) ====
+    // ---------------------------------------------------------------------
+    // An editor writes only the fields the user changed, each over the row
+    // as the project holds it at that moment. A modify call does that in one
+    // step under the statement lock, so that no other writer (another
+    // window, a worker thread) lands between the read and the write:
+    //
+    //   1. the row is read as the project holds it (RowGone when the project
+    //      no longer holds it: nothing is written, change is not called, so
+    //      an editor never brings back a row removed elsewhere);
+    //   2. change edits that record (the editor puts its changed fields in);
+    //   3. when the record now differs from the row, it is written through
+    //      the row's ordinary writer, so the caches are updated and the same
+    //      notice is emitted as for that writer; otherwise Unchanged.
+    //
+    // The key fields of the record (numbers, direction) are the arguments';
+    // change cannot move a row. Failed: write access is locked or a
+    // statement failed.
+    //
+    // Another row kind gets its call the same way, in
+    // objectdatabase_modify.cpp where modifyRow is defined: the row's
+    // reader, an equality of its stored fields and its ordinary writer,
+    // handed to modifyRow (modifyPGN is the pattern).
+    // ---------------------------------------------------------------------
+    enum class RowWrite { Written, Unchanged, RowGone, Failed };
+
+    RowWrite modifyPGN(quint8 line, quint32 pgn, quint8 direction,
+                       const std::function<void(ObjectDataBase::PGN &)> &change);
+    RowWrite modifySPN(quint8 line, quint32 pgn, quint8 direction, quint32 spn,
+                       const std::function<void(ObjectDataBase::SPN &)> &change);
+    RowWrite modifyCANID(quint8 line, quint32 id, quint8 direction,
+                         const std::function<void(ObjectDataBase::CANID &)> &change);
+    RowWrite modifyDataElement(quint8 line, quint32 id, quint8 direction, quint32 number,
+                               const std::function<void(ObjectDataBase::DataElement &)> &change);
+    // ==== END edit block ====
+
     // ==== BEGIN copy block (PDO link lists, object copy and comparison, clipboard, lines and groups, network variables) ====
     // ---------------------------------------------------------------------
     // PDO link lists and mapping objects (CiA 301 layout: communication
@@ -1413,6 +1449,15 @@ private:
                 const std::function<int(sqlite3_stmt *, int, int)> &bind, const char *signature,
                 bool &rawAvailable);
     // ==== END setters block ====
+
+    // Steps 1 to 3 of the modify calls under one statement lock: read fills
+    // the record (false: the row is gone), same tells whether change altered
+    // the stored fields, write stores the record.
+    template <class Record>
+    RowWrite modifyRow(const std::function<bool(Record &)> &read,
+                       const std::function<bool(const Record &, const Record &)> &same,
+                       const std::function<bool(const Record &)> &write,
+                       const std::function<void(Record &)> &change);
 
     // ==== BEGIN copy block (PDO link lists, object copy and comparison, clipboard, lines and groups, network variables) ====
     // The pending metadata pair of saveTempMetadata (memory only).
