@@ -593,14 +593,6 @@ public:
     // The object on the clipboard (line 254, index 0xF000).
     bool getSavedIndex(ObjectDataBase::INDEX_DATA_T &data) const;
     bool addSubIndex(quint8 line, quint16 index, quint8 sub, ObjectDataBase::SUBINDEX_DATA_T data);
-    // An editor's write of the fields its user changed: under one statement
-    // lock the row is read as the project holds it, change is applied to it
-    // and the result is written when it differs. A row the line lacks is
-    // not written (so a row deleted elsewhere is never brought back).
-    enum class RowUpdate { Written, Unchanged, Gone, Refused };
-    RowUpdate updateIndex(quint8 line, quint16 index, const std::function<void(INDEX_DATA_T &)> &change);
-    RowUpdate updateSubIndex(quint8 line, quint16 index, quint8 sub,
-                             const std::function<void(SUBINDEX_DATA_T &)> &change);
     // Batch insert in one transaction, without notifications; false when
     // any entry failed (the others are still stored).
     bool addSubIndices(QList<ObjectDataBase::SubEntry> entries);
@@ -949,6 +941,11 @@ public:
                          const std::function<void(ObjectDataBase::CANID &)> &change);
     RowWrite modifyDataElement(quint8 line, quint32 id, quint8 direction, quint32 number,
                                const std::function<void(ObjectDataBase::DataElement &)> &change);
+    // An object or sub-index of the object dictionary: every stored field
+    // counts, metadata and the network tool's flag included.
+    RowWrite modifyIndex(quint8 line, quint16 index, const std::function<void(ObjectDataBase::INDEX_DATA_T &)> &change);
+    RowWrite modifySubIndex(quint8 line, quint16 index, quint8 sub,
+                            const std::function<void(ObjectDataBase::SUBINDEX_DATA_T &)> &change);
     // ==== END edit block ====
 
     // ==== BEGIN copy block (PDO link lists, object copy and comparison, clipboard, lines and groups, network variables) ====

@@ -514,44 +514,6 @@ bool ObjectDataBase::addSubIndex(quint8 line, quint16 index, quint8 sub, ObjectD
     return result;
 }
 
-ObjectDataBase::RowUpdate ObjectDataBase::updateIndex(quint8 line, quint16 index,
-                                                      const std::function<void(INDEX_DATA_T &)> &change)
-{
-    // The lock spans the read and the write: no other thread's statement
-    // lands between them.
-    StatementLock lock(this);
-    if (mWriteLocked)
-        return RowUpdate::Refused;
-    INDEX_DATA_T stored;
-    if (!existIndex(line, index) || !getIndexData(line, index, stored))
-        return RowUpdate::Gone;
-    INDEX_DATA_T record = stored;
-    change(record);
-    if (record.name == stored.name && record.datatype == stored.datatype && record.objecttype == stored.objecttype
-        && record.description == stored.description && record.category == stored.category
-        && record.device_class == stored.device_class && record.fwsupported == stored.fwsupported
-        && record.metadata == stored.metadata)
-        return RowUpdate::Unchanged;
-    return addIndex(line, index, record) ? RowUpdate::Written : RowUpdate::Refused;
-}
-
-ObjectDataBase::RowUpdate ObjectDataBase::updateSubIndex(quint8 line, quint16 index, quint8 sub,
-                                                         const std::function<void(SUBINDEX_DATA_T &)> &change)
-{
-    StatementLock lock(this);
-    if (mWriteLocked)
-        return RowUpdate::Refused;
-    SUBINDEX_DATA_T stored;
-    if (!existSubIndex(line, index, sub) || !getSubIndexData(line, index, sub, stored))
-        return RowUpdate::Gone;
-    SUBINDEX_DATA_T record = stored;
-    change(record);
-    if (record == stored && record.denotation == stored.denotation && record.managedbyqzt == stored.managedbyqzt
-        && record.signalid == stored.signalid && record.allowedaccesstypes == stored.allowedaccesstypes)
-        return RowUpdate::Unchanged;
-    return addSubIndex(line, index, sub, record) ? RowUpdate::Written : RowUpdate::Refused;
-}
-
 bool ObjectDataBase::addSubIndices(QList<ObjectDataBase::SubEntry> entries)
 {
     if (mWriteLocked)

@@ -22,14 +22,25 @@ void BaseTreeForm::showItemGone(const QString &item, bool editDropped)
     setToolTip(QCoreApplication::translate("BaseTreeForm", "%1 no longer exists in the project.").arg(item));
     if (editDropped && !mGoneReported) {
         mGoneReported = true;
-        EditorOutput::print(EditorOutput::goneMessage(item));
+        StoredEdits::reportGone(item);
     }
+}
+
+QString BaseTreeForm::itemName(quint16 index)
+{
+    return QCoreApplication::translate("BaseTreeForm", "Object 0x%1")
+        .arg(QString::number(index, 16).toUpper().rightJustified(4, QLatin1Char('0')));
+}
+
+QString BaseTreeForm::itemName(quint16 index, quint8 subIndex)
+{
+    return QCoreApplication::translate("BaseTreeForm", "%1 sub-index %2").arg(itemName(index)).arg(subIndex);
 }
 
 void BaseTreeForm::objectRemoved(quint16 index)
 {
     if (hasUserEdits())
-        showItemGone(EditorOutput::itemName(index), true);
+        showItemGone(BaseTreeForm::itemName(index), true);
 }
 
 void BaseTreeForm::setValueInCombobox(QComboBox *box, QVariant value)

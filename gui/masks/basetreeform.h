@@ -5,8 +5,8 @@
 #include <QVariant>
 #include <QWidget>
 
-#include "editedfields.h"
 #include "objectdatabase.h"
+#include "storededits.h"
 
 class MetaDataForm;
 class QComboBox;
@@ -57,6 +57,10 @@ public:
     // the output says that the user's edit is not saved. Each form says it
     // once.
     void showItemGone(const QString &item, bool editDropped);
+    // How the output names an object ("Object 0x2F10") and a sub-index
+    // ("Object 0x2F10 sub-index 1").
+    static QString itemName(quint16 index);
+    static QString itemName(quint16 index, quint8 subIndex);
 
 protected:
 

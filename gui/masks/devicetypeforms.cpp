@@ -45,32 +45,39 @@ quint32 storedDeviceType(const BaseObjectMask *form, ObjectDataBase *db, quint8 
 
 } // namespace
 
+EditField composedField(QWidget *form, std::function<quint32()> composed)
+{
+    return EditField(
+        form, [composed] { return QVariant(qulonglong(composed())); }, [](const QVariant &) {});
+}
+
 bool writeDeviceTypeFields(BaseObjectMask *form, ObjectDataBase *db, quint8 line, quint32 filled, quint32 value,
                            const QList<quint32> &fields)
 {
     if (!db)
         return true;
     quint32 changed = 0;
-    if ((filled & 0xFFFFu) == (value & 0xFFFFu)) {
-        for (const quint32 field : fields) {
-            if ((filled ^ value) & field)
-                changed |= field;
-        }
+    for (const quint32 field : fields) {
+        if ((filled ^ value) & field)
+            changed |= field;
     }
     if (changed == 0)
         changed = 0xFFFFFFFFu;
     const quint16 index = form->objectIndex();
-    const ObjectDataBase::RowUpdate result =
-        db->updateSubIndex(line, index, 0, [changed, value](ObjectDataBase::SUBINDEX_DATA_T &record) {
+    const ObjectDataBase::RowWrite result =
+        db->modifySubIndex(line, index, 0, [changed, value](ObjectDataBase::SUBINDEX_DATA_T &record) mutable {
             const quint32 stored = readCUInt32(record.defaultvalue);
+            // Another profile's bits mean something else: the whole value.
+            if ((stored & 0xFFFFu) != (value & 0xFFFFu))
+                changed = 0xFFFFFFFFu;
             record.defaultvalue =
                 BaseObjectMask::tr("0x%1").arg((stored & ~changed) | (value & changed), 4, 16, QLatin1Char('0'));
         });
-    if (result == ObjectDataBase::RowUpdate::Gone) {
-        form->showItemGone(EditorOutput::itemName(index), true);
+    if (result == ObjectDataBase::RowWrite::RowGone) {
+        form->showItemGone(BaseTreeForm::itemName(index), true);
         return false;
     }
-    return result != ObjectDataBase::RowUpdate::Refused;
+    return result != ObjectDataBase::RowWrite::Failed;
 }
 
 DeviceType401Form::DeviceType401Form(QWidget *parent)
@@ -90,7 +97,7 @@ bool DeviceType401Form::updateData()
     const quint32 value = storedDeviceType(this, mProjectDatabase, mLine);
     ui->spMSB->setValue(int(value >> 24));
     showBits({{ui->cbBit16, 16}, {ui->cbBit17, 17}, {ui->cbBit18, 18}, {ui->cbBit19, 19}, {ui->cbBit23, 23}}, value);
-    mFilled = filledDeviceType(composed(), value);
+    composedField(this, [this] { return composed(); }).markStored();
     return true;
 }
 
@@ -105,9 +112,10 @@ quint32 DeviceType401Form::composed() const
 bool DeviceType401Form::saveData()
 {
     const quint32 value = composed();
-    if (writeDeviceTypeFields(this, mProjectDatabase, mLine, mFilled, value,
+    EditField shown = composedField(this, [this] { return composed(); });
+    if (writeDeviceTypeFields(this, mProjectDatabase, mLine, quint32(shown.base().toULongLong()), value,
                               {1u << 16, 1u << 17, 1u << 18, 1u << 19, 1u << 23, 0xFF000000u}))
-        mFilled = value;
+        shown.markStored();
     return true;
 }
 
@@ -135,7 +143,7 @@ bool DeviceType402Form::updateData()
         ui->comboBox->setCurrentIndex(0);
     showBits({{ui->cbBit22, 22}}, value);
     ui->spMSB->setValue(int(value >> 24));
-    mFilled = filledDeviceType(composed(), value);
+    composedField(this, [this] { return composed(); }).markStored();
     return true;
 }
 
@@ -151,9 +159,10 @@ quint32 DeviceType402Form::composed() const
 bool DeviceType402Form::saveData()
 {
     const quint32 value = composed();
-    if (writeDeviceTypeFields(this, mProjectDatabase, mLine, mFilled, value,
+    EditField shown = composedField(this, [this] { return composed(); });
+    if (writeDeviceTypeFields(this, mProjectDatabase, mLine, quint32(shown.base().toULongLong()), value,
                               {0x000F0000u, 1u << 22, 0xFF000000u}))
-        mFilled = value;
+        shown.markStored();
     return true;
 }
 
@@ -177,7 +186,7 @@ bool DeviceType406Form::updateData()
     const quint32 value = storedDeviceType(this, mProjectDatabase, mLine);
     if (!setComboboxValue(ui->comboBox, int((value >> 16) & 0xFF)))
         ui->comboBox->setCurrentIndex(0);
-    mFilled = filledDeviceType(composed(), value);
+    composedField(this, [this] { return composed(); }).markStored();
     return true;
 }
 
@@ -189,8 +198,9 @@ quint32 DeviceType406Form::composed() const
 bool DeviceType406Form::saveData()
 {
     const quint32 value = composed();
-    if (writeDeviceTypeFields(this, mProjectDatabase, mLine, mFilled, value, {0x00FF0000u}))
-        mFilled = value;
+    EditField shown = composedField(this, [this] { return composed(); });
+    if (writeDeviceTypeFields(this, mProjectDatabase, mLine, quint32(shown.base().toULongLong()), value, {0x00FF0000u}))
+        shown.markStored();
     return true;
 }
 
@@ -210,7 +220,7 @@ bool DeviceType454Form::updateData()
 {
     const quint32 value = storedDeviceType(this, mProjectDatabase, mLine);
     showBits({{ui->cbBit16, 16}, {ui->cbBit24, 24}, {ui->cbBit25, 25}, {ui->cbBit26, 26}, {ui->cbBit27, 27}}, value);
-    mFilled = filledDeviceType(composed(), value);
+    composedField(this, [this] { return composed(); }).markStored();
     return true;
 }
 
@@ -223,8 +233,9 @@ quint32 DeviceType454Form::composed() const
 bool DeviceType454Form::saveData()
 {
     const quint32 value = composed();
-    if (writeDeviceTypeFields(this, mProjectDatabase, mLine, mFilled, value,
+    EditField shown = composedField(this, [this] { return composed(); });
+    if (writeDeviceTypeFields(this, mProjectDatabase, mLine, quint32(shown.base().toULongLong()), value,
                               {1u << 16, 1u << 24, 1u << 25, 1u << 26, 1u << 27}))
-        mFilled = value;
+        shown.markStored();
     return true;
 }

@@ -11,20 +11,18 @@
 #include "baseobjectmask.h"
 
 // Writes value, as "0x" and at least 4 hexadecimal digits, into sub-index 0
-// of the form's object. filled is the value the form showed when it was
+// of the form's object. filled is the value the form composed when it was
 // filled, fields the masks of its controls' bit fields: only the fields in
 // which value differs from filled are taken from value, the other bits stay
-// as stored. Unless both profile numbers (bits 0 to 15) are equal, or when
-// no field differs, the whole value is written. An object removed elsewhere
-// is not brought back: the form says it is gone; false then.
+// as the project holds them. When no field differs, or the project holds
+// another profile number (bits 0 to 15), the whole value is written. An
+// object removed elsewhere is not brought back: the form says it is gone;
+// false then.
 bool writeDeviceTypeFields(BaseObjectMask *form, ObjectDataBase *db, quint8 line, quint32 filled, quint32 value,
                            const QList<quint32> &fields);
-// The device type the form shows as filled from stored: its own value with
-// the stored profile number.
-inline quint32 filledDeviceType(quint32 shown, quint32 stored)
-{
-    return (shown & 0xFFFF0000u) | (stored & 0xFFFFu);
-}
+// The value a profile form composes, as an edit field whose base is kept on
+// the form.
+EditField composedField(QWidget *form, std::function<quint32()> composed);
 
 namespace Ui {
 class DeviceType401Form;
@@ -49,7 +47,6 @@ private:
     quint32 composed() const;
 
     Ui::DeviceType401Form *ui;
-    quint32 mFilled = 0;
 };
 
 // CiA 402, drives and motion control.
@@ -68,7 +65,6 @@ private:
     quint32 composed() const;
 
     Ui::DeviceType402Form *ui;
-    quint32 mFilled = 0;
 };
 
 // CiA 406, encoders.
@@ -87,7 +83,6 @@ private:
     quint32 composed() const;
 
     Ui::DeviceType406Form *ui;
-    quint32 mFilled = 0;
 };
 
 // CiA 454, energy management systems.
@@ -106,7 +101,6 @@ private:
     quint32 composed() const;
 
     Ui::DeviceType454Form *ui;
-    quint32 mFilled = 0;
 };
 
 #endif // DEVICETYPEFORMS_H

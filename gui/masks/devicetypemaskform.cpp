@@ -163,7 +163,7 @@ bool DeviceTypeMaskForm::saveData()
         mSubForm->saveData();
         // A profile form that found the object gone says so for the mask.
         if (mSubForm->isItemGone())
-            showItemGone(EditorOutput::itemName(mIndex), false);
+            showItemGone(BaseTreeForm::itemName(mIndex), false);
     }
     else if (mProjectDatabase)
         mProjectDatabase->setSubIndexValue(mLine, mIndex, 0, QStringLiteral("0"));

@@ -30,13 +30,14 @@ bool HeartbeatProducerMaskForm::updateData()
     // A stored time above the spin box's end shows as its end; the object
     // keeps it until the user changes the time. A time the user changed
     // and has not saved stays.
-    const int filled = qBound(ui->spValue->minimum(), int(mLoaded), ui->spValue->maximum());
-    if (!isModified() || ui->spValue->value() == mFilled) {
-        const QSignalBlocker block(ui->spValue);
-        ui->spValue->setValue(filled);
+    EditField time(ui->spValue);
+    const QSignalBlocker block(ui->spValue);
+    if (isModified() && time.isChanged()) {
+        time.fill(int(mLoaded));
+    } else {
+        time.load(int(mLoaded));
         setModified(false);
     }
-    mFilled = filled;
     return true;
 }
 
@@ -44,6 +45,7 @@ bool HeartbeatProducerMaskForm::saveData()
 {
     if (!mProjectDatabase || isItemGone())
         return false;
+    EditField time(ui->spValue);
     const int value = ui->spValue->value();
     const bool edited = isModified();
     setModified(false);
@@ -51,18 +53,18 @@ bool HeartbeatProducerMaskForm::saveData()
     // mask showed; a save without an edit writes the shown time when it
     // differs from the stored one. Either goes over the sub-index as the
     // project holds it now.
-    if (edited ? value == mFilled
+    if (edited ? !time.isChanged()
                : value == quint16(readCInt32(mProjectDatabase->getSubIndexValue(mLine, ProducerTime, 0))))
         return true;
-    const ObjectDataBase::RowUpdate result = mProjectDatabase->updateSubIndex(
+    const ObjectDataBase::RowWrite result = mProjectDatabase->modifySubIndex(
         mLine, ProducerTime, 0,
         [this, value](ObjectDataBase::SUBINDEX_DATA_T &record) { record.defaultvalue = tr("%1").arg(value); });
-    if (result == ObjectDataBase::RowUpdate::Gone) {
-        showItemGone(EditorOutput::itemName(ProducerTime), edited);
+    if (result == ObjectDataBase::RowWrite::RowGone) {
+        showItemGone(BaseTreeForm::itemName(ProducerTime), edited);
         return false;
     }
-    if (result == ObjectDataBase::RowUpdate::Refused)
+    if (result == ObjectDataBase::RowWrite::Failed)
         return false;
-    mFilled = value;
+    time.markStored();
     return true;
 }

@@ -28,8 +28,6 @@ public:
 private:
     Ui::HeartbeatProducerMaskForm *ui;
     quint16 mLoaded = 0;
-    // The time the spin box showed when it was filled.
-    int mFilled = 0;
 };
 
 #endif // HEARTBEATPRODUCERMASKFORM_H

@@ -226,9 +226,7 @@ bool PdoMappingMaskForm::updateData()
     fillMappableTable();
     mFilling = false;
     setModified(false);
-    mFilledEntries = shownEntries();
-    mFilledDynamic = isDynamic();
-    mFilledActive = ui->spActiveMapping->value();
+    rememberSaved();
     return true;
 }
 
@@ -654,7 +652,7 @@ bool PdoMappingMaskForm::saveData()
     setModified(false);
     // A mapping removed elsewhere is not brought back.
     if (!db->existIndex(mLine, mIndex)) {
-        showItemGone(EditorOutput::itemName(mIndex), edited);
+        showItemGone(BaseTreeForm::itemName(mIndex), edited);
         return false;
     }
     if (edited)
@@ -717,18 +715,25 @@ void PdoMappingMaskForm::applyMode(const QString &access, quint8 implementation)
     // have it already are not written again.
     ObjectDataBase *db = mProjectDatabase;
     for (const quint8 sub : db->getSubIndices(mLine, mIndex, 0)) {
-        db->updateSubIndex(mLine, mIndex, sub, [&](ObjectDataBase::SUBINDEX_DATA_T &record) {
+        db->modifySubIndex(mLine, mIndex, sub, [&](ObjectDataBase::SUBINDEX_DATA_T &record) {
             record.accesstype = access;
             record.implementation = implementation;
         });
     }
 }
 
+EditField PdoMappingMaskForm::entriesField() const
+{
+    // The rows are the mapping's entries; the table refills them itself.
+    return EditField(
+        ui->tblMappedObjects, [this] { return QVariant(shownEntries()); }, [](const QVariant &) {});
+}
+
 void PdoMappingMaskForm::rememberSaved()
 {
-    mFilledEntries = shownEntries();
-    mFilledDynamic = isDynamic();
-    mFilledActive = ui->spActiveMapping->value();
+    entriesField().markStored();
+    EditField(ui->comboBox, EditField::Combo::Index).markStored();
+    EditField(ui->spActiveMapping).markStored();
 }
 
 bool PdoMappingMaskForm::saveEdits()
@@ -739,21 +744,23 @@ bool PdoMappingMaskForm::saveEdits()
     ObjectDataBase *db = mProjectDatabase;
     const QStringList entries = shownEntries();
     const int n = entries.size();
-    const bool entriesChanged = entries != mFilledEntries;
-    const bool modeChanged = isDynamic() != mFilledDynamic;
-    const bool activeChanged = ui->spActiveMapping->value() != mFilledActive;
+    const EditField entryRows = entriesField();
+    const QStringList filledEntries = entryRows.base().toStringList();
+    const bool entriesChanged = entryRows.isChanged();
+    const bool modeChanged = EditField(ui->comboBox, EditField::Combo::Index).isChanged();
+    const bool activeChanged = EditField(ui->spActiveMapping).isChanged();
 
     ObjectDataBase::SUBINDEX_DATA_T model;
     db->getSubIndexData(mLine, mIndex, 1, model);
     if (entriesChanged) {
         for (int row = 0; row < n; ++row) {
-            if (row < mFilledEntries.size() && entries.at(row) == mFilledEntries.at(row))
+            if (row < filledEntries.size() && entries.at(row) == filledEntries.at(row))
                 continue;
             const quint8 entry = quint8(row + 1);
             const QString value = entries.at(row);
-            const ObjectDataBase::RowUpdate result = db->updateSubIndex(
+            const ObjectDataBase::RowWrite result = db->modifySubIndex(
                 mLine, mIndex, entry, [&value](ObjectDataBase::SUBINDEX_DATA_T &record) { record.defaultvalue = value; });
-            if (result == ObjectDataBase::RowUpdate::Gone)
+            if (result == ObjectDataBase::RowWrite::RowGone)
                 db->addSubIndex(mLine, mIndex, entry, newEntry(model, entry, value));
         }
     }
@@ -762,12 +769,12 @@ bool PdoMappingMaskForm::saveEdits()
     if (db->existSubIndex(mLine, mIndex, 0)) {
         // An MPDO's 254 or 255 stays.
         const bool mpdo = readCUInt32(db->getSubIndexValue(mLine, mIndex, 0)) > MaxEntries;
-        if (!mpdo && !dynamic && ((entriesChanged && n != mFilledEntries.size()) || modeChanged))
+        if (!mpdo && !dynamic && ((entriesChanged && n != filledEntries.size()) || modeChanged))
             db->setSubIndexValue(mLine, mIndex, 0, tr("%1").arg(n));
         else if (!mpdo && dynamic && activeChanged)
             db->setSubIndexValue(mLine, mIndex, 0, tr("%1").arg(ui->spActiveMapping->value()));
         // Rows the user removed take every entry beyond the table with them.
-        if (entriesChanged && n < mFilledEntries.size()) {
+        if (entriesChanged && n < filledEntries.size()) {
             for (const quint8 sub : db->getSubIndices(mLine, mIndex, quint8(qMin(n + 1, 255)))) {
                 if (sub > n)
                     db->delSubIndex(mLine, mIndex, sub, false);

@@ -77,7 +77,9 @@ private:
     void applyMode(const QString &access, quint8 implementation);
     // The save of the user's edits.
     bool saveEdits();
+    // The rows, the mode and the count take what they show as their base.
     void rememberSaved();
+    EditField entriesField() const;
 
     Ui::PdoMappingMaskForm *ui;
     PDO_Type mType;
@@ -86,10 +88,7 @@ private:
     // Set while updateData fills the controls: their change handlers then
     // neither mark the mask modified nor refill the left table.
     bool mFilling = false;
-    // What the rows, the mode and the count showed when filled or saved.
-    QStringList mFilledEntries;
-    bool mFilledDynamic = false;
-    int mFilledActive = 0;
+
     QPointer<QAction> mUpAction;
     QPointer<QAction> mDownAction;
 };

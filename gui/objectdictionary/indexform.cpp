@@ -50,16 +50,21 @@ qulonglong decimal(const QTableWidget *table, int row, int column, bool *ok)
 // The item data role of an overview cell's text as filled.
 constexpr int FilledTextRole = Qt::UserRole + 1;
 
-// The attributes a save writes, by record field.
-const char *const Fields[] = {"name", "description", "datatype", "device_class", "fwsupported", "category",
-                              "metadata"};
-
-QString metaDataText(const QMap<QString, QString> &metadata)
+QVariant metaDataValue(const QMap<QString, QString> &metadata)
 {
-    QStringList pairs;
+    QVariantMap pairs;
     for (auto it = metadata.cbegin(); it != metadata.cend(); ++it)
-        pairs << it.key() + QLatin1Char('=') + it.value();
-    return pairs.join(QLatin1Char('\n'));
+        pairs.insert(it.key(), it.value());
+    return pairs;
+}
+
+QMap<QString, QString> metaDataOf(const QVariant &value)
+{
+    QMap<QString, QString> metadata;
+    const QVariantMap pairs = value.toMap();
+    for (auto it = pairs.cbegin(); it != pairs.cend(); ++it)
+        metadata.insert(it.key(), it.value().toString());
+    return metadata;
 }
 
 } // namespace
@@ -76,6 +81,7 @@ IndexForm::IndexForm(QWidget *parent)
     category->addItem(tr("Conditional"), 2);
     ui->tableWidget->setCellWidget(2, 0, category);
     mCategoryBox = category;
+    bindFields();
 
     // Each table is no higher than its rows.
     for (QTableWidget *table : findChildren<QTableWidget *>()) {
@@ -148,8 +154,8 @@ bool IndexForm::refresh(bool keepEdits)
     if (isItemGone())
         return true;
     const QHash<QString, QVariant> pending = keepEdits ? changedFields() : QHash<QString, QVariant>();
-    if (!mFields.isEmpty() && !db->existIndex(mLine, mIndex)) {
-        showItemGone(EditorOutput::itemName(mIndex), hasUserEdits());
+    if (mFilled && !db->existIndex(mLine, mIndex)) {
+        showItemGone(BaseTreeForm::itemName(mIndex), hasUserEdits());
         return true;
     }
     // Overview cells edited in expert editing stay until they are saved or
@@ -223,9 +229,11 @@ bool IndexForm::refresh(bool keepEdits)
     mCategoryBox->setCurrentIndex(mCategoryBox->findData(int(quint8(record.category))));
 
     addMetaDataTab(ui->tabWidget, tr("Meta data"));
-    const bool metaDataKept = pending.contains(QStringLiteral("metadata"));
-    if (mMetaDataForm && !metaDataKept)
+    if (mMetaDataForm) {
         mMetaDataForm->setMetaData(record.metadata);
+        if (!mEdits.fields().contains(QStringLiteral("metadata")))
+            bindMetaData();
+    }
 
     if (!keepOverview) {
         fillOverview();
@@ -234,13 +242,10 @@ bool IndexForm::refresh(bool keepEdits)
         ui->lblChanges->setText(QString());
     }
 
-    // Each field remembers what it shows of the project; the user's edits
+    // Each field's base is what it shows of the project; the user's edits
     // not saved yet go back into their fields.
-    mFields.clear();
-    for (const char *name : Fields)
-        mFields.fill(QLatin1String(name), shownValue(QLatin1String(name)));
-    if (metaDataKept)
-        mFields.fill(QStringLiteral("metadata"), metaDataText(record.metadata));
+    mEdits.markStored();
+    mFilled = true;
     for (auto it = pending.cbegin(); it != pending.cend(); ++it)
         showValue(it.key(), it.value());
     if (pending.contains(QStringLiteral("description"))) {
@@ -252,23 +257,50 @@ bool IndexForm::refresh(bool keepEdits)
     return true;
 }
 
-QVariant IndexForm::shownValue(const QString &name) const
+void IndexForm::bindFields()
 {
-    if (name == QLatin1String("name"))
-        return ui->tblAttributes_2->item(0, 0)->text();
-    if (name == QLatin1String("description"))
-        return ui->textEdit->toPlainText();
-    if (name == QLatin1String("datatype"))
-        return mDataTypeBox ? mDataTypeBox->currentData() : QVariant();
-    if (name == QLatin1String("device_class"))
-        return ui->tableWidget->item(0, 0)->text();
-    if (name == QLatin1String("fwsupported"))
-        return ui->tableWidget->item(1, 0)->text();
-    if (name == QLatin1String("category"))
-        return mCategoryBox && mCategoryBox->currentIndex() >= 0 ? mCategoryBox->currentData() : QVariant();
-    if (name == QLatin1String("metadata"))
-        return mMetaDataForm ? metaDataText(mMetaDataForm->getAllIndexMetaData()) : QVariant();
-    return QVariant();
+    using Record = ObjectDataBase::INDEX_DATA_T;
+    using V = QVariant;
+    // Each cell keeps its base in its item; the data type and category
+    // selectors are read through their cells.
+    mEdits.bind(QStringLiteral("name"), EditField(ui->tblAttributes_2, 0, 0), &Record::name);
+    mEdits.bind(QStringLiteral("description"), EditField(ui->textEdit), &Record::description);
+    // "-" stands for a stored type the box does not offer.
+    mEdits.bind(QStringLiteral("datatype"), EditField(ui->tblAttributes_2, 2, 0),
+                [](const Record &r) { return V(int(r.datatype)); },
+                [](Record &r, const V &v) {
+                    if (v.toInt() > 0)
+                        r.datatype = quint16(v.toInt());
+                });
+    mEdits.bind(QStringLiteral("device_class"), EditField(ui->tableWidget, 0, 0), &Record::device_class);
+    mEdits.bind(QStringLiteral("fwsupported"), EditField(ui->tableWidget, 1, 0),
+                [](const Record &r) { return V(r.fwsupported ? QStringLiteral("1") : QStringLiteral("0")); },
+                [](Record &r, const V &v) {
+                    bool ok = false;
+                    r.fwsupported = v.toString().toInt(&ok, 10) != 0 && ok;
+                });
+    // A category the box does not offer (shown without selection) stays.
+    mEdits.bind(QStringLiteral("category"), EditField(ui->tableWidget, 2, 0),
+                [](const Record &r) { return V(int(quint8(r.category))); },
+                [](Record &r, const V &v) {
+                    if (v.isValid())
+                        r.category = qint32(v.toUInt());
+                });
+}
+
+void IndexForm::bindMetaData()
+{
+    using Record = ObjectDataBase::INDEX_DATA_T;
+    QPointer<MetaDataForm> form = mMetaDataForm;
+    mEdits.bind(QStringLiteral("metadata"),
+                EditField(
+                    form, [form] { return form ? metaDataValue(form->getAllIndexMetaData()) : QVariant(); },
+                    [form](const QVariant &v) {
+                        if (form)
+                            form->setMetaData(metaDataOf(v));
+                    }),
+                [](const Record &r) { return metaDataValue(r.metadata); },
+                [](Record &r, const QVariant &v) { r.metadata = metaDataOf(v); });
 }
 
 void IndexForm::showValue(const QString &name, const QVariant &value)
@@ -285,19 +317,17 @@ void IndexForm::showValue(const QString &name, const QVariant &value)
         ui->tableWidget->item(1, 0)->setText(value.toString());
     else if (name == QLatin1String("category") && mCategoryBox)
         mCategoryBox->setCurrentIndex(mCategoryBox->findData(value));
+    else if (name == QLatin1String("metadata") && mMetaDataForm)
+        mMetaDataForm->setMetaData(metaDataOf(value));
 }
 
 QHash<QString, QVariant> IndexForm::changedFields() const
 {
     QHash<QString, QVariant> changed;
-    if (mFields.isEmpty())
+    if (!mFilled)
         return changed;
-    for (const char *name : Fields) {
-        const QString field = QLatin1String(name);
-        const QVariant shown = shownValue(field);
-        if (mFields.changed(field, shown))
-            changed.insert(field, shown);
-    }
+    for (const QString &key : mEdits.changedKeys())
+        changed.insert(key, mEdits.fields().value(key));
     return changed;
 }
 
@@ -462,7 +492,7 @@ void IndexForm::writeBackOverview()
             any = any || edited(column);
         if (!any)
             continue;
-        db->updateSubIndex(mLine, mIndex, sub, [&](ObjectDataBase::SUBINDEX_DATA_T &record) {
+        db->modifySubIndex(mLine, mIndex, sub, [&](ObjectDataBase::SUBINDEX_DATA_T &record) {
             auto text = [table, row](int column) { return table->item(row, column)->text(); };
             bool isNumber = false;
             if (edited(ColName))
@@ -510,7 +540,7 @@ bool IndexForm::saveData()
     if (mMask && mMask->isModified()) {
         // No mask brings back an object removed elsewhere.
         if (!db->existIndex(mLine, mIndex)) {
-            showItemGone(EditorOutput::itemName(mIndex), true);
+            showItemGone(BaseTreeForm::itemName(mIndex), true);
             return false;
         }
         mMask->saveData();
@@ -518,54 +548,27 @@ bool IndexForm::saveData()
 
     // Only the fields the user changed are written, each over the object
     // as the project holds it now.
-    const QHash<QString, QVariant> changes = changedFields();
-    if (changes.isEmpty())
+    if (!mFilled || !mEdits.hasChanges())
         return true;
+    const bool renamed = mEdits.fields().isChanged(QStringLiteral("name"));
+    const bool retyped = mEdits.fields().isChanged(QStringLiteral("datatype"));
 
     ObjectDataBase::INDEX_DATA_T written;
-    const ObjectDataBase::RowUpdate result =
-        db->updateIndex(mLine, mIndex, [&](ObjectDataBase::INDEX_DATA_T &record) {
-            for (auto it = changes.cbegin(); it != changes.cend(); ++it) {
-                const QString &field = it.key();
-                const QVariant &value = it.value();
-                if (field == QLatin1String("name")) {
-                    record.name = value.toString();
-                } else if (field == QLatin1String("description")) {
-                    record.description = value.toString();
-                } else if (field == QLatin1String("datatype")) {
-                    // "-" stands for a stored type the box does not offer.
-                    if (value.toInt() > 0)
-                        record.datatype = quint16(value.toInt());
-                } else if (field == QLatin1String("device_class")) {
-                    record.device_class = value.toString();
-                } else if (field == QLatin1String("fwsupported")) {
-                    bool ok = false;
-                    record.fwsupported = value.toString().toInt(&ok, 10) != 0 && ok;
-                } else if (field == QLatin1String("category")) {
-                    // A category the box does not offer (shown without
-                    // selection) stays.
-                    if (value.isValid())
-                        record.category = qint32(value.toUInt());
-                } else if (field == QLatin1String("metadata") && mMetaDataForm) {
-                    record.metadata = mMetaDataForm->getAllIndexMetaData();
-                }
-            }
-            written = record;
-        });
-    if (result == ObjectDataBase::RowUpdate::Gone) {
-        showItemGone(EditorOutput::itemName(mIndex), true);
+    const ObjectDataBase::RowWrite result = mEdits.store(
+        [&](const RecordEdits<ObjectDataBase::INDEX_DATA_T>::Change &change) {
+            return db->modifyIndex(mLine, mIndex, change);
+        },
+        [&written](ObjectDataBase::INDEX_DATA_T &record) { written = record; });
+    if (result == ObjectDataBase::RowWrite::RowGone) {
+        showItemGone(BaseTreeForm::itemName(mIndex), true);
         return false;
     }
-    if (result == ObjectDataBase::RowUpdate::Refused)
+    if (result == ObjectDataBase::RowWrite::Failed)
         return false;
-    // What is written counts as the fields' fill from now on.
-    for (auto it = changes.cbegin(); it != changes.cend(); ++it)
-        mFields.fill(it.key(), it.value());
-    if (result == ObjectDataBase::RowUpdate::Unchanged)
+    if (result == ObjectDataBase::RowWrite::Unchanged)
         return true;
 
-    const bool renamed = changes.contains(QStringLiteral("name"));
-    const bool typeChanged = changes.contains(QStringLiteral("datatype")) && written.datatype != mLoadedDataType;
+    const bool typeChanged = retyped && written.datatype != mLoadedDataType;
     if (typeChanged) {
         const quint8 length = quint8(COHelper::getDataLengthBits(written.datatype));
         if (written.objecttype == CANopen::VAR) {
@@ -581,8 +584,8 @@ bool IndexForm::saveData()
 
     if (written.objecttype == CANopen::VAR && (renamed || typeChanged)) {
         // Sub-index 0 of a VAR is the object: it takes its name and type.
-        const ObjectDataBase::RowUpdate sub =
-            db->updateSubIndex(mLine, mIndex, 0, [&](ObjectDataBase::SUBINDEX_DATA_T &record) {
+        const ObjectDataBase::RowWrite sub =
+            db->modifySubIndex(mLine, mIndex, 0, [&](ObjectDataBase::SUBINDEX_DATA_T &record) {
                 if (renamed)
                     record.name = written.name;
                 if (typeChanged) {
@@ -591,11 +594,11 @@ bool IndexForm::saveData()
                 }
                 record.changedbyuser = true;
             });
-        if (sub == ObjectDataBase::RowUpdate::Refused)
+        if (sub == ObjectDataBase::RowWrite::Failed)
             return false;
     } else if (written.objecttype == CANopen::ARRAY && typeChanged) {
         for (quint8 number : db->getSubIndices(mLine, mIndex, 1)) {
-            db->updateSubIndex(mLine, mIndex, number, [&written](ObjectDataBase::SUBINDEX_DATA_T &record) {
+            db->modifySubIndex(mLine, mIndex, number, [&written](ObjectDataBase::SUBINDEX_DATA_T &record) {
                 record.datatype = written.datatype;
                 COHelper::getDefaultLimits(written.datatype, record.lowlimit, record.uplimit);
                 record.changedbyuser = true;

@@ -58,7 +58,9 @@ private:
     // Fills the form; with keepEdits the user's edits not saved yet stay
     // in their fields.
     bool refresh(bool keepEdits);
-    QVariant shownValue(const QString &name) const;
+    // Ties the fields to the record members they show.
+    void bindFields();
+    void bindMetaData();
     void showValue(const QString &name, const QVariant &value);
     // The attributes the user changed since the fill, with what they show.
     QHash<QString, QVariant> changedFields() const;
@@ -73,7 +75,9 @@ private:
     QPointer<BaseObjectMask> mMask;
     QPointer<QAction> mCopyAction;
     ObjectDataBase::INDEX_DATA_T mRecord;
-    EditedFields mFields;
+    RecordEdits<ObjectDataBase::INDEX_DATA_T> mEdits;
+    // Filled once: the fields have their bases.
+    bool mFilled = false;
     bool mExpertEditing = false;
     bool mModified = false;
     bool mMaskFocus = false;

@@ -67,12 +67,21 @@ const Field Fields[] = {
     {"metadata", MetaData, 0},
 };
 
-QString metaDataText(const QMap<QString, QString> &metadata)
+QVariant metaDataValue(const QMap<QString, QString> &metadata)
 {
-    QStringList pairs;
+    QVariantMap pairs;
     for (auto it = metadata.cbegin(); it != metadata.cend(); ++it)
-        pairs << it.key() + QLatin1Char('=') + it.value();
-    return pairs.join(QLatin1Char('\n'));
+        pairs.insert(it.key(), it.value());
+    return pairs;
+}
+
+QMap<QString, QString> metaDataOf(const QVariant &value)
+{
+    QMap<QString, QString> metadata;
+    const QVariantMap pairs = value.toMap();
+    for (auto it = pairs.cbegin(); it != pairs.cend(); ++it)
+        metadata.insert(it.key(), it.value().toString());
+    return metadata;
 }
 
 const Qt::ItemFlags Editable = Qt::ItemIsEnabled | Qt::ItemIsEditable;
@@ -111,6 +120,7 @@ SubIndexForm::SubIndexForm(QWidget *parent)
     , ui(new Ui::SubIndexForm)
 {
     ui->setupUi(this);
+    bindFields();
 
     // Each table is no higher than its rows.
     for (QTableWidget *table : findChildren<QTableWidget *>()) {
@@ -272,8 +282,8 @@ bool SubIndexForm::refresh(bool keepEdits)
     if (isItemGone())
         return true;
     const QHash<QString, QVariant> pending = keepEdits ? changedFields() : QHash<QString, QVariant>();
-    if (!mProjectDatabase->existSubIndex(mLine, mIndex, mSubIndex) && !mFields.isEmpty()) {
-        showItemGone(EditorOutput::itemName(mIndex, mSubIndex), !pending.isEmpty());
+    if (!mProjectDatabase->existSubIndex(mLine, mIndex, mSubIndex) && mFilled) {
+        showItemGone(BaseTreeForm::itemName(mIndex, mSubIndex), !pending.isEmpty());
         ui->lblHint->setText(tr("This sub-index no longer exists in the project."));
         return true;
     }
@@ -307,10 +317,11 @@ bool SubIndexForm::refresh(bool keepEdits)
     const int cursor = ui->txtDescription->textCursor().position();
     ui->txtDescription->setPlainText(record.description);
     addMetaDataTab(ui->tabWidget, tr("Meta data"));
-    // The meta-data tab keeps pairs the user changed there.
-    const bool metaDataKept = pending.contains(QStringLiteral("metadata"));
-    if (mMetaDataForm && !metaDataKept)
+    if (mMetaDataForm) {
         mMetaDataForm->setMetaData(record.metadata);
+        if (!mEdits.fields().contains(QStringLiteral("metadata")))
+            bindMetaData();
+    }
     if (!mExpertFlag)
         lockForNonExpert(entryCount);
 
@@ -329,13 +340,10 @@ bool SubIndexForm::refresh(bool keepEdits)
     lockStackRows();
     showRarelyUsedRows();
 
-    // Each field remembers what it shows of the project; the user's edits
+    // Each field's base is what it shows of the project; the user's edits
     // not saved yet go back into their fields.
-    mFields.clear();
-    for (const Field &field : Fields)
-        mFields.fill(QLatin1String(field.name), shownValue(QLatin1String(field.name)));
-    if (metaDataKept)
-        mFields.fill(QStringLiteral("metadata"), metaDataText(record.metadata));
+    mEdits.markStored();
+    mFilled = true;
     for (const Field &field : Fields) {
         const auto kept = pending.constFind(QLatin1String(field.name));
         if (kept != pending.constEnd())
@@ -349,29 +357,76 @@ bool SubIndexForm::refresh(bool keepEdits)
     return true;
 }
 
-QVariant SubIndexForm::shownValue(const QString &name) const
+void SubIndexForm::bindFields()
 {
-    for (const Field &field : Fields) {
-        if (name != QLatin1String(field.name))
-            continue;
-        switch (field.place) {
-        case AttributeText:
-            return text(ui->tblAttributes, field.row);
-        case ImplementationText:
-            return text(ui->tblImplementation, field.row);
-        case AttributeBox:
-        case ImplementationBox: {
-            const QComboBox *choices = box(field.place == AttributeBox ? ui->tblAttributes : ui->tblImplementation,
-                                           field.row);
-            return choices ? choices->currentData() : QVariant();
-        }
-        case DescriptionText:
-            return ui->txtDescription->toPlainText();
-        case MetaData:
-            return mMetaDataForm ? metaDataText(mMetaDataForm->getAllIndexMetaData()) : QVariant();
-        }
-    }
-    return QVariant();
+    using Record = ObjectDataBase::SUBINDEX_DATA_T;
+    using V = QVariant;
+    QTableWidget *a = ui->tblAttributes;
+    QTableWidget *i = ui->tblImplementation;
+    // Each cell keeps its base in its item; the selectors the refresh puts
+    // into the cells are read through the cell.
+    mEdits.bind(QStringLiteral("datatype"), EditField(a, RowDataType, 0),
+                [](const Record &r) { return V(int(r.datatype)); },
+                [](Record &r, const V &v) { r.datatype = quint16(v.toUInt()); });
+    mEdits.bind(QStringLiteral("name"), EditField(a, RowName, 0), &Record::name);
+    mEdits.bind(QStringLiteral("accesstype"), EditField(a, RowAccess, 0), &Record::accesstype);
+    mEdits.bind(QStringLiteral("lowlimit"), EditField(a, RowLowLimit, 0), &Record::lowlimit);
+    mEdits.bind(QStringLiteral("uplimit"), EditField(a, RowUpLimit, 0), &Record::uplimit);
+    mEdits.bind(QStringLiteral("defaultvalue"), EditField(a, RowValue, 0), &Record::defaultvalue);
+    mEdits.bind(QStringLiteral("pdomapping"), EditField(a, RowPDO, 0),
+                [](const Record &r) { return V(int(quint8(r.pdomapping.toUInt()))); },
+                [](Record &r, const V &v) { r.pdomapping.setValue(PDOMapping::PDOMappingType(v.toUInt())); });
+    mEdits.bind(QStringLiteral("defaultineds"), EditField(a, RowDefault, 0), &Record::defaultineds);
+    mEdits.bind(QStringLiteral("limitineds"), EditField(a, RowLimitCheck, 0), &Record::limitineds);
+    mEdits.bind(QStringLiteral("refuseread"), EditField(a, RowRefuseRead, 0), &Record::refuseread);
+    mEdits.bind(QStringLiteral("refusewrite"), EditField(a, RowRefuseWrite, 0), &Record::refusewrite);
+    mEdits.bind(QStringLiteral("writedefaulttoeds"), EditField(a, RowDefaultInEDS, 0),
+                [](const Record &r) { return V(int(r.writedefaulttoeds)); },
+                [](Record &r, const V &v) { r.writedefaulttoeds = quint8(v.toUInt()); });
+    mEdits.bind(QStringLiteral("implementation"), EditField(i, RowImplementation, 0),
+                [](const Record &r) { return V(int(r.implementation)); },
+                [](Record &r, const V &v) { r.implementation = quint8(v.toUInt()); });
+    // Blanks around and inside a variable name are no change of it.
+    mEdits.bind(QStringLiteral("varname"),
+                EditField(
+                    i, RowVarName, 0, [this] { return V(text(ui->tblImplementation, RowVarName).simplified()); },
+                    [this](const V &v) { setText(ui->tblImplementation, RowVarName, v.toString()); },
+                    [](const V &v) { return V(v.toString().simplified()); }),
+                &Record::varname);
+    mEdits.bind(QStringLiteral("size"), EditField(i, RowSize, 0),
+                [](const Record &r) { return V(QString::number(r.size)); },
+                [](Record &r, const V &v) {
+                    bool ok = false;
+                    r.size = v.toString().toUInt(&ok, 10);
+                    if (!ok)
+                        r.size = 0;
+                });
+    // Only the network management objects may be shared by all lines.
+    mEdits.bind(QStringLiteral("sharedlines"), EditField(i, RowShared, 0), [](const Record &r) { return V(r.sharedlines); },
+                [this](Record &r, const V &v) { r.sharedlines = mIndex >= 0x1F80 && v.toBool(); });
+    mEdits.bind(QStringLiteral("nvstorage"), EditField(i, RowNonVolatile, 0),
+                [](const Record &r) { return V(r.nvstorage != 0); },
+                [](Record &r, const V &v) { r.nvstorage = v.toBool() ? 1 : 0; });
+    mEdits.bind(QStringLiteral("description"),
+                EditField(
+                    ui->txtDescription, [this] { return V(ui->txtDescription->toPlainText()); },
+                    [this](const V &v) { ui->txtDescription->setPlainText(v.toString()); }),
+                &Record::description);
+}
+
+void SubIndexForm::bindMetaData()
+{
+    using Record = ObjectDataBase::SUBINDEX_DATA_T;
+    QPointer<MetaDataForm> form = mMetaDataForm;
+    mEdits.bind(QStringLiteral("metadata"),
+                EditField(
+                    form, [form] { return form ? metaDataValue(form->getAllIndexMetaData()) : QVariant(); },
+                    [form](const QVariant &v) {
+                        if (form)
+                            form->setMetaData(metaDataOf(v));
+                    }),
+                [](const Record &r) { return metaDataValue(r.metadata); },
+                [](Record &r, const QVariant &v) { r.metadata = metaDataOf(v); });
 }
 
 void SubIndexForm::showValue(const QString &name, const QVariant &value)
@@ -395,8 +450,8 @@ void SubIndexForm::showValue(const QString &name, const QVariant &value)
             ui->txtDescription->setPlainText(value.toString());
             break;
         case MetaData:
-            // The meta-data tab keeps its own edits: a refresh hands it the
-            // stored pairs only when nothing was changed there.
+            if (mMetaDataForm)
+                mMetaDataForm->setMetaData(metaDataOf(value));
             break;
         }
     }
@@ -405,19 +460,10 @@ void SubIndexForm::showValue(const QString &name, const QVariant &value)
 QHash<QString, QVariant> SubIndexForm::changedFields() const
 {
     QHash<QString, QVariant> changed;
-    if (mFields.isEmpty() || !mDataTypeBox)
+    if (!mFilled || !mDataTypeBox)
         return changed;
-    for (const Field &field : Fields) {
-        const QString name = QLatin1String(field.name);
-        const QVariant shown = shownValue(name);
-        if (!mFields.changed(name, shown))
-            continue;
-        // Blanks around and inside a variable name are no change of it.
-        if (field.place == ImplementationText && field.row == RowVarName
-            && shown.toString().simplified() == mFields.filled(name).toString().simplified())
-            continue;
-        changed.insert(name, shown);
-    }
+    for (const QString &key : mEdits.changedKeys())
+        changed.insert(key, mEdits.fields().value(key));
     return changed;
 }
 
@@ -717,54 +763,6 @@ void SubIndexForm::convertHexDec()
 // Saving
 // ---------------------------------------------------------------------------
 
-void SubIndexForm::applyField(ObjectDataBase::SUBINDEX_DATA_T &record, const QString &name,
-                              const QVariant &value) const
-{
-    if (name == QLatin1String("name")) {
-        record.name = value.toString();
-    } else if (name == QLatin1String("datatype")) {
-        record.datatype = quint16(value.toUInt());
-    } else if (name == QLatin1String("accesstype")) {
-        record.accesstype = value.toString();
-    } else if (name == QLatin1String("defaultvalue")) {
-        record.defaultvalue = value.toString();
-    } else if (name == QLatin1String("pdomapping")) {
-        record.pdomapping.setValue(PDOMapping::PDOMappingType(value.toUInt()));
-    } else if (name == QLatin1String("lowlimit")) {
-        record.lowlimit = value.toString();
-    } else if (name == QLatin1String("uplimit")) {
-        record.uplimit = value.toString();
-    } else if (name == QLatin1String("size")) {
-        bool ok = false;
-        record.size = value.toString().toUInt(&ok, 10);
-        if (!ok)
-            record.size = 0;
-    } else if (name == QLatin1String("defaultineds")) {
-        record.defaultineds = value.toBool();
-    } else if (name == QLatin1String("limitineds")) {
-        record.limitineds = value.toBool();
-    } else if (name == QLatin1String("refuseread")) {
-        record.refuseread = value.toBool();
-    } else if (name == QLatin1String("refusewrite")) {
-        record.refusewrite = value.toBool();
-    } else if (name == QLatin1String("writedefaulttoeds")) {
-        record.writedefaulttoeds = quint8(value.toUInt());
-    } else if (name == QLatin1String("implementation")) {
-        record.implementation = quint8(value.toUInt());
-    } else if (name == QLatin1String("varname")) {
-        record.varname = value.toString();
-    } else if (name == QLatin1String("sharedlines")) {
-        // Only the network management objects may be shared by all lines.
-        record.sharedlines = mIndex >= 0x1F80 && value.toBool();
-    } else if (name == QLatin1String("nvstorage")) {
-        record.nvstorage = value.toBool() ? 1 : 0;
-    } else if (name == QLatin1String("description")) {
-        record.description = value.toString();
-    } else if (name == QLatin1String("metadata") && mMetaDataForm) {
-        record.metadata = mMetaDataForm->getAllIndexMetaData();
-    }
-}
-
 bool SubIndexForm::saveData()
 {
     if (!mProjectDatabase)
@@ -786,15 +784,16 @@ bool SubIndexForm::saveData()
 
     // Only the fields the user changed are written, each over the
     // sub-index as the project holds it now.
-    const QHash<QString, QVariant> changes = changedFields();
-    if (changes.isEmpty())
+    if (!mFilled || !mEdits.hasChanges())
         return true;
+    const bool typeChanged = mEdits.fields().isChanged(QStringLiteral("datatype"));
 
     ObjectDataBase::SUBINDEX_DATA_T written;
-    const ObjectDataBase::RowUpdate result =
-        db->updateSubIndex(mLine, mIndex, mSubIndex, [&](ObjectDataBase::SUBINDEX_DATA_T &record) {
-            for (auto it = changes.cbegin(); it != changes.cend(); ++it)
-                applyField(record, it.key(), it.value());
+    const ObjectDataBase::RowWrite result = mEdits.store(
+        [&](const RecordEdits<ObjectDataBase::SUBINDEX_DATA_T>::Change &change) {
+            return db->modifySubIndex(mLine, mIndex, mSubIndex, change);
+        },
+        [&](ObjectDataBase::SUBINDEX_DATA_T &record) {
             if (record.datatype == CAN::DOMAIN) {
                 // A DOMAIN is always the application's own variable, named
                 // after its place; in a RECORD of virtual objects it is
@@ -810,33 +809,30 @@ bool SubIndexForm::saveData()
             record.changedbyuser = true;
             written = record;
         });
-    if (result == ObjectDataBase::RowUpdate::Gone) {
-        showItemGone(EditorOutput::itemName(mIndex, mSubIndex), true);
+    if (result == ObjectDataBase::RowWrite::RowGone) {
+        showItemGone(BaseTreeForm::itemName(mIndex, mSubIndex), true);
         ui->lblHint->setText(tr("This sub-index no longer exists in the project."));
         return false;
     }
-    if (result == ObjectDataBase::RowUpdate::Refused)
+    if (result == ObjectDataBase::RowWrite::Failed)
         return false;
-    // What is written counts as the fields' fill from now on.
-    for (auto it = changes.cbegin(); it != changes.cend(); ++it)
-        mFields.fill(it.key(), it.value());
-    if (result == ObjectDataBase::RowUpdate::Unchanged)
+    if (result == ObjectDataBase::RowWrite::Unchanged)
         return true;
 
-    if (changes.contains(QStringLiteral("datatype")) && written.datatype != mLoadedDataType
+    if (typeChanged && written.datatype != mLoadedDataType
         && db->isObjectMapped(mLine, mIndex, mSubIndex))
         updatePDOMapping(mIndex, mSubIndex, quint8(COHelper::getDataLengthBits(written.datatype) & 0xFF));
 
     if (mSubIndex == 0) {
         // Sub-index 0 of a VAR is the object: it takes its name and type.
-        const ObjectDataBase::RowUpdate object =
-            db->updateIndex(mLine, mIndex, [&written](ObjectDataBase::INDEX_DATA_T &record) {
+        const ObjectDataBase::RowWrite object =
+            db->modifyIndex(mLine, mIndex, [&written](ObjectDataBase::INDEX_DATA_T &record) {
                 if (record.objecttype == CANopen::VAR) {
                     record.name = written.name;
                     record.datatype = written.datatype;
                 }
             });
-        if (object == ObjectDataBase::RowUpdate::Refused)
+        if (object == ObjectDataBase::RowWrite::Failed)
             return false;
     }
 

@@ -63,12 +63,13 @@ private:
     // Fills the form; with keepEdits the user's edits not saved yet stay
     // in their fields.
     bool refresh(bool keepEdits);
-    // What the field shows now, and showing a value in it.
-    QVariant shownValue(const QString &name) const;
+    // Ties the fields to the record members they show.
+    void bindFields();
+    void bindMetaData();
+    // Shows a value in the field.
     void showValue(const QString &name, const QVariant &value);
     // The fields the user changed since the fill, with what they show.
     QHash<QString, QVariant> changedFields() const;
-    void applyField(ObjectDataBase::SUBINDEX_DATA_T &record, const QString &name, const QVariant &value) const;
     int shownDataType() const;
     QString text(const QTableWidget *table, int row) const;
 
@@ -86,7 +87,9 @@ private:
     quint8 mSubIndex = 0;
     QPointer<QComboBox> mDataTypeBox;
     ObjectDataBase::SUBINDEX_DATA_T mRecord;
-    EditedFields mFields;
+    RecordEdits<ObjectDataBase::SUBINDEX_DATA_T> mEdits;
+    // Filled once: the fields have their bases.
+    bool mFilled = false;
     QPointer<QAction> mSizeAction;
     QPointer<QAction> mConversionAction;
     quint16 mStringLength = 0;

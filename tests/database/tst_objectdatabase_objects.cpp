@@ -607,7 +607,7 @@ void TestObjectDataBaseObjects::fieldUpdate_data()
     // The row changed (object or sub-index 1 of 0x2000 on line 2), the
     // value given to its name, whether the row is deleted or the project
     // write-locked first, and the answer.
-    using R = ObjectDataBase::RowUpdate;
+    using R = ObjectDataBase::RowWrite;
     QTest::addColumn<bool>("object");
     QTest::addColumn<QString>("name");
     QTest::addColumn<bool>("deleted");
@@ -618,8 +618,8 @@ void TestObjectDataBaseObjects::fieldUpdate_data()
         QTest::addRow("%s: one field over the stored row", row) << object << "Renamed" << false << false << int(R::Written);
         QTest::addRow("%s: the stored value", row)
             << object << (object ? fullIndex().name : fullSub().name) << false << false << int(R::Unchanged);
-        QTest::addRow("%s: removed, not brought back", row) << object << "Renamed" << true << false << int(R::Gone);
-        QTest::addRow("%s: write-locked", row) << object << "Renamed" << false << true << int(R::Refused);
+        QTest::addRow("%s: removed, not brought back", row) << object << "Renamed" << true << false << int(R::RowGone);
+        QTest::addRow("%s: write-locked", row) << object << "Renamed" << false << true << int(R::Failed);
     }
 }
 
@@ -639,18 +639,18 @@ void TestObjectDataBaseObjects::fieldUpdate()
         QVERIFY(object ? db.delIndex(2, 0x2000, false) : db.delSubIndex(2, 0x2000, 1, false));
     db.setLockWriteAccess(locked);
     QSignalSpy spy(&db, &ObjectDataBase::updateNotify);
-    const ObjectDataBase::RowUpdate answer = object
-        ? db.updateIndex(2, 0x2000, [&name](Index &record) { record.name = name; })
-        : db.updateSubIndex(2, 0x2000, 1, [&name](Sub &record) { record.name = name; });
+    const ObjectDataBase::RowWrite answer = object
+        ? db.modifyIndex(2, 0x2000, [&name](Index &record) { record.name = name; })
+        : db.modifySubIndex(2, 0x2000, 1, [&name](Sub &record) { record.name = name; });
     db.setLockWriteAccess(false);
     QCOMPARE(int(answer), result);
-    QCOMPARE(spy.count(), result == int(ObjectDataBase::RowUpdate::Written) ? 1 : 0);
+    QCOMPARE(spy.count(), result == int(ObjectDataBase::RowWrite::Written) ? 1 : 0);
 
     if (deleted) {
         QVERIFY(object ? !db.existIndex(2, 0x2000) : !db.existSubIndex(2, 0x2000, 1));
         return;
     }
-    const bool written = result == int(ObjectDataBase::RowUpdate::Written);
+    const bool written = result == int(ObjectDataBase::RowWrite::Written);
     if (object) {
         Index expected = fullIndex();
         if (written)
@@ -677,7 +677,7 @@ void TestObjectDataBaseObjects::fieldUpdateFromTwoThreads()
     QVERIFY(db.setSubIndexValue(2, 0x2000, 1, QStringLiteral("0")));
     const auto increment = [&db] {
         for (int i = 0; i < 50; ++i) {
-            db.updateSubIndex(2, 0x2000, 1, [](Sub &record) {
+            db.modifySubIndex(2, 0x2000, 1, [](Sub &record) {
                 record.defaultvalue = QString::number(record.defaultvalue.toInt() + 1);
             });
         }
