@@ -8,6 +8,7 @@
 #include "objectdatabase.h"
 #include "storededits.h"
 
+class QAbstractItemView;
 class MetaDataForm;
 class QComboBox;
 class QTabWidget;
@@ -63,6 +64,13 @@ public:
     static QString itemName(quint16 index, quint8 subIndex);
 
 protected:
+
+    // A refresh rebuilds the form's cells from the project: an editor the
+    // user has open on a cell puts its text into the cell's item and closes,
+    // so that the project's value becomes the cell's base and the typed text
+    // is kept as the user's edit (an open editor would otherwise be taken
+    // for the project's value). The caller blocks the view's signals.
+    static void closeOpenEditor(QAbstractItemView *view);
 
     // Appends the meta-data tab to tabs when the switch is on and the form
     // has none yet, bound to the project database.

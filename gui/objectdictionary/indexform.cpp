@@ -162,6 +162,11 @@ bool IndexForm::refresh(bool keepEdits)
     // reset.
     const bool keepOverview = keepEdits && mExpertEditing && mModified;
     const QSignalBlocker blockAttributes(ui->tblAttributes_2);
+    closeOpenEditor(ui->tblAttributes_2);
+    {
+        const QSignalBlocker quiet(ui->tableWidget);
+        closeOpenEditor(ui->tableWidget);
+    }
 
     const quint16 profile = quint16(db->getSubIndexValue(mLine, 0x1000, 0).toUInt(nullptr, 0));
 

@@ -290,6 +290,11 @@ bool SubIndexForm::refresh(bool keepEdits)
     QTableWidget *attributes = ui->tblAttributes;
     QTableWidget *implementation = ui->tblImplementation;
     const QSignalBlocker block(attributes);
+    closeOpenEditor(attributes);
+    {
+        const QSignalBlocker quiet(ui->tblImplementation);
+        closeOpenEditor(ui->tblImplementation);
+    }
 
     // What an earlier refresh or an edit switched off comes back; the
     // rules below decide anew.

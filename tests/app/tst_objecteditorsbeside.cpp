@@ -115,6 +115,21 @@ void putObjects(ObjectDataBase &db, bool mine)
 
 // The object as the project holds it, field by field: "object name",
 // "1 defaultvalue" and so on; "absent" alone when the line lacks it.
+// The fields in which two dumps differ, for a failure's message.
+QString difference(const QMap<QString, QString> &actual, const QMap<QString, QString> &expected)
+{
+    QStringList lines;
+    QStringList keys = actual.keys() + expected.keys();
+    keys.removeDuplicates();
+    keys.sort();
+    for (const QString &key : keys) {
+        if (actual.value(key, QStringLiteral("<none>")) != expected.value(key, QStringLiteral("<none>")))
+            lines << QStringLiteral("%1: %2 (expected %3)").arg(key, actual.value(key, QStringLiteral("<none>")),
+                                                                  expected.value(key, QStringLiteral("<none>")));
+    }
+    return lines.join(QStringLiteral("; "));
+}
+
 QMap<QString, QString> dump(ObjectDataBase &db, quint16 index)
 {
     QMap<QString, QString> fields;
@@ -308,6 +323,10 @@ void importObject(FileImportDialog *dialog, quint16 index)
 // Double-clicks the cell of the table and types text with Enter.
 void typeCell(QTableWidget *table, int row, const QString &text)
 {
+    // The other window was the active one: the keys go to the main window.
+    table->window()->activateWindow();
+    QApplication::setActiveWindow(table->window());
+    QVERIFY(QTest::qWaitForWindowActive(table->window()));
     const QRect cell = table->visualItemRect(table->item(row, 0));
     QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, cell.center());
     QTest::mouseDClick(table->viewport(), Qt::LeftButton, {}, cell.center());
@@ -316,6 +335,8 @@ void typeCell(QTableWidget *table, int row, const QString &text)
     QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClicks(editor, text);
     QTest::keyClick(editor, Qt::Key_Return);
+    // The delegate commits from the event loop.
+    Desktop::settle();
 }
 
 void typeText(QTextEdit *edit, const QString &text)
@@ -533,7 +554,8 @@ void TestObjectEditorsBeside::editorBesideWriter()
     // Another object is clicked: the editor saves and goes.
     win.click(QStringLiteral("0x2f11"));
     Desktop::settle();
-    QCOMPARE(dump(win.db(), index), expected);
+    const QMap<QString, QString> stored = dump(win.db(), index);
+    QVERIFY2(stored == expected, qPrintable(difference(stored, expected)));
     if (writer == DiffDelete && editor == SubIndexEditor)
         QVERIFY(!win.db().existSubIndex(0, index, 1));
 
