@@ -57,12 +57,18 @@ bool writeDeviceTypeFields(BaseObjectMask *form, ObjectDataBase *db, quint8 line
     if (!db)
         return true;
     quint32 changed = 0;
+    quint32 covered = 0;
     for (const quint32 field : fields) {
+        covered |= field;
         if ((filled ^ value) & field)
             changed |= field;
     }
+    // Bits without a control of the form are what the form makes of them
+    // (as before: the form's value), the profile's own bits too.
     if (changed == 0)
         changed = 0xFFFFFFFFu;
+    else
+        changed |= ~covered;
     const quint16 index = form->objectIndex();
     const ObjectDataBase::RowWrite result =
         db->modifySubIndex(line, index, 0, [changed, value](ObjectDataBase::SUBINDEX_DATA_T &record) mutable {

@@ -86,9 +86,9 @@ DeviceTypeMaskForm::~DeviceTypeMaskForm()
 
 bool DeviceTypeMaskForm::updateData()
 {
-    // The user's choices not saved yet stay: the profile form keeps what it
-    // showed when filled, so that its save writes only the changed fields.
-    if (isModified() || isItemGone())
+    // A mask whose object is gone stays as it is. (The index editor does not
+    // refresh a mask the user changed.)
+    if (isItemGone())
         return true;
     const quint32 value = mProjectDatabase
         ? readCUInt32(mProjectDatabase->getSubIndexValue(mLine, mIndex, 0))

@@ -792,6 +792,12 @@ bool SubIndexForm::saveData()
     if (!mFilled || !mEdits.hasChanges())
         return true;
     const bool typeChanged = mEdits.fields().isChanged(QStringLiteral("datatype"));
+    // The mapping entries take the new length before the sub-index is
+    // written, so that its notice finds them updated.
+    const quint16 newType = quint16(shownDataType());
+    if (typeChanged && newType != mLoadedDataType && db->existSubIndex(mLine, mIndex, mSubIndex)
+        && db->isObjectMapped(mLine, mIndex, mSubIndex))
+        updatePDOMapping(mIndex, mSubIndex, quint8(COHelper::getDataLengthBits(newType) & 0xFF));
 
     ObjectDataBase::SUBINDEX_DATA_T written;
     const ObjectDataBase::RowWrite result = mEdits.store(
@@ -823,10 +829,6 @@ bool SubIndexForm::saveData()
         return false;
     if (result == ObjectDataBase::RowWrite::Unchanged)
         return true;
-
-    if (typeChanged && written.datatype != mLoadedDataType
-        && db->isObjectMapped(mLine, mIndex, mSubIndex))
-        updatePDOMapping(mIndex, mSubIndex, quint8(COHelper::getDataLengthBits(written.datatype) & 0xFF));
 
     if (mSubIndex == 0) {
         // Sub-index 0 of a VAR is the object: it takes its name and type.
