@@ -958,6 +958,11 @@ public:
                          const std::function<void(ObjectDataBase::CANID &)> &change);
     RowWrite modifyDataElement(quint8 line, quint32 id, quint8 direction, quint32 number,
                                const std::function<void(ObjectDataBase::DataElement &)> &change);
+    // An object or sub-index of the object dictionary: every stored field
+    // counts, metadata and the network tool's flag included.
+    RowWrite modifyIndex(quint8 line, quint16 index, const std::function<void(ObjectDataBase::INDEX_DATA_T &)> &change);
+    RowWrite modifySubIndex(quint8 line, quint16 index, quint8 sub,
+                            const std::function<void(ObjectDataBase::SUBINDEX_DATA_T &)> &change);
     // ==== END edit block ====
 
     // ==== BEGIN copy block (PDO link lists, object copy and comparison, clipboard, lines and groups, network variables) ====

@@ -43,6 +43,20 @@ bool sameDataElement(const ObjectDataBase::DataElement &a, const ObjectDataBase:
         && a.bitsize == b.bitsize;
 }
 
+bool sameIndex(const ObjectDataBase::INDEX_DATA_T &a, const ObjectDataBase::INDEX_DATA_T &b)
+{
+    return a.name == b.name && a.datatype == b.datatype && a.objecttype == b.objecttype
+        && a.description == b.description && a.category == b.category && a.device_class == b.device_class
+        && a.fwsupported == b.fwsupported && a.metadata == b.metadata;
+}
+
+bool sameSubIndex(const ObjectDataBase::SUBINDEX_DATA_T &a, const ObjectDataBase::SUBINDEX_DATA_T &b)
+{
+    // The record's equality leaves out four stored columns.
+    return a == b && a.allowedaccesstypes == b.allowedaccesstypes && a.denotation == b.denotation
+        && a.managedbyqzt == b.managedbyqzt && a.signalid == b.signalid;
+}
+
 } // namespace
 
 template <class Record>
@@ -132,4 +146,21 @@ ObjectDataBase::modifyDataElement(quint8 line, quint32 id, quint8 direction, qui
             return addDataElement(line, id, direction, number, keyed);
         },
         change);
+}
+
+ObjectDataBase::RowWrite ObjectDataBase::modifyIndex(quint8 line, quint16 index,
+                                                     const std::function<void(ObjectDataBase::INDEX_DATA_T &)> &change)
+{
+    return modifyRow<INDEX_DATA_T>(
+        [&](INDEX_DATA_T &r) { return existIndex(line, index) && getIndexData(line, index, r); }, sameIndex,
+        [&](const INDEX_DATA_T &r) { return addIndex(line, index, r); }, change);
+}
+
+ObjectDataBase::RowWrite
+ObjectDataBase::modifySubIndex(quint8 line, quint16 index, quint8 sub,
+                               const std::function<void(ObjectDataBase::SUBINDEX_DATA_T &)> &change)
+{
+    return modifyRow<SUBINDEX_DATA_T>(
+        [&](SUBINDEX_DATA_T &r) { return existSubIndex(line, index, sub) && getSubIndexData(line, index, sub, r); },
+        sameSubIndex, [&](const SUBINDEX_DATA_T &r) { return addSubIndex(line, index, sub, r); }, change);
 }

@@ -4,6 +4,8 @@
 #include "metadataform.h"
 #include "sharedsubindex.h"
 
+#include <QAbstractItemDelegate>
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QTabWidget>
@@ -14,6 +16,59 @@ BaseTreeForm::BaseTreeForm(QWidget *parent)
 }
 
 BaseTreeForm::~BaseTreeForm() = default;
+
+void BaseTreeForm::showItemGone(const QString &item, bool editDropped)
+{
+    mItemGone = true;
+    setEnabled(false);
+    setToolTip(QCoreApplication::translate("BaseTreeForm", "%1 no longer exists in the project.").arg(item));
+    if (editDropped && !mGoneReported) {
+        mGoneReported = true;
+        StoredEdits::reportGone(item);
+    }
+}
+
+QString BaseTreeForm::itemName(quint16 index)
+{
+    return QCoreApplication::translate("BaseTreeForm", "Object 0x%1")
+        .arg(QString::number(index, 16).toUpper().rightJustified(4, QLatin1Char('0')));
+}
+
+QString BaseTreeForm::itemName(quint16 index, quint8 subIndex)
+{
+    return QCoreApplication::translate("BaseTreeForm", "%1 sub-index %2").arg(itemName(index)).arg(subIndex);
+}
+
+namespace {
+// The view's state is protected: read through a member pointer of the
+// view class itself.
+struct ViewState : QAbstractItemView
+{
+    using QAbstractItemView::EditingState;
+    using QAbstractItemView::state;
+};
+} // namespace
+
+void BaseTreeForm::closeOpenEditor(QAbstractItemView *view)
+{
+    // Only an editor the user opened; a cell's own widget stays.
+    const auto state = &ViewState::state;
+    if (!view || (view->*state)() != ViewState::EditingState)
+        return;
+    QWidget *editor = view->indexWidget(view->currentIndex());
+    if (!editor)
+        return;
+    // commitData and closeEditor are the view's protected slots.
+    QMetaObject::invokeMethod(view, "commitData", Qt::DirectConnection, Q_ARG(QWidget *, editor));
+    QMetaObject::invokeMethod(view, "closeEditor", Qt::DirectConnection, Q_ARG(QWidget *, editor),
+                              Q_ARG(QAbstractItemDelegate::EndEditHint, QAbstractItemDelegate::NoHint));
+}
+
+void BaseTreeForm::objectRemoved(quint16 index)
+{
+    if (hasUserEdits())
+        showItemGone(BaseTreeForm::itemName(index), true);
+}
 
 void BaseTreeForm::setValueInCombobox(QComboBox *box, QVariant value)
 {

@@ -6,7 +6,9 @@
 #include <QWidget>
 
 #include "objectdatabase.h"
+#include "storededits.h"
 
+class QAbstractItemView;
 class MetaDataForm;
 class QComboBox;
 class QTabWidget;
@@ -44,7 +46,32 @@ public:
     // entries get the new length first.
     void updateSharedSub(quint8 line, quint16 index, quint8 subIndex);
 
+    // Whether the form holds an edit of the user that is not saved yet.
+    virtual bool hasUserEdits() const { return false; }
+    // The page removes the form because its object was deleted elsewhere:
+    // an edit not saved yet is dropped, and the output says so.
+    void objectRemoved(quint16 index);
+    // Set once the form found the item it edits removed from the project.
+    bool isItemGone() const { return mItemGone; }
+    // The item the form edits was removed from the project elsewhere: the
+    // form is disabled and, from then on, writes nothing; with editDropped
+    // the output says that the user's edit is not saved. Each form says it
+    // once.
+    void showItemGone(const QString &item, bool editDropped);
+    // How the output names an object ("Object 0x2F10") and a sub-index
+    // ("Object 0x2F10 sub-index 1").
+    static QString itemName(quint16 index);
+    static QString itemName(quint16 index, quint8 subIndex);
+
 protected:
+
+    // A refresh rebuilds the form's cells from the project: an editor the
+    // user has open on a cell puts its text into the cell's item and closes,
+    // so that the project's value becomes the cell's base and the typed text
+    // is kept as the user's edit (an open editor would otherwise be taken
+    // for the project's value). The caller blocks the view's signals.
+    static void closeOpenEditor(QAbstractItemView *view);
+
     // Appends the meta-data tab to tabs when the switch is on and the form
     // has none yet, bound to the project database.
     void addMetaDataTab(QTabWidget *tabs, const QString &title);
@@ -58,6 +85,10 @@ protected:
     // keeps the stored metadata.
     QPointer<MetaDataForm> mMetaDataForm;
     bool mMetaDataEnabled = false;
+
+private:
+    bool mItemGone = false;
+    bool mGoneReported = false;
 };
 
 #endif // BASETREEFORM_H

@@ -43,15 +43,48 @@ quint32 storedDeviceType(const BaseObjectMask *form, ObjectDataBase *db, quint8 
     return db ? readCUInt32(db->getSubIndexValue(line, form->objectIndex(), 0)) : 0;
 }
 
-// Writes the composed device type as "0x" and at least 4 hexadecimal digits.
-void writeDeviceType(const BaseObjectMask *form, ObjectDataBase *db, quint8 line, quint32 value)
+} // namespace
+
+EditField composedField(QWidget *form, std::function<quint32()> composed)
 {
-    if (db)
-        db->setSubIndexValue(line, form->objectIndex(), 0,
-                             BaseObjectMask::tr("0x%1").arg(value, 4, 16, QLatin1Char('0')));
+    return EditField(
+        form, [composed] { return QVariant(qulonglong(composed())); }, [](const QVariant &) {});
 }
 
-} // namespace
+bool writeDeviceTypeFields(BaseObjectMask *form, ObjectDataBase *db, quint8 line, quint32 filled, quint32 value,
+                           const QList<quint32> &fields)
+{
+    if (!db)
+        return true;
+    quint32 changed = 0;
+    quint32 covered = 0;
+    for (const quint32 field : fields) {
+        covered |= field;
+        if ((filled ^ value) & field)
+            changed |= field;
+    }
+    // Bits without a control of the form are what the form makes of them
+    // (as before: the form's value), the profile's own bits too.
+    if (changed == 0)
+        changed = 0xFFFFFFFFu;
+    else
+        changed |= ~covered;
+    const quint16 index = form->objectIndex();
+    const ObjectDataBase::RowWrite result =
+        db->modifySubIndex(line, index, 0, [changed, value](ObjectDataBase::SUBINDEX_DATA_T &record) mutable {
+            const quint32 stored = readCUInt32(record.defaultvalue);
+            // Another profile's bits mean something else: the whole value.
+            if ((stored & 0xFFFFu) != (value & 0xFFFFu))
+                changed = 0xFFFFFFFFu;
+            record.defaultvalue =
+                BaseObjectMask::tr("0x%1").arg((stored & ~changed) | (value & changed), 4, 16, QLatin1Char('0'));
+        });
+    if (result == ObjectDataBase::RowWrite::RowGone) {
+        form->showItemGone(BaseTreeForm::itemName(index), true);
+        return false;
+    }
+    return result != ObjectDataBase::RowWrite::Failed;
+}
 
 DeviceType401Form::DeviceType401Form(QWidget *parent)
     : BaseObjectMask(parent)
@@ -70,15 +103,25 @@ bool DeviceType401Form::updateData()
     const quint32 value = storedDeviceType(this, mProjectDatabase, mLine);
     ui->spMSB->setValue(int(value >> 24));
     showBits({{ui->cbBit16, 16}, {ui->cbBit17, 17}, {ui->cbBit18, 18}, {ui->cbBit19, 19}, {ui->cbBit23, 23}}, value);
+    composedField(this, [this] { return composed(); }).markStored();
     return true;
 }
 
-bool DeviceType401Form::saveData()
+quint32 DeviceType401Form::composed() const
 {
     quint32 value = 401;
     value |= checkedBits({{ui->cbBit16, 16}, {ui->cbBit17, 17}, {ui->cbBit18, 18}, {ui->cbBit19, 19}, {ui->cbBit23, 23}});
     value |= quint32(ui->spMSB->value()) << 24;
-    writeDeviceType(this, mProjectDatabase, mLine, value);
+    return value;
+}
+
+bool DeviceType401Form::saveData()
+{
+    const quint32 value = composed();
+    EditField shown = composedField(this, [this] { return composed(); });
+    if (writeDeviceTypeFields(this, mProjectDatabase, mLine, quint32(shown.base().toULongLong()), value,
+                              {1u << 16, 1u << 17, 1u << 18, 1u << 19, 1u << 23, 0xFF000000u}))
+        shown.markStored();
     return true;
 }
 
@@ -106,16 +149,26 @@ bool DeviceType402Form::updateData()
         ui->comboBox->setCurrentIndex(0);
     showBits({{ui->cbBit22, 22}}, value);
     ui->spMSB->setValue(int(value >> 24));
+    composedField(this, [this] { return composed(); }).markStored();
     return true;
 }
 
-bool DeviceType402Form::saveData()
+quint32 DeviceType402Form::composed() const
 {
     quint32 value = 402;
     value |= (quint32(ui->comboBox->currentData().toInt()) & 0xFF) << 16;
     value |= checkedBits({{ui->cbBit22, 22}});
     value |= quint32(ui->spMSB->value()) << 24;
-    writeDeviceType(this, mProjectDatabase, mLine, value);
+    return value;
+}
+
+bool DeviceType402Form::saveData()
+{
+    const quint32 value = composed();
+    EditField shown = composedField(this, [this] { return composed(); });
+    if (writeDeviceTypeFields(this, mProjectDatabase, mLine, quint32(shown.base().toULongLong()), value,
+                              {0x000F0000u, 1u << 22, 0xFF000000u}))
+        shown.markStored();
     return true;
 }
 
@@ -139,13 +192,21 @@ bool DeviceType406Form::updateData()
     const quint32 value = storedDeviceType(this, mProjectDatabase, mLine);
     if (!setComboboxValue(ui->comboBox, int((value >> 16) & 0xFF)))
         ui->comboBox->setCurrentIndex(0);
+    composedField(this, [this] { return composed(); }).markStored();
     return true;
+}
+
+quint32 DeviceType406Form::composed() const
+{
+    return 406 | ((quint32(ui->comboBox->currentData().toInt()) & 0xFF) << 16);
 }
 
 bool DeviceType406Form::saveData()
 {
-    const quint32 value = 406 | ((quint32(ui->comboBox->currentData().toInt()) & 0xFF) << 16);
-    writeDeviceType(this, mProjectDatabase, mLine, value);
+    const quint32 value = composed();
+    EditField shown = composedField(this, [this] { return composed(); });
+    if (writeDeviceTypeFields(this, mProjectDatabase, mLine, quint32(shown.base().toULongLong()), value, {0x00FF0000u}))
+        shown.markStored();
     return true;
 }
 
@@ -163,15 +224,24 @@ DeviceType454Form::~DeviceType454Form()
 
 bool DeviceType454Form::updateData()
 {
-    showBits({{ui->cbBit16, 16}, {ui->cbBit24, 24}, {ui->cbBit25, 25}, {ui->cbBit26, 26}, {ui->cbBit27, 27}},
-             storedDeviceType(this, mProjectDatabase, mLine));
+    const quint32 value = storedDeviceType(this, mProjectDatabase, mLine);
+    showBits({{ui->cbBit16, 16}, {ui->cbBit24, 24}, {ui->cbBit25, 25}, {ui->cbBit26, 26}, {ui->cbBit27, 27}}, value);
+    composedField(this, [this] { return composed(); }).markStored();
     return true;
+}
+
+quint32 DeviceType454Form::composed() const
+{
+    return 454
+        | checkedBits({{ui->cbBit16, 16}, {ui->cbBit24, 24}, {ui->cbBit25, 25}, {ui->cbBit26, 26}, {ui->cbBit27, 27}});
 }
 
 bool DeviceType454Form::saveData()
 {
-    const quint32 value = 454
-        | checkedBits({{ui->cbBit16, 16}, {ui->cbBit24, 24}, {ui->cbBit25, 25}, {ui->cbBit26, 26}, {ui->cbBit27, 27}});
-    writeDeviceType(this, mProjectDatabase, mLine, value);
+    const quint32 value = composed();
+    EditField shown = composedField(this, [this] { return composed(); });
+    if (writeDeviceTypeFields(this, mProjectDatabase, mLine, quint32(shown.base().toULongLong()), value,
+                              {1u << 16, 1u << 24, 1u << 25, 1u << 26, 1u << 27}))
+        shown.markStored();
     return true;
 }

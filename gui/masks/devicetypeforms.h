@@ -3,10 +3,26 @@
 
 // The sub-forms of the device type mask for the profiles CiA 401, 402, 406
 // and 454: each shows bits 16 to 31 of 0x1000 by its profile's layout and
-// writes the whole value with its own profile number in bits 0 to 15.
-// Bits that no control owns are written as 0.
+// writes the value with its own profile number in bits 0 to 15. A save
+// after the user's edit writes only the bit fields the user changed over
+// the value the project holds then; without any change (or for a new
+// profile) it writes the whole value, bits that no control owns as 0.
 
 #include "baseobjectmask.h"
+
+// Writes value, as "0x" and at least 4 hexadecimal digits, into sub-index 0
+// of the form's object. filled is the value the form composed when it was
+// filled, fields the masks of its controls' bit fields: only the fields in
+// which value differs from filled are taken from value, the other bits stay
+// as the project holds them. When no field differs, or the project holds
+// another profile number (bits 0 to 15), the whole value is written. An
+// object removed elsewhere is not brought back: the form says it is gone;
+// false then.
+bool writeDeviceTypeFields(BaseObjectMask *form, ObjectDataBase *db, quint8 line, quint32 filled, quint32 value,
+                           const QList<quint32> &fields);
+// The value a profile form composes, as an edit field whose base is kept on
+// the form.
+EditField composedField(QWidget *form, std::function<quint32()> composed);
 
 namespace Ui {
 class DeviceType401Form;
@@ -28,6 +44,8 @@ public:
     bool saveData() override;
 
 private:
+    quint32 composed() const;
+
     Ui::DeviceType401Form *ui;
 };
 
@@ -44,6 +62,8 @@ public:
     bool saveData() override;
 
 private:
+    quint32 composed() const;
+
     Ui::DeviceType402Form *ui;
 };
 
@@ -60,6 +80,8 @@ public:
     bool saveData() override;
 
 private:
+    quint32 composed() const;
+
     Ui::DeviceType406Form *ui;
 };
 
@@ -76,6 +98,8 @@ public:
     bool saveData() override;
 
 private:
+    quint32 composed() const;
+
     Ui::DeviceType454Form *ui;
 };
 

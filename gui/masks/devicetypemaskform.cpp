@@ -86,6 +86,10 @@ DeviceTypeMaskForm::~DeviceTypeMaskForm()
 
 bool DeviceTypeMaskForm::updateData()
 {
+    // A mask whose object is gone stays as it is. (The index editor does not
+    // refresh a mask the user changed.)
+    if (isItemGone())
+        return true;
     const quint32 value = mProjectDatabase
         ? readCUInt32(mProjectDatabase->getSubIndexValue(mLine, mIndex, 0))
         : 0;
@@ -153,8 +157,14 @@ void DeviceTypeMaskForm::watchUserEdits(QWidget *form)
 
 bool DeviceTypeMaskForm::saveData()
 {
-    if (mSubForm)
+    if (isItemGone())
+        return false;
+    if (mSubForm) {
         mSubForm->saveData();
+        // A profile form that found the object gone says so for the mask.
+        if (mSubForm->isItemGone())
+            showItemGone(BaseTreeForm::itemName(mIndex), false);
+    }
     else if (mProjectDatabase)
         mProjectDatabase->setSubIndexValue(mLine, mIndex, 0, QStringLiteral("0"));
     mProfilePicked = false;

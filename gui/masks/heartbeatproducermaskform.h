@@ -17,10 +17,12 @@ public:
     explicit HeartbeatProducerMaskForm(QWidget *parent = nullptr);
     ~HeartbeatProducerMaskForm() override;
 
-    // Shows the stored time; the spin box ends at 65355 ms.
+    // Shows the stored time, unless the user changed it; the spin box ends
+    // at 65355 ms.
     bool updateData() override;
-    // Writes the shown time when it differs from the one loaded: true when
-    // nothing needed writing, else the answer of the write.
+    // Writes the time when the user changed it: true when nothing needed
+    // writing, else the answer of the write; false, writing nothing, when
+    // the object is gone.
     bool saveData() override;
 
 private:

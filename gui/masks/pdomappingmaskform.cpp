@@ -226,7 +226,20 @@ bool PdoMappingMaskForm::updateData()
     fillMappableTable();
     mFilling = false;
     setModified(false);
+    rememberSaved();
     return true;
+}
+
+QStringList PdoMappingMaskForm::shownEntries() const
+{
+    const QTableWidget *table = ui->tblMappedObjects;
+    QStringList entries;
+    for (int row = 0; row < table->rowCount(); ++row) {
+        const quint32 value = (cellNumber(table, row, ColIndex) << 16) + (cellNumber(table, row, ColSub) << 8)
+            + cellNumber(table, row, ColSize);
+        entries << tr("0x%1").arg(value, 4, 16, QLatin1Char('0'));
+    }
+    return entries;
 }
 
 void PdoMappingMaskForm::on_comboBox_currentIndexChanged(int index)
@@ -632,9 +645,19 @@ bool PdoMappingMaskForm::eventFilter(QObject *watched, QEvent *event)
 
 bool PdoMappingMaskForm::saveData()
 {
-    if (!mProjectDatabase)
+    if (!mProjectDatabase || isItemGone())
         return false;
     ObjectDataBase *db = mProjectDatabase;
+    const bool edited = isModified();
+    setModified(false);
+    // A mapping removed elsewhere is not brought back.
+    if (!db->existIndex(mLine, mIndex)) {
+        showItemGone(BaseTreeForm::itemName(mIndex), edited);
+        return false;
+    }
+    if (edited)
+        return saveEdits();
+
     const QTableWidget *table = ui->tblMappedObjects;
     const int n = table->rowCount();
     const bool dynamic = isDynamic();
@@ -645,24 +668,13 @@ bool PdoMappingMaskForm::saveData()
     ObjectDataBase::SUBINDEX_DATA_T model;
     db->getSubIndexData(mLine, mIndex, 1, model);
 
+    const QStringList entries = shownEntries();
     for (int row = 0; row < n; ++row) {
         const quint8 entry = quint8(row + 1);
-        const quint32 value = (cellNumber(table, row, ColIndex) << 16) + (cellNumber(table, row, ColSub) << 8)
-            + cellNumber(table, row, ColSize);
-        const QString text = tr("0x%1").arg(value, 4, 16, QLatin1Char('0'));
-        if (db->existSubIndex(mLine, mIndex, entry)) {
-            db->setSubIndexValue(mLine, mIndex, entry, text);
-        } else {
-            ObjectDataBase::SUBINDEX_DATA_T record = model;
-            record.name = tr("Mapping Entry %1").arg(entry);
-            record.datatype = 7;
-            record.defaultvalue = text;
-            record.defaultineds = true;
-            record.limitineds = false;
-            record.accesstype = access;
-            record.implementation = implementation;
-            db->addSubIndex(mLine, mIndex, entry, record);
-        }
+        if (db->existSubIndex(mLine, mIndex, entry))
+            db->setSubIndexValue(mLine, mIndex, entry, entries.at(row));
+        else
+            db->addSubIndex(mLine, mIndex, entry, newEntry(model, entry, entries.at(row)));
     }
 
     if (db->existSubIndex(mLine, mIndex, 0)) {
@@ -677,19 +689,105 @@ bool PdoMappingMaskForm::saveData()
                 db->delSubIndex(mLine, mIndex, sub, false);
         }
     }
+    applyMode(access, implementation);
+    rememberSaved();
+    return true;
+}
 
+ObjectDataBase::SUBINDEX_DATA_T PdoMappingMaskForm::newEntry(const ObjectDataBase::SUBINDEX_DATA_T &model,
+                                                              quint8 entry, const QString &value) const
+{
+    const bool dynamic = isDynamic();
+    ObjectDataBase::SUBINDEX_DATA_T record = model;
+    record.name = tr("Mapping Entry %1").arg(entry);
+    record.datatype = 7;
+    record.defaultvalue = value;
+    record.defaultineds = true;
+    record.limitineds = false;
+    record.accesstype = dynamic ? QStringLiteral("rw") : QStringLiteral("const");
+    record.implementation = dynamic ? 0 : 1;
+    return record;
+}
+
+void PdoMappingMaskForm::applyMode(const QString &access, quint8 implementation)
+{
     // The mode decides the access type of every sub-index; records that
     // have it already are not written again.
+    ObjectDataBase *db = mProjectDatabase;
     for (const quint8 sub : db->getSubIndices(mLine, mIndex, 0)) {
-        ObjectDataBase::SUBINDEX_DATA_T record;
-        if (!db->getSubIndexData(mLine, mIndex, sub, record))
-            continue;
-        if (record.accesstype == access && record.implementation == implementation)
-            continue;
-        record.accesstype = access;
-        record.implementation = implementation;
-        db->addSubIndex(mLine, mIndex, sub, record);
+        db->modifySubIndex(mLine, mIndex, sub, [&](ObjectDataBase::SUBINDEX_DATA_T &record) {
+            record.accesstype = access;
+            record.implementation = implementation;
+        });
     }
-    setModified(false);
+}
+
+EditField PdoMappingMaskForm::entriesField() const
+{
+    // The rows are the mapping's entries; the table refills them itself.
+    return EditField(
+        ui->tblMappedObjects, [this] { return QVariant(shownEntries()); }, [](const QVariant &) {});
+}
+
+void PdoMappingMaskForm::rememberSaved()
+{
+    entriesField().markStored();
+    EditField(ui->comboBox, EditField::Combo::Index).markStored();
+    EditField(ui->spActiveMapping).markStored();
+}
+
+bool PdoMappingMaskForm::saveEdits()
+{
+    // Only what the user changed goes back, over the mapping as the
+    // project holds it now: the entries whose row changed, the count where
+    // the rows or the mode say so, the mode as access types.
+    ObjectDataBase *db = mProjectDatabase;
+    const QStringList entries = shownEntries();
+    const int n = entries.size();
+    const EditField entryRows = entriesField();
+    const QStringList filledEntries = entryRows.base().toStringList();
+    const bool entriesChanged = entryRows.isChanged();
+    const bool modeChanged = EditField(ui->comboBox, EditField::Combo::Index).isChanged();
+    const bool activeChanged = EditField(ui->spActiveMapping).isChanged();
+
+    ObjectDataBase::SUBINDEX_DATA_T model;
+    db->getSubIndexData(mLine, mIndex, 1, model);
+    if (entriesChanged) {
+        for (int row = 0; row < n; ++row) {
+            if (row < filledEntries.size() && entries.at(row) == filledEntries.at(row))
+                continue;
+            const quint8 entry = quint8(row + 1);
+            const QString value = entries.at(row);
+            const ObjectDataBase::RowWrite result = db->modifySubIndex(
+                mLine, mIndex, entry, [&value](ObjectDataBase::SUBINDEX_DATA_T &record) { record.defaultvalue = value; });
+            if (result == ObjectDataBase::RowWrite::RowGone)
+                db->addSubIndex(mLine, mIndex, entry, newEntry(model, entry, value));
+        }
+    }
+
+    const bool dynamic = isDynamic();
+    if (db->existSubIndex(mLine, mIndex, 0)) {
+        // An MPDO's 254 or 255 stays.
+        const bool mpdo = readCUInt32(db->getSubIndexValue(mLine, mIndex, 0)) > MaxEntries;
+        if (!mpdo && !dynamic && ((entriesChanged && n != filledEntries.size()) || modeChanged))
+            db->setSubIndexValue(mLine, mIndex, 0, tr("%1").arg(n));
+        else if (!mpdo && dynamic && activeChanged)
+            db->setSubIndexValue(mLine, mIndex, 0, tr("%1").arg(ui->spActiveMapping->value()));
+        // Rows the user removed take every entry beyond the table with them.
+        if (entriesChanged && n < filledEntries.size()) {
+            for (const quint8 sub : db->getSubIndices(mLine, mIndex, quint8(qMin(n + 1, 255)))) {
+                if (sub > n)
+                    db->delSubIndex(mLine, mIndex, sub, false);
+            }
+        }
+    }
+
+    // The mode the user chose, or else the one the project holds now.
+    ObjectDataBase::SUBINDEX_DATA_T count;
+    const bool storedDynamic =
+        db->getSubIndexData(mLine, mIndex, 0, count) && count.accesstype == QLatin1String("rw") && mType != SRDO;
+    const bool mode = modeChanged ? dynamic : storedDynamic;
+    applyMode(mode ? QStringLiteral("rw") : QStringLiteral("const"), mode ? 0 : 1);
+    rememberSaved();
     return true;
 }

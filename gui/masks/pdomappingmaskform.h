@@ -70,6 +70,16 @@ private:
     bool enabledHere(const QWidget *widget) const;
     void limitMessage(const QString &text, const QString &informative) const;
     bool isDynamic() const;
+    // The mapping's entries as the rows show them, as stored texts.
+    QStringList shownEntries() const;
+    ObjectDataBase::SUBINDEX_DATA_T newEntry(const ObjectDataBase::SUBINDEX_DATA_T &model, quint8 entry,
+                                             const QString &value) const;
+    void applyMode(const QString &access, quint8 implementation);
+    // The save of the user's edits.
+    bool saveEdits();
+    // The rows, the mode and the count take what they show as their base.
+    void rememberSaved();
+    EditField entriesField() const;
 
     Ui::PdoMappingMaskForm *ui;
     PDO_Type mType;
@@ -78,6 +88,7 @@ private:
     // Set while updateData fills the controls: their change handlers then
     // neither mark the mask modified nor refill the left table.
     bool mFilling = false;
+
     QPointer<QAction> mUpAction;
     QPointer<QAction> mDownAction;
 };

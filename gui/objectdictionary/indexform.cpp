@@ -13,6 +13,7 @@
 #include <QComboBox>
 #include <QMenu>
 #include <QSettings>
+#include <QTextCursor>
 
 namespace {
 
@@ -46,6 +47,26 @@ qulonglong decimal(const QTableWidget *table, int row, int column, bool *ok)
     return item->text().toULongLong(ok, 10);
 }
 
+// The item data role of an overview cell's text as filled.
+constexpr int FilledTextRole = Qt::UserRole + 1;
+
+QVariant metaDataValue(const QMap<QString, QString> &metadata)
+{
+    QVariantMap pairs;
+    for (auto it = metadata.cbegin(); it != metadata.cend(); ++it)
+        pairs.insert(it.key(), it.value());
+    return pairs;
+}
+
+QMap<QString, QString> metaDataOf(const QVariant &value)
+{
+    QMap<QString, QString> metadata;
+    const QVariantMap pairs = value.toMap();
+    for (auto it = pairs.cbegin(); it != pairs.cend(); ++it)
+        metadata.insert(it.key(), it.value().toString());
+    return metadata;
+}
+
 } // namespace
 
 IndexForm::IndexForm(QWidget *parent)
@@ -60,6 +81,7 @@ IndexForm::IndexForm(QWidget *parent)
     category->addItem(tr("Conditional"), 2);
     ui->tableWidget->setCellWidget(2, 0, category);
     mCategoryBox = category;
+    bindFields();
 
     // Each table is no higher than its rows.
     for (QTableWidget *table : findChildren<QTableWidget *>()) {
@@ -120,10 +142,31 @@ void IndexForm::setActiveTab(const QString &title)
 
 bool IndexForm::updateData()
 {
+    return refresh(true);
+}
+
+bool IndexForm::refresh(bool keepEdits)
+{
     if (!mProjectDatabase)
         return false;
     ObjectDataBase *db = mProjectDatabase;
+    // A form whose object is gone stays as it is: disabled, saving nothing.
+    if (isItemGone())
+        return true;
+    const QHash<QString, QVariant> pending = keepEdits ? changedFields() : QHash<QString, QVariant>();
+    if (mFilled && !db->existIndex(mLine, mIndex)) {
+        showItemGone(BaseTreeForm::itemName(mIndex), hasUserEdits());
+        return true;
+    }
+    // Overview cells edited in expert editing stay until they are saved or
+    // reset.
+    const bool keepOverview = keepEdits && mExpertEditing && mModified;
     const QSignalBlocker blockAttributes(ui->tblAttributes_2);
+    closeOpenEditor(ui->tblAttributes_2);
+    {
+        const QSignalBlocker quiet(ui->tableWidget);
+        closeOpenEditor(ui->tableWidget);
+    }
 
     const quint16 profile = quint16(db->getSubIndexValue(mLine, 0x1000, 0).toUInt(nullptr, 0));
 
@@ -139,7 +182,9 @@ bool IndexForm::updateData()
     if (mMask) {
         mMask->setNode(mLine);
         mMask->setProjectDatabase(db);
-        mMask->updateData();
+        // A mask holding the user's edits keeps them until it is saved.
+        if (!(keepEdits && mMask->isModified()))
+            mMask->updateData();
         const int present = ui->tabWidget->indexOf(mMask);
         if (present >= 0)
             ui->tabWidget->removeTab(present);
@@ -169,6 +214,7 @@ bool IndexForm::updateData()
     QTableWidgetItem *objectType = ui->tblAttributes_2->item(1, 0);
     objectType->setText(COHelper::objectCode2String(CANopen::ObjectCode(record.objecttype)));
     objectType->setFlags(Qt::NoItemFlags);
+    const int cursor = ui->textEdit->textCursor().position();
     ui->textEdit->setText(record.description);
     ui->textEdit->document()->setModified(false);
     setValueInCombobox(dataTypeBox, QVariant(int(record.datatype)));
@@ -188,15 +234,111 @@ bool IndexForm::updateData()
     mCategoryBox->setCurrentIndex(mCategoryBox->findData(int(quint8(record.category))));
 
     addMetaDataTab(ui->tabWidget, tr("Meta data"));
-    if (mMetaDataForm)
+    if (mMetaDataForm) {
         mMetaDataForm->setMetaData(record.metadata);
+        if (!mEdits.fields().contains(QStringLiteral("metadata")))
+            bindMetaData();
+    }
 
-    fillOverview();
+    if (!keepOverview) {
+        fillOverview();
+        // Filling the overview marks it modified; a fresh form is not.
+        mModified = false;
+        ui->lblChanges->setText(QString());
+    }
 
-    // Filling the overview marks it modified; a fresh form is not.
-    mModified = false;
-    ui->lblChanges->setText(QString());
+    // Each field's base is what it shows of the project; the user's edits
+    // not saved yet go back into their fields.
+    mEdits.markStored();
+    mFilled = true;
+    for (auto it = pending.cbegin(); it != pending.cend(); ++it)
+        showValue(it.key(), it.value());
+    if (pending.contains(QStringLiteral("description"))) {
+        QTextCursor at = ui->textEdit->textCursor();
+        at.setPosition(qMin(cursor, ui->textEdit->document()->characterCount() - 1));
+        ui->textEdit->setTextCursor(at);
+        ui->textEdit->document()->setModified(true);
+    }
     return true;
+}
+
+void IndexForm::bindFields()
+{
+    using Record = ObjectDataBase::INDEX_DATA_T;
+    using V = QVariant;
+    // Each cell keeps its base in its item; the data type and category
+    // selectors are read through their cells.
+    mEdits.bind(QStringLiteral("name"), EditField(ui->tblAttributes_2, 0, 0), &Record::name);
+    mEdits.bind(QStringLiteral("description"), EditField(ui->textEdit), &Record::description);
+    // "-" stands for a stored type the box does not offer.
+    mEdits.bind(QStringLiteral("datatype"), EditField(ui->tblAttributes_2, 2, 0),
+                [](const Record &r) { return V(int(r.datatype)); },
+                [](Record &r, const V &v) {
+                    if (v.toInt() > 0)
+                        r.datatype = quint16(v.toInt());
+                });
+    mEdits.bind(QStringLiteral("device_class"), EditField(ui->tableWidget, 0, 0), &Record::device_class);
+    mEdits.bind(QStringLiteral("fwsupported"), EditField(ui->tableWidget, 1, 0),
+                [](const Record &r) { return V(r.fwsupported ? QStringLiteral("1") : QStringLiteral("0")); },
+                [](Record &r, const V &v) {
+                    bool ok = false;
+                    r.fwsupported = v.toString().toInt(&ok, 10) != 0 && ok;
+                });
+    // A category the box does not offer (shown without selection) stays.
+    mEdits.bind(QStringLiteral("category"), EditField(ui->tableWidget, 2, 0),
+                [](const Record &r) { return V(int(quint8(r.category))); },
+                [](Record &r, const V &v) {
+                    if (v.isValid())
+                        r.category = qint32(v.toUInt());
+                });
+}
+
+void IndexForm::bindMetaData()
+{
+    using Record = ObjectDataBase::INDEX_DATA_T;
+    QPointer<MetaDataForm> form = mMetaDataForm;
+    mEdits.bind(QStringLiteral("metadata"),
+                EditField(
+                    form, [form] { return form ? metaDataValue(form->getAllIndexMetaData()) : QVariant(); },
+                    [form](const QVariant &v) {
+                        if (form)
+                            form->setMetaData(metaDataOf(v));
+                    }),
+                [](const Record &r) { return metaDataValue(r.metadata); },
+                [](Record &r, const QVariant &v) { r.metadata = metaDataOf(v); });
+}
+
+void IndexForm::showValue(const QString &name, const QVariant &value)
+{
+    if (name == QLatin1String("name"))
+        ui->tblAttributes_2->item(0, 0)->setText(value.toString());
+    else if (name == QLatin1String("description"))
+        ui->textEdit->setPlainText(value.toString());
+    else if (name == QLatin1String("datatype"))
+        setValueInCombobox(mDataTypeBox, value);
+    else if (name == QLatin1String("device_class"))
+        ui->tableWidget->item(0, 0)->setText(value.toString());
+    else if (name == QLatin1String("fwsupported"))
+        ui->tableWidget->item(1, 0)->setText(value.toString());
+    else if (name == QLatin1String("category") && mCategoryBox)
+        mCategoryBox->setCurrentIndex(mCategoryBox->findData(value));
+    else if (name == QLatin1String("metadata") && mMetaDataForm)
+        mMetaDataForm->setMetaData(metaDataOf(value));
+}
+
+QHash<QString, QVariant> IndexForm::changedFields() const
+{
+    QHash<QString, QVariant> changed;
+    if (!mFilled)
+        return changed;
+    for (const QString &key : mEdits.changedKeys())
+        changed.insert(key, mEdits.fields().value(key));
+    return changed;
+}
+
+bool IndexForm::hasUserEdits() const
+{
+    return !changedFields().isEmpty() || (mMask && mMask->isModified()) || (mExpertEditing && mModified);
 }
 
 void IndexForm::fillOverview()
@@ -267,6 +409,9 @@ void IndexForm::fillOverview()
         table->insertRow(row);
         for (int column = 0; column < ColumnCount; ++column) {
             auto *item = new QTableWidgetItem(texts[column]);
+            // The text as filled: a save writes only cells whose text the
+            // user changed.
+            item->setData(FilledTextRole, texts[column]);
             Qt::ItemFlags flags = Qt::ItemIsEnabled;
             if (mExpertEditing) {
                 if (column == ColName || column == ColVariable)
@@ -339,31 +484,47 @@ void IndexForm::writeBackOverview()
     for (int row = table->rowCount() - 1; row >= 0; --row) {
         bool ok = false;
         const quint8 sub = quint8(decimal(table, row, ColSub, &ok));
-        ObjectDataBase::SUBINDEX_DATA_T record;
-        if (!ok || !db->getSubIndexData(mLine, mIndex, sub, record))
+        if (!ok)
             continue;
-        auto text = [table, row](int column) { return table->item(row, column)->text(); };
-        record.name = text(ColName);
-        // A cell that is no decimal number keeps the stored field.
-        qulonglong number = decimal(table, row, ColDataType, &ok);
-        if (ok)
-            record.datatype = quint16(number);
-        record.defaultvalue = text(ColDefault);
-        record.accesstype = text(ColAccess);
-        number = decimal(table, row, ColPDO, &ok);
-        if (ok && number <= PDOMapping::TPDO_ONLY)
-            record.pdomapping = PDOMapping(PDOMapping::PDOMappingType(number));
-        number = decimal(table, row, ColImplementation, &ok);
-        if (ok)
-            record.implementation = quint8(number);
-        number = decimal(table, row, ColHasDefault, &ok);
-        if (ok)
-            record.defaultineds = number != 0;
-        number = decimal(table, row, ColDefaultInEDS, &ok);
-        if (ok)
-            record.writedefaulttoeds = quint8(number);
-        record.varname = text(ColVariable);
-        db->addSubIndex(mLine, mIndex, sub, record);
+        // The cells the user changed, each over the sub-index as the
+        // project holds it; a sub-index that is gone is not brought back.
+        auto edited = [table, row](int column) {
+            const QTableWidgetItem *item = table->item(row, column);
+            return item && item->text() != item->data(FilledTextRole).toString();
+        };
+        bool any = false;
+        for (int column = ColName; column < ColumnCount; ++column)
+            any = any || edited(column);
+        if (!any)
+            continue;
+        db->modifySubIndex(mLine, mIndex, sub, [&](ObjectDataBase::SUBINDEX_DATA_T &record) {
+            auto text = [table, row](int column) { return table->item(row, column)->text(); };
+            bool isNumber = false;
+            if (edited(ColName))
+                record.name = text(ColName);
+            // A cell that is no decimal number keeps the stored field.
+            qulonglong number = decimal(table, row, ColDataType, &isNumber);
+            if (edited(ColDataType) && isNumber)
+                record.datatype = quint16(number);
+            if (edited(ColDefault))
+                record.defaultvalue = text(ColDefault);
+            if (edited(ColAccess))
+                record.accesstype = text(ColAccess);
+            number = decimal(table, row, ColPDO, &isNumber);
+            if (edited(ColPDO) && isNumber && number <= PDOMapping::TPDO_ONLY)
+                record.pdomapping = PDOMapping(PDOMapping::PDOMappingType(number));
+            number = decimal(table, row, ColImplementation, &isNumber);
+            if (edited(ColImplementation) && isNumber)
+                record.implementation = quint8(number);
+            number = decimal(table, row, ColHasDefault, &isNumber);
+            if (edited(ColHasDefault) && isNumber)
+                record.defaultineds = number != 0;
+            number = decimal(table, row, ColDefaultInEDS, &isNumber);
+            if (edited(ColDefaultInEDS) && isNumber)
+                record.writedefaulttoeds = quint8(number);
+            if (edited(ColVariable))
+                record.varname = text(ColVariable);
+        });
     }
 }
 
@@ -372,47 +533,53 @@ bool IndexForm::saveData()
     if (!mProjectDatabase)
         return false;
     ObjectDataBase *db = mProjectDatabase;
+    if (isItemGone())
+        return false;
 
     if (mExpertEditing && mModified)
         writeBackOverview();
 
-    ObjectDataBase::INDEX_DATA_T record = mRecord;
-    record.name = ui->tblAttributes_2->item(0, 0)->text();
-    // A description shown as formatted text goes back only when edited.
-    if (ui->textEdit->document()->isModified())
-        record.description = ui->textEdit->toPlainText();
-    record.objecttype = COHelper::string2objectCode(ui->tblAttributes_2->item(1, 0)->text());
-    // "-" stands for a stored type the box does not offer: it keeps it.
-    if (mDataTypeBox && mDataTypeBox->currentIndex() > 0)
-        record.datatype = quint16(mDataTypeBox->currentData().toInt());
-    record.device_class = ui->tableWidget->item(0, 0)->text();
-    bool ok = false;
-    record.fwsupported = ui->tableWidget->item(1, 0)->text().toInt(&ok, 10) != 0 && ok;
-    // A category the box does not offer (shown without selection) stays.
-    if (mCategoryBox && mCategoryBox->currentIndex() >= 0)
-        record.category = qint32(mCategoryBox->currentData().toUInt());
-    // Without the meta-data tab the stored metadata stays.
-    record.metadata = mMetaDataForm ? mMetaDataForm->getAllIndexMetaData() : mRecord.metadata;
-
     // Only what the user changed in the mask goes back: a mask writes in
     // its own notation, which would replace formulas and access types of
     // an object that was merely looked at.
-    if (mMask && mMask->isModified())
+    if (mMask && mMask->isModified()) {
+        // No mask brings back an object removed elsewhere.
+        if (!db->existIndex(mLine, mIndex)) {
+            showItemGone(BaseTreeForm::itemName(mIndex), true);
+            return false;
+        }
         mMask->saveData();
+    }
 
-    if (record.category == mRecord.category && record.datatype == mRecord.datatype
-        && record.objecttype == mRecord.objecttype && record.name == mRecord.name
-        && record.description == mRecord.description && record.device_class == mRecord.device_class
-        && record.fwsupported == mRecord.fwsupported && record.metadata == mRecord.metadata)
+    // Only the fields the user changed are written, each over the object
+    // as the project holds it now.
+    if (!mFilled || !mEdits.hasChanges())
+        return true;
+    const bool renamed = mEdits.fields().isChanged(QStringLiteral("name"));
+    const bool retyped = mEdits.fields().isChanged(QStringLiteral("datatype"));
+
+    ObjectDataBase::INDEX_DATA_T written;
+    const ObjectDataBase::RowWrite result = mEdits.store(
+        [&](const RecordEdits<ObjectDataBase::INDEX_DATA_T>::Change &change) {
+            return db->modifyIndex(mLine, mIndex, change);
+        },
+        [&written](ObjectDataBase::INDEX_DATA_T &record) { written = record; });
+    if (result == ObjectDataBase::RowWrite::RowGone) {
+        showItemGone(BaseTreeForm::itemName(mIndex), true);
+        return false;
+    }
+    if (result == ObjectDataBase::RowWrite::Failed)
+        return false;
+    if (result == ObjectDataBase::RowWrite::Unchanged)
         return true;
 
-    const bool typeChanged = record.datatype != mLoadedDataType;
+    const bool typeChanged = retyped && written.datatype != mLoadedDataType;
     if (typeChanged) {
-        const quint8 length = quint8(COHelper::getDataLengthBits(record.datatype));
-        if (record.objecttype == CANopen::VAR) {
+        const quint8 length = quint8(COHelper::getDataLengthBits(written.datatype));
+        if (written.objecttype == CANopen::VAR) {
             if (db->isObjectMapped(mLine, mIndex, 0))
                 updatePDOMapping(mIndex, 0, length);
-        } else if (record.objecttype == CANopen::ARRAY) {
+        } else if (written.objecttype == CANopen::ARRAY) {
             for (quint8 sub : db->getSubIndices(mLine, mIndex, 1)) {
                 if (db->isObjectMapped(mLine, mIndex, sub))
                     updatePDOMapping(mIndex, sub, length);
@@ -420,29 +587,27 @@ bool IndexForm::saveData()
         }
     }
 
-    if (!db->addIndex(mLine, mIndex, record))
-        return false;
-
-    if (record.objecttype == CANopen::VAR) {
-        ObjectDataBase::SUBINDEX_DATA_T sub;
-        if (db->getSubIndexData(mLine, mIndex, 0, sub)) {
-            sub.name = record.name;
-            sub.datatype = record.datatype;
-            if (typeChanged)
-                COHelper::getDefaultLimits(record.datatype, sub.lowlimit, sub.uplimit);
-            sub.changedbyuser = true;
-            if (!db->addSubIndex(mLine, mIndex, 0, sub))
-                return false;
-        }
-    } else if (record.objecttype == CANopen::ARRAY && typeChanged) {
+    if (written.objecttype == CANopen::VAR && (renamed || typeChanged)) {
+        // Sub-index 0 of a VAR is the object: it takes its name and type.
+        const ObjectDataBase::RowWrite sub =
+            db->modifySubIndex(mLine, mIndex, 0, [&](ObjectDataBase::SUBINDEX_DATA_T &record) {
+                if (renamed)
+                    record.name = written.name;
+                if (typeChanged) {
+                    record.datatype = written.datatype;
+                    COHelper::getDefaultLimits(written.datatype, record.lowlimit, record.uplimit);
+                }
+                record.changedbyuser = true;
+            });
+        if (sub == ObjectDataBase::RowWrite::Failed)
+            return false;
+    } else if (written.objecttype == CANopen::ARRAY && typeChanged) {
         for (quint8 number : db->getSubIndices(mLine, mIndex, 1)) {
-            ObjectDataBase::SUBINDEX_DATA_T sub;
-            if (!db->getSubIndexData(mLine, mIndex, number, sub))
-                continue;
-            sub.datatype = record.datatype;
-            COHelper::getDefaultLimits(record.datatype, sub.lowlimit, sub.uplimit);
-            sub.changedbyuser = true;
-            db->addSubIndex(mLine, mIndex, number, sub);
+            db->modifySubIndex(mLine, mIndex, number, [&written](ObjectDataBase::SUBINDEX_DATA_T &record) {
+                record.datatype = written.datatype;
+                COHelper::getDefaultLimits(written.datatype, record.lowlimit, record.uplimit);
+                record.changedbyuser = true;
+            });
         }
     }
     return true;
@@ -467,6 +632,7 @@ void IndexForm::on_tblOverview_currentCellChanged(int, int, int, int)
 void IndexForm::on_btnExpertEditing_clicked()
 {
     mExpertEditing = true;
+    mModified = false;
     updateData();
     mModified = false;
     ui->lblChanges->setText(QString());
@@ -476,6 +642,7 @@ void IndexForm::on_btnExpertEditing_clicked()
 void IndexForm::on_btnReset_clicked()
 {
     mExpertEditing = false;
+    mModified = false;
     updateData();
     mModified = false;
     ui->lblChanges->setText(QString());
@@ -484,7 +651,7 @@ void IndexForm::on_btnReset_clicked()
 
 void IndexForm::on_btnResetChanges_2_clicked()
 {
-    updateData();
+    refresh(false);
 }
 
 QString IndexForm::nextSubIndexName(const QString &previous, quint8 newSub) const

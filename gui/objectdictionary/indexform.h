@@ -3,6 +3,7 @@
 
 #include "basetreeform.h"
 
+#include <QHash>
 #include <QPointer>
 
 class BaseObjectMask;
@@ -25,8 +26,13 @@ public:
     explicit IndexForm(QWidget *parent = nullptr);
     ~IndexForm() override;
 
+    // Writes the attributes the user changed over the object as the
+    // project holds it (and the mask's edits); an object removed elsewhere
+    // is not brought back.
     bool saveData() override;
+    // Refills the attributes the user left alone.
     bool updateData() override;
+    bool hasUserEdits() const override;
 
     // Binds the form to one object; false, keeping nothing, without a
     // project database.
@@ -49,6 +55,15 @@ private slots:
     void on_tblAttributes_2_itemChanged(QTableWidgetItem *item);
 
 private:
+    // Fills the form; with keepEdits the user's edits not saved yet stay
+    // in their fields.
+    bool refresh(bool keepEdits);
+    // Ties the fields to the record members they show.
+    void bindFields();
+    void bindMetaData();
+    void showValue(const QString &name, const QVariant &value);
+    // The attributes the user changed since the fill, with what they show.
+    QHash<QString, QVariant> changedFields() const;
     void fillOverview();
     void writeBackOverview();
     QString nextSubIndexName(const QString &previous, quint8 newSub) const;
@@ -60,6 +75,9 @@ private:
     QPointer<BaseObjectMask> mMask;
     QPointer<QAction> mCopyAction;
     ObjectDataBase::INDEX_DATA_T mRecord;
+    RecordEdits<ObjectDataBase::INDEX_DATA_T> mEdits;
+    // Filled once: the fields have their bases.
+    bool mFilled = false;
     bool mExpertEditing = false;
     bool mModified = false;
     bool mMaskFocus = false;

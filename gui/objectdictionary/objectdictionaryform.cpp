@@ -657,8 +657,17 @@ void ObjectDictionaryForm::addOrModifyIndex(quint16 index)
         runLater(200, [this] { updateAllTree(); });
 }
 
+// Whether the shown editor edits the object or the sub-index: a notice for
+// it refreshes the editor, which keeps the user's edits not saved yet.
+bool ObjectDictionaryForm::showsItem(quint16 index, quint8 subIndex) const
+{
+    return index != 0 && index == mShownIndex && (mShownSubIndex == 0xFF || mShownSubIndex == subIndex);
+}
+
 void ObjectDictionaryForm::addOrModifySub(quint16 index, quint8 subIndex)
 {
+    if (showsItem(index, subIndex))
+        updateForm();
     QTreeWidgetItem *objectItem = getIndexItem(index);
     if (!objectItem || !mProjectDatabase)
         return;
@@ -673,13 +682,26 @@ void ObjectDictionaryForm::addOrModifySub(quint16 index, quint8 subIndex)
 
 void ObjectDictionaryForm::updateDelete(quint16 index)
 {
-    if (index == mShownIndex)
-        clearAndRemoveForm(true);
+    if (index != 0 && index == mShownIndex) {
+        // An object replaced elsewhere (deleted and written again) is
+        // still there: its editor refreshes as for a change, while its tree
+        // item is made anew by the notices that follow. One that is gone
+        // takes its editor with it, unsaved.
+        if (mProjectDatabase && mProjectDatabase->existIndex(mCurrentLine, index)) {
+            updateForm();
+        } else {
+            if (BaseTreeForm *form = shownForm())
+                form->objectRemoved(index);
+            clearAndRemoveForm(true);
+        }
+    }
     delete findIndexItemByPrefix(index);
 }
 
 void ObjectDictionaryForm::updateDelete(quint16 index, quint8 subIndex)
 {
+    if (showsItem(index, subIndex))
+        updateForm();
     if (QTreeWidgetItem *objectItem = findIndexItemByPrefix(index))
         delete childWithPrefix(objectItem, subPrefix(subIndex));
 }

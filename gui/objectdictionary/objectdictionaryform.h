@@ -124,6 +124,7 @@ private slots:
 
 private:
     BaseTreeForm *shownForm() const;
+    bool showsItem(quint16 index, quint8 subIndex) const;
     void showForm(BaseTreeForm *form);
     void itemChosen(QTreeWidgetItem *item);
     QTreeWidgetItem *findIndexItemByPrefix(quint16 index) const;

@@ -11,6 +11,7 @@
 #include <QComboBox>
 #include <QMenu>
 #include <QSettings>
+#include <QTextCursor>
 
 namespace {
 
@@ -33,16 +34,54 @@ enum AttributeRow {
 // Rows of the implementation table.
 enum ImplementationRow { RowImplementation = 0, RowVarName, RowSize, RowShared, RowNonVolatile };
 
-// A box remembers the entry the refresh left on it, and whether that entry
-// carries the stored value; a stored value that no entry carries survives a
-// save as long as the user leaves the box alone.
-const char *const ShownEntry = "shownEntry";
-const char *const StoredUnmatched = "storedUnmatched";
-
-void remember(QComboBox *box, const QVariant &stored)
+// The fields of the form: where each shows its value. Their names are
+// those of the record fields they write.
+enum FieldPlace { AttributeText, AttributeBox, ImplementationText, ImplementationBox, DescriptionText, MetaData };
+struct Field
 {
-    box->setProperty(ShownEntry, box->currentIndex());
-    box->setProperty(StoredUnmatched, box->currentData() != stored);
+    const char *name;
+    FieldPlace place;
+    int row;
+};
+// The data type first: putting a kept type back into its box adjusts the
+// limit and size rows, which the fields after it then set.
+const Field Fields[] = {
+    {"datatype", AttributeBox, RowDataType},
+    {"name", AttributeText, RowName},
+    {"accesstype", AttributeBox, RowAccess},
+    {"lowlimit", AttributeText, RowLowLimit},
+    {"uplimit", AttributeText, RowUpLimit},
+    {"defaultvalue", AttributeText, RowValue},
+    {"pdomapping", AttributeBox, RowPDO},
+    {"defaultineds", AttributeBox, RowDefault},
+    {"limitineds", AttributeBox, RowLimitCheck},
+    {"refuseread", AttributeBox, RowRefuseRead},
+    {"refusewrite", AttributeBox, RowRefuseWrite},
+    {"writedefaulttoeds", AttributeBox, RowDefaultInEDS},
+    {"implementation", ImplementationBox, RowImplementation},
+    {"varname", ImplementationText, RowVarName},
+    {"size", ImplementationText, RowSize},
+    {"sharedlines", ImplementationBox, RowShared},
+    {"nvstorage", ImplementationBox, RowNonVolatile},
+    {"description", DescriptionText, 0},
+    {"metadata", MetaData, 0},
+};
+
+QVariant metaDataValue(const QMap<QString, QString> &metadata)
+{
+    QVariantMap pairs;
+    for (auto it = metadata.cbegin(); it != metadata.cend(); ++it)
+        pairs.insert(it.key(), it.value());
+    return pairs;
+}
+
+QMap<QString, QString> metaDataOf(const QVariant &value)
+{
+    QMap<QString, QString> metadata;
+    const QVariantMap pairs = value.toMap();
+    for (auto it = pairs.cbegin(); it != pairs.cend(); ++it)
+        metadata.insert(it.key(), it.value().toString());
+    return metadata;
 }
 
 const Qt::ItemFlags Editable = Qt::ItemIsEnabled | Qt::ItemIsEditable;
@@ -81,6 +120,7 @@ SubIndexForm::SubIndexForm(QWidget *parent)
     , ui(new Ui::SubIndexForm)
 {
     ui->setupUi(this);
+    bindFields();
 
     // Each table is no higher than its rows.
     for (QTableWidget *table : findChildren<QTableWidget *>()) {
@@ -204,7 +244,6 @@ QComboBox *SubIndexForm::newBox(QTableWidget *table, int row, const QList<QPair<
     for (const auto &choice : choices)
         box->addItem(choice.first, choice.second);
     setValueInCombobox(box, value);
-    remember(box, value);
     place(table, row, box);
     return box;
 }
@@ -232,11 +271,30 @@ int SubIndexForm::shownDataType() const
 
 bool SubIndexForm::updateData()
 {
+    return refresh(true);
+}
+
+bool SubIndexForm::refresh(bool keepEdits)
+{
     if (!mProjectDatabase)
         return false;
+    // A form whose sub-index is gone stays as it is: disabled, saving nothing.
+    if (isItemGone())
+        return true;
+    const QHash<QString, QVariant> pending = keepEdits ? changedFields() : QHash<QString, QVariant>();
+    if (!mProjectDatabase->existSubIndex(mLine, mIndex, mSubIndex) && mFilled) {
+        showItemGone(BaseTreeForm::itemName(mIndex, mSubIndex), !pending.isEmpty());
+        ui->lblHint->setText(tr("This sub-index no longer exists in the project."));
+        return true;
+    }
     QTableWidget *attributes = ui->tblAttributes;
     QTableWidget *implementation = ui->tblImplementation;
     const QSignalBlocker block(attributes);
+    closeOpenEditor(attributes);
+    {
+        const QSignalBlocker quiet(ui->tblImplementation);
+        closeOpenEditor(ui->tblImplementation);
+    }
 
     // What an earlier refresh or an edit switched off comes back; the
     // rules below decide anew.
@@ -261,10 +319,14 @@ bool SubIndexForm::updateData()
         attributes->setEnabled(false);
     applyDataTypeRules(record, limitCheck);
 
+    const int cursor = ui->txtDescription->textCursor().position();
     ui->txtDescription->setPlainText(record.description);
     addMetaDataTab(ui->tabWidget, tr("Meta data"));
-    if (mMetaDataForm)
+    if (mMetaDataForm) {
         mMetaDataForm->setMetaData(record.metadata);
+        if (!mEdits.fields().contains(QStringLiteral("metadata")))
+            bindMetaData();
+    }
     if (!mExpertFlag)
         lockForNonExpert(entryCount);
 
@@ -282,7 +344,137 @@ bool SubIndexForm::updateData()
 
     lockStackRows();
     showRarelyUsedRows();
+
+    // Each field's base is what it shows of the project; the user's edits
+    // not saved yet go back into their fields.
+    mEdits.markStored();
+    mFilled = true;
+    for (const Field &field : Fields) {
+        const auto kept = pending.constFind(QLatin1String(field.name));
+        if (kept != pending.constEnd())
+            showValue(kept.key(), kept.value());
+    }
+    if (pending.contains(QStringLiteral("description"))) {
+        QTextCursor at = ui->txtDescription->textCursor();
+        at.setPosition(qMin(cursor, ui->txtDescription->document()->characterCount() - 1));
+        ui->txtDescription->setTextCursor(at);
+    }
     return true;
+}
+
+void SubIndexForm::bindFields()
+{
+    using Record = ObjectDataBase::SUBINDEX_DATA_T;
+    using V = QVariant;
+    QTableWidget *a = ui->tblAttributes;
+    QTableWidget *i = ui->tblImplementation;
+    // Each cell keeps its base in its item; the selectors the refresh puts
+    // into the cells are read through the cell.
+    mEdits.bind(QStringLiteral("datatype"), EditField(a, RowDataType, 0),
+                [](const Record &r) { return V(int(r.datatype)); },
+                [](Record &r, const V &v) { r.datatype = quint16(v.toUInt()); });
+    mEdits.bind(QStringLiteral("name"), EditField(a, RowName, 0), &Record::name);
+    mEdits.bind(QStringLiteral("accesstype"), EditField(a, RowAccess, 0), &Record::accesstype);
+    mEdits.bind(QStringLiteral("lowlimit"), EditField(a, RowLowLimit, 0), &Record::lowlimit);
+    mEdits.bind(QStringLiteral("uplimit"), EditField(a, RowUpLimit, 0), &Record::uplimit);
+    mEdits.bind(QStringLiteral("defaultvalue"), EditField(a, RowValue, 0), &Record::defaultvalue);
+    mEdits.bind(QStringLiteral("pdomapping"), EditField(a, RowPDO, 0),
+                [](const Record &r) { return V(int(quint8(r.pdomapping.toUInt()))); },
+                [](Record &r, const V &v) { r.pdomapping.setValue(PDOMapping::PDOMappingType(v.toUInt())); });
+    mEdits.bind(QStringLiteral("defaultineds"), EditField(a, RowDefault, 0), &Record::defaultineds);
+    mEdits.bind(QStringLiteral("limitineds"), EditField(a, RowLimitCheck, 0), &Record::limitineds);
+    mEdits.bind(QStringLiteral("refuseread"), EditField(a, RowRefuseRead, 0), &Record::refuseread);
+    mEdits.bind(QStringLiteral("refusewrite"), EditField(a, RowRefuseWrite, 0), &Record::refusewrite);
+    mEdits.bind(QStringLiteral("writedefaulttoeds"), EditField(a, RowDefaultInEDS, 0),
+                [](const Record &r) { return V(int(r.writedefaulttoeds)); },
+                [](Record &r, const V &v) { r.writedefaulttoeds = quint8(v.toUInt()); });
+    mEdits.bind(QStringLiteral("implementation"), EditField(i, RowImplementation, 0),
+                [](const Record &r) { return V(int(r.implementation)); },
+                [](Record &r, const V &v) { r.implementation = quint8(v.toUInt()); });
+    // Blanks around and inside a variable name are no change of it.
+    mEdits.bind(QStringLiteral("varname"),
+                EditField(
+                    i, RowVarName, 0, [this] { return V(text(ui->tblImplementation, RowVarName).simplified()); },
+                    [this](const V &v) { setText(ui->tblImplementation, RowVarName, v.toString()); },
+                    [](const V &v) { return V(v.toString().simplified()); }),
+                &Record::varname);
+    mEdits.bind(QStringLiteral("size"), EditField(i, RowSize, 0),
+                [](const Record &r) { return V(QString::number(r.size)); },
+                [](Record &r, const V &v) {
+                    bool ok = false;
+                    r.size = v.toString().toUInt(&ok, 10);
+                    if (!ok)
+                        r.size = 0;
+                });
+    // Only the network management objects may be shared by all lines.
+    mEdits.bind(QStringLiteral("sharedlines"), EditField(i, RowShared, 0), [](const Record &r) { return V(r.sharedlines); },
+                [this](Record &r, const V &v) { r.sharedlines = mIndex >= 0x1F80 && v.toBool(); });
+    mEdits.bind(QStringLiteral("nvstorage"), EditField(i, RowNonVolatile, 0),
+                [](const Record &r) { return V(r.nvstorage != 0); },
+                [](Record &r, const V &v) { r.nvstorage = v.toBool() ? 1 : 0; });
+    mEdits.bind(QStringLiteral("description"),
+                EditField(
+                    ui->txtDescription, [this] { return V(ui->txtDescription->toPlainText()); },
+                    [this](const V &v) { ui->txtDescription->setPlainText(v.toString()); }),
+                &Record::description);
+}
+
+void SubIndexForm::bindMetaData()
+{
+    using Record = ObjectDataBase::SUBINDEX_DATA_T;
+    QPointer<MetaDataForm> form = mMetaDataForm;
+    mEdits.bind(QStringLiteral("metadata"),
+                EditField(
+                    form, [form] { return form ? metaDataValue(form->getAllIndexMetaData()) : QVariant(); },
+                    [form](const QVariant &v) {
+                        if (form)
+                            form->setMetaData(metaDataOf(v));
+                    }),
+                [](const Record &r) { return metaDataValue(r.metadata); },
+                [](Record &r, const QVariant &v) { r.metadata = metaDataOf(v); });
+}
+
+void SubIndexForm::showValue(const QString &name, const QVariant &value)
+{
+    for (const Field &field : Fields) {
+        if (name != QLatin1String(field.name))
+            continue;
+        switch (field.place) {
+        case AttributeText:
+            setText(ui->tblAttributes, field.row, value.toString());
+            break;
+        case ImplementationText:
+            setText(ui->tblImplementation, field.row, value.toString());
+            break;
+        case AttributeBox:
+        case ImplementationBox:
+            setValueInCombobox(box(field.place == AttributeBox ? ui->tblAttributes : ui->tblImplementation, field.row),
+                               value);
+            break;
+        case DescriptionText:
+            ui->txtDescription->setPlainText(value.toString());
+            break;
+        case MetaData:
+            if (mMetaDataForm)
+                mMetaDataForm->setMetaData(metaDataOf(value));
+            break;
+        }
+    }
+}
+
+QHash<QString, QVariant> SubIndexForm::changedFields() const
+{
+    QHash<QString, QVariant> changed;
+    if (!mFilled || !mDataTypeBox)
+        return changed;
+    for (const QString &key : mEdits.changedKeys())
+        changed.insert(key, mEdits.fields().value(key));
+    return changed;
+}
+
+bool SubIndexForm::hasUserEdits() const
+{
+    return !changedFields().isEmpty();
 }
 
 QComboBox *SubIndexForm::showAttributes(const ObjectDataBase::SUBINDEX_DATA_T &record,
@@ -298,7 +490,6 @@ QComboBox *SubIndexForm::showAttributes(const ObjectDataBase::SUBINDEX_DATA_T &r
     mDataTypeBox = dataTypes;
     setText(attributes, RowName, record.name);
     setValueInCombobox(dataTypes, QVariant(int(record.datatype)));
-    remember(dataTypes, QVariant(int(record.datatype)));
     place(attributes, RowDataType, dataTypes);
 
     setText(attributes, RowValue, record.defaultvalue);
@@ -427,7 +618,7 @@ void SubIndexForm::showRarelyUsedRows()
 
 void SubIndexForm::on_btnResetChanges_clicked()
 {
-    updateData();
+    refresh(false);
 }
 
 // ---------------------------------------------------------------------------
@@ -577,16 +768,6 @@ void SubIndexForm::convertHexDec()
 // Saving
 // ---------------------------------------------------------------------------
 
-QVariant SubIndexForm::chosen(const QTableWidget *table, int row, const QVariant &stored) const
-{
-    const QComboBox *choices = box(table, row);
-    if (!choices)
-        return stored;
-    if (choices->property(StoredUnmatched).toBool() && choices->currentIndex() == choices->property(ShownEntry).toInt())
-        return stored;
-    return choices->currentData();
-}
-
 bool SubIndexForm::saveData()
 {
     if (!mProjectDatabase)
@@ -594,6 +775,8 @@ bool SubIndexForm::saveData()
     ObjectDataBase *db = mProjectDatabase;
     if (!mDataTypeBox)
         return true; // never shown: nothing edited
+    if (isItemGone())
+        return false;
 
     // The network tool owns these sub-indices; the form edits them only
     // when the user lets it, and then saves them as well.
@@ -604,70 +787,63 @@ bool SubIndexForm::saveData()
             return false;
     }
 
-    const QTableWidget *attributes = ui->tblAttributes;
-    const QTableWidget *implementation = ui->tblImplementation;
-    ObjectDataBase::SUBINDEX_DATA_T record = mRecord;
-    record.name = text(attributes, RowName);
-    // A stored type the box does not offer shows as "-" and stays.
-    record.datatype = quint16(chosen(attributes, RowDataType, int(mRecord.datatype)).toUInt());
-    record.accesstype = chosen(attributes, RowAccess, mRecord.accesstype).toString();
-    record.defaultvalue = text(attributes, RowValue);
-    record.pdomapping.setValue(PDOMapping::PDOMappingType(
-        chosen(attributes, RowPDO, int(quint8(mRecord.pdomapping.toUInt()))).toUInt()));
-    record.lowlimit = text(attributes, RowLowLimit);
-    record.uplimit = text(attributes, RowUpLimit);
-    bool ok = false;
-    record.size = text(implementation, RowSize).toUInt(&ok, 10);
-    if (!ok)
-        record.size = 0;
-    record.defaultineds = chosen(attributes, RowDefault, mRecord.defaultineds).toBool();
-    record.limitineds = chosen(attributes, RowLimitCheck, mRecord.limitineds).toBool();
-    record.refuseread = chosen(attributes, RowRefuseRead, mRecord.refuseread).toBool();
-    record.refusewrite = chosen(attributes, RowRefuseWrite, mRecord.refusewrite).toBool();
-    record.implementation = quint8(chosen(implementation, RowImplementation, mRecord.implementation).toUInt());
-    record.description = ui->txtDescription->toPlainText();
-    record.varname = text(implementation, RowVarName);
-    record.writedefaulttoeds = quint8(chosen(attributes, RowDefaultInEDS, mRecord.writedefaulttoeds).toUInt());
-    record.sharedlines = mIndex >= 0x1F80 && chosen(implementation, RowShared, mRecord.sharedlines).toBool();
-    record.nvstorage = quint8(chosen(implementation, RowNonVolatile, mRecord.nvstorage != 0).toBool() ? 1 : 0);
-    // Without the meta-data tab the stored metadata stays.
-    record.metadata = mMetaDataForm ? mMetaDataForm->getAllIndexMetaData() : mRecord.metadata;
-
-    if (record.datatype == CAN::DOMAIN) {
-        // A DOMAIN is always the application's own variable, named after
-        // its place; in a RECORD of virtual objects it is virtual too.
-        record.implementation = 2;
-        ObjectDataBase::INDEX_DATA_T object;
-        ObjectDataBase::SUBINDEX_DATA_T first;
-        if (db->getIndexData(mLine, mIndex, object) && object.objecttype == CANopen::RECORD
-            && db->getSubIndexData(mLine, mIndex, 0, first) && first.implementation == 3)
-            record.implementation = 3;
-        record.varname = QStringLiteral("v_%1%2").arg(mIndex).arg(mSubIndex);
-    }
-
-    // changedbyuser is set by every write, so it is no change of its own.
-    record.changedbyuser = mRecord.changedbyuser;
-    if (record == mRecord)
+    // Only the fields the user changed are written, each over the
+    // sub-index as the project holds it now.
+    if (!mFilled || !mEdits.hasChanges())
         return true;
-    record.changedbyuser = true;
+    const bool typeChanged = mEdits.fields().isChanged(QStringLiteral("datatype"));
+    // The mapping entries take the new length before the sub-index is
+    // written, so that its notice finds them updated.
+    const quint16 newType = quint16(shownDataType());
+    if (typeChanged && newType != mLoadedDataType && db->existSubIndex(mLine, mIndex, mSubIndex)
+        && db->isObjectMapped(mLine, mIndex, mSubIndex))
+        updatePDOMapping(mIndex, mSubIndex, quint8(COHelper::getDataLengthBits(newType) & 0xFF));
 
-    if (db->isObjectMapped(mLine, mIndex, mSubIndex) && record.datatype != mLoadedDataType)
-        updatePDOMapping(mIndex, mSubIndex, quint8(COHelper::getDataLengthBits(record.datatype) & 0xFF));
-
-    if (!db->addSubIndex(mLine, mIndex, mSubIndex, record))
+    ObjectDataBase::SUBINDEX_DATA_T written;
+    const ObjectDataBase::RowWrite result = mEdits.store(
+        [&](const RecordEdits<ObjectDataBase::SUBINDEX_DATA_T>::Change &change) {
+            return db->modifySubIndex(mLine, mIndex, mSubIndex, change);
+        },
+        [&](ObjectDataBase::SUBINDEX_DATA_T &record) {
+            if (record.datatype == CAN::DOMAIN) {
+                // A DOMAIN is always the application's own variable, named
+                // after its place; in a RECORD of virtual objects it is
+                // virtual too.
+                record.implementation = 2;
+                ObjectDataBase::INDEX_DATA_T object;
+                ObjectDataBase::SUBINDEX_DATA_T first;
+                if (db->getIndexData(mLine, mIndex, object) && object.objecttype == CANopen::RECORD
+                    && db->getSubIndexData(mLine, mIndex, 0, first) && first.implementation == 3)
+                    record.implementation = 3;
+                record.varname = QStringLiteral("v_%1%2").arg(mIndex).arg(mSubIndex);
+            }
+            record.changedbyuser = true;
+            written = record;
+        });
+    if (result == ObjectDataBase::RowWrite::RowGone) {
+        showItemGone(BaseTreeForm::itemName(mIndex, mSubIndex), true);
+        ui->lblHint->setText(tr("This sub-index no longer exists in the project."));
         return false;
+    }
+    if (result == ObjectDataBase::RowWrite::Failed)
+        return false;
+    if (result == ObjectDataBase::RowWrite::Unchanged)
+        return true;
 
     if (mSubIndex == 0) {
-        ObjectDataBase::INDEX_DATA_T object;
-        if (db->getIndexData(mLine, mIndex, object) && object.objecttype == CANopen::VAR) {
-            object.name = record.name;
-            object.datatype = record.datatype;
-            if (!db->addIndex(mLine, mIndex, object))
-                return false;
-        }
+        // Sub-index 0 of a VAR is the object: it takes its name and type.
+        const ObjectDataBase::RowWrite object =
+            db->modifyIndex(mLine, mIndex, [&written](ObjectDataBase::INDEX_DATA_T &record) {
+                if (record.objecttype == CANopen::VAR) {
+                    record.name = written.name;
+                    record.datatype = written.datatype;
+                }
+            });
+        if (object == ObjectDataBase::RowWrite::Failed)
+            return false;
     }
 
-    if (record.sharedlines)
+    if (written.sharedlines)
         updateSharedSub(mLine, mIndex, mSubIndex);
     return true;
 }

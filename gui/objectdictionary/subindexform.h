@@ -3,6 +3,7 @@
 
 #include "basetreeform.h"
 
+#include <QHash>
 #include <QPointer>
 
 class QAction;
@@ -26,8 +27,12 @@ public:
     explicit SubIndexForm(QWidget *parent = nullptr);
     ~SubIndexForm() override;
 
+    // Writes the fields the user changed over the sub-index as the project
+    // holds it; a sub-index removed elsewhere is not brought back.
     bool saveData() override;
+    // Refills the fields the user left alone.
     bool updateData() override;
+    bool hasUserEdits() const override;
 
     // Binds the form to sub-index sub of object index in the line.
     bool setMember(quint8 line, quint16 index, quint8 sub, ObjectDataBase *projectDatabase, bool editable);
@@ -55,7 +60,16 @@ private:
                       const QVariant &value);
     QComboBox *yesNoBox(QTableWidget *table, int row, bool value);
     QComboBox *box(const QTableWidget *table, int row) const;
-    QVariant chosen(const QTableWidget *table, int row, const QVariant &stored) const;
+    // Fills the form; with keepEdits the user's edits not saved yet stay
+    // in their fields.
+    bool refresh(bool keepEdits);
+    // Ties the fields to the record members they show.
+    void bindFields();
+    void bindMetaData();
+    // Shows a value in the field.
+    void showValue(const QString &name, const QVariant &value);
+    // The fields the user changed since the fill, with what they show.
+    QHash<QString, QVariant> changedFields() const;
     int shownDataType() const;
     QString text(const QTableWidget *table, int row) const;
 
@@ -73,6 +87,9 @@ private:
     quint8 mSubIndex = 0;
     QPointer<QComboBox> mDataTypeBox;
     ObjectDataBase::SUBINDEX_DATA_T mRecord;
+    RecordEdits<ObjectDataBase::SUBINDEX_DATA_T> mEdits;
+    // Filled once: the fields have their bases.
+    bool mFilled = false;
     QPointer<QAction> mSizeAction;
     QPointer<QAction> mConversionAction;
     quint16 mStringLength = 0;

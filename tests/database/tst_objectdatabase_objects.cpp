@@ -2,6 +2,7 @@
 // writers send, refusals under the write lock, the batch insert, single
 // column getters, names and deletion.
 
+#include <QThread>
 #include <QtTest>
 
 #include "objectdatabase.h"
@@ -144,6 +145,9 @@ private slots:
     void deletionAndLinks();
     void resetChangedByUserFlag();
     void savedIndex();
+    void fieldUpdate_data();
+    void fieldUpdate();
+    void fieldUpdateFromTwoThreads();
 };
 
 void TestObjectDataBaseObjects::subIndexRoundTrip_data()
@@ -596,6 +600,94 @@ void TestObjectDataBaseObjects::savedIndex()
     QVERIFY(db.addIndex(254, 0xF000, fullIndex()));
     QVERIFY(db.getSavedIndex(record));
     QCOMPARE(describe(record), describe(fullIndex()));
+}
+
+void TestObjectDataBaseObjects::fieldUpdate_data()
+{
+    // The row changed (object or sub-index 1 of 0x2000 on line 2), the
+    // value given to its name, whether the row is deleted or the project
+    // write-locked first, and the answer.
+    using R = ObjectDataBase::RowWrite;
+    QTest::addColumn<bool>("object");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("deleted");
+    QTest::addColumn<bool>("locked");
+    QTest::addColumn<int>("result");
+    for (bool object : {false, true}) {
+        const char *row = object ? "object" : "sub-index";
+        QTest::addRow("%s: one field over the stored row", row) << object << "Renamed" << false << false << int(R::Written);
+        QTest::addRow("%s: the stored value", row)
+            << object << (object ? fullIndex().name : fullSub().name) << false << false << int(R::Unchanged);
+        QTest::addRow("%s: removed, not brought back", row) << object << "Renamed" << true << false << int(R::RowGone);
+        QTest::addRow("%s: write-locked", row) << object << "Renamed" << false << true << int(R::Failed);
+    }
+}
+
+// The change is applied to the row as stored: every other field keeps its
+// value; a row the line lacks is neither written nor created.
+void TestObjectDataBaseObjects::fieldUpdate()
+{
+    QFETCH(bool, object);
+    QFETCH(QString, name);
+    QFETCH(bool, deleted);
+    QFETCH(bool, locked);
+    QFETCH(int, result);
+
+    ObjectDataBase db;
+    makeProject(db);
+    if (deleted)
+        QVERIFY(object ? db.delIndex(2, 0x2000, false) : db.delSubIndex(2, 0x2000, 1, false));
+    db.setLockWriteAccess(locked);
+    QSignalSpy spy(&db, &ObjectDataBase::updateNotify);
+    const ObjectDataBase::RowWrite answer = object
+        ? db.modifyIndex(2, 0x2000, [&name](Index &record) { record.name = name; })
+        : db.modifySubIndex(2, 0x2000, 1, [&name](Sub &record) { record.name = name; });
+    db.setLockWriteAccess(false);
+    QCOMPARE(int(answer), result);
+    QCOMPARE(spy.count(), result == int(ObjectDataBase::RowWrite::Written) ? 1 : 0);
+
+    if (deleted) {
+        QVERIFY(object ? !db.existIndex(2, 0x2000) : !db.existSubIndex(2, 0x2000, 1));
+        return;
+    }
+    const bool written = result == int(ObjectDataBase::RowWrite::Written);
+    if (object) {
+        Index expected = fullIndex();
+        if (written)
+            expected.name = name;
+        Index stored;
+        QVERIFY(db.getIndexData(2, 0x2000, stored));
+        QCOMPARE(describe(stored), describe(expected));
+    } else {
+        Sub expected = fullSub();
+        if (written)
+            expected.name = name;
+        Sub stored;
+        QVERIFY(db.getSubIndexData(2, 0x2000, 1, stored));
+        QCOMPARE(describe(stored), describe(expected));
+    }
+}
+
+// Two threads count up one value through read-modify-writes: the read and
+// the write of each are one step, so no increment is lost.
+void TestObjectDataBaseObjects::fieldUpdateFromTwoThreads()
+{
+    ObjectDataBase db;
+    makeProject(db);
+    QVERIFY(db.setSubIndexValue(2, 0x2000, 1, QStringLiteral("0")));
+    const auto increment = [&db] {
+        for (int i = 0; i < 50; ++i) {
+            db.modifySubIndex(2, 0x2000, 1, [](Sub &record) {
+                record.defaultvalue = QString::number(record.defaultvalue.toInt() + 1);
+            });
+        }
+    };
+    QThread *worker = QThread::create(increment);
+    worker->start();
+    increment();
+    QVERIFY(worker->wait(60000));
+    delete worker;
+    QCOMPARE(db.getSubIndexValue(2, 0x2000, 1), QStringLiteral("100"));
 }
 
 QTEST_MAIN(TestObjectDataBaseObjects)

@@ -1,0 +1,655 @@
+// The object dictionary's editors beside the windows that write the project
+// while an editor shows it: Project Diff imports or deletes the shown item,
+// the object import window replaces its object. Afterwards an editor that
+// was only looked at writes nothing; one whose field the user edits writes
+// that field alone, over what the other window wrote; and an item deleted
+// elsewhere is never brought back by an edit: the editor says the item is
+// gone and a message goes to the output. A description typed into the
+// index editor and not left survives the refresh another object's import
+// causes, and is stored when the object is left.
+
+#include "appfixture.h"
+#include "../gui/objectdictionary/odfixture.h"
+#include "../gui/objectdictionary/odmenus.h"
+#include "maskwindow.h"
+
+#include "devicetypemaskform.h"
+#include "fileimportdialog.h"
+#include "generatoroutputform.h"
+#include "heartbeatproducermaskform.h"
+#include "indexform.h"
+#include "pdomappingmaskform.h"
+#include "projectdiffdialog.h"
+#include "subindexform.h"
+
+#include <QCheckBox>
+#include <QContextMenuEvent>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTextEdit>
+
+namespace {
+
+using odfixture::Index;
+using odfixture::Sub;
+using odfixture::object;
+using odfixture::sub;
+
+enum Editor { SubIndexEditor, IndexEditor, HeartbeatMask, MappingMask, DeviceTypeMask };
+enum Writer { DiffImport, DiffDelete, ImportWindow };
+
+constexpr quint16 Block = 0x2F10;
+constexpr quint16 Next = 0x2F11;
+
+template <class T> T *child(QObject *parent, const char *name)
+{
+    T *found = parent->findChild<T *>(QLatin1String(name));
+    if (!found)
+        qFatal("no child %s", name);
+    return found;
+}
+
+// The object of the editor.
+quint16 indexOf(int editor)
+{
+    switch (editor) {
+    case HeartbeatMask:
+        return 0x1017;
+    case MappingMask:
+        return 0x1A00;
+    case DeviceTypeMask:
+        return 0x1000;
+    default:
+        return Block;
+    }
+}
+
+void replace(ObjectDataBase &db, quint16 index, const Index &record, const QList<Sub> &subs)
+{
+    db.delIndex(0, index, false);
+    odfixture::add(db, index, record, subs);
+}
+
+Sub entry(const QString &name, quint16 type, const QString &value, const QString &access,
+          const QString &description = QString())
+{
+    Sub record = sub(name, type, value);
+    record.accesstype = access;
+    record.description = description;
+    record.implementation = 1;
+    return record;
+}
+
+// The objects the editors show, with this project's values (mine) or with
+// the other project's.
+void putObjects(ObjectDataBase &db, bool mine)
+{
+    Index block = object(QStringLiteral("Block"), 9, 5, mine ? QStringLiteral("io") : QStringLiteral("hmi"));
+    block.description = mine ? QStringLiteral("About") : QStringLiteral("Other about");
+    replace(db, Block, block,
+            {entry(QStringLiteral("Highest sub-index supported"), 5, QStringLiteral("1"), QStringLiteral("const")),
+             entry(QStringLiteral("Value"), 5, mine ? QStringLiteral("5") : QStringLiteral("7"),
+                   mine ? QStringLiteral("rw") : QStringLiteral("ro"),
+                   mine ? QStringLiteral("old") : QStringLiteral("new"))});
+    Index next = object(QStringLiteral("Next"), 7, 5);
+    next.description = mine ? QStringLiteral("x") : QStringLiteral("y");
+    replace(db, Next, next, {entry(QStringLiteral("Next"), 5, mine ? QStringLiteral("1") : QStringLiteral("2"),
+                                   QStringLiteral("rw"))});
+    replace(db, 0x1017, object(QStringLiteral("Producer heartbeat time"), 7, 6),
+            {entry(QStringLiteral("Producer heartbeat time"), 6, mine ? QStringLiteral("100") : QStringLiteral("300"),
+                   QStringLiteral("rw"))});
+    QList<Sub> mapping{entry(QStringLiteral("Number of mapped objects"), 5, mine ? QStringLiteral("2") : QStringLiteral("1"),
+                             QStringLiteral("const"))};
+    for (const QString &value : mine ? QStringList{"0x20000108", "0x20000208"} : QStringList{"0x20010110"})
+        mapping << entry(QStringLiteral("Mapping %1").arg(mapping.size()), 7, value, QStringLiteral("const"));
+    replace(db, 0x1A00, object(QStringLiteral("TPDO mapping parameter"), 9), mapping);
+    // CiA 401 with bit 16, or with bit 17.
+    replace(db, 0x1000, object(QStringLiteral("Device type"), 7, 7),
+            {entry(QStringLiteral("Device type"), 7, mine ? QStringLiteral("0x10191") : QStringLiteral("0x20191"),
+                   QStringLiteral("ro"))});
+}
+
+// The object as the project holds it, field by field: "object name",
+// "1 defaultvalue" and so on; "absent" alone when the line lacks it.
+// The fields in which two dumps differ, for a failure's message.
+QString difference(const QMap<QString, QString> &actual, const QMap<QString, QString> &expected)
+{
+    QStringList lines;
+    QStringList keys = actual.keys() + expected.keys();
+    keys.removeDuplicates();
+    keys.sort();
+    for (const QString &key : keys) {
+        if (actual.value(key, QStringLiteral("<none>")) != expected.value(key, QStringLiteral("<none>")))
+            lines << QStringLiteral("%1: %2 (expected %3)").arg(key, actual.value(key, QStringLiteral("<none>")),
+                                                                  expected.value(key, QStringLiteral("<none>")));
+    }
+    return lines.join(QStringLiteral("; "));
+}
+
+QMap<QString, QString> dump(ObjectDataBase &db, quint16 index)
+{
+    QMap<QString, QString> fields;
+    Index o;
+    if (!db.getIndexData(0, index, o))
+        return {{QStringLiteral("absent"), QString()}};
+    fields[QStringLiteral("object name")] = o.name;
+    fields[QStringLiteral("object type")] = QString::number(o.objecttype);
+    fields[QStringLiteral("object datatype")] = QString::number(o.datatype);
+    fields[QStringLiteral("object description")] = o.description;
+    fields[QStringLiteral("object class")] = o.device_class;
+    fields[QStringLiteral("object category")] = QString::number(o.category);
+    for (quint8 n : db.getSubIndices(0, index, 0)) {
+        Sub s;
+        db.getSubIndexData(0, index, n, s);
+        const QString k = QString::number(n) + QLatin1Char(' ');
+        fields[k + "name"] = s.name;
+        fields[k + "datatype"] = QString::number(s.datatype);
+        fields[k + "accesstype"] = s.accesstype;
+        fields[k + "defaultvalue"] = s.defaultvalue;
+        fields[k + "limits"] = s.lowlimit + QLatin1String("..") + s.uplimit;
+        fields[k + "pdomapping"] = QString::number(s.pdomapping.toUInt());
+        fields[k + "implementation"] = QString::number(s.implementation);
+        fields[k + "description"] = s.description;
+        fields[k + "varname"] = s.varname;
+        fields[k + "changedbyuser"] = QString::number(s.changedbyuser);
+        fields[k + "flags"] = QStringLiteral("%1%2%3").arg(s.defaultineds).arg(s.limitineds).arg(s.writedefaulttoeds);
+    }
+    return fields;
+}
+
+// A field the other project holds otherwise, and its value there.
+QString importedField(int editor)
+{
+    switch (editor) {
+    case SubIndexEditor:
+        return QStringLiteral("1 defaultvalue");
+    case IndexEditor:
+        return QStringLiteral("object description");
+    default:
+        return QStringLiteral("0 defaultvalue");
+    }
+}
+
+QString importedValue(int editor)
+{
+    switch (editor) {
+    case SubIndexEditor:
+        return QStringLiteral("7");
+    case IndexEditor:
+        return QStringLiteral("Other about");
+    case HeartbeatMask:
+        return QStringLiteral("300");
+    case MappingMask:
+        return QStringLiteral("1");
+    default:
+        return QStringLiteral("0x20191");
+    }
+}
+
+// Whether the page shows the editor of that kind.
+bool editorShown(Window &win, int editor)
+{
+    switch (editor) {
+    case SubIndexEditor:
+        return qobject_cast<SubIndexForm *>(win.form());
+    case IndexEditor:
+        return qobject_cast<IndexForm *>(win.form());
+    case HeartbeatMask:
+        return win.w<HeartbeatProducerMaskForm>("HeartbeatProducerMaskForm");
+    case MappingMask:
+        return win.w<PdoMappingMaskForm>("PdoMappingMaskForm");
+    default:
+        return win.w<DeviceTypeMaskForm>("DeviceTypeMaskForm");
+    }
+}
+
+// What the editor shows of the field importedField names.
+QString shownValue(Window &win, int editor)
+{
+    switch (editor) {
+    case SubIndexEditor:
+        return win.w<QTableWidget>("tblAttributes")->item(5, 0)->text();
+    case IndexEditor:
+        return win.w<QTextEdit>("textEdit")->toPlainText();
+    case HeartbeatMask:
+        return QString::number(win.w<QSpinBox>("spValue")->value());
+    case MappingMask:
+        return QString::number(win.w<QTableWidget>("tblMappedObjects")->rowCount());
+    default: {
+        // CiA 401 with bit 17.
+        const bool bit16 = win.w<QCheckBox>("cbBit16")->isChecked();
+        const bool bit17 = win.w<QCheckBox>("cbBit17")->isChecked();
+        return bit17 && !bit16 ? QStringLiteral("0x20191") : QStringLiteral("other");
+    }
+    }
+}
+
+QString outputLog(Window &win)
+{
+    return child<GeneratorOutputForm>(win.desktop.window(), "GeneratorOutputForm")->getLogging();
+}
+
+void saveAs(Window &win, const QString &path)
+{
+    win.prompt.file(QStringLiteral("Save Project"), path);
+    win.desktop.action("actionSave_Project_as")->trigger();
+    Desktop::settle();
+}
+
+QTreeWidgetItem *diffItem(QTreeWidget *tree, quint16 index, int sub)
+{
+    const QString prefix = QStringLiteral("0x%1 ").arg(index, 4, 16, QLatin1Char('0'));
+    for (int i = 0; i < tree->topLevelItemCount(); ++i) {
+        QTreeWidgetItem *item = tree->topLevelItem(i);
+        if (!item->text(0).startsWith(prefix))
+            continue;
+        if (sub < 0)
+            return item;
+        for (int j = 0; j < item->childCount(); ++j) {
+            if (item->child(j)->text(0).startsWith(QStringLiteral("%1 - ").arg(sub)))
+                return item->child(j);
+        }
+    }
+    return nullptr;
+}
+
+// Project Diff with the other project, beside the page.
+ProjectDiffDialog *openDiff(Window &win, const QString &other)
+{
+    win.desktop.action("action_Project_Diff")->trigger();
+    auto *dialog = win.desktop.window()->findChild<ProjectDiffDialog *>();
+    if (!dialog || !QTest::qWaitForWindowExposed(dialog))
+        return nullptr;
+    win.prompt.file(QStringLiteral("Select project file"), other);
+    QTest::mouseClick(child<QPushButton>(dialog, "btnFileSelection"), Qt::LeftButton);
+    child<QTreeWidget>(dialog, "treeWidget")->expandAll();
+    return dialog;
+}
+
+// The entry of the comparison tree's menu over the item (sub -1: the
+// object item).
+void diffAction(Window &win, ProjectDiffDialog *dialog, quint16 index, int sub, const QString &entry)
+{
+    auto *tree = child<QTreeWidget>(dialog, "treeWidget");
+    QTreeWidgetItem *item = diffItem(tree, index, sub);
+    QVERIFY2(item, qPrintable(QStringLiteral("0x%1 %2").arg(index, 0, 16).arg(sub)));
+    tree->setCurrentItem(item);
+    tree->scrollToItem(item);
+    const QPoint at = tree->visualItemRect(item).center();
+    win.prompt.menu(odfixture::chooseEntry(entry));
+    QContextMenuEvent menu(QContextMenuEvent::Mouse, at, tree->viewport()->mapToGlobal(at));
+    QCoreApplication::sendEvent(tree->viewport(), &menu);
+    QCOMPARE(win.prompt.pending(), 0);
+}
+
+// The object import window, beside the page, with the other project read.
+FileImportDialog *openImport(Window &win, const QString &other)
+{
+    win.desktop.action("action_Import_File")->trigger();
+    auto *dialog = win.desktop.window()->findChild<FileImportDialog *>();
+    if (!dialog)
+        return nullptr;
+    win.prompt.file(QStringLiteral("Select file"), other);
+    QTest::mouseClick(child<QPushButton>(dialog, "btnSelectFile"), Qt::LeftButton);
+    child<QLineEdit>(dialog, "edtLow")->setText(QStringLiteral("0x1000"));
+    child<QLineEdit>(dialog, "edtHigh")->setText(QStringLiteral("0xFFFF"));
+    QTest::mouseClick(child<QPushButton>(dialog, "btnRead"), Qt::LeftButton);
+    auto *list = child<QListWidget>(dialog, "lbObjects");
+    if (!QTest::qWaitFor([list] { return list->count() > 0; }))
+        return nullptr;
+    return dialog;
+}
+
+void importObject(FileImportDialog *dialog, quint16 index)
+{
+    auto *list = child<QListWidget>(dialog, "lbObjects");
+    list->clearSelection();
+    const QString prefix = QStringLiteral("0x%1 ").arg(index, 4, 16, QLatin1Char('0'));
+    bool found = false;
+    for (int i = 0; i < list->count(); ++i) {
+        if (list->item(i)->text().startsWith(prefix)) {
+            list->item(i)->setSelected(true);
+            found = true;
+        }
+    }
+    QVERIFY(found);
+    QTest::mouseClick(child<QPushButton>(dialog, "btnImport"), Qt::LeftButton);
+}
+
+// Double-clicks the cell of the table and types text with Enter.
+void typeCell(QTableWidget *table, int row, const QString &text)
+{
+    // The other window was the active one: the keys go to the main window.
+    table->window()->activateWindow();
+    QApplication::setActiveWindow(table->window());
+    QVERIFY(QTest::qWaitForWindowActive(table->window()));
+    const QRect cell = table->visualItemRect(table->item(row, 0));
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, cell.center());
+    QTest::mouseDClick(table->viewport(), Qt::LeftButton, {}, cell.center());
+    QWidget *editor = QApplication::focusWidget();
+    QVERIFY(editor && editor != table && table->isAncestorOf(editor));
+    QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(editor, text);
+    QTest::keyClick(editor, Qt::Key_Return);
+    // The delegate commits from the event loop.
+    Desktop::settle();
+}
+
+void typeText(QTextEdit *edit, const QString &text)
+{
+    edit->setFocus();
+    QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(edit, text);
+}
+
+} // namespace
+
+class TestObjectEditorsBeside : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void editorBesideWriter_data();
+    void editorBesideWriter();
+    void typedDescriptionKept_data();
+    void typedDescriptionKept();
+
+private:
+    // The project with this project's objects, saved; other.qvxp holds the
+    // other project's, bare.qvxp the same without the edited objects.
+    void prepare(Window &win);
+    // Shows the editor of the kind; null when it is not shown.
+    QWidget *showEditor(Window &win, int editor);
+    // The user's edit of one field: the field in the dump and its value.
+    QPair<QString, QString> edit(Window &win, int editor);
+
+    QTemporaryDir mFolder;
+};
+
+void TestObjectEditorsBeside::init()
+{
+    useEdition(QStringLiteral("CANopen Corvane"));
+    clearUserSettings();
+}
+
+void TestObjectEditorsBeside::prepare(Window &win)
+{
+    ObjectDataBase &db = win.db();
+    putObjects(db, false);
+    Desktop::settle();
+    saveAs(win, mFolder.filePath(QStringLiteral("other.qvxp")));
+    for (quint16 index : {Block, quint16(0x1017), quint16(0x1A00), quint16(0x1000)})
+        QVERIFY(db.delIndex(0, index, false));
+    Desktop::settle();
+    saveAs(win, mFolder.filePath(QStringLiteral("bare.qvxp")));
+    putObjects(db, true);
+    Desktop::settle();
+    saveAs(win, mFolder.filePath(QStringLiteral("mine.qvxp")));
+}
+
+QWidget *TestObjectEditorsBeside::showEditor(Window &win, int editor)
+{
+    if (editor == SubIndexEditor) {
+        win.click(QStringLiteral("0x2f10"));
+        QTreeWidgetItem *object = win.item(QStringLiteral("0x2f10"));
+        object->setExpanded(true);
+        QTreeWidgetItem *item = object->child(1);
+        win.tree()->scrollToItem(item);
+        QCoreApplication::processEvents();
+        QTest::mouseClick(win.tree()->viewport(), Qt::LeftButton, {}, win.tree()->visualItemRect(item).center());
+        return qobject_cast<SubIndexForm *>(win.form());
+    }
+    const QString prefix = QStringLiteral("0x%1").arg(indexOf(editor), 4, 16, QLatin1Char('0'));
+    switch (editor) {
+    case IndexEditor:
+        win.click(prefix);
+        return qobject_cast<IndexForm *>(win.form());
+    case HeartbeatMask:
+        return win.openMask<HeartbeatProducerMaskForm>(prefix);
+    case MappingMask:
+        return win.openMask<PdoMappingMaskForm>(prefix);
+    default:
+        return win.openMask<DeviceTypeMaskForm>(prefix);
+    }
+}
+
+QPair<QString, QString> TestObjectEditorsBeside::edit(Window &win, int editor)
+{
+    switch (editor) {
+    case SubIndexEditor:
+        // The name is saved as soon as it is typed.
+        typeCell(win.w<QTableWidget>("tblAttributes"), 0, QStringLiteral("Renamed"));
+        return {QStringLiteral("1 name"), QStringLiteral("Renamed")};
+    case IndexEditor:
+        qobject_cast<IndexForm *>(win.form())->setActiveTab(QStringLiteral("Description"));
+        typeText(win.w<QTextEdit>("textEdit"), QStringLiteral("Typed"));
+        return {QStringLiteral("object description"), QStringLiteral("Typed")};
+    case HeartbeatMask:
+        win.w<QSpinBox>("spValue")->setValue(700);
+        return {QStringLiteral("0 defaultvalue"), QStringLiteral("700")};
+    case MappingMask:
+        Window::choose(win.w<QComboBox>("comboBox"), QStringLiteral("dynamic"));
+        // The mode is the access type of every entry.
+        return {QStringLiteral("accesstype"), QStringLiteral("rw")};
+    default:
+        // Bits 24 to 31 of CiA 401.
+        win.w<QSpinBox>("spMSB")->setValue(5);
+        return {QStringLiteral("0 defaultvalue"), QStringLiteral("0x5020191")};
+    }
+}
+
+void TestObjectEditorsBeside::editorBesideWriter_data()
+{
+    QTest::addColumn<int>("editor");
+    QTest::addColumn<int>("writer");
+    QTest::addColumn<bool>("edited");
+    // The page takes in the other window's notices before the user goes
+    // on (else the user edits or clicks at once).
+    QTest::addColumn<bool>("noticed");
+    const QPair<int, const char *> editors[] = {{SubIndexEditor, "sub-index editor"},
+                                                {IndexEditor, "index editor"},
+                                                {HeartbeatMask, "heartbeat producer mask"},
+                                                {MappingMask, "TPDO mapping mask"},
+                                                {DeviceTypeMask, "device type mask"}};
+    const QPair<int, const char *> writers[] = {
+        {DiffImport, "Project Diff import"}, {ImportWindow, "import window"}, {DiffDelete, "Project Diff delete"}};
+    for (const auto &editor : editors) {
+        for (const auto &writer : writers) {
+            for (bool edited : {false, true}) {
+                for (bool noticed : {false, true}) {
+                    // An object deleted elsewhere takes its editor with it
+                    // once the page hears of it; a sub-index editor stays.
+                    // A gone sub-index's editor takes no edit.
+                    if (noticed && writer.first == DiffDelete && (editor.first != SubIndexEditor || edited))
+                        continue;
+                    QTest::addRow("%s, %s, %s, %s", editor.second, writer.second,
+                                  edited ? "field edited" : "only a click elsewhere",
+                                  noticed ? "after the notices" : "at once")
+                        << editor.first << writer.first << edited << noticed;
+                }
+            }
+        }
+    }
+}
+
+void TestObjectEditorsBeside::editorBesideWriter()
+{
+    QFETCH(int, editor);
+    QFETCH(int, writer);
+    QFETCH(bool, edited);
+    QFETCH(bool, noticed);
+
+    Window win;
+    prepare(win);
+    if (QTest::currentTestFailed())
+        return;
+    const quint16 index = indexOf(editor);
+    const QString other = mFolder.filePath(writer == DiffDelete ? QStringLiteral("bare.qvxp") : QStringLiteral("other.qvxp"));
+    ProjectDiffDialog *diff = nullptr;
+    FileImportDialog *import = nullptr;
+    if (writer == ImportWindow)
+        import = openImport(win, other);
+    else
+        diff = openDiff(win, other);
+    QVERIFY(diff || import);
+
+    QVERIFY(showEditor(win, editor));
+    const QString logBefore = outputLog(win);
+
+    if (writer == ImportWindow)
+        importObject(import, index);
+    else if (writer == DiffImport)
+        diffAction(win, diff, index, editor == SubIndexEditor ? 1 : -1, QStringLiteral("Import from other project"));
+    else
+        diffAction(win, diff, index, editor == SubIndexEditor ? 1 : -1, QStringLiteral("Delete from local project"));
+    // What the other window wrote.
+    QMap<QString, QString> expected = dump(win.db(), index);
+    if (writer == DiffDelete)
+        QVERIFY(editor == SubIndexEditor ? !win.db().existSubIndex(0, index, 1) : !win.db().existIndex(0, index));
+    else
+        QCOMPARE(expected.value(importedField(editor)), importedValue(editor));
+    if (noticed) {
+        Desktop::settle();
+        // The editor stays, showing what the project holds now, or that its
+        // sub-index is gone.
+        QVERIFY(editorShown(win, editor));
+        if (writer == DiffDelete) {
+            QVERIFY(!win.form()->isEnabled());
+        } else {
+            QCOMPARE(shownValue(win, editor), importedValue(editor));
+        }
+    }
+
+    if (edited) {
+        const QPair<QString, QString> field = edit(win, editor);
+        if (writer != DiffDelete) {
+            if (field.first == QLatin1String("accesstype")) {
+                for (auto it = expected.begin(); it != expected.end(); ++it) {
+                    if (it.key().endsWith(QLatin1String(" accesstype")))
+                        it.value() = field.second;
+                    else if (it.key().endsWith(QLatin1String(" implementation")))
+                        it.value() = QStringLiteral("0");
+                }
+            } else {
+                QVERIFY2(expected.contains(field.first), qPrintable(field.first));
+                expected[field.first] = field.second;
+            }
+            // The sub-index editor marks what it writes as changed by the
+            // user.
+            if (editor == SubIndexEditor)
+                expected[QStringLiteral("1 changedbyuser")] = QStringLiteral("1");
+        } else if (editor == SubIndexEditor) {
+            // The name's save found the sub-index gone: the editor says so.
+            auto *form = qobject_cast<SubIndexForm *>(win.form());
+            QVERIFY(form);
+            QVERIFY(!form->isEnabled());
+        }
+    }
+
+    // Another object is clicked: the editor saves and goes.
+    win.click(QStringLiteral("0x2f11"));
+    Desktop::settle();
+    const QMap<QString, QString> stored = dump(win.db(), index);
+    QVERIFY2(stored == expected, qPrintable(difference(stored, expected)));
+    if (writer == DiffDelete && editor == SubIndexEditor)
+        QVERIFY(!win.db().existSubIndex(0, index, 1));
+
+    // An edit dropped because its item is gone is reported in the output.
+    const QString added = outputLog(win).mid(logBefore.size());
+    if (writer == DiffDelete && edited)
+        QVERIFY2(added.contains(QStringLiteral("0x%1").arg(index, 4, 16, QLatin1Char('0')), Qt::CaseInsensitive),
+                 qPrintable(added));
+    else
+        QVERIFY2(added.isEmpty(), qPrintable(added));
+
+    if (diff)
+        diff->close();
+    if (import)
+        import->close();
+    Desktop::settle();
+    QCOMPARE(win.prompt.pending(), 0);
+}
+
+void TestObjectEditorsBeside::typedDescriptionKept_data()
+{
+    // Which object the other window writes, and which window; the text
+    // typed into the index editor of 0x2F10 before (or after, when the
+    // editor shows the other window's values) the page hears of it.
+    QTest::addColumn<int>("writer");
+    QTest::addColumn<quint16>("written");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("typedFirst");
+    QTest::newRow("another object imported in Project Diff") << int(DiffImport) << Next << "Typed" << true;
+    QTest::newRow("another object replaced by the import window") << int(ImportWindow) << Next << "Typed" << true;
+    QTest::newRow("the object itself imported in Project Diff") << int(DiffImport) << Block << "Typed" << true;
+    QTest::newRow("the old text typed back over the imported one")
+        << int(DiffImport) << Block << "About" << false;
+}
+
+// Expert mode; the index editor shows 0x2F10 described "About". The user
+// selects the description and types; the other window writes; the page
+// takes in its notices, which refresh the editor; the text stays as typed
+// and is stored when the object is left.
+void TestObjectEditorsBeside::typedDescriptionKept()
+{
+    QFETCH(int, writer);
+    QFETCH(quint16, written);
+    QFETCH(QString, typed);
+    QFETCH(bool, typedFirst);
+
+    Window win;
+    prepare(win);
+    if (QTest::currentTestFailed())
+        return;
+    const QString other = mFolder.filePath(QStringLiteral("other.qvxp"));
+    ProjectDiffDialog *diff = writer == DiffImport ? openDiff(win, other) : nullptr;
+    FileImportDialog *import = writer == ImportWindow ? openImport(win, other) : nullptr;
+    QVERIFY(diff || import);
+
+    QVERIFY(showEditor(win, IndexEditor));
+    qobject_cast<IndexForm *>(win.form())->setActiveTab(QStringLiteral("Description"));
+    auto *description = win.w<QTextEdit>("textEdit");
+    QCOMPARE(description->toPlainText(), QStringLiteral("About"));
+    if (typedFirst)
+        typeText(description, typed);
+    if (diff)
+        diffAction(win, diff, written, -1, QStringLiteral("Import from other project"));
+    else
+        importObject(import, written);
+    Desktop::settle();
+    QVERIFY(qobject_cast<IndexForm *>(win.form()));
+    description = win.w<QTextEdit>("textEdit");
+    if (typedFirst) {
+        QCOMPARE(description->toPlainText(), typed);
+    } else {
+        QCOMPARE(description->toPlainText(), QStringLiteral("Other about"));
+        typeText(description, typed);
+    }
+    // What the user did not touch shows what the project holds now.
+    if (written == Block)
+        QCOMPARE(win.w<QTableWidget>("tableWidget")->item(0, 0)->text(), QStringLiteral("hmi"));
+
+    win.click(QStringLiteral("0x1017"));
+    Desktop::settle();
+    Index stored;
+    QVERIFY(win.db().getIndexData(0, Block, stored));
+    QCOMPARE(stored.description, typed);
+    QCOMPARE(stored.device_class, written == Block ? QStringLiteral("hmi") : QStringLiteral("io"));
+    QVERIFY(win.db().getIndexData(0, Next, stored));
+    QCOMPARE(stored.description, written == Next ? QStringLiteral("y") : QStringLiteral("x"));
+
+    if (diff)
+        diff->close();
+    if (import)
+        import->close();
+    Desktop::settle();
+    QCOMPARE(win.prompt.pending(), 0);
+}
+
+QTEST_MAIN(TestObjectEditorsBeside)
+#include "tst_objecteditorsbeside.moc"
