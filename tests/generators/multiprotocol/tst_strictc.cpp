@@ -20,8 +20,8 @@ const quint8 Tx = 0x55;
 // Texts that C reads otherwise than written when they go unescaped into a
 // string literal or a comment.
 const QStringList Hostile = {
-    QStringLiteral("ends in ??/"),         QStringLiteral("Err??!"),
-    QStringLiteral("??= ??( ??) ??' ??< ??> ??-"), QStringLiteral("opens /* a comment"),
+    QStringLiteral("ends in ?\?/"),         QStringLiteral("Err?\?!"),
+    QStringLiteral("?\?= ?\?( ?\?) ?\?' ?\?< ?\?> ?\?-"), QStringLiteral("opens /* a comment"),
     QStringLiteral("closes */ a comment"), QStringLiteral("back\\slash \\"),
     QStringLiteral("a \"quoted\" word"),   QStringLiteral("two\nlines\r\nthree"),
     QStringLiteral("/*/ mixed */* ?\\"),
@@ -74,8 +74,8 @@ void canopenLine(ObjectDataBase &db, quint8 line)
     // A string of the application with a default value (its comment in the
     // default values array), and a record whose first entry has the name of
     // the indices header's own macro.
-    addObject(db, line, 0x2280, 7, QStringLiteral("Label /* ??/"),
-              {{0, sub(QStringLiteral("Label */ ??/"), CAN::VISIBLE_STRING, QStringLiteral("Hi??! /* */\nx\\"),
+    addObject(db, line, 0x2280, 7, QStringLiteral("Label /* ?\?/"),
+              {{0, sub(QStringLiteral("Label */ ?\?/"), CAN::VISIBLE_STRING, QStringLiteral("Hi?\?! /* */\nx\\"),
                        QStringLiteral("rw"), 2, QStringLiteral("probeLabel"), 16)}});
     addObject(db, line, 0x2290, 9, QStringLiteral("Record /* of */ entries\\"),
               {{0, sub(QStringLiteral("Number of entries"), CAN::UNSIGNED8, QStringLiteral("2"),
@@ -95,7 +95,7 @@ void j1939Line(ObjectDataBase &db, quint8 line)
         ObjectDataBase::PGN p;
         p.number = groups.at(g).first;
         p.direction = groups.at(g).second;
-        p.name = QStringLiteral("Group ") + Hostile.at(g * 3 % Hostile.size()) + QStringLiteral(" /* ??/");
+        p.name = QStringLiteral("Group ") + Hostile.at(g * 3 % Hostile.size()) + QStringLiteral(" /* ?\?/");
         p.priority = 6;
         p.cycletime_ms = 100;
         p.mappingcount = 2;
@@ -116,7 +116,7 @@ void j1939Line(ObjectDataBase &db, quint8 line)
     ObjectDataBase::PGN safe;
     safe.number = 65310;
     safe.direction = Tx;
-    safe.name = QStringLiteral("Safe /* out */ ??!");
+    safe.name = QStringLiteral("Safe /* out */ ?\?!");
     safe.priority = 6;
     safe.cycletime_ms = 20;
     safe.mappingcount = 1;
@@ -125,7 +125,7 @@ void j1939Line(ObjectDataBase &db, quint8 line)
     ObjectDataBase::SPN s;
     s.datatype = CAN::UNSIGNED8;
     s.varname = QStringLiteral("probeSafe");
-    s.name = QStringLiteral("Safe signal /* ??/\n");
+    s.name = QStringLiteral("Safe signal /* ?\?/\n");
     QVERIFY(db.addSPN(line, safe.number, Tx, 5300, s));
 }
 
@@ -136,7 +136,7 @@ void rawLine(ObjectDataBase &db, quint8 line)
         ObjectDataBase::CANID c;
         c.id = messages.at(m).first;
         c.direction = messages.at(m).second;
-        c.name = QStringLiteral("Message ") + Hostile.at((m * 2 + 3) % Hostile.size()) + QStringLiteral(" /* ??/");
+        c.name = QStringLiteral("Message ") + Hostile.at((m * 2 + 3) % Hostile.size()) + QStringLiteral(" /* ?\?/");
         c.cycletime_ms = 100;
         c.mappingcount = 2;
         QVERIFY(db.addCANID(line, c.id, c));
