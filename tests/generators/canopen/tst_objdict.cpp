@@ -162,8 +162,10 @@ void tst_ObjDict::manyLineBreaks()
         return found;
     };
     QCOMPARE(count("Q\\012"), n);
-    QCOMPARE(count("Q\n"), n);
-    QVERIFY(source.contains("Q\n* / */"));
+    // In the comment over the value each line break is a blank.
+    QCOMPARE(count("Q\n"), 0);
+    QCOMPARE(count("Q "), n);
+    QVERIFY(source.contains("Q * / */"));
     QVERIFY(source.contains("Q\\012*/\""));
 }
 
