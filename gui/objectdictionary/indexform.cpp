@@ -4,6 +4,7 @@
 
 #include "baseobjectmask.h"
 #include "cohelper.h"
+#include "metadatafield.h"
 #include "metadataform.h"
 #include "helper.h"
 #include "objectclassfactory.h"
@@ -50,22 +51,6 @@ qulonglong decimal(const QTableWidget *table, int row, int column, bool *ok)
 // The item data role of an overview cell's text as filled.
 constexpr int FilledTextRole = Qt::UserRole + 1;
 
-QVariant metaDataValue(const QMap<QString, QString> &metadata)
-{
-    QVariantMap pairs;
-    for (auto it = metadata.cbegin(); it != metadata.cend(); ++it)
-        pairs.insert(it.key(), it.value());
-    return pairs;
-}
-
-QMap<QString, QString> metaDataOf(const QVariant &value)
-{
-    QMap<QString, QString> metadata;
-    const QVariantMap pairs = value.toMap();
-    for (auto it = pairs.cbegin(); it != pairs.cend(); ++it)
-        metadata.insert(it.key(), it.value().toString());
-    return metadata;
-}
 
 } // namespace
 
@@ -295,17 +280,7 @@ void IndexForm::bindFields()
 
 void IndexForm::bindMetaData()
 {
-    using Record = ObjectDataBase::INDEX_DATA_T;
-    QPointer<MetaDataForm> form = mMetaDataForm;
-    mEdits.bind(QStringLiteral("metadata"),
-                EditField(
-                    form, [form] { return form ? metaDataValue(form->getAllIndexMetaData()) : QVariant(); },
-                    [form](const QVariant &v) {
-                        if (form)
-                            form->setMetaData(metaDataOf(v));
-                    }),
-                [](const Record &r) { return metaDataValue(r.metadata); },
-                [](Record &r, const QVariant &v) { r.metadata = metaDataOf(v); });
+    MetaDataField::bind(mEdits, mMetaDataForm);
 }
 
 void IndexForm::showValue(const QString &name, const QVariant &value)
@@ -323,7 +298,7 @@ void IndexForm::showValue(const QString &name, const QVariant &value)
     else if (name == QLatin1String("category") && mCategoryBox)
         mCategoryBox->setCurrentIndex(mCategoryBox->findData(value));
     else if (name == QLatin1String("metadata") && mMetaDataForm)
-        mMetaDataForm->setMetaData(metaDataOf(value));
+        mMetaDataForm->setMetaData(MetaDataField::pairs(value));
 }
 
 QHash<QString, QVariant> IndexForm::changedFields() const

@@ -3,6 +3,7 @@
 #include "ui_subindexform.h"
 
 #include "cohelper.h"
+#include "metadatafield.h"
 #include "metadataform.h"
 #include "helper.h"
 #include "prompt.h"
@@ -67,22 +68,6 @@ const Field Fields[] = {
     {"metadata", MetaData, 0},
 };
 
-QVariant metaDataValue(const QMap<QString, QString> &metadata)
-{
-    QVariantMap pairs;
-    for (auto it = metadata.cbegin(); it != metadata.cend(); ++it)
-        pairs.insert(it.key(), it.value());
-    return pairs;
-}
-
-QMap<QString, QString> metaDataOf(const QVariant &value)
-{
-    QMap<QString, QString> metadata;
-    const QVariantMap pairs = value.toMap();
-    for (auto it = pairs.cbegin(); it != pairs.cend(); ++it)
-        metadata.insert(it.key(), it.value().toString());
-    return metadata;
-}
 
 const Qt::ItemFlags Editable = Qt::ItemIsEnabled | Qt::ItemIsEditable;
 const Qt::ItemFlags EditableSelectable = Editable | Qt::ItemIsSelectable;
@@ -421,17 +406,7 @@ void SubIndexForm::bindFields()
 
 void SubIndexForm::bindMetaData()
 {
-    using Record = ObjectDataBase::SUBINDEX_DATA_T;
-    QPointer<MetaDataForm> form = mMetaDataForm;
-    mEdits.bind(QStringLiteral("metadata"),
-                EditField(
-                    form, [form] { return form ? metaDataValue(form->getAllIndexMetaData()) : QVariant(); },
-                    [form](const QVariant &v) {
-                        if (form)
-                            form->setMetaData(metaDataOf(v));
-                    }),
-                [](const Record &r) { return metaDataValue(r.metadata); },
-                [](Record &r, const QVariant &v) { r.metadata = metaDataOf(v); });
+    MetaDataField::bind(mEdits, mMetaDataForm);
 }
 
 void SubIndexForm::showValue(const QString &name, const QVariant &value)
@@ -456,7 +431,7 @@ void SubIndexForm::showValue(const QString &name, const QVariant &value)
             break;
         case MetaData:
             if (mMetaDataForm)
-                mMetaDataForm->setMetaData(metaDataOf(value));
+                mMetaDataForm->setMetaData(MetaDataField::pairs(value));
             break;
         }
     }
