@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <limits>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -32,7 +33,47 @@ QString kindOf(mode_t mode)
     return tr("no regular file");
 }
 
+QString tooLarge(const QString &path, qint64 size, qint64 maxSize)
+{
+    return tr("%1 is too large (%2 bytes, at most %3).").arg(path).arg(size).arg(maxSize);
+}
+
+// Opens the name as a path only (O_PATH): that opens no device and waits
+// on no FIFO, whatever stands at the name (links are followed). The
+// descriptor of a regular file of at most maxSize bytes, with st its
+// status, or -1 with error giving the reason.
+int openPath(const QString &path, qint64 maxSize, struct stat &st, QString &error)
+{
+    if (RegularFile::OpenHook hook = sOpenHook.load())
+        hook(path);
+    const int at = ::open(QFile::encodeName(path).constData(), O_PATH | O_CLOEXEC);
+    if (at < 0) {
+        error = QString::fromLocal8Bit(std::strerror(errno));
+        return -1;
+    }
+    if (::fstat(at, &st) != 0)
+        error = QString::fromLocal8Bit(std::strerror(errno));
+    else if (!S_ISREG(st.st_mode))
+        error = tr("%1 is %2, not a regular file.").arg(path, kindOf(st.st_mode));
+    else if (st.st_size > maxSize)
+        error = tooLarge(path, qint64(st.st_size), maxSize);
+    else
+        return at;
+    ::close(at);
+    return -1;
+}
+
 } // namespace
+
+bool RegularFile::check(const QString &path, qint64 maxSize, QString &error)
+{
+    struct stat st;
+    const int at = openPath(path, maxSize, st, error);
+    if (at < 0)
+        return false;
+    ::close(at);
+    return true;
+}
 
 void RegularFile::setOpenHook(OpenHook hook)
 {
@@ -56,34 +97,23 @@ bool RegularFile::open(const QString &path, qint64 maxSize, QFile &file, QString
         }
         return true;
     }
-    const QByteArray name = QFile::encodeName(path);
     struct stat st;
-    // A name that is no regular file now is not opened at all (opening a
-    // device may do something of its own).
-    if (::stat(name.constData(), &st) != 0) {
-        error = QString::fromLocal8Bit(std::strerror(errno));
+    const int at = openPath(path, maxSize, st, error);
+    if (at < 0)
         return false;
-    }
-    if (!S_ISREG(st.st_mode)) {
-        error = tr("%1 is %2, not a regular file.").arg(path, kindOf(st.st_mode));
-        return false;
-    }
-    if (OpenHook hook = sOpenHook.load())
-        hook(path);
-    // Not blocking, in case the name was changed to a FIFO since the test;
-    // what was opened is tested again, and only that is read.
-    const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    // Only a regular file is opened for reading, through the descriptor
+    // that was checked, so what is read is what was checked.
+    const QByteArray reopen = QByteArrayLiteral("/proc/self/fd/") + QByteArray::number(at);
+    const int fd = ::open(reopen.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    const int saved = errno;
+    ::close(at);
     if (fd < 0) {
-        error = QString::fromLocal8Bit(std::strerror(errno));
+        error = QString::fromLocal8Bit(std::strerror(saved));
         return false;
     }
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        error = tr("%1 is %2, not a regular file.").arg(path, kindOf(st.st_mode));
-        ::close(fd);
-        return false;
-    }
-    if (st.st_size > maxSize) {
-        error = tr("%1 is too large (%2 bytes, at most %3).").arg(path).arg(qint64(st.st_size)).arg(maxSize);
+    struct stat opened;
+    if (::fstat(fd, &opened) != 0 || opened.st_dev != st.st_dev || opened.st_ino != st.st_ino) {
+        error = tr("%1 changed while it was opened.").arg(path);
         ::close(fd);
         return false;
     }
@@ -92,6 +122,45 @@ bool RegularFile::open(const QString &path, qint64 maxSize, QFile &file, QString
     if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
         error = file.errorString();
         ::close(fd);
+        return false;
+    }
+    return true;
+}
+
+bool RegularFile::readAll(QIODevice &file, const QString &path, qint64 maxSize, QByteArray &bytes, QString &error,
+                          bool *pastBound)
+{
+    bytes.clear();
+    if (pastBound)
+        *pastBound = false;
+    // One byte more than the bound tells a file that goes on past it (a
+    // size of 0 says nothing of a file of the system that reads without
+    // end); it is never held whole.
+    // (A byte array holds somewhat less than 2 GiB: no bound goes past it.)
+    const qint64 held = qint64(std::numeric_limits<int>::max()) - (qint64(1) << 20);
+    const qint64 bound = qMin(maxSize, held - 1);
+    const qint64 limit = bound + 1;
+    constexpr qint64 chunk = 1 << 20;
+    // Whole chunks are read (a file of the system may take reads of whole
+    // records only); what lies past the bound is not kept.
+    while (qint64(bytes.size()) < limit) {
+        const int had = bytes.size();
+        bytes.resize(had + int(chunk));
+        const qint64 n = file.read(bytes.data() + had, chunk);
+        if (n < 0) {
+            bytes.clear();
+            error = file.errorString();
+            return false;
+        }
+        bytes.resize(had + int(qMin(n, limit - had)));
+        if (n == 0)
+            break;
+    }
+    if (qint64(bytes.size()) > bound) {
+        bytes.clear();
+        error = tr("%1 is too large (more than %2 bytes).").arg(path).arg(bound);
+        if (pastBound)
+            *pastBound = true;
         return false;
     }
     return true;

@@ -4,10 +4,11 @@
 // Reading files that a user, a project or another program names: only a
 // regular file (or a link to one) is opened, so a FIFO never blocks the
 // reader and a device such as /dev/zero is never read without end. The
-// name is opened once, without waiting, and what was opened is checked
-// (fstat) and read through that one descriptor, so a name changed between
-// any earlier test and the open cannot make the reader wait or read
-// something else.
+// name is opened once as a path only (which opens nothing behind it), that
+// descriptor is checked (fstat), and only then is the file opened for
+// reading through it, so a name changed between any earlier test and the
+// open cannot make the reader wait, open a device or read something else.
+// A read is bounded by the bytes read, not by the size the file reports.
 
 #include <QFile>
 #include <QString>
@@ -28,7 +29,19 @@ bool isRegular(const QString &path);
 // names the path for a file that is no regular file), or the system's text.
 bool open(const QString &path, qint64 maxSize, QFile &file, QString &error);
 
-// Called by open with the path right before the name is opened; lets a
+// Whether path names a regular file of at most maxSize bytes, found as
+// open finds it (the name is opened as a path only, nothing behind it);
+// error gets the reason open would give. The file is not read.
+bool check(const QString &path, qint64 maxSize, QString &error);
+
+// Reads the rest of file (named path) into bytes, at most maxSize bytes:
+// one that goes on past them is refused with error naming path, and
+// bytes is left empty, as on a read error; pastBound (when given) tells
+// the two apart.
+bool readAll(QIODevice &file, const QString &path, qint64 maxSize, QByteArray &bytes, QString &error,
+             bool *pastBound = nullptr);
+
+// Called by open and check with the path right before the name is opened; lets a
 // test change what the name stands for at that point.
 using OpenHook = void (*)(const QString &path);
 void setOpenHook(OpenHook hook);
