@@ -315,11 +315,11 @@ OutputFile *AbstractGenerator::openOutputFile(const QString &filePath)
     return file;
 }
 
-bool AbstractGenerator::readPreviousOutput(const QString &filePath, QByteArray &content)
+bool AbstractGenerator::readPreviousOutput(const QString &filePath, qint64 maxSize, QByteArray &content)
 {
     OutputFile::Found found = OutputFile::Missing;
     QString reason;
-    if (OutputFile::readExisting(filePath, content, &found, &reason) || found == OutputFile::Missing)
+    if (OutputFile::readExisting(filePath, maxSize, content, &found, &reason) || found == OutputFile::Missing)
         return true;
     if (found == OutputFile::NoRegularFile)
         setError(tr("The file %1 could not be opened for writing: %2.").arg(filePath, reason));

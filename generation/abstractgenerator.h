@@ -164,8 +164,9 @@ protected:
     // once, through one descriptor, into content (left empty when there is
     // none). A link of its name is not followed and a FIFO not waited on;
     // such a name is refused as openOutputFile refuses it, and a file that
-    // cannot be read is refused too. False, with the error set, on refusal.
-    bool readPreviousOutput(const QString &filePath, QByteArray &content);
+    // cannot be read, or is larger than maxSize bytes, is refused too and
+    // left as it is. False, with the error set, on refusal.
+    bool readPreviousOutput(const QString &filePath, qint64 maxSize, QByteArray &content);
     // Replaces the target with what was written; false, with the error and
     // its reason set and the previous file left as it was, when any write to
     // the file failed (also one of a text stream: pass its status as

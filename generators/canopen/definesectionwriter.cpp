@@ -227,7 +227,7 @@ void DefineSectionWriter::doJob()
     // cannot be read, writing a new one would lose that section; a link,
     // FIFO or device of that name is neither read nor replaced.
     QByteArray previous;
-    if (!readPreviousOutput(targetPath(), previous))
+    if (!readPreviousOutput(targetPath(), kMaxPreviousFileSize, previous))
         return;
     userSection = userSectionOf(previous);
     generationCounter = generationCounterOf(previous);
@@ -361,14 +361,14 @@ quint32 DefineSectionWriter::generationCounterOf(const QByteArray &content)
 QString DefineSectionWriter::extractUserSection() const
 {
     QByteArray content;
-    OutputFile::readExisting(targetPath(), content, nullptr, nullptr);
+    OutputFile::readExisting(targetPath(), kMaxPreviousFileSize, content, nullptr, nullptr);
     return userSectionOf(content);
 }
 
 quint32 DefineSectionWriter::extractGenerationCounter() const
 {
     QByteArray content;
-    OutputFile::readExisting(targetPath(), content, nullptr, nullptr);
+    OutputFile::readExisting(targetPath(), kMaxPreviousFileSize, content, nullptr, nullptr);
     return generationCounterOf(content);
 }
 

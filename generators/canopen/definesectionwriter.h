@@ -50,6 +50,11 @@ public:
 
     ~DefineSectionWriter() override;
 
+    // The largest previous file that is read for its user section and
+    // counter: the section is the user's few lines, so a larger file is
+    // none this program wrote; it is left as it is and the job fails.
+    static constexpr qint64 kMaxPreviousFileSize = qint64(8) << 20;
+
     static const DefineNames ClassicNames;
     static const DefineNames V4Names;
 

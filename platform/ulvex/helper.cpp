@@ -134,6 +134,14 @@ QByteArray Helper::UTF8String2ByteArray(const QString& text)
     return text.toUtf8();
 }
 
+namespace {
+
+// A generated file whose line ends are changed is held whole: one larger
+// than this is no file a generator wrote, and is left as it is.
+constexpr qint64 kMaxRewrittenFileSize = qint64(1) << 30;
+
+} // namespace
+
 bool Helper::modifyLineEnding(QString filePath, QString lineEnding)
 {
     if (lineEnding != QLatin1String("\r\n") && lineEnding != QLatin1String("\n")
@@ -145,7 +153,7 @@ bool Helper::modifyLineEnding(QString filePath, QString lineEnding)
     // The file is read through the one descriptor that was checked.
     QByteArray content;
     OutputFile::Found found = OutputFile::Missing;
-    if (!OutputFile::readExisting(filePath, content, &found, nullptr))
+    if (!OutputFile::readExisting(filePath, kMaxRewrittenFileSize, content, &found, nullptr))
         return found == OutputFile::Missing; // nothing to rewrite
 
     // Work on bytes: CR and LF never occur inside a UTF-8 sequence, so the

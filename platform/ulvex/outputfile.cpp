@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <limits>
 #include <climits>
 #include <cstring>
 
@@ -353,32 +354,43 @@ int OutputFile::openExisting(const QString &path, Found *found, QString *reason)
     return fd;
 }
 
-bool OutputFile::readExisting(const QString &path, QByteArray &content, Found *found, QString *reason)
+bool OutputFile::readExisting(const QString &path, qint64 maxSize, QByteArray &content, Found *found,
+                              QString *reason)
 {
     content.clear();
     const int fd = openExisting(path, found, reason);
     if (fd < 0)
         return false;
+    // Bounded by the bytes read, whatever size the file reports: one byte
+    // past the bound tells a file that is too large.
+    const qint64 limit = qMin(maxSize, qint64(std::numeric_limits<int>::max()) - (qint64(1) << 20)) + 1;
     char buffer[64 * 1024];
-    for (;;) {
+    QString failure;
+    // Whole buffers are read (a file of the system may take reads of whole
+    // records only); what lies past the bound is not kept.
+    while (qint64(content.size()) < limit) {
         const ssize_t n = ::read(fd, buffer, sizeof buffer);
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0) {
-            if (found)
-                *found = NotOpened;
-            if (reason)
-                *reason = systemError(errno);
-            ::close(fd);
-            content.clear();
-            return false;
+            failure = systemError(errno);
+            break;
         }
         if (n == 0)
             break;
-        content.append(buffer, int(n));
+        content.append(buffer, int(qMin(qint64(n), limit - content.size())));
     }
     ::close(fd);
-    return true;
+    if (failure.isEmpty() && qint64(content.size()) >= limit)
+        failure = tr("it has more than %1 bytes").arg(limit - 1);
+    if (failure.isEmpty())
+        return true;
+    if (found)
+        *found = NotOpened;
+    if (reason)
+        *reason = failure;
+    content.clear();
+    return false;
 }
 
 bool OutputFile::isTemporaryName(const QByteArray &name)

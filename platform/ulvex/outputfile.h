@@ -67,9 +67,11 @@ public:
     // and reason giving it as refusalOf does (or the system's text).
     static int openExisting(const QString &path, Found *found, QString *reason);
     // Reads the whole existing regular file at path through one descriptor
-    // of openExisting. False when it was not found as a regular file or not
-    // read (found NotOpened).
-    static bool readExisting(const QString &path, QByteArray &content, Found *found, QString *reason);
+    // of openExisting, at most maxSize bytes. False when it was not found as
+    // a regular file, not read, or goes on past maxSize bytes (found
+    // NotOpened, reason telling which).
+    static bool readExisting(const QString &path, qint64 maxSize, QByteArray &content, Found *found,
+                             QString *reason);
 
     // Whether name is one of the new files' names.
     static bool isTemporaryName(const QByteArray &name);

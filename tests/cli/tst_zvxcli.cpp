@@ -117,6 +117,7 @@ private slots:
     void inputNamesThatAreNoRegularFile();
     void outputNamesThatAreNoRegularFile_data();
     void outputNamesThatAreNoRegularFile();
+    void previousDefineFilePastItsBound();
     void outputFolderReachedThroughLink();
     void checkLogNameALink();
     void leftoversOfKilledRunsRemoved();
@@ -768,6 +769,31 @@ void TestZvxCli::outputNamesThatAreNoRegularFile()
         if (name != QLatin1String(other))
             QVERIFY2(QFileInfo(mDir->filePath(other)).isFile(), other);
     }
+    QCOMPARE(temporaries(mDir->path()), QStringList());
+}
+
+// A previous gen_define.h far larger than a user section can make it (3 GiB,
+// sparse) is read only up to its bound: it is named and left as it is, its
+// generator fails (exit 9), and the other files are generated.
+void TestZvxCli::previousDefineFilePastItsBound()
+{
+    const QString path = mDir->filePath("gen_define.h");
+    const qint64 size = qint64(3) << 30;
+    QVERIFY(writeFile(path, "/* previous */\n"));
+    QVERIFY(QFile(path).resize(size));
+    QString out;
+    QCOMPARE(run({"-project", "pump.qvxt"}, out), 9);
+    const QString failed = QStringLiteral("ERROR - Generation of gen_define.h failed. The file %1 could not be read; "
+                                          "it was left unchanged (it has more than 8388608 bytes).")
+                               .arg(path);
+    QVERIFY2(out.contains(failed), qPrintable(out));
+    QVERIFY2(out.endsWith("Error - Generation of one or more files failed.\n"), qPrintable(out));
+    QCOMPARE(QFileInfo(path).size(), size);
+    QFile previous(path);
+    QVERIFY(previous.open(QIODevice::ReadOnly));
+    QCOMPARE(previous.read(15), QByteArray("/* previous */\n"));
+    for (const char *other : {"gen_objdict.c", "pump.eds"})
+        QVERIFY2(QFileInfo(mDir->filePath(other)).isFile(), other);
     QCOMPARE(temporaries(mDir->path()), QStringList());
 }
 

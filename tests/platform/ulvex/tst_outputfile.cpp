@@ -229,10 +229,14 @@ void tst_OutputFile::readExistingOpensOnce_data()
     QTest::newRow("link to a device") << "linkdevice" << int(OutputFile::NoRegularFile) << "it is a symbolic link";
     QTest::newRow("FIFO") << "fifo" << int(OutputFile::NoRegularFile) << "it is a FIFO";
     QTest::newRow("folder") << "folder" << int(OutputFile::NoRegularFile) << "it is a folder";
+    QTest::newRow("past the bound (sparse)") << "large" << int(OutputFile::NotOpened) << "it has more than 1048576 bytes";
+    // A file of the system whose size says 0 and that reads without end.
+    QTest::newRow("size 0, endless") << "endless" << int(OutputFile::NotOpened) << "it has more than 1048576 bytes";
 }
 
 // Only a regular file of that very name is read; a FIFO does not block the
-// reader, and nothing a link points to is opened.
+// reader, and nothing a link points to is opened. What is read stops one
+// byte past the bound, whatever size the file reports.
 void tst_OutputFile::readExistingOpensOnce()
 {
     QFETCH(QString, kind);
@@ -258,13 +262,16 @@ void tst_OutputFile::readExistingOpensOnce()
         QCOMPARE(::mkfifo(QFile::encodeName(name).constData(), 0600), 0);
     else if (kind == QLatin1String("folder"))
         QVERIFY(QDir().mkdir(name));
+    else if (kind == QLatin1String("large"))
+        QVERIFY(writeFile(name, "previous\n") && ::truncate(QFile::encodeName(name).constData(), (1 << 20) + 1) == 0);
+    const QString read = kind == QLatin1String("endless") ? QStringLiteral("/proc/self/pagemap") : name;
 
     const OpenWatch watch(outside.path());
     QVERIFY(watch.isValid());
     QByteArray content = "stale";
     OutputFile::Found result = OutputFile::Regular;
     QString text;
-    QCOMPARE(OutputFile::readExisting(name, content, &result, &text), found == OutputFile::Regular);
+    QCOMPARE(OutputFile::readExisting(read, 1 << 20, content, &result, &text), found == OutputFile::Regular);
     QCOMPARE(int(result), found);
     QVERIFY2(reason.isEmpty() ? text.isEmpty() : text.startsWith(reason), qPrintable(text));
     QCOMPARE(content, kind == QLatin1String("file") ? QByteArray("previous\n") : QByteArray());
