@@ -58,6 +58,14 @@ public:
     // (not empty, not UTF-16, not an SQLite file, no binary bytes) with at
     // least one group that the text form writes. reason tells why not.
     bool inputIsProjectText(QString *reason = nullptr) const;
+    // Whether the input file could be opened and read; unreadableInput
+    // then tells why, naming the file.
+    bool inputReadable() const { return mInputReadable; }
+    QString unreadableInput() const;
+    // The input file as it was opened and read: its size is what was read
+    // (one past the largest project file for a file that goes on past it);
+    // withHash hashes the bytes read when they are a text that was taken.
+    ProjectFileState inputFileState(bool withHash) const;
     // Why bytes cannot be a text form (empty when they can); codec becomes
     // the name of the encoding to read them with.
     static QString inspectTextBytes(const QByteArray &bytes, QByteArray &codec);
@@ -187,6 +195,10 @@ private:
     // Input file checked when the input store was made.
     QString mInputPath;
     bool mInputReadable = false;
+    // Why it could not be opened or read (the reading layer's text), and
+    // what was opened.
+    QString mInputError;
+    ProjectFileState mInputState;
     // Why the input file's bytes are no text form; empty when they can be.
     QString mInputProblem;
     QString mLastError;

@@ -11,12 +11,15 @@
 
 #include <QDebug>
 #include <QFile>
+#include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QFileInfo>
 #include <QMap>
 #include <QRegularExpression>
 #include <QTextCodec>
 
 #include <algorithm>
+#include <limits>
 #include <utility>
 #include <cstring>
 
@@ -53,35 +56,61 @@ void DatabaseTextConverter::setTextInputfile(QString path)
 {
     mInputPath = path;
     mInputProblem.clear();
+    mInputError.clear();
+    mInputState = ProjectFileState();
     QByteArray codec("UTF-8");
     QFile file;
     QByteArray bytes;
-    const QFileInfo info(path);
-    QString error;
-    if (info.isFile() && info.size() > RegularFile::kMaxProjectFileSize) {
-        // A text form is held whole in memory: one larger than a project
-        // file may be is not read at all.
-        mInputReadable = true;
-        mInputProblem = tr("the file has %1 bytes, more than the %2 bytes a project may have")
-                            .arg(info.size())
-                            .arg(RegularFile::kMaxProjectFileSize);
-    } else {
-        // Only a regular file is read, so a FIFO or device never blocks the
-        // open; the size is checked again on what was opened.
-        mInputReadable = RegularFile::open(path, RegularFile::kMaxProjectFileSize, file, error);
-    }
-    if (mInputReadable && mInputProblem.isEmpty()) {
-        bytes = file.readAll();
-        if (file.error() != QFileDevice::NoError)
-            mInputReadable = false;
-        else
+    // Only a regular file is opened, so a FIFO or device never blocks the
+    // open, and it is read through that one descriptor. A text form is held
+    // whole in memory: one larger than a project file may be is not read at
+    // all, and the read stops one byte past that bound, whatever size the
+    // file reports.
+    mInputReadable = RegularFile::open(path, std::numeric_limits<qint64>::max(), file, mInputError);
+    if (mInputReadable) {
+        // Its time is taken before the text is read: should the file change
+        // in between, a save is refused rather than written over the change.
+        mInputState = ProjectFileState::ofReadFile(file.handle(), path, file.size(), QByteArray());
+        bool pastBound = false;
+        if (mInputState.tooLarge()) {
+            mInputProblem = tr("the file has %1 bytes, more than the %2 bytes a project may have")
+                                .arg(mInputState.size)
+                                .arg(RegularFile::kMaxProjectFileSize);
+        } else if (!RegularFile::readAll(file, path, RegularFile::kMaxProjectFileSize, bytes, mInputError,
+                                         &pastBound)) {
+            if (pastBound) {
+                mInputState.size = RegularFile::kMaxProjectFileSize + 1;
+                mInputProblem = tr("the file has more than the %1 bytes a project may have")
+                                    .arg(RegularFile::kMaxProjectFileSize);
+            } else {
+                mInputReadable = false;
+            }
+        } else {
+            mInputState.size = bytes.size();
             mInputProblem = inspectTextBytes(bytes, codec);
+        }
     }
     file.close();
     mOutputPath.clear();
     mHasInput = true;
     mReader.setData(mInputReadable && mInputProblem.isEmpty() ? bytes : QByteArray(),
                     QTextCodec::codecForName(codec));
+}
+
+QString DatabaseTextConverter::unreadableInput() const
+{
+    QString reason = mInputError;
+    if (!reason.endsWith(QLatin1Char('.')))
+        reason += QLatin1Char('.');
+    return tr("The text file %1 does not exist or cannot be read: %2").arg(mInputPath, reason);
+}
+
+ProjectFileState DatabaseTextConverter::inputFileState(bool withHash) const
+{
+    ProjectFileState state = mInputState;
+    if (withHash && mInputReadable && mInputProblem.isEmpty())
+        state.hash = QCryptographicHash::hash(mReader.data(), ProjectFileState::HashAlgorithm);
+    return state;
 }
 
 QString DatabaseTextConverter::inspectTextBytes(const QByteArray &bytes, QByteArray &codec)
@@ -193,7 +222,7 @@ bool DatabaseTextConverter::convertTextToSql()
         return false;
     }
     if (!mInputReadable) {
-        mLastError = tr("The text file %1 does not exist or cannot be read.").arg(mInputPath);
+        mLastError = unreadableInput();
         return false;
     }
     QString problem;

@@ -46,6 +46,11 @@ bool isNewerDatabaseVersion(const QString &stored)
 
 using RegularFile::kMaxProjectFileSize;
 
+QString largerThanProjectFile()
+{
+    return QCoreApplication::translate("ObjectDataBase", "the file is larger than %1 bytes").arg(kMaxProjectFileSize);
+}
+
 // Copies the open file from over the existing file at to (which is
 // truncated), at most kMaxProjectFileSize bytes. The bytes read are counted
 // and, given a hash, hashed; from stays open.
@@ -68,8 +73,7 @@ bool copyOver(QFile &from, QFile &to, QCryptographicHash *hash, qint64 &bytes, Q
             hash->addData(buffer, int(n));
         bytes += n;
         if (bytes > kMaxProjectFileSize) {
-            error = QCoreApplication::translate("ObjectDataBase", "the file is larger than %1 bytes")
-                        .arg(kMaxProjectFileSize);
+            error = largerThanProjectFile();
             return false;
         }
         if (to.write(buffer, n) != n) {
@@ -165,6 +169,10 @@ bool ObjectDataBase::openDataBase(QString path, bool)
         releaseWorkingCopy(staged);
         if (copied)
             opened = ProjectFileState::ofDescriptor(from.handle(), path, mHashesOpenedFile);
+        if (copied && opened.tooLarge()) {
+            copied = false;
+            error = largerThanProjectFile();
+        }
     } else if (copied) {
         QFile to(workingPath);
         QCryptographicHash hash(ProjectFileState::HashAlgorithm);
@@ -543,24 +551,25 @@ bool ObjectDataBase::fromText(QString path)
     // A file that cannot be read, or that is no project text form, leaves
     // the open project as it is: it must never become an empty project that
     // a save would write over the file.
-    const QFileInfo info(path);
-    if (!info.isFile() || !info.isReadable()) {
-        mLastError = tr("The text file %1 does not exist or cannot be read.").arg(path);
-        return false;
-    }
-    // Refused before anything of it is read, like a project file.
-    if (info.size() > kMaxProjectFileSize) {
-        mLastError = tr("The text file %1 is too large (%2 bytes, at most %3).")
-                         .arg(path)
-                         .arg(info.size())
-                         .arg(kMaxProjectFileSize);
-        return false;
-    }
-    // Taken before the text is read: should the file change in between,
-    // the save is refused rather than written over the change.
-    const ProjectFileState opened = ProjectFileState::of(path, mHashesOpenedFile);
+    // The file is opened once, as the reading layer opens a file, and every
+    // refusal takes its reason from there.
     DatabaseTextConverter converter;
     converter.setTextInputfile(path);
+    if (!converter.inputReadable()) {
+        mLastError = converter.unreadableInput();
+        return false;
+    }
+    // Refused before anything of it is taken, like a project file.
+    const ProjectFileState opened = converter.inputFileState(mHashesOpenedFile);
+    if (opened.tooLarge()) {
+        const bool endless = opened.size == kMaxProjectFileSize + 1;
+        mLastError = endless ? tr("The text file %1 is too large (more than %2 bytes).").arg(path).arg(kMaxProjectFileSize)
+                             : tr("The text file %1 is too large (%2 bytes, at most %3).")
+                                   .arg(path)
+                                   .arg(opened.size)
+                                   .arg(kMaxProjectFileSize);
+        return false;
+    }
     QString reason;
     if (!converter.inputIsProjectText(&reason)) {
         mLastError = tr("The file %1 is not a project text form: %2.").arg(path, reason);

@@ -33,6 +33,11 @@ bool ProjectFileState::sameFile(const ProjectFileState &other) const
         && (hash.isEmpty() || other.hash.isEmpty() || hash == other.hash);
 }
 
+bool ProjectFileState::tooLarge() const
+{
+    return size > RegularFile::kMaxProjectFileSize;
+}
+
 bool ProjectFileState::describes(const QString &name) const
 {
     return isKnown() && !name.isEmpty() && cleanAbsolute(name) == cleanAbsolute(path);
@@ -83,21 +88,30 @@ ProjectFileState ProjectFileState::ofDescriptor(int fd, const QString &path, boo
         return state;
     }
 
+    // Hashed up to one byte past the largest project file, whatever size
+    // the file reports (a file of the system may say 0 and never end).
     QCryptographicHash hash(HashAlgorithm);
     char buffer[64 * 1024];
+    const qint64 limit = RegularFile::kMaxProjectFileSize + 1;
     qint64 size = 0;
-    for (;;) {
+    // Whole buffers are read (a file of the system may take reads of whole
+    // records only); what lies past the bound is not hashed.
+    while (size < limit) {
         const ssize_t n = ::pread(fd, buffer, sizeof buffer, off_t(size));
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
             break;
-        hash.addData(buffer, int(n));
-        size += n;
+        const qint64 taken = qMin(qint64(n), limit - size);
+        hash.addData(buffer, int(taken));
+        size += taken;
     }
     state.size = size;
     state.modifiedNs = modificationNs(status);
-    state.hash = hash.result();
+    // A file past the bound is no project file: it has no hash, and its
+    // size tells that it is too large.
+    if (!state.tooLarge())
+        state.hash = hash.result();
     return state;
 }
 

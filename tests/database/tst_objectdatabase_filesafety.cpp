@@ -712,8 +712,11 @@ void tst_ObjectDataBaseFileSafety::hostileTextForms_data()
     QTest::addColumn<QString>("damage");
     QTest::addColumn<QString>("reason");
     QTest::newRow("1.5 GiB") << "large" << "is too large (1610612736 bytes, at most 1073741824)";
-    QTest::newRow("FIFO") << "fifo" << "does not exist or cannot be read";
-    QTest::newRow("link to /dev/zero") << "link" << "does not exist or cannot be read";
+    QTest::newRow("FIFO") << "fifo" << "does not exist or cannot be read: <path> is a FIFO, not a regular file.";
+    QTest::newRow("link to /dev/zero")
+        << "link" << "does not exist or cannot be read: <path> is a device, not a regular file.";
+    // Its size says 0; it reads without end.
+    QTest::newRow("link to /proc/self/pagemap") << "endless" << "is too large (more than 1073741824 bytes).";
 }
 
 // A text form is refused above the size a project file may have, and one
@@ -733,8 +736,11 @@ void tst_ObjectDataBaseFileSafety::hostileTextForms()
     } else if (damage == QLatin1String("fifo")) {
         QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
     } else {
-        QVERIFY(QFile::link(QStringLiteral("/dev/zero"), path));
+        QVERIFY(QFile::link(damage == QLatin1String("endless") ? QStringLiteral("/proc/self/pagemap")
+                                                               : QStringLiteral("/dev/zero"),
+                            path));
     }
+    reason.replace(QStringLiteral("<path>"), path);
 
     ObjectDataBase db;
     QVERIFY(db.createNewDataBase());
@@ -747,13 +753,19 @@ void tst_ObjectDataBaseFileSafety::hostileTextForms()
     QVERIFY2(db.getLastErrorString().contains(reason), qPrintable(db.getLastErrorString()));
     QCOMPARE(db.getGeneralSettingsValue(QStringLiteral("marker")), QStringLiteral("good"));
 
-    // The converter on its own does not read it either.
-    if (damage == QLatin1String("large")) {
+    // The converter on its own does not read it either, and the hash of
+    // what is opened stops past the bound too.
+    if (damage == QLatin1String("large") || damage == QLatin1String("endless")) {
         DatabaseTextConverter converter;
         converter.setTextInputfile(path);
         QString why;
         QVERIFY(!converter.inputIsProjectText(&why));
         QVERIFY2(why.contains(QLatin1String("more than the 1073741824 bytes")), qPrintable(why));
+        if (damage == QLatin1String("endless")) {
+            const ProjectFileState state = ProjectFileState::of(path);
+            QVERIFY(state.tooLarge());
+            QVERIFY(state.hash.isEmpty());
+        }
     }
 }
 
