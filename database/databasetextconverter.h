@@ -162,6 +162,8 @@ private:
     // Notes the first item of the file ("[group] key") whose value the
     // project refused, with the database's reason; the reading stops.
     void noteRefused(const QString &item);
+    // The same for a value the reader itself refuses, for reason.
+    void noteRefused(const QString &item, const QString &reason);
     // Names and declared types of a source table's columns, in table order
     // (empty when unreadable).
     QList<QPair<QString, QString>> tableColumns(const QString &table) const;

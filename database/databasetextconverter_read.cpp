@@ -293,10 +293,15 @@ bool DatabaseTextConverter::convertTextToSql()
 
 void DatabaseTextConverter::noteRefused(const QString &item)
 {
+    noteRefused(item, mObjectDataBase ? mObjectDataBase->lastStatementError() : QString());
+}
+
+void DatabaseTextConverter::noteRefused(const QString &item, const QString &reason)
+{
     if (!mRefusedItem.isEmpty())
         return;
     mRefusedItem = item;
-    mRefusedReason = mObjectDataBase ? mObjectDataBase->lastStatementError() : QString();
+    mRefusedReason = reason;
 }
 
 bool DatabaseTextConverter::importNodes()
@@ -713,17 +718,43 @@ void DatabaseTextConverter::importSubObjects(QString group)
 
 namespace {
 
-// A service id as a sub-group name: "0x" and hexadecimal digits, a "-"
-// before them for a negative id.
-qlonglong sidOfGroup(const QString &name, bool &ok)
+// A UDS service id is a byte: the column's range, checked on the text
+// before anything is computed from it.
+constexpr qulonglong kMaxServiceId = 0xff;
+
+// A service id as a sub-group name: "0x" and hexadecimal digits (a "-"
+// before them as a negative id is written, which only 0 can have and
+// stay a service id); false for any other name or a number beyond a byte.
+bool sidOfGroup(const QString &name, qlonglong &sid)
 {
-    const bool negative = name.startsWith(QLatin1Char('-'));
-    const QString digits = name.mid(negative ? 1 : 0);
-    ok = false;
-    if (!digits.startsWith(QLatin1String("0x")) || digits.size() < 3)
-        return 0;
-    const qlonglong sid = digits.mid(2).toLongLong(&ok, 16);
-    return negative ? -sid : sid;
+    static const QRegularExpression form(QStringLiteral("^(-?)0x([0-9A-Fa-f]+)$"));
+    const QRegularExpressionMatch match = form.match(name);
+    if (!match.hasMatch())
+        return false;
+    bool ok = false;
+    const qulonglong magnitude = match.captured(2).toULongLong(&ok, 16);
+    if (!ok || magnitude > kMaxServiceId || (!match.capturedRef(1).isEmpty() && magnitude != 0))
+        return false;
+    sid = qlonglong(magnitude);
+    return true;
+}
+
+// The same for the decimal id of the older form's "sid" key.
+bool sidOfDecimal(const QString &text, qlonglong &sid)
+{
+    static const QRegularExpression digits(QStringLiteral("^[0-9]{1,3}$"));
+    if (!digits.match(text).hasMatch())
+        return false;
+    const int value = text.toInt();
+    if (value < 0 || qulonglong(value) > kMaxServiceId)
+        return false;
+    sid = value;
+    return true;
+}
+
+QString noServiceId()
+{
+    return QCoreApplication::translate("DatabaseTextConverter", "a UDS service id is a byte, 0x0 to 0xff");
 }
 
 } // namespace
@@ -740,6 +771,9 @@ void DatabaseTextConverter::importUDSSettings(const QString &group)
     // An older text form held only the table's last row, its columns as
     // keys of the group itself.
     QMap<QString, QString> lastRow;
+    // A key whose id is no service id is refused, never wrapped or left
+    // out, so that no later save loses it without a word.
+    QString refusedKey;
     forEachKey(group, [&](const QString &key, const QVariant &value) {
         const int slash = key.indexOf(QLatin1Char('/'));
         if (slash < 0) {
@@ -750,10 +784,12 @@ void DatabaseTextConverter::importUDSSettings(const QString &group)
         if (column != QLatin1String("active") && column != QLatin1String("sessions")
             && column != QLatin1String("userlevels"))
             return;
-        bool ok = false;
-        const qlonglong sid = sidOfGroup(key.left(slash), ok);
-        if (!ok)
+        qlonglong sid = 0;
+        if (!sidOfGroup(key.left(slash), sid)) {
+            if (refusedKey.isEmpty())
+                refusedKey = key;
             return;
+        }
         ObjectDataBase::UDSService &service = services[sid];
         service.sid = sid;
         if (column == QLatin1String("active"))
@@ -763,20 +799,27 @@ void DatabaseTextConverter::importUDSSettings(const QString &group)
         else
             service.userlevels = valueText(value);
     });
+    if (refusedKey.isEmpty() && services.isEmpty() && lastRow.contains(QStringLiteral("sid"))) {
+        qlonglong sid = 0;
+        if (!sidOfDecimal(lastRow.value(QStringLiteral("sid")), sid))
+            refusedKey = QStringLiteral("sid");
+    }
+    if (!refusedKey.isEmpty()) {
+        noteRefused(QStringLiteral("[%1] %2").arg(group, refusedKey), noServiceId());
+        return;
+    }
     bool stored = true;
     if (!services.isEmpty()) {
         // The file's services are the line's services: none that line
         // creation put there stays beside them.
         stored = mObjectDataBase->setUDSServices(quint8(line), services.values(), true);
     } else if (lastRow.contains(QStringLiteral("sid"))) {
-        bool ok = false;
         ObjectDataBase::UDSService service;
-        service.sid = lastRow.value(QStringLiteral("sid")).toLongLong(&ok);
+        sidOfDecimal(lastRow.value(QStringLiteral("sid")), service.sid);
         service.active = lastRow.value(QStringLiteral("active")).toLongLong() != 0;
         service.sessions = lastRow.value(QStringLiteral("sessions"));
         service.userlevels = lastRow.value(QStringLiteral("userlevels"));
-        if (ok)
-            stored = mObjectDataBase->setUDSServices(quint8(line), {service}, false);
+        stored = mObjectDataBase->setUDSServices(quint8(line), {service}, false);
     }
     if (!stored)
         noteRefused(QStringLiteral("[%1]").arg(group));

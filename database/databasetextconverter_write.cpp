@@ -537,9 +537,11 @@ void DatabaseTextConverter::handleUDSSettings(const QString &table)
     while (q.next()) {
         const qlonglong sid =
             normalised(q.value(0), kinds.value(QStringLiteral("sid"), ColumnKind::Other)).toLongLong();
-        const QString prefix = (sid < 0 ? QStringLiteral("-0x%1").arg(-sid, 0, 16)
-                                        : QStringLiteral("0x%1").arg(sid, 0, 16))
-            + QLatin1Char('/');
+        // The magnitude in unsigned arithmetic: the lowest id has no
+        // positive counterpart. (The reader takes bytes only; a stored id
+        // beyond one is written as it is and refused there by its key.)
+        const qulonglong magnitude = sid < 0 ? 0 - qulonglong(sid) : qulonglong(sid);
+        const QString prefix = QString::fromLatin1(sid < 0 ? "-0x%1/" : "0x%1/").arg(magnitude, 0, 16);
         for (int i = 0; i < 3; ++i) {
             const QString column = QLatin1String(columns[i]);
             addKey(table, prefix + column,

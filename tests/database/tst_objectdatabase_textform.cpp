@@ -149,6 +149,9 @@ private slots:
     void everyWrittenTableComesBack_data();
     void everyWrittenTableComesBack();
     void olderFormOfLineTables();
+    void serviceIdIsAByte_data();
+    void serviceIdIsAByte();
+    void storedIdBeyondAByteIsNotLost();
 
 private:
     bool write(Project &project, const QString &path, QString *error = nullptr);
@@ -927,6 +930,77 @@ void tst_ObjectDataBaseTextForm::olderFormOfLineTables()
     QCOMPARE(back.getUDSServiceSessions(0, UDS::SID(133)), QStringLiteral("1,2"));
     QCOMPARE(back.getUDSServiceUserLevels(0, UDS::SID(133)), QStringLiteral("3"));
     QCOMPARE(back.getUDSServiceActiveCnt(0), quint8(6));
+}
+
+void tst_ObjectDataBaseTextForm::serviceIdIsAByte_data()
+{
+    QTest::addColumn<QByteArray>("group"); // the UDSSettings0 group's lines
+    QTest::addColumn<QString>("key");      // the key refused; empty: taken
+    QTest::newRow("lowest 64-bit id, negated") << QByteArray("-0x-8000000000000000\\active=1\n")
+                                               << "-0x-8000000000000000/active";
+    QTest::newRow("beyond 64 bits") << QByteArray("0x10000000000000000\\active=1\n") << "0x10000000000000000/active";
+    QTest::newRow("beyond a byte") << QByteArray("0x100\\active=1\n") << "0x100/active";
+    QTest::newRow("negative") << QByteArray("-0x10\\active=1\n") << "-0x10/active";
+    QTest::newRow("sign after the prefix") << QByteArray("0x-10\\active=1\n") << "0x-10/active";
+    QTest::newRow("plus after the prefix") << QByteArray("0x+11\\active=1\n") << "0x+11/active";
+    QTest::newRow("older form, lowest 64-bit id")
+        << QByteArray("active=1\nsid=-9223372036854775808\n") << "sid";
+    QTest::newRow("older form, beyond a byte") << QByteArray("active=1\nsid=256\n") << "sid";
+    QTest::newRow("highest byte") << QByteArray("0xff\\active=1\n") << "";
+    QTest::newRow("older form, highest byte") << QByteArray("active=1\nsid=255\n") << "";
+}
+
+// A service id of the file outside a byte is refused with its key and the
+// line's group, before anything is computed from it: never wrapped, negated
+// or left out, so no save after the open can lose it without a word.
+void tst_ObjectDataBaseTextForm::serviceIdIsAByte()
+{
+    QFETCH(QByteArray, group);
+    QFETCH(QString, key);
+    QByteArray text = readAll(kGolden);
+    const int uds = text.indexOf("[UDSSettings0]");
+    QVERIFY(uds > 0);
+    text.truncate(uds);
+    text += "[UDSSettings0]\n" + group;
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("ids.qvxt"));
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(text);
+    }
+    ObjectDataBase db;
+    if (key.isEmpty()) {
+        QVERIFY2(db.openDataBase(path, true), qPrintable(db.getLastErrorString()));
+        QVERIFY(db.isUDSServiceActive(0, UDS::SID(0xff)));
+        return;
+    }
+    QVERIFY(!db.openDataBase(path, true));
+    QCOMPARE(db.getLastErrorString(),
+             QStringLiteral("The text file %1 could not be read: the project does not take the value of "
+                            "[UDSSettings0] %2 (a UDS service id is a byte, 0x0 to 0xff).")
+                 .arg(path, key));
+}
+
+// An id beyond a byte that a project file holds is written as it is, the
+// lowest 64-bit one too, and the text form is refused with it named when it
+// is read back: nothing drops it on the way.
+void tst_ObjectDataBaseTextForm::storedIdBeyondAByteIsNotLost()
+{
+    ObjectDataBase db;
+    QVERIFY(db.createNewDataBase());
+    ObjectDataBase::UDSService service;
+    service.sid = std::numeric_limits<qint64>::min();
+    service.active = true;
+    QVERIFY(db.setUDSServices(0, {service}, true));
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("lowest.qvxt"));
+    QVERIFY2(db.saveDataBase(path), qPrintable(db.getLastErrorString()));
+    QVERIFY(readAll(path).contains("\n-0x8000000000000000\\active=1\n"));
+    ObjectDataBase back;
+    QVERIFY(!back.openDataBase(path, true));
+    QVERIFY2(back.getLastErrorString().contains(QLatin1String("[UDSSettings0] -0x8000000000000000/active (")),
+             qPrintable(back.getLastErrorString()));
 }
 
 QTEST_MAIN(tst_ObjectDataBaseTextForm)
