@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -335,15 +336,35 @@ QString quoted(const QString &name)
     return QLatin1Char('"') + QString(name).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
 }
 
+// The values of an index entry or of a row as one text, NULL apart from
+// any text.
+QString keyText(const QSqlQuery &query, int from, int count)
+{
+    QString key;
+    for (int i = from; i < from + count; ++i) {
+        const QVariant value = query.value(i);
+        key += value.isNull() ? QStringLiteral("\x01") : QStringLiteral("\x02") + value.toString();
+        key += QChar(0);
+    }
+    return key;
+}
+
 // Whether the entries of every index that can be read agree with the rows
 // of its table: an entry of a row that is in the table must hold that
 // row's values. An entry for a row that is not there, or a row without an
 // entry, is a fault of the index alone; an entry that holds other values
 // than its row leaves open which of the two is damaged, so such a file is
-// not mended. The row counts of the tables are given back for the check
-// after the mend.
+// not mended. Where entries whose row is gone and rows without an entry
+// meet in one table, a row may have been moved and changed behind its
+// entry: that is proven a fault of the index only for an entry whose key
+// equals such a row's, and the file is not mended while an entry and a
+// row of the table remain that do not pair up so. The row counts of the
+// tables are given back for the check after the mend.
 bool entriesAgreeWithRows(QSqlDatabase &db, const QList<IndexOfTable> &indexes, QHash<QString, qint64> &rowCounts)
 {
+    // Per table: the entries without a row, and the rows without an entry,
+    // that no key pairs.
+    QHash<QString, QPair<int, int>> unpaired;
     for (const IndexOfTable &index : indexes) {
         const QString columns = index.columns.isEmpty()
             ? QString()
@@ -353,18 +374,15 @@ bool entriesAgreeWithRows(QSqlDatabase &db, const QList<IndexOfTable> &indexes, 
                       list << quoted(column);
                   return list.join(QStringLiteral(", "));
               }();
-        QHash<qint64, QVariantList> rows;
+        const int count = index.columns.size();
+        QHash<qint64, QString> rows;
         {
             QSqlQuery table(db);
             table.setForwardOnly(true);
             if (!table.exec(QStringLiteral("SELECT rowid%1 FROM %2 NOT INDEXED").arg(columns, quoted(index.table))))
                 return false;
-            while (table.next()) {
-                QVariantList values;
-                for (int i = 0; i < index.columns.size(); ++i)
-                    values << table.value(i + 1);
-                rows.insert(table.value(0).toLongLong(), values);
-            }
+            while (table.next())
+                rows.insert(table.value(0).toLongLong(), keyText(table, 1, count));
         }
         rowCounts.insert(index.table, rows.size());
         QSqlQuery entries(db);
@@ -372,19 +390,39 @@ bool entriesAgreeWithRows(QSqlDatabase &db, const QList<IndexOfTable> &indexes, 
         if (!entries.exec(QStringLiteral("SELECT rowid%1 FROM %2 INDEXED BY %3")
                               .arg(columns, quoted(index.table), quoted(index.name))))
             return false;
+        QSet<qint64> listed;
+        QStringList orphans;
         while (entries.next()) {
-            const auto row = rows.constFind(entries.value(0).toLongLong());
-            if (row == rows.constEnd())
+            const qint64 rowid = entries.value(0).toLongLong();
+            const QString entry = keyText(entries, 1, count);
+            const auto row = rows.constFind(rowid);
+            if (row == rows.constEnd()) {
+                orphans << entry;
                 continue;
-            for (int i = 0; i < index.columns.size(); ++i) {
-                const QVariant entry = entries.value(i + 1);
-                const QVariant value = row->at(i);
-                if (entry.isNull() != value.isNull() || entry.toString() != value.toString())
-                    return false;
             }
+            listed.insert(rowid);
+            if (*row != entry)
+                return false;
         }
+        // The keys of the rows without an entry, each as often as it occurs.
+        QHash<QString, int> unlisted;
+        for (auto row = rows.constBegin(); row != rows.constEnd(); ++row) {
+            if (!listed.contains(row.key()))
+                ++unlisted[row.value()];
+        }
+        QPair<int, int> &left = unpaired[index.table];
+        for (const QString &entry : qAsConst(orphans)) {
+            auto row = unlisted.find(entry);
+            if (row != unlisted.end() && *row > 0)
+                --*row;
+            else
+                ++left.first;
+        }
+        for (int rowsLeft : qAsConst(unlisted))
+            left.second += rowsLeft;
     }
-    return true;
+    return std::none_of(unpaired.cbegin(), unpaired.cend(),
+                        [](const QPair<int, int> &left) { return left.first > 0 && left.second > 0; });
 }
 
 // Builds the indexes of db again when findings (those of its integrity

@@ -412,6 +412,19 @@ void tst_ObjectDataBaseOpen::damagedIndexIsMendedOrRefused_data()
                                         QStringLiteral("UPDATE SubObjects0 SET subindex = 100 "
                                                        "WHERE objectindex = 8192 AND subindex = 0"))
         << " missing from index sqlite_autoindex_SubObjects0_1";
+    // A row moved to another rowid leaves an entry without its row and a
+    // row without an entry: only the same key proves the move alone.
+    const QString moved = QStringLiteral("UPDATE SubObjects0 SET %1rowid = (SELECT max(rowid) + 7 FROM SubObjects0) "
+                                         "WHERE objectindex = 8192 AND subindex = 0");
+    QTest::newRow("sub-index row moved")
+        << HostileProject::damagedIndex(QStringLiteral("SubObjects0"), QStringLiteral("sqlite_autoindex_SubObjects0_1"),
+                                        QStringLiteral("objectindex, subindex"), QString(), moved.arg(QString()))
+        << QString();
+    QTest::newRow("sub-index row moved and changed")
+        << HostileProject::damagedIndex(QStringLiteral("SubObjects0"), QStringLiteral("sqlite_autoindex_SubObjects0_1"),
+                                        QStringLiteral("objectindex, subindex"), QString(),
+                                        moved.arg(QStringLiteral("subindex = 104, ")))
+        << " missing from index sqlite_autoindex_SubObjects0_1";
     QTest::newRow("setting renamed behind its index")
         << HostileProject::damagedIndex(QStringLiteral("MiscSettings"), QStringLiteral("sqlite_autoindex_MiscSettings_1"),
                                         QStringLiteral("item"), QString(),
