@@ -45,28 +45,33 @@ QList<QPair<QString, QString>> groupEntries(QSettings &settings, const QString &
 constexpr qint64 kMaxIniFileSize = qint64(64) << 20;
 
 // An INI file of the configuration family, read from a private copy: the
-// file is opened once, without waiting, and only a regular file is read, so
-// a FIFO put at its name meanwhile is never waited on. A file that cannot
-// be read gives no groups.
+// file is opened once, without waiting, and only a regular file is read, at
+// most kMaxIniFileSize bytes, so a FIFO put at its name meanwhile is never
+// waited on. A file that cannot be read gives no groups, and reason() the
+// reading layer's reason.
 class IniFile
 {
 public:
     explicit IniFile(const QString &path)
     {
         QFile file;
-        QString reason;
-        if (mCopy.open()) {
-            if (RegularFile::open(path, kMaxIniFileSize, file, reason))
-                mCopy.write(file.readAll());
-            mCopy.flush();
-        }
+        QByteArray bytes;
+        if (!mCopy.open())
+            mReason = mCopy.errorString();
+        else if (RegularFile::open(path, kMaxIniFileSize, file, mReason)
+                 && RegularFile::readAll(file, path, kMaxIniFileSize, bytes, mReason))
+            mCopy.write(bytes);
+        mCopy.flush();
         mSettings = std::make_unique<QSettings>(mCopy.fileName(), QSettings::IniFormat);
     }
     QSettings &settings() { return *mSettings; }
+    // Empty when the file was read.
+    const QString &reason() const { return mReason; }
 
 private:
     QTemporaryFile mCopy;
     std::unique_ptr<QSettings> mSettings;
+    QString mReason;
 };
 
 } // namespace
@@ -108,6 +113,8 @@ QString ProjectTransformer::getLastResultText() const
     case MasterFileNotSet:
         return tr("Master file not set.");
     case ConfigFileNotFound:
+        if (!configFileReason.isEmpty())
+            return tr("Config file not read: %1").arg(configFileReason);
         return tr("Config file not found.");
     case ConfigFileNotSet:
         return tr("Config file not set.");
@@ -139,6 +146,7 @@ int ProjectTransformer::startTransformation()
 {
     unusedFiles.clear();
     missingCsvFiles.clear();
+    configFileReason.clear();
     lastResult = runSteps();
     if (lastResult == NoError && !unusedFiles.isEmpty())
         lastResult = FilesNotUsed;
@@ -153,6 +161,16 @@ int ProjectTransformer::startTransformation()
 QString ProjectTransformer::resolve(const QString &path) const
 {
     return QDir::cleanPath(QDir(configFolder).absoluteFilePath(path));
+}
+
+// Whether the file at path was read (reason, the reading layer's, is
+// empty); one that was not is noted with that reason.
+bool ProjectTransformer::wasRead(const QString &path, const QString &reason)
+{
+    if (reason.isEmpty())
+        return true;
+    noteUnusedFile(path, reason);
+    return false;
 }
 
 void ProjectTransformer::noteUnusedFile(const QString &path, const QString &reason)
@@ -197,6 +215,10 @@ int ProjectTransformer::runSteps()
     configFolder = configInfo.absolutePath();
 
     IniFile configIni(configInfo.absoluteFilePath());
+    if (!configIni.reason().isEmpty()) {
+        configFileReason = configIni.reason();
+        return ConfigFileNotFound;
+    }
     QSettings &config = configIni.settings();
     int result = readMasterProject(config);
     if (result != NoError)
@@ -264,6 +286,8 @@ bool ProjectTransformer::parseIncludedIniFile(const QString &path)
     if (!isReadableFile(path))
         return true;
     IniFile includeFile(path);
+    if (!wasRead(path, includeFile.reason()))
+        return true;
     QSettings &include = includeFile.settings();
     SubSelection selection;
     if (!getSubListToUse(include, selection))
@@ -306,7 +330,7 @@ bool ProjectTransformer::getSubListToUse(QSettings &include, SubSelection &selec
                 if (isReadableFile(path)) {
                     IniFile iniFile(path);
                     QSettings &file = iniFile.settings();
-                    if (parseSubIndicesFromIniFile(file, entries) == 0)
+                    if (wasRead(path, iniFile.reason()) && parseSubIndicesFromIniFile(file, entries) == 0)
                         noteUnusedFile(path, QStringLiteral("it holds no sub-index selection"));
                 }
                 known = read.insert(path, entries);
@@ -392,6 +416,8 @@ bool ProjectTransformer::findSubMeta(const QString &name, quint8 &sub)
 void ProjectTransformer::parseObjectsFromIniFile(const QString &path, SubSelection selection)
 {
     IniFile iniFile(path);
+    if (!wasRead(path, iniFile.reason()))
+        return;
     QSettings &file = iniFile.settings();
     const QStringList groups = file.childGroups();
     bool listsObject = false;
@@ -459,6 +485,8 @@ void ProjectTransformer::parseInfoFile(const QString &path)
     if (!isReadableFile(path))
         return;
     IniFile infoFile(path);
+    if (!wasRead(path, infoFile.reason()))
+        return;
     QSettings &info = infoFile.settings();
     const bool fileInfo = hasGroup(info, QStringLiteral("FileInfo"));
     const bool deviceInfo = hasGroup(info, QStringLiteral("DeviceInfo"));

@@ -78,6 +78,7 @@ private:
     void parseObjectsFromIniFile(const QString &path, SubSelection selection);
     bool isReadableFile(const QString &path);
     void noteUnusedFile(const QString &path, const QString &reason);
+    bool wasRead(const QString &path, const QString &reason);
     int handleInfoFileImports(QSettings &config);
     void parseInfoFile(const QString &path);
     void handleFileInfoGroup(QSettings &info);
@@ -100,6 +101,9 @@ private:
     // CSV files named by the configuration that are missing or no regular
     // file; the result text names them.
     QStringList missingCsvFiles;
+    // Why the configuration file could not be read (the reading layer's
+    // text); empty when it was read or not found.
+    QString configFileReason;
     qint32 lastResult = 0;
 };
 

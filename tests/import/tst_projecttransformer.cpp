@@ -187,6 +187,10 @@ void tst_ProjectTransformer::resultCodes_data()
     QTest::newRow("2 master not set") << QStringLiteral("[Project]\ncsvx=a\n[Includes]\ninc=objs.ini\n") << cfg << ""
                                       << out << 2 << "Master file not set.";
     QTest::newRow("3 config missing") << good << "nothere.ini" << "" << out << 3 << "Config file not found.";
+    // The reading layer's reason, not a master that is not set.
+    QTest::newRow("3 config past its bound")
+        << good << "big.ini" << "" << out << 3
+        << "Config file not read: <dir>/big.ini is too large (67108865 bytes, at most 67108864).";
     QTest::newRow("4 config empty") << good << "" << "" << out << 4 << "Config file not set.";
     QTest::newRow("4 config and output empty") << good << "" << "" << "" << 4 << "Config file not set.";
     QTest::newRow("5 no Includes") << QStringLiteral("[Project]\nmasterproject=master.qvxp\n[Includes]\n[Info]\ni=info.ini\n")
@@ -216,6 +220,11 @@ void tst_ProjectTransformer::resultCodes()
     write({{QStringLiteral("config.ini"), config},
            {QStringLiteral("objs.ini"), QStringLiteral("[App]\n0x2000=\n")},
            {QStringLiteral("badsel.ini"), QStringLiteral("[Includes_Sub_INI]\ns=x.INI\n[App]\n0x2001=\n")}});
+    if (configPath == QLatin1String("big.ini")) {
+        QVERIFY(QFile::copy(path(QStringLiteral("config.ini")), path(configPath)));
+        QVERIFY(QFile(path(configPath)).resize((qint64(64) << 20) + 1));
+    }
+    text.replace(QStringLiteral("<dir>"), dir->path());
     run(configPath.isEmpty() ? QString() : path(configPath), master.isEmpty() ? QString() : path(master), output.isEmpty() ? QString() : path(output));
     if (QTest::currentTestFailed())
         return;
@@ -479,7 +488,9 @@ void tst_ProjectTransformer::textFormOutput()
 void tst_ProjectTransformer::unusedFilesAreNamed_data()
 {
     QTest::addColumn<QString>("config");  // the part after [Includes] inc=objs.ini
-    QTest::addColumn<QString>("special"); // made as: "fifo", "zero" (link to /dev/zero), "folder", "binary"
+    // made as: "fifo", "zero" (link to /dev/zero), "folder", "binary",
+    // "large" (sparse, past the bound), "endless" (link to /proc/self/pagemap)
+    QTest::addColumn<QString>("special");
     QTest::addColumn<int>("code");
     QTest::addColumn<QString>("named");   // the file named in the log and the status line
     QTest::addColumn<QString>("reason");
@@ -491,6 +502,10 @@ void tst_ProjectTransformer::unusedFilesAreNamed_data()
     QTest::newRow("include a FIFO") << "b=special.ini\n" << "fifo" << 10 << "<dir>/special.ini" << "it is no regular file";
     QTest::newRow("include a link to /dev/zero")
         << "b=special.ini\n" << "zero" << 10 << "<dir>/special.ini" << "it is no regular file";
+    QTest::newRow("include past its bound")
+        << "b=special.ini\n" << "large" << 10 << "<dir>/special.ini" << "is too large (67108865 bytes, at most 67108864).";
+    QTest::newRow("include a link to an endless file of size 0")
+        << "b=special.ini\n" << "endless" << 10 << "<dir>/special.ini" << "is too large (more than 67108864 bytes).";
     QTest::newRow("include without objects")
         << "b=empty.ini\n" << "" << 10 << "<dir>/empty.ini" << "it lists no object";
     QTest::newRow("selection file a FIFO")
@@ -535,6 +550,12 @@ void tst_ProjectTransformer::unusedFilesAreNamed()
         QVERIFY(QFile::link(QStringLiteral("/dev/zero"), file));
     } else if (special == QLatin1String("folder")) {
         QVERIFY(QDir().mkdir(file));
+    } else if (special == QLatin1String("large")) {
+        QFile large(file);
+        QVERIFY(large.open(QIODevice::WriteOnly) && large.write("[App]\n0x2001=\n") > 0);
+        QVERIFY(large.resize((qint64(64) << 20) + 1));
+    } else if (special == QLatin1String("endless")) {
+        QVERIFY(QFile::link(QStringLiteral("/proc/self/pagemap"), file));
     } else if (special == QLatin1String("binary")) {
         QFile binary(file);
         QVERIFY(binary.open(QIODevice::WriteOnly));
