@@ -207,6 +207,9 @@ private:
     // out of the tool box.
     QList<BaseMainForm *> allPages() const;
     void noteJobFailure(int status);
+    // Tells why a start-up job failed, with the text the console program
+    // prints for it (a hidden run prints it on standard error).
+    void reportJobFailure(const QString &text);
     QString optionFile(const QString &option, bool *lacksFile) const;
     bool runImportJob(const QString &path);
     bool runPgnCopyJob(const QString &path);

@@ -302,20 +302,22 @@ bool QvxMainWindow::openProject(QString path)
     path = QFileInfo(path).absoluteFilePath();
 
     bool ok = false;
+    // The reason of a refusal is the database's, which takes it from the
+    // one open of the file (a FIFO, device or folder is refused there
+    // without waiting); the name is never opened a second time to word it.
+    QString detail;
     if (isTextProjectName(path)) {
         ok = openTextBasedProject(path);
+        detail = mProjectDatabase->getLastErrorString();
     } else if (isSqlProjectName(path)) {
         ok = openSqlBasedProject(path);
+        detail = mProjectDatabase->getLastErrorString();
+    } else {
+        detail = tr("%1 is no project file (.qvxp, .db, .vrnp, .bak or .qvxt).").arg(path);
     }
     if (!ok) {
-        // A file that cannot be read at all is named as the user gave it;
-        // the database's own text would speak of its working copy.
-        QString detail = mProjectDatabase->getLastErrorString();
-        QFile file(path);
         if (path.isEmpty())
             detail = tr("No project file was given.");
-        else if (!file.open(QIODevice::ReadOnly))
-            detail = QStringLiteral("%1: %2").arg(path, file.errorString());
         ask(tr("Cannot open project file %1.").arg(path.isEmpty() ? QStringLiteral("\"\"") : path),
             QMessageBox::Critical, QMessageBox::Ok, QMessageBox::Ok, detail);
         if (shownEntry >= 0 && shownEntry != mLinesCombo->currentIndex())

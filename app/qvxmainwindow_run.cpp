@@ -238,17 +238,25 @@ QString QvxMainWindow::optionFile(const QString &option, bool *lacksFile) const
     return mArguments.at(at + 1);
 }
 
+void QvxMainWindow::reportJobFailure(const QString &text)
+{
+    qWarning().noquote() << text;
+    Prompt::Message box;
+    box.parent = this;
+    box.icon = QMessageBox::Critical;
+    box.title = Prompt::applicationTitle();
+    box.text = text;
+    box.buttons = QMessageBox::Ok;
+    Prompt::current().message(box);
+}
+
 bool QvxMainWindow::runImportJob(const QString &path)
 {
-    const QString suffix = QFileInfo(path).suffix().toLower();
-    if (!QFileInfo::exists(path) || !QStringList{"csv", "icsv", "eds", "dcf"}.contains(suffix)) {
-        qDebug() << Q_FUNC_INFO << "not imported:" << path;
-        return false;
-    }
+    // The console's import: the same tests of the name, the same refusals.
     CliProjectHandler project(mProjectDatabase, nullptr);
     const bool ok = project.setImportFile(path, true);
     if (!ok)
-        qWarning().noquote() << project.lastError();
+        reportJobFailure(project.lastError());
     for (const QString &note : project.importNotes())
         qWarning().noquote() << note;
     pause(500);
@@ -257,12 +265,13 @@ bool QvxMainWindow::runImportJob(const QString &path)
 
 bool QvxMainWindow::runPgnCopyJob(const QString &path)
 {
-    if (!QFileInfo::exists(path))
+    if (!QFileInfo::exists(path)) {
+        reportJobFailure(tr("The project file \"%1\" does not exist.").arg(path));
         return false;
+    }
     std::unique_ptr<ObjectDataBase> other(new ObjectDataBase);
     if (!other->openDataBase(path, true)) {
-        qWarning().noquote() << tr("The project file \"%1\" could not be opened: %2")
-                                    .arg(path, other->getLastErrorString());
+        reportJobFailure(tr("The project file \"%1\" could not be opened: %2").arg(path, other->getLastErrorString()));
         return false;
     }
     for (quint8 line : mProjectDatabase->getNodes()) {
@@ -338,7 +347,7 @@ void QvxMainWindow::doThingsAfter1Second()
         } else if (!modifierFile.isEmpty()) {
             CliProjectHandler project(mProjectDatabase, nullptr);
             if (!project.applyDbModifier(modifierFile)) {
-                qDebug() << Q_FUNC_INFO << project.lastError();
+                reportJobFailure(project.lastError());
                 noteJobFailure(ExitStatus::ModifierFailed);
                 stop = generate;
             }

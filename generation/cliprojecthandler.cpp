@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <limits>
 #include <memory>
 
 #include "csvimporter.h"
@@ -108,11 +109,13 @@ bool CliProjectHandler::setImportFile(QString path, bool acceptIcsv)
     importer->setActiveLine(0);
     importer->setDatabase(mDataBase.data());
     importer->setIndexRange(0x1000, 0xBFFF);
-    // Only tested here, not opened: the import opens it once and reads it
-    // only as a regular file, so a FIFO put at the name meanwhile is
-    // refused there.
-    if (!RegularFile::isRegular(path))
-        return fail(Q_FUNC_INFO, tr("The import file \"%1\" cannot be read: it is no regular file.").arg(path));
+    // Only tested here as the reading layer finds it, nothing behind the
+    // name opened, and refused with that layer's reason: the import opens
+    // it once and reads it only as a regular file, so a FIFO put at the
+    // name meanwhile is refused there.
+    QString refusal;
+    if (!RegularFile::check(path, std::numeric_limits<qint64>::max(), refusal))
+        return fail(Q_FUNC_INFO, tr("The import file \"%1\" cannot be read: %2").arg(path, refusal));
     if (!importer->setImportFileName(path))
         return fail(Q_FUNC_INFO, tr("The import file \"%1\" cannot be read.").arg(path));
 

@@ -33,6 +33,8 @@ private slots:
     void outputNameThatIsNoFile_data();
     void outputNameThatIsNoFile();
     void hiddenTextFormSaveGoesOn();
+    void inputsThatAreNoRegularFile_data();
+    void inputsThatAreNoRegularFile();
 
 private:
     int run(const QStringList &args, QString *errors = nullptr, const QString &locale = QString());
@@ -338,6 +340,57 @@ void TestCommandLine::hiddenTextFormSaveGoesOn()
     ObjectDataBase saved;
     QVERIFY(saved.openDataBase(file(QStringLiteral("p.qvxt")), true));
     QCOMPARE(saved.getGeneralSettingsValue(QStringLiteral("co_node_id")), QStringLiteral("0x24"));
+}
+
+void TestCommandLine::inputsThatAreNoRegularFile_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QString>("name"); // made a FIFO, a link to one or a folder
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("project a FIFO") << QStringList{"f.qvxp", "-hidden", "-g"} << "f.qvxp" << "fifo" << 3
+                                    << "<dir>/f.qvxp is a FIFO, not a regular file.";
+    QTest::newRow("project a link to a FIFO") << QStringList{"f.qvxp", "-hidden", "-g"} << "f.qvxp" << "link" << 3
+                                              << "<dir>/f.qvxp is a FIFO, not a regular file.";
+    QTest::newRow("text form a link to a FIFO") << QStringList{"f.qvxt", "-hidden", "-g"} << "f.qvxt" << "link" << 3
+                                                << "<dir>/f.qvxt is a FIFO, not a regular file.";
+    QTest::newRow("import file a FIFO") << QStringList{"p.qvxp", "-hidden", "-i", "imp.csv", "-g"} << "imp.csv"
+                                        << "fifo" << 5
+                                        << "The import file \"imp.csv\" cannot be read: imp.csv is a FIFO, not a "
+                                           "regular file.";
+    QTest::newRow("import file a folder") << QStringList{"p.qvxp", "-hidden", "-i", "imp.csv", "-g"} << "imp.csv"
+                                          << "folder" << 5
+                                          << "The import file \"imp.csv\" cannot be read: imp.csv is a folder, not a "
+                                             "regular file.";
+}
+
+// A file named on the command line that is no regular file is refused at
+// once, with the reading layer's reason naming it on standard error, as
+// the console program gives it; the run ends with the job's status and
+// generates nothing.
+void TestCommandLine::inputsThatAreNoRegularFile()
+{
+    QFETCH(QStringList, args);
+    QFETCH(QString, name);
+    QFETCH(QString, kind);
+    QFETCH(int, status);
+    QFETCH(QString, reason);
+
+    const QString path = file(name);
+    if (kind == QLatin1String("folder")) {
+        QVERIFY(QDir(mDir->path()).mkdir(name));
+    } else {
+        const QString fifo = kind == QLatin1String("link") ? file(QStringLiteral("pipe")) : path;
+        QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+        if (kind == QLatin1String("link"))
+            QVERIFY(QFile::link(fifo, path));
+    }
+    QString errors;
+    QCOMPARE(run(args, &errors), status);
+    reason.replace(QStringLiteral("<dir>"), mDir->path());
+    QVERIFY2(errors.contains(reason), qPrintable(errors));
+    QVERIFY(!QFileInfo::exists(file(QStringLiteral("gen_objdict.c"))));
 }
 
 QTEST_MAIN(TestCommandLine)

@@ -392,10 +392,10 @@ void TestEnergyBusPage::startWithUnreadableFile_data()
 {
     QTest::addColumn<QString>("argument");
     QTest::addColumn<QString>("named");
-    QTest::addColumn<QString>("detail");
+    QTest::addColumn<QString>("detail"); // the parts it holds, split by "|"
     const QString missing = QDir::current().absoluteFilePath(QStringLiteral("nosuch.qvxp"));
     QTest::newRow("missing file") << QStringLiteral("nosuch.qvxp") << missing
-                                  << missing + QStringLiteral(": No such file or directory");
+                                  << missing + QStringLiteral("|: No such file or directory");
     QTest::newRow("empty name") << QString() << QStringLiteral("\"\"") << QStringLiteral("No project file was given.");
 }
 
@@ -422,12 +422,15 @@ void TestEnergyBusPage::startWithUnreadableFile()
 
     ScriptedPrompt prompt;
     prompt.message(ScriptedPrompt::box(QMessageBox::Critical, QStringLiteral("Cannot open project file %1.").arg(named),
-                                       detail, QMessageBox::Ok, QMessageBox::Ok),
+                                       ScriptedPrompt::AnyText, QMessageBox::Ok, QMessageBox::Ok),
                    QMessageBox::Ok);
     Desktop desktop({QStringLiteral("zvx"), argument});
     desktop.session.start();
     Desktop::settle();
     QCOMPARE(prompt.pending(), 0);
+    // The reason is the one the open of the file gave.
+    for (const QString &part : detail.split(QLatin1Char('|')))
+        QVERIFY2(prompt.lastInformative.contains(part), qPrintable(prompt.lastInformative));
     QCOMPARE(desktop.pages(), newPages);
     QCOMPARE(desktop.lineEntries(), newLines);
     QCOMPARE(desktop.db()->getGeneralSettingsValue(QStringLiteral("line0type")), newType);

@@ -9,7 +9,14 @@
 #include <QMimeData>
 #include <QTemporaryDir>
 
+#include <condition_variable>
 #include <functional>
+#include <mutex>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using Edit = std::function<void(ObjectDataBase *)>;
 Q_DECLARE_METATYPE(Edit)
@@ -35,6 +42,49 @@ Prompt::Message failure(const QString &text, const QString &informative = QStrin
 {
     return ScriptedPrompt::box(QMessageBox::Critical, text, informative, QMessageBox::Ok, QMessageBox::Ok);
 }
+
+// Lets a reader that waits on a FIFO go on after 10 s (a writer comes and
+// goes), so that a program that waits fails its test instead of stopping
+// it; released() tells that it had to.
+class FifoGuard
+{
+public:
+    explicit FifoGuard(const QString &fifo)
+        : mName(QFile::encodeName(fifo))
+        , mThread([this] {
+            std::unique_lock<std::mutex> lock(mMutex);
+            if (mEnded.wait_for(lock, std::chrono::seconds(10), [this] { return mStop; }))
+                return;
+            mReleased = true;
+            const int writer = ::open(mName.constData(), O_WRONLY | O_NONBLOCK);
+            if (writer >= 0)
+                ::close(writer);
+        })
+    {
+    }
+    ~FifoGuard()
+    {
+        {
+            std::lock_guard<std::mutex> lock(mMutex);
+            mStop = true;
+        }
+        mEnded.notify_all();
+        mThread.join();
+    }
+    bool released()
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        return mReleased;
+    }
+
+private:
+    const QByteArray mName;
+    std::mutex mMutex;
+    std::condition_variable mEnded;
+    bool mStop = false;
+    bool mReleased = false;
+    std::thread mThread;
+};
 
 // A change of line 0 that the comparison with the saved file sees.
 void changeLine0(ObjectDataBase *db, const QString &name)
@@ -107,6 +157,8 @@ private slots:
     void versionHints();
     void fileNames_data();
     void fileNames();
+    void projectThatIsNoRegularFile_data();
+    void projectThatIsNoRegularFile();
     void saveAsSuffix_data();
     void saveAsSuffix();
     void textFormSaveNamesWhatIsLost_data();
@@ -640,6 +692,72 @@ void TestProjectLifecycle::fileNames()
     QCOMPARE(prompt.lastFilter, QStringLiteral("Qvx Projects (*.qvxp);;old project files (*.db)"));
     QCOMPARE(desktop.status()->text(), opens ? path : QStringLiteral("new project"));
     QCOMPARE(recentEntries(desktop).contains(path), opens);
+}
+
+void TestProjectLifecycle::projectThatIsNoRegularFile_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("throughLink");
+    QTest::addColumn<QString>("road");
+    QTest::newRow("FIFO, start-up") << "f.qvxp" << false << "start";
+    QTest::newRow("link to a FIFO, File > Open") << "f.qvxp" << true << "open";
+    QTest::newRow("text form a FIFO, drop") << "f.qvxt" << false << "drop";
+    QTest::newRow("text form a link to a FIFO, recent entry") << "f.qvxt" << true << "recent";
+}
+
+// A project name that stands for a FIFO (or a link to one) is refused at
+// once on every road that opens a project, with the reason the reading
+// layer gives, naming the file; nothing waits for a writer, and the
+// window goes on with a new project.
+void TestProjectLifecycle::projectThatIsNoRegularFile()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, throughLink);
+    QFETCH(QString, road);
+
+    QTemporaryDir folder;
+    const QString path = folder.filePath(name);
+    const QString fifo = throughLink ? folder.filePath(QStringLiteral("pipe")) : path;
+    QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    if (throughLink)
+        QVERIFY(QFile::link(fifo, path));
+    if (road == QLatin1String("recent")) {
+        userSettings().setValue(QStringLiteral("RecentProjects/project0path"), path);
+        userSettings().setValue(QStringLiteral("RecentProjects/project0time"), 1);
+    }
+    const FifoGuard guard(fifo);
+
+    ScriptedPrompt prompt;
+    const Prompt::Message refusal =
+        failure(QStringLiteral("Cannot open project file %1.").arg(path), ScriptedPrompt::AnyText);
+    std::unique_ptr<Desktop> desktop(road == QLatin1String("start") ? new Desktop({"zvx", path}) : new Desktop);
+    if (road == QLatin1String("start"))
+        prompt.message(refusal, QMessageBox::Ok);
+    desktop->session.start();
+    Desktop::settle();
+    if (road == QLatin1String("open")) {
+        prompt.file(QStringLiteral("Open Project"), path);
+        prompt.message(refusal, QMessageBox::Ok);
+        desktop->action("actionOpen_Project")->trigger();
+    } else if (road == QLatin1String("drop")) {
+        prompt.message(refusal, QMessageBox::Ok);
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(path)});
+        QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        static_cast<QObject *>(desktop->window())->event(&drop);
+    } else if (road == QLatin1String("recent")) {
+        prompt.message(refusal, QMessageBox::Ok);
+        QMenu *recent = desktop->action("actionEum")->menu();
+        QVERIFY(recent && !recent->actions().isEmpty());
+        QCOMPARE(recent->actions().constFirst()->data().toString(), path);
+        recent->actions().constFirst()->trigger();
+    }
+    Desktop::settle();
+    QVERIFY2(!guard.released(), "the open waited on the FIFO");
+    QCOMPARE(prompt.pending(), 0);
+    QVERIFY2(prompt.lastInformative.contains(path + QStringLiteral(" is a FIFO, not a regular file.")),
+             qPrintable(prompt.lastInformative));
+    QCOMPARE(desktop->status()->text(), QStringLiteral("new project"));
 }
 
 void TestProjectLifecycle::saveAsSuffix_data()
