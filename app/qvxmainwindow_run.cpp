@@ -241,13 +241,7 @@ QString QvxMainWindow::optionFile(const QString &option, bool *lacksFile) const
 void QvxMainWindow::reportJobFailure(const QString &text)
 {
     qWarning().noquote() << text;
-    Prompt::Message box;
-    box.parent = this;
-    box.icon = QMessageBox::Critical;
-    box.title = Prompt::applicationTitle();
-    box.text = text;
-    box.buttons = QMessageBox::Ok;
-    Prompt::current().message(box);
+    ask(text, QMessageBox::Critical, QMessageBox::Ok, QMessageBox::Ok);
 }
 
 bool QvxMainWindow::runImportJob(const QString &path)

@@ -85,6 +85,22 @@ void buildSmallProject(ObjectDataBase &db)
     QVERIFY(db.addConnection(0, 0x1018, 1, 2, 0x1A00, 0x0A, 0));
 }
 
+QByteArray readAll(const QString &path);
+
+// Writes at path the golden text form with its line tables (from the UDS
+// group of line 0 on) replaced by tables.
+bool writeGoldenWithLineTables(const QString &path, const QByteArray &tables)
+{
+    QByteArray text = readAll(kGolden);
+    const int uds = text.indexOf("[UDSSettings0]");
+    if (uds <= 0)
+        return false;
+    text.truncate(uds);
+    text += tables;
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(text) == text.size();
+}
+
 QByteArray readAll(const QString &path)
 {
     QFile file(path);
@@ -910,19 +926,10 @@ void tst_ObjectDataBaseTextForm::everyWrittenTableComesBack()
 // read, and the services line creation made stay beside it.
 void tst_ObjectDataBaseTextForm::olderFormOfLineTables()
 {
-    QByteArray text = readAll(kGolden);
-    const int uds = text.indexOf("[UDSSettings0]");
-    QVERIFY(uds > 0);
-    text.truncate(uds);
-    text += "[GeneralSettings0]\nitem=selected_baudrates\nvalue=\"125,250\"\n\n"
-            "[UDSSettings0]\nactive=1\nsessions=\"1,2\"\nsid=133\nuserlevels=3\n";
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("old.qvxt"));
-    {
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(text);
-    }
+    QVERIFY(writeGoldenWithLineTables(path, "[GeneralSettings0]\nitem=selected_baudrates\nvalue=\"125,250\"\n\n"
+                                            "[UDSSettings0]\nactive=1\nsessions=\"1,2\"\nsid=133\nuserlevels=3\n"));
     ObjectDataBase back;
     QVERIFY(back.openDataBase(path, true));
     QCOMPARE(tableRows(back, QStringLiteral("GeneralSettings0")), QStringList{"selected_baudrates|125,250|"});
@@ -957,18 +964,9 @@ void tst_ObjectDataBaseTextForm::serviceIdIsAByte()
 {
     QFETCH(QByteArray, group);
     QFETCH(QString, key);
-    QByteArray text = readAll(kGolden);
-    const int uds = text.indexOf("[UDSSettings0]");
-    QVERIFY(uds > 0);
-    text.truncate(uds);
-    text += "[UDSSettings0]\n" + group;
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("ids.qvxt"));
-    {
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(text);
-    }
+    QVERIFY(writeGoldenWithLineTables(path, "[UDSSettings0]\n" + group));
     ObjectDataBase db;
     if (key.isEmpty()) {
         QVERIFY2(db.openDataBase(path, true), qPrintable(db.getLastErrorString()));
