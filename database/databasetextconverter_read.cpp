@@ -72,7 +72,7 @@ void DatabaseTextConverter::setTextInputfile(QString path)
         // in between, a save is refused rather than written over the change.
         mInputState = ProjectFileState::ofReadFile(file.handle(), path, file.size(), QByteArray());
         bool pastBound = false;
-        if (mInputState.tooLarge()) {
+        if (mInputState.size > RegularFile::kMaxProjectFileSize) {
             mInputProblem = tr("the file has %1 bytes, more than the %2 bytes a project may have")
                                 .arg(mInputState.size)
                                 .arg(RegularFile::kMaxProjectFileSize);

@@ -170,7 +170,7 @@ bool ObjectDataBase::openDataBase(QString path, bool)
         releaseWorkingCopy(staged);
         if (copied)
             opened = ProjectFileState::ofDescriptor(from.handle(), path, mHashesOpenedFile);
-        if (copied && opened.tooLarge()) {
+        if (copied && opened.size > kMaxProjectFileSize) {
             copied = false;
             error = largerThanProjectFile();
         }
@@ -599,7 +599,7 @@ bool ObjectDataBase::fromText(QString path)
     }
     // Refused before anything of it is taken, like a project file.
     const ProjectFileState opened = converter.inputFileState(mHashesOpenedFile);
-    if (opened.tooLarge()) {
+    if (opened.size > kMaxProjectFileSize) {
         const bool endless = opened.size == kMaxProjectFileSize + 1;
         mLastError = endless ? tr("The text file %1 is too large (more than %2 bytes).").arg(path).arg(kMaxProjectFileSize)
                              : tr("The text file %1 is too large (%2 bytes, at most %3).")

@@ -33,11 +33,6 @@ bool ProjectFileState::sameFile(const ProjectFileState &other) const
         && (hash.isEmpty() || other.hash.isEmpty() || hash == other.hash);
 }
 
-bool ProjectFileState::tooLarge() const
-{
-    return size > RegularFile::kMaxProjectFileSize;
-}
-
 bool ProjectFileState::describes(const QString &name) const
 {
     return isKnown() && !name.isEmpty() && cleanAbsolute(name) == cleanAbsolute(path);
@@ -109,8 +104,8 @@ ProjectFileState ProjectFileState::ofDescriptor(int fd, const QString &path, boo
     state.size = size;
     state.modifiedNs = modificationNs(status);
     // A file past the bound is no project file: it has no hash, and its
-    // size tells that it is too large.
-    if (!state.tooLarge())
+    // size, one past the bound, tells that it is too large.
+    if (size <= RegularFile::kMaxProjectFileSize)
         state.hash = hash.result();
     return state;
 }

@@ -27,9 +27,6 @@ struct ProjectFileState
     QString linkTarget;
 
     bool isKnown() const { return !path.isEmpty(); }
-    // Whether the file goes on past the largest project file (its size is
-    // then the bytes read, one past that bound).
-    bool tooLarge() const;
     // Whether other has the same size, modification time and bytes; the
     // bytes are compared when both states hold a hash.
     bool sameFile(const ProjectFileState &other) const;
@@ -39,8 +36,7 @@ struct ProjectFileState
     // The file at path as it is now, read whole (or, without withHash, only
     // its size and time); size -1 when there is none.
     static ProjectFileState of(const QString &path, bool withHash = true);
-    // The open file fd (read from its start, at most one byte past the
-    // largest project file) named path; size -1 for fd -1.
+    // The open file fd (read from its start) named path; size -1 for fd -1.
     static ProjectFileState ofDescriptor(int fd, const QString &path, bool withHash = true);
     // The open file fd named path, whose size bytes the caller has read
     // and hashed; a descriptor of -1 (a file in the program's resources)

@@ -7,6 +7,7 @@
 // goes on as after New.
 
 #include "appfixture.h"
+#include "recordingprompt.h"
 #include "pavrost.h"
 #include "statekeepingdelegate.h"
 
@@ -420,7 +421,7 @@ void TestEnergyBusPage::startWithUnreadableFile()
     QVERIFY(newPages.contains(QStringLiteral("EnergyBus Device Settings")));
     QVERIFY(!newType.isEmpty() && newType != QLatin1String("0"));
 
-    ScriptedPrompt prompt;
+    RecordingPrompt prompt;
     prompt.message(ScriptedPrompt::box(QMessageBox::Critical, QStringLiteral("Cannot open project file %1.").arg(named),
                                        ScriptedPrompt::AnyText, QMessageBox::Ok, QMessageBox::Ok),
                    QMessageBox::Ok);

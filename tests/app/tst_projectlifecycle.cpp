@@ -3,6 +3,7 @@
 // entries, drops, quitting, version hints and which file names open.
 
 #include "appfixture.h"
+#include "recordingprompt.h"
 
 #include <QDir>
 #include <QMenu>
@@ -727,7 +728,7 @@ void TestProjectLifecycle::projectThatIsNoRegularFile()
     }
     const FifoGuard guard(fifo);
 
-    ScriptedPrompt prompt;
+    RecordingPrompt prompt;
     const Prompt::Message refusal =
         failure(QStringLiteral("Cannot open project file %1.").arg(path), ScriptedPrompt::AnyText);
     std::unique_ptr<Desktop> desktop(road == QLatin1String("start") ? new Desktop({"zvx", path}) : new Desktop);

@@ -92,12 +92,9 @@ public:
     // filter.
     QString lastFolder;
     QString lastFilter;
-    // The informative text of the last message box shown.
-    QString lastInformative;
 
     int message(const Message &shown) override
     {
-        lastInformative = shown.informativeText;
         if (!next(Step::Box, QStringLiteral("message box \"%1\"").arg(shown.text)))
             return QMessageBox::Cancel;
         const Step step = mSteps.dequeue();

@@ -7,6 +7,7 @@
 #include "databasetextconverter.h"
 #include "objectdatabase.h"
 #include "projectfilewriter.h"
+#include "regularfile.h"
 
 #include <QtTest>
 #include <QSqlDatabase>
@@ -763,7 +764,7 @@ void tst_ObjectDataBaseFileSafety::hostileTextForms()
         QVERIFY2(why.contains(QLatin1String("more than the 1073741824 bytes")), qPrintable(why));
         if (damage == QLatin1String("endless")) {
             const ProjectFileState state = ProjectFileState::of(path);
-            QVERIFY(state.tooLarge());
+            QCOMPARE(state.size, RegularFile::kMaxProjectFileSize + 1);
             QVERIFY(state.hash.isEmpty());
         }
     }
