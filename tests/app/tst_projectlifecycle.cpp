@@ -72,7 +72,7 @@ public:
         mEnded.notify_all();
         mThread.join();
     }
-    bool released()
+    bool released() const
     {
         std::lock_guard<std::mutex> lock(mMutex);
         return mReleased;
@@ -80,7 +80,7 @@ public:
 
 private:
     const QByteArray mName;
-    std::mutex mMutex;
+    mutable std::mutex mMutex;
     std::condition_variable mEnded;
     bool mStop = false;
     bool mReleased = false;

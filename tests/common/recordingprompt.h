@@ -12,6 +12,9 @@ class RecordingPrompt : public ScriptedPrompt
 public:
     QString lastInformative;
 
+    // The scripted steps are given as to ScriptedPrompt.
+    using ScriptedPrompt::message;
+
     int message(const Message &shown) override
     {
         lastInformative = shown.informativeText;
