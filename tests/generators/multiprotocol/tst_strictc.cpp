@@ -1,10 +1,12 @@
 // Generated C under the strictest settings users build with: every .c and
 // .h that the console program writes for a project whose names and texts
 // hold trigraphs, comment marks, backslashes, quotes and line breaks
-// compiles with -std=c99 -Wall -Wextra -Werror (gcc, gcc -m32, clang and
-// arm-none-eabi-gcc where they work on this machine; see Strict for the one
-// warning left out), no macro of gen_indices.h is defined twice, and every
-// string constant reads back as the project holds it.
+// compiles with -std=c99 -pedantic-errors -Wall -Wextra -Werror (gcc, gcc
+// -m32, clang and arm-none-eabi-gcc where they work on this machine; see
+// Strict for the one warning left out), also with a static store indication
+// and on several CANopen lines, no macro of gen_indices.h is defined twice
+// or takes another's name, and every string constant reads back as the
+// project holds it, no shorter than its length.
 
 #include <QtTest>
 
@@ -286,8 +288,11 @@ QString runCompiler(const Compiler &compiler, const QStringList &args)
     return errors.isEmpty() ? compiler.program + QStringLiteral(" failed to start") : errors;
 }
 
-// The flags of the strictest builds: ISO C99 with every warning an error,
-// an initialiser that leaves out a member among them.
+// The flags of the strictest builds: ISO C99 with every warning an error.
+// The stubs declare every optional member that some configuration of the
+// stacks gives a structure, so an initialiser that leaves out the members
+// of other configurations is short only against the stubs: that one part
+// of -Wextra stays off.
 const QStringList Strict = {QStringLiteral("-std=c99"),
                             QStringLiteral("-pedantic-errors"),
                             QStringLiteral("-Wall"),
