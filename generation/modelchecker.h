@@ -79,6 +79,11 @@ public:
     void checkIndex(quint16 index, bool &corrected);
     // One sub-object of the checked line; objectCode is its object's.
     void checkSub(quint16 index, quint8 subIndex, CANopen::ObjectCode objectCode);
+    // The rule for every variable name the generators write as C, on every
+    // line kind: an addressable C expression without a keyword
+    // (CNames::isAddressable), else an error that begins with where (the
+    // object, SPN or signal, ending in ": ").
+    void checkVariableName(const QString &where, const QString &name);
     // Whether the SPN sequence of a safety parameter group has a layout that
     // the stack's safety code supports.
     bool checkSafePGNStructure(quint8 line, quint32 pgn, quint8 direction);

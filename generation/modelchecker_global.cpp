@@ -1,6 +1,7 @@
 #include "modelchecker.h"
 #include "modelchecker_numbers.h"
 
+#include "cnames.h"
 #include "objectdatabase.h"
 
 #include <QCoreApplication>
@@ -60,6 +61,26 @@ quint32 ModelChecker::startGlobalCheck(ObjectDataBase *database)
                 }
             }
         }
+    }
+
+    // Settings the generators write as C: the indication function names
+    // (fct_... and usdo_..._function) and the application's header names.
+    for (const QString &key : db->getGeneralSettingsKeys()) {
+        const QString value = db->getGeneralSettingsValue(key);
+        const bool function = key.startsWith(QLatin1String("fct_"))
+            || (key.startsWith(QLatin1String("usdo_")) && key.endsWith(QLatin1String("_function")));
+        if (function && !CNames::isFunctionSetting(value))
+            reportError(ProjectErrorPrefix
+                            + tr("The setting %1 holds '%2', which is no C function name (an identifier that is "
+                                 "no keyword).")
+                                  .arg(key, value.toHtmlEscaped()),
+                        count);
+        else if (key == QLatin1String("applicationheader") && !CNames::isHeaderSetting(value.trimmed()))
+            reportError(ProjectErrorPrefix
+                            + tr("The setting %1 holds '%2', which cannot be written as a header name (a line "
+                                 "break, a quote, an angle bracket or a comment mark).")
+                                  .arg(key, value.toHtmlEscaped()),
+                        count);
     }
 
     // Stack sources that projects of older tool versions must add to their build.

@@ -210,6 +210,9 @@ quint32 ModelChecker::startJ1939Check(quint8 lineCount, quint8 checkedLine, Obje
                 if (spn.implementation == 2 && spn.varname.trimmed().isEmpty())
                     reportError(ErrorPrefix
                                 + tr("The SPN %1 in PGN %2 needs a variable name.").arg(spnNumber).arg(number));
+                else if (spn.implementation != 0 && !spn.varname.trimmed().isEmpty())
+                    checkVariableName(tr("Line %1, PGN %2, SPN %3: ").arg(line).arg(number).arg(spnNumber),
+                                      spn.varname);
                 if (spn.implementation == 0 && !ManagedSignalArrays::arrayOf(spn.datatype))
                     reportError(ErrorPrefix
                                 + tr("Line %1, PGN %2, SPN %3: the stack keeps no managed variable of data type %4.")
@@ -240,14 +243,18 @@ quint32 ModelChecker::startRawCanCheck(quint8 checkedLine, ObjectDataBase *datab
                 const quint32 number = element.number;
                 // A signal kept in an application variable is mapped by the
                 // variable's address, so without a name its row cannot be written.
-                if (element.implementation != 0 && element.varname.trimmed().isEmpty()) {
-                    const QString signal = element.name.trimmed().isEmpty()
-                                               ? QString::number(number)
-                                               : (QLatin1Char('"') + element.name + QLatin1Char('"')).toHtmlEscaped();
+                const QString signal = element.name.trimmed().isEmpty()
+                                           ? QString::number(number)
+                                           : (QLatin1Char('"') + element.name + QLatin1Char('"')).toHtmlEscaped();
+                if (element.implementation != 0 && element.varname.trimmed().isEmpty())
                     reportError(ErrorPrefix
                                 + tr("The signal %1 in CAN-ID 0x%2 needs a variable name.")
                                       .arg(signal, QString::number(id, 16)));
-                }
+                else if (element.implementation != 0)
+                    checkVariableName(tr("Line %1, CAN-ID 0x%2, signal %3: ")
+                                          .arg(line)
+                                          .arg(QString::number(id, 16), signal),
+                                      element.varname);
                 if (element.implementation == 0 && !ManagedSignalArrays::arrayOf(element.datatype))
                     reportError(ErrorPrefix
                                 + tr("Line %1, CAN-ID %2, data element %3: the stack keeps no managed variable of "

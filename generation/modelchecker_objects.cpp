@@ -1,6 +1,7 @@
 #include "modelchecker.h"
 #include "modelchecker_numbers.h"
 
+#include "cnames.h"
 #include "cohelper.h"
 #include "helper.h"
 #include "objectdatabase.h"
@@ -11,19 +12,6 @@
 // Checks of one object and its sub-objects on the checked line.
 
 namespace {
-
-// A variable name that can stand in a static initialiser: an identifier
-// with ".member", "->member" or "[constant]" parts, or "&" of such (with or
-// without parentheses around it).
-bool isAddressableName(const QString &name)
-{
-    static const QString operand = QStringLiteral(
-        "[A-Za-z_][A-Za-z0-9_]*(?:\\.[A-Za-z_][A-Za-z0-9_]*|->[A-Za-z_][A-Za-z0-9_]*"
-        "|\\[(?:0[xX][0-9A-Fa-f]+|[0-9]+)[uUlL]*\\])*");
-    static const QRegularExpression pattern(
-        QStringLiteral("^(?:%1|&%1|&\\(%1\\))$").arg(operand));
-    return pattern.match(name).hasMatch();
-}
 
 // Whether a default value reads as a number of its data type, as the
 // generated object dictionary reads it: of a node-id formula only its
@@ -139,8 +127,26 @@ void ModelChecker::checkIndex(quint16 index, bool &corrected)
                         + tr("Object 0x%1: The object does not have a name. (Required for EDS)").arg(idx));
     }
 
+    // The object's define name of gen_indices.h is written as given,
+    // upper-cased, other characters made underscores; a macro name cannot
+    // begin with a digit.
+    const QString define = object.metadata.value(QStringLiteral("objectdefine"));
+    if (!define.isEmpty() && define.at(0) >= QLatin1Char('0') && define.at(0) <= QLatin1Char('9'))
+        reportError(ErrorPrefix
+                    + tr("Object 0x%1: The define name '%2' begins with a digit and is no C name.")
+                          .arg(idx, define.toHtmlEscaped()));
+
     for (quint8 sub : subs)
         checkSub(index, sub, CANopen::ObjectCode(object.objecttype));
+}
+
+void ModelChecker::checkVariableName(const QString &where, const QString &name)
+{
+    if (!CNames::isAddressable(name))
+        reportError(ErrorPrefix + where
+                    + tr("The variable name '%1' is no addressable C expression (an identifier with "
+                         "optional .member, ->member or [constant] parts, or & of such) or holds a C keyword.")
+                          .arg(name.toHtmlEscaped()));
 }
 
 void ModelChecker::checkSub(quint16 index, quint8 subIndex, CANopen::ObjectCode objectCode)
@@ -164,12 +170,8 @@ void ModelChecker::checkSub(quint16 index, quint8 subIndex, CANopen::ObjectCode 
             || sub.varname.contains(QLatin1Char(';')))
             reportError(ErrorPrefix + where
                         + tr("The variable name contains invalid characters like spaces or commas."));
-        else if (!sub.varname.isEmpty()
-                 && !isAddressableName(Helper::substituteVariables(sub.varname, index, subIndex)))
-            reportError(ErrorPrefix + where
-                        + tr("The variable name '%1' is no addressable C expression (an identifier with "
-                             "optional .member, ->member or [constant] parts, or & of such).")
-                              .arg(sub.varname.toHtmlEscaped()));
+        else if (!sub.varname.isEmpty())
+            checkVariableName(where, Helper::substituteVariables(sub.varname, index, subIndex));
     }
     if (!validAccessTypes.contains(sub.accesstype))
         reportError(ErrorPrefix + where

@@ -199,6 +199,7 @@ void CsvImporter::doImport()
     mDeleteList.clear();
     mCopyList.clear();
     mRejectedRows.clear();
+    mVariableNames.clear();
     mLineNumber = 0;
 
     QString text;
@@ -522,8 +523,18 @@ void CsvImporter::importObjectLine(const LineFields &entry)
         record.nvstorage = 1;
     record.writedefaulttoeds = defaultInEds;
     // A string cannot be a Managed Variable.
-    ImportedObject::takeStringKind(index, 0, record);
+    ImportedObject::takeStringKind(index, 0, record, &variableNames(line), stored.name);
     db->addSubIndex(line, index, 0, record);
+}
+
+ImportedObject::VariableNames &CsvImporter::variableNames(quint8 line)
+{
+    auto it = mVariableNames.find(line);
+    if (it == mVariableNames.end()) {
+        it = mVariableNames.insert(line, ImportedObject::VariableNames());
+        it->takeLine(*mDatabase, line);
+    }
+    return it.value();
 }
 
 void CsvImporter::importSubLine(const LineFields &entry)
@@ -580,6 +591,6 @@ void CsvImporter::importSubLine(const LineFields &entry)
         record.implementation = 3;
     if (entry.nvstorage == QLatin1String("yes"))
         record.nvstorage = 1;
-    ImportedObject::takeStringKind(index, entry.sub, record);
+    ImportedObject::takeStringKind(index, entry.sub, record, &variableNames(line), db->getIndexName(line, index));
     db->addSubIndex(line, index, entry.sub, record);
 }

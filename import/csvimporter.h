@@ -9,8 +9,10 @@
 // span lines; lines that are blank or begin with "#" are no rows.
 
 #include "basedataimporter.h"
+#include "importedobject.h"
 
 #include <QChar>
+#include <QHash>
 #include <QList>
 #include <QStringList>
 
@@ -61,6 +63,10 @@ private:
     QList<SubAddress> mDeleteList;
     QList<SubAddress> mCopyList;
     QStringList mRejectedRows;
+    // The variable names of each line the run writes into, read from the
+    // line when the run first writes there.
+    QHash<quint8, ImportedObject::VariableNames> mVariableNames;
+    ImportedObject::VariableNames &variableNames(quint8 line);
     int mLineNumber = 0;
 };
 

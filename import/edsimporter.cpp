@@ -84,7 +84,10 @@ void EDSImporter::doImport()
     sub0Sections.clear();
     reportedIndex = 0;
     reportedCode = CANopen::VAR;
+    reportedName.clear();
     commentsTaken = false;
+    variableNames = ImportedObject::VariableNames();
+    variableNames.takeLine(*db, mActiveLine);
 
     // The parser reads and checks the whole file before it reports any
     // object, so a failed file leaves the line as it was. The objects are
@@ -122,6 +125,7 @@ void EDSImporter::newIndex(const CANopen::CANopenIndex &index)
     // Its sub-objects follow; out of the range too, for the comment blocks.
     reportedIndex = index.index;
     reportedCode = index.objectCode;
+    reportedName = index.parameterName;
     if (!mDatabase || !inRange(index.index))
         return;
     // The comment blocks are known once the parser reports.
@@ -180,7 +184,7 @@ void EDSImporter::newIndex(const CANopen::CANopenIndex &index)
         sub.dcfcomponent = !sub.currentvalue.isEmpty();
         sub.implementation = 0;
         sub.varname.clear();
-        ImportedObject::takeStringKind(index.index, element, sub);
+        ImportedObject::takeStringKind(index.index, element, sub, &variableNames, index.parameterName);
         queueSub(index.index, element, sub);
     }
 }
@@ -226,7 +230,8 @@ void EDSImporter::newSubIndex(const CANopenSubindex &subIndex)
         sub.varname = QStringLiteral("v_%1%2").arg(subIndex.index).arg(subIndex.subIndex);
     }
     // A string cannot be a Managed Variable.
-    ImportedObject::takeStringKind(subIndex.index, subIndex.subIndex, sub);
+    ImportedObject::takeStringKind(subIndex.index, subIndex.subIndex, sub, &variableNames,
+                                   subIndex.index == reportedIndex ? reportedName : QString());
 
     // An array takes the data type of its elements. Its object came just
     // before its sub-objects and is still waiting to be written.

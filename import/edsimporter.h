@@ -11,6 +11,7 @@
 #include "basedataimporter.h"
 #include "canopenrecords.h"
 #include "edsparser.h"
+#include "importedobject.h"
 #include "objectdatabase.h"
 
 #include <QHash>
@@ -109,6 +110,9 @@ private:
     // The object the parser reported last, whose sub-objects follow.
     quint16 reportedIndex = 0;
     CANopen::ObjectCode reportedCode = CANopen::VAR;
+    QString reportedName;
+    // The variable names of the target line and those this run derives.
+    ImportedObject::VariableNames variableNames;
     bool commentsTaken = false;
     // Range limits of each data type met, computed once.
     QHash<quint16, QPair<QString, QString>> typeLimits;

@@ -1,9 +1,11 @@
 #include "importedobject.h"
 
 #include "cantypes.h"
-#include "objectdatabase.h"
+#include "cnames.h"
 
 #include <QRegularExpression>
+#include "objectdatabase.h"
+
 
 namespace ImportedObject
 {
@@ -42,7 +44,99 @@ QString derivedVariableName(const QString &text)
     return text.simplified().replace(QLatin1Char(' '), QLatin1Char('_')).remove(QLatin1Char('-')).toLower();
 }
 
-bool takeStringKind(quint16 index, quint8 subIndex, ObjectDataBase::SUBINDEX_DATA_T &sub)
+namespace {
+
+// A sub-index that holds a name, or (sub-index -1) an object whose
+// sub-indices are members or elements of it.
+qint32 holderOf(quint16 index, int subIndex)
+{
+    return (qint32(index) << 9) | (subIndex < 0 ? 0x1FF : subIndex);
+}
+
+// The first name of a variable expression ("block" of "&block.value[2]").
+QString rootName(const QString &expression)
+{
+    static const QRegularExpression word(QStringLiteral("[A-Za-z_][A-Za-z0-9_]*"));
+    return word.match(expression).captured();
+}
+
+} // namespace
+
+void VariableNames::takeLine(const ObjectDataBase &db, quint8 line)
+{
+    for (const ObjectDataBase::SubAddress &a : db.getSubsByProperty(line, QStringLiteral("implementation"),
+                                                                   QStringLiteral("2"))) {
+        ObjectDataBase::SUBINDEX_DATA_T sub;
+        if (!db.getSubIndexData(line, a.index, a.subIndex, sub) || sub.varname.isEmpty())
+            continue;
+        // A plain name belongs to its sub-index, the root of a member or
+        // element to the object.
+        const bool plain = rootName(sub.varname) == sub.varname;
+        mHolders.insert(rootName(sub.varname), holderOf(a.index, plain ? a.subIndex : -1));
+        if (!plain)
+            mHolders.insert(sub.varname, holderOf(a.index, a.subIndex));
+    }
+}
+
+bool VariableNames::isFree(const QString &name, qint32 holder) const
+{
+    const auto it = mHolders.constFind(name);
+    return it == mHolders.constEnd() || it.value() == holder;
+}
+
+QString VariableNames::first(const QStringList &candidates, const QString &counted, qint32 holder)
+{
+    QString name;
+    for (const QString &candidate : candidates) {
+        if (CNames::isIdentifier(candidate) && isFree(candidate, holder)) {
+            name = candidate;
+            break;
+        }
+    }
+    for (int count = 2; name.isEmpty(); ++count) {
+        const QString candidate = counted + QLatin1Char('_') + QString::number(count);
+        if (isFree(candidate, holder))
+            name = candidate;
+    }
+    mHolders.insert(name, holder);
+    return name;
+}
+
+QString VariableNames::derive(const QString &subName, const QString &objectName, quint16 index, quint8 subIndex)
+{
+    const QString own = derivedVariableName(subName);
+    const QString object = derivedVariableName(objectName);
+    const QString numbered = QStringLiteral("v_%1_%2").arg(index).arg(subIndex);
+    return first({own, object.isEmpty() ? QString() : object + QLatin1Char('_') + own,
+                  QStringLiteral("v_%1%2").arg(index).arg(subIndex), numbered},
+                 numbered, holderOf(index, subIndex));
+}
+
+QString VariableNames::deriveMember(const QString &subName, const QString &objectName, quint16 index,
+                                    quint8 subIndex, bool element)
+{
+    const QString object = derivedVariableName(objectName);
+    const QString numbered = QStringLiteral("v_%1").arg(index);
+    const QString base = first({object, object.isEmpty() ? QString() : object + QLatin1Char('_') + QString::number(index),
+                                numbered},
+                               numbered, holderOf(index, -1));
+    if (element)
+        return base + QStringLiteral("[%1]").arg(subIndex - 1);
+    // A member is named once in its record: the sub-index decides a clash.
+    const QString own = derivedVariableName(subName);
+    const QString fallback = QStringLiteral("sub%1").arg(subIndex);
+    for (const QString &member : {own, fallback}) {
+        const QString name = base + QLatin1Char('.') + member;
+        if (CNames::isIdentifier(member) && isFree(name, holderOf(index, subIndex))) {
+            mHolders.insert(name, holderOf(index, subIndex));
+            return name;
+        }
+    }
+    return base + QLatin1Char('.') + fallback;
+}
+
+bool takeStringKind(quint16 index, quint8 subIndex, ObjectDataBase::SUBINDEX_DATA_T &sub, VariableNames *names,
+                    const QString &objectName)
 {
     if (sub.implementation != 0)
         return false;
@@ -52,10 +146,13 @@ bool takeStringKind(quint16 index, quint8 subIndex, ObjectDataBase::SUBINDEX_DAT
         sub.implementation = 1;
         return true;
     }
-    static const QRegularExpression identifier(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
     sub.implementation = 2;
+    if (names) {
+        sub.varname = names->derive(sub.name, objectName, index, subIndex);
+        return true;
+    }
     sub.varname = derivedVariableName(sub.name);
-    if (!identifier.match(sub.varname).hasMatch())
+    if (!CNames::isIdentifier(sub.varname))
         sub.varname = QStringLiteral("v_%1%2").arg(index).arg(subIndex);
     return true;
 }

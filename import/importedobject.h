@@ -7,7 +7,9 @@
 
 #include "objectdatabase.h"
 
+#include <QHash>
 #include <QString>
+#include <QStringList>
 #include <QtGlobal>
 
 namespace ImportedObject
@@ -29,14 +31,48 @@ void updateSub0Values(ObjectDataBase &db, quint8 line, quint16 index);
 // removed, lower-cased; other characters stay.
 QString derivedVariableName(const QString &text);
 
+// The variable names held on one line, each with the sub-index that holds
+// it, so that a derived name is given to one sub-index only.
+class VariableNames
+{
+public:
+    // Registers the names of the line's application variables.
+    void takeLine(const ObjectDataBase &db, quint8 line);
+    // The derived name of a sub-index: derivedVariableName of its name when
+    // that is a C identifier, no keyword and held by no other sub-index;
+    // else the object's derived name, "_" and the sub-index's; else "v_"
+    // with the index and sub-index in decimal, then with a "_" between
+    // them, then with "_" and a count. The name is registered for the
+    // sub-index.
+    QString derive(const QString &subName, const QString &objectName, quint16 index, quint8 subIndex);
+    // The derived name of an element of an ARRAY (element: the object's
+    // name, "[" the sub-index minus 1 "]") or a member of a RECORD (the
+    // object's name, ".", the sub-index's name). The object's part is a C
+    // identifier, no keyword, that no other object or sub-index holds (else
+    // with "_" and the index in decimal, else "v_" and the index); a member
+    // that is no C identifier, or that another sub-index of the record
+    // holds, is "sub" and the sub-index in decimal.
+    QString deriveMember(const QString &subName, const QString &objectName, quint16 index, quint8 subIndex,
+                         bool element);
+
+private:
+    bool isFree(const QString &name, qint32 holder) const;
+    // The first candidate that is a free C identifier, else counted with
+    // "_" and a number from 2; registered for holder.
+    QString first(const QStringList &candidates, const QString &counted, qint32 holder);
+    QHash<QString, qint32> mHolders; // name -> holder (index, sub-index or the object)
+};
+
 // A visible, UTF-8 or octet string cannot be a Managed Variable: the stack
 // keeps no storage for its length. An imported one of that kind becomes a
 // Managed Const when it is read-only ("ro" or "const") and otherwise an
-// Application Variable named after the sub-index (derivedVariableName, or
-// "v_" with the index and sub-index in decimal when that gives no C
+// Application Variable named after the sub-index (VariableNames::derive
+// with the object's name; without a register the sub-index's derived name,
+// or "v_" with the index and sub-index in decimal when that gives no C
 // identifier). Every other sub-index is left as it is. True when sub was
 // changed.
-bool takeStringKind(quint16 index, quint8 subIndex, ObjectDataBase::SUBINDEX_DATA_T &sub);
+bool takeStringKind(quint16 index, quint8 subIndex, ObjectDataBase::SUBINDEX_DATA_T &sub,
+                    VariableNames *names = nullptr, const QString &objectName = QString());
 }
 
 #endif

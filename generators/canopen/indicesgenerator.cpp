@@ -238,10 +238,11 @@ void IndicesGenerator::genCANIDDefine(quint8 line, quint32 canId, quint8 directi
     if (resolveName(Kind::CanMessage, name, 0, canId, 0))
         writeDefine(line, false, name, value);
     // The by-number name is the same in both directions; it is written once
-    // per line so that the header defines no macro twice.
+    // per line so that the header defines no macro twice. It was
+    // registered when the line began, so no by-name define takes it.
     const QString byNumber = QStringLiteral("ID_") + hex4(canId);
-    if (!mDefineNames.contains(byNumber)) {
-        mDefineNames.insert(byNumber, 0);
+    if (!mWrittenByNumber.contains(byNumber)) {
+        mWrittenByNumber.insert(byNumber);
         writeDefine(line, false, byNumber, value);
     }
     for (quint32 element : database->getDataElements(line, canId, direction))
@@ -301,12 +302,22 @@ void IndicesGenerator::doJob()
         if (!isRealLine(line))
             continue;
         mDefineNames.clear();
-        // The header's own macros are taken: a name of the line that gives
-        // one of them is handled as a repeated name, so that no macro is
-        // defined twice. With the line prefix no name can give them.
+        mWrittenByNumber.clear();
+        // The header's own macros and the include guards of the generated
+        // headers are taken: a name of the line that gives one of them is
+        // handled as a repeated name, so that no macro is defined twice and
+        // no other header is skipped. With the line prefix no name can give
+        // them.
         if (linePrefix(line).isEmpty()) {
-            mDefineNames.insert(QStringLiteral("GEN_INDICES_H"), 0);
-            mDefineNames.insert(QStringLiteral("S_NUMBER_OF_ENTRIES"), 0);
+            for (const char *taken : {"GEN_INDICES_H", "S_NUMBER_OF_ENTRIES", "GEN_DEFINE_H", "GEN_USER_H",
+                                      "GEN_INDICATION", "GEN_EXTERN_DECL_H"})
+                mDefineNames.insert(QLatin1String(taken), 0);
+        }
+        // A message's by-number define wins over a by-name one that would
+        // take its name: the by-name one gets the suffix of a repeated name.
+        for (quint8 direction : {Receive, Transmit}) {
+            for (quint32 id : database->getCANIDs(line, direction))
+                mDefineNames.insert(QStringLiteral("ID_") + hex4(id), 0);
         }
         for (quint16 index : database->getIndices(line, 0x1000, 0xFFFF)) {
             if (aborted || abortRequested.load()) {

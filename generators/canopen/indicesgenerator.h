@@ -2,6 +2,7 @@
 #define INDICESGENERATOR_H
 
 #include <QHash>
+#include <QSet>
 #include <QList>
 #include <QPointer>
 #include <QString>
@@ -65,6 +66,9 @@ private:
     // The names defined so far for the line, with the count of suffixed
     // names formed from each.
     QHash<QString, uint> mDefineNames;
+    // The by-number CAN message names of the line already written (a
+    // number present in both directions is written once).
+    QSet<QString> mWrittenByNumber;
 };
 
 #endif // INDICESGENERATOR_H

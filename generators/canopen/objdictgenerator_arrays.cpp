@@ -299,12 +299,13 @@ void ObjDictGenerator::defineAllConsts()
             if (!exists)
                 continue;
             const uint k = key(line, a.index, a.subIndex);
-            // A node-id formula contributes its offset; the node-id is
-            // added when the stack starts.
+            // A node-id formula of a number contributes its offset; the
+            // node-id is added when the stack starts. A string's text is
+            // written as the project holds it.
             QString text = data.defaultvalue;
-            COHelper::splitNodeIdFormula(text, &text);
             const int family = familyOf(data.datatype);
             if (family != NoFamily) {
+                COHelper::splitNodeIdFormula(text, &text);
                 constPositions.insert(k, lists[family].add(readValue(family, text, false)));
                 const bool hasLimits = family == U8 || family == U16 || family == U32 || family >= I8;
                 if (hasLimits && limits && data.limitineds && isWriteable(data.accesstype)) {
@@ -356,14 +357,23 @@ void ObjDictGenerator::defineAllConsts()
             t += (i > 0 ? QStringLiteral(",\n\t") : QStringLiteral("\t")) + QString::number(lengths.at(i));
         t += QLatin1String("};\n");
     };
+    // The stack reads as many bytes as the length element says: a shorter
+    // text is filled up with zero bytes.
+    auto filled = [](QString literal, int bytes, quint32 length) {
+        if (qint64(length) > bytes)
+            literal.insert(literal.size() - 1, QStringLiteral("\\000").repeated(int(length) - bytes));
+        return literal;
+    };
     if (!visTexts.isEmpty()) {
         t += declaration("VIS_STRING", QStringLiteral("od_const_vis_string"), visTexts.size());
         for (int i = 0; i < visTexts.size(); ++i) {
             const QString &text = visTexts.at(i);
-            const QString literal = text.startsWith(QLatin1String("|x"))
-                                        ? QLatin1Char('"') + toByteValues(text) + QLatin1Char('"')
-                                        : Helper::cStringLiteral(text.toUtf8());
-            t += (i > 0 ? QStringLiteral(",\n") : QString()) + QLatin1Char('\t') + literal;
+            const bool byteForm = text.startsWith(QLatin1String("|x"));
+            const QString literal = byteForm ? QLatin1Char('"') + toByteValues(text) + QLatin1Char('"')
+                                             : Helper::cStringLiteral(text.toUtf8());
+            const int bytes = byteForm ? int((text.size() - 1) / 2) : int(text.toUtf8().size());
+            t += (i > 0 ? QStringLiteral(",\n") : QString()) + QLatin1Char('\t')
+                 + filled(literal, bytes, visLengths.at(i));
         }
         t += QLatin1String("};\n");
         lengthArray("od_const_vis_string_len", visLengths);
@@ -373,7 +383,8 @@ void ObjDictGenerator::defineAllConsts()
         t += declaration("UTF8_STRING", QStringLiteral("od_const_utf8_string"), utf8Texts.size());
         for (int i = 0; i < utf8Texts.size(); ++i)
             t += (i > 0 ? QStringLiteral(",\n") : QString()) + QLatin1Char('\t')
-                 + Helper::UTF8String2ArrayString(utf8Texts.at(i));
+                 + filled(Helper::UTF8String2ArrayString(utf8Texts.at(i)), int(utf8Texts.at(i).toUtf8().size()),
+                          utf8Lengths.at(i));
         t += QLatin1String("};\n");
         lengthArray("od_const_utf8_string_len", utf8Lengths);
         hasConstUtf8String = true;
@@ -412,7 +423,7 @@ bool ObjDictGenerator::generateStringDefaultValues()
         return true;
 
     QString t = QStringLiteral("\n/* definition of string default values for variables */\n"
-                               "static %1 char stringDefaultValues[] = {\n")
+                               "static %1 unsigned char stringDefaultValues[] = {\n")
                     .arg(stackName(StackName::Const));
     for (auto it = stringDefaultLengths.constBegin(); it != stringDefaultLengths.constEnd(); ++it) {
         const uint k = it.key();

@@ -117,10 +117,13 @@ void ObjDictGenerator::writeLoadParameterHook(QString &out)
                          "        return(retVal);\n"
                          "    }\n"
                          "#else\n");
+    // With a static store indication the parameter has no use here.
     if (settingText("fct_store").trimmed().isEmpty())
         out += QLatin1String("    if (pLoadFunction != NULL) {\n"
                              "        return(RET_INVALID_PARAMETER);\n"
                              "    }\n");
+    else
+        out += QLatin1String("    (void) pLoadFunction;\n");
     out += QLatin1String("#endif /* CO_EVENT_DYNAMIC_STORE || CO_EVENT_PROFILE_STORE */\n");
 }
 

@@ -41,8 +41,11 @@ bool ObjDictGenerator::initObjectDictionary_ml()
     t += QLatin1String("    )\n{\n    CO_INIT_OPTION_T *pCoInitOpt = NULL;\n    RET_T retVal;\n");
     t += canFd ? QLatin1String("    retVal = coCanOpenStackInit_common(pLoadFunction, pModes);\n")
                : QLatin1String("    retVal = coCanOpenStackInit_common(pLoadFunction);\n");
-    if (initLines.isEmpty())
+    if (initLines.isEmpty()) {
         t += QLatin1String("    (void) pCoInitOpt; /* no line to initialize */\n");
+        if (dynamic)
+            t += QLatin1String("    (void) pCoOptions;\n");
+    }
     for (quint8 n : qAsConst(initLines)) {
         t += QLatin1String("    if (retVal == RET_OK) {\n");
         if (dynamic)
@@ -165,7 +168,8 @@ void ObjDictGenerator::writeLineInitFunction(QString &t, quint8 line, bool dynam
     if (canFd)
         t += QLatin1String("                  , BOOL_T *pModes\n");
     t += QLatin1String("       )\n{\n    RET_T retVal;\n");
-    if (!dynamic)
+    // Only a line whose master role is chosen at run time reads the options.
+    if (!dynamic || nmtRole != 2)
         t += QLatin1String("    (void) pCoOptions; /* currently unused */\n\n");
     if (uds)
         t += commonText(database.data(), dialect(),

@@ -282,8 +282,11 @@ QString MultiProGeneratorBase<DictBase, Pgn>::commonFunction()
                            "#if defined(CO_EVENT_DYNAMIC_STORE) || defined(CO_EVENT_PROFILE_STORE)\n"
                            "    retVal = coEventRegister_LOAD_PARA(pLoadFunction);\n    if (retVal != RET_OK) {\n"
                            "        return (retVal);\n    }\n#else\n");
+        // With a static store indication the parameter has no use here.
         if (setting("fct_store").trimmed().isEmpty())
             t += QLatin1String("    if (pLoadFunction != NULL) {\n        return RET_INVALID_PARAMETER;\n    }\n");
+        else
+            t += QLatin1String("    (void) pLoadFunction;\n");
         t += QLatin1String("#endif /* CO_EVENT_DYNAMIC_STORE || CO_EVENT_PROFILE_STORE */\n\n");
     }
     t += QLatin1String("    return(retVal);\n}\n\n\n");

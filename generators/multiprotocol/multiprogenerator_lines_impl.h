@@ -235,6 +235,8 @@ void MultiProGeneratorBase<DictBase, Pgn>::coNmtInit(QString &t, CoForm form, qu
         if (setting("fct_store").trimmed().isEmpty())
             t += QLatin1String("        if (pLoadFunction != NULL) {\n            return RET_INVALID_PARAMETER;\n"
                                "        }\n");
+        else
+            t += QLatin1String("        (void) pLoadFunction;\n");
         t += QLatin1String("# endif /* CO_EVENT_DYNAMIC_STORE || CO_EVENT_PROFILE_STORE */\n\n");
     }
     t += in + (master ? QLatin1String("/* initialize NMT master */ \n") : QLatin1String("/* initialize NMT slave */ \n"));

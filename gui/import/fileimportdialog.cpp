@@ -59,11 +59,6 @@ quint32 autoNumber(const QString &text)
     return text.trimmed().toUInt(nullptr, 0);
 }
 
-QString derivedVarName(const QString &name)
-{
-    return ImportedObject::derivedVariableName(name);
-}
-
 // Reads every sub-index of (line, index) from 0 up, lets change adjust it
 // and writes it back, changed or not; a sub-index that cannot be read is
 // left as it is.
@@ -137,6 +132,7 @@ bool FileImportDialog::setProjectDatabase(ObjectDataBase *database)
     if (!database)
         return false;
     mProjectDatabase = database;
+    mVariableNamesLine = -1;
     return true;
 }
 
@@ -427,6 +423,7 @@ void FileImportDialog::on_btnImport_clicked()
     QString result = tr("managed variables");
 
     int copied = 0;
+    mVariableNamesLine = -1;
     if (mProjectDatabase && mAdditionalDatabase) {
         ObjectDataBase *db = mProjectDatabase.data();
         for (const quint16 source : qAsConst(staged)) {
@@ -517,6 +514,16 @@ void FileImportDialog::applyCsvLists(quint16 offset)
 // Implementation kinds and the other rules of an imported object
 // ---------------------------------------------------------------------------
 
+ImportedObject::VariableNames &FileImportDialog::variableNames(quint8 line)
+{
+    if (mVariableNamesLine != line) {
+        mVariableNames = ImportedObject::VariableNames();
+        mVariableNames.takeLine(*mProjectDatabase, line);
+        mVariableNamesLine = line;
+    }
+    return mVariableNames;
+}
+
 void FileImportDialog::convertImplementationToManagedVar(quint8 line, quint16 index)
 {
     if (!mProjectDatabase)
@@ -524,18 +531,21 @@ void FileImportDialog::convertImplementationToManagedVar(quint8 line, quint16 in
     ObjectDataBase::INDEX_DATA_T object;
     if (!mProjectDatabase->getIndexData(line, index, object))
         return;
-    const auto change = [&object, index](quint8 number, ObjectDataBase::SUBINDEX_DATA_T &sub) {
+    ImportedObject::VariableNames &names = variableNames(line);
+    const auto change = [&object, &names, index](quint8 number, ObjectDataBase::SUBINDEX_DATA_T &sub) {
+        // A derived name is a C name that no other sub-index of the line holds.
+        const auto derived = [&]() { return names.derive(sub.name, object.name, index, number); };
         if (object.objecttype == Var) {
             if (sub.datatype == VisibleString || sub.datatype == Utf8String) {
                 if (sub.accesstype == QLatin1String("ro")) {
                     sub.implementation = ManagedConst;
                 } else {
                     sub.implementation = ApplicationVariable;
-                    sub.varname = derivedVarName(sub.name);
+                    sub.varname = derived();
                 }
             } else if (sub.datatype == OctetString || sub.datatype == Domain) {
                 sub.implementation = ApplicationVariable;
-                sub.varname = derivedVarName(sub.name);
+                sub.varname = derived();
             } else {
                 sub.implementation = ManagedVariable;
                 sub.varname.clear();
@@ -543,13 +553,13 @@ void FileImportDialog::convertImplementationToManagedVar(quint8 line, quint16 in
         } else if ((object.objecttype == Array || object.objecttype == Record) && number > 0) {
             if (sub.datatype == Domain) {
                 sub.implementation = ApplicationVariable;
-                sub.varname = derivedVarName(sub.name);
+                sub.varname = derived();
             } else {
                 sub.implementation = ManagedVariable;
                 sub.varname.clear();
                 // A string cannot be a Managed Variable: it gets the kind
                 // the model check takes, as on every import.
-                ImportedObject::takeStringKind(index, number, sub);
+                ImportedObject::takeStringKind(index, number, sub, &names, object.name);
             }
         }
     };
@@ -563,19 +573,17 @@ void FileImportDialog::convertImplementationToApplicationVar(quint8 line, quint1
     ObjectDataBase::INDEX_DATA_T object;
     if (!mProjectDatabase->getIndexData(line, index, object))
         return;
-    rewriteSubIndices(*mProjectDatabase, line, index, [&object](quint8 number, ObjectDataBase::SUBINDEX_DATA_T &sub) {
+    ImportedObject::VariableNames &names = variableNames(line);
+    rewriteSubIndices(*mProjectDatabase, line, index, [&object, &names, index](quint8 number,
+                                                                              ObjectDataBase::SUBINDEX_DATA_T &sub) {
         if (object.objecttype == Var) {
             sub.implementation = ApplicationVariable;
             if (sub.varname.isEmpty())
-                sub.varname = derivedVarName(sub.name);
-        } else if (object.objecttype == Record && number > 0) {
+                sub.varname = names.derive(sub.name, object.name, index, number);
+        } else if ((object.objecttype == Record || object.objecttype == Array) && number > 0) {
             sub.implementation = ApplicationVariable;
             if (sub.varname.isEmpty())
-                sub.varname = derivedVarName(object.name) + QLatin1Char('.') + derivedVarName(sub.name);
-        } else if (object.objecttype == Array && number > 0) {
-            sub.implementation = ApplicationVariable;
-            if (sub.varname.isEmpty())
-                sub.varname = derivedVarName(object.name) + QStringLiteral("[%1]").arg(number - 1);
+                sub.varname = names.deriveMember(sub.name, object.name, index, number, object.objecttype == Array);
         }
     });
 }

@@ -15,6 +15,8 @@
 //
 // The dialog is modeless and deletes itself when closed.
 
+#include "importedobject.h"
+
 #include <QDialog>
 #include <QPointer>
 #include <QString>
@@ -77,12 +79,17 @@ private:
     void applyCsvLists(quint16 offset);
     // Waits for the importer's thread to end and releases the importer.
     void releaseImporter();
+    // The variable names of a line of the project, read when first asked
+    // for that line after an Import began; derived names are added.
+    ImportedObject::VariableNames &variableNames(quint8 line);
 
     Ui::FileImportDialog *ui;
     QPointer<ObjectDataBase> mProjectDatabase;
     QPointer<ObjectDataBase> mAdditionalDatabase;
     quint8 mCurrentLine = 0;
     bool mExpertMode = false;
+    ImportedObject::VariableNames mVariableNames;
+    int mVariableNamesLine = -1;
     // The importer of the last Read, owned by the dialog.
     BaseDataImporter *mImporter = nullptr;
     // A Read has started and its end has not arrived yet.

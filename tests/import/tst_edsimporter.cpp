@@ -25,6 +25,7 @@ private slots:
     void pdoCountsAreClamped();
     void deviceInformation();
     void subObjectRules();
+    void derivedVariableNames();
     void compactArrays();
     void commentBlocks();
     void dcfMode_data();
@@ -220,6 +221,32 @@ void tst_EDSImporter::subObjectRules()
     QCOMPARE(sub(0x1F50, 1).varname, QStringLiteral("v_80161"));
     QCOMPARE(object(0x1F50).datatype, quint16(0x0F));
     QCOMPARE(object(0x1F50).objecttype, 8);
+}
+
+// Writable strings become application variables named after them: each
+// name is a C name that no other sub-object of the line holds (the object's
+// name decides a clash), also against the line's own variables, and a
+// second import of the file gives each sub-object the name it has.
+void tst_EDSImporter::derivedVariableNames()
+{
+    Index holder;
+    holder.name = QStringLiteral("Holder");
+    QVERIFY(db->addIndex(0, 0x3000, holder));
+    Sub serial;
+    serial.datatype = 7;
+    serial.implementation = 2;
+    serial.varname = QStringLiteral("serial");
+    QVERIFY(db->addSubIndex(0, 0x3000, 0, serial));
+
+    for (int pass = 0; pass < 2; ++pass) {
+        QCOMPARE(import(data("stringnames.eds")).errors, QStringList());
+        QCOMPARE(sub(0x2200, 1).varname, QStringLiteral("name"));
+        QCOMPARE(sub(0x2201, 1).varname, QStringLiteral("channel_2_name"));
+        QCOMPARE(sub(0x2300, 0).varname, QStringLiteral("default_default"));
+        QCOMPARE(sub(0x2301, 0).varname, QStringLiteral("serial_serial"));
+        for (quint16 index : {0x2200, 0x2201, 0x2300, 0x2301})
+            QCOMPARE(sub(index, index < 0x2300 ? 1 : 0).implementation, quint8(2));
+    }
 }
 
 void tst_EDSImporter::compactArrays()

@@ -785,7 +785,12 @@ typedef struct {
 } PDO_REC_MAP_TABLE_T;
 
 /* Indication function types. */
+/* A stack of several lines passes the line first. */
+#ifdef CO_MULTI_LINE
+typedef RET_T (*CO_EVENT_STORE_T)(UNSIGNED8 canLine, UNSIGNED8 subIndex);
+#else
 typedef RET_T (*CO_EVENT_STORE_T)(UNSIGNED8 subIndex);
+#endif
 typedef void (*CO_EVENT_SDO_SERVER_T)(void);
 typedef void (*CO_EVENT_SDO_SERVER_CHECK_WRITE_T)(void);
 typedef void (*CO_EVENT_PDO_T)(void);

@@ -199,6 +199,8 @@ void TestAddons::namesFixture(quint8 line)
     // Names that give the header's own macros.
     addObject(line, 0x200B, 9, QStringLiteral("Entries"), {QStringLiteral("Number of entries")});
     addObject(line, 0x200C, 7, QStringLiteral("Guard"), {}, QStringLiteral("gen indices h"));
+    // A define name that is the include guard of another generated header.
+    addObject(line, 0x200D, 7, QStringLiteral("Other guard"), {}, QStringLiteral("GEN_DEFINE_H"));
 
     ObjectDataBase::CANID rx;
     rx.name = QStringLiteral("Status");
@@ -214,6 +216,13 @@ void TestAddons::namesFixture(quint8 line)
     ObjectDataBase::CANID tx = rx;
     tx.direction = 0x55;
     QVERIFY(mDb->addCANID(line, 0x181, tx));
+    // A receive message named as the by-number define of a transmit message,
+    // which keeps that name.
+    ObjectDataBase::CANID named = rx;
+    named.name = QStringLiteral("0182");
+    QVERIFY(mDb->addCANID(line, 0x300, named));
+    tx.name = QStringLiteral("Command");
+    QVERIFY(mDb->addCANID(line, 0x182, tx));
 
     ObjectDataBase::PGN pgn;
     pgn.name = QStringLiteral("EEC1");

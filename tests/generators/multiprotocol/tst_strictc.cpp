@@ -1,16 +1,21 @@
 // Generated C under the strictest settings users build with: every .c and
 // .h that the console program writes for a project whose names and texts
 // hold trigraphs, comment marks, backslashes, quotes and line breaks
-// compiles with -std=c99 -Wall -Wextra -Werror (gcc, gcc -m32, clang and
-// arm-none-eabi-gcc where they work on this machine; see Strict for the one
-// warning left out), no macro of gen_indices.h is defined twice, and every
-// string constant reads back as the project holds it.
+// compiles with -std=c99 -pedantic-errors -Wall -Wextra -Werror (gcc, gcc
+// -m32, clang and arm-none-eabi-gcc where they work on this machine; see
+// Strict for the one warning left out), also with a static store indication
+// and on several CANopen lines, no macro of gen_indices.h is defined twice
+// or takes another's name, and every string constant reads back as the
+// project holds it, no shorter than its length.
 
 #include <QtTest>
 
 #include "../j1939/stubcompile.h"
 #include "mpstubcompile.h"
 #include "objectdatabase.h"
+
+using Settings = QMap<QString, QString>;
+Q_DECLARE_METATYPE(Settings)
 
 namespace {
 
@@ -31,6 +36,22 @@ const QStringList Hostile = {
 // string types, each holding one of the texts.
 const quint16 FirstText = 0x2200;
 const quint16 FirstUtf8 = 0x2240;
+
+// String constants with a node-ID formula, as the project holds them.
+struct NodeIdText
+{
+    quint16 type;
+    QString text;
+    qint32 size;
+};
+const QList<NodeIdText> NodeIdTexts = {
+    {CAN::VISIBLE_STRING, QStringLiteral("a+$NODEID"), 9},
+    {CAN::VISIBLE_STRING, QStringLiteral("$NODEID+b"), 9},
+    {CAN::OCTET_STRING, QStringLiteral(" $NODEID + 0x10 "), 16},
+    {CAN::UTF8_STRING, QStringLiteral("a+$NODEID"), 9},
+    {CAN::VISIBLE_STRING, QStringLiteral("ab"), 9},
+};
+const quint16 FirstNodeIdText = 0x2270;
 
 void addObject(ObjectDataBase &db, quint8 line, quint16 index, qint32 code, const QString &name,
                const QMap<int, ObjectDataBase::SUBINDEX_DATA_T> &subs)
@@ -71,6 +92,24 @@ void canopenLine(ObjectDataBase &db, quint8 line)
                   {{0, sub(QStringLiteral("UTF-8 ") + text, CAN::UTF8_STRING, utf8, QStringLiteral("ro"), 1,
                            QString(), qint32(utf8.toUtf8().size()))}});
     }
+    // String constants whose texts hold a node-ID formula, which is a
+    // number's notion and stays text here, and a text shorter than its
+    // length, which the constant fills up.
+    for (int i = 0; i < NodeIdTexts.size(); ++i) {
+        const NodeIdText &c = NodeIdTexts.at(i);
+        addObject(db, line, quint16(FirstNodeIdText + i), 7, QStringLiteral("Formula %1").arg(i),
+                  {{0, sub(QStringLiteral("Formula %1").arg(i), c.type, c.text, QStringLiteral("ro"), 1, QString(),
+                           c.size)}});
+    }
+    // Strings of the application whose default values hold bytes from 0x80.
+    addObject(db, line, 0x2288, 7, QStringLiteral("High bytes"),
+              {{0, sub(QStringLiteral("High bytes"), CAN::VISIBLE_STRING, QStringLiteral("|x80ff41"),
+                       QStringLiteral("rw"), 2, QStringLiteral("probeHigh"), 4)}});
+    addObject(db, line, 0x2289, 7, QStringLiteral("Umlaut"),
+              {{0, sub(QStringLiteral("Umlaut"), CAN::OCTET_STRING, QStringLiteral("\u00e4\u00ff"),
+                       QStringLiteral("rw"), 2, QStringLiteral("probeUmlaut"), 4)}});
+    // A define name that is the include guard of the configuration header.
+    QVERIFY(db.saveIndexMetaData(line, 0x2289, {{QStringLiteral("objectdefine"), QStringLiteral("GEN_DEFINE_H")}}));
     // A string of the application with a default value (its comment in the
     // default values array), and a record whose first entry has the name of
     // the indices header's own macro.
@@ -131,12 +170,16 @@ void j1939Line(ObjectDataBase &db, quint8 line)
 
 void rawLine(ObjectDataBase &db, quint8 line)
 {
-    const QList<QPair<quint32, quint8>> messages = {{0x301, Rx}, {0x302, Tx}};
+    // A receive message named as the by-number define of the transmit
+    // message 0x302.
+    const QList<QPair<quint32, quint8>> messages = {{0x301, Rx}, {0x302, Tx}, {0x303, Rx}};
     for (int m = 0; m < messages.size(); ++m) {
         ObjectDataBase::CANID c;
         c.id = messages.at(m).first;
         c.direction = messages.at(m).second;
-        c.name = QStringLiteral("Message ") + Hostile.at((m * 2 + 3) % Hostile.size()) + QStringLiteral(" /* ?\?/");
+        c.name = m == 2 ? QStringLiteral("0302")
+                        : QStringLiteral("Message ") + Hostile.at((m * 2 + 3) % Hostile.size())
+                              + QStringLiteral(" /* ?\?/");
         c.cycletime_ms = 100;
         c.mappingcount = 2;
         QVERIFY(db.addCANID(line, c.id, c));
@@ -145,7 +188,7 @@ void rawLine(ObjectDataBase &db, quint8 line)
             e.pos = quint8(i * 8);
             e.datatype = CAN::UNSIGNED8;
             e.implementation = quint8(i == 0 ? 2 : 0);
-            e.varname = i == 0 ? QStringLiteral("probeElement%1").arg(m) : QString();
+            e.varname = i == 0 ? QStringLiteral("probeElement%1").arg(m % 2) : QString();
             e.name = i == 0 ? QStringLiteral("Element ") + Hostile.at((m + 5) % Hostile.size())
                             : QStringLiteral("Number of entries");
             QVERIFY(db.addDataElement(line, c.id, c.direction, i, e));
@@ -156,7 +199,7 @@ void rawLine(ObjectDataBase &db, quint8 line)
 // The gateway example (line 0 CANopen, line 1 J1939, line 2 raw CAN) with
 // the hostile names and texts, or one line 0 of the given type made from
 // it; the application header declares the application's variables.
-bool probe(const QTemporaryDir &dir, const QList<quint8> &types)
+bool probe(const QTemporaryDir &dir, const QList<quint8> &types, const QMap<QString, QString> &settings)
 {
     const QString project = dir.filePath(QStringLiteral("probe.qvxp"));
     if (!QFile::copy(QStringLiteral(ZVX_SOURCE_DIR "/examples/gateway.qvxp"), project))
@@ -164,7 +207,8 @@ bool probe(const QTemporaryDir &dir, const QList<quint8> &types)
     QFile header(dir.filePath(QStringLiteral("probe_app.h")));
     if (!header.open(QIODevice::WriteOnly))
         return false;
-    header.write("extern char probeLabel[16];\n"
+    header.write("extern char probeLabel[16], probeHigh[4];\n"
+                 "extern unsigned char probeUmlaut[4];\n"
                  "extern unsigned char probeSpn0, probeSpn1, probeSafe, probeElement0, probeElement1;\n");
     header.close();
     ObjectDataBase db;
@@ -181,12 +225,20 @@ bool probe(const QTemporaryDir &dir, const QList<quint8> &types)
             && (!db.addNode(quint8(line), ObjectDataBase::NODE_DATA_T())
                 || !db.setGeneralSettingsValue(QStringLiteral("line%1type").arg(line), QString::number(type))))
             return false;
+        // A second CANopen line takes the objects of the first that come
+        // before the probe's own.
+        if (type == 1 && line > 0 && !db.copyLineFromDatabase(&db, 0, quint8(line), 0x1000, FirstText - 1))
+            return false;
         if (type == 1)
             canopenLine(db, quint8(line));
         else if (type == 2)
             j1939Line(db, quint8(line));
         else
             rawLine(db, quint8(line));
+    }
+    for (auto it = settings.constBegin(); it != settings.constEnd(); ++it) {
+        if (!db.setGeneralSettingsValue(it.key(), it.value()))
+            return false;
     }
     return !QTest::currentTestFailed() && db.setGeneralSettingsValue(QStringLiteral("applicationheader"),
                                                                      QStringLiteral("probe_app.h"))
@@ -236,12 +288,17 @@ QString runCompiler(const Compiler &compiler, const QStringList &args)
     return errors.isEmpty() ? compiler.program + QStringLiteral(" failed to start") : errors;
 }
 
+// The flags of the strictest builds: ISO C99 with every warning an error.
 // The stubs declare every optional member that some configuration of the
 // stacks gives a structure, so an initialiser that leaves out the members
 // of other configurations is short only against the stubs: that one part
 // of -Wextra stays off.
-const QStringList Strict = {QStringLiteral("-std=c99"), QStringLiteral("-Wall"), QStringLiteral("-Wextra"),
-                            QStringLiteral("-Werror"), QStringLiteral("-Wno-missing-field-initializers"),
+const QStringList Strict = {QStringLiteral("-std=c99"),
+                            QStringLiteral("-pedantic-errors"),
+                            QStringLiteral("-Wall"),
+                            QStringLiteral("-Wextra"),
+                            QStringLiteral("-Werror"),
+                            QStringLiteral("-Wno-missing-field-initializers"),
                             QStringLiteral("-fsyntax-only")};
 
 // The compilers that can check a source with the C library headers the
@@ -336,10 +393,21 @@ private slots:
     void strictBuildsTakeEveryFile_data()
     {
         QTest::addColumn<QList<quint8>>("types"); // of lines 0, 1, ...
-        QTest::newRow("CANopen, J1939 and raw CAN") << QList<quint8>{1, 2, 4};
-        QTest::newRow("CANopen alone") << QList<quint8>{1};
-        QTest::newRow("J1939 alone") << QList<quint8>{2};
-        QTest::newRow("raw CAN alone") << QList<quint8>{4};
+        QTest::addColumn<Settings>("settings");   // general settings of the project
+        const Settings none;
+        const Settings store = {{QStringLiteral("fct_store"), QStringLiteral("probeStore")}};
+        QTest::newRow("CANopen, J1939 and raw CAN") << QList<quint8>{1, 2, 4} << none;
+        QTest::newRow("CANopen alone") << QList<quint8>{1} << none;
+        QTest::newRow("J1939 alone") << QList<quint8>{2} << none;
+        QTest::newRow("raw CAN alone") << QList<quint8>{4} << none;
+        QTest::newRow("CANopen alone, static store indication") << QList<quint8>{1} << store;
+        QTest::newRow("gateway, static store indication") << QList<quint8>{1, 2, 4} << store;
+        QTest::newRow("two CANopen lines, static masters")
+            << QList<quint8>{1, 1} << Settings{{QStringLiteral("nmtmaster"), QStringLiteral("0,1")}};
+        QTest::newRow("two CANopen lines, one master chosen at run time")
+            << QList<quint8>{1, 1}
+            << Settings{{QStringLiteral("nmtmaster"), QStringLiteral("2,0")},
+                        {QStringLiteral("fct_store"), QStringLiteral("probeStore")}};
     }
 
     // Every generated file compiles on every compiler at hand, no macro is
@@ -348,6 +416,7 @@ private slots:
     void strictBuildsTakeEveryFile()
     {
         QFETCH(QList<quint8>, types);
+        QFETCH(Settings, settings);
         QStringList skipped;
         const QList<Compiler> found = compilers(&skipped);
         QVERIFY2(!found.isEmpty(), "no C compiler");
@@ -356,7 +425,7 @@ private slots:
                   qPrintable(skipped.join(QStringLiteral(", "))));
 
         QTemporaryDir dir;
-        QVERIFY(probe(dir, types));
+        QVERIFY(probe(dir, types, settings));
         const CliRun run = runCli(dir, QStringLiteral("probe.qvxp"));
         QVERIFY2(run.status == 0, qPrintable(run.output));
 
@@ -368,7 +437,7 @@ private slots:
         const QStringList files = QDir(dir.path()).entryList({QStringLiteral("*.c"), QStringLiteral("*.h")},
                                                              QDir::Files, QDir::Name);
         QStringList expected = {QStringLiteral("gen_define.h"), QStringLiteral("gen_indices.h")};
-        const bool multi = types.size() > 1;
+        const bool multi = types.size() > 1 && (types.contains(2) || types.contains(4));
         if (types.contains(1))
             expected << (multi ? QStringLiteral("gen_mp.c") : QStringLiteral("gen_objdict.c"));
         if (types.contains(2))
@@ -381,17 +450,35 @@ private slots:
         for (const QString &name : expected)
             QVERIFY2(files.contains(name), qPrintable(name + QStringLiteral(" missing: ") + files.join(' ')));
 
+        // A header is checked as the first include of a unit that holds a
+        // declaration (ISO C has no empty unit, and a header of macros
+        // alone would be one).
+        QTemporaryDir unitDir;
+        const QString unit = unitDir.filePath(QStringLiteral("unit.c"));
+        QFile unitFile(unit);
+        QVERIFY(unitFile.open(QIODevice::WriteOnly));
+        unitFile.write("typedef int probe_unit;\n");
+        unitFile.close();
         for (const Compiler &compiler : found) {
             for (const QString &name : files) {
                 if (name == QLatin1String("probe_app.h"))
                     continue;
+                // The indication header declares functions of the stack's
+                // types, after the stack's header as the sources include it.
+                QStringList source;
+                if (name == QLatin1String("gen_indication.h"))
+                    source << QStringLiteral("-include") << QStringLiteral("co_canopen.h");
+                if (name.endsWith(QLatin1String(".h")))
+                    source << QStringLiteral("-include") << dir.filePath(name) << unit;
+                else
+                    source << dir.filePath(name);
                 const QString errors = runCompiler(
                     compiler, Strict + QStringList{QStringLiteral("-I") + dir.path(),
                                                    QStringLiteral("-I") + (name == QLatin1String("gen_sdg.c")
                                                                                ? sdgIncludes.path()
                                                                                : includes.path()),
-                                                   QStringLiteral("-I" ZVX_SOURCE_DIR "/tests/stubs"),
-                                                   dir.filePath(name)});
+                                                   QStringLiteral("-I" ZVX_SOURCE_DIR "/tests/stubs")}
+                                  + source);
                 QVERIFY2(errors.isEmpty(), qPrintable(compiler.program + QLatin1Char(' ')
                                                       + compiler.flags.join(QLatin1Char(' ')) + QLatin1Char(' ')
                                                       + name + QStringLiteral(":\n") + errors));
@@ -410,11 +497,66 @@ private slots:
             return;
         const QByteArray source =
             fileBytes(dir.filePath(multi ? QStringLiteral("gen_mp.c") : QStringLiteral("gen_objdict.c")));
+        // Each constant holds its text as the project holds it, filled up
+        // with zero bytes to its length; none is shorter than its length.
         const QList<QByteArray> vis = stringLiterals(arrayText(source, "od_const_vis_string"));
         const QList<QByteArray> utf8 = stringLiterals(arrayText(source, "od_const_utf8_string"));
-        for (const QString &text : Hostile) {
-            QVERIFY2(vis.contains(text.toUtf8()), qPrintable(text));
-            QVERIFY2(utf8.contains((QStringLiteral("\u00e4 ") + text).toUtf8()), qPrintable(text));
+        const QList<QByteArray> visLengths = arrayText(source, "od_const_vis_string_len").simplified().split(',');
+        const QList<QByteArray> utf8Lengths = arrayText(source, "od_const_utf8_string_len").simplified().split(',');
+        QCOMPARE(visLengths.size(), vis.size());
+        QCOMPARE(utf8Lengths.size(), utf8.size());
+        const auto text = [](const QByteArray &bytes) {
+            const int end = bytes.indexOf('\0');
+            return end < 0 ? bytes : bytes.left(end);
+        };
+        QList<QByteArray> visTexts, utf8Texts;
+        for (int i = 0; i < vis.size(); ++i) {
+            QVERIFY2(vis.at(i).size() >= visLengths.at(i).trimmed().toInt(), vis.at(i).constData());
+            visTexts << text(vis.at(i));
+        }
+        for (int i = 0; i < utf8.size(); ++i) {
+            QVERIFY2(utf8.at(i).size() >= utf8Lengths.at(i).trimmed().toInt(), utf8.at(i).constData());
+            utf8Texts << text(utf8.at(i));
+        }
+        for (const QString &hostile : Hostile) {
+            QVERIFY2(visTexts.contains(hostile.toUtf8()), qPrintable(hostile));
+            QVERIFY2(utf8Texts.contains((QStringLiteral("\u00e4 ") + hostile).toUtf8()), qPrintable(hostile));
+        }
+        for (const NodeIdText &c : NodeIdTexts) {
+            const QList<QByteArray> &texts = c.type == CAN::UTF8_STRING ? utf8Texts : visTexts;
+            const QList<QByteArray> &lengths = c.type == CAN::UTF8_STRING ? utf8Lengths : visLengths;
+            const int at = texts.indexOf(c.text.toUtf8());
+            QVERIFY2(at >= 0, qPrintable(c.text));
+            QCOMPARE(lengths.at(at).trimmed().toInt(), c.size);
+        }
+
+        // The default values of the strings keep their bytes on a host
+        // whose char is signed.
+        if (!multi) {
+            const QByteArray defaults = arrayText(source, "stringDefaultValues");
+            QVERIFY(source.contains("unsigned char stringDefaultValues[]"));
+            QVERIFY2(defaults.contains("0x80, 0xff, 0x41, 0x00, "), defaults.constData());
+            QVERIFY2(defaults.contains("0xc3, 0xa4, 0xc3, 0xbf, "), defaults.constData());
+        }
+
+        // A by-number define of a raw CAN message keeps its name; a message
+        // named like it takes the suffix; no define is an include guard of
+        // another generated header.
+        const auto define = [](const char *name, const char *value) {
+            return QByteArray(name).leftJustified(25, ' ') + '\t' + value + '\n';
+        };
+        if (types.contains(4)) {
+            QByteArray messages;
+            for (const QByteArray &l : indices.split('\n'))
+                messages += l.contains("ID_") ? l + '\n' : QByteArray();
+            // The gateway's raw CAN line holds 0x201 (receive) and 0x181
+            // (transmit) before the probe's messages.
+            QVERIFY2(indices.contains(define("ID_0302", "2u")), messages.constData());
+            QVERIFY2(indices.contains(define("ID_0302_0303", "3u")), messages.constData());
+        }
+        if (!indices.contains("#define L0_")) {
+            QVERIFY(!indices.contains("#define GEN_DEFINE_H "));
+            QVERIFY2(indices.contains(define("GEN_DEFINE_H1", "0x2289u")), indices.constData());
         }
     }
 };

@@ -107,6 +107,7 @@ private slots:
     void managedChoice();
     void managedChoiceOnStrings();
     void applicationChoice();
+    void derivedNamesAreUnique();
     void subIndexZero();
     void sub0CountsAtRunTime_data();
     void sub0CountsAtRunTime();
@@ -678,7 +679,9 @@ void tst_FileImportDialog::derivedNames()
     dialog->convertImplementationToManagedVar(0, 0x2000);
     dialog->convertImplementationToManagedVar(0, 0x2001);
     QCOMPARE(projectSub(0x2000, 0).varname, QStringLiteral("digital_input__8_bit"));
-    QCOMPARE(projectSub(0x2001, 0).varname, QStringLiteral("mixed.case[1]_name"));
+    // "mixed.case[1]_name" is no C name (and holds the keyword case): the
+    // index and sub-index name the variable instead.
+    QCOMPARE(projectSub(0x2001, 0).varname, QStringLiteral("v_81930"));
 }
 
 void tst_FileImportDialog::managedChoice()
@@ -800,6 +803,40 @@ void tst_FileImportDialog::applicationChoice()
     QCOMPARE(projectSub(0x2000, 0).varname, QStringLiteral("n"));
     QCOMPARE(projectSub(0x2001, 0).varname, QStringLiteral("set_point"));
     QCOMPARE(projectSub(0x2001, 0).implementation, quint8(2));
+}
+
+// Both choices derive names that no other object of the line holds and
+// that are no C keyword: the object's name, then its index, decide.
+void tst_FileImportDialog::derivedNamesAreUnique()
+{
+    for (quint16 index : {0x2200, 0x2201}) {
+        QVERIFY(project->addIndex(0, index, object(QStringLiteral("Channel %1").arg(index - 0x21FF), 9)));
+        QVERIFY(project->addSubIndex(0, index, 0, sub(QStringLiteral("Entries"), 5, "ro", QString(), 1)));
+        QVERIFY(project->addSubIndex(0, index, 1, sub(QStringLiteral("Name"), 9)));
+        dialog->convertImplementationToManagedVar(0, index);
+    }
+    QVERIFY(project->addIndex(0, 0x2300, object(QStringLiteral("Default"), 7)));
+    QVERIFY(project->addSubIndex(0, 0x2300, 0, sub(QStringLiteral("Default"), 9)));
+    dialog->convertImplementationToManagedVar(0, 0x2300);
+    for (quint16 index : {0x6000, 0x6001}) {
+        QVERIFY(project->addIndex(0, index, object(QStringLiteral("Analog Input"), 8)));
+        QVERIFY(project->addSubIndex(0, index, 1, sub(QStringLiteral("Input"), 6)));
+        dialog->convertImplementationToApplicationVar(0, index);
+    }
+    QVERIFY(project->addIndex(0, 0x2400, object(QStringLiteral("Limits"), 9)));
+    QVERIFY(project->addSubIndex(0, 0x2400, 1, sub(QStringLiteral("Default"), 6)));
+    QVERIFY(project->addSubIndex(0, 0x2400, 2, sub(QStringLiteral("Upper"), 6)));
+    QVERIFY(project->addSubIndex(0, 0x2400, 3, sub(QStringLiteral("Upper"), 6)));
+    dialog->convertImplementationToApplicationVar(0, 0x2400);
+
+    QCOMPARE(projectSub(0x2200, 1).varname, QStringLiteral("name"));
+    QCOMPARE(projectSub(0x2201, 1).varname, QStringLiteral("channel_2_name"));
+    QCOMPARE(projectSub(0x2300, 0).varname, QStringLiteral("default_default"));
+    QCOMPARE(projectSub(0x6000, 1).varname, QStringLiteral("analog_input[0]"));
+    QCOMPARE(projectSub(0x6001, 1).varname, QStringLiteral("analog_input_24577[0]"));
+    QCOMPARE(projectSub(0x2400, 1).varname, QStringLiteral("limits.sub1"));
+    QCOMPARE(projectSub(0x2400, 2).varname, QStringLiteral("limits.upper"));
+    QCOMPARE(projectSub(0x2400, 3).varname, QStringLiteral("limits.sub3"));
 }
 
 void tst_FileImportDialog::subIndexZero()

@@ -30,13 +30,20 @@
 #define L0_I_ENTRIES                	0x200bu
 #define  L0_S_NUMBER_OF_ENTRIES      	0x1u
 #define L0_GEN_INDICES_H            	0x200cu
+#define L0_GEN_DEFINE_H             	0x200du
 #define L0_ID_STATUS                	1u
 #define L0_ID_0181                  	1u
 #define L0_S_VALUE_0181             	1u
 #define L0_S_LEVEL                  	2u
 #define L0_S_NUMBER_OF_ENTRIES_0181 	3u
 
+#define L0_ID_0182_0300             	2u
+#define L0_ID_0300                  	2u
+
 #define L0_ID_STATUS_0181           	1u
+
+#define L0_ID_COMMAND               	2u
+#define L0_ID_0182                  	2u
 
 #define L0_PGN_EEC1                 	61444u /* 0xf004 */
 #define L0_SPN_SPEED                	190u

@@ -30,13 +30,20 @@
 #define I_ENTRIES                	0x200bu
 #define  S_NUMBER_OF_ENTRIES1     	0x1u
 #define GEN_INDICES_H1           	0x200cu
+#define GEN_DEFINE_H1            	0x200du
 #define ID_STATUS                	1u
 #define ID_0181                  	1u
 #define S_VALUE_0181             	1u
 #define S_LEVEL                  	2u
 #define S_NUMBER_OF_ENTRIES_0181 	3u
 
+#define ID_0182_0300             	2u
+#define ID_0300                  	2u
+
 #define ID_STATUS_0181           	1u
+
+#define ID_COMMAND               	2u
+#define ID_0182                  	2u
 
 #define PGN_EEC1                 	61444u /* 0xf004 */
 #define SPN_SPEED                	190u

@@ -390,6 +390,8 @@ RET_T coCanOpenStackInit_line0(
        )
 {
     RET_T retVal;
+    (void) pCoOptions; /* currently unused */
+
     /* initialize object dictionary variables and pointers */
     coOdInitOdPtr(canLine, &od_assign[0], 8, od_description, 20, NULL, &od_data_variables);
 

@@ -51,7 +51,7 @@ static CO_CONST UNSIGNED32 CO_CONST_STORAGE_CLASS	od_const_u32[2] = {
 	(UNSIGNED32)793UL};
 
 /* definition of string default values for variables */
-static CO_CONST char stringDefaultValues[] = {
+static CO_CONST unsigned char stringDefaultValues[] = {
 /* ab */ 
 0x61, 0x62, 0x00, 0x00, 
 /* abcdefgh */ 

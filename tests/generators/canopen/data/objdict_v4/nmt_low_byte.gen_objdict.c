@@ -255,6 +255,8 @@ RET_T coCanOpenStackInit_line0(
        )
 {
     RET_T retVal;
+    (void) pCoOptions; /* currently unused */
+
     /* initialize object dictionary variables and pointers */
     coOdInitOdPtr(canLine, &od_assign[0], 3, od_description, 4, NULL, &od_data_variables);
 
@@ -288,6 +290,8 @@ RET_T coCanOpenStackInit_line1(
        )
 {
     RET_T retVal;
+    (void) pCoOptions; /* currently unused */
+
     /* initialize object dictionary variables and pointers */
     coOdInitOdPtr(canLine, &od_assign[3], 3, od_description, 4, NULL, &od_data_variables);
 

@@ -126,7 +126,7 @@ static CORE_CONST REAL32 CORE_CONST_STORAGE_CLASS	od_const_r32[4] = {
 	(REAL32)100.00000000f,
 	(REAL32)0.00000000f};
 static CORE_CONST VIS_STRING CORE_CONST_STORAGE_CLASS	od_const_vis_string[3] = {
-	"say \"hi\"\\",
+	"say \"hi\"\\\000",
 	"\x41\x42\x43",
 	"\x01\x02"};
 static CORE_CONST UNSIGNED32 CORE_CONST_STORAGE_CLASS	od_const_vis_string_len[3] = {
