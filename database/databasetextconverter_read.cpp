@@ -621,7 +621,8 @@ inline void TableRows::sortCells()
 
 inline bool TableRows::poolTexts()
 {
-    // Texts enter the pool in the order of the keys.
+    // Texts enter the pool in the order of the keys; the setter of a
+    // sub-index row pools its name and description itself.
     for (int i = 0; i < mCells.size(); ++i) {
         ObjectDataBase::GenericCell &cell = mCells[i];
         if (cell.column == mColumns.pooledId) {
@@ -630,7 +631,7 @@ inline bool TableRows::poolTexts()
                 return false;
             cell.plain = nullptr;
             cell.value = QString::number(id);
-        } else if (cell.column == mColumns.name || cell.column == mColumns.description) {
+        } else if (!mSubObjects && (cell.column == mColumns.name || cell.column == mColumns.description)) {
             if (mDatabase->getStringId(cellText(cell)) < 0)
                 return false;
         }
