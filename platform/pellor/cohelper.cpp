@@ -196,6 +196,9 @@ qint64 COHelper::integerValue(quint16 dataType, const QString& text, bool* ok)
             // Sign-extended from the type's width.
             const quint64 sign = quint64(1) << (width - 1);
             value = qint64((bits ^ sign) - sign);
+        } else if (width < 64 && bits > quint64(std::numeric_limits<qint64>::max())) {
+            // Wider than the type and than a signed 64-bit number.
+            converted = false;
         } else {
             value = qint64(bits);
         }
