@@ -8,7 +8,7 @@
 // from the file against the schema and bind every value.
 //
 // This file holds the converter's stores, what reader and writers share, and
-// the list of what the text form does not keep. Writing is in
+// what the text form does not keep. Writing is in
 // databasetextconverter_write.cpp (object tables streamed by
 // databasetextconverter_stream.cpp), reading in databasetextconverter_read.cpp.
 
@@ -26,10 +26,6 @@
 
 namespace {
 
-// Sub-index columns that the text form does not carry.
-const char *const kSkippedSubColumns[] = {"objectindex", "subindex",  "cyclicread", "changedbyuser",
-                                          "dcfcomponent", "wizardsource", "signalid", "denotation"};
-
 // Version of the metadata blob stream.
 constexpr int kMetaDataStreamVersion = 17;
 
@@ -39,13 +35,10 @@ namespace TextFormShared {
 
 const QString kMetadata = QStringLiteral("metadata");
 
-bool isSkippedSubColumn(const QString &name)
+bool isPooledColumn(const QString &name, bool subObjects)
 {
-    for (const char *column : kSkippedSubColumns) {
-        if (name == QLatin1String(column))
-            return true;
-    }
-    return false;
+    return name == QLatin1String("name") || name == QLatin1String("description")
+        || name == QLatin1String(subObjects ? "denotation" : "device_class");
 }
 
 QString quoted(const QString &identifier)

@@ -26,8 +26,9 @@ QString quoted(const QString &identifier);
 // Whether a metadata blob decodes into a map with at least one entry.
 bool holdsMetaData(const QByteArray &bytes);
 
-// Sub-index columns that the text form does not carry.
-bool isSkippedSubColumn(const QString &name);
+// Columns that hold the id of a pooled text: the text form carries the
+// text, and a project read back gives it an id of its own.
+bool isPooledColumn(const QString &name, bool subObjects);
 
 // A text that is not empty and holds white space only (as
 // QString::simplified() removes it).

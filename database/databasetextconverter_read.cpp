@@ -411,7 +411,7 @@ public:
         metadata = mColumns.indexOf(kMetadata);
         name = mColumns.indexOf(QStringLiteral("name"));
         description = mColumns.indexOf(QStringLiteral("description"));
-        deviceClass = subObjects ? -1 : mColumns.indexOf(QStringLiteral("device_class"));
+        pooledId = mColumns.indexOf(QLatin1String(subObjects ? "denotation" : "device_class"));
     }
 
     bool isKey(int column) const { return column == 0 || (mSubObjects && column == 1); }
@@ -441,7 +441,9 @@ public:
     int metadata = -1;
     int name = -1;
     int description = -1;
-    int deviceClass = -1;
+    // The text column the setters store as a number: the file holds its
+    // text, the row the text's id in the pool.
+    int pooledId = -1;
 
 private:
     const bool mSubObjects;
@@ -518,9 +520,9 @@ private:
     void store();
     // Puts the cells in the order of their keys, the last value of each.
     void sortCells();
-    // Writes the row of an object: its texts enter the pool first. False
-    // when the project refused a text or the row.
-    bool storeObject();
+    // Puts the row's texts into the pool; the pooled id column becomes its
+    // text's id. False when the pool refused a text.
+    bool poolTexts();
 
     QPointer<ObjectDataBase> mDatabase;
     const QString mTable;
@@ -623,12 +625,12 @@ inline void TableRows::store()
     }
     if (!mSorted)
         sortCells();
-    bool stored = true;
-    if (mSubObjects) {
+    bool stored = poolTexts();
+    if (stored && mSubObjects) {
         const int slash = mRow.indexOf(QLatin1Char('/'));
         stored = mDatabase->setSubindexSqlCells(mTable, mRow.left(slash), mRow.mid(slash + 1), mCells);
-    } else {
-        stored = storeObject();
+    } else if (stored) {
+        stored = mDatabase->setObjectIndexSqlCells(mTable, mRow, mCells);
     }
     if (!stored)
         mRefusedRow = mRow;
@@ -651,24 +653,24 @@ inline void TableRows::sortCells()
     mCells = unique;
 }
 
-inline bool TableRows::storeObject()
+inline bool TableRows::poolTexts()
 {
-    // Texts enter the pool in the order of the keys; the device class is
-    // stored as its text's id.
+    // Texts enter the pool in the order of the keys; the setter of a
+    // sub-index row pools its name and description itself.
     for (int i = 0; i < mCells.size(); ++i) {
         ObjectDataBase::GenericCell &cell = mCells[i];
-        if (cell.column == mColumns.deviceClass) {
+        if (cell.column == mColumns.pooledId) {
             const int id = mDatabase->getStringId(cellText(cell));
             if (id < 0)
                 return false;
             cell.plain = nullptr;
             cell.value = QString::number(id);
-        } else if (cell.column == mColumns.name || cell.column == mColumns.description) {
+        } else if (!mSubObjects && (cell.column == mColumns.name || cell.column == mColumns.description)) {
             if (mDatabase->getStringId(cellText(cell)) < 0)
                 return false;
         }
     }
-    return !mDatabase || mDatabase->setObjectIndexSqlCells(mTable, mRow, mCells);
+    return true;
 }
 
 } // namespace

@@ -320,8 +320,9 @@ private:
         return kind == ColumnKind::Integer ? cell.size == 0 : blankText(cell.text, cell.size);
     }
 
-    // Notes whether the keys or a cell not written need normalising.
-    void checkCellsNotWritten(const Cell &indexCell, const Cell &subCell);
+    // Notes whether the keys, which are not written as values, need
+    // normalising.
+    void checkKeyCells(const Cell &indexCell, const Cell &subCell);
     // Starts the lines of a row: the section before the first, the block
     // handed on between two objects, the lines of an earlier row with the
     // same keys dropped.
@@ -342,8 +343,6 @@ private:
     int mIndexColumn = -1;
     int mSubColumn = -1;
     QVector<ColumnKind> mKinds;
-    // The columns not written whose cells may still need normalising.
-    QVector<int> mNotWritten;
     QVector<Column> mWritten;
     bool mNeedsFix = false;
 
@@ -377,10 +376,8 @@ bool DatabaseTextConverter::ObjectTableStream::readColumns()
             mIndexColumn = i;
         else if (mSubObjects && mSubColumn < 0 && name == QLatin1String("subindex"))
             mSubColumn = i;
-        else if (!mSubObjects || !isSkippedSubColumn(name))
+        else
             columns.append({name, i});
-        else if (mKinds.at(i) != ColumnKind::Other)
-            mNotWritten.append(i);
     }
     if (mIndexColumn < 0 || (mSubObjects && mSubColumn < 0))
         return false;
@@ -389,8 +386,7 @@ bool DatabaseTextConverter::ObjectTableStream::readColumns()
     for (const auto &column : qAsConst(columns)) {
         const QString &name = column.first;
         Written how = Written::Value;
-        if (name == QLatin1String("name") || name == QLatin1String("description")
-            || (!mSubObjects && name == QLatin1String("device_class")))
+        if (isPooledColumn(name, mSubObjects))
             how = Written::String;
         else if (name == kMetadata)
             how = Written::Metadata;
@@ -409,7 +405,7 @@ int DatabaseTextConverter::ObjectTableStream::writeRows(const QString &table)
     while ((rc = sqlite3_step(mStatement)) == SQLITE_ROW) {
         const Cell indexCell = readCell(mIndexColumn);
         const Cell subCell = mSubObjects ? readCell(mSubColumn) : Cell{SQLITE_INTEGER};
-        checkCellsNotWritten(indexCell, subCell);
+        checkKeyCells(indexCell, subCell);
         // A key that is no integer comes only where the keys could not be
         // checked first; it is written as the number SQLite makes of it.
         const qint64 index =
@@ -430,16 +426,11 @@ int DatabaseTextConverter::ObjectTableStream::writeRows(const QString &table)
 // The parts of writeRows that run for every row and cell are forced inline:
 // the compiler keeps a member function of this class apart otherwise, and a
 // call per cell is a measurable share of the whole write.
-Q_ALWAYS_INLINE void DatabaseTextConverter::ObjectTableStream::checkCellsNotWritten(const Cell &indexCell,
-                                                                                  const Cell &subCell)
+Q_ALWAYS_INLINE void DatabaseTextConverter::ObjectTableStream::checkKeyCells(const Cell &indexCell, const Cell &subCell)
 {
     if (!mNeedsFix)
         mNeedsFix = cellNeedsFix(indexCell, mKinds.at(mIndexColumn))
             || (mSubObjects && cellNeedsFix(subCell, mKinds.at(mSubColumn)));
-    for (int i = 0; i < mNotWritten.size() && !mNeedsFix; ++i) {
-        const int at = mNotWritten.at(i);
-        mNeedsFix = cellNeedsFix(readCell(at), mKinds.at(at));
-    }
 }
 
 Q_ALWAYS_INLINE void DatabaseTextConverter::ObjectTableStream::beginRow(const QString &table, qint64 index, qint64 sub)

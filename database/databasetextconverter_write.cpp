@@ -446,8 +446,7 @@ void DatabaseTextConverter::handleObjects(const QString &table)
                 continue;
             const QString column = record.fieldName(i);
             const QVariant value = cell(i);
-            if (column == QLatin1String("name") || column == QLatin1String("description")
-                || column == QLatin1String("device_class")) {
+            if (isPooledColumn(column, false)) {
                 addKey(table, prefix + column, getString(value.toInt()));
             } else if (column == kMetadata) {
                 const QByteArray bytes = value.toByteArray();
@@ -483,7 +482,7 @@ void DatabaseTextConverter::handleSubObjects(const QString &table)
         return;
     QList<int> written;
     for (int i = 0; i < record.count(); ++i) {
-        if (!isSkippedSubColumn(record.fieldName(i)))
+        if (i != indexColumn && i != subColumn)
             written << i;
     }
     while (q.next()) {
@@ -492,7 +491,7 @@ void DatabaseTextConverter::handleSubObjects(const QString &table)
         for (int i : qAsConst(written)) {
             const QString column = record.fieldName(i);
             const QVariant value = cell(i);
-            if (column == QLatin1String("name") || column == QLatin1String("description")) {
+            if (isPooledColumn(column, true)) {
                 addKey(table, prefix + column, getString(value.toInt()));
             } else if (column == kMetadata) {
                 const QByteArray bytes = value.toByteArray();

@@ -88,8 +88,9 @@ bool ModelChecker::getLimitsByBits(quint8 bits, bool isUnsigned, qint64 &minimum
 namespace {
 
 // A value of a default or limit as a signed 64-bit number: decimal first,
-// then C notation, else 0.
-qint64 textAsNumber(const QString &text)
+// then C notation as a value of its data type reads (a hexadecimal value of
+// a signed type in two's complement), else 0.
+qint64 textAsNumber(CAN::CANopenDataType type, const QString &text)
 {
     qint64 number = 0;
     if (checknumbers::plainDecimal(text, number))
@@ -98,8 +99,7 @@ qint64 textAsNumber(const QString &text)
     number = text.toLongLong(&ok, 10);
     if (ok)
         return number;
-    number = text.toLongLong(&ok, 0);
-    return ok ? number : 0;
+    return COHelper::integerValue(type, text);
 }
 
 } // namespace
@@ -121,6 +121,12 @@ void typeRange(CAN::CANopenDataType type, qint64 &minimum, qint64 &maximum)
     case CAN::UNSIGNED32: maximum = 4294967295LL; break;
     case CAN::REAL32: minimum = -2147483648LL; break;
     case CAN::INTEGER64: minimum = std::numeric_limits<qint64>::min(); break;
+    // The signed types between, whose hexadecimal values read as negative
+    // numbers too.
+    case CAN::INTEGER24: minimum = -(1LL << 23); maximum = (1LL << 23) - 1; break;
+    case CAN::INTEGER40: minimum = -(1LL << 39); maximum = (1LL << 39) - 1; break;
+    case CAN::INTEGER48: minimum = -(1LL << 47); maximum = (1LL << 47) - 1; break;
+    case CAN::INTEGER56: minimum = -(1LL << 55); maximum = (1LL << 55) - 1; break;
     case CAN::UNSIGNED24: maximum = 16777215LL; break;
     case CAN::UNSIGNED40: maximum = 1099511627775LL; break;
     case CAN::UNSIGNED48: maximum = 281474976710655LL; break;
@@ -136,7 +142,7 @@ bool ModelChecker::checkValues(CAN::CANopenDataType type, const QList<QVariant> 
     qint64 maximum = 0;
     typeRange(type, minimum, maximum);
     for (const QVariant &value : values) {
-        const qint64 number = textAsNumber(value.toString());
+        const qint64 number = textAsNumber(type, value.toString());
         if (number < minimum || number > maximum)
             return false;
     }
@@ -148,7 +154,7 @@ bool ModelChecker::checkValue(CAN::CANopenDataType type, const QString &value)
     qint64 minimum = 0;
     qint64 maximum = 0;
     typeRange(type, minimum, maximum);
-    const qint64 number = textAsNumber(value);
+    const qint64 number = textAsNumber(type, value);
     return number >= minimum && number <= maximum;
 }
 

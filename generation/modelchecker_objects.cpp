@@ -221,10 +221,10 @@ void ModelChecker::checkSub(quint16 index, quint8 subIndex, CANopen::ObjectCode 
         qint64 value = 0;
         bool isNumber = checknumbers::plainDecimal(sub.defaultvalue, value);
         if (!isNumber)
-            value = sub.defaultvalue.toLongLong(&isNumber, 0);
+            value = COHelper::integerValue(type, sub.defaultvalue, &isNumber);
         if (isNumber) {
-            const qint64 low = checknumbers::cSigned(sub.lowlimit);
-            const qint64 up = checknumbers::cSigned(sub.uplimit);
+            const qint64 low = COHelper::integerValue(type, sub.lowlimit);
+            const qint64 up = COHelper::integerValue(type, sub.uplimit);
             if (value < low || value > up)
                 reportError(ErrorPrefix + where + tr("The defaultvalue is not in the range of the limits."));
         }

@@ -4,6 +4,7 @@
 #include "importedobject.h"
 
 #include <QDebug>
+#include <QFileInfo>
 #include <QHash>
 
 namespace {
@@ -34,6 +35,22 @@ ObjectDataBase::SUBINDEX_DATA_T countSub(const QString &access, const QString &c
     sub.currentvalue = count;
     sub.uplimit = count;
     return sub;
+}
+
+// The codes from 0x0064 up are the file's device-profile types, while the
+// project uses them for data types of its own (bit fields, J1939 texts).
+constexpr quint16 kFirstProfileType = 0x0064;
+
+// A data type code of the file as the project holds it: a standard code as
+// it stands; a device-profile code as no data type of the project, the code
+// kept in the metadata from which the EDS writer writes it back as it came.
+quint16 projectDataType(quint16 fileCode, QMap<QString, QString> *metadata)
+{
+    if (fileCode < kFirstProfileType)
+        return fileCode;
+    if (metadata)
+        metadata->insert(QStringLiteral("eds_datatype"), QStringLiteral("0x%1").arg(fileCode, 4, 16, QLatin1Char('0')));
+    return CAN::NO_DATATYPE;
 }
 
 } // namespace
@@ -74,6 +91,7 @@ void EDSImporter::doImport()
     pendingObjects.clear();
     warnings.clear();
     identityNotes.clear();
+    objectsTaken = 0;
     identityObjectRead = false;
     identitySubsRead.clear();
     comments.clear();
@@ -100,6 +118,13 @@ void EDSImporter::doImport()
         writePending();
         addIdentityFromDeviceInfo();
         warnings = parser->getWarnings() + identityNotes;
+        // A file of data type definitions, or of objects outside the range
+        // only, adds nothing to the object dictionary.
+        if (objectsTaken == 0)
+            warnings << tr("\"%1\" holds no object from 0x%2 to 0x%3: no object was imported.")
+                            .arg(QFileInfo(mImportFile).fileName())
+                            .arg(QString::number(mIndexRangeStart, 16).toUpper().rightJustified(4, QLatin1Char('0')),
+                                 QString::number(mIndexRangeEnd, 16).toUpper().rightJustified(4, QLatin1Char('0')));
         for (const QString &warning : qAsConst(warnings))
             qWarning().noquote() << warning;
         if (!commentsTaken)
@@ -139,7 +164,8 @@ void EDSImporter::newIndex(const CANopen::CANopenIndex &index)
     entry.index = index.index;
     entry.data.name = index.parameterName;
     entry.data.objecttype = index.objectCode;
-    entry.data.datatype = index.dataType;
+    entry.data.datatype = projectDataType(index.dataType, nullptr);
+    ++objectsTaken;
     if (index.index == 0x1018) {
         identityObjectRead = true;
         identityObjectCode = index.objectCode;
@@ -166,7 +192,7 @@ void EDSImporter::newIndex(const CANopen::CANopenIndex &index)
     // An element takes its name from the [xxxxName] section and its value
     // from the [xxxxValue] section; without an entry it keeps the generated
     // name and the object's default value.
-    sub.datatype = index.dataType;
+    sub.datatype = projectDataType(index.dataType, &sub.metadata);
     sub.accesstype = COHelper::normalizeAccessType(index.accessType);
     sub.pdomapping = PDOMapping(index.pdoMapping);
     sub.writedefaulttoeds = index.defaultValueGiven ? 1 : 0;
@@ -199,7 +225,7 @@ void EDSImporter::newSubIndex(const CANopenSubindex &subIndex)
         return;
 
     ObjectDataBase::SUBINDEX_DATA_T sub;
-    sub.datatype = subIndex.dataType;
+    sub.datatype = projectDataType(subIndex.dataType, &sub.metadata);
     sub.accesstype = COHelper::normalizeAccessType(subIndex.accessType);
     sub.name = subIndex.parameterName;
     sub.defaultvalue = subIndex.defaultValue;

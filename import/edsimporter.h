@@ -118,6 +118,8 @@ private:
     QHash<quint16, QPair<QString, QString>> typeLimits;
     QStringList warnings;
     QStringList identityNotes;
+    // The objects of the file inside the index range.
+    int objectsTaken = 0;
     // Whether the file has object 0x1018, and which of its sub-indices.
     bool identityObjectRead = false;
     CANopen::ObjectCode identityObjectCode = CANopen::VAR;

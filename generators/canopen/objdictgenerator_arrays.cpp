@@ -57,6 +57,18 @@ int familyOf(quint16 dataType)
     }
 }
 
+// A value of a signed type as its array holds it: a hexadecimal value in
+// the type's two's complement, other values in C notation, or decimal only
+// where decimalOnly is set; 0 outside the signed 32-bit range.
+qint64 signedValue(CAN::CANopenDataType type, const QString &text, bool decimalOnly)
+{
+    if (decimalOnly && !text.trimmed().startsWith(QLatin1String("0x"), Qt::CaseInsensitive))
+        return cSigned32(text, 10);
+    bool ok = false;
+    const qint64 value = COHelper::integerValue(type, text, &ok);
+    return ok && value >= -2147483648LL && value <= 2147483647LL ? value : 0;
+}
+
 // One value of a typed array, held as raw 64 bits (signed values
 // sign-extended, REAL32 as its bit pattern).
 quint64 readValue(int family, const QString &text, bool signedDecimalOnly)
@@ -77,12 +89,13 @@ quint64 readValue(int family, const QString &text, bool signedDecimalOnly)
     case U64:
         return cUnsigned(text, 64);
     case I8:
-        return quint64(qint64(qint8(cSigned32(text, signedDecimalOnly ? 10 : 0))));
+        return quint64(qint64(qint8(signedValue(CAN::INTEGER8, text, signedDecimalOnly))));
     case I16:
-        return quint64(qint64(qint16(cSigned32(text, signedDecimalOnly ? 10 : 0))));
+        return quint64(qint64(qint16(signedValue(CAN::INTEGER16, text, signedDecimalOnly))));
     case I24:
+        return quint64(signedValue(CAN::INTEGER24, text, signedDecimalOnly));
     case I32:
-        return quint64(cSigned32(text, signedDecimalOnly ? 10 : 0));
+        return quint64(signedValue(CAN::INTEGER32, text, signedDecimalOnly));
     case R32: {
         bool ok = false;
         float value = text.trimmed().toFloat(&ok);

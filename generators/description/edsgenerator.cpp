@@ -299,8 +299,12 @@ QString EDSGenerator::descriptionLines(const QString &description)
 {
     if (description.isEmpty())
         return QString();
-    // One pass: each line of the description (between CR LF, CR or LF) in
-    // ";;" lines of at most 250 characters, an empty line as ";;" alone.
+    // One pass: each line of the description (between CR LF, CR or LF) as a
+    // ";;" line, an empty line as ";;" alone. A line longer than 250
+    // characters goes on in ";+" lines of at most 250 characters, so that no
+    // line of the file grows beyond what readers of the format take; the
+    // reader joins a ";+" line to the line before it without a line break.
+    // A character pair (surrogates) is never cut.
     QString text;
     text.reserve(description.size() + description.size() / 4 + 4);
     const int size = description.size();
@@ -312,10 +316,14 @@ QString EDSGenerator::descriptionLines(const QString &description)
             continue;
         if (from == i)
             text += QLatin1String(";;\n");
-        for (int at = from; at < i; at += 250) {
-            text += QLatin1String(";;");
-            text.append(data + at, qMin(250, i - at));
+        for (int at = from; at < i;) {
+            int count = qMin(250, i - at);
+            if (count < i - at && data[at + count - 1].isHighSurrogate())
+                --count;
+            text += at == from ? QLatin1String(";;") : QLatin1String(";+");
+            text.append(data + at, count);
             text += QLatin1Char('\n');
+            at += count;
         }
         if (!end && data[i] == QLatin1Char('\r') && i + 1 < size && data[i + 1] == QLatin1Char('\n'))
             ++i;

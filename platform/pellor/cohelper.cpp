@@ -183,6 +183,33 @@ quint32 COHelper::getDataLengthBits(CAN::CANopenDataType dataType)
     return 0;
 }
 
+qint64 COHelper::integerValue(quint16 dataType, const QString& text, bool* ok)
+{
+    const QString trimmed = text.trimmed();
+    bool converted = false;
+    qint64 value = 0;
+    const DataTypeInfo* info = findDataType(static_cast<CAN::CANopenDataType>(dataType));
+    if (info && info->range == Range::Signed && trimmed.startsWith(QLatin1String("0x"), Qt::CaseInsensitive)) {
+        const quint64 bits = trimmed.midRef(2).toULongLong(&converted, 16);
+        const quint32 width = info->bits;
+        if (converted && width < 64 && bits < (quint64(1) << width)) {
+            // Sign-extended from the type's width.
+            const quint64 sign = quint64(1) << (width - 1);
+            value = qint64((bits ^ sign) - sign);
+        } else if (width < 64 && bits > quint64(std::numeric_limits<qint64>::max())) {
+            // Wider than the type and than a signed 64-bit number.
+            converted = false;
+        } else {
+            value = qint64(bits);
+        }
+    } else {
+        value = trimmed.toLongLong(&converted, 0);
+    }
+    if (ok)
+        *ok = converted;
+    return converted ? value : 0;
+}
+
 bool COHelper::getDefaultLimits(CAN::CANopenDataType dataType, QString& low, QString& high)
 {
     const DataTypeInfo* info = findDataType(dataType);

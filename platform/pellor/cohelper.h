@@ -69,6 +69,18 @@ public:
         return getDefaultLimits(static_cast<CAN::CANopenDataType>(dataType), low, high);
     }
 
+    // A value of an integer data type, as a default value or a limit holds
+    // it, read as a signed 64-bit number in C notation ("0x" hexadecimal, a
+    // leading 0 octal, else decimal, with its sign): a hexadecimal number of
+    // a signed type is the two's complement of the type's width when it fits
+    // that width ("0xFFFF" is -1 for INTEGER16, "0x80000000" the least
+    // INTEGER32; 64 hexadecimal bits of INTEGER64 too), as device
+    // descriptions mean it. A text that is no number, or a number that does
+    // not fit 64 bits, gives 0 and *ok false. Every reader of such values
+    // (the model check, the generators) takes them through this one
+    // conversion.
+    static qint64 integerValue(quint16 dataType, const QString& text, bool* ok = nullptr);
+
     // A value written relative to the node-id, as device descriptions
     // write COB-IDs: the sum of "$NODEID" in any letter case and one number,
     // in either order, blanks allowed around the "+" and the whole

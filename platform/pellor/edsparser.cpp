@@ -445,6 +445,8 @@ private:
         const char *data = text.data();
         const int rawEnd = end;
         trim(begin, end);
+        const bool continues = commentLineLast;
+        commentLineLast = false;
         if (begin == end)
             return;
         if (data[begin] == ';') {
@@ -456,6 +458,12 @@ private:
                     comment += QLatin1Char('\n');
                 comment += text.decode(begin + 2, rawEnd - begin - 2);
                 commentSeen = true;
+                commentLineLast = true;
+            } else if (continues && end - begin >= 2 && data[begin + 1] == '+') {
+                // A long line goes on in ";+" lines right after it: their
+                // text joins it without a line break.
+                comment += text.decode(begin + 2, rawEnd - begin - 2);
+                commentLineLast = true;
             }
             return;
         }
@@ -658,6 +666,8 @@ private:
     EdsParser::CommentBlock target;
     bool commentTarget = false;
     bool commentSeen = false;
+    // Whether the line before was a line of the comment block.
+    bool commentLineLast = false;
     QString comment;
 };
 
@@ -713,7 +723,10 @@ public:
                 objects.emplace(section.index, &section);
         }
         checkObjectLists(objects);
-        if (objects.empty())
+        // A device description of a device without objects of its own (its
+        // line holds data type definitions only) is still one.
+        if (objects.empty() && !parsed.others.contains(QStringLiteral("fileinfo"))
+            && !parsed.others.contains(QStringLiteral("deviceinfo")))
             throw EdsError{EdsParser::tr("%1: the file holds no object dictionary entries; it is not an EDS or DCF file.").arg(file)};
         for (int i : order) {
             const ObjectSection &section = parsed.objects[size_t(i)];

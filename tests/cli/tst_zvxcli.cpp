@@ -132,6 +132,7 @@ private slots:
     void modifierFileEncodings();
     void ownEdsImportedIntoEmptyProject_data();
     void ownEdsImportedIntoEmptyProject();
+    void dcfImportIntoTextProject();
 
 private:
     int run(const QStringList &args, QString &out, const QString &locale = QString());
@@ -1066,6 +1067,26 @@ void TestZvxCli::ownEdsImportedIntoEmptyProject()
         QVERIFY2(out.endsWith("Generation completed.\n"), qPrintable(out));
         QVERIFY(QFileInfo(folder + QStringLiteral("/e.eds")).isFile());
     }
+}
+
+// A DCF imported into a text-form project and saved: the sub-index keeps
+// its denotation, its configured value and the mark of a DCF value.
+void TestZvxCli::dcfImportIntoTextProject()
+{
+    QVERIFY(writeFile(mDir->filePath("device.dcf"), "[FileInfo]\nFileName=device.dcf\n"
+                                                    "[DeviceInfo]\nVendorName=Tests\n"
+                                                    "[2300]\nParameterName=Pump name\nObjectType=0x7\n"
+                                                    "DataType=0x0009\nAccessType=rw\nDefaultValue=ab\n"
+                                                    "PDOMapping=0\nDenotation=Left pump\nParameterValue=xy\n"));
+    QString out;
+    QCOMPARE(run({"-project", "pump.qvxt", "-import", "device.dcf", "-s"}, out), 0);
+    ObjectDataBase saved;
+    QVERIFY(saved.openDataBase(mDir->filePath("pump.qvxt"), true));
+    ObjectDataBase::SUBINDEX_DATA_T sub;
+    QVERIFY(saved.getSubIndexData(0, 0x2300, 0, sub));
+    QCOMPARE(sub.denotation, QStringLiteral("Left pump"));
+    QCOMPARE(sub.currentvalue, QStringLiteral("xy"));
+    QVERIFY(sub.dcfcomponent);
 }
 
 QTEST_GUILESS_MAIN(TestZvxCli)

@@ -168,6 +168,7 @@ private slots:
     void serviceIdIsAByte_data();
     void serviceIdIsAByte();
     void storedIdBeyondAByteIsNotLost();
+    void subIndexColumnsComeBack();
 
 private:
     bool write(Project &project, const QString &path, QString *error = nullptr);
@@ -337,11 +338,11 @@ void tst_ObjectDataBaseTextForm::leftOutAreas()
     QCOMPARE(text.value(QStringLiteral("0x22/sessions")).toString(), QStringLiteral("1"));
     QCOMPARE(text.childKeys().size(), 0);
     text.endGroup();
-    // Sub-indices carry 23 keys: not the keys and six columns of the table.
+    // Sub-indices carry every column of the table but the two keys.
     text.beginGroup(QStringLiteral("SubObjects0/0x1018/0x1"));
-    QCOMPARE(text.childKeys().size(), 23);
+    QCOMPARE(text.childKeys().size(), 29);
     for (const char *key : {"denotation", "signalid", "cyclicread", "changedbyuser", "dcfcomponent", "wizardsource"})
-        QVERIFY(!text.contains(QLatin1String(key)));
+        QVERIFY(text.contains(QLatin1String(key)));
     text.endGroup();
 
     Project back;
@@ -999,6 +1000,92 @@ void tst_ObjectDataBaseTextForm::storedIdBeyondAByteIsNotLost()
     QVERIFY(!back.openDataBase(path, true));
     QVERIFY2(back.getLastErrorString().contains(QLatin1String("[UDSSettings0] -0x8000000000000000/active (")),
              qPrintable(back.getLastErrorString()));
+}
+
+namespace {
+
+// Every stored field of a sub-index as text, so that a difference names the
+// field.
+QStringList subFields(ObjectDataBase &db, quint8 line, quint16 index, quint8 sub)
+{
+    ObjectDataBase::SUBINDEX_DATA_T d;
+    if (!db.getSubIndexData(line, index, sub, d))
+        return {QStringLiteral("<absent>")};
+    return {d.name, QString::number(d.datatype), d.accesstype, d.defaultvalue, d.currentvalue,
+            QString::number(d.pdomapping.toUInt()), d.lowlimit, d.uplimit, QString::number(d.size),
+            QString::number(d.defaultineds), QString::number(d.limitineds), QString::number(d.refuseread),
+            QString::number(d.refusewrite), QStringLiteral("dcfcomponent=%1").arg(d.dcfcomponent),
+            QStringLiteral("cyclicread=%1").arg(d.cyclicread), d.allowedaccesstypes,
+            QString::number(d.implementation), d.description, d.varname, QString::number(d.category),
+            QString::number(d.writedefaulttoeds), QStringLiteral("changedbyuser=%1").arg(d.changedbyuser),
+            QStringLiteral("wizardsource=%1").arg(d.wizardsource), QString::number(d.sharedlines),
+            QStringLiteral("denotation=") + d.denotation, QString::number(d.managedbyqzt),
+            QStringLiteral("signalid=%1").arg(d.signalid), QString::number(d.nvstorage),
+            QStringList(d.metadata.keys()).join(',') + '/' + QStringList(d.metadata.values()).join(',')};
+}
+
+} // namespace
+
+// The columns that the sub-index editor, a DCF import, the EnergyBus
+// assistant and a linked signal set: a project saved in the text form and
+// opened again equals the project saved as a project file, field by field;
+// a text form without these keys reads them as a new sub-index has them.
+void tst_ObjectDataBaseTextForm::subIndexColumnsComeBack()
+{
+    Project source;
+    buildSmallProject(*source.db);
+    if (QTest::currentTestFailed())
+        return;
+    ObjectDataBase::SUBINDEX_DATA_T pump;
+    pump.name = QStringLiteral("Pump");
+    pump.datatype = CAN::UNSIGNED16;
+    pump.accesstype = QStringLiteral("rw");
+    pump.currentvalue = QStringLiteral("xy");
+    pump.cyclicread = true;
+    pump.changedbyuser = true;
+    pump.dcfcomponent = true;
+    pump.wizardsource = 454;
+    pump.signalid = 7;
+    pump.denotation = QStringLiteral("Left pump");
+    QVERIFY(source.db->addSubIndex(0, 0x1018, 2, pump));
+
+    QTemporaryDir dir;
+    const QString projectFile = dir.filePath(QStringLiteral("plant.qvxp"));
+    const QString textFile = dir.filePath(QStringLiteral("plant.qvxt"));
+    QVERIFY(source.db->exportDatabase(projectFile));
+    QVERIFY2(source.db->saveDataBase(textFile), qPrintable(source.db->getLastErrorString()));
+
+    ObjectDataBase fromProject;
+    QVERIFY(fromProject.openDataBase(projectFile, true));
+    ObjectDataBase fromText;
+    QVERIFY(fromText.openDataBase(textFile, true));
+    for (quint8 sub : {0, 1, 2})
+        QCOMPARE(subFields(fromText, 0, 0x1018, sub), subFields(fromProject, 0, 0x1018, sub));
+    QCOMPARE(subFields(fromText, 2, 0x1A00, 0x0A), subFields(fromProject, 2, 0x1A00, 0x0A));
+    QCOMPARE(fromText.getSubIndexName(0, 0x1018, 2, true), QStringLiteral("Left pump"));
+
+    // The same file without the keys a text form held before.
+    QByteArray older;
+    for (const QByteArray &line : readAll(textFile).split('\n')) {
+        static const QRegularExpression newKey(
+            QStringLiteral("\\\\(cyclicread|changedbyuser|dcfcomponent|wizardsource|signalid|denotation)="));
+        if (!newKey.match(QString::fromUtf8(line)).hasMatch())
+            older += line + '\n';
+    }
+    const QString olderFile = dir.filePath(QStringLiteral("older.qvxt"));
+    {
+        QFile file(olderFile);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(older);
+    }
+    ObjectDataBase fromOlder;
+    QVERIFY(fromOlder.openDataBase(olderFile, true));
+    QStringList expected = subFields(fromProject, 0, 0x1018, 2);
+    for (QString &field : expected) {
+        if (field.contains(QLatin1Char('=')))
+            field = field.section(QLatin1Char('='), 0, 0) + (field.startsWith(QLatin1String("denotation")) ? "=" : "=0");
+    }
+    QCOMPARE(subFields(fromOlder, 0, 0x1018, 2), expected);
 }
 
 QTEST_MAIN(tst_ObjectDataBaseTextForm)

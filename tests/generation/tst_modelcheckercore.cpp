@@ -108,10 +108,20 @@ void TestModelCheckerCore::checkValues_data()
     QTest::newRow("UNSIGNED8 255, 0x100") << int(CAN::UNSIGNED8) << QVariantList{"255", "0x100"} << false;
     QTest::newRow("UNSIGNED8 -1") << int(CAN::UNSIGNED8) << QVariantList{-1} << false;
     QTest::newRow("INTEGER8 0x7F") << int(CAN::INTEGER8) << QVariantList{"0x7F"} << true;
-    QTest::newRow("INTEGER8 0x80") << int(CAN::INTEGER8) << QVariantList{"0x80"} << false;
+    // A hexadecimal value of a signed type is the two's complement of its
+    // width; beyond the width it stays the number it is.
+    QTest::newRow("INTEGER8 0x80 is -128") << int(CAN::INTEGER8) << QVariantList{"0x80"} << true;
+    QTest::newRow("INTEGER8 0x100") << int(CAN::INTEGER8) << QVariantList{"0x100"} << false;
+    QTest::newRow("INTEGER16 0xFFFF is -1") << int(CAN::INTEGER16) << QVariantList{"0xFFFF"} << true;
+    QTest::newRow("INTEGER32 0x80000000 is the least")
+        << int(CAN::INTEGER32) << QVariantList{"0x80000000", "-2147483648"} << true;
+    QTest::newRow("INTEGER32 -0x80000001") << int(CAN::INTEGER32) << QVariantList{"-0x80000001"} << false;
+    QTest::newRow("INTEGER64 sixteen F is -1") << int(CAN::INTEGER64) << QVariantList{"0xFFFFFFFFFFFFFFFF"} << true;
     QTest::newRow("INTEGER16 -32768") << int(CAN::INTEGER16) << QVariantList{"-32768"} << true;
     QTest::newRow("INTEGER16 -32769") << int(CAN::INTEGER16) << QVariantList{"-32769"} << false;
-    QTest::newRow("INTEGER24 -1") << int(CAN::INTEGER24) << QVariantList{"-1"} << false;
+    QTest::newRow("INTEGER24 -1") << int(CAN::INTEGER24) << QVariantList{"-1", "0xFFFFFF"} << true;
+    QTest::newRow("INTEGER24 -0x800001") << int(CAN::INTEGER24) << QVariantList{"-0x800001"} << false;
+    QTest::newRow("INTEGER56 0x80000000000000") << int(CAN::INTEGER56) << QVariantList{"0x80000000000000"} << true;
     QTest::newRow("INTEGER24 0x7FFFFF") << int(CAN::INTEGER24) << QVariantList{"0x7FFFFF"} << true;
     QTest::newRow("UNSIGNED32 2^32") << int(CAN::UNSIGNED32) << QVariantList{"4294967296"} << false;
     QTest::newRow("UNSIGNED32 max") << int(CAN::UNSIGNED32) << QVariantList{"0xFFFFFFFF"} << true;

@@ -25,6 +25,8 @@ private slots:
     void unopenableFile();
     void secondStartWhileRunning();
     void manyLineBreaks();
+    void signedValuesOfTheirWidth_data();
+    void signedValuesOfTheirWidth();
 
 private:
     bool generate(const Builder &build, const QString &folder, bool compact, bool cam, ObjDictGenerator **keep = nullptr);
@@ -167,6 +169,70 @@ void tst_ObjDict::manyLineBreaks()
     QCOMPARE(count("Q "), n);
     QVERIFY(source.contains("Q * / */"));
     QVERIFY(source.contains("Q\\012*/\""));
+}
+
+namespace {
+
+// The elements of one value array of a generated file, without their
+// comments.
+QStringList arrayElements(const QString &source, const QString &array)
+{
+    const int begin = source.indexOf(QLatin1Char('\t') + array + QLatin1Char('['));
+    if (begin < 0)
+        return {QStringLiteral("<no array>")};
+    const QString block = source.mid(begin, source.indexOf(QLatin1String("};"), begin) - begin);
+    QStringList elements;
+    for (const QString &line : block.split(QLatin1Char('\n')).mid(1)) {
+        QString element = line.section(QLatin1String("/*"), 0, 0).trimmed();
+        if (element.endsWith(QLatin1Char(',')))
+            element.chop(1);
+        if (!element.isEmpty())
+            elements << element;
+    }
+    return elements;
+}
+
+} // namespace
+
+void tst_ObjDict::signedValuesOfTheirWidth_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QString>("value"); // default, low and high limit
+    QTest::addColumn<QString>("array"); // family of the value arrays
+    QTest::addColumn<QString>("element");
+    QTest::newRow("INTEGER16 0xFFFF") << int(CAN::INTEGER16) << "0xFFFF" << "i16" << "(INTEGER16)-1";
+    QTest::newRow("INTEGER32 0x80000000") << int(CAN::INTEGER32) << "0x80000000" << "i32" << "(INTEGER32)-2147483648L";
+    QTest::newRow("INTEGER32 0xFFFFFFFF") << int(CAN::INTEGER32) << "0xFFFFFFFF" << "i32" << "(INTEGER32)-1L";
+    QTest::newRow("INTEGER8 0X80") << int(CAN::INTEGER8) << "0X80" << "i8" << "(INTEGER8)-128";
+    QTest::newRow("INTEGER16 decimal keeps its sign") << int(CAN::INTEGER16) << "-3" << "i16" << "(INTEGER16)-3";
+    QTest::newRow("INTEGER16 0x7FFF") << int(CAN::INTEGER16) << "0x7FFF" << "i16" << "(INTEGER16)32767";
+}
+
+// A hexadecimal value of a signed type is the two's complement of its width,
+// in the managed variable's initial value, in a constant and in the limits.
+void tst_ObjDict::signedValuesOfTheirWidth()
+{
+    QFETCH(int, type);
+    QFETCH(QString, value);
+    QFETCH(QString, array);
+    QFETCH(QString, element);
+    const Builder build = [&](ObjectDataBase &db) {
+        addCommunication(db, 0);
+        setting(db, "init_static_variables", QStringLiteral("1"));
+        setting(db, "limit_check", QStringLiteral("1"));
+        Sub managed = S(quint16(type), value, QStringLiteral("rw"));
+        managed.limitineds = true;
+        managed.lowlimit = value;
+        managed.uplimit = value;
+        addObject(db, 0, 0x2000, 7, {{0, managed}});
+        addObject(db, 0, 0x2100, 7, {{0, S(quint16(type), value, QStringLiteral("const"), 1)}});
+    };
+    QTemporaryDir out;
+    QVERIFY(generate(build, out.path(), false, false));
+    const QString source = GeneratedText::read(out.filePath(QStringLiteral("gen_objdict.c")));
+    QCOMPARE(arrayElements(source, QStringLiteral("od_") + array), QStringList{element});
+    // The constant, the low and the high limit share one element.
+    QCOMPARE(arrayElements(source, QStringLiteral("od_const_") + array), QStringList{element});
 }
 
 QTEST_MAIN(tst_ObjDict)

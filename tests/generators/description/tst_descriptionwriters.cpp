@@ -848,10 +848,11 @@ void TestDescriptionWriters::dataTypes()
 
 void TestDescriptionWriters::edsDetails()
 {
-    // Descriptions: 250 characters per line, empty pieces kept.
+    // Descriptions: 250 characters per line, a longer line going on in ";+"
+    // lines, empty pieces kept.
     const QString long600(600, QLatin1Char('a'));
     QCOMPARE(EDSGenerator::descriptionLines(long600),
-             QStringLiteral(";;%1\n;;%1\n;;%2\n").arg(QString(250, QLatin1Char('a')), QString(100, QLatin1Char('a'))));
+             QStringLiteral(";;%1\n;+%1\n;+%2\n").arg(QString(250, QLatin1Char('a')), QString(100, QLatin1Char('a'))));
     QCOMPARE(EDSGenerator::descriptionLines(QStringLiteral("a\n\nb")), QStringLiteral(";;a\n;;\n;;b\n"));
 
     // 0x1000 stored as an array is a variable in the classical file and an

@@ -108,6 +108,9 @@ private slots:
     void compactArrayLimits();
     void identityNumbersLeaveNoRecordAlone_data();
     void identityNumbersLeaveNoRecordAlone();
+    void vendorValuesThroughThreeTrips_data();
+    void vendorValuesThroughThreeTrips();
+    void lineWithoutObjectsFrom0x1000();
 
 private:
     // Imports the file into line 0 and writes the line's EDS; the written
@@ -540,6 +543,16 @@ void TestDeviceFileRoundTrip::descriptionsThroughThreeTrips_data()
     QTest::newRow("one line") << QStringLiteral("About");
     QTest::newRow("two lines") << QStringLiteral("About\n  the second line ");
     QTest::newRow("final line feed and an empty line") << QStringLiteral("About\n\nend\n");
+    // Beyond the 250 characters of one line of the file, cut within a
+    // character pair.
+    QString longLine = QStringLiteral("About ");
+    while (longLine.size() < 600)
+        longLine += QStringLiteral("%1 ").arg(longLine.size());
+    longLine.resize(600);
+    QTest::newRow("600 characters on one line") << longLine;
+    QTest::newRow("a character pair at the cut")
+        << QStringLiteral("About ") + QString(243, QLatin1Char('y')) + QString::fromUtf8("\xf0\x9f\x98\x80") + "end";
+    QTest::newRow("blank lines only") << QStringLiteral("\n\n");
 }
 
 // Descriptions of a VAR, an ARRAY and a RECORD go out as ";;" lines and come
@@ -586,7 +599,7 @@ void TestDeviceFileRoundTrip::descriptionsThroughThreeTrips()
 
     const QString first = maskedDates(write());
     QVERIFY(first.contains(QStringLiteral("[2000]\nParameterName=Object 2000\nObjectType=7\n")));
-    QCOMPARE(first.count(QStringLiteral(";;About")), 5);
+    QCOMPARE(first.count(QStringLiteral(";;About")), text.startsWith(QLatin1String("About")) ? 5 : 0);
     for (int trip = 2; trip <= 3; ++trip) {
         const QString path = mDir->filePath(QStringLiteral("trip%1.eds").arg(trip));
         QFile::remove(path);
@@ -718,3 +731,92 @@ void TestDeviceFileRoundTrip::identityNumbersLeaveNoRecordAlone()
 }
 
 #include "tst_devicefileroundtrip.moc"
+
+void TestDeviceFileRoundTrip::vendorValuesThroughThreeTrips_data()
+{
+    QTest::addColumn<QByteArray>("objects"); // object sections of the file
+    QTest::addColumn<QStringList>("entries"); // "section:key=value" of each written file
+
+    QTest::newRow("hexadecimal values of signed types")
+        << QByteArray("[2000]\nParameterName=Offset\nObjectType=0x7\nDataType=0x0003\nAccessType=rw\n"
+                      "DefaultValue=0xFFFF\nLowLimit=0xFFFF\nHighLimit=0x7FFF\nPDOMapping=0\n"
+                      "[2001]\nParameterName=Position\nObjectType=0x7\nDataType=0x0004\nAccessType=rw\n"
+                      "DefaultValue=0x80000000\nLowLimit=0x80000000\nHighLimit=0x7FFFFFFF\nPDOMapping=0\n")
+        << QStringList{"2000:DefaultValue=0xFFFF", "2000:LowLimit=0xFFFF", "2001:DefaultValue=0x80000000",
+                       "2001:LowLimit=0x80000000", "2001:HighLimit=0x7FFFFFFF"};
+    QTest::newRow("device-profile data types")
+        << QByteArray("[2002]\nParameterName=Profile value\nObjectType=0x7\nDataType=0x0150\nAccessType=ro\n"
+                      "PDOMapping=0\n"
+                      "[2003]\nParameterName=Profile record\nObjectType=0x9\nSubNumber=2\n"
+                      "[2003sub0]\nParameterName=Count\nObjectType=0x7\nDataType=0x0005\nAccessType=ro\n"
+                      "DefaultValue=1\nPDOMapping=0\n"
+                      "[2003sub1]\nParameterName=Entry\nObjectType=0x7\nDataType=0x0078\nAccessType=rw\n"
+                      "PDOMapping=0\n")
+        << QStringList{"2002:DataType=336", "2003sub0:DataType=5", "2003sub1:DataType=120"};
+}
+
+// Values and data type codes of a vendor's file mean what the file says:
+// the check takes them, the written file holds them as the vendor wrote
+// them, and three trips give the same file.
+void TestDeviceFileRoundTrip::vendorValuesThroughThreeTrips()
+{
+    QFETCH(QByteArray, objects);
+    QFETCH(QStringList, entries);
+    const QString vendor = mDir->filePath(QStringLiteral("vendor.eds"));
+    {
+        QFile file(vendor);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("[FileInfo]\nFileName=vendor.eds\n[DeviceInfo]\nVendorName=Vendor\n" + objects);
+    }
+    const QString first = maskedDates(importAndWrite(vendor));
+    QVERIFY(!first.isEmpty());
+    for (const QString &written : entries) {
+        const QString section = written.section(QLatin1Char(':'), 0, 0);
+        const QString key = written.section(QLatin1Char(':'), 1).section(QLatin1Char('='), 0, 0);
+        QCOMPARE(section + QLatin1Char(':') + key + QLatin1Char('=') + entry(first, section, key), written);
+    }
+    const QStringList findings = check();
+    const QStringList refusals =
+        findings.filter(QStringLiteral("fit to the datatype")) + findings.filter(QStringLiteral("range of the limits"));
+    QVERIFY2(refusals.isEmpty(), qPrintable(refusals.join(QLatin1Char('\n'))));
+    // No project code stands for a code of the file.
+    for (const quint16 index : {0x2002, 0x2003}) {
+        for (const quint8 sub : mDb->getSubIndices(0, index, 0)) {
+            ObjectDataBase::SUBINDEX_DATA_T record;
+            QVERIFY(mDb->getSubIndexData(0, index, sub, record));
+            QVERIFY(record.datatype < 100);
+        }
+    }
+    for (int trip = 2; trip <= 3; ++trip) {
+        const QString path = mDir->filePath(QStringLiteral("trip%1.eds").arg(trip));
+        QVERIFY(QFile::copy(mDir->filePath(QStringLiteral("Device.eds")), path));
+        mDb = std::make_unique<ObjectDataBase>();
+        QVERIFY(mDb->createNewDataBase());
+        QCOMPARE(maskedDates(importAndWrite(path)), first);
+    }
+}
+
+// A line whose objects all lie below 0x1000 (data type definitions) gives
+// an EDS without object sections, which the reader takes back, saying that
+// it holds no object to import.
+void TestDeviceFileRoundTrip::lineWithoutObjectsFrom0x1000()
+{
+    ObjectDataBase::INDEX_DATA_T definition;
+    definition.name = QStringLiteral("INTEGER8");
+    QVERIFY(mDb->addIndex(0, 0x0002, definition));
+    ObjectDataBase::SUBINDEX_DATA_T bits;
+    bits.datatype = CAN::UNSIGNED32;
+    bits.defaultvalue = QStringLiteral("8");
+    QVERIFY(mDb->addSubIndex(0, 0x0002, 0, bits));
+    const QString first = maskedDates(write());
+    QVERIFY(!first.isEmpty());
+
+    const QString path = mDir->filePath(QStringLiteral("again.eds"));
+    QVERIFY(QFile::copy(mDir->filePath(QStringLiteral("Device.eds")), path));
+    mDb = std::make_unique<ObjectDataBase>();
+    QVERIFY(mDb->createNewDataBase());
+    QStringList notes;
+    QCOMPARE(maskedDates(importAndWrite(path, &notes)), first);
+    QCOMPARE(notes.filter(QStringLiteral("no object was imported")),
+             QStringList{QStringLiteral("\"again.eds\" holds no object from 0x1000 to 0xBFFF: no object was imported.")});
+}

@@ -265,6 +265,7 @@ void tst_EdsParser::broken_data()
 
     QTest::newRow("empty file") << QByteArray() << "holds no object dictionary entries";
     QTest::newRow("text that is no EDS") << QByteArray("Hello,\nthis is a letter.\n") << "holds no object dictionary entries";
+    QTest::newRow("comments only") << QByteArray("[Comments]\nLines=1\nLine1=x\n") << "holds no object dictionary entries";
     QTest::newRow("binary with NUL bytes") << noise << "not a text file";
     QTest::newRow("binary without NUL bytes") << noiseWithoutNul << "";
     QTest::newRow("truncated section header") << head + "[1000su" << "has no closing bracket";
@@ -496,7 +497,8 @@ void tst_EdsParser::sloppySubNumberInsideTheFile()
 void tst_EdsParser::sectionsAndCommentBlocks()
 {
     const QByteArray content = ";;before any section\n[DeviceInfo]\nVendorName=Acme, Inc.\r\n;;not an object\n"
-                               "[2000]\nParameterName=A\n;; first\n;;second\nDataType=5\nAccessType=ro\n"
+                               "[2000]\nParameterName=A\n;; first\n;+, cut \n;+here\n;;second\nDataType=5\n"
+                               ";+not joined\nAccessType=ro\n"
                                "[2000SUB0]\n[2000sub0]\n;;lower case\n[Comments]\nLines=0\n[2001]\n"
                                "ParameterName=B\nDataType=5\nAccessType=ro\n;;last line";
     const QString path = writeFile(QStringLiteral("sections.eds"), content);
@@ -510,7 +512,7 @@ void tst_EdsParser::sectionsAndCommentBlocks()
     QStringList blocks;
     for (const EdsParser::CommentBlock &block : parser.getCommentBlocks())
         blocks << QStringLiteral("%1/%2/%3:%4").arg(block.index, 0, 16).arg(block.hasSub).arg(block.subIndex).arg(block.text);
-    QCOMPARE(blocks, (QStringList{"2000/0/0: first\nsecond", "2000/1/0:lower case", "2001/0/0:last line"}));
+    QCOMPARE(blocks, (QStringList{"2000/0/0: first, cut here\nsecond", "2000/1/0:lower case", "2001/0/0:last line"}));
 
     EdsParser sections;
     QVERIFY(sections.LoadSections(path));
