@@ -1,6 +1,6 @@
 // Opens a project of 2,000 manufacturer objects (8 sub-objects each, added
-// to the pump example) in the desktop program's main window (offscreen,
-// shown) and prints how often the object dictionary page built its tree
+// to the pump example), as a database file and in its text form, in the
+// desktop program's main window (offscreen, shown) and prints how often the object dictionary page built its tree
 // for it, beside the floor of one build, with the time of the open: from
 // openProject until the open procedure has finished (the project's notices
 // delivered). A build is counted at each reset of the tree's model, which
@@ -81,7 +81,8 @@ Open openOnce(const QString &project)
     auto *tree = page ? page->findChild<QTreeWidget *>() : nullptr;
     if (!tree)
         return open;
-    QObject::connect(tree->model(), &QAbstractItemModel::modelReset, tree, [&open] { ++open.builds; });
+    const QMetaObject::Connection counting =
+        QObject::connect(tree->model(), &QAbstractItemModel::modelReset, tree, [&open] { ++open.builds; });
     const double cpuBefore = cpuMs();
     QElapsedTimer timer;
     timer.start();
@@ -105,6 +106,8 @@ Open openOnce(const QString &project)
             lastBuildCpu = cpuMs();
         }
     }
+    // The window's end clears the tree once more: not counted.
+    QObject::disconnect(counting);
     open.wallMs = lastBuildMs;
     open.cpuMs = lastBuildCpu - cpuBefore;
     return open;
@@ -125,30 +128,35 @@ int main(int argc, char **argv)
     QCoreApplication::setApplicationVersion(QStringLiteral("3.11.1"));
     QTextStream out(stdout);
 
+    // The project as a database file and in its text form.
     QTemporaryDir folder;
-    const QString project = folder.filePath(QStringLiteral("bench.qvxp"));
-    if (!buildProject(project)) {
-        out << "building the project failed\n";
-        return 1;
-    }
-    Open best;
-    int builds = 0;
-    for (int attempt = 0; attempt < 3; ++attempt) {
-        const Open open = openOnce(project);
-        if (open.wallMs < 0) {
-            out << "the project did not open\n";
+    for (const QString &name : {QStringLiteral("bench.qvxp"), QStringLiteral("bench.qvxt")}) {
+        const QString project = folder.filePath(name);
+        if (!buildProject(project)) {
+            out << "building the project failed\n";
             return 1;
         }
-        builds = qMax(builds, open.builds);
-        if (best.wallMs < 0 || open.wallMs < best.wallMs)
-            best = open;
+        Open best;
+        int builds = 0;
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            const Open open = openOnce(project);
+            if (open.wallMs < 0) {
+                out << "the project did not open\n";
+                return 1;
+            }
+            builds = qMax(builds, open.builds);
+            if (best.wallMs < 0 || open.wallMs < best.wallMs)
+                best = open;
+        }
+        out << QStringLiteral("desktop open of %1 (%2 objects x %3 sub-objects): %4 ms (CPU %5 ms, best of 3), "
+                              "object tree built %6 times (floor 1)\n")
+                   .arg(name)
+                   .arg(kObjects)
+                   .arg(kSubs)
+                   .arg(best.wallMs, 0, 'f', 0)
+                   .arg(best.cpuMs, 0, 'f', 0)
+                   .arg(builds);
+        out.flush();
     }
-    out << QStringLiteral("desktop open of %1 objects x %2 sub-objects: %3 ms (CPU %4 ms, best of 3), "
-                          "object tree built %5 times (floor 1)\n")
-               .arg(kObjects)
-               .arg(kSubs)
-               .arg(best.wallMs, 0, 'f', 0)
-               .arg(best.cpuMs, 0, 'f', 0)
-               .arg(builds);
     return 0;
 }
