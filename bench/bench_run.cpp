@@ -382,10 +382,10 @@ bool benchConsoleImport(const QTemporaryDir &dir, QTextStream &out)
         QFile::remove(project + QStringLiteral(".bak"));
         QFile::copy(empty, project);
     };
-    // 2: the check of the empty project fails, and the project is saved.
+    // 7: the check of the empty project fails, and the project is saved.
     if (!bestChildRun(program,
                       {QStringLiteral("-project"), project, QStringLiteral("-import"), eds, QStringLiteral("-s")},
-                      folder, {0, 2}, fresh, best)) {
+                      folder, {0, 7}, fresh, best)) {
         out << "zvx_cli failed on the import of " << eds << "\n";
         return false;
     }
