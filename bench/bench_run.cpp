@@ -10,12 +10,16 @@
 // warnings. Each figure is the best of three runs, wall time and the CPU
 // time of the same child run with the ratio of each, as the machine may be
 // shared. The last lines give how the run grows from 2,000 to 8,000
-// objects, then the import of the 50 MB EDS file (7,137 record objects of
-// 60 sub-objects) into a new project with its time and peak resident memory
-// against the file's size.
+// objects and from 1,000 to 4,000, and the CPU time of 4,000 objects
+// against its floor; then the console program's import, check and save of
+// the 50 MB EDS file (7,137 record objects of 60 sub-objects) against a
+// Python parse of the same file; then the import alone into a new project
+// with its time and peak resident memory against the file's size.
 //   bench_run            all of it
 //   bench_run --run      the console runs only
 //   bench_run --import   the 50 MB import only
+//   bench_run --console-import
+//                        the 50 MB import, check and save by zvx_cli only
 //   bench_run --save-project <objects> <file>
 //                        saves the benchmark project of that size, for
 //                        comparing the outputs of two builds
@@ -32,6 +36,7 @@
 #include <QTextStream>
 
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -129,6 +134,7 @@ bool benchRuns(const QTemporaryDir &dir, QTextStream &out)
     out.flush();
     QMap<int, double> times;
     QMap<int, double> cpuTimes;
+    QMap<int, double> dumpCpuTimes;
     for (const int objects : {1000, 2000, 4000, 8000}) {
         const QString folder = dir.filePath(QStringLiteral("run%1").arg(objects));
         QDir().mkpath(folder);
@@ -163,6 +169,7 @@ bool benchRuns(const QTemporaryDir &dir, QTextStream &out)
         const qint64 bytes = folderBytes(folder, files);
         times.insert(objects, best.ms);
         cpuTimes.insert(objects, best.cpuMs);
+        dumpCpuTimes.insert(objects, floor.cpuMs);
         out << QStringLiteral("%1 %2 %3 %4 %5 %6 %7 %8 %9\n")
                    .arg(objects, 8)
                    .arg(floor.ms, 9, 'f', 1)
@@ -179,6 +186,10 @@ bool benchRuns(const QTemporaryDir &dir, QTextStream &out)
     out << QStringLiteral("time(8,000)/time(2,000): %1 (CPU time %2)\n")
                .arg(times.value(8000) / times.value(2000), 0, 'f', 2)
                .arg(cpuTimes.value(8000) / cpuTimes.value(2000), 0, 'f', 2);
+    out << QStringLiteral("4,000 objects, CPU time against .dump: %1 (floor 3.0x)\n")
+               .arg(BenchFloor::ratio(cpuTimes.value(4000), dumpCpuTimes.value(4000)));
+    out << QStringLiteral("CPU time(4,000)/time(1,000): %1 (floor 4.3)\n")
+               .arg(cpuTimes.value(4000) / cpuTimes.value(1000), 0, 'f', 2);
     return true;
 }
 
@@ -212,7 +223,8 @@ void resetPeakResident()
         refs.write("5");
 }
 
-bool writeEds(const QString &path, int objects, int subsPerObject)
+// Sub-index 0 of every object has the access type sub0Access.
+bool writeEds(const QString &path, int objects, int subsPerObject, const char *sub0Access = "ro")
 {
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Text))
@@ -228,7 +240,7 @@ bool writeEds(const QString &path, int objects, int subsPerObject)
             << subsPerObject + 1 << "\n";
         out << ";;Object " << i << " of the benchmark\n";
         out << "\n[" << index << "sub0]\nParameterName=Highest sub-index supported\nDataType=0x0005\n"
-            << "AccessType=ro\nDefaultValue=" << subsPerObject << "\n";
+            << "AccessType=" << sub0Access << "\nDefaultValue=" << subsPerObject << "\n";
         for (int s = 1; s <= subsPerObject; ++s) {
             out << "\n[" << index << "sub" << QString::number(s, 16) << "]\nParameterName=Value " << s
                 << "\nDataType=0x0007\nAccessType=rw\nPDOMapping=1\nDefaultValue=$NODEID+" << s
@@ -304,6 +316,99 @@ bool benchImport(const QTemporaryDir &dir, QTextStream &out)
     return true;
 }
 
+// The best of three child runs by wall time; false when one failed or its
+// exit code is not one of accepted.
+bool bestChildRun(const QString &program, const QStringList &arguments, const QString &folder,
+                  const QList<int> &accepted, const std::function<void()> &before, ChildRun &best)
+{
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        before();
+        ChildRun run;
+        if (!runChild(program, arguments, folder, run) || !accepted.contains(run.exitCode))
+            return false;
+        if (best.ms < 0 || run.ms < best.ms)
+            best = run;
+    }
+    return true;
+}
+
+// The console program importing the 50 MB EDS file into an empty project,
+// checking it and saving it (`zvx_cli -project empty.qvxp -import 50mb.eds
+// -s`; the empty project fails the check, so nothing is generated), against
+// python-canopen's parse of the same file alone. Where python-canopen is
+// not installed the floor is Python's configparser reading the file, the
+// first step of python-canopen's parse and so less than all of it. Every
+// sub-index 0 is "const", so the check corrects its implementation type in
+// every object. Each figure is the best of three runs by wall time.
+bool benchConsoleImport(const QTemporaryDir &dir, QTextStream &out)
+{
+    const QString program = QCoreApplication::applicationDirPath() + QStringLiteral("/zvx_cli");
+    const QString python = QStandardPaths::findExecutable(QStringLiteral("python3"));
+    if (!QFileInfo(program).isExecutable() || python.isEmpty()) {
+        out << "zvx_cli or python3 not found\n";
+        return false;
+    }
+    const QString folder = dir.filePath(QStringLiteral("consoleimport"));
+    QDir().mkpath(folder);
+    const QString eds = folder + QStringLiteral("/50mb.eds");
+    const QString empty = folder + QStringLiteral("/empty.qvxp");
+    const QString project = folder + QStringLiteral("/project.qvxp");
+    {
+        ObjectDataBase db;
+        if (!writeEds(eds, 7137, 60, "const") || !db.createNewDataBase() || !db.saveDataBase(empty)) {
+            out << "cannot write the files of the console import\n";
+            return false;
+        }
+    }
+    const double fileMb = QFileInfo(eds).size() / 1048576.0;
+
+    ChildRun probe;
+    const bool canopen = runChild(python, {QStringLiteral("-c"), QStringLiteral("import canopen")}, folder, probe)
+        && probe.exitCode == 0;
+    const QString parse = canopen
+        ? QStringLiteral("import sys, canopen\ncanopen.import_od(sys.argv[1])\n")
+        : QStringLiteral("import sys, configparser\n"
+                         "p = configparser.RawConfigParser(inline_comment_prefixes=(';',))\n"
+                         "p.optionxform = str\n"
+                         "p.read(sys.argv[1], encoding='latin-1')\n");
+    ChildRun floor;
+    if (!bestChildRun(python, {QStringLiteral("-c"), parse, eds}, folder, {0}, [] {}, floor)) {
+        out << "python3 failed on " << eds << "\n";
+        return false;
+    }
+    ChildRun best;
+    const auto fresh = [&] {
+        QFile::remove(project);
+        QFile::remove(project + QStringLiteral(".bak"));
+        QFile::copy(empty, project);
+    };
+    // 7: the check of the empty project fails, and the project is saved.
+    if (!bestChildRun(program,
+                      {QStringLiteral("-project"), project, QStringLiteral("-import"), eds, QStringLiteral("-s")},
+                      folder, {0, 7}, fresh, best)) {
+        out << "zvx_cli failed on the import of " << eds << "\n";
+        return false;
+    }
+    out << QStringLiteral("zvx_cli -project empty.qvxp -import 50mb.eds -s (%1 MB, 7137 objects x 60 "
+                          "sub-objects) against %2 of the same file, best of 3\n")
+               .arg(fileMb, 0, 'f', 1)
+               .arg(canopen ? QStringLiteral("python-canopen's parse")
+                            : QStringLiteral("configparser's read (python-canopen is not installed)"));
+    out << QStringLiteral("  zvx_cli %1 ms (CPU %2 ms), python %3 ms (CPU %4 ms): %5 (CPU %6; floor 0.1x)\n")
+               .arg(best.ms, 0, 'f', 0)
+               .arg(best.cpuMs, 0, 'f', 0)
+               .arg(floor.ms, 0, 'f', 0)
+               .arg(floor.cpuMs, 0, 'f', 0)
+               .arg(best.ms / floor.ms, 0, 'f', 3)
+               .arg(best.cpuMs / floor.cpuMs, 0, 'f', 3);
+    out << QStringLiteral("  zvx_cli peak resident %1 MB: %2x the file (floor 3.0x)\n")
+               .arg(best.peakMb, 0, 'f', 0)
+               .arg(best.peakMb / fileMb, 0, 'f', 2);
+    out.flush();
+    QDir(folder).removeRecursively();
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -321,16 +426,21 @@ int main(int argc, char **argv)
         return buildProject(arguments.at(save + 1).toInt(), arguments.at(save + 2)) ? 0 : 1;
     }
     const bool runsOnly = app.arguments().contains(QStringLiteral("--run"));
+    const bool consoleImportOnly = app.arguments().contains(QStringLiteral("--console-import"));
     const bool importOnly = app.arguments().contains(QStringLiteral("--import"));
     QTemporaryDir dir;
     if (!dir.isValid())
         return 1;
+    if (consoleImportOnly)
+        return benchConsoleImport(dir, out) ? 0 : 1;
     if (!importOnly && !benchRuns(dir, out))
         return 1;
     if (importOnly)
         return benchImport(dir, out) ? 0 : 1;
     if (runsOnly)
         return 0;
+    if (!benchConsoleImport(dir, out))
+        return 1;
     // The import's peak memory is measured in a process of its own, which
     // holds nothing of the runs before.
     out.flush();

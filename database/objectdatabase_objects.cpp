@@ -133,14 +133,9 @@ bool ObjectDataBase::insertSubIndexRow(Query &q, quint8 line, quint16 index, qui
                                  d.signalid,
                                  int(d.nvstorage),
                                  0};
-    // The batch insert reuses one prepared statement while the line stays.
-    if (q->lastQuery() != statement && !q->prepare(statement)) {
-        logFailure(signature, q.query());
-        return false;
-    }
-    for (int i = 0; i < values.size(); ++i)
-        q->bindValue(i, values.at(i));
-    return execCounted(q, signature);
+    // Prepared once per line and kept by the connection: a row written
+    // again, alone or in a batch, is only rebound and run.
+    return runCounted(q, statement, values, signature);
 }
 
 // ---------------------------------------------------------------------------

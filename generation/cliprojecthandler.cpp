@@ -14,6 +14,9 @@
 
 #include <limits>
 #include <memory>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 #include "csvimporter.h"
 #include "edsimporter.h"
@@ -84,6 +87,17 @@ bool CliProjectHandler::openSqlBasedProject(QString path)
     return mDataBase && mDataBase->openDataBase(path, true);
 }
 
+namespace {
+
+void releaseFreeHeap()
+{
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
+}
+
+} // namespace
+
 bool CliProjectHandler::setImportFile(QString path, bool acceptIcsv)
 {
     const QFileInfo file(path);
@@ -135,6 +149,12 @@ bool CliProjectHandler::setImportFile(QString path, bool acceptIcsv)
         mImportNotes = csv->getWarnings();
     else if (auto *eds = qobject_cast<EDSImporter *>(importer.get()))
         mImportNotes = eds->getWarnings();
+    importer.reset();
+    // The import thread parsed the whole file in a heap of its own, which
+    // the C library keeps for that thread after it has ended: given back
+    // now, the check and the save that follow in this thread do not add
+    // their memory to it.
+    releaseFreeHeap();
 
     if (!importError.isEmpty())
         return fail(Q_FUNC_INFO, importError);

@@ -335,6 +335,29 @@ quint32 GeneratorMainHandler::checkModel()
     return errors;
 }
 
+namespace {
+
+// Writes the text as UTF-8 a part at a time, so that a long log is never
+// held a second time as a whole; false when a part was not written.
+bool writeUtf8(QIODevice &file, const QString &text)
+{
+    constexpr int kPart = 1 << 16;
+    int at = 0;
+    while (at < text.size()) {
+        int size = qMin(kPart, text.size() - at);
+        // A surrogate pair stays in one part.
+        if (at + size < text.size() && text.at(at + size - 1).isHighSurrogate())
+            ++size;
+        const QByteArray bytes = text.midRef(at, size).toUtf8();
+        if (file.write(bytes) != bytes.size())
+            return false;
+        at += size;
+    }
+    return true;
+}
+
+} // namespace
+
 bool GeneratorMainHandler::handleCheckLog(quint32 errors, bool ignoreCheckErrors)
 {
     // The log is written before the verdict, so it holds every finding; it
@@ -343,11 +366,11 @@ bool GeneratorMainHandler::handleCheckLog(quint32 errors, bool ignoreCheckErrors
     // FIFO or device of that name is left as it is, and so is what it
     // stands for.
     const QString logPath = mOutputDirectory + QStringLiteral("/__qvxerrorlog.txt");
-    const QByteArray logText = mOutput->getLogging().toUtf8();
+    const QString logText = mOutput->getLogging();
     OutputFile log(logPath);
     bool logWritten = false;
     if (log.open(QIODevice::WriteOnly | QIODevice::Text)) {
-        log.write(logText);
+        writeUtf8(log, logText);
         logWritten = log.commit();
     }
 
@@ -360,7 +383,7 @@ bool GeneratorMainHandler::handleCheckLog(quint32 errors, bool ignoreCheckErrors
     // name. A name that was not written by this run is not removed.
     if (logWritten) {
         OutputFile copy(logPath + QStringLiteral(".bak"));
-        if (copy.open(QIODevice::WriteOnly | QIODevice::Text) && copy.write(logText) == logText.size())
+        if (copy.open(QIODevice::WriteOnly | QIODevice::Text) && writeUtf8(copy, logText))
             copy.commit(OutputFile::KeepExisting);
         QFile::remove(logPath);
     }

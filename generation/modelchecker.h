@@ -120,6 +120,23 @@ protected:
     bool objectData(quint16 index, ObjectDataBase::INDEX_DATA_T &object) const;
     void checkLineTableNames(const QList<quint8> &lines, quint32 &count);
 
+    // A correction of sub-index 0 of an object that the object pass found:
+    // its highest sub-index as the default value (value not null) and the
+    // implementation type Managed Const. While the pass runs they are
+    // queued and stored together when it ends, in one transaction on one
+    // prepared statement per kind; outside the pass each is stored at once.
+    struct Sub0Correction
+    {
+        quint16 index = 0;
+        QString value;
+        bool managedConst = false;
+    };
+    // The queued correction of the object, added when it has none yet.
+    Sub0Correction &sub0Correction(quint16 index);
+    // The queued correction of the object applied to its sub-index 0 record.
+    void applyQueuedCorrection(quint16 index, ObjectDataBase::SUBINDEX_DATA_T &sub0) const;
+    void storeSub0Corrections();
+
     // Values one CANopen line check reads at its start or collects over the
     // PDO mapping objects of the line.
     struct CANopenLineState
@@ -186,6 +203,8 @@ protected:
     QMap<quint16, ObjectDataBase::INDEX_DATA_T> checkedLineObjects;
     bool checkedLineObjectsRead = false;
     ObjectDataBase *countedTableRowsDb = nullptr;
+    QList<Sub0Correction> queuedSub0Corrections;
+    bool queueCorrections = false;
     int countedTableRowsSettings = -1;
 };
 

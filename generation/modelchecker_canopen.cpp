@@ -63,12 +63,15 @@ quint32 ModelChecker::startCANopenCheck(quint8 checkedLine, ObjectDataBase *data
         checkedLineSubsRead = db->hasCompleteSubCache(line);
         checkedLineObjectsRead = db->getLineIndexData(line, checkedLineObjects);
     }
+    queueCorrections = true;
     for (quint16 index : db->getIndices(line, 0x1000, 0xFFFF)) {
         // A long check keeps the program responsive.
         QCoreApplication::processEvents(QEventLoop::AllEvents);
         checkIndex(index, corrected);
         checkObjectDescriptionSize(index, compactRuns, v4Stack);
     }
+    queueCorrections = false;
+    storeSub0Corrections();
     checkedLineSubs.clear();
     checkedLineSubsRead = false;
     checkedLineObjects.clear();

@@ -65,6 +65,9 @@ void ModelChecker::checkObjectDescriptionSize(quint16 index, bool compactRuns, b
     const QList<quint8> subs = objectSubs(index);
     if (subs.size() <= 255)
         return; // fits whatever it is made of
+    // The layout is read from the database, which must hold the object's
+    // corrections.
+    storeSub0Corrections();
     // Counted as on line 0: the object's own description, shared or not.
     const int described = readLayout(db, line, index, subs, compactRuns, v4Stack).descriptionRows(0);
     if (described > 255)

@@ -95,7 +95,7 @@ void ModelChecker::checkIndex(quint16 index, bool &corrected)
             report(CorrectedPrefix.arg(idx)
                    + tr("The value of subindex 0 does not fit to the highest subindex."));
             corrected = true;
-            db->setSubIndexValue(line, index, 0, QString::number(highest));
+            sub0Correction(index).value = QString::number(highest);
         }
 
         ObjectDataBase::SUBINDEX_DATA_T sub0;
@@ -108,11 +108,7 @@ void ModelChecker::checkIndex(quint16 index, bool &corrected)
                 && !noAutoCorrection && sub0.accesstype == QLatin1String("const")) {
                 report(QStringLiteral("<i>Corrected: Object 0x%1-0</i>:").arg(idx)
                        + tr("'Managed Const' is used as implementation type for this subindex."));
-                ObjectDataBase::SUBINDEX_DATA_T fresh;
-                if (db->getSubIndexData(line, index, 0, fresh)) {
-                    fresh.implementation = 1;
-                    db->addSubIndex(line, index, 0, fresh);
-                }
+                sub0Correction(index).managedConst = true;
                 corrected = true;
             }
         }
@@ -136,6 +132,8 @@ void ModelChecker::checkIndex(quint16 index, bool &corrected)
                     + tr("Object 0x%1: The define name '%2' begins with a digit and is no C name.")
                           .arg(idx, define.toHtmlEscaped()));
 
+    if (!queueCorrections)
+        storeSub0Corrections();
     for (quint8 sub : subs)
         checkSub(index, sub, CANopen::ObjectCode(object.objecttype));
 }
@@ -149,10 +147,56 @@ void ModelChecker::checkVariableName(const QString &where, const QString &name)
                           .arg(name.toHtmlEscaped()));
 }
 
+ModelChecker::Sub0Correction &ModelChecker::sub0Correction(quint16 index)
+{
+    if (queuedSub0Corrections.isEmpty() || queuedSub0Corrections.last().index != index) {
+        Sub0Correction correction;
+        correction.index = index;
+        queuedSub0Corrections.append(correction);
+    }
+    return queuedSub0Corrections.last();
+}
+
+void ModelChecker::applyQueuedCorrection(quint16 index, ObjectDataBase::SUBINDEX_DATA_T &sub0) const
+{
+    // The object pass checks the sub-objects right after their object, so
+    // a queued correction of the object is the last one queued.
+    if (queuedSub0Corrections.isEmpty() || queuedSub0Corrections.last().index != index)
+        return;
+    const Sub0Correction &correction = queuedSub0Corrections.last();
+    if (!correction.value.isNull())
+        sub0.defaultvalue = correction.value;
+    if (correction.managedConst)
+        sub0.implementation = 1;
+}
+
+void ModelChecker::storeSub0Corrections()
+{
+    if (queuedSub0Corrections.isEmpty())
+        return;
+    const QList<Sub0Correction> corrections = queuedSub0Corrections;
+    queuedSub0Corrections.clear();
+    // In the order found, each object's value before its implementation
+    // type: the record stored again holds the corrected value.
+    db->runInTransaction([this, &corrections] {
+        for (const Sub0Correction &correction : corrections) {
+            if (!correction.value.isNull())
+                db->setSubIndexValue(line, correction.index, 0, correction.value);
+            ObjectDataBase::SUBINDEX_DATA_T fresh;
+            if (correction.managedConst && db->getSubIndexData(line, correction.index, 0, fresh)) {
+                fresh.implementation = 1;
+                db->addSubIndex(line, correction.index, 0, fresh);
+            }
+        }
+    });
+}
+
 void ModelChecker::checkSub(quint16 index, quint8 subIndex, CANopen::ObjectCode objectCode)
 {
     ObjectDataBase::SUBINDEX_DATA_T sub;
     db->getSubIndexData(line, index, subIndex, sub); // a missing one keeps the defaults
+    if (subIndex == 0)
+        applyQueuedCorrection(index, sub);
     // The findings' texts are each formed in one allocation.
     const QString where = QLatin1String("Object 0x") % objectIndexText(index) % QLatin1String("-0x")
         % subIndexText(subIndex) % QLatin1String(": ");

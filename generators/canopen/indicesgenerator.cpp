@@ -5,7 +5,6 @@
 #include <QDateTime>
 #include "outputfile.h"
 #include <QFileInfo>
-#include <QThread>
 
 #include "generatorregistry.h"
 #include "objdictgenerator_p.h"
@@ -332,11 +331,9 @@ void IndicesGenerator::doJob()
             for (int i = 0; i < ids.size(); ++i)
                 genCANIDDefine(line, ids.at(i), direction, quint32(i));
         }
-        QThread::yieldCurrentThread();
         for (quint8 direction : {Receive, Transmit}) {
             for (quint32 pgn : database->getPGNs(line, direction, false))
                 genPGNDefine(line, pgn, direction);
-            QThread::yieldCurrentThread();
         }
     }
 

@@ -10,7 +10,6 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QLocale>
-#include <QThread>
 
 namespace {
 
@@ -254,7 +253,6 @@ bool EDSGenerator::writeAdditionalSections()
     const QString sections = desc("AdditionalSections");
     if (!sections.isEmpty())
         write(sections + QLatin1Char('\n'));
-    QThread::yieldCurrentThread();
     return true;
 }
 

@@ -5,7 +5,6 @@
 #include "helper.h"
 #include "objectdatabase.h"
 
-#include <QThread>
 
 using HtmlPage::escape;
 
@@ -176,7 +175,6 @@ void HTMLGenerator::doJob()
         if (abortSeen())
             break;
         write(createTOC(index));
-        QThread::yieldCurrentThread();
     }
     write(QStringLiteral("  </div>\n  <div class=\"center\">\n"));
     takeSubRecords(activeLine);
@@ -184,7 +182,6 @@ void HTMLGenerator::doJob()
         if (abortSeen())
             break;
         describeIndex(index);
-        QThread::yieldCurrentThread();
     }
     releaseSubRecords();
     write(QStringLiteral("  </div>\n  </body>\n </html>\n"));

@@ -5,7 +5,6 @@
 #include "helper.h"
 #include "objectdatabase.h"
 
-#include <QThread>
 
 using HtmlPage::escape;
 
@@ -104,7 +103,6 @@ void J1939HTMLGenerator::doJob()
             if (abortSeen())
                 break;
             write(createTOC(group.first, pgn));
-            QThread::yieldCurrentThread();
         }
     }
     write(QStringLiteral("  </div>\n  <div class=\"center\">\n"));
@@ -113,7 +111,6 @@ void J1939HTMLGenerator::doJob()
             if (abortSeen())
                 break;
             write(describePGN(group.first, pgn));
-            QThread::yieldCurrentThread();
         }
     }
     write(QStringLiteral("  </div>\n  </body>\n </html>\n"));

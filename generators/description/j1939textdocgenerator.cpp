@@ -6,7 +6,6 @@
 #include "objectdatabase.h"
 
 #include <QCoreApplication>
-#include <QThread>
 
 namespace {
 
@@ -75,7 +74,6 @@ void J1939TextDocGenerator::doJob()
             documentPGN(activeLine, direction, pgn);
     }
     database->clearAllCachedSpnData();
-    QThread::yieldCurrentThread();
     finishOutputFile();
 }
 

@@ -5,7 +5,6 @@
 #include "helper.h"
 #include "objectdatabase.h"
 
-#include <QThread>
 
 TextDocGenerator::TextDocGenerator()
     : DescriptionWriter(QStringLiteral("textual documenation"), QStringLiteral("%1/%2_doc.txt"))
@@ -83,7 +82,6 @@ void TextDocGenerator::doJob()
         documentIndex(activeLine, index);
         for (quint8 sub : database->getSubIndices(activeLine, index, 0))
             documentSubIndex(activeLine, index, sub);
-        QThread::yieldCurrentThread();
     }
     releaseSubRecords();
     finishOutputFile();

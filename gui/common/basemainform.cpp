@@ -170,6 +170,15 @@ void BaseMainForm::menuActionRequest(BaseMainForm::MenuActionType)
 
 void BaseMainForm::updateDataSlot(ObjectDataBase::ChangeSet modification)
 {
+    // A pending whole-project notice waits for the notices after it: the
+    // page is built again once, for all of them (an open announces the new
+    // project, then writes settings and may announce it again).
+    if (mPending.kind == ObjectDataBase::ChangeSet::ProjectChanged) {
+        if (modification != mPending)
+            mAfterProjectChange.append(modification);
+        mRefreshTimer.start(RefreshDelayMs);
+        return;
+    }
     if (mPending.kind != 0 && modification == mPending) {
         mRefreshTimer.start(RefreshDelayMs);
         return;
@@ -187,6 +196,10 @@ void BaseMainForm::updateTimerSlot()
     const ObjectDataBase::ChangeSet change = mPending;
     mPending.kind = 0;
     updateData(change);
+    const QList<ObjectDataBase::ChangeSet> after = mAfterProjectChange;
+    mAfterProjectChange.clear();
+    for (const ObjectDataBase::ChangeSet &later : after)
+        updateData(later);
 }
 
 void BaseMainForm::runLater(int milliseconds, std::function<void()> call)

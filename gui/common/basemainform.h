@@ -60,6 +60,9 @@ protected:
 
 private:
     ObjectDataBase::ChangeSet mPending; // kind 0: nothing pending
+    // The notices that came while a whole-project notice was pending, in
+    // their order: taken in after the page was built again for it.
+    QList<ObjectDataBase::ChangeSet> mAfterProjectChange;
     QTimer mRefreshTimer;
     int mLaterCalls = 0;
 };

@@ -74,6 +74,7 @@ private slots:
     void pdoCommunicationAndSrdo_data();
     void pdoCommunicationAndSrdo();
     void correctionsReachCachedRecords();
+    void correctionsOfManyObjectsStored();
     void noCorrectionWhenDisabled();
     void linesStartFresh();
 
@@ -192,6 +193,19 @@ void TestModelCheckerCANopen::objectRules_data()
         << QStringList{"<i>Corrected: Object 0x2000-0</i>:'Managed Const' is used as implementation type for this "
                        "subindex."}
         << 0;
+    // The sub-object checks of sub-index 0 see it as corrected.
+    QTest::newRow("const string sub 0 is checked as Managed Const")
+        << QStringList{"obj 0 2000 ARRAY", "sub 0 2000 0 type=9 value=1 access=const impl=0", "sub 0 2000 1"} << 0
+        << QStringList{"<i>Corrected: Object 0x2000-0</i>:'Managed Const' is used as implementation type for this "
+                       "subindex."}
+        << 0;
+    QTest::newRow("corrected sub 0 value is checked against its limits")
+        << QStringList{"gen limit_check=1", "obj 0 2000 ARRAY", "sub 0 2000 0 value=2 access=const impl=1 limit=1 low=0 up=2",
+                       "sub 0 2000 1", "sub 0 2000 2", "sub 0 2000 3"}
+        << 0
+        << QStringList{C("2000", "The value of subindex 0 does not fit to the highest subindex."),
+                       E("Object 0x2000-0x00: The defaultvalue is not in the range of the limits.")}
+        << 1;
     QTest::newRow("virtual sub 0 stays")
         << QStringList{"obj 0 2000 ARRAY", "sub 0 2000 0 value=1 access=const impl=3", "sub 0 2000 1"} << 0
         << QStringList() << 0;
@@ -631,6 +645,36 @@ void TestModelCheckerCANopen::correctionsReachCachedRecords()
     bool again = false;
     check({}, 0, &again);
     QVERIFY(!again);
+}
+
+void TestModelCheckerCANopen::correctionsOfManyObjectsStored()
+{
+    // The corrections of a line are stored together after the object pass:
+    // every one reaches the file, each with its change notice.
+    QStringList fixture = cleanLine;
+    for (int i = 0; i < 3; ++i) {
+        const QString index = QString::number(0x2000 + i, 16);
+        fixture << "obj 0 " + index + " ARRAY" << "sub 0 " + index + " 0 value=5 access=const impl=0"
+                << "sub 0 " + index + " 1" << "sub 0 " + index + " 2";
+    }
+    build(*mDb, fixture);
+    QList<ObjectDataBase::ChangeSet> notices;
+    connect(mDb.get(), &ObjectDataBase::updateNotify, this,
+            [&notices](const ObjectDataBase::ChangeSet &change) { notices << change; });
+    bool corrected = false;
+    const CheckRun result = check({}, 0, &corrected);
+    QVERIFY(corrected);
+    QCOMPARE(result.errors, quint32(0));
+    QCOMPARE(result.findings.size(), 6);
+    mDb->clearAllCachedSubs();
+    for (int i = 0; i < 3; ++i) {
+        const quint16 index = quint16(0x2000 + i);
+        ObjectDataBase::SUBINDEX_DATA_T sub0;
+        QVERIFY(mDb->getSubIndexData(0, index, 0, sub0));
+        QCOMPARE(sub0.defaultvalue, QString("2"));
+        QCOMPARE(int(sub0.implementation), 1);
+        QVERIFY(notices.contains(ObjectDataBase::ChangeSet(ObjectDataBase::ChangeSet::SubIndexChanged, 0, index, 0)));
+    }
 }
 
 void TestModelCheckerCANopen::noCorrectionWhenDisabled()

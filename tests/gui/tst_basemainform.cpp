@@ -68,6 +68,13 @@ void TestBaseMainForm::folding_data()
     const Change other = change(Change::PGNChanged, 0, 0xFEF2, 0x55);
     QTest::newRow("pgn alone differs")
         << QList<Change>{tx, other} << QList<Change>{tx} << QList<Change>{tx, other};
+    // A whole-project notice is delivered once, after the notices that
+    // follow it have stopped, and those after it in their order.
+    const Change project = change(Change::ProjectChanged);
+    QTest::newRow("project, others, project again")
+        << QList<Change>{project, a, b, project, a} << QList<Change>{} << QList<Change>{project, a, b, a};
+    QTest::newRow("a notice before the project's") << QList<Change>{a, project, b} << QList<Change>{a}
+                                                   << QList<Change>{a, project, b};
 }
 
 void TestBaseMainForm::folding()
