@@ -37,7 +37,9 @@ void StoredEntries::bindSpinField(int column, int shift, quint64 mask, int maxim
             if (box(row))
                 box(row)->setValue(value.toInt());
         },
-        [maximum](const QVariant &value) { return QVariant(int(qBound(qlonglong(0), value.toLongLong(), qlonglong(maximum)))); });
+        [maximum](const QVariant &value) {
+            return QVariant(int(qBound(qlonglong(0), value.toLongLong(), qlonglong(maximum))));
+        });
 }
 
 void StoredEntries::bindBitField(int column, int shift)
