@@ -163,6 +163,10 @@ public:
     // unstored edits, which were dropped.
     static QString goneText(const QString &item);
     static void reportGone(const QString &item);
+    // The message of an item whose edits the project refused to store
+    // (write protection during a generation run).
+    static QString failedText(const QString &item);
+    static void reportFailed(const QString &item);
 
 private:
     QHash<QString, EditField> mFields;

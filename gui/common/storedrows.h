@@ -63,6 +63,9 @@ public:
         std::function<void(Record &record, int index)> place;
         // The row's record for the message of a row removed elsewhere.
         std::function<QString(quint32 key)> name;
+        // Whether the user moved the row, an edit of its own like a changed
+        // cell (null: rows are not moved by the user).
+        std::function<bool(int row)> moved;
     };
 
     struct Result
@@ -71,6 +74,8 @@ public:
         QList<quint32> saved;
         // Rows whose record was removed elsewhere (taken out of the table).
         int gone = 0;
+        // Writes and removals the project refused.
+        int failed = 0;
     };
 
     explicit StoredRows(QTableWidget *table = nullptr, int keyColumn = 0)
@@ -130,11 +135,11 @@ public:
         return false;
     }
 
-    // The changed cells of row (every cell of a row the user added) into
-    // record.
-    void applyRow(int row, Record &record) const
+    // The changed cells of row (every cell of a row the user added, or of
+    // every row with all) into record.
+    void applyRow(int row, Record &record, bool all = false) const
     {
-        const bool all = !isStored(row);
+        all = all || !isStored(row);
         for (const Column &c : mColumns) {
             const EditField f = fieldOf(row, c);
             if (all || f.isChanged())
@@ -175,8 +180,8 @@ public:
 
     // Saves every row (see the top of this file). rearranged: rows were
     // added, removed or moved since the load, so every row's place is
-    // written.
-    Result store(const Store &s, bool rearranged)
+    // written. whole: every cell is written, changed or not.
+    Result store(const Store &s, bool rearranged, bool whole = false)
     {
         Result result;
         if (!mTable)
@@ -214,7 +219,7 @@ public:
                 // In place: the changed cells over the record as the
                 // project holds it now.
                 const ObjectDataBase::RowWrite w = s.modify(p.key, [&](Record &record) {
-                    applyRow(p.row, record);
+                    applyRow(p.row, record, whole);
                     if (rearranged)
                         s.place(record, p.index);
                 });
@@ -227,11 +232,13 @@ public:
                 // Added or moved: the whole record under its new key, a
                 // moved one with the fields it has no cells for.
                 Record record = stored ? now.value(keyOf(p.row)) : s.fresh(p.key);
-                applyRow(p.row, record);
+                applyRow(p.row, record, whole);
                 if (rearranged || !stored)
                     s.place(record, p.index);
                 written = s.write(p.key, record);
             }
+            if (!written)
+                ++result.failed;
             saved.insert(p.key);
             result.saved << p.key;
             if (written) {
@@ -245,8 +252,8 @@ public:
         // go; a record added elsewhere meanwhile stays.
         for (quint32 key : qAsConst(mShownKeys)) {
             Record record;
-            if (!saved.contains(key) && s.read(key, record))
-                s.remove(key);
+            if (!saved.contains(key) && s.read(key, record) && !s.remove(key))
+                ++result.failed;
         }
         mShownKeys = saved;
 
@@ -254,7 +261,7 @@ public:
         std::sort(gone.begin(), gone.end());
         for (int i = gone.size() - 1; i >= 0; --i) {
             const int r = gone.at(i);
-            if (rowChanged(r) && s.name)
+            if ((rowChanged(r) || (s.moved && s.moved(r))) && s.name)
                 StoredEdits::reportGone(s.name(keyOf(r)));
             mTable->removeRow(r);
         }

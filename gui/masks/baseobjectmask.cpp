@@ -84,3 +84,31 @@ void BaseObjectMask::setTemplateFolder(const QString &folder)
 {
     templateFolder = folder;
 }
+
+void BaseObjectMask::bindEntries(StoredEntries &entries) const
+{
+    const quint16 index = mIndex;
+    entries.setObject(mProjectDatabase, mLine, index, [index](quint8 sub) {
+        return sub == 0 ? BaseTreeForm::itemName(index) : BaseTreeForm::itemName(index, sub);
+    });
+}
+
+bool BaseObjectMask::saveEntries(StoredEntries &entries, const StoredEntries::Rules &rules)
+{
+    if (!mProjectDatabase || isItemGone())
+        return false;
+    // Text typed into a cell and not yet committed is an edit too.
+    closeOpenEditor(entries.rows().table());
+    const bool edited = isModified();
+    setModified(false);
+    // A list removed elsewhere is not brought back.
+    if (!mProjectDatabase->existIndex(mLine, mIndex)) {
+        showItemGone(BaseTreeForm::itemName(mIndex), edited);
+        return false;
+    }
+    if (edited)
+        return entries.store(rules);
+    updateData();
+    setModified(false);
+    return entries.store(rules, true);
+}

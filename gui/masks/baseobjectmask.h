@@ -2,6 +2,7 @@
 #define BASEOBJECTMASK_H
 
 #include "basetreeform.h"
+#include "storedentries.h"
 
 class QComboBox;
 
@@ -54,6 +55,18 @@ protected:
     // Called by the handlers of user edits with true, by fills and saves
     // with false.
     void setModified(bool modified) { mModified = modified; }
+
+    // Binds the list of entries of a list mask to the mask's object (at
+    // every fill: the line and database may have changed).
+    void bindEntries(StoredEntries &entries) const;
+    // The save of a list mask: what the user did to the list (an open
+    // cell editor's text included), written over the entries as the
+    // project holds them now; without an edit of the user, the entries as
+    // the project holds them are filled in and written renumbered in the
+    // mask's notation. False, writing nothing, when the object is gone
+    // (reported when the user had edited it) and without a database; false
+    // too when the project refused a write (reported).
+    bool saveEntries(StoredEntries &entries, const StoredEntries::Rules &rules);
 
     quint16 mIndex = 0;
     bool mCreateService = false;

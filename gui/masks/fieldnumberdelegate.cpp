@@ -39,5 +39,7 @@ QWidget *FieldNumberDelegate::createEditor(QWidget *parent, const QStyleOptionVi
     auto *line = qobject_cast<QLineEdit *>(editor);
     if (line && mMaximum.contains(index.column()))
         line->setValidator(new FieldNumberValidator(mMaximum.value(index.column()), line));
+    if (line)
+        connect(line, &QLineEdit::textEdited, const_cast<FieldNumberDelegate *>(this), &FieldNumberDelegate::typed);
     return editor;
 }

@@ -40,6 +40,11 @@ public:
     QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option,
                           const QModelIndex &index) const override;
 
+signals:
+    // The user typed into an open editor: the cell holds an edit before it
+    // is committed.
+    void typed();
+
 private:
     QMap<int, quint64> mMaximum;
 };

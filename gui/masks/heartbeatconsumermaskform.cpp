@@ -20,6 +20,10 @@ HeartbeatConsumerMaskForm::HeartbeatConsumerMaskForm(QWidget *parent)
     , ui(new Ui::HeartbeatConsumerMaskForm)
 {
     ui->setupUi(this);
+    // Bits 24 to 31 are reserved and written 0.
+    mEntries = std::make_unique<StoredEntries>(ui->tblConsumer, 4, 0x00FFFFFFu);
+    mEntries->bindSpinField(ColNode, 16, 0xFF, 127);
+    mEntries->bindSpinField(ColTime, 0, 0xFFFF, 65535);
     mAddAction = new QAction(tr("Add entry"), this);
     mDeleteAction = new QAction(tr("Delete entry"), this);
     connect(mAddAction.data(), &QAction::triggered, this, &HeartbeatConsumerMaskForm::addEntry);
@@ -86,47 +90,17 @@ void HeartbeatConsumerMaskForm::insertRow(int row, int node, int time)
 
 bool HeartbeatConsumerMaskForm::updateData()
 {
-    ui->tblConsumer->setRowCount(0);
-    if (mProjectDatabase) {
-        // Sub-index 0 is not read: every entry present gets its row.
-        for (const quint8 sub : mProjectDatabase->getSubIndices(mLine, mIndex, 0)) {
-            if (sub == 0)
-                continue;
-            const quint32 value = readCUInt32(mProjectDatabase->getSubIndexValue(mLine, mIndex, sub));
-            insertRow(ui->tblConsumer->rowCount(), int((value >> 16) & 0xFF), int(value & 0xFFFF));
-        }
-    }
+    bindEntries(*mEntries);
+    // Sub-index 0 is not read: every entry present gets its row.
+    mEntries->fill([this](int row, const StoredEntries::Record &) { insertRow(row, 0, 0); });
     setModified(false);
     return true;
 }
 
 bool HeartbeatConsumerMaskForm::saveData()
 {
-    setModified(false);
-    if (!mProjectDatabase)
-        return true;
-    ObjectDataBase *db = mProjectDatabase;
-    const int rows = ui->tblConsumer->rowCount();
-    for (int row = 0; row < rows; ++row) {
-        const QSpinBox *node = spinBox(row, ColNode);
-        const QSpinBox *time = spinBox(row, ColTime);
-        if (!node || !time)
-            continue;
-        // Bits 24 to 31 are reserved and written 0.
-        const quint32 value = (quint32(node->value()) << 16) | quint32(time->value());
-        const quint8 sub = quint8(row + 1);
-        if (!db->existSubIndex(mLine, mIndex, sub))
-            createEntry(db, mLine, mIndex, sub);
-        db->setSubIndexValue(mLine, mIndex, sub, entryText(value));
-    }
-    db->setSubIndexValue(mLine, mIndex, 0, tr("%1").arg(rows));
-    // The entries are renumbered 1 to N: those above go.
-    if (rows <= MaxEntries) {
-        for (const quint8 sub : db->getSubIndices(mLine, mIndex, quint8(rows + 1))) {
-            if (sub <= MaxEntries + 1)
-                db->delSubIndex(mLine, mIndex, sub, false);
-        }
-    }
+    // New entries are copies of sub-index 1 (or of the lowest entry).
+    saveEntries(*mEntries, StoredEntries::Rules());
     return true;
 }
 

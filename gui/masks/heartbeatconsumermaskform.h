@@ -5,6 +5,8 @@
 
 #include <QPointer>
 
+#include <memory>
+
 class QAction;
 class QSpinBox;
 
@@ -13,9 +15,10 @@ class HeartbeatConsumerMaskForm;
 }
 
 // The mask of object 0x1016 "Consumer Heartbeat Time": one table row per
-// monitored node with its node-ID and consumer time; rows are added and
-// deleted from the table's menu, and a save rewrites the array as entries
-// 1 to N in table order.
+// monitored node with its node-ID and consumer time, each row bound to the
+// entry it shows; rows are added and deleted from the table's menu. A save
+// writes what the user changed over the entries as the project holds them,
+// renumbering them 1 to N in table order when rows were added or deleted.
 class HeartbeatConsumerMaskForm : public BaseObjectMask
 {
     Q_OBJECT
@@ -29,8 +32,9 @@ public:
 
     // One row per stored entry above sub-index 0; unsaved rows are lost.
     bool updateData() override;
-    // Writes the rows to sub-indices 1 to N, N to sub-index 0, and deletes
-    // the entries above N.
+    // Writes the user's edits of the rows (without any, the stored entries
+    // renumbered 1 to N), the number of entries to sub-index 0, and deletes
+    // the entries the rows no longer hold.
     bool saveData() override;
 
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -55,6 +59,7 @@ private:
     QSpinBox *spinBox(int row, int column) const;
 
     Ui::HeartbeatConsumerMaskForm *ui;
+    std::unique_ptr<StoredEntries> mEntries;
     QPointer<QAction> mAddAction;
     QPointer<QAction> mDeleteAction;
 };

@@ -21,6 +21,19 @@ MPDO_DispachterForm::MPDO_DispachterForm(QWidget *parent)
     for (int column = 0; column < Columns; ++column)
         cells->setMaximum(column, Mask[column]);
     ui->tblDispatcher->setItemDelegate(cells);
+    // Text typed into a cell is an edit before it is committed.
+    connect(cells, &FieldNumberDelegate::typed, this, [this] { setModified(true); });
+    mEntries = std::make_unique<StoredEntries>(ui->tblDispatcher, 8);
+    for (int column = 0; column < Columns; ++column) {
+        // The two index columns are hexadecimal, the others decimal.
+        const bool hex = Mask[column] == 0xFFFF;
+        mEntries->bindField(
+            column, Shift[column], Mask[column],
+            [hex](quint64 field) {
+                return QVariant(hex ? tr("0x%1").arg(field, 4, 16, QLatin1Char('0')) : tr("%1").arg(field));
+            },
+            [](const QVariant &cell) { return readCUInt64(cell.toString()); });
+    }
     // Any edit of a cell is the user's: the mask's own fills block the
     // table's signals.
     connect(ui->tblDispatcher, &QTableWidget::cellChanged, this, [this] { setModified(true); });
@@ -42,24 +55,11 @@ void MPDO_DispachterForm::insertEntry(int row, const QStringList &cells)
 
 bool MPDO_DispachterForm::updateData()
 {
-    QTableWidget *table = ui->tblDispatcher;
+    bindEntries(*mEntries);
     {
-        const QSignalBlocker quiet(table);
-        for (int row = table->rowCount() - 1; row >= 0; --row)
-            table->removeRow(row);
-    }
-    if (mProjectDatabase) {
-        for (const quint8 sub : mProjectDatabase->getSubIndices(mLine, mIndex, 1)) {
-            const quint64 value = readCUInt64(mProjectDatabase->getSubIndexValue(mLine, mIndex, sub));
-            QStringList cells;
-            for (int column = 0; column < Columns; ++column) {
-                const quint64 field = (value >> Shift[column]) & Mask[column];
-                // The two index columns are hexadecimal, the others decimal.
-                cells << (Mask[column] == 0xFFFF ? tr("0x%1").arg(field, 4, 16, QLatin1Char('0'))
-                                                 : tr("%1").arg(field));
-            }
-            insertEntry(table->rowCount(), cells);
-        }
+        // The cells the fill sets are no edits of the user.
+        const QSignalBlocker quiet(ui->tblDispatcher);
+        mEntries->fill([this](int row, const StoredEntries::Record &) { insertEntry(row, {}); });
     }
     setModified(false);
     return true;
@@ -67,35 +67,12 @@ bool MPDO_DispachterForm::updateData()
 
 bool MPDO_DispachterForm::saveData()
 {
-    setModified(false);
-    if (!mProjectDatabase)
-        return true;
-    ObjectDataBase *db = mProjectDatabase;
-    // Every entry is written from the record of the lowest entry as stored
-    // before the save; an empty list takes the entries' profile type.
-    const QList<quint8> subs = db->getSubIndices(mLine, mIndex, 1);
-    ObjectDataBase::SUBINDEX_DATA_T record;
-    if (subs.isEmpty() || !db->getSubIndexData(mLine, mIndex, subs.first(), record)) {
-        record = ObjectDataBase::SUBINDEX_DATA_T();
-        record.datatype = CAN::UNSIGNED64;
-        record.accesstype = QStringLiteral("rw");
-    }
-    for (const quint8 sub : subs)
-        db->delSubIndex(mLine, mIndex, sub, false);
-
-    QTableWidget *table = ui->tblDispatcher;
-    const int rows = qMin(table->rowCount(), MaxEntries);
-    for (int k = 1; k <= rows; ++k) {
-        quint64 value = 0;
-        for (int column = 0; column < Columns; ++column) {
-            const QTableWidgetItem *item = table->item(k - 1, column);
-            value += (item ? readCUInt64(item->text()) : 0) << Shift[column];
-        }
-        record.defaultvalue = QStringLiteral("0x%1").arg(value, 8, 16, QLatin1Char('0'));
-        record.name = QStringLiteral("Dispatch %1").arg(k);
-        db->addSubIndex(mLine, mIndex, quint8(k), record);
-    }
-    db->setSubIndexValue(mLine, mIndex, 0, QStringLiteral("%1").arg(rows));
+    // Every entry written at a new place takes the record of the lowest
+    // entry as stored before the save; an empty list takes the entries'
+    // profile type.
+    const StoredEntries::Rules rules = mEntries->uniform(CAN::UNSIGNED64, QStringLiteral("Dispatch %1"));
+    const QSignalBlocker quiet(ui->tblDispatcher);
+    saveEntries(*mEntries, rules);
     return true;
 }
 

@@ -3,14 +3,18 @@
 
 #include "baseobjectmask.h"
 
+#include <memory>
+
 namespace Ui {
 class MPDO_DispachterForm;
 }
 
 // The mask of the MPDO object dispatching lists 0x1FD0 to 0x1FFF: one
 // table row per entry with its block size, local index and sub-index and
-// the sender's index, sub-index and node-ID. A save rewrites the entries
-// as "Dispatch 1" to "Dispatch n" in table order.
+// the sender's index, sub-index and node-ID, each row bound to the entry
+// it shows. A save writes the user's edits over the entries as the project
+// holds them; rows added, removed or moved renumber the entries
+// "Dispatch 1" to "Dispatch n" in table order.
 class MPDO_DispachterForm : public BaseObjectMask
 {
     Q_OBJECT
@@ -36,6 +40,7 @@ private:
     void insertEntry(int row, const QStringList &cells);
 
     Ui::MPDO_DispachterForm *ui;
+    std::unique_ptr<StoredEntries> mEntries;
 };
 
 #endif // MPDO_DISPACHTERFORM_H

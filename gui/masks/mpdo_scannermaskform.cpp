@@ -23,6 +23,19 @@ MPDO_ScannerMaskForm::MPDO_ScannerMaskForm(QWidget *parent)
     cells->setMaximum(ColSub, 0xFF);
     cells->setMaximum(ColBlock, 0xFF);
     ui->tblScannerList->setItemDelegate(cells);
+    // Text typed into a cell is an edit before it is committed.
+    connect(cells, &FieldNumberDelegate::typed, this, [this] { setModified(true); });
+
+    mEntries = std::make_unique<StoredEntries>(ui->tblScannerList, 8, 0xFFFFFFFFu);
+    const auto number = [](const QVariant &cell) { return readCUInt64(cell.toString()); };
+    mEntries->bindField(
+        ColIndex, 8, 0xFFFF, [](quint64 field) { return QVariant(tr("0x%1").arg(field, 4, 16, QLatin1Char('0'))); },
+        number);
+    mEntries->bindField(
+        ColSub, 0, 0xFF, [](quint64 field) { return QVariant(tr("0x%1").arg(field, 2, 16, QLatin1Char('0'))); },
+        number);
+    mEntries->bindField(
+        ColBlock, 24, 0xFF, [](quint64 field) { return QVariant(tr("%1").arg(field)); }, number);
 }
 
 MPDO_ScannerMaskForm::~MPDO_ScannerMaskForm()
@@ -44,58 +57,30 @@ void MPDO_ScannerMaskForm::insertEntry(int row, const QStringList &cells, const 
 
 bool MPDO_ScannerMaskForm::updateData()
 {
-    QTableWidget *table = ui->tblScannerList;
+    bindEntries(*mEntries);
     mBusy = true;
-    for (int row = table->rowCount() - 1; row >= 0; --row)
-        table->removeRow(row);
-    if (mProjectDatabase) {
-        for (const quint8 sub : mProjectDatabase->getSubIndices(mLine, mIndex, 1)) {
-            const quint32 value = readCUInt32(mProjectDatabase->getSubIndexValue(mLine, mIndex, sub));
-            const quint16 index = quint16((value >> 8) & 0xFFFF);
-            const quint8 subIndex = quint8(value & 0xFF);
-            insertEntry(table->rowCount(),
-                        {tr("0x%1").arg(index, 4, 16, QLatin1Char('0')),
-                         tr("0x%1").arg(subIndex, 2, 16, QLatin1Char('0')), tr("%1").arg(value >> 24)},
-                        mProjectDatabase->getSubIndexName(mLine, index, subIndex, true));
-        }
-    }
+    mEntries->fill([this](int row, const StoredEntries::Record &record) {
+        const quint32 value = quint32(mEntries->value(record));
+        insertEntry(row, {}, entryName(quint16((value >> 8) & 0xFFFF), quint8(value & 0xFF)));
+    });
     mBusy = false;
     setModified(false);
     return true;
 }
 
+QString MPDO_ScannerMaskForm::entryName(quint16 index, quint8 subIndex) const
+{
+    return mProjectDatabase ? mProjectDatabase->getSubIndexName(mLine, index, subIndex, true) : QString();
+}
+
 bool MPDO_ScannerMaskForm::saveData()
 {
-    setModified(false);
-    if (!mProjectDatabase)
-        return true;
-    ObjectDataBase *db = mProjectDatabase;
+    // Every entry written at a new place takes the record of the lowest
+    // entry as stored before the save; an empty list takes the entries'
+    // profile type.
+    const StoredEntries::Rules rules = mEntries->uniform(CAN::UNSIGNED32, QStringLiteral("Scan %1"));
     mBusy = true;
-    // Every entry is written from the record of the lowest entry as stored
-    // before the save; an empty list takes the entries' profile type.
-    const QList<quint8> subs = db->getSubIndices(mLine, mIndex, 1);
-    ObjectDataBase::SUBINDEX_DATA_T record;
-    if (subs.isEmpty() || !db->getSubIndexData(mLine, mIndex, subs.first(), record)) {
-        record = ObjectDataBase::SUBINDEX_DATA_T();
-        record.datatype = CAN::UNSIGNED32;
-        record.accesstype = QStringLiteral("rw");
-    }
-    for (const quint8 sub : subs)
-        db->delSubIndex(mLine, mIndex, sub, false);
-
-    QTableWidget *table = ui->tblScannerList;
-    const int rows = qMin(table->rowCount(), MaxEntries);
-    auto cell = [table](int row, int column) {
-        const QTableWidgetItem *item = table->item(row, column);
-        return item ? readCUInt32(item->text()) : 0;
-    };
-    for (int k = 1; k <= rows; ++k) {
-        const quint32 value = cell(k - 1, ColSub) + cell(k - 1, ColIndex) * 0x100u + cell(k - 1, ColBlock) * 0x1000000u;
-        record.defaultvalue = QStringLiteral("0x%1").arg(value, 8, 16, QLatin1Char('0'));
-        record.name = QStringLiteral("Scan %1").arg(k);
-        db->addSubIndex(mLine, mIndex, quint8(k), record);
-    }
-    db->setSubIndexValue(mLine, mIndex, 0, QStringLiteral("%1").arg(rows));
+    saveEntries(*mEntries, rules);
     mBusy = false;
     return true;
 }
@@ -147,9 +132,7 @@ void MPDO_ScannerMaskForm::on_tblScannerList_cellChanged(int row, int column)
     const QTableWidgetItem *sub = table->item(row, ColSub);
     const quint32 index = readCUInt32(table->item(row, ColIndex)->text());
     const quint32 subIndex = sub ? readCUInt32(sub->text()) : 0;
-    const QString name = mProjectDatabase
-        ? mProjectDatabase->getSubIndexName(mLine, quint16(index & 0xFFFF), quint8(subIndex & 0xFF), true)
-        : QString();
+    const QString name = entryName(quint16(index & 0xFFFF), quint8(subIndex & 0xFF));
     if (QTableWidgetItem *nameItem = table->item(row, ColName))
         nameItem->setText(name);
 }

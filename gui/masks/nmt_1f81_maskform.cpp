@@ -18,9 +18,14 @@ constexpr int RowHeight = 37;
 constexpr quint8 NewEntry = 255;
 
 // The bit of a flag column: column 0 is bit 0, the others skip bit 1.
+int flagShift(int column)
+{
+    return column == 0 ? 0 : column + 1;
+}
+
 quint32 flagBit(int column)
 {
-    return 1u << (column == 0 ? 0 : column + 1);
+    return 1u << flagShift(column);
 }
 } // namespace
 
@@ -29,6 +34,13 @@ NMT_1F81_MaskForm::NMT_1F81_MaskForm(QWidget *parent)
     , ui(new Ui::NMT_1F81_MaskForm)
 {
     ui->setupUi(this);
+    // Bit 1 is not shown and written as 0.
+    mEntries = std::make_unique<StoredEntries>(ui->tableWidget, 4, 0xFFFFFFFDu);
+    for (int column = 0; column < Flags; ++column)
+        mEntries->bindBitField(column, flagShift(column));
+    mEntries->bindSpinField(ColRetry, 8, 0xFF, 255);
+    // The whole 16-bit field, so that a stored guard time survives a save.
+    mEntries->bindSpinField(ColGuard, 16, 0xFFFF, 65535);
     mAddAction = new QAction(tr("Add node"), this);
     mDeleteAction = new QAction(tr("Delete node"), this);
     connect(mAddAction.data(), &QAction::triggered, this, &NMT_1F81_MaskForm::addEntry);
@@ -91,54 +103,17 @@ void NMT_1F81_MaskForm::addRow(quint8 row, quint8 sub)
 
 bool NMT_1F81_MaskForm::updateData()
 {
-    QTableWidget *table = ui->tableWidget;
-    const QList<quint8> subs = mProjectDatabase ? mProjectDatabase->getSubIndices(mLine, mIndex, 1) : QList<quint8>();
-    table->setRowCount(0);
+    bindEntries(*mEntries);
     // Gaps in the numbering close: the i-th entry is row i.
-    for (int i = 0; i < subs.size(); ++i)
-        addRow(quint8(i), subs.at(i));
+    mEntries->fill([this](int row, const StoredEntries::Record &) { addRow(quint8(row), NewEntry); });
     setModified(false);
     return true;
 }
 
 bool NMT_1F81_MaskForm::saveData()
 {
-    setModified(false);
-    if (!mProjectDatabase)
-        return true;
-    ObjectDataBase *db = mProjectDatabase;
-    const int rows = ui->tableWidget->rowCount();
-    for (int row = 0; row < rows; ++row) {
-        const QSpinBox *retry = spinBox(row, ColRetry);
-        const QSpinBox *guard = spinBox(row, ColGuard);
-        if (!retry || !guard)
-            continue;
-        // Bit 1 is not shown and written as 0.
-        quint32 value = (quint32(retry->value()) << 8) + (quint32(guard->value()) << 16);
-        for (int column = 0; column < Flags; ++column) {
-            const QCheckBox *box = flagBox(row, column);
-            if (box && box->isChecked())
-                value |= flagBit(column);
-        }
-        const quint8 sub = quint8(row + 1);
-        if (!db->existSubIndex(mLine, mIndex, sub)) {
-            // A new entry is a copy of sub-index 1, or of the lowest entry
-            // when the object lacks sub-index 1.
-            quint8 model = 1;
-            if (!db->existSubIndex(mLine, mIndex, 1)) {
-                const QList<quint8> entries = db->getSubIndices(mLine, mIndex, 1);
-                if (!entries.isEmpty())
-                    model = entries.first();
-            }
-            db->copySubIndex(mLine, mIndex, model, sub);
-        }
-        db->setSubIndexValue(mLine, mIndex, sub, QStringLiteral("0x%1").arg(value, 4, 16, QLatin1Char('0')));
-    }
-    db->setSubIndexValue(mLine, mIndex, 0, tr("%1").arg(rows));
-    if (rows <= MaxEntries) {
-        for (int sub = rows + 1; sub <= MaxEntries + 1; ++sub)
-            db->delSubIndex(mLine, mIndex, quint8(sub), false);
-    }
+    // New entries are copies of sub-index 1 (or of the lowest entry).
+    saveEntries(*mEntries, StoredEntries::Rules());
     return true;
 }
 

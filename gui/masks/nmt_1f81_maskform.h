@@ -5,6 +5,8 @@
 
 #include <QPointer>
 
+#include <memory>
+
 class QAction;
 class QCheckBox;
 class QSpinBox;
@@ -15,9 +17,10 @@ class NMT_1F81_MaskForm;
 
 // The mask of object 0x1F81 "NMT slave assignment": one table row per
 // node, row n being sub-index n, with the slave flags as check boxes and
-// the retry factor and guard time as spin boxes. Rows are added and
-// deleted from the table's menu; a save rewrites the entries 1 to N in
-// table order.
+// the retry factor and guard time as spin boxes, each row bound to the
+// entry it shows. Rows are added and deleted from the table's menu; a save
+// writes what the user changed over the entries as the project holds them,
+// renumbering them 1 to N in table order when rows were added or deleted.
 class NMT_1F81_MaskForm : public BaseObjectMask
 {
     Q_OBJECT
@@ -52,6 +55,7 @@ public slots:
 
 private:
     Ui::NMT_1F81_MaskForm *ui;
+    std::unique_ptr<StoredEntries> mEntries;
     QPointer<QAction> mAddAction;
     QPointer<QAction> mDeleteAction;
 };

@@ -97,6 +97,13 @@ PdoMappingMaskForm::PdoMappingMaskForm(PDO_Type type, QWidget *parent)
     , mType(type)
 {
     ui->setupUi(this);
+    // A row is one entry, its value the index, sub-index and length its
+    // cells show; rows are added, removed and moved, never edited.
+    mEntries = std::make_unique<StoredEntries>(ui->tblMappedObjects, 4, 0xFFFFFFFFu);
+    mEntries->bindField(
+        ColIndex, 0, 0xFFFFFFFFu, [](quint64 field) { return QVariant(quint32(field)); },
+        [](const QVariant &cell) { return quint64(cell.toUInt()); },
+        [this](int row) { return QVariant(rowValue(row)); }, [](int, const QVariant &) {});
 
     for (QTableWidget *table : {ui->tblMappableObjects, ui->tblMappedObjects}) {
         table->setColumnWidth(ColIndex, 52);
@@ -230,16 +237,11 @@ bool PdoMappingMaskForm::updateData()
     return true;
 }
 
-QStringList PdoMappingMaskForm::shownEntries() const
+quint32 PdoMappingMaskForm::rowValue(int row) const
 {
     const QTableWidget *table = ui->tblMappedObjects;
-    QStringList entries;
-    for (int row = 0; row < table->rowCount(); ++row) {
-        const quint32 value = (cellNumber(table, row, ColIndex) << 16) + (cellNumber(table, row, ColSub) << 8)
-            + cellNumber(table, row, ColSize);
-        entries << tr("0x%1").arg(value, 4, 16, QLatin1Char('0'));
-    }
-    return entries;
+    return (cellNumber(table, row, ColIndex) << 16) + (cellNumber(table, row, ColSub) << 8)
+        + cellNumber(table, row, ColSize);
 }
 
 void PdoMappingMaskForm::on_comboBox_currentIndexChanged(int index)
@@ -268,9 +270,10 @@ void PdoMappingMaskForm::fillMappedTable()
     if (!mProjectDatabase)
         return;
     ObjectDataBase *db = mProjectDatabase;
+    bindEntries(*mEntries);
     // Every entry present counts, whether sub-index 0 makes it active or not.
-    for (const quint8 sub : db->getSubIndices(mLine, mIndex, 1)) {
-        const quint32 value = readCUInt32(db->getSubIndexValue(mLine, mIndex, sub));
+    mEntries->fill([this, db](int, const ObjectDataBase::SUBINDEX_DATA_T &entry) {
+        const quint32 value = quint32(mEntries->value(entry));
         const quint16 index = quint16(value >> 16);
         const quint8 subIndex = quint8(value >> 8);
         const quint8 bits = quint8(value);
@@ -289,7 +292,7 @@ void PdoMappingMaskForm::fillMappedTable()
         }
         const QString name = subIndex != 0 ? objectName + QLatin1Char(':') + subText : subText;
         appendMappedRow({indexText(index), QString::number(subIndex), QString::number(bits), name});
-    }
+    });
 }
 
 // ---------------------------------------------------------------------------
@@ -645,63 +648,52 @@ bool PdoMappingMaskForm::eventFilter(QObject *watched, QEvent *event)
 
 bool PdoMappingMaskForm::saveData()
 {
-    if (!mProjectDatabase || isItemGone())
+    if (!mProjectDatabase)
         return false;
     ObjectDataBase *db = mProjectDatabase;
     const bool edited = isModified();
-    setModified(false);
-    // A mapping removed elsewhere is not brought back.
-    if (!db->existIndex(mLine, mIndex)) {
-        showItemGone(BaseTreeForm::itemName(mIndex), edited);
-        return false;
-    }
-    if (edited)
-        return saveEdits();
+    const bool modeChanged = edited && EditField(ui->comboBox, EditField::Combo::Index).isChanged();
+    const bool activeChanged = edited && EditField(ui->spActiveMapping).isChanged();
 
-    const QTableWidget *table = ui->tblMappedObjects;
-    const int n = table->rowCount();
-    const bool dynamic = isDynamic();
-    const QString access = dynamic ? QStringLiteral("rw") : QStringLiteral("const");
-    const quint8 implementation = dynamic ? 0 : 1;
-
+    StoredEntries::Rules rules;
     // New entries are made after entry 1, or after the record defaults.
-    ObjectDataBase::SUBINDEX_DATA_T model;
-    db->getSubIndexData(mLine, mIndex, 1, model);
+    rules.fresh = [this, db](quint8 entry) {
+        ObjectDataBase::SUBINDEX_DATA_T model;
+        db->getSubIndexData(mLine, mIndex, 1, model);
+        return newEntry(model, entry);
+    };
+    // An MPDO's 254 or 255 stays. In static mode the count follows the
+    // entries where the rows or the mode changed, in dynamic mode it is
+    // the user's; a save without an edit writes either.
+    rules.count = [this, db, edited, modeChanged, activeChanged](int entries, bool rearranged) {
+        if (readCUInt32(db->getSubIndexValue(mLine, mIndex, 0)) > MaxEntries)
+            return QString();
+        if (isDynamic())
+            return activeChanged || !edited ? tr("%1").arg(ui->spActiveMapping->value()) : QString();
+        return rearranged || modeChanged || !edited ? tr("%1").arg(entries) : QString();
+    };
+    if (!saveEntries(*mEntries, rules))
+        return false;
 
-    const QStringList entries = shownEntries();
-    for (int row = 0; row < n; ++row) {
-        const quint8 entry = quint8(row + 1);
-        if (db->existSubIndex(mLine, mIndex, entry))
-            db->setSubIndexValue(mLine, mIndex, entry, entries.at(row));
-        else
-            db->addSubIndex(mLine, mIndex, entry, newEntry(model, entry, entries.at(row)));
-    }
-
-    if (db->existSubIndex(mLine, mIndex, 0)) {
-        // An MPDO's 254 or 255 stays.
-        if (readCUInt32(db->getSubIndexValue(mLine, mIndex, 0)) <= MaxEntries)
-            db->setSubIndexValue(mLine, mIndex, 0,
-                                 tr("%1").arg(dynamic ? ui->spActiveMapping->value() : n));
-        // The table is the whole mapping: every entry beyond it goes,
-        // wherever the numbering has gaps.
-        for (const quint8 sub : db->getSubIndices(mLine, mIndex, quint8(qMin(n + 1, 255)))) {
-            if (sub > n)
-                db->delSubIndex(mLine, mIndex, sub, false);
-        }
-    }
-    applyMode(access, implementation);
+    // The mode the user chose, or else the one the project holds now.
+    ObjectDataBase::SUBINDEX_DATA_T count;
+    const bool storedDynamic =
+        db->getSubIndexData(mLine, mIndex, 0, count) && count.accesstype == QLatin1String("rw") && mType != SRDO;
+    const bool mode = modeChanged ? isDynamic() : storedDynamic;
+    const bool written = applyMode(mode ? QStringLiteral("rw") : QStringLiteral("const"), mode ? 0 : 1);
+    if (!written)
+        StoredEdits::reportFailed(BaseTreeForm::itemName(mIndex));
     rememberSaved();
-    return true;
+    return written;
 }
 
 ObjectDataBase::SUBINDEX_DATA_T PdoMappingMaskForm::newEntry(const ObjectDataBase::SUBINDEX_DATA_T &model,
-                                                              quint8 entry, const QString &value) const
+                                                              quint8 entry) const
 {
     const bool dynamic = isDynamic();
     ObjectDataBase::SUBINDEX_DATA_T record = model;
     record.name = tr("Mapping Entry %1").arg(entry);
     record.datatype = 7;
-    record.defaultvalue = value;
     record.defaultineds = true;
     record.limitineds = false;
     record.accesstype = dynamic ? QStringLiteral("rw") : QStringLiteral("const");
@@ -709,85 +701,25 @@ ObjectDataBase::SUBINDEX_DATA_T PdoMappingMaskForm::newEntry(const ObjectDataBas
     return record;
 }
 
-void PdoMappingMaskForm::applyMode(const QString &access, quint8 implementation)
+bool PdoMappingMaskForm::applyMode(const QString &access, quint8 implementation)
 {
     // The mode decides the access type of every sub-index; records that
     // have it already are not written again.
     ObjectDataBase *db = mProjectDatabase;
+    bool written = true;
     for (const quint8 sub : db->getSubIndices(mLine, mIndex, 0)) {
-        db->modifySubIndex(mLine, mIndex, sub, [&](ObjectDataBase::SUBINDEX_DATA_T &record) {
-            record.accesstype = access;
-            record.implementation = implementation;
-        });
+        const ObjectDataBase::RowWrite w =
+            db->modifySubIndex(mLine, mIndex, sub, [&](ObjectDataBase::SUBINDEX_DATA_T &record) {
+                record.accesstype = access;
+                record.implementation = implementation;
+            });
+        written = written && w != ObjectDataBase::RowWrite::Failed;
     }
-}
-
-EditField PdoMappingMaskForm::entriesField() const
-{
-    // The rows are the mapping's entries; the table refills them itself.
-    return EditField(
-        ui->tblMappedObjects, [this] { return QVariant(shownEntries()); }, [](const QVariant &) {});
+    return written;
 }
 
 void PdoMappingMaskForm::rememberSaved()
 {
-    entriesField().markStored();
     EditField(ui->comboBox, EditField::Combo::Index).markStored();
     EditField(ui->spActiveMapping).markStored();
-}
-
-bool PdoMappingMaskForm::saveEdits()
-{
-    // Only what the user changed goes back, over the mapping as the
-    // project holds it now: the entries whose row changed, the count where
-    // the rows or the mode say so, the mode as access types.
-    ObjectDataBase *db = mProjectDatabase;
-    const QStringList entries = shownEntries();
-    const int n = entries.size();
-    const EditField entryRows = entriesField();
-    const QStringList filledEntries = entryRows.base().toStringList();
-    const bool entriesChanged = entryRows.isChanged();
-    const bool modeChanged = EditField(ui->comboBox, EditField::Combo::Index).isChanged();
-    const bool activeChanged = EditField(ui->spActiveMapping).isChanged();
-
-    ObjectDataBase::SUBINDEX_DATA_T model;
-    db->getSubIndexData(mLine, mIndex, 1, model);
-    if (entriesChanged) {
-        for (int row = 0; row < n; ++row) {
-            if (row < filledEntries.size() && entries.at(row) == filledEntries.at(row))
-                continue;
-            const quint8 entry = quint8(row + 1);
-            const QString value = entries.at(row);
-            const ObjectDataBase::RowWrite result = db->modifySubIndex(
-                mLine, mIndex, entry, [&value](ObjectDataBase::SUBINDEX_DATA_T &record) { record.defaultvalue = value; });
-            if (result == ObjectDataBase::RowWrite::RowGone)
-                db->addSubIndex(mLine, mIndex, entry, newEntry(model, entry, value));
-        }
-    }
-
-    const bool dynamic = isDynamic();
-    if (db->existSubIndex(mLine, mIndex, 0)) {
-        // An MPDO's 254 or 255 stays.
-        const bool mpdo = readCUInt32(db->getSubIndexValue(mLine, mIndex, 0)) > MaxEntries;
-        if (!mpdo && !dynamic && ((entriesChanged && n != filledEntries.size()) || modeChanged))
-            db->setSubIndexValue(mLine, mIndex, 0, tr("%1").arg(n));
-        else if (!mpdo && dynamic && activeChanged)
-            db->setSubIndexValue(mLine, mIndex, 0, tr("%1").arg(ui->spActiveMapping->value()));
-        // Rows the user removed take every entry beyond the table with them.
-        if (entriesChanged && n < filledEntries.size()) {
-            for (const quint8 sub : db->getSubIndices(mLine, mIndex, quint8(qMin(n + 1, 255)))) {
-                if (sub > n)
-                    db->delSubIndex(mLine, mIndex, sub, false);
-            }
-        }
-    }
-
-    // The mode the user chose, or else the one the project holds now.
-    ObjectDataBase::SUBINDEX_DATA_T count;
-    const bool storedDynamic =
-        db->getSubIndexData(mLine, mIndex, 0, count) && count.accesstype == QLatin1String("rw") && mType != SRDO;
-    const bool mode = modeChanged ? dynamic : storedDynamic;
-    applyMode(mode ? QStringLiteral("rw") : QStringLiteral("const"), mode ? 0 : 1);
-    rememberSaved();
-    return true;
 }

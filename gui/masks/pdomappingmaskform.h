@@ -5,6 +5,8 @@
 
 #include <QPointer>
 
+#include <memory>
+
 class QAction;
 class QTableWidget;
 class QTableWidgetItem;
@@ -15,9 +17,10 @@ class PdoMappingMaskForm;
 
 // The mask of a PDO or SRDO mapping object: on the left the sub-objects of
 // the line that the mapping may take, on the right the entries of the
-// mapping, one row each. The rows on the right are the working copy of the
-// mapping; saveData writes them back as the object's entries, with the
-// count in sub-index 0 and the access type of the chosen mode.
+// mapping, one row each, bound to the entry it shows. saveData writes what
+// the user did to the rows (added, removed, moved) over the entries as the
+// project holds them, with the count in sub-index 0 and the access type of
+// the chosen mode.
 class PdoMappingMaskForm : public BaseObjectMask
 {
     Q_OBJECT
@@ -70,18 +73,16 @@ private:
     bool enabledHere(const QWidget *widget) const;
     void limitMessage(const QString &text, const QString &informative) const;
     bool isDynamic() const;
-    // The mapping's entries as the rows show them, as stored texts.
-    QStringList shownEntries() const;
-    ObjectDataBase::SUBINDEX_DATA_T newEntry(const ObjectDataBase::SUBINDEX_DATA_T &model, quint8 entry,
-                                             const QString &value) const;
-    void applyMode(const QString &access, quint8 implementation);
-    // The save of the user's edits.
-    bool saveEdits();
-    // The rows, the mode and the count take what they show as their base.
+    // The entry a row of the mapping shows.
+    quint32 rowValue(int row) const;
+    ObjectDataBase::SUBINDEX_DATA_T newEntry(const ObjectDataBase::SUBINDEX_DATA_T &model, quint8 entry) const;
+    // False when the project refused a write.
+    bool applyMode(const QString &access, quint8 implementation);
+    // The mode and the count take what they show as their base.
     void rememberSaved();
-    EditField entriesField() const;
 
     Ui::PdoMappingMaskForm *ui;
+    std::unique_ptr<StoredEntries> mEntries;
     PDO_Type mType;
     quint16 mMaxMappingLength = 64;
     bool mDamFlag = false;

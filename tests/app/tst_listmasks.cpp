@@ -172,10 +172,11 @@ void TestListMasks::slaveAssignment()
     QCOMPARE(texts(table), (QStringList{"x|-|-|-|-|-|-|0|0", "x|x|x|-|-|-|-|0|0", "-|-|-|-|-|-|-|0|0",
                                         "x|x|x|-|-|-|-|3|100"}));
 
-    // Clicking away stores the four rows.
+    // Clicking away stores the four rows; the untouched rows above the new
+    // one keep their stored texts.
     win.click(QStringLiteral("0x1000"));
     Desktop::settle();
-    QCOMPARE(win.dump(0x1F81), QStringLiteral("0x1f81 0=4 1=0x0001 2=0x000d 3=0x0000 4=0x64030d"));
+    QCOMPARE(win.dump(0x1F81), QStringLiteral("0x1f81 0=4 1=0x0001 2=0x0d 3=0x0000 4=0x64030d"));
 }
 
 void TestListMasks::scannerList()

@@ -8,10 +8,7 @@
 // index editor and not left survives the refresh another object's import
 // causes, and is stored when the object is left.
 
-#include "appfixture.h"
-#include "../gui/objectdictionary/odfixture.h"
-#include "../gui/objectdictionary/odmenus.h"
-#include "maskwindow.h"
+#include "besidefixture.h"
 
 #include "devicetypemaskform.h"
 #include "fileimportdialog.h"
@@ -34,24 +31,12 @@
 
 namespace {
 
-using odfixture::Index;
-using odfixture::Sub;
-using odfixture::object;
-using odfixture::sub;
+using namespace besidefixture;
 
 enum Editor { SubIndexEditor, IndexEditor, HeartbeatMask, MappingMask, DeviceTypeMask };
-enum Writer { DiffImport, DiffDelete, ImportWindow };
 
 constexpr quint16 Block = 0x2F10;
 constexpr quint16 Next = 0x2F11;
-
-template <class T> T *child(QObject *parent, const char *name)
-{
-    T *found = parent->findChild<T *>(QLatin1String(name));
-    if (!found)
-        qFatal("no child %s", name);
-    return found;
-}
 
 // The object of the editor.
 quint16 indexOf(int editor)
@@ -66,22 +51,6 @@ quint16 indexOf(int editor)
     default:
         return Block;
     }
-}
-
-void replace(ObjectDataBase &db, quint16 index, const Index &record, const QList<Sub> &subs)
-{
-    db.delIndex(0, index, false);
-    odfixture::add(db, index, record, subs);
-}
-
-Sub entry(const QString &name, quint16 type, const QString &value, const QString &access,
-          const QString &description = QString())
-{
-    Sub record = sub(name, type, value);
-    record.accesstype = access;
-    record.description = description;
-    record.implementation = 1;
-    return record;
 }
 
 // The objects the editors show, with this project's values (mine) or with
@@ -111,54 +80,6 @@ void putObjects(ObjectDataBase &db, bool mine)
     replace(db, 0x1000, object(QStringLiteral("Device type"), 7, 7),
             {entry(QStringLiteral("Device type"), 7, mine ? QStringLiteral("0x10191") : QStringLiteral("0x20191"),
                    QStringLiteral("ro"))});
-}
-
-// The object as the project holds it, field by field: "object name",
-// "1 defaultvalue" and so on; "absent" alone when the line lacks it.
-// The fields in which two dumps differ, for a failure's message.
-QString difference(const QMap<QString, QString> &actual, const QMap<QString, QString> &expected)
-{
-    QStringList lines;
-    QStringList keys = actual.keys() + expected.keys();
-    keys.removeDuplicates();
-    keys.sort();
-    for (const QString &key : keys) {
-        if (actual.value(key, QStringLiteral("<none>")) != expected.value(key, QStringLiteral("<none>")))
-            lines << QStringLiteral("%1: %2 (expected %3)").arg(key, actual.value(key, QStringLiteral("<none>")),
-                                                                  expected.value(key, QStringLiteral("<none>")));
-    }
-    return lines.join(QStringLiteral("; "));
-}
-
-QMap<QString, QString> dump(ObjectDataBase &db, quint16 index)
-{
-    QMap<QString, QString> fields;
-    Index o;
-    if (!db.getIndexData(0, index, o))
-        return {{QStringLiteral("absent"), QString()}};
-    fields[QStringLiteral("object name")] = o.name;
-    fields[QStringLiteral("object type")] = QString::number(o.objecttype);
-    fields[QStringLiteral("object datatype")] = QString::number(o.datatype);
-    fields[QStringLiteral("object description")] = o.description;
-    fields[QStringLiteral("object class")] = o.device_class;
-    fields[QStringLiteral("object category")] = QString::number(o.category);
-    for (quint8 n : db.getSubIndices(0, index, 0)) {
-        Sub s;
-        db.getSubIndexData(0, index, n, s);
-        const QString k = QString::number(n) + QLatin1Char(' ');
-        fields[k + "name"] = s.name;
-        fields[k + "datatype"] = QString::number(s.datatype);
-        fields[k + "accesstype"] = s.accesstype;
-        fields[k + "defaultvalue"] = s.defaultvalue;
-        fields[k + "limits"] = s.lowlimit + QLatin1String("..") + s.uplimit;
-        fields[k + "pdomapping"] = QString::number(s.pdomapping.toUInt());
-        fields[k + "implementation"] = QString::number(s.implementation);
-        fields[k + "description"] = s.description;
-        fields[k + "varname"] = s.varname;
-        fields[k + "changedbyuser"] = QString::number(s.changedbyuser);
-        fields[k + "flags"] = QStringLiteral("%1%2%3").arg(s.defaultineds).arg(s.limitineds).arg(s.writedefaulttoeds);
-    }
-    return fields;
 }
 
 // A field the other project holds otherwise, and its value there.
@@ -226,117 +147,6 @@ QString shownValue(Window &win, int editor)
         return bit17 && !bit16 ? QStringLiteral("0x20191") : QStringLiteral("other");
     }
     }
-}
-
-QString outputLog(Window &win)
-{
-    return child<GeneratorOutputForm>(win.desktop.window(), "GeneratorOutputForm")->getLogging();
-}
-
-void saveAs(Window &win, const QString &path)
-{
-    win.prompt.file(QStringLiteral("Save Project"), path);
-    win.desktop.action("actionSave_Project_as")->trigger();
-    Desktop::settle();
-}
-
-QTreeWidgetItem *diffItem(QTreeWidget *tree, quint16 index, int sub)
-{
-    const QString prefix = QStringLiteral("0x%1 ").arg(index, 4, 16, QLatin1Char('0'));
-    for (int i = 0; i < tree->topLevelItemCount(); ++i) {
-        QTreeWidgetItem *item = tree->topLevelItem(i);
-        if (!item->text(0).startsWith(prefix))
-            continue;
-        if (sub < 0)
-            return item;
-        for (int j = 0; j < item->childCount(); ++j) {
-            if (item->child(j)->text(0).startsWith(QStringLiteral("%1 - ").arg(sub)))
-                return item->child(j);
-        }
-    }
-    return nullptr;
-}
-
-// Project Diff with the other project, beside the page.
-ProjectDiffDialog *openDiff(Window &win, const QString &other)
-{
-    win.desktop.action("action_Project_Diff")->trigger();
-    auto *dialog = win.desktop.window()->findChild<ProjectDiffDialog *>();
-    if (!dialog || !QTest::qWaitForWindowExposed(dialog))
-        return nullptr;
-    win.prompt.file(QStringLiteral("Select project file"), other);
-    QTest::mouseClick(child<QPushButton>(dialog, "btnFileSelection"), Qt::LeftButton);
-    child<QTreeWidget>(dialog, "treeWidget")->expandAll();
-    return dialog;
-}
-
-// The entry of the comparison tree's menu over the item (sub -1: the
-// object item).
-void diffAction(Window &win, ProjectDiffDialog *dialog, quint16 index, int sub, const QString &entry)
-{
-    auto *tree = child<QTreeWidget>(dialog, "treeWidget");
-    QTreeWidgetItem *item = diffItem(tree, index, sub);
-    QVERIFY2(item, qPrintable(QStringLiteral("0x%1 %2").arg(index, 0, 16).arg(sub)));
-    tree->setCurrentItem(item);
-    tree->scrollToItem(item);
-    const QPoint at = tree->visualItemRect(item).center();
-    win.prompt.menu(odfixture::chooseEntry(entry));
-    QContextMenuEvent menu(QContextMenuEvent::Mouse, at, tree->viewport()->mapToGlobal(at));
-    QCoreApplication::sendEvent(tree->viewport(), &menu);
-    QCOMPARE(win.prompt.pending(), 0);
-}
-
-// The object import window, beside the page, with the other project read.
-FileImportDialog *openImport(Window &win, const QString &other)
-{
-    win.desktop.action("action_Import_File")->trigger();
-    auto *dialog = win.desktop.window()->findChild<FileImportDialog *>();
-    if (!dialog)
-        return nullptr;
-    win.prompt.file(QStringLiteral("Select file"), other);
-    QTest::mouseClick(child<QPushButton>(dialog, "btnSelectFile"), Qt::LeftButton);
-    child<QLineEdit>(dialog, "edtLow")->setText(QStringLiteral("0x1000"));
-    child<QLineEdit>(dialog, "edtHigh")->setText(QStringLiteral("0xFFFF"));
-    QTest::mouseClick(child<QPushButton>(dialog, "btnRead"), Qt::LeftButton);
-    auto *list = child<QListWidget>(dialog, "lbObjects");
-    if (!QTest::qWaitFor([list] { return list->count() > 0; }))
-        return nullptr;
-    return dialog;
-}
-
-void importObject(FileImportDialog *dialog, quint16 index)
-{
-    auto *list = child<QListWidget>(dialog, "lbObjects");
-    list->clearSelection();
-    const QString prefix = QStringLiteral("0x%1 ").arg(index, 4, 16, QLatin1Char('0'));
-    bool found = false;
-    for (int i = 0; i < list->count(); ++i) {
-        if (list->item(i)->text().startsWith(prefix)) {
-            list->item(i)->setSelected(true);
-            found = true;
-        }
-    }
-    QVERIFY(found);
-    QTest::mouseClick(child<QPushButton>(dialog, "btnImport"), Qt::LeftButton);
-}
-
-// Double-clicks the cell of the table and types text with Enter.
-void typeCell(QTableWidget *table, int row, const QString &text)
-{
-    // The other window was the active one: the keys go to the main window.
-    table->window()->activateWindow();
-    QApplication::setActiveWindow(table->window());
-    QVERIFY(QTest::qWaitForWindowActive(table->window()));
-    const QRect cell = table->visualItemRect(table->item(row, 0));
-    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, cell.center());
-    QTest::mouseDClick(table->viewport(), Qt::LeftButton, {}, cell.center());
-    QWidget *editor = QApplication::focusWidget();
-    QVERIFY(editor && editor != table && table->isAncestorOf(editor));
-    QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClicks(editor, text);
-    QTest::keyClick(editor, Qt::Key_Return);
-    // The delegate commits from the event loop.
-    Desktop::settle();
 }
 
 void typeText(QTextEdit *edit, const QString &text)
@@ -490,23 +300,13 @@ void TestObjectEditorsBeside::editorBesideWriter()
         return;
     const quint16 index = indexOf(editor);
     const QString other = mFolder.filePath(writer == DiffDelete ? QStringLiteral("bare.qvxp") : QStringLiteral("other.qvxp"));
-    ProjectDiffDialog *diff = nullptr;
-    FileImportDialog *import = nullptr;
-    if (writer == ImportWindow)
-        import = openImport(win, other);
-    else
-        diff = openDiff(win, other);
-    QVERIFY(diff || import);
+    OtherWindow beside;
+    QVERIFY(beside.open(win, writer, other));
 
     QVERIFY(showEditor(win, editor));
     const QString logBefore = outputLog(win);
 
-    if (writer == ImportWindow)
-        importObject(import, index);
-    else if (writer == DiffImport)
-        diffAction(win, diff, index, editor == SubIndexEditor ? 1 : -1, QStringLiteral("Import from other project"));
-    else
-        diffAction(win, diff, index, editor == SubIndexEditor ? 1 : -1, QStringLiteral("Delete from local project"));
+    beside.write(win, index, editor == SubIndexEditor ? 1 : -1);
     // What the other window wrote.
     QMap<QString, QString> expected = dump(win.db(), index);
     if (writer == DiffDelete)
@@ -567,11 +367,7 @@ void TestObjectEditorsBeside::editorBesideWriter()
     else
         QVERIFY2(added.isEmpty(), qPrintable(added));
 
-    if (diff)
-        diff->close();
-    if (import)
-        import->close();
-    Desktop::settle();
+    beside.close();
     QCOMPARE(win.prompt.pending(), 0);
 }
 

@@ -121,7 +121,8 @@ void TestObjectMasks::mappingMask()
     win.click(QStringLiteral("0x1000"));
     Desktop::settle();
     QCOMPARE(db.getSubIndices(0, 0x1A00, 0), (QList<quint8>{0, 1, 2, 3}));
-    const QStringList values{"3", "0x20000108", "0x60000108", "0x0000"};
+    // The entry moved down keeps its stored value.
+    const QStringList values{"3", "0x20000108", "0x60000108", "$NODEID+1"};
     for (quint8 number = 0; number <= 3; ++number) {
         Sub stored;
         QVERIFY(db.getSubIndexData(0, 0x1A00, number, stored));

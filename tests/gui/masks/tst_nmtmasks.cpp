@@ -209,8 +209,8 @@ void TestNmtMasks::slaveShow()
 
 void TestNmtMasks::slaveSave()
 {
-    // Three rows write sub-indices 1 to 3 and the count, and delete 4 to
-    // 128; 129 is left.
+    // Three rows write sub-indices 1 to 3 and the count; the entries of
+    // the rows removed (4, 128 and 129) go.
     SlaveMask m({"0x0001", "0x0d", "0x64030d", "0x0005", "0x0007", "0x0009"}, {1, 2, 3, 4, 128, 129});
     QTableWidget *table = m.table();
     for (int row = 5; row >= 3; --row) {
@@ -222,7 +222,7 @@ void TestNmtMasks::slaveSave()
     m.mask->flagBox(0, 6)->click();
     m.mask->spinBox(1, 7)->setValue(2);
     QVERIFY(m.mask->saveData());
-    QCOMPARE(m.dump(Slaves), QStringLiteral("0x1f81 0=3 1=0x0081 2=0x020d 3=0x64030d 129=0x0009"));
+    QCOMPARE(m.dump(Slaves), QStringLiteral("0x1f81 0=3 1=0x0081 2=0x020d 3=0x64030d"));
 
     // A guard time of 65535 is kept after another row's edit.
     m.mask->updateData();

@@ -450,12 +450,13 @@ void TestIndexForm::maskSavedOnlyWhenEdited()
     QCOMPARE(db.getSubIndexValue(0, 0x1A00, 2), QStringLiteral("$NODEID+1"));
     QCOMPARE(stored(db, 0x1A00, 0).accesstype, QStringLiteral("ro"));
 
-    // Edited: the save writes the mask's list.
+    // Edited: the save writes the mask's list; the entry moved up keeps
+    // its stored value.
     mask->findChild<QTableWidget *>("tblMappedObjects")->selectRow(0);
     mask->deleteMappedObject();
     QVERIFY(f.form.saveData());
     QCOMPARE(db.getSubIndices(0, 0x1A00, 0), (QList<quint8>{0, 1}));
-    QCOMPARE(db.getSubIndexValue(0, 0x1A00, 1), QStringLiteral("0x0000"));
+    QCOMPARE(db.getSubIndexValue(0, 0x1A00, 1), QStringLiteral("$NODEID+1"));
     QCOMPARE(db.getSubIndexValue(0, 0x1A00, 0), QStringLiteral("1"));
     QCOMPARE(stored(db, 0x1A00, 0).accesstype, QStringLiteral("const"));
     QVERIFY(!mask->isModified());
