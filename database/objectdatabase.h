@@ -1085,15 +1085,17 @@ public:
     void setHashesOpenedFile(bool on) { mHashesOpenedFile = on; }
     // An empty path saves to the project file that was opened or saved last.
     // A save over that file is refused when another program changed it
-    // since this object opened or saved it (projectFileChangedByOther).
+    // since this object opened or saved it, or is saving it
+    // (projectFileChangedByOther).
     bool saveDataBase(QString path);
     // Writes the working copy beside the target and then replaces the
     // target; the previous target becomes "<path>.bak". A failed write
     // leaves the previous file and reports false with the last-error text.
     bool saveDatabaseAsSql(QString path);
     bool saveDatabaseAsText(QString path);
-    // Whether the last save was refused because another program changed
-    // the project file since this object opened or saved it.
+    // Whether the last save was refused because of another program: it
+    // changed the project file since this object opened or saved it, or
+    // its save held the file longer than a save waits.
     bool projectFileChangedByOther() const;
     // The kinds of data of this project that a save in the text form would
     // lose (J1939, raw CAN, PDO connections, signals, UDS settings and the

@@ -1,6 +1,7 @@
 #include "projectfilewriter.h"
 
 #include "outputfile.h"
+#include "regularfile.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -18,6 +19,7 @@
 namespace {
 
 std::atomic<ProjectFileWriter::StepHook> sStepHook{nullptr};
+std::atomic<qint64> sMaxSize{RegularFile::kMaxProjectFileSize};
 
 // Makes a rename or link in the folder durable.
 void syncFolder(const QString &path)
@@ -84,13 +86,14 @@ bool sameStatus(const struct stat &a, const struct stat &b)
 
 // An exclusive lock on the file at a path, held while the object lives: on
 // the file that is there once the lock is taken (one replaced while this
-// waited is let go and its successor locked). Every save that checks its
-// target takes it before the check and keeps it until its rename, so for
-// them the check and the rename are one step. Without a file there is
-// nothing to lock (fd -1). The path is opened once for each attempt, and
-// only a regular file is locked: a link of that name is not followed and a
-// FIFO not waited on; such a name, or one that cannot be opened, is refused
-// with its reason.
+// waited is let go and its successor locked). Every save takes it before
+// its check of the target and keeps it until its rename, so for them the
+// check and the rename are one step, and of two saves of one file the
+// second sees what the first put in place. Without a file there is nothing
+// to lock (fd -1). The path is opened once for each attempt, and only a
+// regular file is locked: a link of that name is not followed and a FIFO
+// not waited on; such a name, or one that cannot be opened or locked, is
+// refused with its reason.
 class TargetLock
 {
 public:
@@ -102,20 +105,22 @@ public:
             mFd = OutputFile::openExisting(path, &found, &mRefusal);
             if (mFd < 0)
                 return;
-            // A file that cannot be locked is still checked.
-            if (!lock())
-                break;
+            // A save that goes on without the lock could be overtaken by the
+            // save that holds it, and its change would be lost.
+            if (!lock()) {
+                ::close(mFd);
+                mFd = -1;
+                return;
+            }
             struct stat named;
             if (::fstat(mFd, &mTaken) == 0 && ::lstat(mName.constData(), &named) == 0
                 && mTaken.st_dev == named.st_dev && mTaken.st_ino == named.st_ino)
-                break;
+                return;
             ::close(mFd);
             mFd = -1;
         }
-        if (mFd >= 0 && ::fstat(mFd, &mTaken) != 0) {
-            ::close(mFd);
-            mFd = -1;
-        }
+        // Replaced again and again while this waited: someone is saving.
+        mBusy = true;
     }
     ~TargetLock()
     {
@@ -126,8 +131,10 @@ public:
     TargetLock &operator=(const TargetLock &) = delete;
 
     int fd() const { return mFd; }
+    // Whether another program held the lock for longer than a save waits.
+    bool busy() const { return mBusy; }
     // Why the name was not locked although something stands there; empty
-    // when the file is locked or there is none.
+    // when the file is locked, there is none, or it is busy.
     QString refusal() const { return mRefusal; }
 
     // Whether the path still names the locked file, with the size and time
@@ -145,20 +152,28 @@ public:
 private:
     bool lock()
     {
-        // Another save holds the lock only for its check and rename; one
-        // held far longer (by some other program) is not waited for.
+        // Another save holds the lock only for its check and rename: one
+        // held far longer is a save that stalls (a slow disk, a stopped
+        // program), and this save is refused rather than run beside it.
         for (int wait = 0; wait < 2000; ++wait) {
             if (::flock(mFd, LOCK_EX | LOCK_NB) == 0)
                 return true;
-            if (errno != EWOULDBLOCK && errno != EINTR)
+            if (errno != EWOULDBLOCK && errno != EINTR) {
+                // No lock at all (a file system without locks): no save
+                // here could tell that another one runs.
+                mRefusal = QCoreApplication::translate("ProjectFileWriter", "the file cannot be locked: %1")
+                               .arg(qt_error_string(errno));
                 return false;
+            }
             ::usleep(5000);
         }
+        mBusy = true;
         return false;
     }
 
     QByteArray mName;
     int mFd = -1;
+    bool mBusy = false;
     QString mRefusal;
     struct stat mTaken = {};
 };
@@ -170,6 +185,11 @@ void ProjectFileWriter::setStepHook(StepHook hook)
     sStepHook.store(hook);
 }
 
+void ProjectFileWriter::setMaxSize(qint64 bytes)
+{
+    sMaxSize.store(bytes > 0 ? bytes : RegularFile::kMaxProjectFileSize);
+}
+
 ProjectFileWriter::ProjectFileWriter(const QString &path)
     : mPath(path)
     , mTarget(path)
@@ -178,8 +198,8 @@ ProjectFileWriter::ProjectFileWriter(const QString &path)
 
 ProjectFileWriter::~ProjectFileWriter()
 {
-    // A save that did not reach its commit leaves no temporary file.
-    if (mFile && mFile->isOpen())
+    // A save that did not reach its rename leaves no temporary file.
+    if (mFile)
         mFile->cancelWriting();
 }
 
@@ -217,7 +237,17 @@ bool ProjectFileWriter::open()
 
 bool ProjectFileWriter::write(const QByteArray &data)
 {
-    if (mFailed || !mFile || !mFile->isOpen())
+    if (mFailed || !mFile)
+        return false;
+    mWrittenBytes += data.size();
+    // A file larger than an open reads is never put in place: the new file
+    // goes at once, and the rest is only counted, so that the refusal can
+    // name the size.
+    if (mWrittenBytes > sMaxSize.load()) {
+        mFile->cancelWriting();
+        return true;
+    }
+    if (!mFile->isOpen())
         return false;
     errno = 0;
     if (mFile->write(data) != data.size()) {
@@ -226,7 +256,6 @@ bool ProjectFileWriter::write(const QByteArray &data)
         return false;
     }
     mHash.addData(data);
-    mWrittenBytes += data.size();
     return true;
 }
 
@@ -255,18 +284,33 @@ ProjectFileState ProjectFileWriter::written() const
 
 void ProjectFileWriter::refuseChangedTarget()
 {
+    refuseForOther(QCoreApplication::translate("ProjectFileWriter",
+                                               "The project file %1 was changed by another program since it "
+                                               "was opened; it was not saved."));
+}
+
+void ProjectFileWriter::refuseForOther(const QString &text)
+{
     mTargetChanged = true;
-    fail(QCoreApplication::translate("ProjectFileWriter",
-                                     "The project file %1 was changed by another program since it "
-                                     "was opened; it was not saved.")
-             .arg(mPath));
+    fail(text.arg(mPath));
     if (mFile)
         mFile->cancelWriting();
 }
 
 bool ProjectFileWriter::commit()
 {
-    if (mFailed || !mFile || !mFile->isOpen())
+    if (mFailed || !mFile)
+        return false;
+    const qint64 maxSize = sMaxSize.load();
+    if (mWrittenBytes > maxSize) {
+        fail(QCoreApplication::translate("ProjectFileWriter",
+                                         "it is too large to be opened again (%1 bytes, at most %2)")
+                 .arg(mWrittenBytes)
+                 .arg(maxSize));
+        mFile->cancelWriting();
+        return false;
+    }
+    if (!mFile->isOpen())
         return false;
     // The buffered rest is written now, so a full disk shows here with its
     // own reason rather than as a failed commit.
@@ -276,20 +320,29 @@ bool ProjectFileWriter::commit()
         mFile->cancelWriting();
         return false;
     }
-    // Synced now, so that the rename at the end has little left to do
-    // while the target is locked.
-    const int handle = mFile->handle();
-    if (handle >= 0)
-        ::fsync(handle);
-    mWritten = ProjectFileState::ofReadFile(handle, mTarget, mWrittenBytes, mHash.result());
+    mWritten = ProjectFileState::ofReadFile(mFile->handle(), mTarget, mWrittenBytes, mHash.result());
     // Described by the name it was saved under, reached through the same
     // link as before.
     mWritten.path = mPath;
     if (mTarget != mPath)
         mWritten.linkTarget = mTarget;
+    // Synced and closed before the target is locked and checked: what
+    // takes long on a slow disk is done before the check, so that between
+    // the last check and the rename nothing else happens.
+    errno = 0;
+    if (!mFile->finishWriting()) {
+        fail(reasonOf(*mFile, errno));
+        return false;
+    }
     step(Written);
 
     const TargetLock target(mTarget);
+    if (target.busy()) {
+        refuseForOther(QCoreApplication::translate("ProjectFileWriter",
+                                                   "The project file %1 is being saved by another program; "
+                                                   "it was not saved."));
+        return false;
+    }
     if (!target.refusal().isEmpty()) {
         fail(target.refusal());
         mFile->cancelWriting();
@@ -308,10 +361,12 @@ bool ProjectFileWriter::commit()
 
     // A program that writes without the lock may have come in meanwhile,
     // and the link the project was opened through may lead elsewhere now.
+    // This is the last look: only the rename follows.
     if (mExpected.isKnown() && (!target.unchanged() || !linkStillLeadsToTarget())) {
         refuseChangedTarget();
         return false;
     }
+    step(Checked);
     errno = 0;
     if (!mFile->commit()) {
         fail(reasonOf(*mFile, errno));

@@ -9,6 +9,7 @@
 #include <QVector>
 
 #include <algorithm>
+#include <initializer_list>
 #include <cstring>
 #include <limits>
 #include <map>
@@ -219,6 +220,28 @@ QString hexDigits(quint32 value)
 QString hex4(quint32 value)
 {
     return QStringLiteral("0x") + hexDigits(value);
+}
+
+// The longest text a value of a number type is written with: the digits of
+// the notation that needs the most of them (octal for whole numbers, but
+// at least the 8 hexadecimal digits files also give small types; a real's
+// largest value written out, with room for a fraction), a sign, a base
+// prefix and a node-id formula ("$NODEID + "). 0 for a type without a
+// numeric range (texts, DOMAIN), whose values are not bounded so.
+int longestNumberText(quint16 dataType)
+{
+    QString low;
+    QString high;
+    if (!COHelper::getDefaultLimits(dataType, low, high))
+        return 0;
+    int digits = 0;
+    if (dataType == CAN::REAL32)
+        digits = 39 + 24;
+    else if (dataType == CAN::REAL64)
+        digits = 309 + 24;
+    else
+        digits = qMax(8, int(COHelper::getDataLengthBits(dataType) + 2) / 3 + 1);
+    return digits + 1 + 2 + 10;
 }
 
 // UTF-8 when the bytes are valid UTF-8, else Windows-1252 (the encoding of
@@ -735,6 +758,7 @@ public:
                                    .arg(file, sectionText(section), hex4(section.index))};
         }
         checking = true;
+        copied = 0;
         forEachObject([](const ParsedObject &) {});
         checking = false;
     }
@@ -769,6 +793,57 @@ private:
         int end = 0;
         IniReader::valueExtent(text, key, section.keys[key], end);
         return text.decode(section.keys[key], end - section.keys[key]);
+    }
+
+    // The length in bytes of an entry's value as written; nothing decoded.
+    int valueLength(const ObjectSection &section, int key) const
+    {
+        if (!section.has(key))
+            return 0;
+        int end = 0;
+        IniReader::valueExtent(text, key, section.keys[key], end);
+        return end - section.keys[key];
+    }
+
+    // A default, value or limit of a number type that is longer than any
+    // number of the type would be kept as text and copied on; the file is
+    // refused instead.
+    void checkNumberTexts(const ObjectSection &section, quint16 dataType, std::initializer_list<Key> keys) const
+    {
+        if (!checking)
+            return;
+        const int longest = longestNumberText(dataType);
+        if (longest == 0)
+            return;
+        for (const Key key : keys) {
+            const int length = valueLength(section, key);
+            if (length > longest)
+                fail(section, key, EdsParser::tr("%1 has %2 characters, more than a value of %3 can have (at most %4).")
+                                       .arg(keyInfo[key].name)
+                                       .arg(length)
+                                       .arg(COHelper::index2DataTypeString(dataType))
+                                       .arg(longest));
+        }
+    }
+
+    // The entries that a compact form copies to each of its elements count
+    // once per element against the size of a file read, so that a small
+    // file cannot multiply into a project of any size.
+    void countCopies(const ObjectSection &section, int elements, int named) const
+    {
+        if (!checking)
+            return;
+        const qint64 each = valueLength(section, DefaultValue) + valueLength(section, LowLimit)
+            + valueLength(section, HighLimit) + valueLength(section, AccessType);
+        copied += qint64(elements) * each + qint64(elements - named) * valueLength(section, ParameterName);
+        const qint64 total = qint64(text.size()) + copied;
+        if (total > EdsParser::MaxFileSize)
+            fail(section, CompactSubObj,
+                 EdsParser::tr("its %1 elements each take the entries of the object section; the file would import "
+                               "as %2 bytes of text, more than the %3 bytes of the largest file read.")
+                     .arg(elements)
+                     .arg(total)
+                     .arg(EdsParser::MaxFileSize));
     }
 
     QString sectionText(const ObjectSection &section) const
@@ -956,6 +1031,7 @@ private:
         sub.defaultValue = optionalText(section, DefaultValue);
         sub.parameterValue = optionalText(section, ParameterValue);
         sub.denotation = optionalText(section, Denotation);
+        checkNumberTexts(section, sub.dataType, {DefaultValue, ParameterValue, LowLimit, HighLimit});
         readLimits(section, sub.dataType, sub.limitsGiven, sub.lowLimit, sub.highLimit);
         const quint64 objFlags = flags(section, ObjFlags);
         sub.refuseWrite = objFlags & 0x1;
@@ -1017,9 +1093,11 @@ private:
         object.defaultValueGiven = section.has(DefaultValue);
         object.defaultValue = optionalText(section, DefaultValue);
         if (compact) {
+            checkNumberTexts(section, object.dataType, {DefaultValue, LowLimit, HighLimit});
             readLimits(section, object.dataType, object.limitsGiven, object.lowLimit, object.highLimit);
             object.compactNames = compactEntries(section.index, "name", object.compactSubObj);
             object.compactValues = compactEntries(section.index, "value", object.compactSubObj);
+            countCopies(section, object.compactSubObj, object.compactNames.size());
         }
 
         // Fewer sub-objects than announced, or none at all, is a sloppy
@@ -1049,6 +1127,9 @@ private:
     // The check is building the records: texts are not read, warnings are
     // gathered.
     bool checking = false;
+    // The bytes of the entries that the compact forms checked so far copy
+    // to their elements.
+    mutable qint64 copied = 0;
 };
 
 } // namespace

@@ -9,7 +9,11 @@
 // place and the fault. A file is broken when it cannot be read as text, when
 // it is cut off (a section header or a key line cut at the end), or when an
 // object or sub-object section lacks or misstates an entry that shapes the
-// object dictionary. Sloppy but complete files are read, with a warning for
+// object dictionary. A file is refused too where a default, value or limit
+// of a number type is longer than any number of that type, or where the
+// entries that compact forms copy to each of their elements would, counted
+// once per element, make more text than MaxFileSize. Sloppy but complete
+// files are read, with a warning for
 // each point (getWarnings): a SubNumber larger than the sub-object sections
 // present, object list entries beyond SupportedObjects, listed objects
 // without a section of their own.

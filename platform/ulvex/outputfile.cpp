@@ -21,6 +21,7 @@
 namespace {
 
 std::atomic<OutputFile::OpenHook> sOpenHook{nullptr};
+std::atomic<OutputFile::CommitHook> sCommitHook{nullptr};
 
 QString tr(const char *text)
 {
@@ -229,12 +230,18 @@ bool OutputFile::open(OpenMode mode)
     return true;
 }
 
-bool OutputFile::commit(Existing existing)
+void OutputFile::setCommitHook(CommitHook hook)
+{
+    sCommitHook.store(hook);
+}
+
+bool OutputFile::finishWriting()
 {
     if (!isOpen() || mTemporary.isEmpty()) {
         setErrorString(tr("the file is not open"));
         return false;
     }
+    const CommitHook hook = sCommitHook.load();
     if (!flush()) {
         const QString reason = errorString();
         cancelWriting();
@@ -245,6 +252,8 @@ bool OutputFile::commit(Existing existing)
     // either the old or the new file. A file system that cannot sync is
     // no reason to fail.
     ::fdatasync(handle());
+    if (hook)
+        hook(Synced, mTarget);
     QFile::close();
     if (error() != NoError) {
         const QString reason = errorString();
@@ -252,6 +261,19 @@ bool OutputFile::commit(Existing existing)
         setErrorString(reason);
         return false;
     }
+    if (hook)
+        hook(Closed, mTarget);
+    return true;
+}
+
+bool OutputFile::commit(Existing existing)
+{
+    if (mTemporary.isEmpty() || mFolder < 0) {
+        setErrorString(tr("the file is not open"));
+        return false;
+    }
+    if (isOpen() && !finishWriting())
+        return false;
     if (existing == KeepExisting) {
         // linkat never replaces a name that exists, of whatever kind.
         if (::linkat(mFolder, mTemporary.constData(), mFolder, mName.constData(), 0) != 0) {
@@ -283,6 +305,8 @@ bool OutputFile::commit(Existing existing)
         setErrorString(systemError(saved));
         return false;
     }
+    if (const CommitHook hook = sCommitHook.load())
+        hook(Renamed, mTarget);
     mTemporary.clear();
     release();
     return true;

@@ -36,11 +36,17 @@ public:
     // Opens the new file for writing; mode must contain WriteOnly and
     // neither ReadOnly nor Append.
     bool open(OpenMode mode) override;
-    // Writes out what is buffered, closes the new file and gives it the
-    // target's name. False, with the new file removed, when a write, the
-    // close or the rename failed, or the target no longer is a regular file.
-    // With KeepExisting a file that has the name meanwhile stays, and the
-    // result is false.
+    // Writes out what is buffered, syncs and closes the new file, which
+    // then waits complete for commit() to give it the target's name. False,
+    // with the new file removed, when a write or the close failed. A writer
+    // that checks the target before the rename calls it first, so that
+    // between its check and the rename nothing is left but the rename.
+    bool finishWriting();
+    // Finishes the new file where finishWriting was not called, and gives
+    // it the target's name. False, with the new file removed, when a write,
+    // the close or the rename failed, or the target no longer is a regular
+    // file. With KeepExisting a file that has the name meanwhile stays, and
+    // the result is false.
     bool commit(Existing existing = ReplaceExisting);
     // Closes and removes the new file; the target stays as it is.
     void cancelWriting();
@@ -85,6 +91,13 @@ public:
     // change what stands at a name just before it is read.
     using OpenHook = void (*)(const QString &path);
     static void setOpenHook(OpenHook hook);
+
+    // The points of finishing and committing a new file, in order.
+    enum CommitStep { Synced, Closed, Renamed };
+    // Called with the target after each of them; lets a test see what
+    // happens between a writer's own steps.
+    using CommitHook = void (*)(CommitStep step, const QString &target);
+    static void setCommitHook(CommitHook hook);
 
 private:
     void release();

@@ -19,6 +19,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <sys/file.h>
+
 using Edit = std::function<void(ObjectDataBase *)>;
 Q_DECLARE_METATYPE(Edit)
 
@@ -144,6 +146,7 @@ private slots:
     void init();
     void saveAsSaveAndMarker();
     void saveOverFileChangedElsewhere();
+    void saveWhileAnotherSaveHoldsTheFile();
     void newAsksAboutChanges_data();
     void newAsksAboutChanges();
     void everyKindOfEditAsks_data();
@@ -168,6 +171,8 @@ private slots:
 private:
     // A started session whose project was saved as <dir>/Demo.qvxp.
     void startSaved(Desktop &desktop, ScriptedPrompt &prompt, const QString &path);
+    // The same, with line 0 changed to "mine" since.
+    void startSavedAndChanged(Desktop &desktop, ScriptedPrompt &prompt, const QString &path);
     QTemporaryDir mDir;
 };
 
@@ -185,6 +190,13 @@ void TestProjectLifecycle::startSaved(Desktop &desktop, ScriptedPrompt &prompt, 
     desktop.action("actionSave_Project_as")->trigger();
     Desktop::settle();
     QCOMPARE(prompt.pending(), 0);
+}
+
+void TestProjectLifecycle::startSavedAndChanged(Desktop &desktop, ScriptedPrompt &prompt, const QString &path)
+{
+    startSaved(desktop, prompt, path);
+    changeLine0(desktop.db(), QStringLiteral("mine"));
+    Desktop::settle();
 }
 
 void TestProjectLifecycle::saveAsSaveAndMarker()
@@ -229,9 +241,7 @@ void TestProjectLifecycle::saveOverFileChangedElsewhere()
     Desktop desktop;
     QTemporaryDir folder;
     const QString path = folder.filePath(QStringLiteral("Demo.qvxp"));
-    startSaved(desktop, prompt, path);
-    changeLine0(desktop.db(), QStringLiteral("mine"));
-    Desktop::settle();
+    startSavedAndChanged(desktop, prompt, path);
     QVERIFY(desktop.modified());
     {
         ObjectDataBase other;
@@ -260,6 +270,33 @@ void TestProjectLifecycle::saveOverFileChangedElsewhere()
     QCOMPARE(node.name, QStringLiteral("mine"));
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), theirs);
+}
+
+// Another program's save holds the project file far longer than a save
+// waits: Save is refused with the reason, and the file stays as it is.
+void TestProjectLifecycle::saveWhileAnotherSaveHoldsTheFile()
+{
+    ScriptedPrompt prompt;
+    Desktop desktop;
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("Demo.qvxp"));
+    startSavedAndChanged(desktop, prompt, path);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray before = file.readAll();
+    QCOMPARE(::flock(file.handle(), LOCK_EX), 0);
+
+    prompt.message(failure(QStringLiteral("Cannot save project file."),
+                           QStringLiteral("The project file %1 is being saved by another program; it was not saved.")
+                               .arg(path)),
+                   QMessageBox::Ok);
+    desktop.action("actionSave_Project")->trigger();
+    Desktop::settle();
+    QCOMPARE(prompt.pending(), 0);
+    QVERIFY(desktop.modified());
+    file.close();
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), before);
 }
 
 void TestProjectLifecycle::newAsksAboutChanges_data()

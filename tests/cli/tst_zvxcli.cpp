@@ -9,7 +9,10 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "hostileproject.h"
 #include "openwatch.h"
@@ -111,6 +114,8 @@ private slots:
     void textSaveKeepsBackupAndWarns();
     void concurrentSaves_data();
     void concurrentSaves();
+    void saveWhileAnotherSaveStalls_data();
+    void saveWhileAnotherSaveStalls();
     void refusedProjectIsKept_data();
     void refusedProjectIsKept();
     void inputNamesThatAreNoRegularFile_data();
@@ -136,6 +141,10 @@ private slots:
 
 private:
     int run(const QStringList &args, QString &out, const QString &locale = QString());
+    // The pump device at path (a project file, or the text form as it
+    // is) and a.csv beside it, an import of object 0x2101; original gets
+    // the project's bytes.
+    bool pumpWithImport(const QString &path, QByteArray &original);
     QTemporaryDir *mDir = nullptr;
 };
 
@@ -163,6 +172,14 @@ int TestZvxCli::run(const QStringList &args, QString &out, const QString &locale
     }
     out = QString::fromUtf8(process.readAllStandardOutput());
     return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -2;
+}
+
+bool TestZvxCli::pumpWithImport(const QString &path, QByteArray &original)
+{
+    if (path.endsWith(QLatin1String("qvxp")) && !pumpProjectFile(path))
+        return false;
+    original = fileContent(path);
+    return writeFile(mDir->filePath("a.csv"), "index,sub,datatype,edsname,value\n0x2101,0,UNSIGNED16,FromA,1\n");
 }
 
 void TestZvxCli::exitStatus_data()
@@ -480,10 +497,8 @@ void TestZvxCli::concurrentSaves()
 {
     QFETCH(QString, project);
     const QString path = mDir->filePath(project);
-    if (project.endsWith(QLatin1String("qvxp")))
-        QVERIFY(pumpProjectFile(path));
-    const QByteArray original = fileContent(path);
-    QVERIFY(writeFile(mDir->filePath("a.csv"), "index,sub,datatype,edsname,value\n0x2101,0,UNSIGNED16,FromA,1\n"));
+    QByteArray original;
+    QVERIFY(pumpWithImport(path, original));
     QVERIFY(writeFile(mDir->filePath("b.csv"), "index,sub,datatype,edsname,value\n0x2102,0,UNSIGNED16,FromB,2\n"));
     const QString refusal =
         QStringLiteral("The project file %1 was changed by another program since it was opened; it was not saved.")
@@ -524,6 +539,42 @@ void TestZvxCli::concurrentSaves()
         QVERIFY2(imported[1 - loser], qPrintable(what));
     }
     qDebug() << refused << "of 20 trials had a refused save";
+}
+
+void TestZvxCli::saveWhileAnotherSaveStalls_data()
+{
+    concurrentSaves_data();
+}
+
+// Another save holds the project file's lock far longer than a save waits
+// (a slow disk, a stopped program): the run is refused, says why and fails,
+// and leaves the file to that save.
+void TestZvxCli::saveWhileAnotherSaveStalls()
+{
+    QFETCH(QString, project);
+    const QString path = mDir->filePath(project);
+    QByteArray original;
+    QVERIFY(pumpWithImport(path, original));
+
+    const int held = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    QVERIFY(held >= 0);
+    QCOMPARE(::flock(held, LOCK_EX), 0);
+    QString out;
+    const int status = run({"-project", project, "-import", "a.csv", "-s"}, out);
+    ::close(held);
+    QCOMPARE(status, 1);
+    QVERIFY2(out.contains(QStringLiteral("The project file %1 is being saved by another program; it was not saved.")
+                              .arg(QFileInfo(path).absoluteFilePath())),
+             qPrintable(out));
+    QVERIFY2(out.endsWith("Error - Save of project failed.\n"), qPrintable(out));
+    QCOMPARE(fileContent(path), original);
+    QCOMPARE(temporaries(mDir->path()), QStringList());
+
+    // Once the lock is free the same run saves.
+    QCOMPARE(run({"-project", project, "-import", "a.csv", "-s"}, out), 0);
+    ObjectDataBase saved;
+    QVERIFY(saved.openDataBase(path, true));
+    QVERIFY(saved.existIndex(0, 0x2101));
 }
 
 void TestZvxCli::refusedProjectIsKept_data()

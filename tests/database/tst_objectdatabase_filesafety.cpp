@@ -73,6 +73,42 @@ void repointLink(ProjectFileWriter::Step step, const QString &path)
     QFile::link(sRepointTo, path);
 }
 
+// Reads what the process prints until text appears; false when it ends or
+// a minute passes first.
+bool waitForOutput(QProcess &process, QByteArray &seen, const QByteArray &text)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!seen.contains(text)) {
+        if (process.state() == QProcess::NotRunning || clock.hasExpired(60000))
+            return false;
+        process.waitForReadyRead(1000);
+        seen += process.readAllStandardOutput();
+    }
+    return true;
+}
+
+// Whether the process has ended, waiting a minute at most.
+bool ended(QProcess &process)
+{
+    return process.state() == QProcess::NotRunning || process.waitForFinished(60000);
+}
+
+// The steps of saves and of their new files, in the order they happen.
+QStringList sSaveEvents;
+
+void noteSaveStep(ProjectFileWriter::Step step, const QString &)
+{
+    static const char *const names[] = {"", "opened", "written", "backup kept", "checked", "committed"};
+    sSaveEvents << QLatin1String(names[step]);
+}
+
+void noteFileStep(OutputFile::CommitStep step, const QString &)
+{
+    static const char *const names[] = {"synced", "closed", "renamed"};
+    sSaveEvents << QLatin1String(names[step]);
+}
+
 QStringList workingCopies()
 {
     const QDir folder(QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation));
@@ -91,6 +127,12 @@ private slots:
     void initTestCase();
     void saveKilledAtEachStep_data();
     void saveKilledAtEachStep();
+    void saveCommitOrder_data();
+    void saveCommitOrder();
+    void overlappingSaves_data();
+    void overlappingSaves();
+    void saveLargerThanAnOpenReads_data();
+    void saveLargerThanAnOpenReads();
     void saveOverNameSwapped_data();
     void saveOverNameSwapped();
     void saveOverChangedFile_data();
@@ -135,6 +177,7 @@ void tst_ObjectDataBaseFileSafety::saveKilledAtEachStep_data()
         QTest::addRow("%s, temporary file opened", file) << file << int(ProjectFileWriter::Opened);
         QTest::addRow("%s, new file written", file) << file << int(ProjectFileWriter::Written);
         QTest::addRow("%s, backup kept", file) << file << int(ProjectFileWriter::BackupKept);
+        QTest::addRow("%s, last check done", file) << file << int(ProjectFileWriter::Checked);
         QTest::addRow("%s, new file in place", file) << file << int(ProjectFileWriter::Committed);
         QTest::addRow("%s, not killed", file) << file << 0;
     }
@@ -197,6 +240,148 @@ void tst_ObjectDataBaseFileSafety::saveKilledAtEachStep()
         QVERIFY(db.saveDataBase(dir.filePath(QStringLiteral("other.qvxp"))));
     }
     QCOMPARE(temporaries(dir.path()), QStringList());
+}
+
+void tst_ObjectDataBaseFileSafety::saveCommitOrder_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::newRow("project file") << "project.qvxp";
+    QTest::newRow("text form") << "project.qvxt";
+}
+
+// The new file is synced and closed before the target is locked and
+// checked: between the last check and the rename nothing else happens.
+void tst_ObjectDataBaseFileSafety::saveCommitOrder()
+{
+    QFETCH(QString, file);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(file);
+    ObjectDataBase db;
+    QVERIFY(db.createNewDataBase());
+    QVERIFY(db.saveDataBase(path));
+    QVERIFY(db.setGeneralSettingsValue(QStringLiteral("marker"), QStringLiteral("new")));
+
+    sSaveEvents.clear();
+    ProjectFileWriter::setStepHook(noteSaveStep);
+    OutputFile::setCommitHook(noteFileStep);
+    const bool saved = db.saveDataBase(QString());
+    ProjectFileWriter::setStepHook(nullptr);
+    OutputFile::setCommitHook(nullptr);
+    QVERIFY2(saved, qPrintable(db.getLastErrorString()));
+    QCOMPARE(sSaveEvents, QStringList({"opened", "synced", "closed", "written", "backup kept", "checked",
+                                       "renamed", "committed"}));
+}
+
+void tst_ObjectDataBaseFileSafety::overlappingSaves_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<int>("held");     // the step at which the first save waits
+    QTest::addColumn<QString>("winner");
+    for (const char *file : {"project.qvxp", "project.qvxt"}) {
+        QTest::addRow("%s, first held after its last check", file)
+            << file << int(ProjectFileWriter::Checked) << "first";
+        QTest::addRow("%s, first held before its lock", file) << file << int(ProjectFileWriter::Written) << "second";
+    }
+}
+
+// Two programs save the file they both opened at the same time, the first
+// stopped at one step of its save: one of them wins, the other is refused
+// and says so; the file holds the winner's change whole, its backup the
+// file both opened.
+void tst_ObjectDataBaseFileSafety::overlappingSaves()
+{
+    QFETCH(QString, file);
+    QFETCH(int, held);
+    QFETCH(QString, winner);
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(file);
+    {
+        ObjectDataBase db;
+        QVERIFY(db.createNewDataBase());
+        QVERIFY(db.setGeneralSettingsValue(QStringLiteral("marker"), QStringLiteral("old")));
+        QVERIFY(db.saveDataBase(path));
+    }
+
+    QProcess first;
+    QByteArray firstOut;
+    first.start(ZVX_DB_CHILD, {QStringLiteral("pause"), path, QStringLiteral("first"), QString::number(held)});
+    QVERIFY(waitForOutput(first, firstOut, "step " + QByteArray::number(held) + "\n"));
+    // The second opens the file both had before, and saves up to its lock.
+    QProcess second;
+    QByteArray secondOut;
+    second.start(ZVX_DB_CHILD, {QStringLiteral("pause"), path, QStringLiteral("second"), QStringLiteral("0")});
+    QVERIFY2(waitForOutput(second, secondOut, "step 2\n"), secondOut.constData());
+    if (winner == QLatin1String("second"))
+        QVERIFY(ended(second));
+    first.write("\n");
+    first.closeWriteChannel();
+    QVERIFY(ended(first));
+    QVERIFY(ended(second));
+    firstOut += first.readAllStandardOutput();
+    secondOut += second.readAllStandardOutput();
+
+    QProcess &won = winner == QLatin1String("first") ? first : second;
+    QProcess &lost = winner == QLatin1String("first") ? second : first;
+    const QByteArray &lostOut = winner == QLatin1String("first") ? secondOut : firstOut;
+    QCOMPARE(won.exitCode(), 0);
+    QCOMPARE(lost.exitCode(), 1);
+    QVERIFY2(lostOut.endsWith(QStringLiteral("The project file %1 was changed by another program since it was "
+                                             "opened; it was not saved.\n")
+                                  .arg(path)
+                                  .toUtf8()),
+             lostOut.constData());
+    QCOMPARE(marker(path), winner);
+    const QString backup = dir.filePath(QStringLiteral("backup.") + QFileInfo(file).suffix());
+    QVERIFY(QFile::copy(path + QStringLiteral(".bak"), backup));
+    QCOMPARE(marker(backup), QStringLiteral("old"));
+    QCOMPARE(temporaries(dir.path()), QStringList());
+}
+
+void tst_ObjectDataBaseFileSafety::saveLargerThanAnOpenReads_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("refusal");
+    QTest::newRow("project file") << "project.qvxp" << "The project could not be saved to %1: %2";
+    QTest::newRow("text form") << "project.qvxt" << "The text file %1 could not be written: %2";
+}
+
+// A save is refused when its file would be larger than an open reads; the
+// previous file and its backup stay, and the refusal names both sizes.
+// (The test lowers the bound; the programs' bound is 1 GiB.)
+void tst_ObjectDataBaseFileSafety::saveLargerThanAnOpenReads()
+{
+    QFETCH(QString, file);
+    QFETCH(QString, refusal);
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(file);
+    const QString backup = path + QStringLiteral(".bak");
+    ObjectDataBase db;
+    QVERIFY(db.createNewDataBase());
+    QVERIFY(db.saveDataBase(path));
+    QVERIFY(db.saveDataBase(QString()));
+    const QByteArray old = fileContent(path);
+    const QByteArray oldBackup = fileContent(backup);
+    const qint64 bound = old.size() + 100000;
+    QVERIFY(db.setGeneralSettingsValue(QStringLiteral("marker"), QString(200000, QLatin1Char('m'))));
+
+    ProjectFileWriter::setMaxSize(bound);
+    const bool saved = db.saveDataBase(QString());
+    ProjectFileWriter::setMaxSize(0);
+    QVERIFY(!saved);
+    const QRegularExpression sizes(
+        QRegularExpression::escape(refusal.arg(path, QStringLiteral("it is too large to be opened again (")))
+        + QStringLiteral("([0-9]+) bytes, at most %1\\)\\.?$").arg(bound));
+    const QRegularExpressionMatch match = sizes.match(db.getLastErrorString());
+    QVERIFY2(match.hasMatch(), qPrintable(db.getLastErrorString()));
+    QCOMPARE(fileContent(path), old);
+    QCOMPARE(fileContent(backup), oldBackup);
+    QCOMPARE(temporaries(dir.path()), QStringList());
+
+    // Under the programs' bound the same project is saved, of the size named.
+    QVERIFY2(db.saveDataBase(QString()), qPrintable(db.getLastErrorString()));
+    QCOMPARE(QFileInfo(path).size(), match.captured(1).toLongLong());
 }
 
 void tst_ObjectDataBaseFileSafety::saveOverNameSwapped_data()
@@ -347,7 +532,9 @@ void tst_ObjectDataBaseFileSafety::projectOpenedThroughLink_data()
     QTest::addColumn<QString>("change");
     for (const char *file : {"project.qvxp", "project.qvxt"}) {
         for (const char *change : {"none", "link leads elsewhere", "link replaced by a file",
-                                   "link re-pointed after the write", "link re-pointed before the rename"})
+                                   "link re-pointed after the open", "link re-pointed after the write",
+                                   "link re-pointed after the backup", "link re-pointed after the last check",
+                                   "link re-pointed after the rename"})
             QTest::addRow("%s, %s", file, change) << file << change;
     }
 }
@@ -400,8 +587,13 @@ void tst_ObjectDataBaseFileSafety::projectOpenedThroughLink()
         QVERIFY(QFile::link(other, link));
     } else if (whileSaving) {
         QVERIFY(QFile::copy(target, other));
-        sRepointAt = change.endsWith(QLatin1String("write")) ? ProjectFileWriter::Written
-                                                              : ProjectFileWriter::BackupKept;
+        static const QHash<QString, ProjectFileWriter::Step> steps = {
+            {QStringLiteral("open"), ProjectFileWriter::Opened},
+            {QStringLiteral("write"), ProjectFileWriter::Written},
+            {QStringLiteral("backup"), ProjectFileWriter::BackupKept},
+            {QStringLiteral("last check"), ProjectFileWriter::Checked},
+            {QStringLiteral("rename"), ProjectFileWriter::Committed}};
+        sRepointAt = steps.value(change.section(QStringLiteral("after the "), 1));
         sRepointTo = other;
         ProjectFileWriter::setStepHook(repointLink);
     } else {
@@ -418,6 +610,16 @@ void tst_ObjectDataBaseFileSafety::projectOpenedThroughLink()
     const bool saved = db.saveDataBase(QString());
     ProjectFileWriter::setStepHook(nullptr);
     sRepointTo.clear();
+    if (whileSaving && sRepointAt >= ProjectFileWriter::Checked) {
+        // Too late to be seen: the save went into the file the link led to,
+        // and the file it leads to now is untouched.
+        QVERIFY2(saved, qPrintable(db.getLastErrorString()));
+        QCOMPARE(marker(target), QStringLiteral("second"));
+        QCOMPARE(fileContent(other), otherBefore);
+        QCOMPARE(QFileInfo(link).symLinkTarget(), other);
+        QCOMPARE(temporaries(real.path()), QStringList());
+        return;
+    }
     QVERIFY(!saved);
     QVERIFY2(!db.getLastErrorString().isEmpty(), "no reason");
     QCOMPARE(fileContent(target), before);

@@ -10,6 +10,12 @@
 //                   step STEP (0: before the save) by KIND: "link" (to the
 //                   file OUTSIDE/project.qvxp), "fifo" or "linkfifo" (a link
 //                   to the FIFO OUTSIDE/fifo); prints "saved" or the error.
+//   pause PATH MARKER STEP
+//                   opens PATH, sets "marker" to MARKER and saves back,
+//                   printing "step N" after each save step N and, at step
+//                   STEP (0: never), waiting for a line on its standard
+//                   input before it goes on; then prints "saved" or the
+//                   error.
 
 #include "objectdatabase.h"
 #include "projectfilewriter.h"
@@ -53,6 +59,19 @@ void swapAtStep(ProjectFileWriter::Step step, const QString &path)
 {
     if (int(step) == swapStep)
         swap(path);
+}
+
+int pauseStep = 0;
+
+void pauseAtStep(ProjectFileWriter::Step step, const QString &)
+{
+    std::printf("step %d\n", int(step));
+    std::fflush(stdout);
+    if (int(step) != pauseStep)
+        return;
+    int c = 0;
+    while ((c = std::getchar()) != EOF && c != '\n') {
+    }
 }
 
 } // namespace
@@ -99,6 +118,17 @@ int main(int argc, char *argv[])
             swap(args.at(2));
         else
             ProjectFileWriter::setStepHook(swapAtStep);
+        const bool saved = db.saveDataBase(QString());
+        std::printf("%s\n", saved ? "saved" : db.getLastErrorString().toUtf8().constData());
+        return saved ? 0 : 1;
+    }
+    if (args.size() == 5 && args.at(1) == QLatin1String("pause")) {
+        pauseStep = args.at(4).toInt();
+        ObjectDataBase db;
+        if (!db.openDataBase(args.at(2), true))
+            return 2;
+        db.setGeneralSettingsValue(QStringLiteral("marker"), args.at(3));
+        ProjectFileWriter::setStepHook(pauseAtStep);
         const bool saved = db.saveDataBase(QString());
         std::printf("%s\n", saved ? "saved" : db.getLastErrorString().toUtf8().constData());
         return saved ? 0 : 1;

@@ -368,6 +368,12 @@ void tst_EDSImporter::brokenFileChangesNothing_data()
     QTest::newRow("key line cut") << good.left(good.indexOf("[1402sub1]") + 21) << "\"ParameterN\" is cut off";
     QTest::newRow("binary") << binary << "not a text file";
     QTest::newRow("missing file") << QByteArray() << "Cannot open";
+    // Limits that every element of a compact array would take.
+    const QByteArray digits(5000, '9');
+    QTest::newRow("compact array of huge limits")
+        << good + "[2000]\nParameterName=Huge\nObjectType=0x8\nDataType=7\nAccessType=rw\nCompactSubObj=255\n"
+               "LowLimit=" + digits + "\nHighLimit=" + digits + "\n"
+        << "section [2000]: LowLimit has 5000 characters, more than a value of UNSIGNED32 can have";
 }
 
 void tst_EDSImporter::brokenFileChangesNothing()

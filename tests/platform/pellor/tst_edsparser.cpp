@@ -284,6 +284,24 @@ void tst_EdsParser::broken_data()
         << "CompactSubObj 256 is out of range";
     QTest::newRow("compact array without AccessType")
         << head + "[2000]\nParameterName=A\nObjectType=0x8\nDataType=5\nCompactSubObj=2\n" << "AccessType is missing";
+    // Numbers longer than any of their type, and texts that a compact form
+    // copies into every element.
+    const QByteArray digits(3000, '7');
+    QTest::newRow("limits of a compact array longer than its type")
+        << head + "[2000]\nParameterName=A\nObjectType=0x8\nDataType=5\nAccessType=rw\nCompactSubObj=255\nLowLimit="
+            + digits + "\nHighLimit=" + digits + "\n"
+        << "line 14: section [2000]: LowLimit has 3000 characters, more than a value of UNSIGNED8 can have (at most 21).";
+    QTest::newRow("default of a variable longer than its type")
+        << head + "[2000]\nParameterName=A\nDataType=0x1B\nAccessType=rw\nDefaultValue=0x" + QByteArray(35, '0') + "\n"
+        << "DefaultValue has 37 characters, more than a value of UNSIGNED64 can have (at most 36).";
+    QTest::newRow("DCF value of a sub-object longer than its type")
+        << head + "[2000]\nParameterName=A\nObjectType=0x9\n[2000sub1]\nParameterName=B\nDataType=8\n"
+                  "AccessType=rw\nParameterValue=" + QByteArray(80, '1') + "\n"
+        << "section [2000sub1]: ParameterValue has 80 characters, more than a value of REAL32 can have (at most 76).";
+    QTest::newRow("compact text copied to each element beyond the file bound")
+        << head + "[2000]\nParameterName=A\nObjectType=0x8\nDataType=9\nAccessType=rw\nCompactSubObj=255\n"
+                  "DefaultValue=" + QByteArray(300000, 'x') + "\n"
+        << "section [2000]: its 255 elements each take the entries of the object section; the file would import as";
     QTest::newRow("sub-object without object")
         << head + "[2000sub0]\nParameterName=N\nDataType=5\nAccessType=ro\n" << "which has no section of its own";
     QTest::newRow("missing DataType") << head + "[2000]\nParameterName=A\nAccessType=ro\n" << "DataType is missing";
@@ -573,6 +591,19 @@ void tst_EdsParser::textsAsWritten_data()
                        "S 2000/0 t=5 a=rw f=D---- def=2 val= den= lim=/ n=First",
                        "I 2001 o=7 t=5 c=0 a=ro m=0 n=Other",
                        "S 2001/0 t=5 a=ro f=----- def= val= den= lim=/ n=Other"};
+    QTest::newRow("longest numbers of their types")
+        << QByteArray("[2000]\nParameterName=L\nDataType=0x1B\nAccessType=rw\n"
+                      "DefaultValue=$NODEID + 0x000000000000FFFF\nLowLimit=01777777777777777777777\n"
+                      "HighLimit=18446744073709551615\n"
+                      "[2001]\nParameterName=R\nDataType=0x11\nAccessType=rw\nDefaultValue=-1.7976931348623157e+308\n"
+                      "[2002]\nParameterName=B\nDataType=1\nAccessType=rw\nDefaultValue=0x00000001\n")
+        << QStringList{"I 2000 o=7 t=27 c=0 a=rw m=0 n=L",
+                       "S 2000/0 t=27 a=rw f=DL--- def=$NODEID + 0x000000000000FFFF val= den= "
+                       "lim=01777777777777777777777/18446744073709551615 n=L",
+                       "I 2001 o=7 t=17 c=0 a=rw m=0 n=R",
+                       "S 2001/0 t=17 a=rw f=D---- def=-1.7976931348623157e+308 val= den= lim=/ n=R",
+                       "I 2002 o=7 t=1 c=0 a=rw m=0 n=B",
+                       "S 2002/0 t=1 a=rw f=D---- def=0x00000001 val= den= lim=/ n=B"};
     QTest::newRow("empty values, comment only")
         << QByteArray("[2000]\r\nParameterName=E\r\nDataType=5\r\nAccessType=ro\r\nDefaultValue= ; none\r\n"
                       "LowLimit=\r\nHighLimit=;x\r\n")
