@@ -534,11 +534,31 @@ QString StoredEdits::goneText(const QString &item)
         .arg(item);
 }
 
-void StoredEdits::reportGone(const QString &item)
+namespace {
+
+void report(const QString &text)
 {
-    const QString text = goneText(item);
     if (messageSink())
         messageSink()(text);
     else
         qInfo().noquote() << text;
+}
+
+} // namespace
+
+void StoredEdits::reportGone(const QString &item)
+{
+    report(goneText(item));
+}
+
+QString StoredEdits::failedText(const QString &item)
+{
+    return QStringLiteral("%1 could not be written to the project; the changes made to it in this editor were not "
+                          "stored.")
+        .arg(item);
+}
+
+void StoredEdits::reportFailed(const QString &item)
+{
+    report(failedText(item));
 }
