@@ -73,6 +73,7 @@ private slots:
     void timeMask_data();
     void timeMask();
     void timeMaskField();
+    void timeMaskOverOtherWrite();
     void timeService();
     void syncService_data();
     void syncService();
@@ -202,6 +203,22 @@ void TestCommServiceMasks::timeMaskField()
     m.mask->updateData();
     m.mask->show();
     saveScreenshot(m.mask.data(), QStringLiteral("mask-time-cobid"));
+}
+
+// Another window writes 0x1012 while the user's change of a box is not
+// saved yet: the refresh keeps the box and shows the new identifier; the
+// save writes the box's bit over the value the project holds.
+void TestCommServiceMasks::timeMaskOverOtherWrite()
+{
+    TimeMask m(QStringLiteral("0x80000100"));
+    m.w<QCheckBox>("cbProducer")->click();
+    QVERIFY(m.db.setSubIndexValue(0, 0x1012, 0, QStringLiteral("0x20000180")));
+    QVERIFY(m.mask->refresh());
+    QCOMPARE(m.shown(), QStringLiteral("-P 0x180"));
+    QVERIFY(m.mask->saveData());
+    QCOMPARE(m.db.getSubIndexValue(0, 0x1012, 0), QStringLiteral("0x60000180"));
+    // Nothing is left to write.
+    QVERIFY(!m.mask->isModified());
 }
 
 void TestCommServiceMasks::timeService()
