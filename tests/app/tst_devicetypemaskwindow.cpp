@@ -81,7 +81,8 @@ void TestDeviceTypeMaskWindow::deviceType()
     QVERIFY(mask);
     click(box(mask->subForm(), "cbBit18"));
     leave();
-    QCOMPARE(db.getSubIndexValue(0, 0x1000, 0), QStringLiteral("0x870191"));
+    // Only bit 18 is written: bits 20 to 22, which no box shows, stay.
+    QCOMPARE(db.getSubIndexValue(0, 0x1000, 0), QStringLiteral("0xf70191"));
 
     // Another profile with its form's controls.
     mask = win.openMask<DeviceTypeMaskForm>(QStringLiteral("0x1000"));
