@@ -95,7 +95,8 @@ void TestDeviceTypeMaskWindow::deviceType()
     Window::type(form->findChild<QSpinBox *>("spMSB"), QStringLiteral("1"));
     saveScreenshot(win.desktop.window(), QStringLiteral("mask-devicetype-402-window"));
     leave();
-    QCOMPARE(db.getSubIndexValue(0, 0x1000, 0), QStringLiteral("0x1420192"));
+    // Bit 22 of the stored value showed checked: the click cleared it.
+    QCOMPARE(db.getSubIndexValue(0, 0x1000, 0), QStringLiteral("0x1020192"));
 
     // "0 - none".
     mask = win.openMask<DeviceTypeMaskForm>(QStringLiteral("0x1000"));
