@@ -31,10 +31,12 @@
 #include <QLabel>
 #include <QLocale>
 #include <QMenu>
+#include <QPainter>
 #include <QProgressBar>
 #include <QProgressDialog>
 #include <QScrollArea>
 #include <QSettings>
+#include <QStyleOptionFocusRect>
 #include <QTimer>
 #include <QStyleFactory>
 #include <QToolBar>
@@ -49,10 +51,51 @@ namespace {
 // The tool box's item buttons, the list of the pages, take the focus from
 // the keyboard (Space opens the page), as the rest of the window does;
 // the tool box makes them without focus.
+// The tool box paints its item buttons without a focus mark: the entry that
+// holds the focus gets a focus frame drawn over what it painted.
+class FocusMark : public QObject
+{
+public:
+    using QObject::QObject;
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        auto *button = qobject_cast<QAbstractButton *>(watched);
+        if (!button || event->type() != QEvent::Paint || mPainting)
+            return false;
+        mPainting = true;
+        QCoreApplication::sendEvent(button, event);
+        mPainting = false;
+        if (button->hasFocus()) {
+            QPainter painter(button);
+            QStyleOptionFocusRect frame;
+            frame.initFrom(button);
+            // The entries take the focus from the keyboard only.
+            frame.state |= QStyle::State_KeyboardFocusChange;
+            frame.rect = button->rect().adjusted(2, 2, -2, -2);
+            frame.backgroundColor = button->palette().color(QPalette::Button);
+            button->style()->drawPrimitive(QStyle::PE_FrameFocusRect, &frame, &painter, button);
+        }
+        return true;
+    }
+
+private:
+    bool mPainting = false;
+};
+
 void offerPageListToKeyboard(QToolBox *box)
 {
-    for (QAbstractButton *button : box->findChildren<QAbstractButton *>(QString(), Qt::FindDirectChildrenOnly))
+    const QString name = QStringLiteral("pageListFocusMark");
+    QObject *mark = box->findChild<QObject *>(name, Qt::FindDirectChildrenOnly);
+    if (!mark) {
+        mark = new FocusMark(box);
+        mark->setObjectName(name);
+    }
+    for (QAbstractButton *button : box->findChildren<QAbstractButton *>(QString(), Qt::FindDirectChildrenOnly)) {
         button->setFocusPolicy(Qt::TabFocus);
+        // Installed again, the filter is moved to the front: it is there once.
+        button->installEventFilter(mark);
+    }
 }
 
 } // namespace

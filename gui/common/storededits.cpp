@@ -535,6 +535,7 @@ QString StoredEdits::goneText(const QString &item)
 }
 
 namespace {
+
 void report(const QString &text)
 {
     if (messageSink())
@@ -542,6 +543,7 @@ void report(const QString &text)
     else
         qInfo().noquote() << text;
 }
+
 } // namespace
 
 void StoredEdits::reportGone(const QString &item)
@@ -551,7 +553,8 @@ void StoredEdits::reportGone(const QString &item)
 
 QString StoredEdits::failedText(const QString &item)
 {
-    return QStringLiteral("The project refused to store the changes made to %1 in this editor; they were not stored.")
+    return QStringLiteral("%1 could not be written to the project; the changes made to it in this editor were not "
+                          "stored.")
         .arg(item);
 }
 

@@ -163,8 +163,8 @@ public:
     // unstored edits, which were dropped.
     static QString goneText(const QString &item);
     static void reportGone(const QString &item);
-    // The message of an item whose edits the project refused to store
-    // (write protection during a generation run).
+    // The message of a write of the item the project refused (write
+    // protection, a failed statement): the edits were not stored.
     static QString failedText(const QString &item);
     static void reportFailed(const QString &item);
 
@@ -240,6 +240,13 @@ public:
     void apply(Record &record) const
     {
         for (const QString &key : mFields.changedKeys())
+            mBindings.value(key).put(record, mFields.value(key));
+    }
+    // Puts every field's value into record, changed or not (the whole
+    // record as the form shows it).
+    void applyAll(Record &record) const
+    {
+        for (const QString &key : mFields.keys())
             mBindings.value(key).put(record, mFields.value(key));
     }
     void markStored() { mFields.markStored(); }

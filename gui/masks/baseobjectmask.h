@@ -4,7 +4,72 @@
 #include "basetreeform.h"
 #include "storedentries.h"
 
+#include <functional>
+
 class QComboBox;
+
+// The fields of a mask, each bound to one sub-index of an object the mask
+// shows and to the part of that sub-index it shows (its value, a bit field
+// of its number). Each sub-index's fields are one RecordEdits: a fill keeps
+// what the user changed, a store writes exactly the changed fields over the
+// sub-index as the project holds it at that moment.
+class SubIndexEdits
+{
+public:
+    using Record = ObjectDataBase::SUBINDEX_DATA_T;
+    using Get = RecordEdits<Record>::Get;
+    using Put = RecordEdits<Record>::Put;
+    // How a number is written into the sub-index.
+    using Text = std::function<QString(quint32)>;
+
+    // "0x" and at least digits hexadecimal digits; the decimal number.
+    static Text hexText(int digits);
+    static Text decimalText();
+
+    void bind(quint16 index, quint8 sub, const QString &key, const EditField &field, Get get, Put put);
+    // A field showing the bits of the sub-index's number (read as a C
+    // number, 0 for no number): a check box (bits holds one bit) is
+    // checked for a set bit, any other field shows the bits' value shifted
+    // down to bit 0. A store sets only these bits in the number the project
+    // holds then.
+    void bindBits(quint16 index, quint8 sub, const QString &key, const EditField &field, quint32 bits, Text text);
+    void clear();
+    bool isEmpty() const { return mGroups.isEmpty(); }
+
+    // A new item: every field shows the project's value (a sub-index the
+    // project lacks reads as an empty one).
+    void load(const ObjectDataBase *db, quint8 line);
+    // The project changed: the fields the user did not change show the
+    // project's value.
+    void fill(const ObjectDataBase *db, quint8 line);
+    bool hasChanges() const;
+    bool isChanged(const QString &key) const;
+    QVariant value(const QString &key) const;
+
+    // Writes the changed fields of each sub-index over the row as the
+    // project holds it. A sub-index removed elsewhere is not brought back:
+    // its edits are dropped (the fields show their base again) and gone is
+    // called with it. Written when anything was written; the worst answer
+    // otherwise (Failed before RowGone before Unchanged).
+    ObjectDataBase::RowWrite store(ObjectDataBase *db, quint8 line,
+                                   const std::function<void(quint16 index, quint8 sub)> &gone);
+    // The sub-index's record with every field of it put in as shown.
+    Record composed(quint16 index, quint8 sub, Record record) const;
+    // The objects the fields show, each once.
+    QList<quint16> objects() const;
+
+private:
+    struct Group
+    {
+        quint16 index;
+        quint8 sub;
+        RecordEdits<Record> edits;
+    };
+    Group &group(quint16 index, quint8 sub);
+    const Group *groupOf(const QString &key) const;
+
+    QList<Group> mGroups;
+};
 
 // Base of the object masks: editors for objects with a fixed meaning, shown
 // as the "Mask" tab of the index editor, and creators of the standard
@@ -29,7 +94,19 @@ public:
     // filled (updateData) or saved. The index editor saves a mask only
     // then, so that looking at an object never rewrites it in the mask's
     // own notation.
-    bool isModified() const { return mModified; }
+    bool isModified() const { return mModified || mEdits.hasChanges(); }
+
+    // A notice for an object the mask shows (shownObjects): the mask's
+    // pending edits are stored first, each over what the project holds
+    // now, then the fields the user did not change show the project. The
+    // index editor calls it for every notice after the mask's first fill
+    // (updateData). The default does so for the fields bound in mEdits
+    // (storeEdits, then fillEdits); a mask without bound fields saves when
+    // modified and fills again.
+    virtual bool refresh();
+    // The objects whose notices refresh the mask: its own and every object
+    // a bound field shows.
+    virtual QList<quint16> shownObjects() const;
 
     // Makes the first item whose user-role data, as an integer, equals
     // value current and stores its position through position (when not
@@ -67,6 +144,23 @@ protected:
     // (reported when the user had edited it) and without a database; false
     // too when the project refused a write (reported).
     bool saveEntries(StoredEntries &entries, const StoredEntries::Rules &rules);
+    // Writes the changed fields of mEdits. A sub-index removed elsewhere is
+    // not brought back: its edits are dropped and the output says so; when
+    // the mask's object is gone the mask shows that it is gone. False when
+    // a write failed or an edit was dropped.
+    bool storeEdits();
+    // The fields of mEdits show the project: every field (loadEdits, a new
+    // object) or those the user did not change (fillEdits, a notice).
+    void loadEdits();
+    void fillEdits();
+    // Writes text as the value of the sub-index, over the row as the
+    // project holds it (a whole value the mask composed, such as that of a
+    // newly chosen profile); an object removed elsewhere is not brought
+    // back: the mask shows that it is gone. False then and when the write
+    // failed.
+    bool writeValue(quint16 index, quint8 sub, const QString &text);
+
+    SubIndexEdits mEdits;
 
     quint16 mIndex = 0;
     bool mCreateService = false;

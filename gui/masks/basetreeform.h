@@ -46,6 +46,13 @@ public:
     // entries get the new length first.
     void updateSharedSub(quint8 line, quint16 index, quint8 subIndex);
 
+    // Whether the form also shows the object beside the one it edits (a
+    // mask that shows more than one object): its notices refresh the form.
+    virtual bool showsObject(quint16 index) const
+    {
+        Q_UNUSED(index)
+        return false;
+    }
     // Whether the form holds an edit of the user that is not saved yet.
     virtual bool hasUserEdits() const { return false; }
     // The page removes the form because its object was deleted elsewhere:

@@ -15,7 +15,7 @@ constexpr quint32 SrdoMask = 0x38000000;
 } // namespace
 
 DeviceType410Form::DeviceType410Form(QWidget *parent)
-    : BaseObjectMask(parent)
+    : DeviceTypeProfileForm(Profile, parent, 8)
     , ui(new Ui::DeviceType410Form)
 {
     ui->setupUi(this);
@@ -26,18 +26,32 @@ DeviceType410Form::~DeviceType410Form()
     delete ui;
 }
 
+void DeviceType410Form::bindFields()
+{
+    // The class item is the class byte modulo 8; the chosen item's index
+    // is written as the whole byte.
+    const SubIndexEdits::Text text = SubIndexEdits::hexText(8);
+    mEdits.bind(
+        mIndex, 0, QStringLiteral("class"), EditField(ui->cbClass, EditField::Combo::Index),
+        [](const SubIndexEdits::Record &r) { return QVariant(int((readCUInt32(r.defaultvalue) >> ClassShift) & 0x7)); },
+        [text](SubIndexEdits::Record &r, const QVariant &v) {
+            r.defaultvalue = text((readCUInt32(r.defaultvalue) & ~ClassMask) | (quint32(v.toInt()) << ClassShift));
+        });
+    bindBits(QStringLiteral("pdo"), EditField(ui->cbPDO, EditField::Combo::Index), PdoMask);
+    bindBits(QStringLiteral("srdo"), EditField(ui->cbSRDO, EditField::Combo::Index), SrdoMask);
+}
+
 bool DeviceType410Form::updateData()
 {
-    const quint32 stored = mProjectDatabase ? readCUInt32(mProjectDatabase->getSubIndexValue(mLine, mIndex, 0)) : 0;
+    const quint32 stored = storedValue();
     mValue = (stored & 0xFFFF) == Profile ? stored : Profile;
+    DeviceTypeProfileForm::updateData();
     updateAllMask();
     return true;
 }
 
 void DeviceType410Form::updateAllMask()
 {
-    // The class item is the class byte modulo 8. Choosing it (also here,
-    // through the handler) writes the item's index as the whole byte.
     ui->cbClass->setCurrentIndex(int((mValue >> ClassShift) & 0x7));
     ui->cbPDO->setCurrentIndex(int((mValue & PdoMask) >> 24));
     ui->cbSRDO->setCurrentIndex(int((mValue & SrdoMask) >> 27));
@@ -70,9 +84,8 @@ void DeviceType410Form::on_cbSRDO_currentIndexChanged(int index)
     updateAllMask();
 }
 
-bool DeviceType410Form::saveData()
+bool DeviceType410Form::writeWhole()
 {
-    if (mProjectDatabase)
-        mProjectDatabase->setSubIndexValue(mLine, mIndex, 0, ui->edtObjValue->text());
-    return true;
+    // The value as shown, bits 30 and 31 as the form took them.
+    return writeValue(mIndex, 0, ui->edtObjValue->text());
 }

@@ -1,7 +1,7 @@
 #ifndef DEVICETYPE410FORM_H
 #define DEVICETYPE410FORM_H
 
-#include "baseobjectmask.h"
+#include "devicetypeforms.h"
 
 namespace Ui {
 class DeviceType410Form;
@@ -11,7 +11,7 @@ class DeviceType410Form;
 // class in bits 16 to 23 (shown by bits 16 to 18, written as the chosen
 // item's index), the PDO mapping in bits 24 to 26 and the SRDO mapping in
 // bits 27 to 29; bits 30 and 31 keep their stored value.
-class DeviceType410Form : public BaseObjectMask
+class DeviceType410Form : public DeviceTypeProfileForm
 {
     Q_OBJECT
 
@@ -21,8 +21,6 @@ public:
 
     // Takes the stored value when it names profile 410, else 0x0000019A.
     bool updateData() override;
-    // Writes the value as shown in edtObjValue.
-    bool saveData() override;
 
     // Shows the working value in the three combo boxes and edtObjValue.
     void updateAllMask();
@@ -33,6 +31,10 @@ public slots:
     void on_cbSRDO_currentIndexChanged(int index);
 
 private:
+    void bindFields() override;
+    // A newly picked profile writes the value as shown in edtObjValue.
+    bool writeWhole() override;
+
     Ui::DeviceType410Form *ui;
     quint32 mValue = 0;
 };

@@ -2,8 +2,6 @@
 
 #include "ui_devicetype437form.h"
 
-#include "cnumber.h"
-
 #include <QCheckBox>
 
 namespace {
@@ -28,7 +26,7 @@ QList<QPair<QCheckBox *, int>> flagBoxes(QWidget *group)
 } // namespace
 
 DeviceType437Form::DeviceType437Form(QWidget *parent)
-    : BaseObjectMask(parent)
+    : DeviceTypeProfileForm(437, parent)
     , ui(new Ui::DeviceType437Form)
 {
     ui->setupUi(this);
@@ -43,24 +41,8 @@ void DeviceType437Form::on_cbBit19_clicked()
 {
 }
 
-bool DeviceType437Form::updateData()
+void DeviceType437Form::bindFields()
 {
-    const quint32 value = mProjectDatabase ? readCUInt32(mProjectDatabase->getSubIndexValue(mLine, mIndex, 0)) : 0;
-    for (const auto &flag : flagBoxes(ui->groupBox)) {
-        if (value & (1u << flag.second))
-            flag.first->setChecked(true);
-    }
-    return true;
-}
-
-bool DeviceType437Form::saveData()
-{
-    quint32 value = 437;
-    for (const auto &flag : flagBoxes(ui->groupBox)) {
-        if (flag.first->isChecked())
-            value |= 1u << flag.second;
-    }
-    if (mProjectDatabase)
-        mProjectDatabase->setSubIndexValue(mLine, mIndex, 0, tr("0x%1").arg(value, 4, 16, QLatin1Char('0')));
-    return true;
+    for (const auto &flag : flagBoxes(ui->groupBox))
+        bindBits(flag.first->objectName(), EditField(flag.first), 1u << flag.second);
 }

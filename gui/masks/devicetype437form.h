@@ -1,7 +1,7 @@
 #ifndef DEVICETYPE437FORM_H
 #define DEVICETYPE437FORM_H
 
-#include "baseobjectmask.h"
+#include "devicetypeforms.h"
 
 namespace Ui {
 class DeviceType437Form;
@@ -10,7 +10,7 @@ class DeviceType437Form;
 // The sub-form of the device type mask for CiA 437, grid-based
 // photovoltaic systems: one check box per flag of bits 16 to 31, the box
 // of bit n named cbBit followed by n.
-class DeviceType437Form : public BaseObjectMask
+class DeviceType437Form : public DeviceTypeProfileForm
 {
     Q_OBJECT
 
@@ -18,14 +18,12 @@ public:
     explicit DeviceType437Form(QWidget *parent = nullptr);
     ~DeviceType437Form() override;
 
-    bool updateData() override;
-    // Writes 437 with the flags of the checked boxes; bits without box are 0.
-    bool saveData() override;
-
 public slots:
     void on_cbBit19_clicked();
 
 private:
+    void bindFields() override;
+
     Ui::DeviceType437Form *ui;
 };
 

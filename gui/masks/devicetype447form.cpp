@@ -21,7 +21,7 @@ QCheckBox *deviceBox(QWidget *form, int number)
 } // namespace
 
 DeviceType447Form::DeviceType447Form(QWidget *parent)
-    : BaseObjectMask(parent)
+    : DeviceTypeProfileForm(Profile, parent)
     , ui(new Ui::DeviceType447Form)
 {
     ui->setupUi(this);
@@ -32,48 +32,71 @@ DeviceType447Form::~DeviceType447Form()
     delete ui;
 }
 
-bool DeviceType447Form::updateData()
+void DeviceType447Form::bindFields()
 {
-    if (!mProjectDatabase)
-        return true;
-    ObjectDataBase *db = mProjectDatabase;
     // The device type reads as a signed number: a text of 0x80000000 or
-    // more does not convert and so counts as 0, version "1.0".
-    const quint32 version = quint32(readCInt32(db->getSubIndexValue(mLine, DeviceType, 0))) >> 16;
-    ui->cbVersion->setCurrentIndex(version <= 1 ? int(version) : 2);
-
+    // more does not convert and so counts as 0, version "1.0". A version
+    // chosen writes the whole device type.
+    mEdits.bind(
+        DeviceType, 0, QStringLiteral("version"), EditField(ui->cbVersion, EditField::Combo::Index),
+        [](const SubIndexEdits::Record &r) {
+            const quint32 version = quint32(readCInt32(r.defaultvalue)) >> 16;
+            return QVariant(version <= 1 ? int(version) : 2);
+        },
+        [](SubIndexEdits::Record &r, const QVariant &v) {
+            const quint32 version = quint32(qBound(0, v.toInt(), 2));
+            r.defaultvalue = QStringLiteral("0x%1").arg((version << 16) | Profile, 8, 16, QLatin1Char('0'));
+        });
     // Numbers 0 to 31 are the bits of sub-index 1, 32 to 63 those of
     // sub-index 2.
     for (const quint8 sub : {quint8(1), quint8(2)}) {
-        const quint32 bits = readCUInt32(db->getSubIndexValue(mLine, VirtualDevices, sub));
-        const bool present = db->existSubIndex(mLine, VirtualDevices, sub);
         const int first = (sub - 1) * 32;
         for (int n = first; n < first + 32; ++n) {
-            if (QCheckBox *box = deviceBox(this, n)) {
-                box->setChecked(bits & (1u << (n - first)));
-                box->setEnabled(present);
-            }
+            if (QCheckBox *box = deviceBox(this, n))
+                mEdits.bindBits(VirtualDevices, sub, box->objectName(), EditField(box), 1u << (n - first),
+                                SubIndexEdits::decimalText());
         }
     }
+}
+
+bool DeviceType447Form::updateData()
+{
+    DeviceTypeProfileForm::updateData();
+    showPresentDevices();
     return true;
 }
 
-bool DeviceType447Form::saveData()
+bool DeviceType447Form::refresh()
 {
-    if (!mProjectDatabase)
-        return true;
-    ObjectDataBase *db = mProjectDatabase;
-    const quint32 version = quint32(qBound(0, ui->cbVersion->currentIndex(), 2));
-    db->setSubIndexValue(mLine, DeviceType, 0, tr("0x%1").arg((version << 16) | Profile, 8, 16, QLatin1Char('0')));
+    DeviceTypeProfileForm::refresh();
+    showPresentDevices();
+    return true;
+}
+
+void DeviceType447Form::showPresentDevices()
+{
+    // The boxes of a 0x6000 sub-index the line lacks are disabled.
     for (const quint8 sub : {quint8(1), quint8(2)}) {
-        quint32 bits = 0;
+        const bool present = mProjectDatabase && mProjectDatabase->existSubIndex(mLine, VirtualDevices, sub);
         const int first = (sub - 1) * 32;
         for (int n = first; n < first + 32; ++n) {
-            const QCheckBox *box = deviceBox(this, n);
-            if (box && box->isChecked())
-                bits |= 1u << (n - first);
+            if (QCheckBox *box = deviceBox(this, n))
+                box->setEnabled(present);
         }
-        db->setSubIndexValue(mLine, VirtualDevices, sub, QStringLiteral("%1").arg(bits));
     }
-    return true;
+}
+
+bool DeviceType447Form::writeWhole()
+{
+    // The version's device type and both sets of virtual devices.
+    bool ok = true;
+    const SubIndexEdits::Record type = mEdits.composed(DeviceType, 0, SubIndexEdits::Record());
+    ok = writeValue(DeviceType, 0, type.defaultvalue) && ok;
+    for (const quint8 sub : {quint8(1), quint8(2)}) {
+        SubIndexEdits::Record none;
+        none.defaultvalue = QStringLiteral("0");
+        if (mProjectDatabase && mProjectDatabase->existSubIndex(mLine, VirtualDevices, sub))
+            ok = writeValue(VirtualDevices, sub, mEdits.composed(VirtualDevices, sub, none).defaultvalue) && ok;
+    }
+    return ok;
 }

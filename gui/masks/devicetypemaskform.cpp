@@ -84,26 +84,53 @@ DeviceTypeMaskForm::~DeviceTypeMaskForm()
     delete ui;
 }
 
-bool DeviceTypeMaskForm::updateData()
+int DeviceTypeMaskForm::storedRow() const
 {
-    // A mask whose object is gone stays as it is. (The index editor does not
-    // refresh a mask the user changed.)
-    if (isItemGone())
-        return true;
     const quint32 value = mProjectDatabase
         ? readCUInt32(mProjectDatabase->getSubIndexValue(mLine, mIndex, 0))
         : 0;
-    int row = 0;
-    if (!setComboboxValue(ui->comboBox, int(value & 0xFFFF), &row)) {
-        row = ui->comboBox->count() - 1;
-        ui->comboBox->setCurrentIndex(row);
-    }
+    const int row = ui->comboBox->findData(int(value & 0xFFFF));
+    return row >= 0 ? row : ui->comboBox->count() - 1;
+}
+
+bool DeviceTypeMaskForm::updateData()
+{
+    // A mask whose object is gone stays as it is.
+    if (isItemGone())
+        return true;
+    const int row = storedRow();
+    ui->comboBox->setCurrentIndex(row);
     mFilling = true;
     on_comboBox_activated(row);
     mFilling = false;
     mProfilePicked = false;
     setModified(false);
     return true;
+}
+
+bool DeviceTypeMaskForm::refresh()
+{
+    if (isItemGone())
+        return true;
+    if (isModified())
+        saveData();
+    // The same profile: its form keeps what the user changed; another one
+    // gets its own form.
+    if (mSubForm && !isItemGone() && storedRow() == mShownRow)
+        return mSubForm->refresh();
+    return updateData();
+}
+
+QList<quint16> DeviceTypeMaskForm::shownObjects() const
+{
+    QList<quint16> indices = BaseObjectMask::shownObjects();
+    if (mSubForm) {
+        for (quint16 index : mSubForm->shownObjects()) {
+            if (!indices.contains(index))
+                indices.append(index);
+        }
+    }
+    return indices;
 }
 
 void DeviceTypeMaskForm::on_comboBox_activated(int row)
@@ -165,8 +192,8 @@ bool DeviceTypeMaskForm::saveData()
         if (mSubForm->isItemGone())
             showItemGone(BaseTreeForm::itemName(mIndex), false);
     }
-    else if (mProjectDatabase)
-        mProjectDatabase->setSubIndexValue(mLine, mIndex, 0, QStringLiteral("0"));
+    else
+        writeValue(mIndex, 0, QStringLiteral("0"));
     mProfilePicked = false;
     setModified(false);
     return true;
@@ -186,15 +213,18 @@ OtherDeviceTypeForm::~OtherDeviceTypeForm()
 
 bool OtherDeviceTypeForm::updateData()
 {
-    if (mProjectDatabase)
-        ui->lineEdit->setText(mProjectDatabase->getSubIndexValue(mLine, mIndex, 0));
+    // The text as stored; written back as entered, unchecked, as the
+    // sub-index editor stores a value.
+    if (mEdits.isEmpty())
+        mEdits.bind(
+            mIndex, 0, QStringLiteral("value"), EditField(ui->lineEdit),
+            [](const SubIndexEdits::Record &r) { return QVariant(r.defaultvalue); },
+            [](SubIndexEdits::Record &r, const QVariant &v) { r.defaultvalue = v.toString(); });
+    loadEdits();
     return true;
 }
 
 bool OtherDeviceTypeForm::saveData()
 {
-    // Unchecked, as the sub-index editor stores a value.
-    if (mProjectDatabase)
-        mProjectDatabase->setSubIndexValue(mLine, mIndex, 0, ui->lineEdit->text());
-    return true;
+    return storeEdits();
 }

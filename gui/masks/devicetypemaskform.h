@@ -28,6 +28,11 @@ public:
     // Saves through the shown sub-form; without one ("0 - none") writes
     // "0". True whatever the write answered.
     bool saveData() override;
+    // Stores the pending edits, then refills the shown sub-form, or builds
+    // the sub-form of the profile the project holds now.
+    bool refresh() override;
+    // The mask's object and those of the shown sub-form.
+    QList<quint16> shownObjects() const override;
 
     // The sub-form shown, null for "0 - none".
     BaseObjectMask *subForm() const { return mSubForm; }
@@ -41,6 +46,9 @@ private:
     // Marks the mask modified on every later change the user makes in the
     // sub-form's controls.
     void watchUserEdits(QWidget *form);
+    // The row of the profile the project holds ("other" for a number
+    // without a row).
+    int storedRow() const;
 
     Ui::DeviceTypeMaskForm *ui;
     QPointer<BaseObjectMask> mSubForm;

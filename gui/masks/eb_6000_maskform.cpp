@@ -71,68 +71,82 @@ int EB_6000_MaskForm::entryCount() const
     return count >= 128 ? MaxEntries : count;
 }
 
+int EB_6000_MaskForm::shownEntries() const
+{
+    // A row goes only directly below the others: after a missing sub-index
+    // the following entries are not shown.
+    int shown = 0;
+    if (!mProjectDatabase)
+        return shown;
+    const int count = entryCount();
+    while (shown < count && mProjectDatabase->existSubIndex(mLine, mIndex, quint8(shown + 1)))
+        ++shown;
+    return shown;
+}
+
 bool EB_6000_MaskForm::updateData()
 {
     QTableWidget *table = ui->tableWidget;
     const QSignalBlocker quiet(table);
     table->setRowCount(0);
-    if (mProjectDatabase) {
-        const int count = entryCount();
-        for (int k = 1; k <= count; ++k) {
-            // A row goes only directly below the others: after a missing
-            // sub-index the following entries are not shown.
-            if (!mProjectDatabase->existSubIndex(mLine, mIndex, quint8(k)) || table->rowCount() != k - 1)
-                continue;
-            const quint32 value = readCUInt32(mProjectDatabase->getSubIndexValue(mLine, mIndex, quint8(k)));
-            const int row = k - 1;
-            table->insertRow(row);
-            table->setItem(row, ColClass, new QTableWidgetItem(tr("%1").arg(value >> 24)));
-            table->setItem(row, ColOffset, new QTableWidgetItem(tr("%1").arg((value >> 16) & 0xFF)));
-            table->setItem(row, ColNumber, new QTableWidgetItem(tr("%1").arg((value >> 8) & 0xFF)));
-            auto *box = new QComboBox(table);
-            for (const Function &function : Functions)
-                box->addItem(tr(function.text), function.code);
-            const int code = int(value & 0xFF);
-            // A code without item gets one of its own, so that it shows and
-            // a save keeps it unless the user picks a function.
-            if (!setComboboxValue(box, code)) {
-                box->addItem(tr("0x%1 (unknown)").arg(code, 2, 16, QLatin1Char('0')), code);
-                box->setCurrentIndex(box->count() - 1);
-            }
-            connect(box, QOverload<int>::of(&QComboBox::activated), this, [this] { setModified(true); });
-            table->setCellWidget(row, ColFunction, box);
+    mEdits.clear();
+    const int shown = shownEntries();
+    const SubIndexEdits::Text text = SubIndexEdits::hexText(8);
+    for (int row = 0; row < shown; ++row) {
+        const quint8 sub = quint8(row + 1);
+        const quint32 value = readCUInt32(mProjectDatabase->getSubIndexValue(mLine, mIndex, sub));
+        table->insertRow(row);
+        // Class, instance offset and number are the bytes 3, 2 and 1 of the
+        // entry, each a cell of its own.
+        for (const int column : {ColClass, ColOffset, ColNumber}) {
+            table->setItem(row, column, new QTableWidgetItem());
+            const int shift = 8 * (3 - column);
+            mEdits.bind(
+                mIndex, sub, QStringLiteral("%1/%2").arg(row).arg(column), EditField(table, row, column),
+                [shift](const SubIndexEdits::Record &r) {
+                    return QVariant(QString::number((readCUInt32(r.defaultvalue) >> shift) & 0xFF));
+                },
+                [shift, text](SubIndexEdits::Record &r, const QVariant &v) {
+                    const quint32 byte = (quint32(readCInt32(v.toString())) & 0xFF) << shift;
+                    r.defaultvalue = text((readCUInt32(r.defaultvalue) & ~(0xFFu << shift)) | byte);
+                });
         }
+        auto *box = new QComboBox(table);
+        for (const Function &function : Functions)
+            box->addItem(tr(function.text), function.code);
+        const int code = int(value & 0xFF);
+        // A code without item gets one of its own, so that it shows and a
+        // save keeps it unless the user picks a function.
+        if (box->findData(code) < 0)
+            box->addItem(tr("0x%1 (unknown)").arg(code, 2, 16, QLatin1Char('0')), code);
+        connect(box, QOverload<int>::of(&QComboBox::activated), this, [this] { setModified(true); });
+        table->setCellWidget(row, ColFunction, box);
+        mEdits.bindBits(mIndex, sub, QStringLiteral("%1/%2").arg(row).arg(ColFunction),
+                        EditField(table, row, ColFunction), 0xFFu, text);
     }
-    setModified(false);
+    loadEdits();
     return true;
+}
+
+bool EB_6000_MaskForm::refresh()
+{
+    if (isItemGone())
+        return true;
+    storeEdits();
+    // The same entries: the user's changes stay; other entries are shown
+    // anew.
+    if (shownEntries() == ui->tableWidget->rowCount()) {
+        const QSignalBlocker quiet(ui->tableWidget);
+        fillEdits();
+        return true;
+    }
+    return updateData();
 }
 
 bool EB_6000_MaskForm::saveData()
 {
-    setModified(false);
-    if (!mProjectDatabase)
-        return true;
-    QTableWidget *table = ui->tableWidget;
-    const int count = entryCount();
-    for (int k = 1; k <= count; ++k) {
-        if (!mProjectDatabase->existSubIndex(mLine, mIndex, quint8(k)))
-            continue;
-        const quint32 old = readCUInt32(mProjectDatabase->getSubIndexValue(mLine, mIndex, quint8(k)));
-        const int row = k - 1;
-        if (row >= table->rowCount() || !table->item(row, ColClass))
-            continue;
-        auto field = [table, row](int column) {
-            const QTableWidgetItem *item = table->item(row, column);
-            return item ? quint32(readCInt32(item->text())) : 0u;
-        };
-        const QComboBox *box = functionBox(row);
-        const quint32 function = box ? quint32(box->currentData().toInt()) : 0u;
-        const quint32 value = (field(ColClass) << 24) | (field(ColOffset) << 16) | (field(ColNumber) << 8) | function;
-        // An unchanged entry keeps its stored text, whatever its notation.
-        if (value == old)
-            continue;
-        mProjectDatabase->setSubIndexValue(mLine, mIndex, quint8(k),
-                                           QStringLiteral("0x%1").arg(value, 8, 16, QLatin1Char('0')));
-    }
+    // True whatever the writes answered; a refused write is reported in the
+    // output.
+    storeEdits();
     return true;
 }

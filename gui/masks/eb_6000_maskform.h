@@ -12,7 +12,8 @@ class EB_6000_MaskForm;
 // The mask of the EnergyBus object 0x6000 "Supported virtual device": one
 // table row per entry with its device class, instance offset, instance
 // number and virtual device function. It edits the existing entries only
-// and writes back those whose value changed.
+// and writes back the fields the user changed, each over the entry as the
+// project holds it.
 class EB_6000_MaskForm : public BaseObjectMask
 {
     Q_OBJECT
@@ -26,6 +27,7 @@ public:
 
     bool saveData() override;
     bool updateData() override;
+    bool refresh() override;
 
     // The box of a row's virtual device function, with the function codes
     // as item data.
@@ -35,6 +37,9 @@ private:
     // The number of entries the mask considers: the low byte of
     // sub-index 0, at most MaxEntries.
     int entryCount() const;
+    // The entries shown: those from sub-index 1 on up to the first one the
+    // project lacks, at most entryCount().
+    int shownEntries() const;
 
     Ui::EB_6000_MaskForm *ui;
 };

@@ -63,8 +63,10 @@ bool HeartbeatProducerMaskForm::saveData()
         showItemGone(BaseTreeForm::itemName(ProducerTime), edited);
         return false;
     }
-    if (result == ObjectDataBase::RowWrite::Failed)
+    if (result == ObjectDataBase::RowWrite::Failed) {
+        StoredEdits::reportFailed(BaseTreeForm::itemName(ProducerTime));
         return false;
+    }
     time.markStored();
     return true;
 }

@@ -2,8 +2,6 @@
 
 #include "ui_nmt_1f80_maskform.h"
 
-#include "cnumber.h"
-
 namespace {
 constexpr int Bits = 7;
 } // namespace
@@ -13,9 +11,6 @@ NMT_1F80_MaskForm::NMT_1F80_MaskForm(QWidget *parent)
     , ui(new Ui::NMT_1F80_MaskForm)
 {
     ui->setupUi(this);
-    // Only a click is the user's; the fill sets the boxes silently.
-    for (int bit = 0; bit < Bits; ++bit)
-        connect(bitBox(bit), &QCheckBox::clicked, this, [this] { setModified(true); });
 }
 
 NMT_1F80_MaskForm::~NMT_1F80_MaskForm()
@@ -31,27 +26,19 @@ QCheckBox *NMT_1F80_MaskForm::bitBox(int bit) const
 
 bool NMT_1F80_MaskForm::updateData()
 {
-    mLoaded = mProjectDatabase ? readCUInt32(mProjectDatabase->getSubIndexValue(mLine, mIndex, 0)) : 0;
-    for (int bit = 0; bit < Bits; ++bit)
-        bitBox(bit)->setChecked(mLoaded & (1u << bit));
-    setModified(false);
+    if (mEdits.isEmpty()) {
+        for (int bit = 0; bit < Bits; ++bit)
+            mEdits.bindBits(mIndex, 0, QStringLiteral("bit%1").arg(bit), EditField(bitBox(bit)), 1u << bit,
+                            SubIndexEdits::hexText(2));
+    }
+    loadEdits();
     return true;
 }
 
 bool NMT_1F80_MaskForm::saveData()
 {
-    setModified(false);
-    quint32 value = 0;
-    for (int bit = 0; bit < Bits; ++bit) {
-        if (bitBox(bit)->isChecked())
-            value |= 1u << bit;
-    }
-    if (!mProjectDatabase)
-        return true;
-    // Compared with what the project holds now, not with the last refresh.
-    mLoaded = readCUInt32(mProjectDatabase->getSubIndexValue(mLine, mIndex, 0));
-    if (value == mLoaded)
-        return true;
-    mProjectDatabase->setSubIndexValue(mLine, mIndex, 0, QStringLiteral("0x%1").arg(value, 2, 16, QLatin1Char('0')));
+    // True whatever the write answered; a refused write is reported in the
+    // output.
+    storeEdits();
     return true;
 }

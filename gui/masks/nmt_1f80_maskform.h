@@ -10,8 +10,8 @@ class NMT_1F80_MaskForm;
 }
 
 // The mask of object 0x1F80 "NMT start-up": one check box for each of the
-// bits 0 to 6. A save writes the boxes (the other bits as 0) when they
-// differ from the value last read.
+// bits 0 to 6. A save writes only the bits whose box the user changed,
+// over the value the project holds then.
 class NMT_1F80_MaskForm : public BaseObjectMask
 {
     Q_OBJECT
@@ -27,7 +27,6 @@ private:
     QCheckBox *bitBox(int bit) const;
 
     Ui::NMT_1F80_MaskForm *ui;
-    quint32 mLoaded = 0;
 };
 
 #endif // NMT_1F80_MASKFORM_H

@@ -49,7 +49,7 @@ bool SyncIntervalMaskForm::saveData()
     const int value = ui->spValue->value();
     if (value == mLoaded)
         return true;
-    return mProjectDatabase->setSubIndexValue(mLine, CyclePeriod, 0, tr("%1").arg(value));
+    return writeValue(CyclePeriod, 0, tr("%1").arg(value));
 }
 
 SyncServiceMaskForm::SyncServiceMaskForm(QWidget *parent)

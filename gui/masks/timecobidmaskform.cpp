@@ -19,9 +19,6 @@ TimeCobIdMaskForm::TimeCobIdMaskForm(QWidget *parent)
     , ui(new Ui::TimeCobIdMaskForm)
 {
     ui->setupUi(this);
-    for (QCheckBox *box : {ui->cbConsumer, ui->cbProducer})
-        connect(box, &QCheckBox::clicked, this, [this] { setModified(true); });
-    connect(ui->edtCID, &QLineEdit::textEdited, this, [this] { setModified(true); });
 }
 
 TimeCobIdMaskForm::~TimeCobIdMaskForm()
@@ -29,51 +26,59 @@ TimeCobIdMaskForm::~TimeCobIdMaskForm()
     delete ui;
 }
 
-bool TimeCobIdMaskForm::updateData()
+quint32 TimeCobIdMaskForm::shownValue() const
 {
-    if (mCreateService) {
-        mLoaded = 0;
-        ui->label->hide();
-        setModified(false);
-        return true;
-    }
-    if (mProjectDatabase)
-        mLoaded = readCUInt32(mProjectDatabase->getSubIndexValue(mLine, CobIdTime, 0));
-    ui->cbConsumer->setChecked(mLoaded & ConsumerBit);
-    ui->cbProducer->setChecked(mLoaded & ProducerBit);
-    ui->edtCID->setText(tr("0x%1").arg(mLoaded & CanIdBits, 3, 16, QLatin1Char('0')));
-    setModified(false);
-    return true;
-}
-
-bool TimeCobIdMaskForm::saveData()
-{
-    setModified(false);
-    if (!mProjectDatabase)
-        return false;
-    // Compared with what the project holds now, not what the last refresh
-    // read, so that a value set back after a save is written.
-    if (!mCreateService)
-        mLoaded = readCUInt32(mProjectDatabase->getSubIndexValue(mLine, CobIdTime, 0));
     // The typed number is taken whole (an empty field or no number counts
-    // 0), so the bits the mask does not show come from the field alone:
-    // a loaded frame bit or upper identifier is dropped, and a wide number
-    // typed there keeps its flag bits.
+    // 0), so the bits the mask does not show come from the field alone: a
+    // wide number typed there keeps its flag bits.
     quint32 value = quint32(readCUInt64(ui->edtCID->text().trimmed()));
     if (ui->cbConsumer->isChecked())
         value |= ConsumerBit;
     if (ui->cbProducer->isChecked())
         value |= ProducerBit;
+    return value;
+}
+
+bool TimeCobIdMaskForm::updateData()
+{
     if (mCreateService) {
-        if (!checkForExistingIndex(mLine, CobIdTime))
-            return false;
-        ObjectDataBase templates;
-        if (!openServiceTemplate(templates, QStringLiteral("objects.data")))
-            return false;
-        mProjectDatabase->copyIndexFromDatabase(&templates, 0, CobIdTime, mLine, CobIdTime, true);
-    }
-    if (value == mLoaded)
+        ui->label->hide();
+        setModified(false);
         return true;
-    mProjectDatabase->setSubIndexValue(mLine, CobIdTime, 0, tr("0x%1").arg(value, 4, 16, QLatin1Char('0')));
+    }
+    if (mEdits.isEmpty()) {
+        const SubIndexEdits::Text text = SubIndexEdits::hexText(4);
+        mEdits.bindBits(CobIdTime, 0, QStringLiteral("consumer"), EditField(ui->cbConsumer), ConsumerBit, text);
+        mEdits.bindBits(CobIdTime, 0, QStringLiteral("producer"), EditField(ui->cbProducer), ProducerBit, text);
+        // Bound last: a typed identifier writes the value as the mask shows
+        // it, over the boxes' bits.
+        mEdits.bind(
+            CobIdTime, 0, QStringLiteral("identifier"), EditField(ui->edtCID),
+            [](const SubIndexEdits::Record &r) {
+                return QVariant(tr("0x%1").arg(readCUInt32(r.defaultvalue) & CanIdBits, 3, 16, QLatin1Char('0')));
+            },
+            [this, text](SubIndexEdits::Record &r, const QVariant &) { r.defaultvalue = text(shownValue()); });
+    }
+    loadEdits();
     return true;
+}
+
+bool TimeCobIdMaskForm::saveData()
+{
+    if (!mCreateService)
+        return storeEdits();
+    setModified(false);
+    if (!mProjectDatabase)
+        return false;
+    const quint32 value = shownValue();
+    if (!checkForExistingIndex(mLine, CobIdTime))
+        return false;
+    ObjectDataBase templates;
+    if (!openServiceTemplate(templates, QStringLiteral("objects.data")))
+        return false;
+    mProjectDatabase->copyIndexFromDatabase(&templates, 0, CobIdTime, mLine, CobIdTime, true);
+    // An emptied field composes 0: the template's value stays.
+    if (value == 0)
+        return true;
+    return writeValue(CobIdTime, 0, SubIndexEdits::hexText(4)(value));
 }

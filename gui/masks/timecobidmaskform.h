@@ -19,14 +19,17 @@ public:
     ~TimeCobIdMaskForm() override;
 
     bool updateData() override;
-    // Writes the composed value when it differs from the loaded one. False
-    // in service mode when the user declines the question or the template
+    // Writes the fields the user changed over the value the project holds
+    // (a typed identifier: the value as shown). In service mode it writes
+    // the composed value after creating the object; false there when the user declines the question or the template
     // database does not open (with a warning); then nothing changes.
     bool saveData() override;
 
 private:
+    // The value as the mask shows it: the typed number with the boxes' bits.
+    quint32 shownValue() const;
+
     Ui::TimeCobIdMaskForm *ui;
-    quint32 mLoaded = 0;
 };
 
 #endif // TIMECOBIDMASKFORM_H

@@ -164,37 +164,47 @@ bool IndexForm::refresh(bool keepEdits)
     QSettings settings = userSettings();
     settings.beginGroup(QStringLiteral("General"));
     const bool focusOverview = settings.value(QStringLiteral("focusoverview"), 0).toInt() == 1;
+    // A newly shown object fills its mask; a notice for an object the mask
+    // shows stores the mask's pending edits and refills the rest.
+    const bool fresh = !mFilled;
     if (mMask) {
         mMask->setNode(mLine);
         mMask->setProjectDatabase(db);
-        // A mask holding the user's edits keeps them until it is saved.
-        if (!(keepEdits && mMask->isModified()))
+        if (fresh || !keepEdits)
             mMask->updateData();
-        const int present = ui->tabWidget->indexOf(mMask);
-        if (present >= 0)
-            ui->tabWidget->removeTab(present);
-        ui->tabWidget->addTab(mMask, tr("Mask"));
-        ui->tabWidget->setCurrentIndex(0);
-        mMaskFocus = settings.value(QStringLiteral("focusmask"), 0).toInt() == 1;
-        if (mMaskFocus)
-            ui->tabWidget->setCurrentIndex(3);
+        else
+            mMask->refresh();
+        if (ui->tabWidget->indexOf(mMask) < 0)
+            ui->tabWidget->addTab(mMask, tr("Mask"));
+    }
+    // The tab is chosen for a newly shown object only: a refresh caused by
+    // another window's write keeps the user's tab and focus.
+    if (fresh) {
+        if (mMask) {
+            ui->tabWidget->setCurrentIndex(0);
+            mMaskFocus = settings.value(QStringLiteral("focusmask"), 0).toInt() == 1;
+            if (mMaskFocus)
+                ui->tabWidget->setCurrentIndex(3);
+        } else {
+            ui->tabWidget->setCurrentIndex(0);
+        }
         if (focusOverview) {
             ui->tabWidget->setCurrentIndex(2);
             ui->cbFocusOverview->setChecked(true);
         }
-    } else if (focusOverview) {
-        ui->tabWidget->setCurrentIndex(2);
-        ui->cbFocusOverview->setChecked(true);
-    } else {
-        ui->tabWidget->setCurrentIndex(0);
     }
 
     ObjectDataBase::INDEX_DATA_T record;
     db->getIndexData(mLine, mIndex, record);
     mRecord = record;
 
-    auto *dataTypeBox = new QComboBox(nullptr);
-    fillDataTypesInCombobox(dataTypeBox);
+    // The data type box is made once, so that a refresh leaves the focus
+    // where it is.
+    QComboBox *dataTypeBox = mDataTypeBox;
+    if (!dataTypeBox) {
+        dataTypeBox = new QComboBox(nullptr);
+        fillDataTypesInCombobox(dataTypeBox);
+    }
     ui->tblAttributes_2->item(0, 0)->setText(record.name);
     QTableWidgetItem *objectType = ui->tblAttributes_2->item(1, 0);
     objectType->setText(COHelper::objectCode2String(CANopen::ObjectCode(record.objecttype)));
@@ -206,7 +216,8 @@ bool IndexForm::refresh(bool keepEdits)
     mLoadedDataType = record.datatype;
     if (mIndex < 0x2000)
         dataTypeBox->setEnabled(false);
-    ui->tblAttributes_2->setCellWidget(2, 0, dataTypeBox);
+    if (dataTypeBox != mDataTypeBox)
+        ui->tblAttributes_2->setCellWidget(2, 0, dataTypeBox);
     mDataTypeBox = dataTypeBox;
 
     if (record.objecttype == CANopen::VAR || mMask)
@@ -314,6 +325,11 @@ QHash<QString, QVariant> IndexForm::changedFields() const
 bool IndexForm::hasUserEdits() const
 {
     return !changedFields().isEmpty() || (mMask && mMask->isModified()) || (mExpertEditing && mModified);
+}
+
+bool IndexForm::showsObject(quint16 index) const
+{
+    return mMask && mMask->shownObjects().contains(index);
 }
 
 void IndexForm::fillOverview()
@@ -472,7 +488,7 @@ void IndexForm::writeBackOverview()
             any = any || edited(column);
         if (!any)
             continue;
-        db->modifySubIndex(mLine, mIndex, sub, [&](ObjectDataBase::SUBINDEX_DATA_T &record) {
+        const ObjectDataBase::RowWrite result = db->modifySubIndex(mLine, mIndex, sub, [&](ObjectDataBase::SUBINDEX_DATA_T &record) {
             auto text = [table, row](int column) { return table->item(row, column)->text(); };
             bool isNumber = false;
             if (edited(ColName))
@@ -500,6 +516,11 @@ void IndexForm::writeBackOverview()
             if (edited(ColVariable))
                 record.varname = text(ColVariable);
         });
+        // The row's edits are dropped either way; the output says so.
+        if (result == ObjectDataBase::RowWrite::RowGone)
+            StoredEdits::reportGone(BaseTreeForm::itemName(mIndex, sub));
+        else if (result == ObjectDataBase::RowWrite::Failed)
+            StoredEdits::reportFailed(BaseTreeForm::itemName(mIndex, sub));
     }
 }
 
@@ -543,8 +564,10 @@ bool IndexForm::saveData()
         showItemGone(BaseTreeForm::itemName(mIndex), true);
         return false;
     }
-    if (result == ObjectDataBase::RowWrite::Failed)
+    if (result == ObjectDataBase::RowWrite::Failed) {
+        StoredEdits::reportFailed(BaseTreeForm::itemName(mIndex));
         return false;
+    }
     if (result == ObjectDataBase::RowWrite::Unchanged)
         return true;
 

@@ -33,6 +33,8 @@ public:
     // Refills the attributes the user left alone.
     bool updateData() override;
     bool hasUserEdits() const override;
+    // Every object the mask shows.
+    bool showsObject(quint16 index) const override;
 
     // Binds the form to one object; false, keeping nothing, without a
     // project database.

@@ -661,7 +661,13 @@ void ObjectDictionaryForm::addOrModifyIndex(quint16 index)
 // it refreshes the editor, which keeps the user's edits not saved yet.
 bool ObjectDictionaryForm::showsItem(quint16 index, quint8 subIndex) const
 {
-    return index != 0 && index == mShownIndex && (mShownSubIndex == 0xFF || mShownSubIndex == subIndex);
+    if (index == 0)
+        return false;
+    if (index == mShownIndex)
+        return mShownSubIndex == 0xFF || mShownSubIndex == subIndex;
+    // A mask of the shown object that shows this object too.
+    const BaseTreeForm *form = shownForm();
+    return form && form->showsObject(index);
 }
 
 void ObjectDictionaryForm::addOrModifySub(quint16 index, quint8 subIndex)
@@ -682,6 +688,8 @@ void ObjectDictionaryForm::addOrModifySub(quint16 index, quint8 subIndex)
 
 void ObjectDictionaryForm::updateDelete(quint16 index)
 {
+    if (index != 0 && index != mShownIndex && showsItem(index, 0))
+        updateForm();
     if (index != 0 && index == mShownIndex) {
         // An object replaced elsewhere (deleted and written again) is
         // still there: its editor refreshes as for a change, while its tree

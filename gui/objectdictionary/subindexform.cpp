@@ -800,8 +800,10 @@ bool SubIndexForm::saveData()
         ui->lblHint->setText(tr("This sub-index no longer exists in the project."));
         return false;
     }
-    if (result == ObjectDataBase::RowWrite::Failed)
+    if (result == ObjectDataBase::RowWrite::Failed) {
+        StoredEdits::reportFailed(BaseTreeForm::itemName(mIndex, mSubIndex));
         return false;
+    }
     if (result == ObjectDataBase::RowWrite::Unchanged)
         return true;
 

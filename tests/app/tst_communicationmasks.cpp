@@ -152,8 +152,9 @@ void TestCommunicationMasks::timeMask()
     QVERIFY(!consumer->isChecked());
     win.click(QStringLiteral("0x1000"));
     Desktop::settle();
-    // The frame bit, not shown by the mask, is not written back.
-    QCOMPARE(db.getSubIndexValue(0, 0x1012, 0), QStringLiteral("0x0100"));
+    // Only the consumer bit is written: the frame bit, not shown by the
+    // mask, stays as stored.
+    QCOMPARE(db.getSubIndexValue(0, 0x1012, 0), QStringLiteral("0x20000100"));
     QCOMPARE(win.prompt.pending(), 0);
 }
 

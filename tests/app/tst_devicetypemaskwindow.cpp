@@ -81,7 +81,8 @@ void TestDeviceTypeMaskWindow::deviceType()
     QVERIFY(mask);
     click(box(mask->subForm(), "cbBit18"));
     leave();
-    QCOMPARE(db.getSubIndexValue(0, 0x1000, 0), QStringLiteral("0x870191"));
+    // Only bit 18 is written: bits 20 to 22, which no box shows, stay.
+    QCOMPARE(db.getSubIndexValue(0, 0x1000, 0), QStringLiteral("0xf70191"));
 
     // Another profile with its form's controls.
     mask = win.openMask<DeviceTypeMaskForm>(QStringLiteral("0x1000"));
@@ -94,7 +95,8 @@ void TestDeviceTypeMaskWindow::deviceType()
     Window::type(form->findChild<QSpinBox *>("spMSB"), QStringLiteral("1"));
     saveScreenshot(win.desktop.window(), QStringLiteral("mask-devicetype-402-window"));
     leave();
-    QCOMPARE(db.getSubIndexValue(0, 0x1000, 0), QStringLiteral("0x1420192"));
+    // Bit 22 of the stored value showed checked: the click cleared it.
+    QCOMPARE(db.getSubIndexValue(0, 0x1000, 0), QStringLiteral("0x1020192"));
 
     // "0 - none".
     mask = win.openMask<DeviceTypeMaskForm>(QStringLiteral("0x1000"));

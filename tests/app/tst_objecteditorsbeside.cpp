@@ -6,20 +6,27 @@
 // elsewhere is never brought back by an edit: the editor says the item is
 // gone and a message goes to the output. A description typed into the
 // index editor and not left survives the refresh another object's import
-// causes, and is stored when the object is left.
+// causes, and is stored when the object is left. A field typed and not
+// left before the other window writes is kept through the refresh and
+// stored over what that window wrote; the bit fields of the masks write
+// only the bits the user changed; a refresh keeps the user's tab and
+// focus.
 
 #include "besidefixture.h"
+#include "basetreeform.h"
 
 #include "devicetypemaskform.h"
 #include "fileimportdialog.h"
 #include "generatoroutputform.h"
 #include "heartbeatproducermaskform.h"
 #include "indexform.h"
+#include "nmt_1f80_maskform.h"
 #include "pdomappingmaskform.h"
 #include "projectdiffdialog.h"
 #include "subindexform.h"
 
 #include <QCheckBox>
+#include <QTabWidget>
 #include <QContextMenuEvent>
 #include <QLineEdit>
 #include <QListWidget>
@@ -51,6 +58,16 @@ quint16 indexOf(int editor)
     default:
         return Block;
     }
+}
+
+Sub entry(const QString &name, quint16 type, const QString &value, const QString &access,
+          const QString &description = QString())
+{
+    Sub record = sub(name, type, value);
+    record.accesstype = access;
+    record.description = description;
+    record.implementation = 1;
+    return record;
 }
 
 // The objects the editors show, with this project's values (mine) or with
@@ -149,6 +166,28 @@ QString shownValue(Window &win, int editor)
     }
 }
 
+// Opens the other window beside the page: the object import window or
+// Project Diff, with the other project read.
+bool openBeside(Window &win, int writer, const QString &other, ProjectDiffDialog *&diff, FileImportDialog *&import)
+{
+    if (writer == ImportWindow)
+        import = openImport(win, other);
+    else
+        diff = openDiff(win, other);
+    return diff || import;
+}
+
+// Closes it; no question is left unanswered.
+void closeBeside(Window &win, ProjectDiffDialog *diff, FileImportDialog *import)
+{
+    if (diff)
+        diff->close();
+    if (import)
+        import->close();
+    Desktop::settle();
+    QCOMPARE(win.prompt.pending(), 0);
+}
+
 void typeText(QTextEdit *edit, const QString &text)
 {
     edit->setFocus();
@@ -168,18 +207,89 @@ private slots:
     void editorBesideWriter();
     void typedDescriptionKept_data();
     void typedDescriptionKept();
+    void typedBeforeWriter_data();
+    void typedBeforeWriter();
+    void bitFieldsBeside_data();
+    void bitFieldsBeside();
+    void overviewCellOfDeletedSubIndex();
+    void refreshKeepsTabAndFocus_data();
+    void refreshKeepsTabAndFocus();
 
 private:
     // The project with this project's objects, saved; other.qvxp holds the
     // other project's, bare.qvxp the same without the edited objects.
     void prepare(Window &win);
+    // The project prepared and the writer's window beside the page, with
+    // the other project read (bare.qvxp for a delete).
+    // The editor of the kind is shown then.
+    bool openWriter(Window &win, int editor, int writer, ProjectDiffDialog *&diff, FileImportDialog *&import);
     // Shows the editor of the kind; null when it is not shown.
     QWidget *showEditor(Window &win, int editor);
     // The user's edit of one field: the field in the dump and its value.
     QPair<QString, QString> edit(Window &win, int editor);
+    // The bit field objects, saved as mine.qvxp and, with the other
+    // project's values, as other.qvxp.
+    void prepareBits(Window &win, quint16 profile);
 
     QTemporaryDir mFolder;
 };
+
+namespace {
+
+// The field typed for the editor before the other window writes (Return
+// in a cell, no object left): the field in the dump and its value.
+QPair<QString, QString> typeBefore(Window &win, int editor)
+{
+    switch (editor) {
+    case SubIndexEditor:
+        typeCell(win.w<QTableWidget>("tblAttributes"), 5, QStringLiteral("8"));
+        return {QStringLiteral("1 defaultvalue"), QStringLiteral("8")};
+    case IndexEditor:
+        qobject_cast<IndexForm *>(win.form())->setActiveTab(QStringLiteral("Description"));
+        typeText(win.w<QTextEdit>("textEdit"), QStringLiteral("Typed"));
+        return {QStringLiteral("object description"), QStringLiteral("Typed")};
+    default:
+        win.w<QSpinBox>("spValue")->setValue(250);
+        return {QStringLiteral("0 defaultvalue"), QStringLiteral("250")};
+    }
+}
+
+// What the other window does to the shown object (or, for the sub-index
+// editor, to its sub-index).
+void writeBeside(Window &win, int writer, ProjectDiffDialog *diff, FileImportDialog *import, quint16 index, int sub)
+{
+    if (writer == ImportWindow)
+        importObject(import, index);
+    else if (writer == DiffImport)
+        diffAction(win, diff, index, sub, QStringLiteral("Import from other project"));
+    else
+        diffAction(win, diff, index, sub, QStringLiteral("Delete from local project"));
+}
+
+// The objects of the bit field masks, with this project's values (mine) or
+// with the other project's: NMT start-up 0x00 or 0x0C; the device type of
+// the given profile (CiA 401 with bit 16 or bit 17, or CiA 447) and, for
+// CiA 447, its virtual devices 0x6000 (classes 0 and 1, or 0 to 2).
+void putBitObjects(ObjectDataBase &db, bool mine, quint16 profile)
+{
+    replace(db, 0x1F80, object(QStringLiteral("NMT startup"), 7, 7),
+            {entry(QStringLiteral("NMT startup"), 7, mine ? QStringLiteral("0x00") : QStringLiteral("0x0C"),
+                   QStringLiteral("rw"))});
+    const QString type = profile == 447 ? QStringLiteral("0x000001bf")
+                                        : (mine ? QStringLiteral("0x10191") : QStringLiteral("0x20191"));
+    replace(db, 0x1000, object(QStringLiteral("Device type"), 7, 7),
+            {entry(QStringLiteral("Device type"), 7, type, QStringLiteral("ro"))});
+    if (profile == 447)
+        replace(db, 0x6000, object(QStringLiteral("Virtual devices"), 9, 7),
+                {entry(QStringLiteral("Highest sub-index supported"), 5, QStringLiteral("2"), QStringLiteral("const")),
+                 entry(QStringLiteral("Classes 0 to 31"), 7, mine ? QStringLiteral("3") : QStringLiteral("7"),
+                       QStringLiteral("rw")),
+                 entry(QStringLiteral("Classes 32 to 63"), 7, QStringLiteral("0"), QStringLiteral("rw"))});
+    else
+        db.delIndex(0, 0x6000, false);
+}
+
+} // namespace
 
 void TestObjectEditorsBeside::init()
 {
@@ -200,6 +310,17 @@ void TestObjectEditorsBeside::prepare(Window &win)
     putObjects(db, true);
     Desktop::settle();
     saveAs(win, mFolder.filePath(QStringLiteral("mine.qvxp")));
+}
+
+bool TestObjectEditorsBeside::openWriter(Window &win, int editor, int writer, ProjectDiffDialog *&diff,
+                                         FileImportDialog *&import)
+{
+    prepare(win);
+    if (QTest::currentTestFailed())
+        return false;
+    const QString other =
+        mFolder.filePath(writer == DiffDelete ? QStringLiteral("bare.qvxp") : QStringLiteral("other.qvxp"));
+    return openBeside(win, writer, other, diff, import) && showEditor(win, editor);
 }
 
 QWidget *TestObjectEditorsBeside::showEditor(Window &win, int editor)
@@ -295,18 +416,19 @@ void TestObjectEditorsBeside::editorBesideWriter()
     QFETCH(bool, noticed);
 
     Window win;
-    prepare(win);
-    if (QTest::currentTestFailed())
-        return;
+    ProjectDiffDialog *diff = nullptr;
+    FileImportDialog *import = nullptr;
+    QVERIFY(openWriter(win, editor, writer, diff, import));
     const quint16 index = indexOf(editor);
-    const QString other = mFolder.filePath(writer == DiffDelete ? QStringLiteral("bare.qvxp") : QStringLiteral("other.qvxp"));
-    OtherWindow beside;
-    QVERIFY(beside.open(win, writer, other));
 
-    QVERIFY(showEditor(win, editor));
     const QString logBefore = outputLog(win);
 
-    beside.write(win, index, editor == SubIndexEditor ? 1 : -1);
+    if (writer == ImportWindow)
+        importObject(import, index);
+    else if (writer == DiffImport)
+        diffAction(win, diff, index, editor == SubIndexEditor ? 1 : -1, QStringLiteral("Import from other project"));
+    else
+        diffAction(win, diff, index, editor == SubIndexEditor ? 1 : -1, QStringLiteral("Delete from local project"));
     // What the other window wrote.
     QMap<QString, QString> expected = dump(win.db(), index);
     if (writer == DiffDelete)
@@ -367,8 +489,7 @@ void TestObjectEditorsBeside::editorBesideWriter()
     else
         QVERIFY2(added.isEmpty(), qPrintable(added));
 
-    beside.close();
-    QCOMPARE(win.prompt.pending(), 0);
+    closeBeside(win, diff, import);
 }
 
 void TestObjectEditorsBeside::typedDescriptionKept_data()
@@ -439,12 +560,254 @@ void TestObjectEditorsBeside::typedDescriptionKept()
     QVERIFY(win.db().getIndexData(0, Next, stored));
     QCOMPARE(stored.description, written == Next ? QStringLiteral("y") : QStringLiteral("x"));
 
-    if (diff)
-        diff->close();
-    if (import)
-        import->close();
+    closeBeside(win, diff, import);
+}
+
+void TestObjectEditorsBeside::typedBeforeWriter_data()
+{
+    QTest::addColumn<int>("editor");
+    QTest::addColumn<int>("writer");
+    const QPair<int, const char *> editors[] = {
+        {SubIndexEditor, "sub-index editor"}, {IndexEditor, "index editor"}, {HeartbeatMask, "heartbeat producer mask"}};
+    const QPair<int, const char *> writers[] = {
+        {DiffImport, "Project Diff import"}, {ImportWindow, "import window"}, {DiffDelete, "Project Diff delete"}};
+    for (const auto &editor : editors) {
+        for (const auto &writer : writers)
+            QTest::addRow("%s, %s", editor.second, writer.second) << editor.first << writer.first;
+    }
+}
+
+// The user types one field and does not leave it; the other window writes
+// the shown item and the page takes in its notices; the editor still shows
+// what the user typed. After a click elsewhere the project holds what the
+// other window wrote with the typed field over it; an item the other window
+// deleted stays deleted and the output names it.
+void TestObjectEditorsBeside::typedBeforeWriter()
+{
+    QFETCH(int, editor);
+    QFETCH(int, writer);
+
+    Window win;
+    ProjectDiffDialog *diff = nullptr;
+    FileImportDialog *import = nullptr;
+    QVERIFY(openWriter(win, editor, writer, diff, import));
+    const quint16 index = indexOf(editor);
+    const QString logBefore = outputLog(win);
+
+    const QPair<QString, QString> typed = typeBefore(win, editor);
+    writeBeside(win, writer, diff, import, index, editor == SubIndexEditor ? 1 : -1);
+    QMap<QString, QString> expected = dump(win.db(), index);
+    Desktop::settle();
+    if (writer != DiffDelete) {
+        QCOMPARE(expected.value(importedField(editor)), importedValue(editor));
+        QVERIFY(editorShown(win, editor));
+        QCOMPARE(shownValue(win, editor), typed.second);
+        expected[typed.first] = typed.second;
+        if (editor == SubIndexEditor)
+            expected[QStringLiteral("1 changedbyuser")] = QStringLiteral("1");
+    }
+
+    win.click(QStringLiteral("0x2f11"));
+    Desktop::settle();
+    const QMap<QString, QString> stored = dump(win.db(), index);
+    QVERIFY2(stored == expected, qPrintable(difference(stored, expected)));
+    const QString added = outputLog(win).mid(logBefore.size());
+    if (writer == DiffDelete) {
+        const QString item =
+            editor == SubIndexEditor ? BaseTreeForm::itemName(index, 1) : BaseTreeForm::itemName(index);
+        QVERIFY2(added.contains(StoredEdits::goneText(item)), qPrintable(added));
+    } else {
+        QVERIFY2(added.isEmpty(), qPrintable(added));
+    }
+
+    closeBeside(win, diff, import);
+}
+
+void TestObjectEditorsBeside::prepareBits(Window &win, quint16 profile)
+{
+    ObjectDataBase &db = win.db();
+    putBitObjects(db, false, profile);
+    Desktop::settle();
+    saveAs(win, mFolder.filePath(QStringLiteral("other.qvxp")));
+    putBitObjects(db, true, profile);
+    Desktop::settle();
+    saveAs(win, mFolder.filePath(QStringLiteral("mine.qvxp")));
+}
+
+void TestObjectEditorsBeside::bitFieldsBeside_data()
+{
+    // The mask's object, the object the other window imports, the profile
+    // of the device type, the box the user clicks (twice: checked and
+    // unchecked again), the window, whether the user clicks before the
+    // window writes, and the sub-index and value the project holds after
+    // the user leaves.
+    QTest::addColumn<quint16>("shown");
+    QTest::addColumn<quint16>("imported");
+    QTest::addColumn<quint16>("profile");
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<bool>("twice");
+    QTest::addColumn<int>("writer");
+    QTest::addColumn<bool>("before");
+    QTest::addColumn<quint8>("sub");
+    QTest::addColumn<quint32>("value");
+    for (int writer : {int(DiffImport), int(ImportWindow)}) {
+        const char *by = writer == DiffImport ? "Project Diff" : "import window";
+        for (bool before : {true, false}) {
+            const char *when = before ? "checked before" : "checked after";
+            QTest::addRow("NMT start-up, bit 0 %s the %s import", when, by)
+                << quint16(0x1F80) << quint16(0x1F80) << quint16(401) << "cb0" << false << writer << before
+                << quint8(0) << quint32(0x0D);
+            QTest::addRow("CiA 447, class 4 %s the %s import of 0x6000", when, by)
+                << quint16(0x1000) << quint16(0x6000) << quint16(447) << "checkBox4" << false << writer << before
+                << quint8(1) << quint32(0x17);
+        }
+        QTest::addRow("CiA 401, bit 18 checked and unchecked before the %s import", by)
+            << quint16(0x1000) << quint16(0x1000) << quint16(401) << "cbBit18" << true << writer << true
+            << quint8(0) << quint32(0x20191);
+    }
+}
+
+// A bit field mask writes only the bits whose box the user changed, over
+// the value the project holds when the user leaves; a box checked and
+// unchecked again writes nothing. The mask of 0x1000 refreshes when the
+// other window writes 0x6000, which it shows too.
+void TestObjectEditorsBeside::bitFieldsBeside()
+{
+    QFETCH(quint16, shown);
+    QFETCH(quint16, imported);
+    QFETCH(quint16, profile);
+    QFETCH(QString, box);
+    QFETCH(bool, twice);
+    QFETCH(int, writer);
+    QFETCH(bool, before);
+    QFETCH(quint8, sub);
+    QFETCH(quint32, value);
+
+    Window win;
+    prepareBits(win, profile);
+    if (QTest::currentTestFailed())
+        return;
+    const QString other = mFolder.filePath(QStringLiteral("other.qvxp"));
+    ProjectDiffDialog *diff = nullptr;
+    FileImportDialog *import = nullptr;
+    QVERIFY(openBeside(win, writer, other, diff, import));
+    const QString prefix = QStringLiteral("0x%1").arg(shown, 4, 16, QLatin1Char('0'));
+    QVERIFY(shown == 0x1F80 ? static_cast<QWidget *>(win.openMask<NMT_1F80_MaskForm>(prefix))
+                            : static_cast<QWidget *>(win.openMask<DeviceTypeMaskForm>(prefix)));
+    const QString logBefore = outputLog(win);
+    const auto clickBox = [&] {
+        auto *check = win.w<QCheckBox>(qPrintable(box));
+        QVERIFY(check && check->isEnabled());
+        check->click();
+        if (twice)
+            check->click();
+    };
+    if (before)
+        clickBox();
+    writeBeside(win, writer, diff, import, imported, -1);
+    Desktop::settle();
+    if (imported == 0x6000 && !before) {
+        // The mask shows the classes the other window wrote.
+        QTRY_VERIFY(win.w<QCheckBox>("checkBox2")->isChecked());
+    }
+    if (!before)
+        clickBox();
+
+    win.click(QStringLiteral("0x1017"));
+    Desktop::settle();
+    const quint16 index = imported == 0x6000 ? 0x6000 : shown;
+    bool ok = false;
+    QCOMPARE(win.db().getSubIndexValue(0, index, sub).toUInt(&ok, 0), value);
+    QVERIFY(ok);
+    QCOMPARE(outputLog(win).mid(logBefore.size()), QString());
+
+    closeBeside(win, diff, import);
+}
+
+// Expert editing of the index editor's overview: a default typed for a
+// sub-index that Project Diff then deletes is not stored, the sub-index is
+// not brought back, and the output says so in the sub-index editor's words.
+void TestObjectEditorsBeside::overviewCellOfDeletedSubIndex()
+{
+    Window win;
+    prepare(win);
+    if (QTest::currentTestFailed())
+        return;
+    ProjectDiffDialog *diff = openDiff(win, mFolder.filePath(QStringLiteral("bare.qvxp")));
+    QVERIFY(diff);
+    QVERIFY(showEditor(win, IndexEditor));
+    QTest::mouseClick(win.w<QPushButton>("btnExpertEditing"), Qt::LeftButton);
+    auto *editor = qobject_cast<IndexForm *>(win.form());
+    editor->setActiveTab(QStringLiteral("Overview"));
+    const QString logBefore = outputLog(win);
+    auto *overview = win.w<QTableWidget>("tblOverview");
+    QTRY_COMPARE(overview->rowCount(), 2);
+    overview->item(1, 3)->setText(QStringLiteral("9"));
+
+    diffAction(win, diff, Block, 1, QStringLiteral("Delete from local project"));
+    QVERIFY(!win.db().existSubIndex(0, Block, 1));
+    win.click(QStringLiteral("0x2f11"));
+    Desktop::settle();
+    QVERIFY(!win.db().existSubIndex(0, Block, 1));
+    const QString added = outputLog(win).mid(logBefore.size());
+    QVERIFY2(added.contains(StoredEdits::goneText(BaseTreeForm::itemName(Block, 1))), qPrintable(added));
+    diff->close();
     Desktop::settle();
     QCOMPARE(win.prompt.pending(), 0);
+}
+
+void TestObjectEditorsBeside::refreshKeepsTabAndFocus_data()
+{
+    QTest::addColumn<int>("writer");
+    QTest::addColumn<quint16>("written");
+    QTest::addColumn<QString>("tab");
+    QTest::newRow("the object imported in Project Diff, description")
+        << int(DiffImport) << Block << "Description";
+    QTest::newRow("the object replaced by the import window, description")
+        << int(ImportWindow) << Block << "Description";
+    QTest::newRow("another object imported in Project Diff, overview") << int(DiffImport) << Next << "Overview";
+    QTest::newRow("the object replaced by the import window, overview") << int(ImportWindow) << Block << "Overview";
+}
+
+// The index editor of 0x2F10 on a tab other than the first, the focus in a
+// field of that tab; the other window writes and the page takes in its
+// notices: the tab and the focus stay where the user left them.
+void TestObjectEditorsBeside::refreshKeepsTabAndFocus()
+{
+    QFETCH(int, writer);
+    QFETCH(quint16, written);
+    QFETCH(QString, tab);
+
+    Window win;
+    prepare(win);
+    if (QTest::currentTestFailed())
+        return;
+    const QString other = mFolder.filePath(QStringLiteral("other.qvxp"));
+    ProjectDiffDialog *diff = nullptr;
+    FileImportDialog *import = nullptr;
+    QVERIFY(openBeside(win, writer, other, diff, import));
+    QVERIFY(showEditor(win, IndexEditor));
+    auto *editor = qobject_cast<IndexForm *>(win.form());
+    editor->setActiveTab(tab);
+    QWidget *field = tab == QLatin1String("Description") ? static_cast<QWidget *>(win.w<QTextEdit>("textEdit"))
+                                                         : static_cast<QWidget *>(win.w<QTableWidget>("tblOverview"));
+    // The main window is the active one, the field holds its focus.
+    win.desktop.window()->activateWindow();
+    QApplication::setActiveWindow(win.desktop.window());
+    QVERIFY(QTest::qWaitForWindowActive(win.desktop.window()));
+    field->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), field);
+    writeBeside(win, writer, diff, import, written, -1);
+    Desktop::settle();
+    QCOMPARE(win.form(), static_cast<QWidget *>(editor));
+    // The editor shows what the other window wrote.
+    if (written == Block)
+        QTRY_COMPARE(win.w<QTextEdit>("textEdit")->toPlainText(), QStringLiteral("Other about"));
+    QCOMPARE(editor->getActiveTab(), tab);
+    // The main window's focus is where the user left it.
+    QCOMPARE(win.desktop.window()->focusWidget(), field);
+
+    closeBeside(win, diff, import);
 }
 
 QTEST_MAIN(TestObjectEditorsBeside)

@@ -7,6 +7,7 @@
 
 #include "settingsfixture.h"
 
+#include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QLineEdit>
@@ -114,6 +115,7 @@ private slots:
     void everyPage();
     void editedCellIsKept();
     void commonSettingsByKeyboard();
+    void pageListFocusMark();
     void buttonsAndPageList_data();
     void buttonsAndPageList();
 
@@ -364,6 +366,30 @@ void TestTableFocus::commonSettingsByKeyboard()
     QCOMPARE(d.db()->writeCount(), writes);
     QVERIFY(!d.desktop->modified());
     QCOMPARE(d.prompt.pending(), 0);
+}
+
+// The entry of the page list that holds the focus is drawn with a focus
+// mark: it looks otherwise than without the focus, and so does no other
+// entry.
+void TestTableFocus::pageListFocusMark()
+{
+    SettingsDesktop d(QStringLiteral("CANopen Corvane"));
+    QVERIFY(startShown(d, {1}));
+    QList<QAbstractButton *> entries;
+    for (QWidget *w : d.desktop->toolBox()->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (auto *button = qobject_cast<QAbstractButton *>(w))
+            entries << button;
+    }
+    QVERIFY(entries.size() >= 2);
+    QAbstractButton *entry = entries.at(1);
+    QAbstractButton *neighbour = entries.at(0);
+    QVERIFY(!entry->hasFocus());
+    const QImage plain = entry->grab().toImage();
+    const QImage neighbourPlain = neighbour->grab().toImage();
+    entry->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(entry->hasFocus());
+    QVERIFY(entry->grab().toImage() != plain);
+    QCOMPARE(neighbour->grab().toImage(), neighbourPlain);
 }
 
 void TestTableFocus::buttonsAndPageList_data()

@@ -73,6 +73,7 @@ private slots:
     void timeMask_data();
     void timeMask();
     void timeMaskField();
+    void timeMaskOverOtherWrite();
     void timeService();
     void syncService_data();
     void syncService();
@@ -141,11 +142,11 @@ void TestCommServiceMasks::timeMask_data()
     QTest::addColumn<QString>("saved");
     QTest::newRow("consumer") << "0x80000100" << "C- 0x100" << "" << "0x80000100";
     QTest::newRow("producer") << "0x40000180" << "-P 0x180" << "cbProducer" << "0x0180";
-    // Bits the mask does not show are dropped: the saved value differs
-    // from the loaded one and is written.
-    QTest::newRow("29-bit dropped") << "0xA0000100" << "C- 0x100" << "" << "0x80000100";
-    QTest::newRow("29-bit dropped, consumer off") << "0xA0000100" << "C- 0x100" << "cbConsumer" << "0x0100";
-    QTest::newRow("upper identifier dropped") << "0x8001F87F" << "C- 0x07f" << "cbConsumer" << "0x007f";
+    // Only the box the user changed is written: the bits the mask does not
+    // show stay as stored, and a save without a change writes nothing.
+    QTest::newRow("29-bit kept") << "0xA0000100" << "C- 0x100" << "" << "0xA0000100";
+    QTest::newRow("29-bit kept, consumer off") << "0xA0000100" << "C- 0x100" << "cbConsumer" << "0x20000100";
+    QTest::newRow("upper identifier kept") << "0x8001F87F" << "C- 0x07f" << "cbConsumer" << "0x1f87f";
 }
 
 void TestCommServiceMasks::timeMask()
@@ -202,6 +203,22 @@ void TestCommServiceMasks::timeMaskField()
     m.mask->updateData();
     m.mask->show();
     saveScreenshot(m.mask.data(), QStringLiteral("mask-time-cobid"));
+}
+
+// Another window writes 0x1012 while the user's change of a box is not
+// saved yet: the refresh keeps the box and shows the new identifier; the
+// save writes the box's bit over the value the project holds.
+void TestCommServiceMasks::timeMaskOverOtherWrite()
+{
+    TimeMask m(QStringLiteral("0x80000100"));
+    m.w<QCheckBox>("cbProducer")->click();
+    QVERIFY(m.db.setSubIndexValue(0, 0x1012, 0, QStringLiteral("0x20000180")));
+    QVERIFY(m.mask->refresh());
+    QCOMPARE(m.shown(), QStringLiteral("-P 0x180"));
+    QVERIFY(m.mask->saveData());
+    QCOMPARE(m.db.getSubIndexValue(0, 0x1012, 0), QStringLiteral("0x60000180"));
+    // Nothing is left to write.
+    QVERIFY(!m.mask->isModified());
 }
 
 void TestCommServiceMasks::timeService()

@@ -268,38 +268,42 @@ void TestDeviceTypeMask::profileForms_data()
     QTest::addColumn<QStringList>("edits");
     QTest::addColumn<QString>("saved");
 
+    // A save writes only the bit fields the user changed, over the stored
+    // value: without a change nothing is written. A profile newly picked
+    // (the stored value holds another profile number) writes the whole
+    // value, bits without control as 0.
     const QString none401 = QStringLiteral("spMSB=0");
-    QTest::newRow("401 bits 20-22 cleared")
-        << 401 << "0x00F30191" << QStringList{"cbBit16", "cbBit17", "cbBit23", none401} << QStringList{} << "0x830191";
+    QTest::newRow("401 bits 20-22 kept")
+        << 401 << "0x00F30191" << QStringList{"cbBit16", "cbBit17", "cbBit23", none401} << QStringList{} << "0x00F30191";
     QTest::newRow("401 everything")
         << 401 << "0x0191" << QStringList{none401}
         << QStringList{"cbBit16", "cbBit17", "cbBit18", "cbBit19", "cbBit23", "spMSB=255"} << "0xff8f0191";
     QTest::newRow("401 nothing") << 401 << "0" << QStringList{none401} << QStringList{} << "0x0191";
-    QTest::newRow("401 MSB shown") << 401 << "0x7F000191" << QStringList{"spMSB=127"} << QStringList{} << "0x7f000191";
+    QTest::newRow("401 MSB shown") << 401 << "0x7F000191" << QStringList{"spMSB=127"} << QStringList{} << "0x7F000191";
 
     QTest::newRow("402 no device item")
-        << 402 << "0x00030192" << QStringList{"comboBox:-", "spMSB=0"} << QStringList{} << "0x0192";
+        << 402 << "0x00030192" << QStringList{"comboBox:-", "spMSB=0"} << QStringList{} << "0x00030192";
     QTest::newRow("402 bits 16-19 compared")
-        << 402 << "0x00140192" << QStringList{"comboBox:Stepper Motor", "spMSB=0"} << QStringList{} << "0x40192";
+        << 402 << "0x00140192" << QStringList{"comboBox:Stepper Motor", "spMSB=0"} << QStringList{} << "0x00140192";
     QTest::newRow("402 servo, bit 22, MSB")
         << 402 << "0x0192" << QStringList{"comboBox:-", "spMSB=0"}
         << QStringList{"comboBox:Servo Drives", "cbBit22", "spMSB=1"} << "0x1420192";
     QTest::newRow("402 shown")
         << 402 << "0x05410192" << QStringList{"cbBit22", "comboBox:Frequency Converter", "spMSB=5"} << QStringList{}
-        << "0x5410192";
+        << "0x05410192";
 
     QTest::newRow("406 last type")
-        << 406 << "0x000A0196" << QStringList{"comboBox:Multi-sensor encoder interface"} << QStringList{} << "0xa0196";
+        << 406 << "0x000A0196" << QStringList{"comboBox:Multi-sensor encoder interface"} << QStringList{} << "0x000A0196";
     QTest::newRow("406 unknown type")
-        << 406 << "0x000B0196" << QStringList{"comboBox:reserved"} << QStringList{} << "0x0196";
-    QTest::newRow("406 bits 24-31 cleared")
+        << 406 << "0x000B0196" << QStringList{"comboBox:reserved"} << QStringList{} << "0x000B0196";
+    QTest::newRow("406 bits 24-31 kept")
         << 406 << "0x12050196" << QStringList{"comboBox:Incremental rotary encoder with electronic counting"}
-        << QStringList{} << "0x50196";
+        << QStringList{} << "0x12050196";
 
     QTest::newRow("454 all five")
         << 454 << "0x0F0101C6" << QStringList{"cbBit16", "cbBit24", "cbBit25", "cbBit26", "cbBit27"} << QStringList{}
-        << "0xf0101c6";
-    QTest::newRow("454 bits without box") << 454 << "0x00FE01C6" << QStringList{} << QStringList{} << "0x01c6";
+        << "0x0F0101C6";
+    QTest::newRow("454 bits without box") << 454 << "0x00FE01C6" << QStringList{} << QStringList{} << "0x00FE01C6";
     QTest::newRow("454 on a 401 value") << 454 << "0x00010191" << QStringList{"cbBit16"} << QStringList{} << "0x101c6";
 
     const auto form410 = [](const QString &cls, const QString &value) {
@@ -310,17 +314,18 @@ void TestDeviceTypeMask::profileForms_data()
     QTest::newRow("410 on a 401 value")
         << 410 << "0x00000191" << form410("0x00 reserved", "0x0000019a") << QStringList{} << "0x0000019a";
     QTest::newRow("410 decimal") << 410 << "410" << form410("0x00 reserved", "0x0000019a") << QStringList{}
-                                 << "0x0000019a";
+                                 << "410";
     // The class item is the class byte modulo 8; any item but the first
-    // rewrites the byte to its index at once.
+    // shows the byte as its index at once. A save without a change writes
+    // nothing, whatever the form shows.
     QTest::newRow("410 class byte 0xF8 kept under the first item")
-        << 410 << "0x00F8019A" << form410("0x00 reserved", "0x00f8019a") << QStringList{} << "0x00f8019a";
+        << 410 << "0x00F8019A" << form410("0x00 reserved", "0x00f8019a") << QStringList{} << "0x00F8019A";
     QTest::newRow("410 class byte 0xF9 becomes class 1")
-        << 410 << "0x00F9019A" << form410("0x01 Class 1", "0x0001019a") << QStringList{} << "0x0001019a";
+        << 410 << "0x00F9019A" << form410("0x01 Class 1", "0x0001019a") << QStringList{} << "0x00F9019A";
     QTest::newRow("410 class byte 0xFF becomes 7")
-        << 410 << "0x00FF019A" << form410("0xFF reserved", "0x0007019a") << QStringList{} << "0x0007019a";
+        << 410 << "0x00FF019A" << form410("0xFF reserved", "0x0007019a") << QStringList{} << "0x00FF019A";
     QTest::newRow("410 bits 30-31 kept")
-        << 410 << "0xC000019A" << form410("0x00 reserved", "0xc000019a") << QStringList{} << "0xc000019a";
+        << 410 << "0xC000019A" << form410("0x00 reserved", "0xc000019a") << QStringList{} << "0xC000019A";
     QTest::newRow("410 choices")
         << 410 << "0xC000019A" << form410("0x00 reserved", "0xc000019a")
         << QStringList{"cbClass:0xFF reserved", "cbPDO:7 Manufacturer specific PDO mapping",
@@ -330,23 +335,23 @@ void TestDeviceTypeMask::profileForms_data()
         << 410 << "0x3102019A"
         << QStringList{"cbClass:0x02 Class 2", "cbPDO:1 Special 1 PDO mapping",
                        "cbSRDO:6 CANopen Safety is supported (Default SRDO mapping)", "edtObjValue>0x3102019a"}
-        << QStringList{} << "0x3102019a";
+        << QStringList{} << "0x3102019A";
 
-    QTest::newRow("437 nothing") << 437 << "0x01B5" << QStringList{} << QStringList{} << "0x01b5";
+    QTest::newRow("437 nothing") << 437 << "0x01B5" << QStringList{} << QStringList{} << "0x01B5";
     QTest::newRow("437 everything") << 437 << "0x01B5" << QStringList{} << boxes("cbBit", 16, 31) << "0xffff01b5";
-    QTest::newRow("437 decimal") << 437 << "524725" << QStringList{"cbBit19"} << QStringList{} << "0x801b5";
+    QTest::newRow("437 decimal") << 437 << "524725" << QStringList{"cbBit19"} << QStringList{} << "524725";
     QTest::newRow("437 on a 401 value")
         << 437 << "0x00030191" << QStringList{"cbBit16", "cbBit17"} << QStringList{} << "0x301b5";
 
     QTest::newRow("447 reserved version")
-        << 447 << "0x000301BF" << QStringList{"cbVersion:reserved"} << QStringList{} << "0x000201bf";
+        << 447 << "0x000301BF" << QStringList{"cbVersion:reserved"} << QStringList{} << "0x000301BF";
     // Read as a signed number, 0x800001BF does not convert and counts as 0.
     QTest::newRow("447 device type beyond signed")
-        << 447 << "0x800001BF" << QStringList{"cbVersion:1.0"} << QStringList{} << "0x000001bf";
+        << 447 << "0x800001BF" << QStringList{"cbVersion:1.0"} << QStringList{} << "0x800001BF";
     QTest::newRow("447 negative device type") << 447 << "-1" << QStringList{"cbVersion:reserved"} << QStringList{}
                                                << "0x000201bf";
     QTest::newRow("447 version 2.0") << 447 << "0x000101BF" << QStringList{"cbVersion:2.0"} << QStringList{}
-                                     << "0x000101bf";
+                                     << "0x000101BF";
     QTest::newRow("447 from another profile")
         << 447 << "0x00010191" << QStringList{"cbVersion:2.0"} << QStringList{"cbVersion:1.0"} << "0x000001bf";
 }
@@ -406,11 +411,15 @@ void TestDeviceTypeMask::virtualDevices447_data()
         << QStringList{"0", "0"} << QStringList{} << QStringList{"checkBox1", "checkBox4"} << QStringList{"18", "0"};
     QTest::newRow("all of the first set")
         << QStringList{"0", "0"} << QStringList{} << boxes("checkBox", 0, 31) << QStringList{"4294967295", "0"};
-    QTest::newRow("second set, bits without box dropped")
+    // Without a click nothing is written: the bits without box stay.
+    QTest::newRow("second set, bits without box kept")
         << QStringList{"0", "0x0000000F"} << QStringList{"checkBox32", "checkBox33"} << QStringList{}
-        << QStringList{"0", "3"};
+        << QStringList{"0", "0x0000000F"};
+    QTest::newRow("second set, a box clicked")
+        << QStringList{"0", "0x0000000F"} << QStringList{"checkBox32", "checkBox33"} << QStringList{"checkBox33"}
+        << QStringList{"0", "13"};
     QTest::newRow("hexadecimal") << QStringList{"0x12", "0"} << QStringList{"checkBox1", "checkBox4"} << QStringList{}
-                                 << QStringList{"18", "0"};
+                                 << QStringList{"0x12", "0"};
     QTest::newRow("octal") << QStringList{"022", "0"} << QStringList{"checkBox1", "checkBox4"}
                            << QStringList{"checkBox4", "checkBox31"} << QStringList{"2147483650", "0"};
 }
@@ -428,7 +437,7 @@ void TestDeviceTypeMask::virtualDevices447()
     QCOMPARE(shown(m.form()), expected);
     edit(m.form(), clicks);
     QVERIFY(m.mask->saveData());
-    QCOMPARE(m.stored(), QStringLiteral("0x000001bf"));
+    QCOMPARE(m.stored(), QStringLiteral("0x000001BF"));
     QCOMPARE((QStringList{m.db.getSubIndexValue(0, 0x6000, 1), m.db.getSubIndexValue(0, 0x6000, 2)}), saved);
 }
 
@@ -455,7 +464,7 @@ void TestDeviceTypeMask::virtualDevicesMissing447()
         QVERIFY(!m.w<QCheckBox>("checkBox32")->isEnabled());
         QVERIFY(!m.w<QCheckBox>("checkBox33")->isEnabled());
         QVERIFY(m.mask->saveData());
-        QCOMPARE(m.db.getSubIndexValue(0, 0x6000, 1), QStringLiteral("1"));
+        QCOMPARE(m.db.getSubIndexValue(0, 0x6000, 1), QStringLiteral("0x1"));
         QVERIFY(!m.db.existSubIndex(0, 0x6000, 2));
     }
 }
@@ -482,7 +491,8 @@ void TestDeviceTypeMask::modifiedFlag()
     QVERIFY(n.mask->isModified());
     QVERIFY(n.mask->saveData());
     QVERIFY(!n.mask->isModified());
-    QCOMPARE(n.stored(), QStringLiteral("0x870191"));
+    // Only bit 18 is written: bits 20 to 22, which no box shows, stay.
+    QCOMPARE(n.stored(), QStringLiteral("0xf70191"));
     // The shown profile picked again drops the form's edits and is no
     // change; another profile is one, also when the first comes back.
     edit(n.form(), {QStringLiteral("spMSB=3")});

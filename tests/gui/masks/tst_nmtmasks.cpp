@@ -129,8 +129,10 @@ void TestNmtMasks::startup_data()
     QTest::newRow("octal 05 and cb6") << "05" << "x-x----" << 6 << "0x45";
     QTest::newRow("all seven") << "0x7f" << "xxxxxxx" << 0 << "0x7e";
     QTest::newRow("not a number") << "$NODEID" << "-------" << 1 << "0x02";
-    // Bits 7 to 31 are not shown: a save writes them as 0.
-    QTest::newRow("0x101 saved") << "0x101" << "x------" << -1 << "0x01";
+    // Bits 7 to 31 are not shown: they stay as stored, and a save without
+    // a change writes nothing.
+    QTest::newRow("0x101 kept") << "0x101" << "x------" << -1 << "0x101";
+    QTest::newRow("0x101 and cb1") << "0x101" << "x------" << 1 << "0x103";
 }
 
 void TestNmtMasks::startup()
