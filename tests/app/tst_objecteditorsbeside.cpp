@@ -60,16 +60,6 @@ quint16 indexOf(int editor)
     }
 }
 
-Sub entry(const QString &name, quint16 type, const QString &value, const QString &access,
-          const QString &description = QString())
-{
-    Sub record = sub(name, type, value);
-    record.accesstype = access;
-    record.description = description;
-    record.implementation = 1;
-    return record;
-}
-
 // The objects the editors show, with this project's values (mine) or with
 // the other project's.
 void putObjects(ObjectDataBase &db, bool mine)
