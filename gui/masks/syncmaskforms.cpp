@@ -21,7 +21,14 @@ SyncIntervalMaskForm::SyncIntervalMaskForm(QWidget *parent)
     , ui(new Ui::SyncIntervalMaskForm)
 {
     ui->setupUi(this);
-    connect(ui->spValue, QOverload<int>::of(&QSpinBox::valueChanged), this, [this] { setModified(true); });
+    // The period read as a signed number (a text above 2147483647 reads as
+    // 0), written back as a decimal text.
+    mEdits.bind(
+        CyclePeriod, 0, QStringLiteral("period"), EditField(ui->spValue),
+        [](const SubIndexEdits::Record &record) { return QVariant(readCInt32(record.defaultvalue)); },
+        [](SubIndexEdits::Record &record, const QVariant &value) {
+            record.defaultvalue = QString::number(value.toInt());
+        });
 }
 
 SyncIntervalMaskForm::~SyncIntervalMaskForm()
@@ -31,25 +38,16 @@ SyncIntervalMaskForm::~SyncIntervalMaskForm()
 
 bool SyncIntervalMaskForm::updateData()
 {
-    // Read as a signed number: a text above 2147483647 reads as 0.
-    if (mProjectDatabase)
-        mLoaded = readCInt32(mProjectDatabase->getSubIndexValue(mLine, CyclePeriod, 0));
-    ui->spValue->setValue(mLoaded);
-    setModified(false);
+    if (!isItemGone())
+        loadEdits();
     return true;
 }
 
 bool SyncIntervalMaskForm::saveData()
 {
-    setModified(false);
     if (!mProjectDatabase)
         return false;
-    // Compared with what the project holds now, not with the last refresh.
-    mLoaded = readCInt32(mProjectDatabase->getSubIndexValue(mLine, CyclePeriod, 0));
-    const int value = ui->spValue->value();
-    if (value == mLoaded)
-        return true;
-    return writeValue(CyclePeriod, 0, tr("%1").arg(value));
+    return storeEdits();
 }
 
 SyncServiceMaskForm::SyncServiceMaskForm(QWidget *parent)

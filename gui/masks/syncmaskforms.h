@@ -18,13 +18,13 @@ public:
     ~SyncIntervalMaskForm() override;
 
     bool updateData() override;
-    // Writes the shown value when it differs from the loaded one; the
-    // answer of the write, true when nothing needed writing.
+    // Writes the period when the user changed it, over the sub-index as
+    // the project holds it; the answer of the write, true when nothing
+    // needed writing.
     bool saveData() override;
 
 private:
     Ui::SyncIntervalMaskForm *ui;
-    qint32 mLoaded = 0;
 };
 
 // The service "SYNC": makes the line a SYNC producer or consumer by

@@ -70,6 +70,8 @@ private slots:
     void syncInterval_data();
     void syncInterval();
     void syncIntervalWriteProtected();
+    void syncIntervalBeside_data();
+    void syncIntervalBeside();
     void timeMask_data();
     void timeMask();
     void timeMaskField();
@@ -98,7 +100,9 @@ void TestCommServiceMasks::syncInterval_data()
     QTest::addColumn<QString>("savedUntouched"); // after a direct save
     QTest::newRow("decimal") << "1000000" << 1000000 << "1000000";
     QTest::newRow("hex") << "0x000F4240" << 1000000 << "0x000F4240";
-    QTest::newRow("above the box") << "2000000000" << 999999999 << "999999999";
+    // A save without an edit writes nothing: a period above the box keeps
+    // its stored text.
+    QTest::newRow("above the box") << "2000000000" << 999999999 << "2000000000";
     QTest::newRow("no signed number") << "0xFFFFFFFF" << 0 << "0xFFFFFFFF";
 }
 
@@ -132,6 +136,47 @@ void TestCommServiceMasks::syncIntervalWriteProtected()
     QVERIFY(!m.mask->saveData());
     m.db.setLockWriteAccess(false);
     QCOMPARE(m.db.getSubIndexValue(0, 0x1006, 0), QStringLiteral("1000"));
+}
+
+void TestCommServiceMasks::syncIntervalBeside_data()
+{
+    QTest::addColumn<int>("typed");      // 0: the user changes nothing
+    QTest::addColumn<QString>("other");  // written elsewhere; null deletes the object
+    QTest::addColumn<int>("shown");      // after the notice
+    QTest::addColumn<QString>("stored"); // after the save; null: no object
+    QTest::addColumn<bool>("saved");
+    QTest::newRow("untouched") << 0 << "5000" << 5000 << "5000" << true;
+    QTest::newRow("typed beside a write") << 2000 << "5000" << 2000 << "2000" << true;
+    QTest::newRow("typed beside a delete") << 2000 << QString() << 2000 << QString() << false;
+}
+
+void TestCommServiceMasks::syncIntervalBeside()
+{
+    // Another window writes 0x1006 while the mask shows it: the notice stores
+    // what the user typed over the project's value, an untouched mask shows
+    // the project and writes nothing, and an object deleted there is not
+    // brought back.
+    QFETCH(int, typed);
+    QFETCH(QString, other);
+    QFETCH(int, shown);
+    QFETCH(QString, stored);
+    QFETCH(bool, saved);
+    IntervalMask m(QStringLiteral("1000"));
+    if (typed)
+        m.value()->setValue(typed);
+    QCOMPARE(m.mask->isModified(), typed != 0);
+    if (other.isNull())
+        QVERIFY(m.db.delIndex(0, 0x1006, false));
+    else
+        QVERIFY(m.db.setSubIndexValue(0, 0x1006, 0, other));
+    if (!other.isNull())
+        QVERIFY(m.mask->refresh());
+    QCOMPARE(m.value()->value(), shown);
+    QCOMPARE(m.mask->saveData(), saved);
+    QCOMPARE(m.db.existIndex(0, 0x1006), !stored.isNull());
+    if (!stored.isNull())
+        QCOMPARE(m.db.getSubIndexValue(0, 0x1006, 0), stored);
+    QVERIFY(!m.mask->isModified());
 }
 
 void TestCommServiceMasks::timeMask_data()
