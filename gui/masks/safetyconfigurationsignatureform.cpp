@@ -5,6 +5,11 @@
 #include "cnumber.h"
 #include "prompt.h"
 
+#include <QMap>
+#include <QSignalBlocker>
+
+#include <algorithm>
+
 namespace {
 
 constexpr quint16 Signatures = 0x13FF;
@@ -42,6 +47,14 @@ void SafetyConfigurationSignatureForm::clearTable()
         ui->tblCrc->removeRow(row);
 }
 
+QString SafetyConfigurationSignatureForm::storedSignature(quint8 srdo) const
+{
+    if (!mProjectDatabase || !mProjectDatabase->existSubIndex(mLine, Signatures, srdo))
+        return QString();
+    const quint32 stored = readCUInt32(mProjectDatabase->getSubIndexValue(mLine, Signatures, srdo));
+    return tr("0x%1").arg(stored & 0xFFFF, 4, 16, QLatin1Char('0'));
+}
+
 void SafetyConfigurationSignatureForm::addRow(quint8 srdo, const QString &crc, const QString &toolTip)
 {
     QTableWidget *table = ui->tblCrc;
@@ -50,10 +63,17 @@ void SafetyConfigurationSignatureForm::addRow(quint8 srdo, const QString &crc, c
     auto *number = new QTableWidgetItem(QString::number(srdo));
     number->setFlags(Qt::NoItemFlags);
     table->setItem(row, ColSrdo, number);
-    auto *value = new QTableWidgetItem(crc);
+    auto *value = new QTableWidgetItem();
     if (!toolTip.isEmpty())
         value->setToolTip(toolTip);
     table->setItem(row, ColCrc, value);
+    // The cell's base is the signature the project holds (empty for none):
+    // a cell that shows anything else, recalculated or typed, is what
+    // "Apply CRC checksums" writes.
+    EditField cell(table, row, ColCrc);
+    cell.load(storedSignature(srdo));
+    if (!EditField::same(cell.value(), crc))
+        value->setText(crc);
 }
 
 bool SafetyConfigurationSignatureForm::updateData()
@@ -61,9 +81,56 @@ bool SafetyConfigurationSignatureForm::updateData()
     clearTable();
     if (!mProjectDatabase)
         return true;
-    for (const quint8 sub : mProjectDatabase->getSubIndices(mLine, Signatures, 1)) {
-        const quint32 stored = readCUInt32(mProjectDatabase->getSubIndexValue(mLine, Signatures, sub));
-        addRow(sub, tr("0x%1").arg(stored & 0xFFFF, 4, 16, QLatin1Char('0')));
+    for (const quint8 sub : mProjectDatabase->getSubIndices(mLine, Signatures, 1))
+        addRow(sub, storedSignature(sub));
+    return true;
+}
+
+bool SafetyConfigurationSignatureForm::refresh()
+{
+    if (!mProjectDatabase || isItemGone())
+        return true;
+    QTableWidget *table = ui->tblCrc;
+    const QSignalBlocker quiet(table);
+    closeOpenEditor(table);
+
+    // The rows the user recalculated or typed stay as they are; every
+    // other row shows the project's signature, and the project's
+    // signatures decide which rows there are. A typed or recalculated row
+    // whose stored signature was removed elsewhere is dropped (its
+    // signature is not brought back), and the output says so.
+    struct Pending
+    {
+        QString text;
+        QString toolTip;
+    };
+    QMap<quint8, Pending> pending;
+    for (int row = 0; row < table->rowCount(); ++row) {
+        const QTableWidgetItem *number = table->item(row, ColSrdo);
+        const QTableWidgetItem *crc = table->item(row, ColCrc);
+        const EditField cell(table, row, ColCrc);
+        if (!number || !crc || !cell.isChanged())
+            continue;
+        const quint8 srdo = quint8(readCUInt32(number->text()));
+        if (!cell.base().toString().isEmpty() && storedSignature(srdo).isEmpty()) {
+            StoredEdits::reportGone(BaseTreeForm::itemName(Signatures, srdo));
+            continue;
+        }
+        pending.insert(srdo, Pending{crc->text(), crc->toolTip()});
+    }
+    QList<quint8> rows = mProjectDatabase->getSubIndices(mLine, Signatures, 1);
+    for (auto it = pending.cbegin(); it != pending.cend(); ++it) {
+        if (!rows.contains(it.key()))
+            rows.append(it.key());
+    }
+    std::sort(rows.begin(), rows.end());
+    clearTable();
+    for (const quint8 srdo : rows) {
+        const auto kept = pending.constFind(srdo);
+        if (kept == pending.cend())
+            addRow(srdo, storedSignature(srdo));
+        else
+            addRow(srdo, kept->text, kept->toolTip);
     }
     return true;
 }
@@ -146,11 +213,22 @@ void SafetyConfigurationSignatureForm::on_btnTakeOver_clicked()
         return;
 
     ObjectDataBase *db = mProjectDatabase;
+    // Signatures are never written into an object removed elsewhere.
+    if (isItemGone())
+        return;
+    if (!db->existIndex(mLine, Signatures)) {
+        showItemGone(BaseTreeForm::itemName(Signatures), true);
+        return;
+    }
     QTableWidget *table = ui->tblCrc;
+    closeOpenEditor(table);
     for (int row = 0; row < table->rowCount(); ++row) {
         const QTableWidgetItem *crc = table->item(row, ColCrc);
         const QTableWidgetItem *number = table->item(row, ColSrdo);
-        if (!crc || !number)
+        EditField cell(table, row, ColCrc);
+        // Only what the user recalculated or typed: a row that shows the
+        // stored signature keeps the project's notation.
+        if (!crc || !number || !cell.isChanged())
             continue;
         // "Cannot be calculated." is no number and is skipped. A number is
         // stored as typed, in the user's notation; the model check reports
@@ -160,15 +238,28 @@ void SafetyConfigurationSignatureForm::on_btnTakeOver_clicked()
         if (!ok)
             continue;
         const quint8 sub = quint8(readCUInt32(number->text()));
-        if (db->existSubIndex(mLine, Signatures, sub)) {
-            db->setSubIndexValue(mLine, Signatures, sub, crc->text());
-            continue;
+        const QString text = crc->text();
+        const bool shownStored = !cell.base().toString().isEmpty();
+        ObjectDataBase::RowWrite result = ObjectDataBase::RowWrite::Written;
+        if (shownStored || db->existSubIndex(mLine, Signatures, sub)) {
+            // Over the sub-index as the project holds it now; one the mask
+            // showed and that was removed elsewhere is not brought back.
+            result = db->modifySubIndex(mLine, Signatures, sub,
+                                        [&text](ObjectDataBase::SUBINDEX_DATA_T &record) { record.defaultvalue = text; });
+        } else {
+            ObjectDataBase::SUBINDEX_DATA_T record;
+            record.name = tr("SRDO%1 Signature").arg(sub);
+            record.datatype = 6;
+            record.accesstype = QStringLiteral("rw");
+            record.defaultvalue = text;
+            if (!db->addSubIndex(mLine, Signatures, sub, record))
+                result = ObjectDataBase::RowWrite::Failed;
         }
-        ObjectDataBase::SUBINDEX_DATA_T record;
-        record.name = tr("SRDO%1 Signature").arg(sub);
-        record.datatype = 6;
-        record.accesstype = QStringLiteral("rw");
-        record.defaultvalue = crc->text();
-        db->addSubIndex(mLine, Signatures, sub, record);
+        if (result == ObjectDataBase::RowWrite::RowGone)
+            StoredEdits::reportGone(BaseTreeForm::itemName(Signatures, sub));
+        else if (result == ObjectDataBase::RowWrite::Failed)
+            StoredEdits::reportFailed(BaseTreeForm::itemName(Signatures, sub));
+        else
+            cell.markStored();
     }
 }

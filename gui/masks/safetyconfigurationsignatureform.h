@@ -25,6 +25,9 @@ public:
     bool saveData() override;
     // Lists the stored signatures, sub-index 1 upwards.
     bool updateData() override;
+    // A notice: the rows the user recalculated or typed stay, the others
+    // show the project's signatures.
+    bool refresh() override;
 
     // The signature of SRDO srdo from the stored values of its
     // communication and mapping objects. Sets *valid to false (never to
@@ -42,7 +45,10 @@ public slots:
 
 private:
     void clearTable();
+    // A row showing crc, its base the stored signature of srdo.
     void addRow(quint8 srdo, const QString &crc, const QString &toolTip = QString());
+    // The stored signature of srdo as the table shows it; empty for none.
+    QString storedSignature(quint8 srdo) const;
 
     Ui::SafetyConfigurationSignatureForm *ui;
 };

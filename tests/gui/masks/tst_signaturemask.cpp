@@ -95,6 +95,10 @@ private slots:
     void recalcAndApply();
     void applyAsTyped();
     void applyDeclinedOrEmpty();
+    void noticeKeepsChangedRows();
+    void applyBesideDelete_data();
+    void applyBesideDelete();
+    void applyRefused();
 };
 
 void TestSignatureMask::crc()
@@ -280,6 +284,97 @@ void TestSignatureMask::applyDeclinedOrEmpty()
     m.click("btnTakeOver");
     QCOMPARE(prompt.pending(), 0);
     QCOMPARE(m.objects().last(), QStringLiteral("0x13ff 0=1"));
+}
+
+void TestSignatureMask::noticeKeepsChangedRows()
+{
+    // Another window writes beside a typed cell: the typed cell stays, the
+    // others and the set of rows follow the project, and the take-over
+    // writes only the typed cell.
+    Mask m;
+    addSignatures(m.db, {"0x1", "0x2", "0x3"});
+    m.mask->updateData();
+    m.table()->item(0, 1)->setText(QStringLiteral("0x1111"));
+    QVERIFY(m.db.setSubIndexValue(0, Signatures, 2, QStringLiteral("0x2222")));
+    QVERIFY(m.db.delSubIndex(0, Signatures, 3, false));
+    Sub fourth = sub(QStringLiteral("SRDO4 Signature"), 6, QStringLiteral("4"));
+    QVERIFY(m.db.addSubIndex(0, Signatures, 4, fourth));
+    QVERIFY(m.mask->refresh());
+    QCOMPARE(m.rows(), (QStringList{"1:0x1111", "2:0x2222", "4:0x0004"}));
+    ScriptedPrompt prompt;
+    prompt.message(takeOverQuestion(), QMessageBox::Ok);
+    m.click("btnTakeOver");
+    QCOMPARE(m.objects(), QStringList{"0x13ff 0=1 1=0x1111 2=0x2222 4=4"});
+}
+
+void TestSignatureMask::applyBesideDelete_data()
+{
+    QTest::addColumn<bool>("noticeFirst"); // the delete's notice reaches the mask before the take-over
+    QTest::addColumn<bool>("objectGone");  // the whole of 0x13FF is deleted
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("stored");
+    const QString subGone = QStringLiteral("Object 0x13FF sub-index 1 was removed from the project elsewhere; "
+                                           "the changes made to it in this editor were not stored.");
+    QTest::newRow("notice first") << true << false << subGone << "0x13ff 0=1 3=0x48bf";
+    QTest::newRow("take-over first") << false << false << subGone << "0x13ff 0=1 3=0x48bf";
+    QTest::newRow("object gone")
+        << false << true
+        << "Object 0x13FF was removed from the project elsewhere; the changes made to it in this editor were not stored."
+        << "0x13ff";
+}
+
+void TestSignatureMask::applyBesideDelete()
+{
+    // Recalculated signatures are written, but a stored one that another
+    // window removed is not brought back, nor is the object: the output
+    // says so.
+    QFETCH(bool, noticeFirst);
+    QFETCH(bool, objectGone);
+    QFETCH(QString, message);
+    QFETCH(QString, stored);
+    QStringList messages;
+    StoredEdits::setMessageSink([&messages](const QString &text) { messages << text; });
+    Mask m;
+    addWorkedExample(m.db);
+    addSrdo(m.db, 3, {"2", "100", "0", "254", "0x103", "0x104"}, {"1", "0x60000108"});
+    addSignatures(m.db, {"0x1"});
+    m.mask->updateData();
+    m.click("btnRecalc");
+    QCOMPARE(m.rows(), (QStringList{"1:0x3bce", "3:0x48bf"}));
+    if (objectGone)
+        QVERIFY(m.db.delIndex(0, Signatures, false));
+    else
+        QVERIFY(m.db.delSubIndex(0, Signatures, 1, false));
+    if (noticeFirst) {
+        QVERIFY(m.mask->refresh());
+        QCOMPARE(m.rows(), QStringList{"3:0x48bf"});
+    }
+    ScriptedPrompt prompt;
+    prompt.message(takeOverQuestion(), QMessageBox::Ok);
+    m.click("btnTakeOver");
+    StoredEdits::setMessageSink(nullptr);
+    QCOMPARE(messages, QStringList{message});
+    QCOMPARE(m.db.existIndex(0, Signatures), !objectGone);
+    QCOMPARE(m.dump(Signatures), stored);
+}
+
+void TestSignatureMask::applyRefused()
+{
+    QStringList messages;
+    StoredEdits::setMessageSink([&messages](const QString &text) { messages << text; });
+    Mask m;
+    addSignatures(m.db, {"0x1"});
+    m.mask->updateData();
+    m.table()->item(0, 1)->setText(QStringLiteral("0x1111"));
+    m.db.setLockWriteAccess(true);
+    ScriptedPrompt prompt;
+    prompt.message(takeOverQuestion(), QMessageBox::Ok);
+    m.click("btnTakeOver");
+    m.db.setLockWriteAccess(false);
+    StoredEdits::setMessageSink(nullptr);
+    QCOMPARE(messages, QStringList{QStringLiteral("Object 0x13FF sub-index 1 could not be written to the project; "
+                                                  "the changes made to it in this editor were not stored.")});
+    QCOMPARE(m.dump(Signatures), QStringLiteral("0x13ff 0=1 1=0x1"));
 }
 
 QTEST_MAIN(TestSignatureMask)
