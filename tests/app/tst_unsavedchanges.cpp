@@ -352,7 +352,7 @@ void walkPage(QWidget *page)
             }
         };
         collect(QModelIndex());
-        for (const QPersistentModelIndex index : QList<QPersistentModelIndex>(indexes.begin(), indexes.end())) {
+        for (const QPersistentModelIndex &index : QList<QPersistentModelIndex>(indexes.begin(), indexes.end())) {
             if (!index.isValid())
                 continue;
             clickIndex(tree, index);
