@@ -100,6 +100,17 @@ NMTMasterMaskForm::NMTMasterMaskForm(QWidget *parent)
     , ui(new Ui::NMTMasterMaskForm)
 {
     ui->setupUi(this);
+    // The spin box shows microseconds, the object counts 100 µs (a
+    // remainder is dropped); the box ends at 6500000 µs, below the 6553500
+    // µs the object holds.
+    mEdits.bind(
+        NmtInhibit, 0, QStringLiteral("inhibit"), EditField(ui->spNmtInhibit),
+        [](const SubIndexEdits::Record &record) {
+            return QVariant(qlonglong(quint64(readCUInt32(record.defaultvalue)) * 100));
+        },
+        [](SubIndexEdits::Record &record, const QVariant &value) {
+            record.defaultvalue = QStringLiteral("%1").arg(value.toInt() / 100);
+        });
 }
 
 NMTMasterMaskForm::~NMTMasterMaskForm()
@@ -109,11 +120,9 @@ NMTMasterMaskForm::~NMTMasterMaskForm()
 
 bool NMTMasterMaskForm::updateData()
 {
-    if (!mProjectDatabase || !mProjectDatabase->existIndex(mLine, NmtInhibit))
-        return true;
-    const quint64 micros = quint64(readCUInt32(mProjectDatabase->getSubIndexValue(mLine, NmtInhibit, 0))) * 100;
-    // The spin box ends at 6500000 µs, below the 6553500 µs the object holds.
-    ui->spNmtInhibit->setValue(int(qMin<quint64>(micros, quint64(ui->spNmtInhibit->maximum()))));
+    // Without the object the spin box keeps its value.
+    if (mProjectDatabase && mProjectDatabase->existIndex(mLine, NmtInhibit))
+        loadEdits();
     return true;
 }
 
@@ -121,14 +130,25 @@ bool NMTMasterMaskForm::saveData()
 {
     if (!mProjectDatabase)
         return false;
-    // The object counts 100 µs; a remainder is dropped.
-    const int value = ui->spNmtInhibit->value() / 100;
+    // An existing object gets the time the user changed, over its value as
+    // the project holds it; a time the mask only showed is not written
+    // again.
+    if (mProjectDatabase->existIndex(mLine, NmtInhibit) && EditField(ui->spNmtInhibit).isFilled())
+        return storeEdits();
+    // A new object, or one made elsewhere after the mask was filled: the
+    // shown time is written whole.
     if (!mProjectDatabase->existIndex(mLine, NmtInhibit)) {
         ObjectDataBase templates;
         if (!openServiceTemplate(templates, QStringLiteral("objects.data")))
             return false;
         mProjectDatabase->copyIndexFromDatabase(&templates, 0, NmtInhibit, mLine, NmtInhibit, true);
+        if (!mProjectDatabase->existIndex(mLine, NmtInhibit)) {
+            StoredEdits::reportFailed(BaseTreeForm::itemName(NmtInhibit));
+            return false;
+        }
     }
-    mProjectDatabase->setSubIndexValue(mLine, NmtInhibit, 0, QStringLiteral("%1").arg(value));
+    if (!writeValue(NmtInhibit, 0, QStringLiteral("%1").arg(ui->spNmtInhibit->value() / 100)))
+        return false;
+    loadEdits();
     return true;
 }

@@ -63,9 +63,11 @@ public:
     ~NMTMasterMaskForm() override;
 
     bool updateData() override;
-    // Copies 0x102A from the template only when the line lacks it, then
-    // writes the time. False with a warning when it would need the
-    // template and that does not open; nothing is written then.
+    // Copies 0x102A from the template only when the line lacks it and
+    // writes the shown time into it; an existing object gets the time only
+    // when the user changed it. False with a warning when it would need
+    // the template and that does not open (nothing is written then), and
+    // false when the project refused the write (reported).
     bool saveData() override;
 
 private:

@@ -548,10 +548,16 @@ void TestCommServiceMasks::nmtMaster_data()
     QTest::addColumn<QString>("stored"); // empty: no object
     QTest::addColumn<int>("shown");
     QTest::addColumn<int>("typed"); // -1: untouched
+    QTest::addColumn<QString>("other"); // written elsewhere after the fill; empty: nothing
     QTest::addColumn<QString>("saved");
-    QTest::newRow("no object") << "" << 0 << -1 << "0";
-    QTest::newRow("10") << "10" << 1000 << 1250 << "12";
-    QTest::newRow("65535") << "65535" << 6500000 << -1 << "65000";
+    QTest::newRow("no object") << "" << 0 << -1 << "" << "0";
+    QTest::newRow("10") << "10" << 1000 << 1250 << "" << "12";
+    // A time the mask only shows is not written again: 65535 stays, though
+    // the box ends at 6500000 µs.
+    QTest::newRow("65535 untouched") << "65535" << 6500000 << -1 << "" << "65535";
+    QTest::newRow("65535 typed") << "65535" << 6500000 << 6400000 << "" << "64000";
+    QTest::newRow("untouched beside a write") << "10" << 1000 << -1 << "20" << "20";
+    QTest::newRow("typed beside a write") << "10" << 1000 << 1250 << "20" << "12";
 }
 
 void TestCommServiceMasks::nmtMaster()
@@ -559,6 +565,7 @@ void TestCommServiceMasks::nmtMaster()
     QFETCH(QString, stored);
     QFETCH(int, shown);
     QFETCH(int, typed);
+    QFETCH(QString, other);
     QFETCH(QString, saved);
     Masked<NMTMasterMaskForm> s;
     if (!stored.isEmpty())
@@ -567,6 +574,8 @@ void TestCommServiceMasks::nmtMaster()
     QCOMPARE(s.w<QSpinBox>("spNmtInhibit")->value(), shown);
     if (typed >= 0)
         s.w<QSpinBox>("spNmtInhibit")->setValue(typed);
+    if (!other.isEmpty())
+        QVERIFY(s.db.setSubIndexValue(0, 0x102A, 0, other));
     ScriptedPrompt prompt;
     QVERIFY(s.mask->saveData());
     QCOMPARE(prompt.pending(), 0);
