@@ -3,7 +3,7 @@
 #include "ui_heartbeatservicemaskform.h"
 
 #include "heartbeatconsumermaskform.h"
-#include "prompt.h"
+#include "servicetemplate.h"
 
 #include <QCoreApplication>
 
@@ -11,16 +11,6 @@ namespace {
 
 constexpr quint16 ConsumerTimes = 0x1016;
 constexpr quint16 ProducerTime = 0x1017;
-
-void warn(const QString &text)
-{
-    Prompt::Message box;
-    box.icon = QMessageBox::Warning;
-    box.title = QCoreApplication::applicationName();
-    box.text = text;
-    box.buttons = QMessageBox::Ok;
-    Prompt::current().message(box);
-}
 
 } // namespace
 
@@ -72,14 +62,9 @@ bool HeartbeatServiceMaskForm::saveData()
     if (ui->rbProd->isChecked()) {
         if (!checkForExistingIndex(mLine, ProducerTime))
             return false;
-        // The template file itself never changes: the database works on a
-        // copy of it, removed when it goes.
-        const QString path = templatePath(QStringLiteral("mt.data"));
         ObjectDataBase templates;
-        if (!templates.openDataBase(path, true)) {
-            warn(tr("The template database %1 cannot be opened.").arg(path));
+        if (!openServiceTemplate(templates, QStringLiteral("mt.data")))
             return false;
-        }
         db->copyIndexFromDatabase(&templates, 0, ProducerTime, mLine, ProducerTime, true);
         db->setSubIndexValue(mLine, ProducerTime, 0, tr("%1").arg(ui->spProd->value()));
     }
@@ -88,12 +73,9 @@ bool HeartbeatServiceMaskForm::saveData()
 
     if (!checkForExistingIndex(mLine, ConsumerTimes))
         return false;
-    const QString path = templatePath(QStringLiteral("objects.data"));
     ObjectDataBase templates;
-    if (!templates.openDataBase(path, true)) {
-        warn(tr("The template database %1 cannot be opened.").arg(path));
+    if (!openServiceTemplate(templates, QStringLiteral("objects.data")))
         return false;
-    }
     db->copyIndexFromDatabase(&templates, 0, ConsumerTimes, mLine, ConsumerTimes, true);
     // With no consumer the template's first entry stays beside the count 0.
     const int consumers = ui->spCon->value();

@@ -2,7 +2,7 @@
 
 #include "ui_pdoservicemaskform.h"
 
-#include "prompt.h"
+#include "servicetemplate.h"
 
 #include <QCoreApplication>
 #include <QTimer>
@@ -177,16 +177,6 @@ bool PDOServiceMaskForm::updateData()
 // Creating the PDOs
 // ---------------------------------------------------------------------------
 
-void PDOServiceMaskForm::warn(const QString &text) const
-{
-    Prompt::Message box;
-    box.icon = QMessageBox::Warning;
-    box.title = QCoreApplication::applicationName();
-    box.text = text;
-    box.buttons = QMessageBox::Ok;
-    Prompt::current().message(box);
-}
-
 bool PDOServiceMaskForm::saveData()
 {
     if (!mProjectDatabase)
@@ -209,14 +199,9 @@ bool PDOServiceMaskForm::saveData()
     if (number < 1 || number > MaxPdoNumber || number + count - 1 > MaxPdoNumber)
         return false;
 
-    // The template file itself never changes: the database works on a
-    // copy of it, removed when it goes.
-    const QString path = templatePath(QStringLiteral("objects.data"));
     ObjectDataBase templates;
-    if (!templates.openDataBase(path, true)) {
-        warn(tr("The template database %1 cannot be opened.").arg(path));
+    if (!openServiceTemplate(templates, QStringLiteral("objects.data")))
         return false;
-    }
 
     const bool receive = isReceiveType(type);
     const quint16 base = receive ? ReceiveBase : TransmitBase;

@@ -51,7 +51,6 @@ public slots:
 
 private:
     bool isEnergyBusEdition() const;
-    void warn(const QString &text) const;
 
     Ui::PDOServiceMaskForm *ui;
     // Keeps the mapping controls disabled for a moment after a type switch.

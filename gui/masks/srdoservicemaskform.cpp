@@ -3,7 +3,7 @@
 #include "ui_srdoservicemaskform.h"
 
 #include "cnumber.h"
-#include "prompt.h"
+#include "servicetemplate.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -16,16 +16,6 @@ constexpr quint16 FirstMapping = 0x1381;
 constexpr quint16 ConfigurationValid = 0x13FE;
 constexpr quint16 Signatures = 0x13FF;
 constexpr quint32 MaxSrdoNumber = 64;
-
-void warn(const QString &text)
-{
-    Prompt::Message box;
-    box.icon = QMessageBox::Warning;
-    box.title = QCoreApplication::applicationName();
-    box.text = text;
-    box.buttons = QMessageBox::Ok;
-    Prompt::current().message(box);
-}
 
 } // namespace
 
@@ -71,13 +61,9 @@ bool SRDOServiceMaskForm::saveData()
     if (!srdos && !(gfc && !firstInRange))
         return false;
 
-    // The template file itself never changes: the database works on a copy
-    // of it, removed when it goes.
-    const QString path = templatePath(QStringLiteral("objects.data"));
     ObjectDataBase templates;
-    if (!templates.openDataBase(path, true)) {
+    if (!openServiceTemplate(templates, QStringLiteral("objects.data"))) {
         qDebug() << "SRDO Database failed";
-        warn(tr("The template database %1 cannot be opened.").arg(path));
         return false;
     }
 
