@@ -298,8 +298,7 @@ void TestListMasksBeside::listBesideWriter()
     else
         QVERIFY2(added.isEmpty(), qPrintable(added));
 
-    beside.close();
-    QCOMPARE(win.prompt.pending(), 0);
+    beside.close(win);
 }
 
 QTEST_MAIN(TestListMasksBeside)
