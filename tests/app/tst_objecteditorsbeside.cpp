@@ -463,13 +463,8 @@ void TestObjectEditorsBeside::typedDescriptionKept()
     QFETCH(bool, typedFirst);
 
     Window win;
-    prepare(win);
-    if (QTest::currentTestFailed())
-        return;
     OtherWindow beside;
-    QVERIFY(beside.open(win, writer, mFolder.filePath(QStringLiteral("other.qvxp"))));
-
-    QVERIFY(showEditor(win, IndexEditor));
+    QVERIFY(openWriter(win, IndexEditor, writer, beside));
     qobject_cast<IndexForm *>(win.form())->setActiveTab(QStringLiteral("Description"));
     auto *description = win.w<QTextEdit>("textEdit");
     QCOMPARE(description->toPlainText(), QStringLiteral("About"));
@@ -665,12 +660,8 @@ void TestObjectEditorsBeside::bitFieldsBeside()
 void TestObjectEditorsBeside::overviewCellOfDeletedSubIndex()
 {
     Window win;
-    prepare(win);
-    if (QTest::currentTestFailed())
-        return;
     OtherWindow beside;
-    QVERIFY(beside.open(win, DiffDelete, mFolder.filePath(QStringLiteral("bare.qvxp"))));
-    QVERIFY(showEditor(win, IndexEditor));
+    QVERIFY(openWriter(win, IndexEditor, DiffDelete, beside));
     QTest::mouseClick(win.w<QPushButton>("btnExpertEditing"), Qt::LeftButton);
     auto *editor = qobject_cast<IndexForm *>(win.form());
     editor->setActiveTab(QStringLiteral("Overview"));
@@ -712,12 +703,8 @@ void TestObjectEditorsBeside::refreshKeepsTabAndFocus()
     QFETCH(QString, tab);
 
     Window win;
-    prepare(win);
-    if (QTest::currentTestFailed())
-        return;
     OtherWindow beside;
-    QVERIFY(beside.open(win, writer, mFolder.filePath(QStringLiteral("other.qvxp"))));
-    QVERIFY(showEditor(win, IndexEditor));
+    QVERIFY(openWriter(win, IndexEditor, writer, beside));
     auto *editor = qobject_cast<IndexForm *>(win.form());
     editor->setActiveTab(tab);
     QWidget *field = tab == QLatin1String("Description") ? static_cast<QWidget *>(win.w<QTextEdit>("textEdit"))
