@@ -17,6 +17,7 @@
 #include <sys/resource.h>
 #include <time.h>
 
+#include "benchapp.h"
 #include "desktopsession.h"
 #include "generatoroutputform.h"
 #include "objectdatabase.h"
@@ -134,15 +135,7 @@ Run windowRun(const QString &project)
 int main(int argc, char **argv)
 {
     // Both programs read and write user settings: a home of their own.
-    QTemporaryDir home;
-    for (const char *name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"})
-        qputenv(name, home.path().toLocal8Bit());
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    QCoreApplication::setOrganizationName(QStringLiteral("Tavrin"));
-    QCoreApplication::setApplicationName(QStringLiteral("CANopen Corvane"));
-    QCoreApplication::setApplicationVersion(QStringLiteral("3.11.1"));
+    BenchApp::Desktop<QApplication> app(argc, argv);
     QTextStream out(stdout);
 
     // Each run writes into the folder of its own copy of the project.

@@ -16,6 +16,7 @@
 
 #include <sys/resource.h>
 
+#include "benchapp.h"
 #include "desktopsession.h"
 #include "objectdatabase.h"
 #include "objectdictionaryform.h"
@@ -117,15 +118,7 @@ Open openOnce(const QString &project)
 
 int main(int argc, char **argv)
 {
-    QTemporaryDir home;
-    for (const char *name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"})
-        qputenv(name, home.path().toLocal8Bit());
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    QCoreApplication::setOrganizationName(QStringLiteral("Tavrin"));
-    QCoreApplication::setApplicationName(QStringLiteral("CANopen Corvane"));
-    QCoreApplication::setApplicationVersion(QStringLiteral("3.11.1"));
+    BenchApp::Desktop<QApplication> app(argc, argv);
     QTextStream out(stdout);
 
     // The project as a database file and in its text form.

@@ -18,6 +18,7 @@
 //   bench_lines --save-project canids|pgns <count> <file>
 //                          saves a benchmark project
 
+#include "benchapp.h"
 #include "dbcbenchfile.h"
 #include "childrun.h"
 #include "objectdatabase.h"
@@ -271,9 +272,7 @@ bool benchDbc(const QTemporaryDir &dir)
 int main(int argc, char **argv)
 {
     // The console program reads user settings: a home of its own.
-    QTemporaryDir home;
-    for (const char *name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"})
-        qputenv(name, home.path().toLocal8Bit());
+    const BenchApp::Home home;
     QCoreApplication app(argc, argv);
     qInstallMessageHandler(quiet);
     const QStringList arguments = app.arguments();

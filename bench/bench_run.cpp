@@ -44,6 +44,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "benchapp.h"
 #include "benchfloor.h"
 #include "edsimporter.h"
 #include "childrun.h"
@@ -414,9 +415,7 @@ bool benchConsoleImport(const QTemporaryDir &dir, QTextStream &out)
 int main(int argc, char **argv)
 {
     // The console program reads user settings: a home of its own.
-    QTemporaryDir home;
-    for (const char *name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"})
-        qputenv(name, home.path().toLocal8Bit());
+    const BenchApp::Home home;
     QCoreApplication app(argc, argv);
     qSetMessagePattern(QStringLiteral("%{if-critical}%{message}%{endif}"));
     QTextStream out(stdout);

@@ -242,13 +242,15 @@ struct OtherWindow
                        writer == DiffImport ? QStringLiteral("Import from other project")
                                             : QStringLiteral("Delete from local project"));
     }
-    void close()
+    // Closes the window; no question is left unanswered.
+    void close(Window &win)
     {
         if (diff)
             diff->close();
         if (import)
             import->close();
         Desktop::settle();
+        QCOMPARE(win.prompt.pending(), 0);
     }
 };
 

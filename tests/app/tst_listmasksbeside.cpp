@@ -1,11 +1,12 @@
 // The masks that show a list of entries (heartbeat consumer, NMT slave
-// assignment, MPDO scanner and dispatcher lists, TPDO mapping) beside the
-// windows that write the shown object: Project Diff imports it or deletes
-// one of its entries, the object import window replaces it. An entry the
-// user edits (also one typed and not left before the other window wrote)
-// is written alone, over what the other window wrote; what the user did
-// not touch keeps the other window's values; an entry deleted elsewhere is
-// never brought back, and when the user had edited it the output says so.
+// assignment, MPDO scanner and dispatcher lists, TPDO and SRDO mappings)
+// beside the windows that write the shown object: Project Diff imports it
+// or deletes one of its entries, the object import window replaces it. An
+// entry the user edits (also one typed and not left before the other
+// window wrote) is written alone, over what the other window wrote; what
+// the user did not touch keeps the other window's values; an entry deleted
+// elsewhere is never brought back, and when the user had edited it the
+// output says so.
 
 #include "besidefixture.h"
 
@@ -23,7 +24,7 @@ namespace {
 
 using namespace besidefixture;
 
-enum Mask { Consumer, SlaveAssignment, Scanner, Dispatcher, Mapping };
+enum Mask { Consumer, SlaveAssignment, Scanner, Dispatcher, Mapping, SrdoMapping };
 // What the user does: nothing but a click elsewhere, an entry edited after
 // the other window wrote, or one edited (a cell typed and not committed)
 // before.
@@ -53,9 +54,18 @@ List listOf(int mask)
     case Dispatcher:
         return {0x1FD0, "tblDispatcher", {"0x60000105", "0x60000205"},
                 {"0x0120000160000105", "0x60000305", "0x60000405"}};
-    default:
+    case Mapping:
         return {0x1A00, "tblMappedObjects", {"0x20000108", "0x20000208"}, {"0x20010110", "0x20010210", "0x20010310"}};
+    default:
+        // Entry n maps sub-index n: a move shows in the sub-index column.
+        return {0x1381, "tblMappedObjects", {"0x21000108", "0x21000208"}, {"0x21010110", "0x21010210", "0x21010310"}};
     }
+}
+
+// The masks that move an entry instead of editing a field.
+bool isMapping(int mask)
+{
+    return mask == Mapping || mask == SrdoMapping;
 }
 
 // The list object with sub-index 0 its count.
@@ -118,7 +128,7 @@ private slots:
 private:
     void prepare(Window &win);
     BaseObjectMask *showMask(Window &win, int mask);
-    // The user's edit of the entry in the row; the mapping mask moves its
+    // The user's edit of the entry in the row; the mapping masks move their
     // second entry up instead.
     void edit(Window &win, int mask, int row, bool commit);
 
@@ -138,15 +148,18 @@ void TestListMasksBeside::prepare(Window &win)
     ObjectDataBase &db = win.db();
     replace(db, Elsewhere, object(QStringLiteral("Elsewhere"), 7, 5),
             {entry(QStringLiteral("Elsewhere"), 5, QStringLiteral("1"), QStringLiteral("rw"))});
+    // The SRDO mapping's communication parameter; the lists below replace
+    // its mapping.
+    addSrdo(db, 1, {"1", "25", "20", "254", "0x101", "0x102"}, {"0"});
     for (const bool pass : {false, true}) {
-        for (int mask = Consumer; mask <= Mapping; ++mask) {
+        for (int mask = Consumer; mask <= SrdoMapping; ++mask) {
             const List list = listOf(mask);
             putList(db, list.index, pass ? QStringList(list.mine.mid(0, 1)) : list.other);
         }
         Desktop::settle();
         saveAs(win, mFolder.filePath(pass ? QStringLiteral("fewer.qvxp") : QStringLiteral("other.qvxp")));
     }
-    for (int mask = Consumer; mask <= Mapping; ++mask)
+    for (int mask = Consumer; mask <= SrdoMapping; ++mask)
         putList(db, listOf(mask).index, listOf(mask).mine);
     Desktop::settle();
     saveAs(win, mFolder.filePath(QStringLiteral("mine.qvxp")));
@@ -212,14 +225,15 @@ void TestListMasksBeside::listBesideWriter_data()
     QTest::addColumn<int>("mask");
     QTest::addColumn<int>("writer");
     QTest::addColumn<int>("edit");
-    // The row of the entry edited (for the mapping mask: the move of
+    // The row of the entry edited (for the mapping masks: the move of
     // entry 2 up, which edits both).
     QTest::addColumn<int>("row");
     const QPair<int, const char *> masks[] = {{Consumer, "heartbeat consumer"},
                                               {SlaveAssignment, "NMT slave assignment"},
                                               {Scanner, "MPDO scanner list"},
                                               {Dispatcher, "MPDO dispatcher list"},
-                                              {Mapping, "TPDO mapping"}};
+                                              {Mapping, "TPDO mapping"},
+                                              {SrdoMapping, "SRDO mapping"}};
     const QPair<int, const char *> writers[] = {
         {DiffImport, "Project Diff import"},
         {ImportWindow, "import window"},
@@ -230,13 +244,13 @@ void TestListMasksBeside::listBesideWriter_data()
         for (const auto &writer : writers) {
             for (const auto &e : edits) {
                 // One entry left: the mapping has nothing to move.
-                if (mask.first == Mapping && writer.first == DiffDelete && e.first == After)
+                if (isMapping(mask.first) && writer.first == DiffDelete && e.first == After)
                     continue;
                 QTest::addRow("%s, %s, %s", mask.second, writer.second, e.second)
                     << mask.first << writer.first << e.first << 0;
             }
         }
-        if (mask.first != Mapping)
+        if (!isMapping(mask.first))
             QTest::addRow("%s, Project Diff delete of entry 2, entry 2 edited before", mask.second)
                 << mask.first << int(DiffDelete) << int(Before) << 1;
     }
@@ -273,10 +287,10 @@ void TestListMasksBeside::listBesideWriter()
         this->edit(win, mask, row, true);
 
     // Only the user's edit goes over what the other window wrote.
-    const bool gone = writer == DiffDelete && (row == 1 || mask == Mapping);
+    const bool gone = writer == DiffDelete && (row == 1 || isMapping(mask));
     if (edit != None) {
         const QString first = QStringLiteral("1 defaultvalue");
-        if (mask == Mapping && !gone) {
+        if (isMapping(mask) && !gone) {
             std::swap(expected[first], expected[QStringLiteral("2 defaultvalue")]);
         } else if (!gone) {
             expected[first] = edited(mask, expected.value(first));
@@ -298,8 +312,7 @@ void TestListMasksBeside::listBesideWriter()
     else
         QVERIFY2(added.isEmpty(), qPrintable(added));
 
-    beside.close();
-    QCOMPARE(win.prompt.pending(), 0);
+    beside.close(win);
 }
 
 QTEST_MAIN(TestListMasksBeside)

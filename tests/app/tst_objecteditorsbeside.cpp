@@ -16,20 +16,14 @@
 #include "basetreeform.h"
 
 #include "devicetypemaskform.h"
-#include "fileimportdialog.h"
-#include "generatoroutputform.h"
 #include "heartbeatproducermaskform.h"
 #include "indexform.h"
 #include "nmt_1f80_maskform.h"
 #include "pdomappingmaskform.h"
-#include "projectdiffdialog.h"
 #include "subindexform.h"
 
 #include <QCheckBox>
 #include <QTabWidget>
-#include <QContextMenuEvent>
-#include <QLineEdit>
-#include <QListWidget>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTableWidget>
@@ -156,28 +150,6 @@ QString shownValue(Window &win, int editor)
     }
 }
 
-// Opens the other window beside the page: the object import window or
-// Project Diff, with the other project read.
-bool openBeside(Window &win, int writer, const QString &other, ProjectDiffDialog *&diff, FileImportDialog *&import)
-{
-    if (writer == ImportWindow)
-        import = openImport(win, other);
-    else
-        diff = openDiff(win, other);
-    return diff || import;
-}
-
-// Closes it; no question is left unanswered.
-void closeBeside(Window &win, ProjectDiffDialog *diff, FileImportDialog *import)
-{
-    if (diff)
-        diff->close();
-    if (import)
-        import->close();
-    Desktop::settle();
-    QCOMPARE(win.prompt.pending(), 0);
-}
-
 void typeText(QTextEdit *edit, const QString &text)
 {
     edit->setFocus();
@@ -212,7 +184,7 @@ private:
     // The project prepared and the writer's window beside the page, with
     // the other project read (bare.qvxp for a delete).
     // The editor of the kind is shown then.
-    bool openWriter(Window &win, int editor, int writer, ProjectDiffDialog *&diff, FileImportDialog *&import);
+    bool openWriter(Window &win, int editor, int writer, OtherWindow &beside);
     // Shows the editor of the kind; null when it is not shown.
     QWidget *showEditor(Window &win, int editor);
     // The user's edit of one field: the field in the dump and its value.
@@ -242,18 +214,6 @@ QPair<QString, QString> typeBefore(Window &win, int editor)
         win.w<QSpinBox>("spValue")->setValue(250);
         return {QStringLiteral("0 defaultvalue"), QStringLiteral("250")};
     }
-}
-
-// What the other window does to the shown object (or, for the sub-index
-// editor, to its sub-index).
-void writeBeside(Window &win, int writer, ProjectDiffDialog *diff, FileImportDialog *import, quint16 index, int sub)
-{
-    if (writer == ImportWindow)
-        importObject(import, index);
-    else if (writer == DiffImport)
-        diffAction(win, diff, index, sub, QStringLiteral("Import from other project"));
-    else
-        diffAction(win, diff, index, sub, QStringLiteral("Delete from local project"));
 }
 
 // The objects of the bit field masks, with this project's values (mine) or
@@ -302,15 +262,14 @@ void TestObjectEditorsBeside::prepare(Window &win)
     saveAs(win, mFolder.filePath(QStringLiteral("mine.qvxp")));
 }
 
-bool TestObjectEditorsBeside::openWriter(Window &win, int editor, int writer, ProjectDiffDialog *&diff,
-                                         FileImportDialog *&import)
+bool TestObjectEditorsBeside::openWriter(Window &win, int editor, int writer, OtherWindow &beside)
 {
     prepare(win);
     if (QTest::currentTestFailed())
         return false;
     const QString other =
         mFolder.filePath(writer == DiffDelete ? QStringLiteral("bare.qvxp") : QStringLiteral("other.qvxp"));
-    return openBeside(win, writer, other, diff, import) && showEditor(win, editor);
+    return beside.open(win, writer, other) && showEditor(win, editor);
 }
 
 QWidget *TestObjectEditorsBeside::showEditor(Window &win, int editor)
@@ -406,19 +365,13 @@ void TestObjectEditorsBeside::editorBesideWriter()
     QFETCH(bool, noticed);
 
     Window win;
-    ProjectDiffDialog *diff = nullptr;
-    FileImportDialog *import = nullptr;
-    QVERIFY(openWriter(win, editor, writer, diff, import));
+    OtherWindow beside;
+    QVERIFY(openWriter(win, editor, writer, beside));
     const quint16 index = indexOf(editor);
 
     const QString logBefore = outputLog(win);
 
-    if (writer == ImportWindow)
-        importObject(import, index);
-    else if (writer == DiffImport)
-        diffAction(win, diff, index, editor == SubIndexEditor ? 1 : -1, QStringLiteral("Import from other project"));
-    else
-        diffAction(win, diff, index, editor == SubIndexEditor ? 1 : -1, QStringLiteral("Delete from local project"));
+    beside.write(win, index, editor == SubIndexEditor ? 1 : -1);
     // What the other window wrote.
     QMap<QString, QString> expected = dump(win.db(), index);
     if (writer == DiffDelete)
@@ -479,7 +432,7 @@ void TestObjectEditorsBeside::editorBesideWriter()
     else
         QVERIFY2(added.isEmpty(), qPrintable(added));
 
-    closeBeside(win, diff, import);
+    beside.close(win);
 }
 
 void TestObjectEditorsBeside::typedDescriptionKept_data()
@@ -510,24 +463,14 @@ void TestObjectEditorsBeside::typedDescriptionKept()
     QFETCH(bool, typedFirst);
 
     Window win;
-    prepare(win);
-    if (QTest::currentTestFailed())
-        return;
-    const QString other = mFolder.filePath(QStringLiteral("other.qvxp"));
-    ProjectDiffDialog *diff = writer == DiffImport ? openDiff(win, other) : nullptr;
-    FileImportDialog *import = writer == ImportWindow ? openImport(win, other) : nullptr;
-    QVERIFY(diff || import);
-
-    QVERIFY(showEditor(win, IndexEditor));
+    OtherWindow beside;
+    QVERIFY(openWriter(win, IndexEditor, writer, beside));
     qobject_cast<IndexForm *>(win.form())->setActiveTab(QStringLiteral("Description"));
     auto *description = win.w<QTextEdit>("textEdit");
     QCOMPARE(description->toPlainText(), QStringLiteral("About"));
     if (typedFirst)
         typeText(description, typed);
-    if (diff)
-        diffAction(win, diff, written, -1, QStringLiteral("Import from other project"));
-    else
-        importObject(import, written);
+    beside.write(win, written, -1);
     Desktop::settle();
     QVERIFY(qobject_cast<IndexForm *>(win.form()));
     description = win.w<QTextEdit>("textEdit");
@@ -550,7 +493,7 @@ void TestObjectEditorsBeside::typedDescriptionKept()
     QVERIFY(win.db().getIndexData(0, Next, stored));
     QCOMPARE(stored.description, written == Next ? QStringLiteral("y") : QStringLiteral("x"));
 
-    closeBeside(win, diff, import);
+    beside.close(win);
 }
 
 void TestObjectEditorsBeside::typedBeforeWriter_data()
@@ -578,14 +521,13 @@ void TestObjectEditorsBeside::typedBeforeWriter()
     QFETCH(int, writer);
 
     Window win;
-    ProjectDiffDialog *diff = nullptr;
-    FileImportDialog *import = nullptr;
-    QVERIFY(openWriter(win, editor, writer, diff, import));
+    OtherWindow beside;
+    QVERIFY(openWriter(win, editor, writer, beside));
     const quint16 index = indexOf(editor);
     const QString logBefore = outputLog(win);
 
     const QPair<QString, QString> typed = typeBefore(win, editor);
-    writeBeside(win, writer, diff, import, index, editor == SubIndexEditor ? 1 : -1);
+    beside.write(win, index, editor == SubIndexEditor ? 1 : -1);
     QMap<QString, QString> expected = dump(win.db(), index);
     Desktop::settle();
     if (writer != DiffDelete) {
@@ -610,7 +552,7 @@ void TestObjectEditorsBeside::typedBeforeWriter()
         QVERIFY2(added.isEmpty(), qPrintable(added));
     }
 
-    closeBeside(win, diff, import);
+    beside.close(win);
 }
 
 void TestObjectEditorsBeside::prepareBits(Window &win, quint16 profile)
@@ -677,10 +619,8 @@ void TestObjectEditorsBeside::bitFieldsBeside()
     prepareBits(win, profile);
     if (QTest::currentTestFailed())
         return;
-    const QString other = mFolder.filePath(QStringLiteral("other.qvxp"));
-    ProjectDiffDialog *diff = nullptr;
-    FileImportDialog *import = nullptr;
-    QVERIFY(openBeside(win, writer, other, diff, import));
+    OtherWindow beside;
+    QVERIFY(beside.open(win, writer, mFolder.filePath(QStringLiteral("other.qvxp"))));
     const QString prefix = QStringLiteral("0x%1").arg(shown, 4, 16, QLatin1Char('0'));
     QVERIFY(shown == 0x1F80 ? static_cast<QWidget *>(win.openMask<NMT_1F80_MaskForm>(prefix))
                             : static_cast<QWidget *>(win.openMask<DeviceTypeMaskForm>(prefix)));
@@ -694,7 +634,7 @@ void TestObjectEditorsBeside::bitFieldsBeside()
     };
     if (before)
         clickBox();
-    writeBeside(win, writer, diff, import, imported, -1);
+    beside.write(win, imported, -1);
     Desktop::settle();
     if (imported == 0x6000 && !before) {
         // The mask shows the classes the other window wrote.
@@ -711,7 +651,7 @@ void TestObjectEditorsBeside::bitFieldsBeside()
     QVERIFY(ok);
     QCOMPARE(outputLog(win).mid(logBefore.size()), QString());
 
-    closeBeside(win, diff, import);
+    beside.close(win);
 }
 
 // Expert editing of the index editor's overview: a default typed for a
@@ -720,12 +660,8 @@ void TestObjectEditorsBeside::bitFieldsBeside()
 void TestObjectEditorsBeside::overviewCellOfDeletedSubIndex()
 {
     Window win;
-    prepare(win);
-    if (QTest::currentTestFailed())
-        return;
-    ProjectDiffDialog *diff = openDiff(win, mFolder.filePath(QStringLiteral("bare.qvxp")));
-    QVERIFY(diff);
-    QVERIFY(showEditor(win, IndexEditor));
+    OtherWindow beside;
+    QVERIFY(openWriter(win, IndexEditor, DiffDelete, beside));
     QTest::mouseClick(win.w<QPushButton>("btnExpertEditing"), Qt::LeftButton);
     auto *editor = qobject_cast<IndexForm *>(win.form());
     editor->setActiveTab(QStringLiteral("Overview"));
@@ -734,16 +670,14 @@ void TestObjectEditorsBeside::overviewCellOfDeletedSubIndex()
     QTRY_COMPARE(overview->rowCount(), 2);
     overview->item(1, 3)->setText(QStringLiteral("9"));
 
-    diffAction(win, diff, Block, 1, QStringLiteral("Delete from local project"));
+    beside.write(win, Block, 1);
     QVERIFY(!win.db().existSubIndex(0, Block, 1));
     win.click(QStringLiteral("0x2f11"));
     Desktop::settle();
     QVERIFY(!win.db().existSubIndex(0, Block, 1));
     const QString added = outputLog(win).mid(logBefore.size());
     QVERIFY2(added.contains(StoredEdits::goneText(BaseTreeForm::itemName(Block, 1))), qPrintable(added));
-    diff->close();
-    Desktop::settle();
-    QCOMPARE(win.prompt.pending(), 0);
+    beside.close(win);
 }
 
 void TestObjectEditorsBeside::refreshKeepsTabAndFocus_data()
@@ -769,14 +703,8 @@ void TestObjectEditorsBeside::refreshKeepsTabAndFocus()
     QFETCH(QString, tab);
 
     Window win;
-    prepare(win);
-    if (QTest::currentTestFailed())
-        return;
-    const QString other = mFolder.filePath(QStringLiteral("other.qvxp"));
-    ProjectDiffDialog *diff = nullptr;
-    FileImportDialog *import = nullptr;
-    QVERIFY(openBeside(win, writer, other, diff, import));
-    QVERIFY(showEditor(win, IndexEditor));
+    OtherWindow beside;
+    QVERIFY(openWriter(win, IndexEditor, writer, beside));
     auto *editor = qobject_cast<IndexForm *>(win.form());
     editor->setActiveTab(tab);
     QWidget *field = tab == QLatin1String("Description") ? static_cast<QWidget *>(win.w<QTextEdit>("textEdit"))
@@ -787,7 +715,7 @@ void TestObjectEditorsBeside::refreshKeepsTabAndFocus()
     QVERIFY(QTest::qWaitForWindowActive(win.desktop.window()));
     field->setFocus();
     QTRY_COMPARE(QApplication::focusWidget(), field);
-    writeBeside(win, writer, diff, import, written, -1);
+    beside.write(win, written, -1);
     Desktop::settle();
     QCOMPARE(win.form(), static_cast<QWidget *>(editor));
     // The editor shows what the other window wrote.
@@ -797,7 +725,7 @@ void TestObjectEditorsBeside::refreshKeepsTabAndFocus()
     // The main window's focus is where the user left it.
     QCOMPARE(win.desktop.window()->focusWidget(), field);
 
-    closeBeside(win, diff, import);
+    beside.close(win);
 }
 
 QTEST_MAIN(TestObjectEditorsBeside)
