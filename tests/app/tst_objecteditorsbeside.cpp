@@ -21,6 +21,7 @@
 #include "nmt_1f80_maskform.h"
 #include "pdomappingmaskform.h"
 #include "subindexform.h"
+#include "syncmaskforms.h"
 
 #include <QCheckBox>
 #include <QTabWidget>
@@ -34,7 +35,7 @@ namespace {
 
 using namespace besidefixture;
 
-enum Editor { SubIndexEditor, IndexEditor, HeartbeatMask, MappingMask, DeviceTypeMask };
+enum Editor { SubIndexEditor, IndexEditor, HeartbeatMask, SyncMask, MappingMask, DeviceTypeMask };
 
 constexpr quint16 Block = 0x2F10;
 constexpr quint16 Next = 0x2F11;
@@ -45,6 +46,8 @@ quint16 indexOf(int editor)
     switch (editor) {
     case HeartbeatMask:
         return 0x1017;
+    case SyncMask:
+        return 0x1006;
     case MappingMask:
         return 0x1A00;
     case DeviceTypeMask:
@@ -71,6 +74,9 @@ void putObjects(ObjectDataBase &db, bool mine)
                                    QStringLiteral("rw"))});
     replace(db, 0x1017, object(QStringLiteral("Producer heartbeat time"), 7, 6),
             {entry(QStringLiteral("Producer heartbeat time"), 6, mine ? QStringLiteral("100") : QStringLiteral("300"),
+                   QStringLiteral("rw"))});
+    replace(db, 0x1006, object(QStringLiteral("Communication cycle period"), 7, 7),
+            {entry(QStringLiteral("Communication cycle period"), 7, mine ? QStringLiteral("1000") : QStringLiteral("3000"),
                    QStringLiteral("rw"))});
     QList<Sub> mapping{entry(QStringLiteral("Number of mapped objects"), 5, mine ? QStringLiteral("2") : QStringLiteral("1"),
                              QStringLiteral("const"))};
@@ -105,6 +111,8 @@ QString importedValue(int editor)
         return QStringLiteral("Other about");
     case HeartbeatMask:
         return QStringLiteral("300");
+    case SyncMask:
+        return QStringLiteral("3000");
     case MappingMask:
         return QStringLiteral("1");
     default:
@@ -122,6 +130,8 @@ bool editorShown(Window &win, int editor)
         return qobject_cast<IndexForm *>(win.form());
     case HeartbeatMask:
         return win.w<HeartbeatProducerMaskForm>("HeartbeatProducerMaskForm");
+    case SyncMask:
+        return win.w<SyncIntervalMaskForm>("SyncIntervalMaskForm");
     case MappingMask:
         return win.w<PdoMappingMaskForm>("PdoMappingMaskForm");
     default:
@@ -138,6 +148,7 @@ QString shownValue(Window &win, int editor)
     case IndexEditor:
         return win.w<QTextEdit>("textEdit")->toPlainText();
     case HeartbeatMask:
+    case SyncMask:
         return QString::number(win.w<QSpinBox>("spValue")->value());
     case MappingMask:
         return QString::number(win.w<QTableWidget>("tblMappedObjects")->rowCount());
@@ -253,7 +264,7 @@ void TestObjectEditorsBeside::prepare(Window &win)
     putObjects(db, false);
     Desktop::settle();
     saveAs(win, mFolder.filePath(QStringLiteral("other.qvxp")));
-    for (quint16 index : {Block, quint16(0x1017), quint16(0x1A00), quint16(0x1000)})
+    for (quint16 index : {Block, quint16(0x1017), quint16(0x1006), quint16(0x1A00), quint16(0x1000)})
         QVERIFY(db.delIndex(0, index, false));
     Desktop::settle();
     saveAs(win, mFolder.filePath(QStringLiteral("bare.qvxp")));
@@ -291,6 +302,8 @@ QWidget *TestObjectEditorsBeside::showEditor(Window &win, int editor)
         return qobject_cast<IndexForm *>(win.form());
     case HeartbeatMask:
         return win.openMask<HeartbeatProducerMaskForm>(prefix);
+    case SyncMask:
+        return win.openMask<SyncIntervalMaskForm>(prefix);
     case MappingMask:
         return win.openMask<PdoMappingMaskForm>(prefix);
     default:
@@ -310,6 +323,7 @@ QPair<QString, QString> TestObjectEditorsBeside::edit(Window &win, int editor)
         typeText(win.w<QTextEdit>("textEdit"), QStringLiteral("Typed"));
         return {QStringLiteral("object description"), QStringLiteral("Typed")};
     case HeartbeatMask:
+    case SyncMask:
         win.w<QSpinBox>("spValue")->setValue(700);
         return {QStringLiteral("0 defaultvalue"), QStringLiteral("700")};
     case MappingMask:
@@ -334,6 +348,7 @@ void TestObjectEditorsBeside::editorBesideWriter_data()
     const QPair<int, const char *> editors[] = {{SubIndexEditor, "sub-index editor"},
                                                 {IndexEditor, "index editor"},
                                                 {HeartbeatMask, "heartbeat producer mask"},
+                                                {SyncMask, "SYNC interval mask"},
                                                 {MappingMask, "TPDO mapping mask"},
                                                 {DeviceTypeMask, "device type mask"}};
     const QPair<int, const char *> writers[] = {
@@ -501,7 +516,10 @@ void TestObjectEditorsBeside::typedBeforeWriter_data()
     QTest::addColumn<int>("editor");
     QTest::addColumn<int>("writer");
     const QPair<int, const char *> editors[] = {
-        {SubIndexEditor, "sub-index editor"}, {IndexEditor, "index editor"}, {HeartbeatMask, "heartbeat producer mask"}};
+        {SubIndexEditor, "sub-index editor"},
+        {IndexEditor, "index editor"},
+        {HeartbeatMask, "heartbeat producer mask"},
+        {SyncMask, "SYNC interval mask"}};
     const QPair<int, const char *> writers[] = {
         {DiffImport, "Project Diff import"}, {ImportWindow, "import window"}, {DiffDelete, "Project Diff delete"}};
     for (const auto &editor : editors) {
