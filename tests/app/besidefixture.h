@@ -194,13 +194,13 @@ inline void importObject(FileImportDialog *dialog, quint16 index)
 }
 
 // Double-clicks the cell of the table and types text with Enter.
-inline void typeCell(QTableWidget *table, int row, const QString &text)
+inline void typeCell(QTableWidget *table, int row, const QString &text, int column = 0)
 {
     // The other window was the active one: the keys go to the main window.
     table->window()->activateWindow();
     QApplication::setActiveWindow(table->window());
     QVERIFY(QTest::qWaitForWindowActive(table->window()));
-    const QRect cell = table->visualItemRect(table->item(row, 0));
+    const QRect cell = table->visualItemRect(table->item(row, column));
     QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, cell.center());
     QTest::mouseDClick(table->viewport(), Qt::LeftButton, {}, cell.center());
     QWidget *editor = QApplication::focusWidget();

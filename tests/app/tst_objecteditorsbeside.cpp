@@ -20,6 +20,7 @@
 #include "indexform.h"
 #include "nmt_1f80_maskform.h"
 #include "pdomappingmaskform.h"
+#include "safetyconfigurationsignatureform.h"
 #include "subindexform.h"
 #include "syncmaskforms.h"
 
@@ -187,6 +188,8 @@ private slots:
     void overviewCellOfDeletedSubIndex();
     void refreshKeepsTabAndFocus_data();
     void refreshKeepsTabAndFocus();
+    void signatureApplyBeside_data();
+    void signatureApplyBeside();
 
 private:
     // The project with this project's objects, saved; other.qvxp holds the
@@ -747,4 +750,85 @@ void TestObjectEditorsBeside::refreshKeepsTabAndFocus()
 }
 
 QTEST_MAIN(TestObjectEditorsBeside)
+void TestObjectEditorsBeside::signatureApplyBeside_data()
+{
+    QTest::addColumn<int>("writer");
+    QTest::addColumn<QStringList>("shown"); // the rows after the notices
+    QTest::addColumn<QString>("stored");    // 0x13FF after "Apply CRC checksums"
+    QTest::addColumn<bool>("dropped");      // the output names the typed row's signature
+    QTest::newRow("Project Diff import") << int(DiffImport) << QStringList{"1:0x1111", "2:0x2222"}
+                                         << "0=2 1=0x1111 2=0x2222" << false;
+    QTest::newRow("import window") << int(ImportWindow) << QStringList{"1:0x1111", "2:0x2222"}
+                                   << "0=2 1=0x1111 2=0x2222" << false;
+    QTest::newRow("Project Diff delete") << int(DiffDelete) << QStringList{"2:0x0002"} << "0=2 2=0x2" << true;
+}
+
+// The signature mask beside another window: a typed signature stays
+// through the other window's write and is applied over it; the rows the
+// user did not touch show and keep what the other window wrote; a typed
+// signature the other window deleted is not brought back, and the output
+// says so.
+void TestObjectEditorsBeside::signatureApplyBeside()
+{
+    QFETCH(int, writer);
+    QFETCH(QStringList, shown);
+    QFETCH(QString, stored);
+    QFETCH(bool, dropped);
+
+    Window win;
+    ObjectDataBase &db = win.db();
+    const auto putSignatures = [&db](const QString &second) {
+        replace(db, 0x13FF, object(QStringLiteral("Safety configuration signature"), 8, 6),
+                {entry(QStringLiteral("Highest sub-index supported"), 5, QStringLiteral("2"), QStringLiteral("const")),
+                 entry(QStringLiteral("SRDO1 Signature"), 6, QStringLiteral("0x1"), QStringLiteral("rw")),
+                 entry(QStringLiteral("SRDO2 Signature"), 6, second, QStringLiteral("rw"))});
+    };
+    putSignatures(QStringLiteral("0x2222"));
+    Desktop::settle();
+    saveAs(win, mFolder.filePath(QStringLiteral("other.qvxp")));
+    QVERIFY(db.delSubIndex(0, 0x13FF, 1, false));
+    Desktop::settle();
+    saveAs(win, mFolder.filePath(QStringLiteral("bare.qvxp")));
+    putSignatures(QStringLiteral("0x2"));
+    Desktop::settle();
+    saveAs(win, mFolder.filePath(QStringLiteral("mine.qvxp")));
+
+    OtherWindow beside;
+    QVERIFY(beside.open(win, writer,
+                        mFolder.filePath(writer == DiffDelete ? QStringLiteral("bare.qvxp") : QStringLiteral("other.qvxp"))));
+    QVERIFY(win.openMask<SafetyConfigurationSignatureForm>(QStringLiteral("0x13ff")));
+    auto *table = win.w<QTableWidget>("tblCrc");
+    const auto rows = [table] {
+        QStringList texts;
+        for (int row = 0; row < table->rowCount(); ++row)
+            texts << table->item(row, 0)->text() + QLatin1Char(':') + table->item(row, 1)->text();
+        return texts;
+    };
+    QCOMPARE(rows(), (QStringList{"1:0x0001", "2:0x0002"}));
+    const QString logBefore = outputLog(win);
+
+    typeCell(table, 0, QStringLiteral("0x1111"), 1);
+    beside.write(win, 0x13FF, writer == DiffDelete ? 1 : -1);
+    Desktop::settle();
+    QTRY_COMPARE(rows(), shown);
+
+    Prompt::Message takeOver = ScriptedPrompt::box(
+        QMessageBox::NoIcon, QStringLiteral("Do you really want to take over these values into the sub indices?"),
+        QString(), QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Ok);
+    takeOver.title.clear();
+    win.prompt.message(takeOver, QMessageBox::Ok);
+    QTest::mouseClick(win.w<QPushButton>("btnTakeOver"), Qt::LeftButton);
+    Desktop::settle();
+    QStringList parts;
+    for (const quint8 number : db.getSubIndices(0, 0x13FF, 0))
+        parts << QStringLiteral("%1=%2").arg(number).arg(db.getSubIndexValue(0, 0x13FF, number));
+    QCOMPARE(parts.join(QLatin1Char(' ')), stored);
+    const QString added = outputLog(win).mid(logBefore.size());
+    if (dropped)
+        QVERIFY2(added.contains(StoredEdits::goneText(BaseTreeForm::itemName(0x13FF, 1))), qPrintable(added));
+    else
+        QVERIFY2(added.isEmpty(), qPrintable(added));
+    beside.close(win);
+}
+
 #include "tst_objecteditorsbeside.moc"
