@@ -2,9 +2,8 @@
 // .h that the console program writes for a project whose names and texts
 // hold trigraphs, comment marks, backslashes, quotes and line breaks
 // compiles with -std=c99 -pedantic-errors -Wall -Wextra -Werror (gcc, gcc
-// -m32, clang and arm-none-eabi-gcc where they work on this machine; see
-// Strict for the one warning left out), also with a static store indication
-// and on several CANopen lines, no macro of gen_indices.h is defined twice
+// -m32, clang and arm-none-eabi-gcc where they work on this machine), also
+// with a static store indication and on several CANopen lines, no macro of gen_indices.h is defined twice
 // or takes another's name, and every string constant reads back as the
 // project holds it, no shorter than its length.
 
@@ -288,18 +287,12 @@ QString runCompiler(const Compiler &compiler, const QStringList &args)
     return errors.isEmpty() ? compiler.program + QStringLiteral(" failed to start") : errors;
 }
 
-// The flags of the strictest builds: ISO C99 with every warning an error.
-// The stubs declare every optional member that some configuration of the
-// stacks gives a structure, so an initialiser that leaves out the members
-// of other configurations is short only against the stubs: that one part
-// of -Wextra stays off.
-const QStringList Strict = {QStringLiteral("-std=c99"),
-                            QStringLiteral("-pedantic-errors"),
-                            QStringLiteral("-Wall"),
-                            QStringLiteral("-Wextra"),
-                            QStringLiteral("-Werror"),
-                            QStringLiteral("-Wno-missing-field-initializers"),
-                            QStringLiteral("-fsyntax-only")};
+// The flags of the strictest builds: ISO C99 with every warning an error,
+// among them an initialiser that leaves a member of its structure out (the
+// stubs declare each optional member under the switch of gen_define.h that
+// configures it).
+const QStringList Strict = {QStringLiteral("-std=c99"), QStringLiteral("-pedantic-errors"), QStringLiteral("-Wall"),
+                            QStringLiteral("-Wextra"),  QStringLiteral("-Werror"),          QStringLiteral("-fsyntax-only")};
 
 // The compilers that can check a source with the C library headers the
 // stubs include; each one that cannot is named in the skipped list.
