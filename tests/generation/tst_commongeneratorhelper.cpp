@@ -618,8 +618,11 @@ void tst_CommonGeneratorHelper::generatedTextCompiles()
         source += QStringLiteral("\treturn retVal;\n}\n");
         // The switches the configuration header writes for these settings
         // (the UDS server takes ISO-TP): the common structure holds the
-        // ISO-TP counts and the CAN FD modes only under them.
-        QStringList defines{QStringLiteral("ISOTP_SUPPORTED")};
+        // ISO-TP counts and the CAN FD modes only under them, and the UDS
+        // line structure has the members of its structure version.
+        QStringList defines{QStringLiteral("ISOTP_SUPPORTED"),
+                            QStringLiteral("GEN_UDS_INIT_STRUCT_VERSION=%1")
+                                .arg(uds.getInitStructVersion(CommonGeneratorHelperBase::InitStructUDS))};
         if (db->getGeneralSettingsValue(QStringLiteral("canfd_supported")).toInt() > 0)
             defines << QStringLiteral("CO_CANFD_SUPPORTED");
         if (multi)
