@@ -3,10 +3,10 @@
 // hold trigraphs, comment marks, backslashes, quotes and line breaks
 // compiles with -std=c99 -pedantic-errors -Wall -Wextra -Werror (gcc, gcc
 // -m32, clang and arm-none-eabi-gcc where they work on this machine), also
-// with a static store indication, the limit check, CAN FD and on several
-// CANopen lines, no macro of gen_indices.h is defined twice or takes
-// another's name, and every string constant reads back as the project
-// holds it, no shorter than its length.
+// with a static store indication, the limit check, CAN FD, the UDS server
+// and on several CANopen lines, no macro of gen_indices.h is defined twice
+// or takes another's name, and every string constant reads back as the
+// project holds it, no shorter than its length.
 
 #include <QtTest>
 
