@@ -616,8 +616,18 @@ void tst_CommonGeneratorHelper::generatedTextCompiles()
         for (quint8 line : lines)
             source += uds.getUDSInit_lines(line, multi);
         source += QStringLiteral("\treturn retVal;\n}\n");
-        const QString errors =
-            compileErrors(source, multi ? QStringList{QStringLiteral("UDS_STUB_MULTI_LINE")} : QStringList());
+        // The switches the configuration header writes for these settings
+        // (the UDS server takes ISO-TP): the common structure holds the
+        // ISO-TP counts and the CAN FD modes only under them, and the UDS
+        // line structure has the members of its structure version.
+        QStringList defines{QStringLiteral("ISOTP_SUPPORTED"),
+                            QStringLiteral("GEN_UDS_INIT_STRUCT_VERSION=%1")
+                                .arg(uds.getInitStructVersion(CommonGeneratorHelperBase::InitStructUDS))};
+        if (db->getGeneralSettingsValue(QStringLiteral("canfd_supported")).toInt() > 0)
+            defines << QStringLiteral("CO_CANFD_SUPPORTED");
+        if (multi)
+            defines << QStringLiteral("UDS_STUB_MULTI_LINE");
+        const QString errors = compileErrors(source, defines);
         QVERIFY2(errors.isEmpty(), qPrintable(errors));
     }
 }

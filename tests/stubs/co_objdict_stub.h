@@ -80,6 +80,9 @@ typedef UNSIGNED8 CO_LINE_TYPE;
 #ifndef CO_EMCY_CONS_COUNTS
 #define CO_EMCY_CONS_COUNTS 1u
 #endif
+#if defined(CO_NETWORK_ROUTING_CNT) && !defined(CO_NETWORK_ROUTING_COUNTS)
+#define CO_NETWORK_ROUTING_COUNTS 1u
+#endif
 #ifndef CO_ASSIGN_COUNTS
 #define CO_ASSIGN_COUNTS 1u
 #endif
@@ -123,24 +126,12 @@ typedef UNSIGNED8 CO_LINE_TYPE;
 #define MP_PROT_TYPE_UDS 0x08u
 #endif
 
-/* A stub that includes this one may bring its own common structure. */
-#ifndef CO_STUB_OWN_COMMON_INIT
-typedef struct {
-	UNSIGNED8 version;
-	UNSIGNED16 recBufferCounts[CO_STUB_MAX_LINES];
-	UNSIGNED16 trBufferCounts[CO_STUB_MAX_LINES];
-	UNSIGNED16 cobCounts[CO_STUB_MAX_LINES];
-	UNSIGNED8 protocols[CO_STUB_MAX_LINES];
-	/* The optional blocks after the protocol list (CAN FD modes, ISO-TP
-	 * connection counts), in the order the generated text writes them. */
-	BOOL_T fdMode[CO_STUB_MAX_LINES];
-	UNSIGNED8 block2[CO_STUB_MAX_LINES];
-	UNSIGNED8 block3[CO_STUB_MAX_LINES];
-} CO_COMMON_INIT_VAL_T;
-#endif
+#include "co_common_init_stub.h"
 
 /* The version member leads the structure only in the new layout, which the
- * generated text fills with the structure version. */
+ * generated text fills with the structure version; the CAN FD modes of the
+ * lines end it only in the old layout (the new one keeps them in the
+ * common structure). */
 typedef struct {
 #ifndef CO_STUB_NO_INIT_VERSION
 	UNSIGNED8 version;
@@ -148,6 +139,9 @@ typedef struct {
 	UNSIGNED16 objects[CO_STUB_MAX_LINES];
 	UNSIGNED16 txPdos[CO_STUB_MAX_LINES];
 	UNSIGNED16 rxPdos[CO_STUB_MAX_LINES];
+#ifdef CO_SRDO_SUPPORTED
+	UNSIGNED16 srdos[CO_STUB_MAX_LINES];
+#endif
 	UNSIGNED16 ssdos[CO_STUB_MAX_LINES];
 	UNSIGNED16 csdos[CO_STUB_MAX_LINES];
 	UNSIGNED16 errCtrl[CO_STUB_MAX_LINES];
@@ -161,22 +155,27 @@ typedef struct {
 	UNSIGNED16 guarding[CO_STUB_MAX_LINES];
 	UNSIGNED16 nodeIds[CO_STUB_MAX_LINES];
 	const void *nodeIdFunctions[CO_STUB_MAX_LINES];
+#if defined(CO_CANFD_SUPPORTED) && defined(CO_STUB_NO_INIT_VERSION)
 	BOOL_T fdMode[CO_STUB_MAX_LINES];
+#endif
 } CO_SERVICE_INIT_VAL_T;
 
 typedef struct {
 	UNSIGNED8 master;
 } CO_INIT_OPTION_T;
 
-/* Object dictionary tables. */
+/* Object dictionary tables; a description holds the positions of its
+ * limits only when the limit check is configured. */
 typedef struct {
 	UNSIGNED8 subIndex;
 	UNSIGNED16 dType;
 	UNSIGNED16 tableIdx;
 	UNSIGNED32 attr;
 	UNSIGNED16 defValIdx;
+#ifdef CO_CONFIG_LIMIT_CHECK
 	UNSIGNED16 limitMinIdx;
 	UNSIGNED16 limitMaxIdx;
+#endif
 } CO_OBJECT_DESC_T;
 
 typedef struct {
@@ -709,23 +708,29 @@ enum {
 	CO_DTYPE_DOMAIN_FLYMA
 };
 
+/* The variable tables of the object dictionary; those of the extended
+ * and UTF-8 types only where the configuration has them. */
 typedef struct {
 	const void *od_const_u8;
 	const void *od_const_u16;
 	const void *od_const_u32;
 	const void *od_const_r32;
+#ifdef CO_EXTENDED_DATA_TYPES
 	const void *od_const_u24;
 	const void *od_const_u40;
 	const void *od_const_u48;
 	const void *od_const_u64;
+#endif
 	const void *od_u8;
 	const void *od_u16;
 	const void *od_u32;
 	const void *od_r32;
+#ifdef CO_EXTENDED_DATA_TYPES
 	const void *od_u24;
 	const void *od_u40;
 	const void *od_u48;
 	const void *od_u64;
+#endif
 	const void *od_const_i8;
 	const void *od_const_i16;
 	const void *od_const_i32;
@@ -735,10 +740,12 @@ typedef struct {
 	const void *od_ptr_u8;
 	const void *od_ptr_u16;
 	const void *od_ptr_u32;
+#ifdef CO_EXTENDED_DATA_TYPES
 	const void *od_ptr_u24;
 	const void *od_ptr_u40;
 	const void *od_ptr_u48;
 	const void *od_ptr_u64;
+#endif
 	const void *od_ptr_i8;
 	const void *od_ptr_i16;
 	const void *od_ptr_i32;
@@ -748,11 +755,13 @@ typedef struct {
 	const void *od_vis_string;
 	const void *od_vis_string_len;
 	const void *od_vis_string_actLen;
+#ifdef CO_UTF8_DATA_TYPE
 	const void *od_const_utf8_string;
 	const void *od_const_utf8_string_len;
 	const void *od_utf8_string;
 	const void *od_utf8_string_len;
 	const void *od_utf8_string_actLen;
+#endif
 	const void *od_octet_string;
 	const void *od_octet_string_len;
 	const void *od_octet_string_actLen;
@@ -761,7 +770,8 @@ typedef struct {
 	const void *od_domain_actLen;
 } CO_OD_DATA_VARIABLES_T;
 
-/* Static PDO mapping tables. */
+/* Static PDO mapping tables; a receive entry holds the transmit PDOs of
+ * the other lines only on a device with network routing. */
 typedef struct {
 	const void *pVar;
 	UNSIGNED8 len;
@@ -777,7 +787,9 @@ typedef struct {
 	UNSIGNED8 len;
 	BOOL_T numeric;
 	UNSIGNED32 mapEntry;
+#ifdef CO_NETWORK_ROUTING_CNT
 	UNSIGNED16 routing[CO_STUB_MAX_LINES];
+#endif
 } PDO_REC_MAP_ENTRY_T;
 typedef struct {
 	UNSIGNED8 mapCnt;

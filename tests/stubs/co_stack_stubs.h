@@ -56,19 +56,7 @@ typedef UNSIGNED8 BOOL_T;
 #define CORE_PROT_TYPE_RAWCAN 0x04u
 #define CORE_PROT_TYPE_UDS 0x08u
 
-/* Common initialisation structure; the element order follows the generated
- * text (the optional blocks take the places after the protocol list). */
-typedef struct {
-	UNSIGNED8 version;
-	UNSIGNED16 recBufferCounts[CO_STUB_MAX_LINES];
-	UNSIGNED16 trBufferCounts[CO_STUB_MAX_LINES];
-	UNSIGNED16 cobCounts[CO_STUB_MAX_LINES];
-	UNSIGNED8 protocols[CO_STUB_MAX_LINES];
-	UNSIGNED8 block1[CO_STUB_MAX_LINES];
-	UNSIGNED8 block2[CO_STUB_MAX_LINES];
-	UNSIGNED8 block3[CO_STUB_MAX_LINES];
-	BOOL_T fdMode[CO_STUB_MAX_LINES];
-} CO_COMMON_INIT_VAL_T;
+#include "co_common_init_stub.h"
 typedef CO_COMMON_INIT_VAL_T CORE_COMMON_INIT_VAL_T;
 
 #endif /* CO_STACK_STUBS_H */

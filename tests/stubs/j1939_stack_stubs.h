@@ -80,9 +80,11 @@ typedef struct {
 	UNSIGNED16 inhibitTime;
 	UNSIGNED8 priority;
 	UNSIGNED16 mappingCnt;
+#ifdef CO_CANFD_SUPPORTED
 	UNSIGNED8 trailerFormat;
 	UNSIGNED8 assuranceType;
 	UNSIGNED8 assuranceDataSize;
+#endif
 } J1939_PGN_CONFIG_T;
 
 /* One line: transmit table and count, receive table and count, address-claim

@@ -7,11 +7,6 @@
 #ifndef MP_STACK_STUBS_H
 #define MP_STACK_STUBS_H
 
-/* The common service counts: structure version, buffer and COB counts,
- * protocol type of each line, then the optional blocks (CAN FD modes or
- * ISO-TP counts) in the order the generated text writes them. */
-#define CO_STUB_OWN_COMMON_INIT
-
 #include "co_objdict_stub.h"
 
 /* The J1939 stub on the CANopen stub's basic types. */
@@ -42,16 +37,6 @@ typedef double REAL64;
 #ifndef CORE_COB_COUNTS
 #define CORE_COB_COUNTS 40u
 #endif
-typedef struct {
-	UNSIGNED8 version;
-	UNSIGNED16 recBufferCounts[CO_STUB_MAX_LINES];
-	UNSIGNED16 trBufferCounts[CO_STUB_MAX_LINES];
-	UNSIGNED16 cobCounts[CO_STUB_MAX_LINES];
-	UNSIGNED8 protocolType[CO_STUB_MAX_LINES];
-	BOOL_T fdMode[CO_STUB_MAX_LINES];
-	UNSIGNED8 block2[CO_STUB_MAX_LINES];
-	UNSIGNED8 block3[CO_STUB_MAX_LINES];
-} CO_COMMON_INIT_VAL_T;
 typedef CO_COMMON_INIT_VAL_T CORE_COMMON_INIT_VAL_T;
 #undef U64_SET
 #include "j1939_stack_stubs.h"
@@ -102,11 +87,13 @@ typedef struct {
 } RAWCAN_CONFIG_T;
 typedef struct {
 	UNSIGNED8 version;
-	UNSIGNED16 counts1[CO_STUB_MAX_LINES];
-	UNSIGNED16 counts2[CO_STUB_MAX_LINES];
-	UNSIGNED16 counts3[CO_STUB_MAX_LINES];
-	UNSIGNED16 counts4[CO_STUB_MAX_LINES];
-	UNSIGNED16 counts5[CO_STUB_MAX_LINES];
+#ifdef RAWCAN_STUB_OLD_INIT
+	UNSIGNED16 recBufferCounts[CO_STUB_MAX_LINES];
+	UNSIGNED16 trBufferCounts[CO_STUB_MAX_LINES];
+	UNSIGNED16 cobCounts[CO_STUB_MAX_LINES];
+#endif
+	UNSIGNED16 receiveCounts[CO_STUB_MAX_LINES];
+	UNSIGNED16 transmitCounts[CO_STUB_MAX_LINES];
 } RAWCAN_SERVICE_INIT_VAL_T;
 
 /* The stack's own service counts, which the start-up uses where the

@@ -45,6 +45,15 @@ typedef struct {
 	UNSIGNED8 clientCnt[CO_STUB_MAX_LINES];
 } UDS_SERVICE_INIT_VAL_T;
 
+/* The line structure grows with the structure version the configuration
+ * header gives (none set reads as version 1): the extended addresses and
+ * the addressing format from version 2 on, the session and security tables
+ * from 3, the server switch from 4. Without that header, the newest. */
+#ifdef GEN_UDS_INIT_STRUCT_VERSION
+#define UDS_STUB_INIT_VERSION GEN_UDS_INIT_STRUCT_VERSION
+#else
+#define UDS_STUB_INIT_VERSION 4u
+#endif
 typedef struct {
 	UNSIGNED32 physReqId;
 	UNSIGNED32 physRespId;
@@ -52,16 +61,22 @@ typedef struct {
 	UNSIGNED32 isotpTxId;
 	UNSIGNED32 funcReqId;
 	UNSIGNED32 funcRespId;
+#if UDS_STUB_INIT_VERSION >= 2
 	UNSIGNED32 physReqExtAddr;
 	UNSIGNED32 physRespExtAddr;
 	UNSIGNED32 funcReqExtAddr;
 	UNSIGNED32 funcRespExtAddr;
 	ISOTP_FORMAT_T format;
+#endif
+#if UDS_STUB_INIT_VERSION >= 3
 	const UDS_REQ_SESSION_TYPE_TABLE_T *sessionTbl;
 	UNSIGNED8 sessionTblSize;
 	const UDS_SECURITY_LEVEL_TABLE_T *securityTbl;
 	UNSIGNED8 securityTblSize;
+#endif
+#if UDS_STUB_INIT_VERSION >= 4
 	BOOL_T serverActive;
+#endif
 } UDS_CONFIG_INIT_VAL_T;
 
 RET_T udsStackInit_common(const UDS_SERVICE_INIT_VAL_T *init);

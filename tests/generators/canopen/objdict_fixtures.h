@@ -786,13 +786,15 @@ inline void checkConsistency(const QString &source)
     }
 }
 
-// The data type switches a configuration header defines, as compiler
-// flags: the object dictionary lists its extended and UTF-8 arrays only
-// under them.
-inline QStringList typeSwitches(const QString &header)
+// The switches a configuration header defines, as compiler flags: the
+// object dictionary lists its extended and UTF-8 arrays only under the data
+// type switches, and the stubs declare the limit positions, the CAN FD
+// modes, the routing lists and the ISO-TP counts only under theirs.
+inline QStringList configurationSwitches(const QString &header)
 {
     QStringList flags;
-    for (const char *name : {"CO_EXTENDED_DATA_TYPES", "CO_UTF8_DATA_TYPE"}) {
+    for (const char *name : {"CO_EXTENDED_DATA_TYPES", "CO_UTF8_DATA_TYPE", "CO_CONFIG_LIMIT_CHECK",
+                             "CO_CANFD_SUPPORTED", "CO_NETWORK_ROUTING_CNT", "ISOTP_SUPPORTED"}) {
         if (QRegularExpression(QStringLiteral("#define %1\\s").arg(QLatin1String(name))).match(header).hasMatch())
             flags << QStringLiteral("-D%1").arg(QLatin1String(name));
     }

@@ -146,7 +146,7 @@ void tst_ObjDictV4::goldenFiles()
     const QString headerText = GeneratedText::read(headerOut.filePath(QStringLiteral("gen_define.h")));
     if (!cam)
         checkDefineCounts(source, headerText);
-    flags << typeSwitches(headerText);
+    flags << configurationSwitches(headerText);
 
     const bool update = qEnvironmentVariableIsSet("ZVX_UPDATE_GOLDEN");
     const QDir data{QString::fromLatin1(dataDir)};

@@ -2,8 +2,8 @@
 // .h that the console program writes for a project whose names and texts
 // hold trigraphs, comment marks, backslashes, quotes and line breaks
 // compiles with -std=c99 -pedantic-errors -Wall -Wextra -Werror (gcc, gcc
-// -m32, clang and arm-none-eabi-gcc where they work on this machine; see
-// Strict for the one warning left out), also with a static store indication
+// -m32, clang and arm-none-eabi-gcc where they work on this machine), also
+// with a static store indication, the limit check, CAN FD, the UDS server
 // and on several CANopen lines, no macro of gen_indices.h is defined twice
 // or takes another's name, and every string constant reads back as the
 // project holds it, no shorter than its length.
@@ -288,18 +288,12 @@ QString runCompiler(const Compiler &compiler, const QStringList &args)
     return errors.isEmpty() ? compiler.program + QStringLiteral(" failed to start") : errors;
 }
 
-// The flags of the strictest builds: ISO C99 with every warning an error.
-// The stubs declare every optional member that some configuration of the
-// stacks gives a structure, so an initialiser that leaves out the members
-// of other configurations is short only against the stubs: that one part
-// of -Wextra stays off.
-const QStringList Strict = {QStringLiteral("-std=c99"),
-                            QStringLiteral("-pedantic-errors"),
-                            QStringLiteral("-Wall"),
-                            QStringLiteral("-Wextra"),
-                            QStringLiteral("-Werror"),
-                            QStringLiteral("-Wno-missing-field-initializers"),
-                            QStringLiteral("-fsyntax-only")};
+// The flags of the strictest builds: ISO C99 with every warning an error,
+// among them an initialiser that leaves a member of its structure out (the
+// stubs declare each optional member under the switch of gen_define.h that
+// configures it).
+const QStringList Strict = {QStringLiteral("-std=c99"), QStringLiteral("-pedantic-errors"), QStringLiteral("-Wall"),
+                            QStringLiteral("-Wextra"),  QStringLiteral("-Werror"),          QStringLiteral("-fsyntax-only")};
 
 // The compilers that can check a source with the C library headers the
 // stubs include; each one that cannot is named in the skipped list.
@@ -404,6 +398,24 @@ private slots:
         QTest::newRow("gateway, static store indication") << QList<quint8>{1, 2, 4} << store;
         QTest::newRow("two CANopen lines, static masters")
             << QList<quint8>{1, 1} << Settings{{QStringLiteral("nmtmaster"), QStringLiteral("0,1")}};
+        // The members the stacks have only with the limit check or CAN FD
+        // (the probe's CANopen line is no CANopen FD device).
+        const Settings limits = {{QStringLiteral("limit_check"), QStringLiteral("1")}};
+        const Settings fd = {{QStringLiteral("canfd_supported"), QStringLiteral("1")}};
+        QTest::newRow("gateway, limit check") << QList<quint8>{1, 2, 4} << limits;
+        QTest::newRow("two CANopen lines, limit check") << QList<quint8>{1, 1} << limits;
+        QTest::newRow("J1939 alone, CAN FD") << QList<quint8>{2} << fd;
+        QTest::newRow("raw CAN alone, CAN FD") << QList<quint8>{4} << fd;
+        QTest::newRow("J1939 and raw CAN, CAN FD") << QList<quint8>{2, 4} << fd;
+        // The UDS server and its ISO-TP connections (before the CAN FD
+        // modes), with the line structure of an unset and of the newest
+        // structure version.
+        const Settings uds = {{QStringLiteral("udsserver_supported"), QStringLiteral("1")}};
+        Settings udsV4 = uds;
+        udsV4.insert(QStringLiteral("udsserver_version"), QStringLiteral("4"));
+        udsV4.insert(QStringLiteral("canfd_supported"), QStringLiteral("1"));
+        QTest::newRow("gateway, UDS server") << QList<quint8>{1, 2, 4} << uds;
+        QTest::newRow("J1939 and raw CAN, CAN FD, UDS server version 4") << QList<quint8>{2, 4} << udsV4;
         QTest::newRow("two CANopen lines, one master chosen at run time")
             << QList<quint8>{1, 1}
             << Settings{{QStringLiteral("nmtmaster"), QStringLiteral("2,0")},
