@@ -111,7 +111,10 @@ QString CommonGeneratorHelperBase::getCommonInitVars() const
     }
     text += QLatin1String("\t{ ") + protocols.join(QLatin1String(", ")) + QLatin1String("}");
 
-    const bool isoTp = decimalSetting("isotp_supported") == 1 || decimalSetting("udsserver_supported") == 1;
+    // The ISO-TP counts stand where gen_define.h has its ISO-TP section
+    // (ISO-TP itself, a UDS server or a UDS client): the stack's structure
+    // has them there, and the CAN FD modes follow them.
+    const bool isoTp = decimalSetting("isotp_supported") == 1 || udsUsed();
     if (isoTp)
         text += QLatin1String(",\n\t{ ISOTP_CLIENT_COUNTS },\n\t{ ISOTP_SERVER_COUNTS },\n");
 

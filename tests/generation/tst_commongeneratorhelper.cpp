@@ -243,12 +243,13 @@ void tst_CommonGeneratorHelper::protocolItems_data()
         << QMap<QString, QString>{{QStringLiteral("line0type"), QStringLiteral("2")},
                                   {QStringLiteral("line1type"), QStringLiteral("4")}}
         << "\t{ MP_PROT_TYPE_J1939}" << false;
-    QTest::newRow("client only: suffix, no ISO-TP")
+    // A UDS client alone has gen_define.h's ISO-TP section, so its counts.
+    QTest::newRow("client only: suffix and ISO-TP counts")
         << QList<quint8>{0, 1}
         << QMap<QString, QString>{{QStringLiteral("line0type"), QStringLiteral("1")},
                                   {QStringLiteral("line1type"), QStringLiteral("2")},
                                   {QStringLiteral("udsclient_supported"), QStringLiteral("1")}}
-        << "\t{ MP_PROT_TYPE_CANOPEN | MP_PROT_TYPE_UDS, MP_PROT_TYPE_J1939 | MP_PROT_TYPE_UDS}" << false;
+        << "\t{ MP_PROT_TYPE_CANOPEN | MP_PROT_TYPE_UDS, MP_PROT_TYPE_J1939 | MP_PROT_TYPE_UDS}" << true;
     QTest::newRow("client and ISO-TP")
         << QList<quint8>{0}
         << QMap<QString, QString>{{QStringLiteral("line0type"), QStringLiteral("1")},

@@ -416,6 +416,13 @@ private slots:
         udsV4.insert(QStringLiteral("canfd_supported"), QStringLiteral("1"));
         QTest::newRow("gateway, UDS server") << QList<quint8>{1, 2, 4} << uds;
         QTest::newRow("J1939 and raw CAN, CAN FD, UDS server version 4") << QList<quint8>{2, 4} << udsV4;
+        // A UDS client alone has the ISO-TP section too: its counts stand
+        // before the CAN FD modes.
+        const Settings client = {{QStringLiteral("udsclient_supported"), QStringLiteral("1")},
+                                 {QStringLiteral("canfd_supported"), QStringLiteral("1")}};
+        QTest::newRow("J1939 and raw CAN, CAN FD, UDS client") << QList<quint8>{2, 4} << client;
+        QTest::newRow("gateway, UDS client") << QList<quint8>{1, 2, 4}
+                                             << Settings{{QStringLiteral("udsclient_supported"), QStringLiteral("1")}};
         QTest::newRow("two CANopen lines, one master chosen at run time")
             << QList<quint8>{1, 1}
             << Settings{{QStringLiteral("nmtmaster"), QStringLiteral("2,0")},
