@@ -83,6 +83,10 @@ function(zvx_add_test name)
     ZVX_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     ZVX_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/data")
   if(ARG_GUI)
+    # The widget tests' precompiled header was made with the network module
+    # (see zvx_pch_test_gui); a test must have it too, or the header is not
+    # used.
+    target_link_libraries(${name} PRIVATE Qt5::Network)
     zvx_setup_target(${name} GUI TEST)
   else()
     zvx_setup_target(${name} TEST)

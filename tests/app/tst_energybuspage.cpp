@@ -348,7 +348,8 @@ void TestEnergyBusPage::reviewTreeKeepsStates()
                     QStringLiteral("Objects comparison after applying EnergyBus Brelvant settings."),
                     [&](QDialog *dialog) {
                         dialog->show();
-                        QTest::qWaitForWindowExposed(dialog);
+                        if (!QTest::qWaitForWindowExposed(dialog))
+                            faults << QStringLiteral("the comparison window was not shown");
                         auto *tree = dialog->findChild<QTreeWidget *>("treeWidget");
                         auto *delegate = qobject_cast<StateKeepingDelegate *>(tree->itemDelegate());
                         if (!delegate) {

@@ -51,7 +51,7 @@ void tst_CText::commentSafe_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("comment");
-    QTest::newRow("plain") << "Engine speed ??/ \\ \"x\"" << "Engine speed ??/ \\ \"x\"";
+    QTest::newRow("plain") << "Engine speed ?\?/ \\ \"x\"" << "Engine speed ?\?/ \\ \"x\"";
     QTest::newRow("closer") << "a */ b" << "a * / b";
     QTest::newRow("opener") << "a /* b" << "a / * b";
     QTest::newRow("star run") << "**/" << "** /";
