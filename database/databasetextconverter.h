@@ -167,6 +167,9 @@ private:
     // Names and declared types of a source table's columns, in table order
     // (empty when unreadable).
     QList<QPair<QString, QString>> tableColumns(const QString &table) const;
+    // Notes the first reason why the text form cannot be written as the
+    // project holds it; the file is then not put in place.
+    void noteUnwritable(const QString &reason);
     // Reads the whole string pool of the source once for the writer.
     void loadStrings();
     // A text of the pool in the file's notation of a value.

@@ -311,6 +311,13 @@ private:
         return cell;
     }
 
+    // Whether a key cell stands for the number it is written as.
+    static bool numberKey(const Cell &cell)
+    {
+        return cell.type == SQLITE_INTEGER || cell.type == SQLITE_NULL
+            || (cell.type == SQLITE_TEXT && cell.size == 0);
+    }
+
     static bool cellNeedsFix(const Cell &cell, ColumnKind kind)
     {
         if (kind == ColumnKind::Other || cell.type == SQLITE_NULL)
@@ -407,7 +414,14 @@ int DatabaseTextConverter::ObjectTableStream::writeRows(const QString &table)
         const Cell subCell = mSubObjects ? readCell(mSubColumn) : Cell{SQLITE_INTEGER};
         checkKeyCells(indexCell, subCell);
         // A key that is no integer comes only where the keys could not be
-        // checked first; it is written as the number SQLite makes of it.
+        // checked first. One that is empty is the 0 the normalisation makes
+        // of it; any other would be written as some number made of it, so
+        // the text form is not written.
+        if (!numberKey(indexCell) || (mSubObjects && !numberKey(subCell))) {
+            mConverter.noteUnwritable(
+                DatabaseTextConverter::tr("%1: a key of a row is no integer").arg(table));
+            continue;
+        }
         const qint64 index =
             indexCell.type == SQLITE_INTEGER ? indexCell.number : sqlite3_column_int64(mStatement, mIndexColumn);
         const qint64 sub = !mSubObjects ? 0

@@ -29,9 +29,34 @@ const char *const kSkippedTableWords[] = {
     "J1939Settings", "LockedMappings", "LockedPDOs", "PGNs",          "SPNs",
     "SignalGroups", "Signals",      "Strings",      "VirtualNodes"};
 
-QString hexKey(quint32 value)
+// A stored key as the text form writes it: "0x" and its hexadecimal digits,
+// a "-" before them for a negative one. False for a value that is no
+// integer: a text, a real number or bytes would be written as some other
+// number made of them.
+bool storedKey(const QVariant &value, QString &key)
 {
-    return QStringLiteral("0x%1").arg(value, 0, 16);
+    if (value.type() != QVariant::LongLong && value.type() != QVariant::Int)
+        return false;
+    const qlonglong number = value.toLongLong();
+    // The magnitude in unsigned arithmetic: the lowest number has no
+    // positive counterpart.
+    const qulonglong magnitude = number < 0 ? 0 - qulonglong(number) : qulonglong(number);
+    key = QString::fromLatin1(number < 0 ? "-0x%1" : "0x%1").arg(magnitude, 0, 16);
+    return true;
+}
+
+// A stored value as SQL writes it, to name a row: a text in quotes, bytes
+// in hexadecimal, shortened beyond a few dozen characters.
+QString storedValueText(const QVariant &value)
+{
+    QString text;
+    if (value.type() == QVariant::ByteArray)
+        text = QStringLiteral("X'%1'").arg(QString::fromLatin1(value.toByteArray().left(16).toHex().toUpper()));
+    else if (value.type() == QVariant::String)
+        text = QLatin1Char('\'') + value.toString().left(32) + QLatin1Char('\'');
+    else
+        text = value.toString();
+    return text;
 }
 
 // Whether table is base followed by a line number.
@@ -74,6 +99,13 @@ QVariant normalised(const QVariant &value, ColumnKind kind)
     if (kind == ColumnKind::Text && (value.isNull() || (value.type() == QVariant::String && isBlank(value.toString()))))
         return QVariant(QString(QLatin1String("")));
     return value;
+}
+
+// Whether a text column keeps a value of white space only when the source
+// is normalised: the texts of the string pool do.
+bool keepsBlanks(const QString &table, const QString &column)
+{
+    return table == QLatin1String("Strings") && column == QLatin1String("string");
 }
 
 } // namespace
@@ -280,7 +312,11 @@ void DatabaseTextConverter::fixDefaultValues(const QString &table)
             condition = QStringLiteral("(%1 IS NULL OR %1 = '')").arg(name);
             empty = QStringLiteral("0");
         } else if (column.second.contains(QLatin1String("text"), Qt::CaseInsensitive)) {
-            condition = blankCondition.arg(name);
+            // The pool's texts are the names and descriptions themselves: a
+            // description of blank lines stays as it was written, only a
+            // NULL becomes the empty text.
+            condition = keepsBlanks(table, column.first) ? QStringLiteral("(%1 IS NULL)").arg(name)
+                                                          : blankCondition.arg(name);
             empty = QStringLiteral("''");
         } else {
             continue;
@@ -313,12 +349,12 @@ void DatabaseTextConverter::loadStrings()
         return;
     const QHash<QString, ColumnKind> kinds = columnKinds(QStringLiteral("Strings"));
     const ColumnKind idKind = kinds.value(QStringLiteral("id"), ColumnKind::Other);
-    const ColumnKind textKind = kinds.value(QStringLiteral("string"), ColumnKind::Other);
     while (q.next()) {
         const int id = normalised(q.value(0), idKind).toInt();
-        // The first row of an id counts, as a lookup by id finds it.
+        // The first row of an id counts, as a lookup by id finds it; a
+        // text of blanks is kept as it stands.
         if (!mStrings.contains(id))
-            mStrings.insert(id, normalised(q.value(1), textKind).toString());
+            mStrings.insert(id, q.value(1).isNull() ? QStringLiteral("") : q.value(1).toString());
     }
 }
 
@@ -440,7 +476,13 @@ void DatabaseTextConverter::handleObjects(const QString &table)
     if (key < 0)
         return;
     while (q.next()) {
-        const QString prefix = hexKey(cell(key).toUInt()) + QLatin1Char('/');
+        QString index;
+        if (!storedKey(cell(key), index)) {
+            noteUnwritable(tr("%1, the row of the object index %2: an object index is an integer")
+                               .arg(table, storedValueText(cell(key))));
+            continue;
+        }
+        const QString prefix = index + QLatin1Char('/');
         for (int i = 0; i < record.count(); ++i) {
             if (i == key)
                 continue;
@@ -486,8 +528,19 @@ void DatabaseTextConverter::handleSubObjects(const QString &table)
             written << i;
     }
     while (q.next()) {
-        const QString prefix = hexKey(cell(indexColumn).toUInt()) + QLatin1Char('/')
-            + hexKey(cell(subColumn).toUInt()) + QLatin1Char('/');
+        QString index;
+        QString sub;
+        if (!storedKey(cell(indexColumn), index)) {
+            noteUnwritable(tr("%1, the row of the object index %2: an object index is an integer")
+                               .arg(table, storedValueText(cell(indexColumn))));
+            continue;
+        }
+        if (!storedKey(cell(subColumn), sub)) {
+            noteUnwritable(tr("%1, the row of the object index %2 and the sub-index %3: a sub-index is an integer")
+                               .arg(table, index, storedValueText(cell(subColumn))));
+            continue;
+        }
+        const QString prefix = index + QLatin1Char('/') + sub + QLatin1Char('/');
         for (int i : qAsConst(written)) {
             const QString column = record.fieldName(i);
             const QVariant value = cell(i);
@@ -528,23 +581,39 @@ void DatabaseTextConverter::handleUDSSettings(const QString &table)
     QSqlQuery q(mSqlDatabase);
     q.setForwardOnly(true);
     if (!q.exec(QStringLiteral("SELECT sid, active, sessions, userlevels FROM %1").arg(quoted(table)))) {
-        mReadError = table + QStringLiteral(": ") + q.lastError().text();
+        noteUnwritable(table + QStringLiteral(": ") + q.lastError().text());
         return;
     }
     const QHash<QString, ColumnKind> kinds = columnKinds(table);
-    const char *const columns[] = {"active", "sessions", "userlevels"};
+    auto cell = [&q, &kinds](int i, const char *column) {
+        return normalised(q.value(i), kinds.value(QLatin1String(column), ColumnKind::Other));
+    };
     while (q.next()) {
-        const qlonglong sid =
-            normalised(q.value(0), kinds.value(QStringLiteral("sid"), ColumnKind::Other)).toLongLong();
-        // The magnitude in unsigned arithmetic: the lowest id has no
-        // positive counterpart. (The reader takes bytes only; a stored id
-        // beyond one is written as it is and refused there by its key.)
-        const qulonglong magnitude = sid < 0 ? 0 - qulonglong(sid) : qulonglong(sid);
-        const QString prefix = QString::fromLatin1(sid < 0 ? "-0x%1/" : "0x%1/").arg(magnitude, 0, 16);
-        for (int i = 0; i < 3; ++i) {
-            const QString column = QLatin1String(columns[i]);
-            addKey(table, prefix + column,
-                   normalised(q.value(i + 1), kinds.value(column, ColumnKind::Other)).toString());
+        // A service id or an active flag that is no integer would be
+        // written as some number made of it, another service than the
+        // project has: the save is refused with the row named. A stored
+        // id beyond a byte is written as it is; the reader takes bytes
+        // only and refuses it there by its key.
+        QString sid;
+        if (!storedKey(cell(0, "sid"), sid)) {
+            noteUnwritable(tr("%1, the row of the service id %2: a UDS service id is an integer")
+                               .arg(table, storedValueText(cell(0, "sid"))));
+            continue;
         }
+        const QVariant active = cell(1, "active");
+        if (active.type() != QVariant::LongLong && active.type() != QVariant::Int) {
+            noteUnwritable(tr("%1, the row of the service id %2: its active flag %3 is no integer")
+                               .arg(table, sid, storedValueText(active)));
+            continue;
+        }
+        addKey(table, sid + QStringLiteral("/active"), active.toString());
+        addKey(table, sid + QStringLiteral("/sessions"), cell(2, "sessions").toString());
+        addKey(table, sid + QStringLiteral("/userlevels"), cell(3, "userlevels").toString());
     }
+}
+
+void DatabaseTextConverter::noteUnwritable(const QString &reason)
+{
+    if (mReadError.isEmpty())
+        mReadError = reason;
 }

@@ -138,6 +138,7 @@ private slots:
     void ownEdsImportedIntoEmptyProject_data();
     void ownEdsImportedIntoEmptyProject();
     void dcfImportIntoTextProject();
+    void blankDescriptionBlocksThroughTextProject();
 
 private:
     int run(const QStringList &args, QString &out, const QString &locale = QString());
@@ -1138,6 +1139,59 @@ void TestZvxCli::dcfImportIntoTextProject()
     QCOMPARE(sub.denotation, QStringLiteral("Left pump"));
     QCOMPARE(sub.currentvalue, QStringLiteral("xy"));
     QVERIFY(sub.dcfcomponent);
+}
+
+// Description blocks of blank ";;" lines only, imported into a text-form
+// project and saved, come back as they were written when the text form is
+// opened again, and a second save keeps them.
+void TestZvxCli::blankDescriptionBlocksThroughTextProject()
+{
+    QVERIFY(writeFile(mDir->filePath("blank.eds"), "[FileInfo]\r\nFileName=blank.eds\r\n"
+                                                   "[DeviceInfo]\r\nVendorName=Tests\r\n"
+                                                   "[3000]\r\n;;\r\n;;\r\n;;\r\nParameterName=Lines\r\n"
+                                                   "ObjectType=0x7\r\nDataType=0x0007\r\nAccessType=rw\r\n"
+                                                   "DefaultValue=0\r\nPDOMapping=0\r\n"
+                                                   "[3001]\r\nSubNumber=2\r\nParameterName=Blanks\r\n"
+                                                   "ObjectType=0x9\r\n"
+                                                   "[3001sub0]\r\nParameterName=Count\r\nObjectType=0x7\r\n"
+                                                   "DataType=0x0005\r\nAccessType=ro\r\nDefaultValue=1\r\n"
+                                                   "PDOMapping=0\r\n"
+                                                   "[3001sub1]\r\n;;  \r\n;;\t\r\nParameterName=Value\r\n"
+                                                   "ObjectType=0x7\r\nDataType=0x0007\r\nAccessType=rw\r\n"
+                                                   "DefaultValue=0\r\nPDOMapping=0\r\n"));
+    // What the project file holds after the import is what the text form
+    // is to bring back.
+    QVERIFY(pumpProjectFile(mDir->filePath("pump.qvxp")));
+    QString out;
+    QCOMPARE(run({"-project", "pump.qvxp", "-import", "blank.eds", "-s"}, out), 0);
+    // The object 0x3000, its sub-index 0 and the sub-index 0x3001/1.
+    const auto descriptions = [](ObjectDataBase &db) {
+        ObjectDataBase::INDEX_DATA_T object;
+        ObjectDataBase::SUBINDEX_DATA_T varSub;
+        ObjectDataBase::SUBINDEX_DATA_T recordSub;
+        if (!db.getIndexData(0, 0x3000, object) || !db.getSubIndexData(0, 0x3000, 0, varSub)
+            || !db.getSubIndexData(0, 0x3001, 1, recordSub))
+            return QStringList();
+        return QStringList{object.description, varSub.description, recordSub.description};
+    };
+    QStringList expected;
+    {
+        ObjectDataBase saved;
+        QVERIFY(saved.openDataBase(mDir->filePath("pump.qvxp"), true));
+        expected = descriptions(saved);
+    }
+    QCOMPARE(expected.size(), 3);
+    for (const QString &description : qAsConst(expected))
+        QVERIFY2(!description.isEmpty() && description.trimmed().isEmpty(), qPrintable(description));
+
+    for (int save = 1; save <= 2; ++save) {
+        const QStringList args = save == 1 ? QStringList{"-project", "pump.qvxt", "-import", "blank.eds", "-s"}
+                                           : QStringList{"-project", "pump.qvxt", "-s"};
+        QCOMPARE(run(args, out), 0);
+        ObjectDataBase saved;
+        QVERIFY(saved.openDataBase(mDir->filePath("pump.qvxt"), true));
+        QCOMPARE(descriptions(saved), expected);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestZvxCli)

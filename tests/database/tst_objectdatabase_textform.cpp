@@ -8,6 +8,8 @@
 
 #include <QDataStream>
 #include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -169,6 +171,9 @@ private slots:
     void serviceIdIsAByte();
     void storedIdBeyondAByteIsNotLost();
     void subIndexColumnsComeBack();
+    void blankDescriptionsComeBack();
+    void storedValueThatIsNoInteger_data();
+    void storedValueThatIsNoInteger();
 
 private:
     bool write(Project &project, const QString &path, QString *error = nullptr);
@@ -1086,6 +1091,133 @@ void tst_ObjectDataBaseTextForm::subIndexColumnsComeBack()
             field = field.section(QLatin1Char('='), 0, 0) + (field.startsWith(QLatin1String("denotation")) ? "=" : "=0");
     }
     QCOMPARE(subFields(fromOlder, 0, 0x1018, 2), expected);
+}
+
+// Descriptions of blank lines only, as a block of ";;" lines imports them,
+// are written and read back as they are; the open project keeps them too.
+void tst_ObjectDataBaseTextForm::blankDescriptionsComeBack()
+{
+    const QStringList blanks{QStringLiteral("\n"), QStringLiteral("\n\n"), QStringLiteral("  \n\t"),
+                             QString(QChar(0x00A0))};
+    Project source;
+    QVERIFY(source.db->createNewDataBase());
+    for (int i = 0; i < blanks.size(); ++i) {
+        ObjectDataBase::INDEX_DATA_T object;
+        object.name = QStringLiteral("Object %1").arg(i);
+        object.description = blanks.at(i);
+        QVERIFY(source.db->addIndex(0, quint16(0x2000 + i), object));
+        ObjectDataBase::SUBINDEX_DATA_T sub;
+        sub.name = QStringLiteral("Value %1").arg(i);
+        sub.accesstype = QStringLiteral("rw");
+        sub.description = blanks.at(i);
+        QVERIFY(source.db->addSubIndex(0, quint16(0x2000 + i), 0, sub));
+    }
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("blank.qvxt"));
+    QVERIFY2(source.db->saveDataBase(path), qPrintable(source.db->getLastErrorString()));
+
+    ObjectDataBase back;
+    QVERIFY2(back.openDataBase(path, true), qPrintable(back.getLastErrorString()));
+    for (ObjectDataBase *db : {source.db, &back}) {
+        for (int i = 0; i < blanks.size(); ++i) {
+            ObjectDataBase::INDEX_DATA_T object;
+            QVERIFY(db->getIndexData(0, quint16(0x2000 + i), object));
+            QCOMPARE(object.description, blanks.at(i));
+            ObjectDataBase::SUBINDEX_DATA_T sub;
+            QVERIFY(db->getSubIndexData(0, quint16(0x2000 + i), 0, sub));
+            QCOMPARE(sub.description, blanks.at(i));
+        }
+    }
+}
+
+void tst_ObjectDataBaseTextForm::storedValueThatIsNoInteger_data()
+{
+    QTest::addColumn<QString>("statement"); // alters the project file, with value bound
+    QTest::addColumn<QVariant>("value");
+    QTest::addColumn<QString>("named");     // the table and row the refusal names; empty: written
+    const QString sid = QStringLiteral("UPDATE UDSSettings0 SET sid = ? WHERE sid = 34");
+    QTest::newRow("service id, a hexadecimal text")
+        << sid << QVariant(QStringLiteral("0x22")) << "UDSSettings0, the row of the service id '0x22'";
+    QTest::newRow("service id, a word") << sid << QVariant(QStringLiteral("abc"))
+                                        << "UDSSettings0, the row of the service id 'abc'";
+    QTest::newRow("service id, bytes") << sid << QVariant(QByteArray("\x22", 1))
+                                       << "UDSSettings0, the row of the service id X'22'";
+    QTest::newRow("service id, a real number") << sid << QVariant(34.5)
+                                               << "UDSSettings0, the row of the service id 34.5";
+    QTest::newRow("service id, a text of digits is an integer") << sid << QVariant(QStringLiteral("133"))
+                                                                << QString();
+    const QString active = QStringLiteral("UPDATE UDSSettings0 SET active = ? WHERE sid = 34");
+    QTest::newRow("active flag, a text") << active << QVariant(QStringLiteral("yes"))
+                                         << "UDSSettings0, the row of the service id 0x22: its active flag 'yes'";
+    QTest::newRow("active flag, a real number") << active << QVariant(0.5)
+                                                << "UDSSettings0, the row of the service id 0x22: its active flag 0.5";
+    // An object's own index is the table's integer key: only the
+    // sub-index rows can hold another kind of value there.
+    QTest::newRow("object index of a sub-index row, a text")
+        << QStringLiteral("UPDATE SubObjects0 SET objectindex = ? WHERE objectindex = 4120 AND subindex = 1")
+        << QVariant(QStringLiteral("0x1018")) << "SubObjects0, the row of the object index '0x1018'";
+    QTest::newRow("sub-index, a real number")
+        << QStringLiteral("UPDATE SubObjects0 SET subindex = ? WHERE objectindex = 4120 AND subindex = 1")
+        << QVariant(1.5) << "SubObjects0, the row of the object index 0x1018 and the sub-index 1.5";
+}
+
+// A project file whose tables hold a key or flag that is no integer, as only
+// a damaged or hand-made file does: the save into the text form is refused
+// with the table and row named and leaves the earlier text file as it was,
+// never writing some number made of the value.
+void tst_ObjectDataBaseTextForm::storedValueThatIsNoInteger()
+{
+    QFETCH(QString, statement);
+    QFETCH(QVariant, value);
+    QFETCH(QString, named);
+
+    QTemporaryDir dir;
+    const QString projectFile = dir.filePath(QStringLiteral("plant.qvxp"));
+    {
+        Project source;
+        buildSmallProject(*source.db);
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY(source.db->saveDataBase(projectFile));
+    }
+    int altered = -1;
+    QString alterError;
+    {
+        QSqlDatabase file = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("alter"));
+        file.setDatabaseName(projectFile);
+        if (file.open()) {
+            QSqlQuery q(file);
+            q.prepare(statement);
+            q.addBindValue(value);
+            if (q.exec())
+                altered = q.numRowsAffected();
+            alterError = q.lastError().text();
+        }
+        file.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("alter"));
+    QVERIFY2(altered == 1, qPrintable(alterError));
+
+    ObjectDataBase db;
+    QVERIFY2(db.openDataBase(projectFile, true), qPrintable(db.getLastErrorString()));
+    const QString textFile = dir.filePath(QStringLiteral("plant.qvxt"));
+    {
+        QFile earlier(textFile);
+        QVERIFY(earlier.open(QIODevice::WriteOnly));
+        earlier.write("[MiscSettings]\nComment=earlier\n");
+    }
+    if (named.isEmpty()) {
+        QVERIFY2(db.saveDataBase(textFile), qPrintable(db.getLastErrorString()));
+        ObjectDataBase back;
+        QVERIFY2(back.openDataBase(textFile, true), qPrintable(back.getLastErrorString()));
+        QVERIFY(back.isUDSServiceActive(0, UDS::SID(133)));
+        return;
+    }
+    QVERIFY(!db.saveDataBase(textFile));
+    QVERIFY2(db.getLastErrorString().startsWith(
+                 QStringLiteral("The text file %1 could not be written: %2").arg(textFile, named)),
+             qPrintable(db.getLastErrorString()));
+    QCOMPARE(readAll(textFile), QByteArray("[MiscSettings]\nComment=earlier\n"));
 }
 
 QTEST_MAIN(tst_ObjectDataBaseTextForm)
