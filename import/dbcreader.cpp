@@ -397,9 +397,17 @@ bool DbcLineReader::parsePosition(const QStringRef &token, DbcSignal &signal)
     if (!toDecimal(token.left(bar), 0xFFFFFFFFu, signal.startBit)
         || !toDecimal(token.mid(bar + 1, at - bar - 1), 0xFFFFu, length))
         return false;
+    // The byte order is one digit, 0 (big-endian) or 1 (little-endian), and
+    // the sign one character, "+" or "-", with nothing after them: other
+    // readers disagree about any other spelling, so such a line is not
+    // guessed at but reported.
+    const QStringRef order = token.mid(at + 1);
+    if (order.size() != 2 || (order.at(0) != QLatin1Char('0') && order.at(0) != QLatin1Char('1'))
+        || (order.at(1) != QLatin1Char('+') && order.at(1) != QLatin1Char('-')))
+        return false;
     signal.bitLength = quint16(length);
-    signal.bigEndian = token.mid(at + 1, 1) == QLatin1String("0");
-    signal.isSigned = token.endsWith(QLatin1Char('-'));
+    signal.bigEndian = order.at(0) == QLatin1Char('0');
+    signal.isSigned = order.at(1) == QLatin1Char('-');
     return true;
 }
 

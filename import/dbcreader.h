@@ -26,8 +26,8 @@
 // silently. A statement of a kept kind that has fewer tokens than the kind
 // uses, or whose position, scaling or range token lacks its separators, or
 // whose identifier is no number, or whose start bit or length is no decimal
-// number that fits (32 and 16 bits), is reported as Skipped and never read
-// past its end. NS_ opens its symbol list with its colon apart or touching
+// number that fits (32 and 16 bits), or whose byte order is no 0 or 1 or
+// sign no "+" or "-", is reported as Skipped and never read past its end. NS_ opens its symbol list with its colon apart or touching
 // ("NS_ :", "NS_:").
 
 #include <QSet>
@@ -89,8 +89,9 @@ public:
     bool next(Statement &statement);
 
     // Splits a position token (start|length@order sign): false when it lacks
-    // its "|" or its "@", or when the start bit is no decimal number of 32
-    // bits or the length none of 16 bits.
+    // its "|" or its "@", when the start bit is no decimal number of 32 bits
+    // or the length none of 16 bits, or when "@" is not followed by exactly
+    // a byte-order digit 0 or 1 and a sign "+" or "-".
     static bool parsePosition(const QStringRef &token, DbcSignal &signal);
     // Start bit, bit length and the data type of the position token, as the
     // importers take it: the signed code when the token ends with "-"; all

@@ -321,21 +321,31 @@ void tst_DbcReader::symbolListSpellings()
 }
 
 // A start bit or length that is no decimal number, or does not fit (32 bits
-// for the start, 16 for the length), makes the signal line unreadable: both
-// imports skip and name it, and store nothing of it.
+// for the start, 16 for the length), and a byte order or sign other than
+// 0 or 1 and "+" or "-", make the signal line unreadable: both imports skip
+// and name it, and store nothing of it.
 void tst_DbcReader::malformedPositions_data()
 {
     QTest::addColumn<QString>("position");
 
-    QTest::newRow("start no number") << "x|8";
-    QTest::newRow("start negative") << "-8|8";
-    QTest::newRow("start above 32 bits") << "4294967296|8";
-    QTest::newRow("start hexadecimal") << "0x10|8";
-    QTest::newRow("start with a sign") << "+8|8";
-    QTest::newRow("start empty") << "|8";
-    QTest::newRow("length above 16 bits") << "8|65536";
-    QTest::newRow("length no number") << "8|y";
-    QTest::newRow("length empty") << "8|";
+    QTest::newRow("start no number") << "x|8@1+";
+    QTest::newRow("start negative") << "-8|8@1+";
+    QTest::newRow("start above 32 bits") << "4294967296|8@1+";
+    QTest::newRow("start hexadecimal") << "0x10|8@1+";
+    QTest::newRow("start with a sign") << "+8|8@1+";
+    QTest::newRow("start empty") << "|8@1+";
+    QTest::newRow("length above 16 bits") << "8|65536@1+";
+    QTest::newRow("length no number") << "8|y@1+";
+    QTest::newRow("length empty") << "8|@1+";
+    // The byte order is 0 or 1 and the sign "+" or "-", nothing else.
+    QTest::newRow("byte order 4") << "8|8@4+";
+    QTest::newRow("byte order x") << "8|8@x+";
+    QTest::newRow("byte order x, signed") << "8|8@x-";
+    QTest::newRow("byte order two digits") << "8|8@01+";
+    QTest::newRow("sign a letter") << "8|8@1s";
+    QTest::newRow("sign missing") << "8|8@1";
+    QTest::newRow("byte order and sign missing") << "8|8@";
+    QTest::newRow("sign twice") << "8|8@0+-";
 }
 
 void tst_DbcReader::malformedPositions()
@@ -343,7 +353,7 @@ void tst_DbcReader::malformedPositions()
     QFETCH(QString, position);
 
     const QString text = QStringLiteral("BO_ 2566844672 CCVS: 8 X\n SG_ Good : 0|8@1+ (1,0) [0|0] \"\" X\n"
-                                        " SG_ Bad : %1@1+ (1,0) [0|0] \"\" X\n")
+                                        " SG_ Bad : %1 (1,0) [0|0] \"\" X\n")
                              .arg(position);
     const QList<Reader::Statement> list = statementsOf(text);
     QCOMPARE(list.size(), 3);
