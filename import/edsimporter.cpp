@@ -53,6 +53,33 @@ quint16 projectDataType(quint16 fileCode, QMap<QString, QString> *metadata)
     return CAN::NO_DATATYPE;
 }
 
+// Why an identity number of [DeviceInfo] (key=value) cannot be the default
+// of a sub-index of 0x1018 with the given data type, for the note of sub;
+// empty when it can. A text that is no number, or longer than the EDS
+// reader takes for a value of the type, would be written back as a default
+// that no reader takes.
+QString identityNumberProblem(quint8 sub, const QString &key, const QString &value, quint16 dataType)
+{
+    const int longest = EdsParser::longestNumberText(dataType);
+    if (longest == 0)
+        return QString();
+    bool number = false;
+    BaseDataImporter::parseCNumber(value, &number);
+    if (!number)
+        return EDSImporter::tr("Object 0x1018 sub-index %1 does not take %2=%3 of [DeviceInfo]: it is no number.")
+            .arg(sub)
+            .arg(key, value.left(40));
+    if (value.size() > longest)
+        return EDSImporter::tr("Object 0x1018 sub-index %1 does not take %2=%3 of [DeviceInfo]: it has %4 "
+                               "characters, more than a value of %5 can have (at most %6).")
+            .arg(sub)
+            .arg(key, value.left(40))
+            .arg(value.size())
+            .arg(COHelper::index2DataTypeString(dataType))
+            .arg(longest);
+    return QString();
+}
+
 } // namespace
 
 EDSImporter::EDSImporter() : BaseDataImporter()
@@ -296,6 +323,11 @@ void EDSImporter::takeIdentityFromDeviceInfo(quint8 subIndex, ObjectDataBase::SU
     const QString value = parser->sectionEntries(QStringLiteral("deviceinfo")).value(key.toLower());
     if (value.isEmpty())
         return;
+    const QString problem = identityNumberProblem(subIndex, key, value, sub.datatype);
+    if (!problem.isEmpty()) {
+        identityNotes << problem;
+        return;
+    }
     sub.defaultvalue = value;
     identityNotes << tr("Object 0x1018 sub-index %1 has no default value; it takes %2=%3 of [DeviceInfo].")
                          .arg(subIndex)
@@ -335,6 +367,11 @@ void EDSImporter::addIdentityFromDeviceInfo()
                                 "of [DeviceInfo].")
                                  .arg(code == CANopen::ARRAY ? QStringLiteral("ARRAY") : QStringLiteral("VAR"))
                                  .arg(key, value);
+            continue;
+        }
+        const QString problem = identityNumberProblem(sub, key, value, CAN::UNSIGNED32);
+        if (!problem.isEmpty()) {
+            identityNotes << problem;
             continue;
         }
         ObjectDataBase::SUBINDEX_DATA_T record;

@@ -66,14 +66,16 @@ private:
     void setLimits(ObjectDataBase::SUBINDEX_DATA_T &sub, bool given, const QString &low, const QString &high);
     // Vendor-ID, product code or revision number (0x1018 sub-index 1 to 3)
     // that the file gives no value: the number its [DeviceInfo] states, when
-    // it states one; noted.
+    // it states one; noted. A text that is no number of the sub-index's type,
+    // or longer than the reader takes for one, is noted and not taken.
     void takeIdentityFromDeviceInfo(quint8 subIndex, ObjectDataBase::SUBINDEX_DATA_T &sub);
     // The same numbers for sub-indices 1 to 3 that the file has not at all
     // (or has no object 0x1018 for): each number other than 0 creates its
     // sub-index, noted alike, with the object and its sub-index 0 where the
     // line has none; a sub-index 0 that counts fewer entries is raised.
     // Written at once. Where 0x1018 is no record (a variable or an array),
-    // nothing is made and each number not taken is noted.
+    // nothing is made and each number not taken is noted; so is each text
+    // that is no UNSIGNED32 number.
     void addIdentityFromDeviceInfo();
     void queueSub(quint16 index, quint8 subIndex, const ObjectDataBase::SUBINDEX_DATA_T &sub);
     // Writes the device information of the sections the parser read; true

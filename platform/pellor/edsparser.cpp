@@ -222,13 +222,15 @@ QString hex4(quint32 value)
     return QStringLiteral("0x") + hexDigits(value);
 }
 
+} // namespace
+
 // The longest text a value of a number type is written with: the digits of
 // the notation that needs the most of them (octal for whole numbers, but
 // at least the 8 hexadecimal digits files also give small types; a real's
 // largest value written out, with room for a fraction), a sign, a base
 // prefix and a node-id formula ("$NODEID + "). 0 for a type without a
 // numeric range (texts, DOMAIN), whose values are not bounded so.
-int longestNumberText(quint16 dataType)
+int EdsParser::longestNumberText(quint16 dataType)
 {
     QString low;
     QString high;
@@ -243,6 +245,8 @@ int longestNumberText(quint16 dataType)
         digits = qMax(8, int(COHelper::getDataLengthBits(dataType) + 2) / 3 + 1);
     return digits + 1 + 2 + 10;
 }
+
+namespace {
 
 // UTF-8 when the bytes are valid UTF-8, else Windows-1252 (the encoding of
 // most EDS files written on Windows).
@@ -805,18 +809,44 @@ private:
         return end - section.keys[key];
     }
 
+    // The length in characters of an entry's value as decoded, counted on
+    // the bytes: a Windows-1252 file has one byte per character, a UTF-8
+    // one a byte that continues none.
+    int valueCharacters(const ObjectSection &section, int key) const
+    {
+        if (!section.has(key))
+            return 0;
+        int end = 0;
+        IniReader::valueExtent(text, key, section.keys[key], end);
+        const int start = section.keys[key];
+        if (!text.utf8)
+            return end - start;
+        const char *d = text.data();
+        int characters = 0;
+        for (int i = start; i < end; ++i) {
+            if ((uchar(d[i]) & 0xC0) != 0x80)
+                ++characters;
+        }
+        return characters;
+    }
+
     // A default, value or limit of a number type that is longer than any
     // number of the type would be kept as text and copied on; the file is
-    // refused instead.
+    // refused instead. The length is counted in characters, as the text is
+    // kept and written again: a file that writes it in another encoding
+    // reads back alike.
     void checkNumberTexts(const ObjectSection &section, quint16 dataType, std::initializer_list<Key> keys) const
     {
         if (!checking)
             return;
-        const int longest = longestNumberText(dataType);
+        const int longest = EdsParser::longestNumberText(dataType);
         if (longest == 0)
             return;
         for (const Key key : keys) {
-            const int length = valueLength(section, key);
+            // No value has more characters than bytes.
+            if (valueLength(section, key) <= longest)
+                continue;
+            const int length = valueCharacters(section, key);
             if (length > longest)
                 fail(section, key, EdsParser::tr("%1 has %2 characters, more than a value of %3 can have (at most %4).")
                                        .arg(keyInfo[key].name)

@@ -10,7 +10,8 @@
 // it is cut off (a section header or a key line cut at the end), or when an
 // object or sub-object section lacks or misstates an entry that shapes the
 // object dictionary. A file is refused too where a default, value or limit
-// of a number type is longer than any number of that type, or where the
+// of a number type has more characters (as decoded) than any number of that
+// type, or where the
 // entries that compact forms copy to each of their elements would, counted
 // once per element, make more text than MaxFileSize. Sloppy but complete
 // files are read, with a warning for
@@ -90,6 +91,11 @@ public:
     // be opened, is larger than MaxFileSize or holds a NUL byte inside the
     // text (a binary file).
     static bool readTextFile(const QString &fileName, QString &text, QString &error);
+
+    // The most characters a default, value or limit of a number type may
+    // have in a file that LoadEds takes (a number with its prefix, sign,
+    // blanks and a node-id formula); 0 for a type that is no number.
+    static int longestNumberText(quint16 dataType);
 
     // Files above this size are refused before they are read.
     static constexpr qint64 MaxFileSize = 64 * 1024 * 1024;

@@ -6,6 +6,7 @@
 
 #include "edsgenerator.h"
 #include "edsimporter.h"
+#include "edsparser.h"
 #include "modelchecker.h"
 #include "objectdatabase.h"
 
@@ -14,6 +15,7 @@
 
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTextCodec>
 #include <QtTest>
 
 #include <memory>
@@ -111,8 +113,15 @@ private slots:
     void vendorValuesThroughThreeTrips_data();
     void vendorValuesThroughThreeTrips();
     void lineWithoutObjectsFrom0x1000();
+    void identityTextsNoNumber_data();
+    void identityTextsNoNumber();
+    void windows1252TextsAtTheirBound_data();
+    void windows1252TextsAtTheirBound();
 
 private:
+    // Imports the file, writes the line's EDS and imports that into a new
+    // project: the written file reads back without a fault.
+    void ownEdsReadsBack(const QString &path, QStringList &notes);
     // Imports the file into line 0 and writes the line's EDS; the written
     // text, or an empty text when a step failed.
     QString importAndWrite(const QString &path, QStringList *notes = nullptr, bool dcfMode = false);
@@ -819,4 +828,132 @@ void TestDeviceFileRoundTrip::lineWithoutObjectsFrom0x1000()
     QCOMPARE(maskedDates(importAndWrite(path, &notes)), first);
     QCOMPARE(notes.filter(QStringLiteral("no object was imported")),
              QStringList{QStringLiteral("\"again.eds\" holds no object from 0x1000 to 0xBFFF: no object was imported.")});
+}
+
+void TestDeviceFileRoundTrip::ownEdsReadsBack(const QString &path, QStringList &notes)
+{
+    QVERIFY(!importAndWrite(path, &notes).isEmpty());
+    const QString own = mDir->filePath(QStringLiteral("own.eds"));
+    QFile::remove(own);
+    QVERIFY(QFile::copy(mDir->filePath(QStringLiteral("Device.eds")), own));
+    ObjectDataBase again;
+    QVERIFY(again.createNewDataBase());
+    EDSImporter importer;
+    importer.setDatabase(&again);
+    importer.setActiveLine(0);
+    importer.setImportFileName(own);
+    QCOMPARE(runImport(importer).errors, QStringList());
+}
+
+void TestDeviceFileRoundTrip::identityTextsNoNumber_data()
+{
+    QTest::addColumn<QByteArray>("key");        // the [DeviceInfo] key replaced
+    QTest::addColumn<QByteArray>("value");
+    QTest::addColumn<QByteArray>("identity");   // the file's object 0x1018, empty: none
+    QTest::addColumn<QString>("note");          // the note that names the value
+    const QByteArray named = "0x00000123 (Probe Vendor Incorporated)";
+    QTest::newRow("vendor number with its name, no 0x1018")
+        << QByteArray("VendorNumber") << named << QByteArray()
+        << QStringLiteral("Object 0x1018 sub-index 1 does not take VendorNumber=%1 of [DeviceInfo]: it is no number.")
+               .arg(QString::fromLatin1(named));
+    QTest::newRow("product number a word, no 0x1018")
+        << QByteArray("ProductNumber") << QByteArray("ABC") << QByteArray()
+        << "Object 0x1018 sub-index 2 does not take ProductNumber=ABC of [DeviceInfo]: it is no number.";
+    const QByteArray padded = "0x" + QByteArray(30, '0') + "3";
+    QTest::newRow("revision number past the longest number text")
+        << QByteArray("RevisionNumber") << padded << QByteArray()
+        << QStringLiteral("Object 0x1018 sub-index 3 does not take RevisionNumber=%1 of [DeviceInfo]: it has 33 "
+                          "characters, more than a value of UNSIGNED32 can have (at most 25).")
+               .arg(QString::fromLatin1(padded));
+    QTest::newRow("vendor number with its name, sub-index 1 without a default")
+        << QByteArray("VendorNumber") << named
+        << QByteArray("[1018]\nParameterName=Identity object\nObjectType=0x9\nSubNumber=2\n"
+                      "[1018sub0]\nParameterName=Count\nObjectType=0x7\nDataType=0x0005\nAccessType=ro\n"
+                      "DefaultValue=1\nPDOMapping=0\n"
+                      "[1018sub1]\nParameterName=Vendor-ID\nObjectType=0x7\nDataType=0x0007\nAccessType=ro\n"
+                      "PDOMapping=0\n")
+        << QStringLiteral("Object 0x1018 sub-index 1 does not take VendorNumber=%1 of [DeviceInfo]: it is no number.")
+               .arg(QString::fromLatin1(named));
+}
+
+// An identity number of [DeviceInfo] that is no number (or longer than any
+// number a default may be) is noted at the import and becomes no default
+// of 0x1018, so the EDS written afterwards is one the reader takes; the
+// other identity numbers are taken as before.
+void TestDeviceFileRoundTrip::identityTextsNoNumber()
+{
+    QFETCH(QByteArray, key);
+    QFETCH(QByteArray, value);
+    QFETCH(QByteArray, identity);
+    QFETCH(QString, note);
+    QFile source(fixture("sparse.eds"));
+    QVERIFY(source.open(QIODevice::ReadOnly));
+    QByteArray content = source.readAll();
+    const int at = content.indexOf('\n' + key + '=');
+    QVERIFY(at >= 0);
+    const int end = content.indexOf('\n', at + 1);
+    content.replace(at + 1, end - at - 1, key + '=' + value);
+    content.truncate(content.indexOf("[1018]"));
+    content += identity;
+    const QString path = mDir->filePath(QStringLiteral("identity.eds"));
+    QFile out(path);
+    QVERIFY(out.open(QIODevice::WriteOnly) && out.write(content) == content.size());
+    out.close();
+
+    QStringList notes;
+    ownEdsReadsBack(path, notes);
+    if (QTest::currentTestFailed())
+        return;
+    QVERIFY2(notes.contains(note), qPrintable(notes.join(QLatin1Char('\n'))));
+    static const char *const keys[] = {"VendorNumber", "ProductNumber", "RevisionNumber"};
+    for (quint8 sub = 1; sub <= 3; ++sub) {
+        if (key == keys[sub - 1])
+            QVERIFY(mDb->getSubIndexValue(0, 0x1018, sub).isEmpty());
+        else if (identity.isEmpty())
+            QVERIFY(!mDb->getSubIndexValue(0, 0x1018, sub).isEmpty());
+    }
+}
+
+void TestDeviceFileRoundTrip::windows1252TextsAtTheirBound_data()
+{
+    QTest::addColumn<QByteArray>("dataType");
+    QTest::addColumn<QByteArray>("value"); // the DefaultValue, in Windows-1252
+    // As many letters as the longest text of an UNSIGNED32, each two
+    // bytes in UTF-8.
+    QTest::newRow("UNSIGNED32 at its longest number text")
+        << QByteArray("0x0007") << QByteArray(EdsParser::longestNumberText(CAN::UNSIGNED32), '\xe9');
+    QByteArray high;
+    for (int c = 0x80; c <= 0xFF; ++c) {
+        if (c != 0xA0)
+            high += char(c);
+    }
+    QTest::newRow("VISIBLE_STRING of the bytes 0x80 to 0xFF") << QByteArray("0x0009") << high;
+}
+
+// A Windows-1252 file whose default holds letters beyond ASCII: the bound of
+// the reader counts the characters as decoded, so the EDS written in UTF-8
+// (more bytes for the same letters) reads back, with the same text.
+void TestDeviceFileRoundTrip::windows1252TextsAtTheirBound()
+{
+    QFETCH(QByteArray, dataType);
+    QFETCH(QByteArray, value);
+    const QString path = mDir->filePath(QStringLiteral("vendor.eds"));
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("[FileInfo]\nFileName=vendor.eds\n[DeviceInfo]\nVendorName=Vendor\n"
+                   "[2000]\nParameterName=Text\nObjectType=0x7\nDataType="
+                   + dataType + "\nAccessType=rw\nDefaultValue=" + value + "\nPDOMapping=0\n");
+    }
+    const QString text = QTextCodec::codecForName("windows-1252")->toUnicode(value);
+    QStringList notes;
+    ownEdsReadsBack(path, notes);
+    if (QTest::currentTestFailed())
+        return;
+    QCOMPARE(mDb->getSubIndexValue(0, 0x2000, 0), text);
+    const QString own = mDir->filePath(QStringLiteral("own.eds"));
+    mDb = std::make_unique<ObjectDataBase>();
+    QVERIFY(mDb->createNewDataBase());
+    QVERIFY(!importAndWrite(own).isEmpty());
+    QCOMPARE(mDb->getSubIndexValue(0, 0x2000, 0), text);
 }
