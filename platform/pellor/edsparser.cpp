@@ -759,6 +759,7 @@ public:
         }
         checking = true;
         copied = 0;
+        projected = 0;
         forEachObject([](const ParsedObject &) {});
         checking = false;
     }
@@ -844,6 +845,29 @@ private:
                      .arg(elements)
                      .arg(total)
                      .arg(EdsParser::MaxFileSize));
+    }
+
+    // What the objects read so far put into a project, estimated from
+    // above: every row they make (the object, its sub-objects, and the
+    // elements and sub-index 0 of a compact form) at ProjectRowBytes, and
+    // the texts of the file and those a compact form copies at
+    // ProjectTextFactor times their bytes. A file whose objects would make
+    // a project larger than a save writes is refused at the first object
+    // past that size, before anything is imported, so that what the read
+    // takes can be saved.
+    void countProjectBytes(const ObjectSection &section, int rows) const
+    {
+        if (!checking)
+            return;
+        projected += qint64(rows) * EdsParser::ProjectRowBytes;
+        const qint64 total = projected + EdsParser::ProjectTextFactor * (qint64(text.size()) + copied);
+        if (total > RegularFile::kMaxProjectFileSize)
+            fail(section, -1,
+                 EdsParser::tr("with this object the file would make about %1 bytes of project (%2 rows up to "
+                               "here), more than the %3 bytes of the largest project file saved.")
+                     .arg(total)
+                     .arg(projected / EdsParser::ProjectRowBytes)
+                     .arg(RegularFile::kMaxProjectFileSize));
     }
 
     QString sectionText(const ObjectSection &section) const
@@ -1078,6 +1102,7 @@ private:
             parsedObject.subs.append(buildSub(section, section.index, 0));
             object.dataType = parsedObject.subs.first().dataType;
             object.accessType = parsedObject.subs.first().accessType;
+            countProjectBytes(section, 2);
             return parsedObject;
         }
 
@@ -1099,6 +1124,9 @@ private:
             object.compactValues = compactEntries(section.index, "value", object.compactSubObj);
             countCopies(section, object.compactSubObj, object.compactNames.size());
         }
+        // The object, its sub-object sections, and the elements of a
+        // compact form with their sub-index 0.
+        countProjectBytes(section, 1 + int(subs.size()) + (compact ? object.compactSubObj + 1 : 0));
 
         // Fewer sub-objects than announced, or none at all, is a sloppy
         // SubNumber of a complete file wherever the object stands: the
@@ -1130,6 +1158,9 @@ private:
     // The bytes of the entries that the compact forms checked so far copy
     // to their elements.
     mutable qint64 copied = 0;
+    // The bytes that the rows of the objects checked so far take in a
+    // project, beyond their texts.
+    mutable qint64 projected = 0;
 };
 
 } // namespace

@@ -12,8 +12,11 @@
 // object dictionary. A file is refused too where a default, value or limit
 // of a number type is longer than any number of that type, or where the
 // entries that compact forms copy to each of their elements would, counted
-// once per element, make more text than MaxFileSize. Sloppy but complete
-// files are read, with a warning for
+// once per element, make more text than MaxFileSize, or where its objects
+// would make a project larger than the largest project file a save writes
+// (estimated from above by ProjectRowBytes and ProjectTextFactor; the first
+// object past that size is named). Sloppy but complete files are read,
+// with a warning for
 // each point (getWarnings): a SubNumber larger than the sub-object sections
 // present, object list entries beyond SupportedObjects, listed objects
 // without a section of their own.
@@ -93,6 +96,17 @@ public:
 
     // Files above this size are refused before they are read.
     static constexpr qint64 MaxFileSize = 64 * 1024 * 1024;
+
+    // The estimate of what a file puts into a project, which LoadEds keeps
+    // below the largest project file a save writes: each row (an object, a
+    // sub-object, an element of a compact form) counts ProjectRowBytes
+    // besides its texts, and each byte of the file's texts, and of the
+    // texts a compact form copies to its elements, ProjectTextFactor bytes.
+    // Both are above what the larger form of a saved project, the text
+    // form, takes: a row of it writes every column under a key of its own,
+    // and a text grows by its escapes and by a variable name derived from it.
+    static constexpr qint64 ProjectRowBytes = 1024;
+    static constexpr qint64 ProjectTextFactor = 5;
 
 signals:
     void newIndex(const CANopen::CANopenIndex &index);
