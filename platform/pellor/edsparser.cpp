@@ -1180,44 +1180,9 @@ namespace {
 bool readTextBytes(const QString &fileName, Source &source, QString &error)
 {
     QByteArray &bytes = source.bytes;
-    bytes.clear();
-    error.clear();
+    if (!EdsParser::readFileBytes(fileName, bytes, error))
+        return false;
     const QString file = QDir::toNativeSeparators(fileName);
-    // Opened once without waiting and read through that descriptor: a FIFO
-    // or device put at the name is refused, never waited on.
-    QFile in;
-    QString reason;
-    if (fileName.isEmpty()
-        || !RegularFile::open(fileName, std::numeric_limits<qint64>::max(), in, reason)) {
-        error = EdsParser::tr("Cannot open the file \"%1\": %2")
-                    .arg(file, fileName.isEmpty() ? EdsParser::tr("no file name given") : reason);
-        return false;
-    }
-    if (in.size() > EdsParser::MaxFileSize) {
-        error = EdsParser::tr("%1: the file is too large (%2 bytes, at most %3).")
-                    .arg(file).arg(in.size()).arg(EdsParser::MaxFileSize);
-        return false;
-    }
-    // Read what the file holds now, not a buffer of the largest size
-    // allowed: one byte more than the size shows a file that grew meanwhile.
-    const qint64 wanted = in.isSequential() ? EdsParser::MaxFileSize + 1 : qMin(in.size(), EdsParser::MaxFileSize) + 1;
-    if (!in.isSequential())
-        bytes.reserve(int(wanted));
-    while (bytes.size() < wanted) {
-        const int start = bytes.size();
-        const int piece = int(qMin<qint64>(wanted - start, 1 << 20));
-        bytes.resize(start + piece);
-        const qint64 got = in.read(bytes.data() + start, piece);
-        bytes.resize(start + int(qMax<qint64>(got, 0)));
-        if (got <= 0)
-            break;
-    }
-    if (bytes.size() > EdsParser::MaxFileSize) {
-        bytes.clear();
-        error = EdsParser::tr("%1: the file is too large (at most %2 bytes).").arg(file).arg(EdsParser::MaxFileSize);
-        return false;
-    }
-    in.close();
 
     // A UTF-16 file says so with its byte-order mark; every other file is
     // UTF-8 when its bytes are valid UTF-8, else Windows-1252.
@@ -1264,6 +1229,48 @@ bool readTextBytes(const QString &fileName, Source &source, QString &error)
 }
 
 } // namespace
+
+bool EdsParser::readFileBytes(const QString &fileName, QByteArray &bytes, QString &error)
+{
+    bytes.clear();
+    error.clear();
+    const QString file = QDir::toNativeSeparators(fileName);
+    // Opened once without waiting and read through that descriptor: a FIFO
+    // or device put at the name is refused, never waited on.
+    QFile in;
+    QString reason;
+    if (fileName.isEmpty()
+        || !RegularFile::open(fileName, std::numeric_limits<qint64>::max(), in, reason)) {
+        error = EdsParser::tr("Cannot open the file \"%1\": %2")
+                    .arg(file, fileName.isEmpty() ? EdsParser::tr("no file name given") : reason);
+        return false;
+    }
+    if (in.size() > EdsParser::MaxFileSize) {
+        error = EdsParser::tr("%1: the file is too large (%2 bytes, at most %3).")
+                    .arg(file).arg(in.size()).arg(EdsParser::MaxFileSize);
+        return false;
+    }
+    // Read what the file holds now, not a buffer of the largest size
+    // allowed: one byte more than the size shows a file that grew meanwhile.
+    const qint64 wanted = in.isSequential() ? EdsParser::MaxFileSize + 1 : qMin(in.size(), EdsParser::MaxFileSize) + 1;
+    if (!in.isSequential())
+        bytes.reserve(int(wanted));
+    while (bytes.size() < wanted) {
+        const int start = bytes.size();
+        const int piece = int(qMin<qint64>(wanted - start, 1 << 20));
+        bytes.resize(start + piece);
+        const qint64 got = in.read(bytes.data() + start, piece);
+        bytes.resize(start + int(qMax<qint64>(got, 0)));
+        if (got <= 0)
+            break;
+    }
+    if (bytes.size() > EdsParser::MaxFileSize) {
+        bytes.clear();
+        error = EdsParser::tr("%1: the file is too large (at most %2 bytes).").arg(file).arg(EdsParser::MaxFileSize);
+        return false;
+    }
+    return true;
+}
 
 bool EdsParser::readTextFile(const QString &fileName, QString &text, QString &error)
 {

@@ -94,6 +94,12 @@ public:
     // text (a binary file).
     static bool readTextFile(const QString &fileName, QString &text, QString &error);
 
+    // The bytes of an import file, undecoded, read as readTextFile reads
+    // them: a regular file opened once, never waited on, refused when it is
+    // larger than MaxFileSize or goes on past it while it is read. False,
+    // with bytes empty and the reason in error (the file named), otherwise.
+    static bool readFileBytes(const QString &fileName, QByteArray &bytes, QString &error);
+
     // Files above this size are refused before they are read.
     static constexpr qint64 MaxFileSize = 64 * 1024 * 1024;
 
