@@ -16,10 +16,9 @@
 // would make a project larger than the largest project file a save writes
 // (estimated from above by ProjectRowBytes and ProjectTextFactor; the first
 // object past that size is named). Sloppy but complete files are read,
-// with a warning for
-// each point (getWarnings): a SubNumber larger than the sub-object sections
-// present, object list entries beyond SupportedObjects, listed objects
-// without a section of their own.
+// with a warning for each point (getWarnings): a SubNumber larger than the
+// sub-object sections present, object list entries beyond SupportedObjects,
+// listed objects without a section of their own.
 //
 // A good file is reported in an order that does not depend on the order of
 // its sections: objects by ascending index, each object (newIndex) followed
