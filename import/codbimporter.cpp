@@ -4,7 +4,11 @@
 #include "edsparser.h"
 #include "objectdatabase.h"
 
+#include "regularfile.h"
+
 #include <QDebug>
+#include <QDir>
+#include <QHash>
 #include <QRegularExpression>
 
 // Outside every namespace, as the resource initialiser requires.
@@ -117,6 +121,8 @@ void CODBImporter::doImport()
         QString error;
         if (!EdsParser::readTextFile(mImportFile, text, error)) {
             reportError(error);
+        } else if (!withinProjectBound(text, error)) {
+            reportError(error);
         } else {
             const QVector<QStringRef> lines = text.splitRef(QLatin1Char('\n'));
             for (QStringRef line : lines) {
@@ -136,6 +142,64 @@ void CODBImporter::doImport()
     }
     qDebug() << Q_FUNC_INFO << "Import completeted";
     endRun();
+}
+
+bool CODBImporter::withinProjectBound(const QString &text, QString &error) const
+{
+    // What the lines put into a project, estimated from above as the EDS
+    // read estimates it: each entry line a row, each copy line the rows of
+    // its source object as it stands then; the file's texts and the texts
+    // that the copies repeat at ProjectTextFactor times their bytes. A file
+    // beyond the largest project file a save writes is refused before any
+    // line is taken, at the first line past that size.
+    struct Made
+    {
+        qint64 rows = 0;
+        qint64 bytes = 0;
+    };
+    QHash<quint16, Made> objects;
+    qint64 rows = 0;
+    qint64 copied = 0;
+    const qint64 textBytes = text.toUtf8().size();
+    static const QRegularExpression assignment(QStringLiteral("^\\$([0-9A-Fa-f]{4})=([0-9A-Fa-f]{4})"));
+    int number = 0;
+    for (QStringRef line : text.splitRef(QLatin1Char('\n'))) {
+        ++number;
+        if (line.isEmpty() || line.startsWith(QLatin1Char('#')))
+            continue;
+        quint16 index = 0;
+        if (line.startsWith(QLatin1Char('$'))) {
+            if (!multipleObjectsFlag)
+                continue;
+            const QRegularExpressionMatch m = assignment.match(line);
+            if (!m.hasMatch())
+                continue;
+            index = quint16(m.capturedRef(1).toUInt(nullptr, 16));
+            const Made source = objects.value(quint16(m.capturedRef(2).toUInt(nullptr, 16)));
+            rows += source.rows;
+            copied += source.bytes;
+            objects[index] = source;
+        } else {
+            index = quint16(line.left(4).toUInt(nullptr, 16));
+            Made &made = objects[index];
+            made.rows += 1;
+            made.bytes += line.toUtf8().size();
+            rows += 1;
+        }
+        const qint64 total = rows * EdsParser::ProjectRowBytes + EdsParser::ProjectTextFactor * (textBytes + copied);
+        if (total > RegularFile::kMaxProjectFileSize) {
+            error = tr("%1, line %2: with object 0x%3 the file would make about %4 bytes of project (%5 rows up to "
+                       "here), more than the %6 bytes of the largest project file saved.")
+                        .arg(QDir::toNativeSeparators(mImportFile))
+                        .arg(number)
+                        .arg(index, 4, 16, QLatin1Char('0'))
+                        .arg(total)
+                        .arg(rows)
+                        .arg(RegularFile::kMaxProjectFileSize);
+            return false;
+        }
+    }
+    return true;
 }
 
 bool CODBImporter::handleAssignmentLine(const QString &line)

@@ -36,6 +36,9 @@ public slots:
     void doImport() override;
 
 private:
+    // False, with error naming the file and the line, when the lines would
+    // make a project larger than a save writes.
+    bool withinProjectBound(const QString &text, QString &error) const;
     bool handleAssignmentLine(const QString &line);
     bool handleImportLine(const QString &line);
     bool importIndex(quint16 index, const QStringList &fields);

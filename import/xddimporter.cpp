@@ -3,14 +3,11 @@
 #include "cohelper.h"
 #include "objectdatabase.h"
 #include "pdomapping.h"
-#include "regularfile.h"
+#include "edsparser.h"
 
 #include <QDebug>
-#include <QDir>
-#include <QFile>
 #include <QXmlStreamReader>
 
-#include <limits>
 
 namespace {
 
@@ -92,16 +89,16 @@ void XDDImporter::doImport()
     // The product name belongs to the line the objects go to.
     db->setDescriptionSettingsLine(mActiveLine);
 
-    // A FIFO or device put at the name is refused, never waited on.
-    QFile file;
+    // The file is read whole before any element is taken, bounded as every
+    // import file is: a larger one, or one with a single element larger
+    // than that, is refused with nothing kept; a FIFO or device put at the
+    // name is refused, never waited on.
+    QByteArray bytes;
     QString reason;
-    if (mImportFile.isEmpty()
-        || !RegularFile::open(mImportFile, std::numeric_limits<qint64>::max(), file, reason)) {
-        reportError(tr("Cannot open the file \"%1\": %2")
-                        .arg(QDir::toNativeSeparators(mImportFile),
-                             mImportFile.isEmpty() ? tr("no file name given") : reason));
+    if (!EdsParser::readFileBytes(mImportFile, bytes, reason)) {
+        reportError(reason);
     } else {
-        QXmlStreamReader xml(&file);
+        QXmlStreamReader xml(bytes);
         quint16 index = 0;
         bool objectSeen = false;
         while (!xml.atEnd() && !xml.hasError()) {
@@ -128,7 +125,6 @@ void XDDImporter::doImport()
         }
         if (xml.hasError())
             reportError(xml.errorString());
-        file.close();
     }
 
     db->setBlockUpdates(false);

@@ -2,15 +2,18 @@
 #include "ui_fileviewerdialog.h"
 
 #include "highlighters.h"
+#include "regularfile.h"
 
 #include <QDesktopServices>
 #include <QFile>
 #include <QFileInfo>
 #include <QFileSystemWatcher>
 #include <QShortcut>
-#include <QTextStream>
+#include <QTextCodec>
 #include <QTimer>
 #include <QUrl>
+
+#include <limits>
 
 namespace {
 
@@ -97,19 +100,75 @@ FileViewerDialog::~FileViewerDialog()
     delete ui;
 }
 
-// Shows the whole file as plain text, or the error text when it cannot be
-// read; used for the first load and for every reload.
+// Shows the file as plain text, or the error text when it cannot be read;
+// used for the first load and for every reload. The name is opened once
+// through the reading layer: only a regular file is shown (a link, a FIFO or
+// a device at the name is refused, never followed or waited on), and only
+// its first kMaxShownBytes bytes are read, whatever size it reports or
+// however long it goes on. Lines are cut at kMaxLineLength characters, so
+// that no single line can overwhelm the text layout. What is left out is
+// said in the first line of the text.
 void FileViewerDialog::loadFile()
 {
-    QFile file(filePath);
-    if (!QFileInfo(filePath).isReadable() || !file.open(QIODevice::ReadOnly | QIODevice::Text)) {
-        ui->txtViewer->setPlainText(tr("Error %1 is not readable.").arg(filePath));
+    QFile file;
+    QString reason;
+    QByteArray bytes;
+    bool more = false;
+    if (!RegularFile::open(filePath, std::numeric_limits<qint64>::max(), file, reason, RegularFile::RefuseLinks)
+        || !RegularFile::readPart(file, kMaxShownBytes, bytes, more, reason)) {
+        // Where something stands at the name, the reason says what.
+        QString text = tr("Error %1 is not readable.").arg(filePath);
+        const QFileInfo info(filePath);
+        if (info.exists() || info.isSymLink())
+            text += QLatin1Char('\n') + reason;
+        ui->txtViewer->setPlainText(text);
         return;
     }
-    QTextStream stream(&file);
-    stream.setCodec("UTF-8");
-    ui->txtViewer->setPlainText(stream.readAll());
     file.close();
+    // A part ends with its last whole line.
+    if (more) {
+        const int lastLineEnd = bytes.lastIndexOf('\n');
+        if (lastLineEnd >= 0)
+            bytes.truncate(lastLineEnd + 1);
+    }
+    // UTF-8 (a byte-order mark is dropped), line ends as text mode reads them.
+    QString text = QTextCodec::codecForName("UTF-8")->toUnicode(bytes);
+    bytes.clear();
+    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+
+    bool cut = false;
+    QString shown;
+    for (int start = 0; start < text.size();) {
+        int end = text.indexOf(QLatin1Char('\n'), start);
+        if (end < 0)
+            end = text.size();
+        if (end - start > kMaxLineLength) {
+            if (!cut)
+                shown = text.left(start);
+            cut = true;
+            shown += text.midRef(start, kMaxLineLength);
+            shown += QStringLiteral(" ...");
+        } else if (cut) {
+            shown += text.midRef(start, end - start);
+        }
+        if (cut && end < text.size())
+            shown += QLatin1Char('\n');
+        start = end + 1;
+    }
+    if (cut)
+        text = shown;
+    shown.clear();
+
+    QStringList notes;
+    if (more)
+        notes << tr("[%1 goes on past %2 bytes: only the lines within its first %2 bytes are shown.]")
+                     .arg(filePath)
+                     .arg(kMaxShownBytes);
+    if (cut)
+        notes << tr("[Lines longer than %1 characters are shown cut off, ending in \" ...\".]").arg(kMaxLineLength);
+    if (!notes.isEmpty())
+        text.prepend(notes.join(QLatin1Char('\n')) + QStringLiteral("\n\n"));
+    ui->txtViewer->setPlainText(text);
 }
 
 void FileViewerDialog::setTextSize(double pointSize)

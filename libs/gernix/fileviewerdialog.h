@@ -17,6 +17,11 @@ class GERNIX_EXPORT FileViewerDialog : public QDialog
     Q_OBJECT
 
 public:
+    // The most of a file that is read and shown, and the longest line
+    // shown whole; what lies beyond is left out with a word at the top.
+    static constexpr qint64 kMaxShownBytes = qint64(8) << 20;
+    static constexpr int kMaxLineLength = 10000;
+
     FileViewerDialog(const QString &filePath, QWidget *parent = nullptr);
     ~FileViewerDialog() override;
 

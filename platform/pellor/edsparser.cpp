@@ -763,6 +763,7 @@ public:
         }
         checking = true;
         copied = 0;
+        projected = 0;
         forEachObject([](const ParsedObject &) {});
         checking = false;
     }
@@ -874,6 +875,29 @@ private:
                      .arg(elements)
                      .arg(total)
                      .arg(EdsParser::MaxFileSize));
+    }
+
+    // What the objects read so far put into a project, estimated from
+    // above: every row they make (the object, its sub-objects, and the
+    // elements and sub-index 0 of a compact form) at ProjectRowBytes, and
+    // the texts of the file and those a compact form copies at
+    // ProjectTextFactor times their bytes. A file whose objects would make
+    // a project larger than a save writes is refused at the first object
+    // past that size, before anything is imported, so that what the read
+    // takes can be saved.
+    void countProjectBytes(const ObjectSection &section, int rows) const
+    {
+        if (!checking)
+            return;
+        projected += qint64(rows) * EdsParser::ProjectRowBytes;
+        const qint64 total = projected + EdsParser::ProjectTextFactor * (qint64(text.size()) + copied);
+        if (total > RegularFile::kMaxProjectFileSize)
+            fail(section, -1,
+                 EdsParser::tr("with this object the file would make about %1 bytes of project (%2 rows up to "
+                               "here), more than the %3 bytes of the largest project file saved.")
+                     .arg(total)
+                     .arg(projected / EdsParser::ProjectRowBytes)
+                     .arg(RegularFile::kMaxProjectFileSize));
     }
 
     QString sectionText(const ObjectSection &section) const
@@ -1108,6 +1132,7 @@ private:
             parsedObject.subs.append(buildSub(section, section.index, 0));
             object.dataType = parsedObject.subs.first().dataType;
             object.accessType = parsedObject.subs.first().accessType;
+            countProjectBytes(section, 2);
             return parsedObject;
         }
 
@@ -1129,6 +1154,9 @@ private:
             object.compactValues = compactEntries(section.index, "value", object.compactSubObj);
             countCopies(section, object.compactSubObj, object.compactNames.size());
         }
+        // The object, its sub-object sections, and the elements of a
+        // compact form with their sub-index 0.
+        countProjectBytes(section, 1 + int(subs.size()) + (compact ? object.compactSubObj + 1 : 0));
 
         // Fewer sub-objects than announced, or none at all, is a sloppy
         // SubNumber of a complete file wherever the object stands: the
@@ -1160,6 +1188,9 @@ private:
     // The bytes of the entries that the compact forms checked so far copy
     // to their elements.
     mutable qint64 copied = 0;
+    // The bytes that the rows of the objects checked so far take in a
+    // project, beyond their texts.
+    mutable qint64 projected = 0;
 };
 
 } // namespace
@@ -1179,44 +1210,9 @@ namespace {
 bool readTextBytes(const QString &fileName, Source &source, QString &error)
 {
     QByteArray &bytes = source.bytes;
-    bytes.clear();
-    error.clear();
+    if (!EdsParser::readFileBytes(fileName, bytes, error))
+        return false;
     const QString file = QDir::toNativeSeparators(fileName);
-    // Opened once without waiting and read through that descriptor: a FIFO
-    // or device put at the name is refused, never waited on.
-    QFile in;
-    QString reason;
-    if (fileName.isEmpty()
-        || !RegularFile::open(fileName, std::numeric_limits<qint64>::max(), in, reason)) {
-        error = EdsParser::tr("Cannot open the file \"%1\": %2")
-                    .arg(file, fileName.isEmpty() ? EdsParser::tr("no file name given") : reason);
-        return false;
-    }
-    if (in.size() > EdsParser::MaxFileSize) {
-        error = EdsParser::tr("%1: the file is too large (%2 bytes, at most %3).")
-                    .arg(file).arg(in.size()).arg(EdsParser::MaxFileSize);
-        return false;
-    }
-    // Read what the file holds now, not a buffer of the largest size
-    // allowed: one byte more than the size shows a file that grew meanwhile.
-    const qint64 wanted = in.isSequential() ? EdsParser::MaxFileSize + 1 : qMin(in.size(), EdsParser::MaxFileSize) + 1;
-    if (!in.isSequential())
-        bytes.reserve(int(wanted));
-    while (bytes.size() < wanted) {
-        const int start = bytes.size();
-        const int piece = int(qMin<qint64>(wanted - start, 1 << 20));
-        bytes.resize(start + piece);
-        const qint64 got = in.read(bytes.data() + start, piece);
-        bytes.resize(start + int(qMax<qint64>(got, 0)));
-        if (got <= 0)
-            break;
-    }
-    if (bytes.size() > EdsParser::MaxFileSize) {
-        bytes.clear();
-        error = EdsParser::tr("%1: the file is too large (at most %2 bytes).").arg(file).arg(EdsParser::MaxFileSize);
-        return false;
-    }
-    in.close();
 
     // A UTF-16 file says so with its byte-order mark; every other file is
     // UTF-8 when its bytes are valid UTF-8, else Windows-1252.
@@ -1263,6 +1259,48 @@ bool readTextBytes(const QString &fileName, Source &source, QString &error)
 }
 
 } // namespace
+
+bool EdsParser::readFileBytes(const QString &fileName, QByteArray &bytes, QString &error)
+{
+    bytes.clear();
+    error.clear();
+    const QString file = QDir::toNativeSeparators(fileName);
+    // Opened once without waiting and read through that descriptor: a FIFO
+    // or device put at the name is refused, never waited on.
+    QFile in;
+    QString reason;
+    if (fileName.isEmpty()
+        || !RegularFile::open(fileName, std::numeric_limits<qint64>::max(), in, reason)) {
+        error = EdsParser::tr("Cannot open the file \"%1\": %2")
+                    .arg(file, fileName.isEmpty() ? EdsParser::tr("no file name given") : reason);
+        return false;
+    }
+    if (in.size() > EdsParser::MaxFileSize) {
+        error = EdsParser::tr("%1: the file is too large (%2 bytes, at most %3).")
+                    .arg(file).arg(in.size()).arg(EdsParser::MaxFileSize);
+        return false;
+    }
+    // Read what the file holds now, not a buffer of the largest size
+    // allowed: one byte more than the size shows a file that grew meanwhile.
+    const qint64 wanted = in.isSequential() ? EdsParser::MaxFileSize + 1 : qMin(in.size(), EdsParser::MaxFileSize) + 1;
+    if (!in.isSequential())
+        bytes.reserve(int(wanted));
+    while (bytes.size() < wanted) {
+        const int start = bytes.size();
+        const int piece = int(qMin<qint64>(wanted - start, 1 << 20));
+        bytes.resize(start + piece);
+        const qint64 got = in.read(bytes.data() + start, piece);
+        bytes.resize(start + int(qMax<qint64>(got, 0)));
+        if (got <= 0)
+            break;
+    }
+    if (bytes.size() > EdsParser::MaxFileSize) {
+        bytes.clear();
+        error = EdsParser::tr("%1: the file is too large (at most %2 bytes).").arg(file).arg(EdsParser::MaxFileSize);
+        return false;
+    }
+    return true;
+}
 
 bool EdsParser::readTextFile(const QString &fileName, QString &text, QString &error)
 {

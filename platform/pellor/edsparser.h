@@ -11,13 +11,14 @@
 // object or sub-object section lacks or misstates an entry that shapes the
 // object dictionary. A file is refused too where a default, value or limit
 // of a number type has more characters (as decoded) than any number of that
-// type, or where the
-// entries that compact forms copy to each of their elements would, counted
-// once per element, make more text than MaxFileSize. Sloppy but complete
-// files are read, with a warning for
-// each point (getWarnings): a SubNumber larger than the sub-object sections
-// present, object list entries beyond SupportedObjects, listed objects
-// without a section of their own.
+// type, or where the entries that compact forms copy to each of their
+// elements would, counted once per element, make more text than MaxFileSize, or where its objects
+// would make a project larger than the largest project file a save writes
+// (estimated from above by ProjectRowBytes and ProjectTextFactor; the first
+// object past that size is named). Sloppy but complete files are read,
+// with a warning for each point (getWarnings): a SubNumber larger than the
+// sub-object sections present, object list entries beyond SupportedObjects,
+// listed objects without a section of their own.
 //
 // A good file is reported in an order that does not depend on the order of
 // its sections: objects by ascending index, each object (newIndex) followed
@@ -97,8 +98,25 @@ public:
     // blanks and a node-id formula); 0 for a type that is no number.
     static int longestNumberText(quint16 dataType);
 
+    // The bytes of an import file, undecoded, read as readTextFile reads
+    // them: a regular file opened once, never waited on, refused when it is
+    // larger than MaxFileSize or goes on past it while it is read. False,
+    // with bytes empty and the reason in error (the file named), otherwise.
+    static bool readFileBytes(const QString &fileName, QByteArray &bytes, QString &error);
+
     // Files above this size are refused before they are read.
     static constexpr qint64 MaxFileSize = 64 * 1024 * 1024;
+
+    // The estimate of what a file puts into a project, which LoadEds keeps
+    // below the largest project file a save writes: each row (an object, a
+    // sub-object, an element of a compact form) counts ProjectRowBytes
+    // besides its texts, and each byte of the file's texts, and of the
+    // texts a compact form copies to its elements, ProjectTextFactor bytes.
+    // Both are above what the larger form of a saved project, the text
+    // form, takes: a row of it writes every column under a key of its own,
+    // and a text grows by its escapes and by a variable name derived from it.
+    static constexpr qint64 ProjectRowBytes = 1024;
+    static constexpr qint64 ProjectTextFactor = 5;
 
 signals:
     void newIndex(const CANopen::CANopenIndex &index);

@@ -15,6 +15,9 @@ namespace {
 
 std::atomic<RegularFile::OpenHook> sOpenHook{nullptr};
 
+// The largest bound of a read: a byte array holds somewhat less than 2 GiB.
+constexpr qint64 kLargestBound = qint64(std::numeric_limits<int>::max()) - (qint64(1) << 20) - 1;
+
 QString tr(const char *text)
 {
     return QCoreApplication::translate("RegularFile", text);
@@ -30,6 +33,8 @@ QString kindOf(mode_t mode)
         return tr("a device");
     if (S_ISSOCK(mode))
         return tr("a socket");
+    if (S_ISLNK(mode))
+        return tr("a symbolic link");
     return tr("no regular file");
 }
 
@@ -39,14 +44,17 @@ QString tooLarge(const QString &path, qint64 size, qint64 maxSize)
 }
 
 // Opens the name as a path only (O_PATH): that opens no device and waits
-// on no FIFO, whatever stands at the name (links are followed). The
-// descriptor of a regular file of at most maxSize bytes, with st its
-// status, or -1 with error giving the reason.
-int openPath(const QString &path, qint64 maxSize, struct stat &st, QString &error)
+// on no FIFO, whatever stands at the name (links are followed unless
+// refused: then a link at the name is opened as itself, and is no regular
+// file). The descriptor of a regular file of at most maxSize bytes, with st
+// its status, or -1 with error giving the reason.
+int openPath(const QString &path, qint64 maxSize, struct stat &st, QString &error,
+             RegularFile::Links links = RegularFile::FollowLinks)
 {
     if (RegularFile::OpenHook hook = sOpenHook.load())
         hook(path);
-    const int at = ::open(QFile::encodeName(path).constData(), O_PATH | O_CLOEXEC);
+    const int flags = O_PATH | O_CLOEXEC | (links == RegularFile::RefuseLinks ? O_NOFOLLOW : 0);
+    const int at = ::open(QFile::encodeName(path).constData(), flags);
     if (at < 0) {
         error = QString::fromLocal8Bit(std::strerror(errno));
         return -1;
@@ -86,7 +94,7 @@ bool RegularFile::isRegular(const QString &path)
     return !path.isEmpty() && ::stat(QFile::encodeName(path).constData(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-bool RegularFile::open(const QString &path, qint64 maxSize, QFile &file, QString &error)
+bool RegularFile::open(const QString &path, qint64 maxSize, QFile &file, QString &error, Links links)
 {
     // The embedded resources are no files of the system.
     if (path.startsWith(QLatin1String(":/"))) {
@@ -98,7 +106,7 @@ bool RegularFile::open(const QString &path, qint64 maxSize, QFile &file, QString
         return true;
     }
     struct stat st;
-    const int at = openPath(path, maxSize, st, error);
+    const int at = openPath(path, maxSize, st, error, links);
     if (at < 0)
         return false;
     // Only a regular file is opened for reading, through the descriptor
@@ -127,18 +135,14 @@ bool RegularFile::open(const QString &path, qint64 maxSize, QFile &file, QString
     return true;
 }
 
-bool RegularFile::readAll(QIODevice &file, const QString &path, qint64 maxSize, QByteArray &bytes, QString &error,
-                          bool *pastBound)
+bool RegularFile::readPart(QIODevice &file, qint64 maxSize, QByteArray &bytes, bool &more, QString &error)
 {
     bytes.clear();
-    if (pastBound)
-        *pastBound = false;
+    more = false;
     // One byte more than the bound tells a file that goes on past it (a
     // size of 0 says nothing of a file of the system that reads without
     // end); it is never held whole.
-    // (A byte array holds somewhat less than 2 GiB: no bound goes past it.)
-    const qint64 held = qint64(std::numeric_limits<int>::max()) - (qint64(1) << 20);
-    const qint64 bound = qMin(maxSize, held - 1);
+    const qint64 bound = qMax<qint64>(0, qMin(maxSize, kLargestBound));
     const qint64 limit = bound + 1;
     constexpr qint64 chunk = 1 << 20;
     // Whole chunks are read (a file of the system may take reads of whole
@@ -157,8 +161,23 @@ bool RegularFile::readAll(QIODevice &file, const QString &path, qint64 maxSize, 
             break;
     }
     if (qint64(bytes.size()) > bound) {
+        bytes.truncate(int(bound));
+        more = true;
+    }
+    return true;
+}
+
+bool RegularFile::readAll(QIODevice &file, const QString &path, qint64 maxSize, QByteArray &bytes, QString &error,
+                          bool *pastBound)
+{
+    if (pastBound)
+        *pastBound = false;
+    bool more = false;
+    if (!readPart(file, maxSize, bytes, more, error))
+        return false;
+    if (more) {
         bytes.clear();
-        error = tr("%1 is too large (more than %2 bytes).").arg(path).arg(bound);
+        error = tr("%1 is too large (more than %2 bytes).").arg(path).arg(qMin(maxSize, kLargestBound));
         if (pastBound)
             *pastBound = true;
         return false;

@@ -23,11 +23,16 @@ constexpr qint64 kMaxProjectFileSize = qint64(1) << 30;
 // a device or a folder gives false. The file is not opened.
 bool isRegular(const QString &path);
 
+// Whether open follows a symbolic link at the name itself (links in the
+// folders of the path are followed either way).
+enum Links { FollowLinks, RefuseLinks };
+
 // Opens the regular file at path for reading into file. A FIFO, device,
 // socket or folder (also behind a link) is refused without waiting, as is a
-// file larger than maxSize bytes. error gets the reason of a refusal (which
-// names the path for a file that is no regular file), or the system's text.
-bool open(const QString &path, qint64 maxSize, QFile &file, QString &error);
+// file larger than maxSize bytes, and with RefuseLinks a symbolic link at
+// the name. error gets the reason of a refusal (which names the path for a
+// file that is no regular file), or the system's text.
+bool open(const QString &path, qint64 maxSize, QFile &file, QString &error, Links links = FollowLinks);
 
 // Whether path names a regular file of at most maxSize bytes, found as
 // open finds it (the name is opened as a path only, nothing behind it);
@@ -40,6 +45,11 @@ bool check(const QString &path, qint64 maxSize, QString &error);
 // the two apart.
 bool readAll(QIODevice &file, const QString &path, qint64 maxSize, QByteArray &bytes, QString &error,
              bool *pastBound = nullptr);
+
+// Reads the rest of file into bytes, at most maxSize bytes; more tells
+// whether the file goes on past them (what lies beyond is not kept). False,
+// with bytes empty and error the system's text, on a read error.
+bool readPart(QIODevice &file, qint64 maxSize, QByteArray &bytes, bool &more, QString &error);
 
 // Called by open and check with the path right before the name is opened; lets a
 // test change what the name stands for at that point.

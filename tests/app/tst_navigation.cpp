@@ -17,6 +17,8 @@
 #include <QTemporaryDir>
 #include <QTextEdit>
 
+#include <sys/stat.h>
+
 class UrlCatcher : public QObject
 {
     Q_OBJECT
@@ -40,6 +42,8 @@ private slots:
     void descriptionFiles_data();
     void descriptionFiles();
     void htmlGoesToTheBrowser();
+    void viewerOfWhatIsNoPlainFile_data();
+    void viewerOfWhatIsNoPlainFile();
     void linkSwitchesLine();
     void linkShowsItem_data();
     void linkShowsItem();
@@ -223,6 +227,56 @@ void TestNavigation::htmlGoesToTheBrowser()
     desktop.action("action_HTML_Documenation")->trigger();
     QCOMPARE(catcher.urls, QList<QUrl>{QUrl::fromLocalFile(mDir->filePath(QStringLiteral("motor.html")))});
     QVERIFY(viewerTitles(desktop).isEmpty());
+}
+
+void TestNavigation::viewerOfWhatIsNoPlainFile_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("FIFO") << "gen_define.h" << "fifo" << "actionCos_conf_h"
+                          << "Error %1 is not readable.\n%1 is a FIFO, not a regular file.";
+    QTest::newRow("link to an endless device")
+        << "gen_srdo.c" << "link" << "actionGen_srdo_c"
+        << "Error %1 is not readable.\n%1 is a symbolic link, not a regular file.";
+    QTest::newRow("3 GiB file") << "gen_objdict.c" << "large" << "actionCo_objects_c"
+                                << "[%1 goes on past 8388608 bytes: only the lines within its first 8388608 bytes "
+                                   "are shown.]\n\n/* gen_objdict.c */\n";
+}
+
+// The viewer of a generated file that is none ends at once with its word;
+// the window and the unsaved change of its project stay.
+void TestNavigation::viewerOfWhatIsNoPlainFile()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, kind);
+    QFETCH(QString, action);
+    QFETCH(QString, shown);
+
+    ScriptedPrompt prompt;
+    Desktop desktop;
+    openMotor(desktop);
+    QVERIFY(desktop.db()->setSubIndexValue(0, 0x1018, 1, QStringLiteral("0x31C")));
+    const QString path = mDir->filePath(name);
+    if (kind == QLatin1String("fifo")) {
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    } else if (kind == QLatin1String("link")) {
+        QVERIFY(QFile::link(QStringLiteral("/dev/zero"), path));
+    } else {
+        touch(name);
+        QVERIFY(QFile(path).resize(qint64(3) << 30));
+    }
+    openMenu(desktop);
+    QVERIFY(desktop.action(qPrintable(action))->isVisible());
+    desktop.action(qPrintable(action))->trigger();
+    auto *viewer = desktop.window()->findChild<FileViewerDialog *>();
+    QVERIFY(viewer && viewer->isVisible());
+    QCOMPARE(viewer->findChild<QTextEdit *>(QStringLiteral("txtViewer"))->toPlainText(), shown.arg(path));
+    viewer->close();
+    QTRY_VERIFY(!desktop.window()->findChild<FileViewerDialog *>());
+    QVERIFY(desktop.window()->isVisible());
+    QCOMPARE(desktop.db()->getSubIndexValue(0, 0x1018, 1), QStringLiteral("0x31C"));
 }
 
 void TestNavigation::linkSwitchesLine()

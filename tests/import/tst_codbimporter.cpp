@@ -70,6 +70,8 @@ private slots:
     void indexRange();
     void copyLines_data();
     void copyLines();
+    void copiesWithinProjectBound_data();
+    void copiesWithinProjectBound();
     void unreadableFile();
     void startUpReference_data();
     void startUpReference();
@@ -334,6 +336,43 @@ void tst_CODBImporter::copyLines()
         QCOMPARE(db->getSubIndices(Line, 0x2001, 0), (QList<quint8>{0, 1}));
         QVERIFY(sub(0x2001, 1) == sub(0x2000, 1));
     }
+}
+
+void tst_CODBImporter::copiesWithinProjectBound_data()
+{
+    QTest::addColumn<bool>("copies");
+    QTest::addColumn<int>("targets");
+    QTest::addColumn<QString>("refusal");
+    QTest::newRow("copies not wanted") << false << 0xDFFF << QString();
+    QTest::newRow("a few copies") << true << 8 << QString();
+    QTest::newRow("copies past the bound")
+        << true << 0xDFFF << "line 3658: with object 0x2d4a the file would make about";
+}
+
+// A record of 255 sub-objects copied to every index from 0x2001 on: a few
+// hundred kilobytes of lines that would make a project far larger than a
+// save writes. Refused, the line and object past the bound named, before
+// any line is taken.
+void tst_CODBImporter::copiesWithinProjectBound()
+{
+    QFETCH(bool, copies);
+    QFETCH(int, targets);
+    QFETCH(QString, refusal);
+    QStringList lines{objectLine(QStringLiteral("2000"), QStringLiteral("RECORD"))};
+    for (int sub = 0; sub < 255; ++sub)
+        lines << entry({{0, "2000"}, {1, QString::number(sub, 16)}, {2, "V"}, {7, "UNSIGNED8"}, {9, "rw"}});
+    for (int i = 1; i <= targets; ++i)
+        lines << QStringLiteral("$%1=2000").arg(0x2000 + i, 4, 16, QLatin1Char('0'));
+    const ImportRun run = import(lines, copies, 0x1000, 0xFFFF);
+    if (refusal.isEmpty()) {
+        QCOMPARE(run.errors, QStringList());
+        QCOMPARE(db->getIndices(Line, 0, 0xFFFF).size(), copies ? 1 + targets : 1);
+        return;
+    }
+    QCOMPARE(run.errors.size(), 1);
+    const QString path = tmp.filePath(QStringLiteral("profile%1.codb").arg(files));
+    QVERIFY2(run.errors.first().startsWith(path + QStringLiteral(", ") + refusal), qPrintable(run.errors.first()));
+    QCOMPARE(db->getIndices(Line, 0, 0xFFFF), QList<quint16>());
 }
 
 void tst_CODBImporter::unreadableFile()

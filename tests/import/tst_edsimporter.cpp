@@ -3,10 +3,12 @@
 // comment blocks, DCF mode, and refusal of broken files.
 
 #include "edsimporter.h"
+#include "edsparser.h"
 #include "importrunner.h"
 #include "objectdatabase.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTextCodec>
 #include <QtTest>
@@ -38,6 +40,7 @@ private slots:
     void deviceFiles_data();
     void deviceFiles();
     void largeFileInBatches();
+    void compactArraysSaveWithinTheirEstimate();
 
 private:
     ImportRun import(const QString &path, bool dcf = false, quint32 first = 0x1000, quint32 last = 0xBFFF)
@@ -374,6 +377,15 @@ void tst_EDSImporter::brokenFileChangesNothing_data()
         << good + "[2000]\nParameterName=Huge\nObjectType=0x8\nDataType=7\nAccessType=rw\nCompactSubObj=255\n"
                "LowLimit=" + digits + "\nHighLimit=" + digits + "\n"
         << "section [2000]: LowLimit has 5000 characters, more than a value of UNSIGNED32 can have";
+    // 45,056 compact arrays in a few megabytes would make a project larger
+    // than any saved one: refused at the read, the first array past the
+    // bound named.
+    QByteArray arrays = good;
+    for (int index = 0x5000; index <= 0xFFFF; ++index)
+        arrays += "[" + QByteArray::number(index, 16) + "]\nParameterName=A\nObjectType=0x8\nDataType=5\n"
+                  "AccessType=rw\nDefaultValue=0\nCompactSubObj=254\n";
+    QTest::newRow("45056 compact arrays")
+        << arrays << "section [5f61]: with this object the file would make about";
 }
 
 void tst_EDSImporter::brokenFileChangesNothing()
@@ -589,6 +601,53 @@ void tst_EDSImporter::largeFileInBatches()
     QCOMPARE(sub(0x3000, 0).description, QStringLiteral("later"));
     QCOMPARE(object(0x3000).name, QStringLiteral("Again"));
     QVERIFY(!db->existIndex(0, 0xC000));
+}
+
+// What the read estimates for a compact form is above what the imported
+// rows take in either form of a saved project, for the shapes whose rows
+// take most: the widest limits of a type, a device-profile type kept in the
+// metadata, a string with a variable name derived from a long name that the
+// text form escapes.
+void tst_EDSImporter::compactArraysSaveWithinTheirEstimate()
+{
+    const QString emptyText = tmp.filePath(QStringLiteral("empty.qvxt"));
+    const QString emptySql = tmp.filePath(QStringLiteral("empty.qvxp"));
+    QVERIFY(db->saveDatabaseAsText(emptyText));
+    QVERIFY(db->saveDatabaseAsSql(emptySql));
+
+    const QByteArray name = "N\"a=b;\\c\x01" + QByteArray(40, '7');
+    const QByteArray shapes[] = {
+        "ParameterName=I\nObjectType=0x8\nDataType=0x0015\nAccessType=rw\nDefaultValue=0\n",
+        "ParameterName=P\nObjectType=0x8\nDataType=0x0080\nAccessType=rw\nDefaultValue=0\n",
+        "ParameterName=" + name + "\nObjectType=0x8\nDataType=0x0009\nAccessType=rw\nDefaultValue=" + name + "\n",
+    };
+    QByteArray content = "[FileInfo]\nFileName=shapes.eds\n";
+    const int arrays = 24;
+    qint64 copied = 0;
+    for (int i = 0; i < arrays; ++i) {
+        const QByteArray &shape = shapes[i % 3];
+        content += "[" + QByteArray::number(0x3000 + i, 16) + "]\n" + shape + "CompactSubObj=254\n";
+        copied += 254 * (i % 3 == 2 ? 3 * name.size() + 2 : 5);
+    }
+    const QString path = tmp.filePath(QStringLiteral("shapes.eds"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly) && file.write(content) == content.size());
+    file.close();
+    QCOMPARE(import(path).errors, QStringList());
+    QCOMPARE(subs(0x3000 + arrays - 1).size(), 255);
+    QVERIFY(!sub(0x3002, 1).varname.isEmpty());
+
+    const qint64 rows = arrays * 256;
+    const qint64 estimate = rows * EdsParser::ProjectRowBytes + EdsParser::ProjectTextFactor * (content.size() + copied);
+    const QString savedText = tmp.filePath(QStringLiteral("shapes.qvxt"));
+    const QString savedSql = tmp.filePath(QStringLiteral("shapes.qvxp"));
+    QVERIFY(db->saveDatabaseAsText(savedText));
+    QVERIFY(db->saveDatabaseAsSql(savedSql));
+    const qint64 textGrowth = QFileInfo(savedText).size() - QFileInfo(emptyText).size();
+    const qint64 sqlGrowth = QFileInfo(savedSql).size() - QFileInfo(emptySql).size();
+    QVERIFY2(textGrowth > rows * 400 && textGrowth <= estimate,
+             qPrintable(QStringLiteral("%1 bytes of text form, estimate %2").arg(textGrowth).arg(estimate)));
+    QVERIFY2(sqlGrowth <= textGrowth, qPrintable(QStringLiteral("%1 bytes of project file").arg(sqlGrowth)));
 }
 
 QTEST_MAIN(tst_EDSImporter)

@@ -6,6 +6,7 @@
 #include "importrunner.h"
 #include "objectdatabase.h"
 #include "xddimporter.h"
+#include "edsparser.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -44,6 +45,8 @@ private slots:
     void brokenFiles_data();
     void brokenFiles();
     void unopenableFile();
+    void boundedRead_data();
+    void boundedRead();
 
 private:
     QString write(const QByteArray &content)
@@ -344,6 +347,67 @@ void tst_XDDImporter::unopenableFile()
     QVERIFY(run.errors.first().contains(path));
     QCOMPARE(db->getIndices(Line, 0, 0xFFFF), QList<quint16>());
     QVERIFY(!db->blockUpdates());
+}
+
+void tst_XDDImporter::boundedRead_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<qint64>("size");
+    QTest::addColumn<QString>("refusal");
+    const qint64 bound = EdsParser::MaxFileSize;
+    QTest::newRow("at the bound") << "padded" << bound << QString();
+    QTest::newRow("one byte over the bound")
+        << "padded" << bound + 1 << "%1: the file is too large (67108865 bytes, at most 67108864).";
+    QTest::newRow("product name over the bound")
+        << "name" << bound + 1 << "%1: the file is too large (67108865 bytes, at most 67108864).";
+}
+
+// The objects stand at the start of the file: a file refused for its size
+// keeps none of them, nor its product name.
+void tst_XDDImporter::boundedRead()
+{
+    QFETCH(QString, kind);
+    QFETCH(qint64, size);
+    QFETCH(QString, refusal);
+
+    const QByteArray objects = "<CANopenFDDataObject index=\"2000\" name=\"First\">"
+                               "<CANopenFDDataElement subIndex=\"00\" name=\"kept\"/></CANopenFDDataObject>";
+    const QString path = tmp.filePath(QStringLiteral("bounded.xdd"));
+    QFile::remove(path);
+    {
+        // Written in pieces, so that the test holds no file of that size.
+        const QByteArray whole = document(objects + "<productName>");
+        const QByteArray head = whole.left(whole.indexOf("<productName>") + 13);
+        const QByteArray name = kind == QLatin1String("padded") ? "Pump" : "";
+        const QByteArray tail = name + "</productName>" + whole.mid(head.size());
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QVERIFY(file.write(head) == head.size());
+        const char fill = kind == QLatin1String("name") ? 'N' : ' ';
+        // A padded file ends its product name at once and is padded after
+        // the document.
+        if (kind == QLatin1String("padded"))
+            QVERIFY(file.write(tail) == tail.size());
+        const qint64 end = kind == QLatin1String("name") ? size - tail.size() : size;
+        const QByteArray piece(1 << 20, fill);
+        while (file.size() < end)
+            QVERIFY(file.write(piece.constData(), qMin<qint64>(piece.size(), end - file.size())) > 0);
+        if (kind == QLatin1String("name"))
+            QVERIFY(file.write(tail) == tail.size());
+        file.close();
+        QCOMPARE(QFileInfo(path).size(), size);
+    }
+
+    const ImportRun run = import(path);
+    if (refusal.isEmpty()) {
+        QCOMPARE(run.errors, QStringList());
+        QCOMPARE(db->getIndices(Line, 0, 0xFFFF), QList<quint16>{0x2000});
+        QCOMPARE(db->getDescriptionSettingsValue(QStringLiteral("ProductName")), QStringLiteral("Pump"));
+        return;
+    }
+    QCOMPARE(run.errors, QStringList{refusal.arg(path)});
+    QCOMPARE(db->getIndices(Line, 0, 0xFFFF), QList<quint16>());
+    QCOMPARE(db->getDescriptionSettingsValue(QStringLiteral("ProductName")), QString());
 }
 
 QTEST_MAIN(tst_XDDImporter)

@@ -1,6 +1,7 @@
 // File viewer: title, highlighter by suffix, plain-text loading, reload
 // after the file changes on disk (also when replaced by rename), font steps,
-// search bar and search, deletion on close.
+// search bar and search, deletion on close; what is no regular file is
+// refused, and a large, endless or long-lined file is shown in part.
 #include "fileviewerdialog.h"
 
 #include <QFile>
@@ -11,6 +12,9 @@
 #include <QTemporaryDir>
 #include <QTextEdit>
 #include <QtTest>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -46,6 +50,10 @@ private slots:
     void setTextSize();
     void searchBarAndSearch();
     void deletedWhenClosed();
+    void refusesWhatIsNoRegularFile_data();
+    void refusesWhatIsNoRegularFile();
+    void showsBoundedPart_data();
+    void showsBoundedPart();
 
 private:
     FileViewerDialog *open(const QString &path)
@@ -216,6 +224,111 @@ void TestFileViewerDialog::deletedWhenClosed()
     dialog->show();
     dialog->close();
     QTRY_VERIFY(dialog.isNull());
+}
+
+void TestFileViewerDialog::refusesWhatIsNoRegularFile_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("FIFO") << "fifo" << "%1 is a FIFO, not a regular file.";
+    QTest::newRow("link to a regular file") << "link" << "%1 is a symbolic link, not a regular file.";
+    QTest::newRow("link to a FIFO") << "link to fifo" << "%1 is a symbolic link, not a regular file.";
+    QTest::newRow("endless device") << "/dev/zero" << "%1 is a device, not a regular file.";
+    QTest::newRow("folder") << "folder" << "%1 is a folder, not a regular file.";
+}
+
+// Each ends the constructor at once with its reason under the error text,
+// and a reload refuses it again.
+void TestFileViewerDialog::refusesWhatIsNoRegularFile()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, reason);
+    const QString fifo = dir->filePath("pipe.c");
+    const QString target = dir->filePath("target.c");
+    QVERIFY(::mkfifo(QFile::encodeName(fifo).constData(), 0600) == 0);
+    writeFile(target, "int a;\n");
+    QString path = dir->filePath("gen.c");
+    if (kind == QLatin1String("fifo"))
+        path = fifo;
+    else if (kind == QLatin1String("link"))
+        QVERIFY(QFile::link(target, path));
+    else if (kind == QLatin1String("link to fifo"))
+        QVERIFY(QFile::link(fifo, path));
+    else if (kind == QLatin1String("folder"))
+        path = dir->path();
+    else
+        path = kind;
+
+    FileViewerDialog *dialog = open(path);
+    const QString expected = QStringLiteral("Error %1 is not readable.\n").arg(path) + reason.arg(path);
+    QCOMPARE(viewer(dialog)->toPlainText(), expected);
+    dialog->timerElapsed();
+    QCOMPARE(viewer(dialog)->toPlainText(), expected);
+}
+
+void TestFileViewerDialog::showsBoundedPart_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("part");
+    QTest::addColumn<bool>("cut");
+    QTest::newRow("3 GiB, lines at its start") << "sparse" << true << false;
+    // Binary: whether a line of it is long depends on the process.
+    QTest::newRow("endless file of the system") << "/proc/self/pagemap" << true << false;
+    QTest::newRow("one line past the bound") << "one line" << true << true;
+    QTest::newRow("one long line within the bound") << "long line" << false << true;
+}
+
+// No file is read whole: at most the bound of bytes, cut at its last line
+// end, lines cut to the longest shown, and a word of what was left out.
+void TestFileViewerDialog::showsBoundedPart()
+{
+    QFETCH(QString, kind);
+    QFETCH(bool, part);
+    QFETCH(bool, cut);
+    const qint64 bound = FileViewerDialog::kMaxShownBytes;
+    const int longest = FileViewerDialog::kMaxLineLength;
+    const QByteArray lines = QByteArray("int a;\n").repeated(1 << 17);
+    QString path = dir->filePath("big.c");
+    QByteArray start;
+    if (kind == QLatin1String("sparse")) {
+        writeFile(path, lines);
+        QVERIFY(QFile(path).resize(qint64(3) << 30));
+        start = lines;
+    } else if (kind == QLatin1String("one line")) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        const QByteArray piece(1 << 20, 'x');
+        while (file.size() <= bound)
+            QVERIFY(file.write(piece) == piece.size());
+        start = QByteArray(longest, 'x') + " ...";
+    } else if (kind == QLatin1String("long line")) {
+        writeFile(path, "first\n" + QByteArray(longest + 1, 'y') + "\nlast\n");
+        start = "first\n" + QByteArray(longest, 'y') + " ...\nlast\n";
+    } else {
+        path = kind;
+        if (!QFileInfo(path).isReadable())
+            QSKIP("no such file of the system here");
+    }
+
+    FileViewerDialog *dialog = open(path);
+    const QString text = viewer(dialog)->toPlainText();
+    QStringList notes;
+    if (part)
+        notes << QStringLiteral("[%1 goes on past %2 bytes: only the lines within its first %2 bytes are shown.]")
+                     .arg(path)
+                     .arg(bound);
+    const QString cutNote =
+        QStringLiteral("[Lines longer than %1 characters are shown cut off, ending in \" ...\".]").arg(longest);
+    if (cut || (kind.startsWith(QLatin1String("/proc/")) && text.contains(cutNote)))
+        notes << cutNote;
+    const QString head = notes.join(QLatin1Char('\n')) + QStringLiteral("\n\n");
+    QVERIFY2(text.startsWith(head), qPrintable(text.left(200)));
+    QVERIFY(text.size() <= head.size() + bound);
+    if (!start.isEmpty())
+        QCOMPARE(text.mid(head.size()), QString::fromLatin1(start));
+    for (const QStringRef &line : text.splitRef(QLatin1Char('\n')))
+        QVERIFY(line.size() <= longest + 4);
+    QCOMPARE(viewer(dialog)->document()->findChild<QSyntaxHighlighter *>() != nullptr, kind != QLatin1String("/proc/self/pagemap"));
 }
 
 QTEST_MAIN(TestFileViewerDialog)

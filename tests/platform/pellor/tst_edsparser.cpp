@@ -77,6 +77,8 @@ private slots:
     void textsAsWritten_data();
     void textsAsWritten();
     void faultLineFarInTheFile();
+    void compactArraysWithinProjectBound_data();
+    void compactArraysWithinProjectBound();
 
 private:
     // Runs a parser on the file; the records go to log.
@@ -634,6 +636,47 @@ void tst_EdsParser::faultLineFarInTheFile()
     QVERIFY(!load(writeFile(QStringLiteral("far.eds"), content), log, &error));
     QVERIFY(log.lines.isEmpty());
     QVERIFY2(error.contains(QStringLiteral("line 8004: section [4000]: unknown AccessType \"rx\"")), qPrintable(error));
+}
+
+// Compact arrays of 254 elements with a one-letter name: a few bytes of
+// file each, a row of a project each. The read takes what a project can
+// hold and refuses, at the first array past it, what it cannot.
+void tst_EdsParser::compactArraysWithinProjectBound_data()
+{
+    QTest::addColumn<int>("arrays");
+    QTest::addColumn<QString>("refusal");
+    // The whole file's text counts from the first object on, so a longer
+    // file is refused at an earlier array.
+    QTest::newRow("2000 arrays") << 2000 << QString();
+    QTest::newRow("4010 arrays") << 4010 << QString();
+    QTest::newRow("4011 arrays, the last past the bound")
+        << 4011 << "line 28073: section [5FAA]: with this object the file would make about";
+    QTest::newRow("8000 arrays") << 8000 << "line 28024: section [5FA3]: with this object the file would make about";
+    QTest::newRow("45056 arrays") << 45056 << "line 27527: section [5F5C]: with this object the file would make about";
+}
+
+void tst_EdsParser::compactArraysWithinProjectBound()
+{
+    QFETCH(int, arrays);
+    QFETCH(QString, refusal);
+    QByteArray content = "[FileInfo]\nFileName=arrays.eds\n";
+    for (int i = 0; i < arrays; ++i)
+        content += "[" + QByteArray::number(0x5000 + i, 16).toUpper()
+            + "]\nParameterName=A\nObjectType=0x8\nDataType=0x0005\nAccessType=rw\nDefaultValue=0\n"
+              "CompactSubObj=254\n";
+    RecordLog log;
+    QString error;
+    const bool read = load(writeFile(QStringLiteral("arrays.eds"), content), log, &error);
+    QVERIFY2(read == refusal.isEmpty(), qPrintable(error));
+    if (read) {
+        QCOMPARE(log.lines.size(), arrays);
+        return;
+    }
+    QVERIFY(log.lines.isEmpty());
+    QVERIFY2(error.startsWith(tmp.filePath(QStringLiteral("arrays.eds")) + QStringLiteral(", ") + refusal),
+             qPrintable(error));
+    QVERIFY2(error.endsWith(QStringLiteral("more than the 1073741824 bytes of the largest project file saved.")),
+             qPrintable(error));
 }
 
 QTEST_APPLESS_MAIN(tst_EdsParser)

@@ -43,11 +43,18 @@ void tst_RegularFile::namesThatAreNoRegularFile_data()
 {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("reason");
-    QTest::newRow("FIFO") << "fifo" << "is a FIFO, not a regular file.";
-    QTest::newRow("link to a FIFO") << "link" << "is a FIFO, not a regular file.";
+    QTest::addColumn<bool>("refuseLinks");
+    QTest::newRow("FIFO") << "fifo" << "is a FIFO, not a regular file." << false;
+    QTest::newRow("link to a FIFO") << "link" << "is a FIFO, not a regular file." << false;
     // A regular file when it was named, a FIFO when it is opened.
-    QTest::newRow("file swapped for a FIFO") << "swapped" << "is a FIFO, not a regular file.";
-    QTest::newRow("folder") << "folder" << "is a folder, not a regular file.";
+    QTest::newRow("file swapped for a FIFO") << "swapped" << "is a FIFO, not a regular file." << false;
+    QTest::newRow("folder") << "folder" << "is a folder, not a regular file." << false;
+    // A reader that refuses links follows none, to a FIFO or a file.
+    QTest::newRow("link to a FIFO, links refused") << "link" << "is a symbolic link, not a regular file." << true;
+    QTest::newRow("link to a file, links refused")
+        << "link to file" << "is a symbolic link, not a regular file." << true;
+    QTest::newRow("file swapped for a link, links refused")
+        << "swapped" << "is a symbolic link, not a regular file." << true;
 }
 
 // Refused at once with the name and what it is, and nothing that stands at
@@ -58,6 +65,7 @@ void tst_RegularFile::namesThatAreNoRegularFile()
 {
     QFETCH(QString, kind);
     QFETCH(QString, reason);
+    QFETCH(bool, refuseLinks);
 
     QTemporaryDir dir;
     QTemporaryDir fifoDir;
@@ -70,6 +78,12 @@ void tst_RegularFile::namesThatAreNoRegularFile()
         QVERIFY(QDir().mkdir(path));
     } else if (kind == QLatin1String("link")) {
         QVERIFY(QFile::link(fifo, path));
+    } else if (kind == QLatin1String("link to file")) {
+        const QString target = dir.filePath(QStringLiteral("target.qvxp"));
+        QFile file(target);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("text\n");
+        QVERIFY(QFile::link(target, path));
     } else {
         QFile file(path);
         QVERIFY(file.open(QIODevice::WriteOnly));
@@ -79,6 +93,9 @@ void tst_RegularFile::namesThatAreNoRegularFile()
     QVERIFY(watch.isValid());
 
     for (bool checkOnly : {false, true}) {
+        // check() follows links.
+        if (checkOnly && refuseLinks)
+            continue;
         if (kind == QLatin1String("swapped")) {
             QFile::remove(path);
             QFile file(path);
@@ -90,8 +107,9 @@ void tst_RegularFile::namesThatAreNoRegularFile()
         }
         QFile file;
         QString error;
-        const bool opened =
-            checkOnly ? RegularFile::check(path, 1 << 20, error) : RegularFile::open(path, 1 << 20, file, error);
+        const RegularFile::Links links = refuseLinks ? RegularFile::RefuseLinks : RegularFile::FollowLinks;
+        const bool opened = checkOnly ? RegularFile::check(path, 1 << 20, error)
+                                      : RegularFile::open(path, 1 << 20, file, error, links);
         RegularFile::setOpenHook(nullptr);
         QVERIFY(!opened);
         QCOMPARE(error, path + QLatin1Char(' ') + reason);
@@ -138,6 +156,14 @@ void tst_RegularFile::readsStopPastTheBound()
     QCOMPARE(bytes.size(), read ? int(bound) : 0);
     if (!read)
         QCOMPARE(error, path + QStringLiteral(" is too large (more than 1048576 bytes)."));
+
+    // A part of it: the bound of bytes at most, and whether it goes on.
+    file.close();
+    QVERIFY2(RegularFile::open(path, std::numeric_limits<qint64>::max(), file, error), qPrintable(error));
+    bool more = read;
+    QVERIFY(RegularFile::readPart(file, bound, bytes, more, error));
+    QCOMPARE(bytes.size(), int(bound));
+    QCOMPARE(more, !read);
 }
 
 QTEST_MAIN(tst_RegularFile)
