@@ -14,10 +14,13 @@
 // against its floor; then the console program's import, check and save of
 // the 50 MB EDS file (7,137 record objects of 60 sub-objects) against a
 // Python parse of the same file; then the import alone into a new project
-// with its time and peak resident memory against the file's size.
+// with its time and peak resident memory against the file's size; last the
+// desktop's figures of bench_guiopen (open, a click in the object tree, a
+// page switch: median of five rounds with their spread).
 //   bench_run            all of it
 //   bench_run --run      the console runs only
 //   bench_run --import   the 50 MB import only
+//   bench_run --desktop  the desktop's figures only
 //   bench_run --console-import
 //                        the 50 MB import, check and save by zvx_cli only
 //   bench_run --save-project <objects> <file>
@@ -410,6 +413,22 @@ bool benchConsoleImport(const QTemporaryDir &dir, QTextStream &out)
     return true;
 }
 
+// The desktop figures (open, a click in the object tree, a page switch) of
+// bench_guiopen beside this program, printed as it prints them.
+bool runDesktop(QTextStream &out)
+{
+    const QString program = QCoreApplication::applicationDirPath() + QStringLiteral("/bench_guiopen");
+    if (!QFileInfo(program).isExecutable()) {
+        out << "bench_guiopen not found beside the benchmark\n";
+        return false;
+    }
+    out.flush();
+    QProcess desktop;
+    desktop.setProcessChannelMode(QProcess::ForwardedChannels);
+    desktop.start(program, QStringList());
+    return desktop.waitForFinished(-1) && desktop.exitStatus() == QProcess::NormalExit && desktop.exitCode() == 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -432,6 +451,8 @@ int main(int argc, char **argv)
         return 1;
     if (consoleImportOnly)
         return benchConsoleImport(dir, out) ? 0 : 1;
+    if (app.arguments().contains(QStringLiteral("--desktop")))
+        return runDesktop(out) ? 0 : 1;
     if (!importOnly && !benchRuns(dir, out))
         return 1;
     if (importOnly)
@@ -446,5 +467,7 @@ int main(int argc, char **argv)
     QProcess import;
     import.setProcessChannelMode(QProcess::ForwardedChannels);
     import.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--import")});
-    return import.waitForFinished(-1) && import.exitStatus() == QProcess::NormalExit ? import.exitCode() : 1;
+    if (!import.waitForFinished(-1) || import.exitStatus() != QProcess::NormalExit || import.exitCode() != 0)
+        return 1;
+    return runDesktop(out) ? 0 : 1;
 }
