@@ -12,10 +12,11 @@
 // object dictionary. A file is refused too where a default, value or limit
 // of a number type has more characters (as decoded) than any number of that
 // type, or where the entries that compact forms copy to each of their
-// elements would, counted once per element, make more text than MaxFileSize, or where its objects
-// would make a project larger than the largest project file a save writes
-// (estimated from above by ProjectRowBytes and ProjectTextFactor; the first
-// object past that size is named). Sloppy but complete files are read,
+// elements would, counted once per element, make more text than
+// MaxFileSize, or where its objects would make a project larger than the
+// largest project file a save writes (estimated from above by
+// ProjectRowBytes and ProjectTextFactor; the first object past that size
+// is named). Sloppy but complete files are read,
 // with a warning for each point (getWarnings): a SubNumber larger than the
 // sub-object sections present, object list entries beyond SupportedObjects,
 // listed objects without a section of their own.
