@@ -22,6 +22,9 @@
 //   bench_run --import   the 50 MB import only
 //   bench_run --console-import
 //                        the 50 MB import, check and save by zvx_cli only
+//   bench_run --save-import-files <folder>
+//                        writes the 50 MB EDS file and the empty project of
+//                        the console import there, for a profile
 //   bench_run --save-project <objects> <file>
 //                        saves the benchmark project of that size, for
 //                        comparing the outputs of two builds
@@ -324,6 +327,17 @@ bool benchImport(const QTemporaryDir &dir, QTextStream &out)
     return true;
 }
 
+// The new project the console import starts from: line 0 a CANopen line,
+// so that the imported objects go through the CANopen check. (A line
+// without a type would be taken for a J1939 line, as the new project holds
+// no objects, and its objects would not be checked.)
+bool writeEmptyProject(const QString &path)
+{
+    ObjectDataBase db;
+    return db.createNewDataBase() && db.setGeneralSettingsValue(QStringLiteral("line0type"), QStringLiteral("1"))
+        && db.saveDataBase(path);
+}
+
 // The console program importing the 50 MB EDS file into an empty project,
 // checking it and saving it (`zvx_cli -project empty.qvxp -import 50mb.eds
 // -s`; the empty project fails the check, so nothing is generated), against
@@ -348,8 +362,7 @@ bool benchConsoleImport(const QTemporaryDir &dir, QTextStream &out)
     const QString empty = folder + QStringLiteral("/empty.qvxp");
     const QString project = folder + QStringLiteral("/project.qvxp");
     {
-        ObjectDataBase db;
-        if (!writeEds(eds, 7137, 60, "const") || !db.createNewDataBase() || !db.saveDataBase(empty)) {
+        if (!writeEds(eds, 7137, 60, "const") || !writeEmptyProject(empty)) {
             out << "cannot write the files of the console import\n";
             return false;
         }
@@ -433,6 +446,14 @@ int main(int argc, char **argv)
     const int save = arguments.indexOf(QStringLiteral("--save-project"));
     if (save > 0 && save + 2 < arguments.size()) {
         return buildProject(arguments.at(save + 1).toInt(), arguments.at(save + 2)) ? 0 : 1;
+    }
+    const int saveFiles = arguments.indexOf(QStringLiteral("--save-import-files"));
+    if (saveFiles > 0 && saveFiles + 1 < arguments.size()) {
+        const QDir folder(arguments.at(saveFiles + 1));
+        return writeEds(folder.filePath(QStringLiteral("50mb.eds")), 7137, 60, "const")
+                && writeEmptyProject(folder.filePath(QStringLiteral("empty.qvxp")))
+            ? 0
+            : 1;
     }
     const bool runsOnly = app.arguments().contains(QStringLiteral("--run"));
     const bool consoleImportOnly = app.arguments().contains(QStringLiteral("--console-import"));

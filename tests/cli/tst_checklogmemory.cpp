@@ -25,7 +25,7 @@ const QString kWarning = QStringLiteral("Limit Check is activated, but it is dea
 bool writeProject(const QString &path, bool limitCheck)
 {
     ObjectDataBase db;
-    if (!db.createNewDataBase()
+    if (!db.createNewDataBase() || !db.setGeneralSettingsValue(QStringLiteral("line0type"), QStringLiteral("1"))
         || !db.setGeneralSettingsValue(QStringLiteral("limit_check"), limitCheck ? "1" : "0"))
         return false;
     QList<ObjectDataBase::IndexEntry> objects;
