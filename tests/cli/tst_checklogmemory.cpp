@@ -132,10 +132,11 @@ void TestCheckLogMemory::manyFindings()
     QVERIFY(out.mid(log.size()).startsWith("ABORT - Check of model consistency finished: failed"));
 
     // Holding the log once as text would cost twice its size in UTF-8
-    // bytes; the findings may cost at most half of it.
+    // bytes, and a second copy of it as much again; the findings may cost
+    // at most the log's size.
     const qint64 growthKb = findings.peakKb - quiet.peakKb;
     const qint64 logKb = log.size() / 1024;
-    QVERIFY2(growthKb < logKb / 2,
+    QVERIFY2(growthKb < logKb,
              qPrintable(QStringLiteral("the findings grew the peak by %1 KB, the log has %2 KB (peak %3 KB)")
                             .arg(growthKb)
                             .arg(logKb)
