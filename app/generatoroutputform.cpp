@@ -1,5 +1,7 @@
 #include "generatoroutputform.h"
 
+#include <QIODevice>
+
 #include "prompt.h"
 
 #include <QAction>
@@ -405,6 +407,30 @@ QString GeneratorOutputForm::getLoggingFrom(int paragraph) const
     if (tbLogging->document()->isEmpty())
         return QString();
     return lines.join(QLatin1Char('\n'));
+}
+
+bool GeneratorOutputForm::writeLoggingFrom(int paragraph, QIODevice &device) const
+{
+    constexpr int kPart = 1 << 16;
+    QByteArray part;
+    int number = 0;
+    bool first = true;
+    for (QTextBlock block = tbLogging->document()->begin(); block.isValid(); block = block.next(), ++number) {
+        if (number < paragraph)
+            continue;
+        if (!first)
+            part += '\n';
+        first = false;
+        part += block.text().toUtf8();
+        if (part.size() >= kPart) {
+            if (device.write(part) != part.size())
+                return false;
+            part.clear();
+        }
+    }
+    if (tbLogging->document()->isEmpty())
+        return true;
+    return device.write(part) == part.size();
 }
 
 void GeneratorOutputForm::on_tbLogging_anchorClicked(const QUrl &url)

@@ -27,6 +27,8 @@ struct OutputLine
 // its date and time, the messages of the model check indented, references
 // to objects and sub-objects linked to the object dictionary and a few
 // setting names linked to the settings search.
+class QIODevice;
+
 class GeneratorOutputForm : public QWidget
 {
     Q_OBJECT
@@ -45,6 +47,9 @@ public:
     // The plain text of the paragraphs from the given one on; the number of
     // paragraphs tells where the next message will start.
     QString getLoggingFrom(int paragraph) const;
+    // Writes what getLoggingFrom gives, in UTF-8, a part at a time, so the
+    // page's text is not copied whole; false when a part was not written.
+    bool writeLoggingFrom(int paragraph, QIODevice &device) const;
     int paragraphCount() const;
 
 signals:

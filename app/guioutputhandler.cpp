@@ -48,6 +48,12 @@ QString GUIOutputHandler::getLogging()
     return mOutputForm ? mOutputForm->getLoggingFrom(mRunStart) : QString();
 }
 
+bool GUIOutputHandler::writeLogging(QIODevice &device)
+{
+    flush();
+    return mOutputForm ? mOutputForm->writeLoggingFrom(mRunStart, device) : true;
+}
+
 void GUIOutputHandler::queue(const QString &text, qint64 printedMs)
 {
     if (!mOutputForm)

@@ -34,6 +34,7 @@ public:
     void printLine(QVariant line) override;
     void printLinePassTime(QVariant line) override;
     QString getLogging() override;
+    bool writeLogging(QIODevice &device) override;
     // Lines printed that wait for the next turn of the event loop to reach
     // the page.
     bool hasPendingLines() const { return !mPending.isEmpty(); }

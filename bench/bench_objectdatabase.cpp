@@ -153,16 +153,19 @@ bool buildProject(ObjectDataBase &db, int objects)
 
 void textFormRatios(QTextStream &out)
 {
+    constexpr int kRuns = 5;
     out << "\nText form against its floors (" << kLines << " lines, " << kSubs
-        << " sub-objects per object; best of 3 runs)\n";
-    out << QStringLiteral("%1 %2 %3 %4 %5 %6 %7\n")
+        << " sub-objects per object); median (lowest-highest) of " << kRuns
+        << " runs, each interleaved with a run of its floor, ratio of each pair\n";
+    out << QStringLiteral("%1 %2 %3 %4 %5 %6 %7 %8\n")
                .arg(QStringLiteral("objects"), 8)
-               .arg(QStringLiteral(".dump ms"), 10)
-               .arg(QStringLiteral("read ms"), 10)
-               .arg(QStringLiteral("read/.dump"), 11)
-               .arg(QStringLiteral("VACUUM ms"), 10)
-               .arg(QStringLiteral("write ms"), 10)
-               .arg(QStringLiteral("write/VACUUM"), 13);
+               .arg(QStringLiteral(".dump ms"), 20)
+               .arg(QStringLiteral("read ms"), 20)
+               .arg(QStringLiteral("read/.dump"), 20)
+               .arg(QStringLiteral("VACUUM ms"), 20)
+               .arg(QStringLiteral("write ms"), 20)
+               .arg(QStringLiteral("write/VACUUM"), 20)
+               .arg(QStringLiteral("load"), 6);
     out.flush();
     QMap<int, double> reads;
     QMap<int, double> writes;
@@ -177,18 +180,22 @@ void textFormRatios(QTextStream &out)
                 continue;
             }
         }
-        // Each figure is the best of a few runs: other work on the machine
-        // only ever adds time.
-        const int runs = 3;
-        double dump = 0;
-        double vacuum = 0;
-        double writeMs = 0;
-        double readMs = 0;
+        const QString load = BenchFloor::loadAverage();
+        BenchFloor::Samples dump;
+        BenchFloor::Samples vacuum;
+        BenchFloor::Samples writeMs;
+        BenchFloor::Samples readMs;
+        BenchFloor::Samples readRatio;
+        BenchFloor::Samples writeRatio;
         bool written = true;
         bool read = true;
-        for (int run = 0; run < runs; ++run) {
-            const double dumpRun = BenchFloor::dumpMs(projectFile);
-            const double vacuumRun = BenchFloor::vacuumMs(projectFile);
+        const QString vacuumTarget = projectFile + QStringLiteral(".vacuum");
+        for (int run = 0; run < kRuns; ++run) {
+            const double dumpRun = BenchFloor::shellMs({projectFile, QStringLiteral(".dump")});
+            QFile::remove(vacuumTarget);
+            const double vacuumRun =
+                BenchFloor::shellMs({projectFile, QStringLiteral("VACUUM INTO '%1'").arg(vacuumTarget)});
+            QFile::remove(vacuumTarget);
 
             ObjectDataBase opened;
             opened.openDataBase(projectFile, false);
@@ -201,29 +208,35 @@ void textFormRatios(QTextStream &out)
             timer.restart();
             read = fromText.openDataBase(textFile, false) && read;
             const double readRun = timer.nsecsElapsed() / 1e6;
-            dump = run == 0 ? dumpRun : qMin(dump, dumpRun);
-            vacuum = run == 0 ? vacuumRun : qMin(vacuum, vacuumRun);
-            writeMs = run == 0 ? writeRun : qMin(writeMs, writeRun);
-            readMs = run == 0 ? readRun : qMin(readMs, readRun);
+            dump.add(dumpRun);
+            vacuum.add(vacuumRun);
+            writeMs.add(writeRun);
+            readMs.add(readRun);
+            readRatio.add(readRun / dumpRun);
+            writeRatio.add(writeRun / vacuumRun);
         }
-        reads.insert(objects, readMs);
-        writes.insert(objects, writeMs);
+        reads.insert(objects, readMs.median());
+        writes.insert(objects, writeMs.median());
 
-        out << QStringLiteral("%1 %2 %3 %4 %5 %6 %7")
+        out << QStringLiteral("%1 %2 %3 %4 %5 %6 %7 %8")
                    .arg(objects, 8)
-                   .arg(dump, 10, 'f', 1)
-                   .arg(readMs, 10, 'f', 1)
-                   .arg(BenchFloor::ratio(readMs, dump), 11)
-                   .arg(vacuum, 10, 'f', 1)
-                   .arg(writeMs, 10, 'f', 1)
-                   .arg(BenchFloor::ratio(writeMs, vacuum), 13);
+                   .arg(dump.text(1), 20)
+                   .arg(readMs.text(1), 20)
+                   .arg(readRatio.text(2, QStringLiteral("x")), 20)
+                   .arg(vacuum.text(1), 20)
+                   .arg(writeMs.text(1), 20)
+                   .arg(writeRatio.text(2, QStringLiteral("x")), 20)
+                   .arg(load, 6);
+        if (objects == 2000 || objects == 8000)
+            out << QStringLiteral("  (goal 4x: read %1, write %2)")
+                       .arg(BenchFloor::verdict(readRatio.median(), 4), BenchFloor::verdict(writeRatio.median(), 4));
         if (!written || !read)
             out << "  (failed: write " << written << ", read " << read << ')';
         out << '\n';
         out.flush();
     }
     if (reads.contains(2000) && reads.contains(8000))
-        out << QStringLiteral("time(8,000)/time(2,000): read %1, write %2\n")
+        out << QStringLiteral("time(8,000)/time(2,000), of the medians: read %1, write %2\n")
                    .arg(reads.value(8000) / reads.value(2000), 0, 'f', 2)
                    .arg(writes.value(8000) / writes.value(2000), 0, 'f', 2);
     out << QStringLiteral("peak resident memory: %1 MB\n").arg(BenchFloor::peakRssMb(), 0, 'f', 0);

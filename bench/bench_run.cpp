@@ -7,22 +7,27 @@
 // their sub-objects typed and implemented as in the object dictionary
 // benchmark; each sub-object but sub-index 0 asks for a limit check that the
 // project switches off, so the check of 4,000 objects reports 28,000
-// warnings. Each figure is the best of three runs, wall time and the CPU
-// time of the same child run with the ratio of each, as the machine may be
-// shared. The last lines give how the run grows from 2,000 to 8,000
+// warnings. Each figure is the median of five runs interleaved with those
+// of its floor, with the spread of the five, the CPU time of the child and
+// its ratio to the floor's, and the machine's load, as it may be shared. The last lines give how the run grows from 2,000 to 8,000
 // objects and from 1,000 to 4,000, and the CPU time of 4,000 objects
 // against its floor; then the console program's import, check and save of
 // the 50 MB EDS file (7,137 record objects of 60 sub-objects) against a
 // Python parse of the same file; then the import alone into a new project
 // with its time and peak resident memory against the file's size; last the
-// desktop's figures of bench_guiopen (open, a click in the object tree, a
-// page switch: median of five rounds with their spread).
+// text form against its floors (bench_objectdatabase --text-form, where it
+// is built beside this program); last the desktop's figures of bench_guiopen
+// (open, a click in the object tree, a page switch: median of five rounds
+// with their spread).
 //   bench_run            all of it
 //   bench_run --run      the console runs only
 //   bench_run --import   the 50 MB import only
 //   bench_run --desktop  the desktop's figures only
 //   bench_run --console-import
 //                        the 50 MB import, check and save by zvx_cli only
+//   bench_run --save-import-files <folder>
+//                        writes the 50 MB EDS file and the empty project of
+//                        the console import there, for a profile
 //   bench_run --save-project <objects> <file>
 //                        saves the benchmark project of that size, for
 //                        comparing the outputs of two builds
@@ -111,6 +116,10 @@ qint64 folderBytes(const QString &path, int &files)
     return bytes;
 }
 
+// Runs of a figure and of its floor, interleaved (floor, figure, floor,
+// ...), so that a change of the machine's load meets both alike.
+constexpr int kRuns = 5;
+
 bool benchRuns(const QTemporaryDir &dir, QTextStream &out)
 {
     const QString program = QCoreApplication::applicationDirPath() + QStringLiteral("/zvx_cli");
@@ -119,26 +128,25 @@ bool benchRuns(const QTemporaryDir &dir, QTextStream &out)
         return false;
     }
     out << "zvx_cli -project p.qvxp (open, check, every generator, end) against sqlite3 p.qvxp .dump, "
-        << kSubs << " sub-objects per object, best of 3\n";
+        << kSubs << " sub-objects per object; median (lowest-highest) of " << kRuns
+        << " interleaved runs, CPU ratio of each pair\n";
     const QString shell = QStandardPaths::findExecutable(QStringLiteral("sqlite3"));
     if (shell.isEmpty()) {
         out << "sqlite3 not found\n";
         return false;
     }
-    out << QStringLiteral("%1 %2 %3 %4 %5 %6 %7 %8 %9\n")
+    out << QStringLiteral("%1 %2 %3 %4 %5 %6 %7 %8\n")
                .arg(QStringLiteral("objects"), 8)
-               .arg(QStringLiteral(".dump ms"), 9)
-               .arg(QStringLiteral("run ms"), 9)
-               .arg(QStringLiteral("run/.dump"), 10)
-               .arg(QStringLiteral(".dump CPU"), 10)
-               .arg(QStringLiteral("run CPU"), 9)
-               .arg(QStringLiteral("CPU ratio"), 10)
+               .arg(QStringLiteral(".dump CPU ms"), 22)
+               .arg(QStringLiteral("run CPU ms"), 24)
+               .arg(QStringLiteral("CPU ratio"), 20)
+               .arg(QStringLiteral("run ms"), 24)
                .arg(QStringLiteral("peak MB"), 8)
+               .arg(QStringLiteral("load"), 6)
                .arg(QStringLiteral("written"), 20);
     out.flush();
-    QMap<int, double> times;
-    QMap<int, double> cpuTimes;
-    QMap<int, double> dumpCpuTimes;
+    QMap<int, BenchFloor::Samples> cpuTimes;
+    QMap<int, BenchFloor::Samples> ratios;
     for (const int objects : {1000, 2000, 4000, 8000}) {
         const QString folder = dir.filePath(QStringLiteral("run%1").arg(objects));
         QDir().mkpath(folder);
@@ -147,53 +155,55 @@ bool benchRuns(const QTemporaryDir &dir, QTextStream &out)
             out << "building the project failed\n";
             return false;
         }
-        // The floor as the sqlite3 shell gives it, wall and CPU time of the
-        // best of three runs, as for the console program.
-        ChildRun floor;
-        for (int attempt = 0; attempt < 3; ++attempt) {
-            ChildRun run;
-            if (!runChild(shell, {project, QStringLiteral(".dump")}, folder, run) || run.exitCode != 0) {
+        const QString load = BenchFloor::loadAverage();
+        BenchFloor::Samples floorCpu;
+        BenchFloor::Samples runCpu;
+        BenchFloor::Samples runMs;
+        BenchFloor::Samples ratio;
+        double peak = 0;
+        for (int attempt = 0; attempt < kRuns; ++attempt) {
+            ChildRun floor;
+            if (!runChild(shell, {project, QStringLiteral(".dump")}, folder, floor) || floor.exitCode != 0) {
                 out << "sqlite3 failed on " << project << "\n";
                 return false;
             }
-            if (floor.ms < 0 || run.ms < floor.ms)
-                floor = run;
-        }
-        ChildRun best;
-        for (int attempt = 0; attempt < 3; ++attempt) {
             ChildRun run;
             if (!runChild(program, {QStringLiteral("-project"), project}, folder, run) || run.exitCode != 0) {
                 out << "zvx_cli failed on " << objects << " objects (exit " << run.exitCode << ")\n";
                 return false;
             }
-            if (best.ms < 0 || run.ms < best.ms)
-                best = run;
+            floorCpu.add(floor.cpuMs);
+            runCpu.add(run.cpuMs);
+            runMs.add(run.ms);
+            ratio.add(run.cpuMs / floor.cpuMs);
+            peak = qMax(peak, run.peakMb);
         }
         int files = 0;
         const qint64 bytes = folderBytes(folder, files);
-        times.insert(objects, best.ms);
-        cpuTimes.insert(objects, best.cpuMs);
-        dumpCpuTimes.insert(objects, floor.cpuMs);
-        out << QStringLiteral("%1 %2 %3 %4 %5 %6 %7 %8 %9\n")
+        cpuTimes.insert(objects, runCpu);
+        ratios.insert(objects, ratio);
+        out << QStringLiteral("%1 %2 %3 %4 %5 %6 %7 %8\n")
                    .arg(objects, 8)
-                   .arg(floor.ms, 9, 'f', 1)
-                   .arg(best.ms, 9, 'f', 1)
-                   .arg(BenchFloor::ratio(best.ms, floor.ms), 10)
-                   .arg(floor.cpuMs, 10, 'f', 1)
-                   .arg(best.cpuMs, 9, 'f', 1)
-                   .arg(BenchFloor::ratio(best.cpuMs, floor.cpuMs), 10)
-                   .arg(best.peakMb, 8, 'f', 0)
+                   .arg(floorCpu.text(1), 22)
+                   .arg(runCpu.text(1), 24)
+                   .arg(ratio.text(2, QStringLiteral("x")), 20)
+                   .arg(runMs.text(1), 24)
+                   .arg(peak, 8, 'f', 0)
+                   .arg(load, 6)
                    .arg(QStringLiteral("%1 files, %2 MB").arg(files).arg(bytes / 1048576.0, 0, 'f', 1), 20);
         out.flush();
         QDir(folder).removeRecursively();
     }
-    out << QStringLiteral("time(8,000)/time(2,000): %1 (CPU time %2)\n")
-               .arg(times.value(8000) / times.value(2000), 0, 'f', 2)
-               .arg(cpuTimes.value(8000) / cpuTimes.value(2000), 0, 'f', 2);
-    out << QStringLiteral("4,000 objects, CPU time against .dump: %1 (floor 3.0x)\n")
-               .arg(BenchFloor::ratio(cpuTimes.value(4000), dumpCpuTimes.value(4000)));
-    out << QStringLiteral("CPU time(4,000)/time(1,000): %1 (floor 4.3)\n")
-               .arg(cpuTimes.value(4000) / cpuTimes.value(1000), 0, 'f', 2);
+    const double cpuRatio = ratios.value(4000).median();
+    out << QStringLiteral("4,000 objects, CPU time against .dump: %1 (goal 2.5x: %2)\n")
+               .arg(ratios.value(4000).text(2, QStringLiteral("x")))
+               .arg(BenchFloor::verdict(cpuRatio, 2.5));
+    const double growth = cpuTimes.value(4000).median() / cpuTimes.value(1000).median();
+    out << QStringLiteral("CPU time(4,000)/time(1,000), of the medians: %1 (goal 4.3: %2)\n")
+               .arg(growth, 0, 'f', 2)
+               .arg(BenchFloor::verdict(growth, 4.3));
+    out << QStringLiteral("CPU time(8,000)/time(2,000), of the medians: %1\n")
+               .arg(cpuTimes.value(8000).median() / cpuTimes.value(2000).median(), 0, 'f', 2);
     return true;
 }
 
@@ -320,30 +330,27 @@ bool benchImport(const QTemporaryDir &dir, QTextStream &out)
     return true;
 }
 
-// The best of three child runs by wall time; false when one failed or its
-// exit code is not one of accepted.
-bool bestChildRun(const QString &program, const QStringList &arguments, const QString &folder,
-                  const QList<int> &accepted, const std::function<void()> &before, ChildRun &best)
+// The new project the console import starts from: line 0 a CANopen line,
+// so that the imported objects go through the CANopen check. (A line
+// without a type would be taken for a J1939 line, as the new project holds
+// no objects, and its objects would not be checked.)
+bool writeEmptyProject(const QString &path)
 {
-    for (int attempt = 0; attempt < 3; ++attempt) {
-        before();
-        ChildRun run;
-        if (!runChild(program, arguments, folder, run) || !accepted.contains(run.exitCode))
-            return false;
-        if (best.ms < 0 || run.ms < best.ms)
-            best = run;
-    }
-    return true;
+    ObjectDataBase db;
+    return db.createNewDataBase() && db.setGeneralSettingsValue(QStringLiteral("line0type"), QStringLiteral("1"))
+        && db.saveDataBase(path);
 }
 
 // The console program importing the 50 MB EDS file into an empty project,
 // checking it and saving it (`zvx_cli -project empty.qvxp -import 50mb.eds
 // -s`; the empty project fails the check, so nothing is generated), against
-// python-canopen's parse of the same file alone. Where python-canopen is
-// not installed the floor is Python's configparser reading the file, the
-// first step of python-canopen's parse and so less than all of it. Every
-// sub-index 0 is "const", so the check corrects its implementation type in
-// every object. Each figure is the best of three runs by wall time.
+// python-canopen's import_od of the same file. Where python-canopen cannot
+// be imported the floor is Python's configparser reading the file, the
+// first step of python-canopen's parse and so less than all of it; the
+// figure says which floor it used. Every sub-index 0 is "const", so the
+// check corrects its implementation type in every object, and every other
+// sub-object asks for a limit check that the project switches off, which
+// gives some 330,000 warnings. Five runs of each, interleaved; the CPU ratio of each pair.
 bool benchConsoleImport(const QTemporaryDir &dir, QTextStream &out)
 {
     const QString program = QCoreApplication::applicationDirPath() + QStringLiteral("/zvx_cli");
@@ -358,8 +365,7 @@ bool benchConsoleImport(const QTemporaryDir &dir, QTextStream &out)
     const QString empty = folder + QStringLiteral("/empty.qvxp");
     const QString project = folder + QStringLiteral("/project.qvxp");
     {
-        ObjectDataBase db;
-        if (!writeEds(eds, 7137, 60, "const") || !db.createNewDataBase() || !db.saveDataBase(empty)) {
+        if (!writeEds(eds, 7137, 60, "const") || !writeEmptyProject(empty)) {
             out << "cannot write the files of the console import\n";
             return false;
         }
@@ -375,39 +381,56 @@ bool benchConsoleImport(const QTemporaryDir &dir, QTextStream &out)
                          "p = configparser.RawConfigParser(inline_comment_prefixes=(';',))\n"
                          "p.optionxform = str\n"
                          "p.read(sys.argv[1], encoding='latin-1')\n");
-    ChildRun floor;
-    if (!bestChildRun(python, {QStringLiteral("-c"), parse, eds}, folder, {0}, [] {}, floor)) {
-        out << "python3 failed on " << eds << "\n";
-        return false;
-    }
-    ChildRun best;
-    const auto fresh = [&] {
+    const QString load = BenchFloor::loadAverage();
+    BenchFloor::Samples floorCpu;
+    BenchFloor::Samples runCpu;
+    BenchFloor::Samples runMs;
+    BenchFloor::Samples ratio;
+    BenchFloor::Samples peak;
+    for (int attempt = 0; attempt < kRuns; ++attempt) {
+        ChildRun floor;
+        if (!runChild(python, {QStringLiteral("-c"), parse, eds}, folder, floor) || floor.exitCode != 0) {
+            out << "python3 failed on " << eds << "\n";
+            return false;
+        }
         QFile::remove(project);
         QFile::remove(project + QStringLiteral(".bak"));
         QFile::copy(empty, project);
-    };
-    // 7: the check of the empty project fails, and the project is saved.
-    if (!bestChildRun(program,
+        ChildRun run;
+        // 7: the check of the empty project fails, and the project is saved.
+        if (!runChild(program,
                       {QStringLiteral("-project"), project, QStringLiteral("-import"), eds, QStringLiteral("-s")},
-                      folder, {0, 7}, fresh, best)) {
-        out << "zvx_cli failed on the import of " << eds << "\n";
-        return false;
+                      folder, run)
+            || (run.exitCode != 0 && run.exitCode != 7)) {
+            out << "zvx_cli failed on the import of " << eds << "\n";
+            return false;
+        }
+        floorCpu.add(floor.cpuMs);
+        runCpu.add(run.cpuMs);
+        runMs.add(run.ms);
+        ratio.add(run.cpuMs / floor.cpuMs);
+        peak.add(run.peakMb);
     }
     out << QStringLiteral("zvx_cli -project empty.qvxp -import 50mb.eds -s (%1 MB, 7137 objects x 60 "
-                          "sub-objects) against %2 of the same file, best of 3\n")
+                          "sub-objects) against %2 of the same file; median (lowest-highest) of %3 "
+                          "interleaved runs, load %4\n")
                .arg(fileMb, 0, 'f', 1)
-               .arg(canopen ? QStringLiteral("python-canopen's parse")
-                            : QStringLiteral("configparser's read (python-canopen is not installed)"));
-    out << QStringLiteral("  zvx_cli %1 ms (CPU %2 ms), python %3 ms (CPU %4 ms): %5 (CPU %6; floor 0.1x)\n")
-               .arg(best.ms, 0, 'f', 0)
-               .arg(best.cpuMs, 0, 'f', 0)
-               .arg(floor.ms, 0, 'f', 0)
-               .arg(floor.cpuMs, 0, 'f', 0)
-               .arg(best.ms / floor.ms, 0, 'f', 3)
-               .arg(best.cpuMs / floor.cpuMs, 0, 'f', 3);
-    out << QStringLiteral("  zvx_cli peak resident %1 MB: %2x the file (floor 3.0x)\n")
-               .arg(best.peakMb, 0, 'f', 0)
-               .arg(best.peakMb / fileMb, 0, 'f', 2);
+               .arg(canopen ? QStringLiteral("python-canopen's import_od")
+                            : QStringLiteral("configparser's read (python-canopen cannot be imported)"))
+               .arg(kRuns)
+               .arg(load);
+    out << QStringLiteral("  zvx_cli CPU %1, python CPU %2, zvx_cli wall %3\n")
+               .arg(runCpu.text(0, QStringLiteral(" ms")), floorCpu.text(0, QStringLiteral(" ms")),
+                    runMs.text(0, QStringLiteral(" ms")));
+    out << QStringLiteral("  CPU ratio %1 (goal 0.08x: %2)\n")
+               .arg(ratio.text(3, QStringLiteral("x")))
+               .arg(BenchFloor::verdict(ratio.median(), 0.08));
+    BenchFloor::Samples peakRatio;
+    for (double mb : peak.values)
+        peakRatio.add(mb / fileMb);
+    out << QStringLiteral("  zvx_cli peak resident %1: %2 the file (goal 3.0x: %3)\n")
+               .arg(peak.text(0, QStringLiteral(" MB")), peakRatio.text(2, QStringLiteral("x")))
+               .arg(BenchFloor::verdict(peakRatio.highest(), 3.0));
     out.flush();
     QDir(folder).removeRecursively();
     return true;
@@ -443,6 +466,14 @@ int main(int argc, char **argv)
     if (save > 0 && save + 2 < arguments.size()) {
         return buildProject(arguments.at(save + 1).toInt(), arguments.at(save + 2)) ? 0 : 1;
     }
+    const int saveFiles = arguments.indexOf(QStringLiteral("--save-import-files"));
+    if (saveFiles > 0 && saveFiles + 1 < arguments.size()) {
+        const QDir folder(arguments.at(saveFiles + 1));
+        return writeEds(folder.filePath(QStringLiteral("50mb.eds")), 7137, 60, "const")
+                && writeEmptyProject(folder.filePath(QStringLiteral("empty.qvxp")))
+            ? 0
+            : 1;
+    }
     const bool runsOnly = app.arguments().contains(QStringLiteral("--run"));
     const bool consoleImportOnly = app.arguments().contains(QStringLiteral("--console-import"));
     const bool importOnly = app.arguments().contains(QStringLiteral("--import"));
@@ -469,5 +500,17 @@ int main(int argc, char **argv)
     import.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--import")});
     if (!import.waitForFinished(-1) || import.exitStatus() != QProcess::NormalExit || import.exitCode() != 0)
         return 1;
+    // The text form against its floors, where its benchmark is built beside
+    // this one.
+    const QString textForm = QCoreApplication::applicationDirPath() + QStringLiteral("/bench_objectdatabase");
+    if (!QFileInfo(textForm).isExecutable()) {
+        out << "bench_objectdatabase not built beside bench_run: no text form figures\n";
+    } else {
+        QProcess text;
+        text.setProcessChannelMode(QProcess::ForwardedChannels);
+        text.start(textForm, {QStringLiteral("--text-form")});
+        if (!text.waitForFinished(-1) || text.exitStatus() != QProcess::NormalExit || text.exitCode() != 0)
+            return 1;
+    }
     return runDesktop(out) ? 0 : 1;
 }

@@ -12,7 +12,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <algorithm>
 #include <functional>
+#include <vector>
 
 #include <sys/resource.h>
 
@@ -72,6 +74,53 @@ inline double peakRssMb()
     struct rusage usage;
     getrusage(RUSAGE_SELF, &usage);
     return usage.ru_maxrss / 1024.0;
+}
+
+// The samples of one figure, taken in runs interleaved with those of its
+// floor: printed as their median with the spread from the lowest to the
+// highest, so that one lucky or unlucky run on a shared machine does not
+// make the figure.
+struct Samples
+{
+    std::vector<double> values;
+
+    void add(double value) { values.push_back(value); }
+    bool isEmpty() const { return values.empty(); }
+    double median() const
+    {
+        if (values.empty())
+            return -1;
+        std::vector<double> sorted = values;
+        std::sort(sorted.begin(), sorted.end());
+        const size_t n = sorted.size();
+        return n % 2 ? sorted[n / 2] : (sorted[n / 2 - 1] + sorted[n / 2]) / 2;
+    }
+    double lowest() const { return values.empty() ? -1 : *std::min_element(values.begin(), values.end()); }
+    double highest() const { return values.empty() ? -1 : *std::max_element(values.begin(), values.end()); }
+    // "median (lowest-highest)" with the given decimals.
+    QString text(int decimals, const QString &unit = QString()) const
+    {
+        return QStringLiteral("%1%4 (%2-%3)")
+            .arg(median(), 0, 'f', decimals)
+            .arg(lowest(), 0, 'f', decimals)
+            .arg(highest(), 0, 'f', decimals)
+            .arg(unit);
+    }
+};
+
+// The machine's load average of the last minute, as uptime shows it.
+inline QString loadAverage()
+{
+    QFile file(QStringLiteral("/proc/loadavg"));
+    if (!file.open(QIODevice::ReadOnly))
+        return QStringLiteral("?");
+    return QString::fromLatin1(file.readLine().split(' ').value(0));
+}
+
+// The verdict against a goal: "meets" or "misses".
+inline QString verdict(double value, double goal)
+{
+    return value <= goal ? QStringLiteral("meets") : QStringLiteral("misses");
 }
 
 } // namespace BenchFloor

@@ -1,19 +1,21 @@
 #include "clioutputhandler.h"
 
+#include <QDir>
+#include <QFile>
+#include <QTemporaryFile>
 
 #include <cstdio>
 
+#include <unistd.h>
+
 CLIOutputHandler::CLIOutputHandler(QObject *parent)
     : OutputHandlerBase(parent)
-    , outStream(new QTextStream(stdout, QIODevice::ReadWrite))
 {
-    outStream->setCodec("UTF-8");
 }
 
 CLIOutputHandler::~CLIOutputHandler()
 {
-    outStream->flush();
-    delete outStream;
+    std::fflush(stdout);
 }
 
 QString CLIOutputHandler::plainText(const QString &line)
@@ -71,12 +73,55 @@ QString CLIOutputHandler::plainText(const QString &line)
     return text;
 }
 
+void CLIOutputHandler::write(const QString &text, bool logged)
+{
+    // Encoded once, for the console and the log alike.
+    const QByteArray bytes = text.toUtf8();
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
+    std::fflush(stdout);
+    if (!logged)
+        return;
+    mBuffer += bytes;
+    if (mBuffer.size() >= LogBufferBytes)
+        spool();
+}
+
+bool CLIOutputHandler::spool()
+{
+    if (mSpoolFailed)
+        return false;
+    if (!mSpool) {
+        // The file has no name once it is open: nothing of it stays behind
+        // when the program ends, however it ends.
+        auto file = std::make_unique<QTemporaryFile>(QDir::tempPath() + QStringLiteral("/zvx-log-XXXXXX"));
+        file->setAutoRemove(false);
+        if (!file->open()) {
+            mSpoolFailed = true;
+            return false;
+        }
+        ::unlink(QFile::encodeName(file->fileName()).constData());
+        mSpool = std::move(file);
+    }
+    if (mBuffer.isEmpty())
+        return true;
+    const qint64 written = mSpool->write(mBuffer);
+    if (written > 0) {
+        mSpooled += written;
+        mBuffer.remove(0, int(written));
+    }
+    if (!mBuffer.isEmpty() || !mSpool->flush()) {
+        // What the file holds stays readable; the rest stays here.
+        mSpoolFailed = true;
+        return false;
+    }
+    return true;
+}
+
 void CLIOutputHandler::printLine(QVariant line)
 {
-    const QString text = plainText(line.toString());
-    *outStream << text << '\n';
-    logging += text + QLatin1Char('\n');
-    outStream->flush();
+    QString text = plainText(line.toString());
+    text += QLatin1Char('\n');
+    write(text, true);
 }
 
 void CLIOutputHandler::printLines(const QStringList &lines)
@@ -86,35 +131,55 @@ void CLIOutputHandler::printLines(const QStringList &lines)
         block += plainText(line);
         block += QLatin1Char('\n');
     }
-    *outStream << block;
-    logging += block;
-    outStream->flush();
+    write(block, true);
+}
+
+bool CLIOutputHandler::writeLogging(QIODevice &device)
+{
+    if (mSpool) {
+        spool();
+        // The file is read from its start and written on at its end.
+        constexpr qint64 kPart = LogBufferBytes;
+        QByteArray part;
+        bool ok = mSpool->seek(0);
+        for (qint64 at = 0; ok && at < mSpooled; at += part.size()) {
+            part = mSpool->read(qMin(kPart, mSpooled - at));
+            ok = !part.isEmpty() && device.write(part) == part.size();
+        }
+        if (!mSpool->seek(mSpooled))
+            mSpoolFailed = true;
+        if (!ok)
+            return false;
+    }
+    return device.write(mBuffer) == mBuffer.size();
 }
 
 QString CLIOutputHandler::getLogging()
 {
-    return logging;
+    QByteArray all;
+    if (mSpool) {
+        spool();
+        if (mSpool->seek(0))
+            all = mSpool->read(mSpooled);
+        if (!mSpool->seek(mSpooled))
+            mSpoolFailed = true;
+    }
+    all += mBuffer;
+    return QString::fromUtf8(all);
 }
 
 void CLIOutputHandler::print(QVariant value)
 {
-    const QString text = value.toString();
-    *outStream << text;
-    logging += text;
-    outStream->flush();
+    write(value.toString(), true);
 }
 
 CLIOutputHandler &CLIOutputHandler::operator<<(QVariant value)
 {
-    const QString text = value.toString() + QLatin1Char(' ');
-    *outStream << text;
-    logging += text;
-    outStream->flush();
+    write(value.toString() + QLatin1Char(' '), true);
     return *this;
 }
 
 void CLIOutputHandler::printHelpValue(QString option, QString text)
 {
-    *outStream << '\t' << option << "\t\t" << text << '\n';
-    outStream->flush();
+    write(QLatin1Char('\t') + option + QStringLiteral("\t\t") + text + QLatin1Char('\n'), false);
 }

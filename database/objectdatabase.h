@@ -599,6 +599,15 @@ public:
     // when the statement failed.
     bool getLineIndexData(quint8 line, QMap<quint16, ObjectDataBase::INDEX_DATA_T> &objects) const;
     bool getLineSubIndexData(quint8 line, quint16 index, QMap<quint32, ObjectDataBase::SUBINDEX_DATA_T> &subs) const;
+    // The sub-indices of the objects firstIndex to lastIndex of a line, in
+    // one statement.
+    bool getSubIndexDataRange(quint8 line, quint16 firstIndex, quint16 lastIndex,
+                              QMap<quint32, ObjectDataBase::SUBINDEX_DATA_T> &subs) const;
+    // Every object of a line with its sub-indices in ascending order, in
+    // one statement of two columns.
+    bool getLineSubIndexLists(quint8 line, QHash<quint16, QList<quint8>> &subs) const;
+    // How many sub-indices a line holds; -1 when the statement failed.
+    int getLineSubIndexCount(quint8 line) const;
     // How each sub-index of a line is implemented, by (index << 8) | sub,
     // in one statement of two columns: for counts over a whole line.
     struct SubImplementation
@@ -651,6 +660,10 @@ public:
     // ---------------------------------------------------------------------
 
     void cacheAllSubs(quint8 line, quint16 index);
+    // The records of the objects firstIndex to lastIndex of a line, in place
+    // of what the line's cache held: a pass over a long line reads its
+    // records a range at a time and holds one range, not the whole line.
+    void cacheSubRange(quint8 line, quint16 firstIndex, quint16 lastIndex);
     // The records the cache holds for a line (key (index << 8) | sub), an
     // implicitly shared copy; empty for a line that is not cached.
     QMap<quint32, SUBINDEX_DATA_T> cachedSubs(quint8 line) const;
@@ -1394,6 +1407,10 @@ private:
     // built from them starting at column 0 of the query's current row.
     static QString subIndexDataColumns();
     void readSubIndexRecord(const QSqlQuery &query, SUBINDEX_DATA_T &data) const;
+    // The sub-index records of a line, of the objects firstIndex to
+    // lastIndex where range is true.
+    bool readSubIndexRows(quint8 line, bool range, quint16 firstIndex, quint16 lastIndex,
+                          QMap<quint32, SUBINDEX_DATA_T> &subs) const;
     // Statement text of the data columns of Objects<N> and the record built
     // from them starting at column 0.
     static QString indexDataColumns();

@@ -25,6 +25,20 @@ void ObjectDataBase::cacheAllSubs(quint8 line, quint16 index)
         mCompleteSubCache.insert(line);
 }
 
+void ObjectDataBase::cacheSubRange(quint8 line, quint16 firstIndex, quint16 lastIndex)
+{
+    {
+        QMutexLocker cacheLock(&mCacheMutex);
+        mSubCache.remove(line);
+        mCompleteSubCache.remove(line);
+    }
+    QMap<quint32, SUBINDEX_DATA_T> records;
+    if (!getSubIndexDataRange(line, firstIndex, lastIndex, records))
+        return;
+    QMutexLocker cacheLock(&mCacheMutex);
+    mSubCache.insert(line, records);
+}
+
 bool ObjectDataBase::hasCompleteSubCache(quint8 line) const
 {
     QMutexLocker cacheLock(&mCacheMutex);

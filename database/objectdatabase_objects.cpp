@@ -271,6 +271,53 @@ bool ObjectDataBase::getLineIndexData(quint8 line, QMap<quint16, ObjectDataBase:
 bool ObjectDataBase::getLineSubIndexData(quint8 line, quint16 index,
                                          QMap<quint32, ObjectDataBase::SUBINDEX_DATA_T> &subs) const
 {
+    if (index != 0)
+        return getSubIndexDataRange(line, index, index, subs);
+    return readSubIndexRows(line, false, 0, 0, subs);
+}
+
+bool ObjectDataBase::getSubIndexDataRange(quint8 line, quint16 firstIndex, quint16 lastIndex,
+                                          QMap<quint32, ObjectDataBase::SUBINDEX_DATA_T> &subs) const
+{
+    return readSubIndexRows(line, true, firstIndex, lastIndex, subs);
+}
+
+bool ObjectDataBase::getLineSubIndexLists(quint8 line, QHash<quint16, QList<quint8>> &subs) const
+{
+    subs.clear();
+    Query q(this);
+    q->setForwardOnly(true);
+    if (!runCounted(q,
+                    QStringLiteral("SELECT objectindex, subindex FROM %1 ORDER BY objectindex, subindex")
+                        .arg(lineTable("SubObjects", line)),
+                    {}, Q_FUNC_INFO))
+        return false;
+    QList<quint8> *current = nullptr;
+    int currentIndex = -1;
+    while (q->next()) {
+        const int index = int(quint16(q->value(0).toUInt()));
+        if (index != currentIndex) {
+            current = &subs[quint16(index)];
+            currentIndex = index;
+        }
+        current->append(quint8(q->value(1).toUInt()));
+    }
+    return true;
+}
+
+int ObjectDataBase::getLineSubIndexCount(quint8 line) const
+{
+    Query q(this);
+    if (!runCounted(q, QStringLiteral("SELECT count(*) FROM %1").arg(lineTable("SubObjects", line)), {},
+                    Q_FUNC_INFO)
+        || !q->next())
+        return -1;
+    return q->value(0).toInt();
+}
+
+bool ObjectDataBase::readSubIndexRows(quint8 line, bool range, quint16 firstIndex, quint16 lastIndex,
+                                      QMap<quint32, ObjectDataBase::SUBINDEX_DATA_T> &subs) const
+{
     subs.clear();
     // The rows of a whole line are read through SQLite directly: every cell
     // is converted as the Qt driver converts it, without a QVariant per cell
@@ -281,13 +328,15 @@ bool ObjectDataBase::getLineSubIndexData(quint8 line, quint16 index,
             QByteArray statement = QStringLiteral("SELECT %1, objectindex, subindex FROM %2")
                                        .arg(subIndexDataColumns(), lineTable("SubObjects", line))
                                        .toUtf8();
-            if (index != 0)
-                statement += " WHERE objectindex = ?";
+            if (range)
+                statement += " WHERE objectindex BETWEEN ? AND ?";
             sqlite3_stmt *row = nullptr;
             if (sqlite3_prepare_v2(db, statement.constData(), statement.size(), &row, nullptr) == SQLITE_OK) {
                 mObjectStatements.fetch_add(1, std::memory_order_relaxed);
-                if (index != 0)
-                    sqlite3_bind_int(row, 1, int(index));
+                if (range) {
+                    sqlite3_bind_int(row, 1, int(firstIndex));
+                    sqlite3_bind_int(row, 2, int(lastIndex));
+                }
                 // The value the driver gives for a cell of the current row.
                 const auto cell = [row](int i) -> QVariant {
                     switch (sqlite3_column_type(row, i)) {
@@ -417,9 +466,9 @@ bool ObjectDataBase::getLineSubIndexData(quint8 line, quint16 index,
     QString statement =
         QStringLiteral("SELECT %1, objectindex, subindex FROM %2").arg(subIndexDataColumns(), lineTable("SubObjects", line));
     QVariantList values;
-    if (index != 0) {
-        statement += QStringLiteral(" WHERE objectindex = ?");
-        values.append(int(index));
+    if (range) {
+        statement += QStringLiteral(" WHERE objectindex BETWEEN ? AND ?");
+        values << int(firstIndex) << int(lastIndex);
     }
     if (!runCounted(q, statement, values, Q_FUNC_INFO))
         return false;

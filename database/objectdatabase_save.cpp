@@ -62,6 +62,7 @@ public:
     }
     ~SaveTransaction()
     {
+        releaseImage();
         if (mOpen)
             rollBack();
     }
@@ -73,8 +74,11 @@ public:
 
     // The database as this connection sees it, the writes of the
     // transaction included.
+    // content refers to the image without a copy of its own; the image
+    // lives as long as this transaction, or until the next image.
     bool image(QByteArray &content)
     {
+        releaseImage();
         sqlite3 *const handle = sqliteHandle(mDb->mDatabase);
         sqlite3_int64 size = 0;
         unsigned char *const bytes = handle ? sqlite3_serialize(handle, "main", &size, 0) : nullptr;
@@ -84,9 +88,16 @@ public:
             sqlite3_free(bytes);
             return false;
         }
-        content = QByteArray(reinterpret_cast<const char *>(bytes), int(size));
-        sqlite3_free(bytes);
+        // A large project is held once, not a second time as a copy.
+        mImage = bytes;
+        content = QByteArray::fromRawData(reinterpret_cast<const char *>(bytes), int(size));
         return true;
+    }
+
+    void releaseImage()
+    {
+        sqlite3_free(mImage);
+        mImage = nullptr;
     }
 
     void commit()
@@ -121,6 +132,7 @@ private:
     ObjectDataBase *mDb;
     quint64 mWritesBefore;
     bool mOpen = false;
+    unsigned char *mImage = nullptr;
 };
 
 bool ObjectDataBase::writeProjectImage(const QByteArray &content, const QString &path,
@@ -201,10 +213,14 @@ bool ObjectDataBase::saveDatabaseAsSql(QString path)
     QByteArray content;
     ProjectFileState written;
     if (!transaction.image(content) || !writeProjectImage(content, path, written)) {
+        content.clear();
+        transaction.releaseImage();
         qDebug() << "ERROR copy " << mDatabase.databaseName() << "to " << path << mLastError;
         transaction.rollBack();
         return false;
     }
+    content.clear();
+    transaction.releaseImage();
     transaction.commit();
     mProjectPath = path;
     // The next save compares the file with what this one wrote.

@@ -208,9 +208,14 @@ void GeneratorMainHandler::generateOutput(bool ignoreCheckErrors)
 
     classifyLines();
 
+    // The records of a line are cached for the whole run where they are
+    // few. A long line is read by the check a range of objects at a time,
+    // so that the check holds no more than one range of its records, and is
+    // cached for the generators after the check.
     for (unsigned char line : qAsConst(mLines)) {
-        mDataBase->cacheAllSubs(line, 0);
-        mDataBase->cacheAllSubNames(line, 0);
+        const int subs = mDataBase->getLineSubIndexCount(line);
+        if (subs >= 0 && subs <= kWholeLineSubs)
+            cacheLineSubs(line);
     }
     mDataBase->cacheStrings();
 
@@ -237,8 +242,11 @@ void GeneratorMainHandler::generateOutput(bool ignoreCheckErrors)
 
     // Every generator of the run walks the same objects: they are read
     // once, after the check and its corrections.
-    for (unsigned char line : qAsConst(mLines))
+    for (unsigned char line : qAsConst(mLines)) {
+        if (!mDataBase->hasCompleteSubCache(line))
+            cacheLineSubs(line);
         mDataBase->cacheAllIndices(line);
+    }
 
     runGeneratorSequence();
 
@@ -248,6 +256,12 @@ void GeneratorMainHandler::generateOutput(bool ignoreCheckErrors)
     print(tr("Generation finished."));
     runPostGenProcess();
     emit finished(mGeneratorFailed ? GeneratorFailed : Success);
+}
+
+void GeneratorMainHandler::cacheLineSubs(quint8 line)
+{
+    mDataBase->cacheAllSubs(line, 0);
+    mDataBase->cacheAllSubNames(line, 0);
 }
 
 void GeneratorMainHandler::classifyLines()
@@ -335,29 +349,6 @@ quint32 GeneratorMainHandler::checkModel()
     return errors;
 }
 
-namespace {
-
-// Writes the text as UTF-8 a part at a time, so that a long log is never
-// held a second time as a whole; false when a part was not written.
-bool writeUtf8(QIODevice &file, const QString &text)
-{
-    constexpr int kPart = 1 << 16;
-    int at = 0;
-    while (at < text.size()) {
-        int size = qMin(kPart, text.size() - at);
-        // A surrogate pair stays in one part.
-        if (at + size < text.size() && text.at(at + size - 1).isHighSurrogate())
-            ++size;
-        const QByteArray bytes = text.midRef(at, size).toUtf8();
-        if (file.write(bytes) != bytes.size())
-            return false;
-        at += size;
-    }
-    return true;
-}
-
-} // namespace
-
 bool GeneratorMainHandler::handleCheckLog(quint32 errors, bool ignoreCheckErrors)
 {
     // The log is written before the verdict, so it holds every finding; it
@@ -366,11 +357,12 @@ bool GeneratorMainHandler::handleCheckLog(quint32 errors, bool ignoreCheckErrors
     // FIFO or device of that name is left as it is, and so is what it
     // stands for.
     const QString logPath = mOutputDirectory + QStringLiteral("/__qvxerrorlog.txt");
-    const QString logText = mOutput->getLogging();
+    // The sink hands its log over a part at a time: a check of many
+    // findings is never held a second time as a whole.
     OutputFile log(logPath);
     bool logWritten = false;
     if (log.open(QIODevice::WriteOnly | QIODevice::Text)) {
-        writeUtf8(log, logText);
+        mOutput->writeLogging(log);
         logWritten = log.commit();
     }
 
@@ -379,11 +371,13 @@ bool GeneratorMainHandler::handleCheckLog(quint32 errors, bool ignoreCheckErrors
         return false;
     }
     // The copy never replaces an existing file, so an older copy stays. It
-    // is made from what this run wrote, so the log is not read again by its
-    // name. A name that was not written by this run is not removed.
+    // is made from the sink's log as this run wrote it (nothing has been
+    // printed since), so the log is not read again by its name. A name that
+    // was not written by this run is not removed.
     if (logWritten) {
-        OutputFile copy(logPath + QStringLiteral(".bak"));
-        if (copy.open(QIODevice::WriteOnly | QIODevice::Text) && writeUtf8(copy, logText))
+        const QString copyPath = logPath + QStringLiteral(".bak");
+        OutputFile copy(copyPath);
+        if (!QFileInfo::exists(copyPath) && copy.open(QIODevice::WriteOnly | QIODevice::Text) && mOutput->writeLogging(copy))
             copy.commit(OutputFile::KeepExisting);
         QFile::remove(logPath);
     }

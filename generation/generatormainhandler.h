@@ -103,6 +103,11 @@ private:
     bool isJ1939Line(quint8 line) const;
 
     void classifyLines();
+    // Caches the records and names of every sub-index of the line.
+    void cacheLineSubs(quint8 line);
+    // The most sub-indices of a line whose records the run caches before
+    // the check (about 18 MB of records).
+    static constexpr int kWholeLineSubs = 65536;
     quint32 checkModel();
     // Writes the check log; true when the run may go on.
     bool handleCheckLog(quint32 errors, bool ignoreCheckErrors);

@@ -48,41 +48,58 @@ quint32 ModelChecker::startCANopenCheck(quint8 checkedLine, ObjectDataBase *data
     const bool compactRuns =
         db->getGeneralSettingsValue(QStringLiteral("compact_array_description")).toInt() == 1;
     const bool v4Stack = db->getGeneralSettingsValue(QStringLiteral("use_core_headers")) == QLatin1String("V4");
-    // One statement for the records of the line instead of one per
-    // sub-object, unless the run has cached them all already; corrections
-    // keep the cached records current, and the check leaves no cache behind
-    // that it did not find.
+    // The records of the line are read a range of objects at a time, one
+    // statement per range instead of one per sub-object, so the check of a
+    // long line holds no more than one range of them; a run that has cached
+    // the whole line already is read from that cache. Corrections keep the
+    // cached records current, and the check leaves no cache behind that it
+    // did not find.
     const bool cachedBefore = db->hasCompleteSubCache(line);
-    if (!cachedBefore)
-        db->cacheAllSubs(line, 0);
-    {
+    if (cachedBefore) {
         const QMap<quint32, ObjectDataBase::SUBINDEX_DATA_T> records = db->cachedSubs(line);
         checkedLineSubs.clear();
         for (auto it = records.constBegin(); it != records.constEnd(); ++it)
             checkedLineSubs[quint16(it.key() >> 8)].append(quint8(it.key() & 0xFF));
-        checkedLineSubsRead = db->hasCompleteSubCache(line);
-        checkedLineObjectsRead = db->getLineIndexData(line, checkedLineObjects);
+        checkedLineSubsRead = true;
+    } else {
+        checkedLineSubsRead = db->getLineSubIndexLists(line, checkedLineSubs);
     }
+    checkedLineObjectsRead = db->getLineIndexData(line, checkedLineObjects);
     queueCorrections = true;
-    for (quint16 index : db->getIndices(line, 0x1000, 0xFFFF)) {
+    const QList<quint16> indices = db->getIndices(line, 0x1000, 0xFFFF);
+    // About 4,000 sub-objects per range.
+    constexpr int kRangeSubs = 4096;
+    int rangeEnd = 0;
+    for (int i = 0; i < indices.size(); ++i) {
+        const quint16 index = indices.at(i);
+        if (!cachedBefore && i >= rangeEnd) {
+            int subs = 0;
+            rangeEnd = i;
+            do
+                subs += checkedLineSubs.value(indices.at(rangeEnd++)).size();
+            while (rangeEnd < indices.size() && subs < kRangeSubs);
+            db->cacheSubRange(line, index, indices.at(rangeEnd - 1));
+        }
         // A long check keeps the program responsive.
         QCoreApplication::processEvents(QEventLoop::AllEvents);
         checkIndex(index, corrected);
         checkObjectDescriptionSize(index, compactRuns, v4Stack);
     }
+    if (!cachedBefore)
+        db->clearCachedSubs(line);
     queueCorrections = false;
     storeSub0Corrections();
     checkedLineSubs.clear();
     checkedLineSubsRead = false;
     checkedLineObjects.clear();
     checkedLineObjectsRead = false;
-    {
+    if (cachedBefore) {
         // The records as corrected.
         const QMap<quint32, ObjectDataBase::SUBINDEX_DATA_T> records = db->cachedSubs(line);
         checkTableRows(compactRuns, v4Stack, db->hasCompleteSubCache(line) ? &records : nullptr);
+    } else {
+        checkTableRows(compactRuns, v4Stack, nullptr);
     }
-    if (!cachedBefore)
-        db->clearCachedSubs(line);
     checkPdoMappings(state, corrected);
     checkPdoCommunication();
     checkSrdos();

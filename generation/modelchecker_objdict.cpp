@@ -134,8 +134,25 @@ ModelChecker::TableRows ModelChecker::lineTableRows(quint8 tableLine, bool compa
             tableLine, indices, kinds, [](quint16, const QList<quint8> &) { return quint8(255); },
             rows.description, rows.assignment);
         return rows;
-    } else
-        db->getLineSubIndexData(tableLine, 0, records);
+    } else {
+        // The full records a range of objects at a time, so that a long
+        // line is never held whole.
+        constexpr int kRangeObjects = 64;
+        for (int at = 0; at < indices.size(); at += kRangeObjects) {
+            const QList<quint16> range = indices.mid(at, kRangeObjects);
+            db->getSubIndexDataRange(tableLine, range.first(), range.last(), records);
+            countTableRows(
+                tableLine, range, records,
+                [&records, v4Stack](quint16 index, const QList<quint8> &subs) {
+                    return CompactRun::start(
+                        index, subs, v4Stack, [&records, index](quint8 sub) -> const ObjectDataBase::SUBINDEX_DATA_T & {
+                            return *records.find((quint32(index) << 8) | sub);
+                        });
+                },
+                rows.description, rows.assignment);
+        }
+        return rows;
+    }
     countTableRows(
         tableLine, indices, records,
         [&records, compactRuns, v4Stack](quint16 index, const QList<quint8> &subs) {

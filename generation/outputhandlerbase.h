@@ -2,6 +2,8 @@
 #define OUTPUTHANDLERBASE_H
 
 #include <QObject>
+
+class QIODevice;
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -26,6 +28,15 @@ public:
     virtual void printLines(const QStringList &lines);
     // Everything printed so far.
     virtual QString getLogging() = 0;
+    // Writes everything printed so far, as getLogging gives it, to device
+    // in UTF-8, a part at a time; false when a part was not written. A sink
+    // that keeps a long log overrides it so the log is never copied whole.
+    virtual bool writeLogging(QIODevice &device);
+
+    // Writes the text as UTF-8 a part at a time, so that a long text is
+    // never held a second time as a whole; false when a part was not
+    // written.
+    static bool writeUtf8(QIODevice &device, const QString &text);
 };
 
 #endif // OUTPUTHANDLERBASE_H

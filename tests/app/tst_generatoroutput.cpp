@@ -16,6 +16,7 @@
 #include <QTextBrowser>
 #include <QThread>
 #include <QtTest>
+#include <QBuffer>
 
 namespace {
 
@@ -333,12 +334,17 @@ void TestGeneratorOutput::handlerReadsOneRun()
     handler.startRun();
     QCOMPARE(handler.getLogging(), QString());
     handler.printLine(QStringLiteral("second run"));
-    handler.printLinePassTime(QStringLiteral("raw"));
+    handler.printLinePassTime(QStringLiteral("raw \u00e9"));
     const QStringList lines = handler.getLogging().split(QLatin1Char('\n'));
     QCOMPARE(lines.size(), 2);
     QVERIFY(lines.at(0).endsWith(QStringLiteral(": second run")));
-    QCOMPARE(lines.at(1), QStringLiteral("raw"));
+    QCOMPARE(lines.at(1), QStringLiteral("raw \u00e9"));
     QVERIFY(form.getLogging().contains(QStringLiteral("first run")));
+    // The check log file gets the same text, in UTF-8, a part at a time.
+    QBuffer file;
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QVERIFY(handler.writeLogging(file));
+    QCOMPARE(QString::fromUtf8(file.data()), handler.getLogging());
 }
 
 namespace {

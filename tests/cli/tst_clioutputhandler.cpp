@@ -1,6 +1,7 @@
 #include "clioutputhandler.h"
 
 #include <QtTest>
+#include <QBuffer>
 
 class TestCliOutputHandler : public QObject
 {
@@ -11,6 +12,7 @@ private slots:
     void plainText();
     void logging();
     void blockOfLines();
+    void longLogKeptOutOfMemory();
 };
 
 void TestCliOutputHandler::plainText_data()
@@ -64,6 +66,35 @@ void TestCliOutputHandler::blockOfLines()
     block.printLines(lines);
     QCOMPARE(block.getLogging(), single.getLogging());
     QCOMPARE(block.getLogging(), QString("one\n\nWarning: <two>\n"));
+}
+
+void TestCliOutputHandler::longLogKeptOutOfMemory()
+{
+    // A log many times its buffer is handed over whole and in order, in
+    // UTF-8, by writeLogging and getLogging alike, also after more lines.
+    CLIOutputHandler handler;
+    QString expected;
+    for (int i = 0; i < 20000; ++i) {
+        const QString line = QStringLiteral("<b>Warning:</b> finding %1 \u00e9\U0001F600").arg(i);
+        if (i % 3 == 0)
+            handler.printLines({line, line});
+        else
+            handler.printLine(line);
+        const QString plain = CLIOutputHandler::plainText(line) + QLatin1Char('\n');
+        expected += i % 3 == 0 ? plain + plain : plain;
+        if (i == 10000) {
+            QBuffer half;
+            QVERIFY(half.open(QIODevice::WriteOnly));
+            QVERIFY(handler.writeLogging(half));
+            QCOMPARE(half.data(), expected.toUtf8());
+        }
+    }
+    QVERIFY(expected.toUtf8().size() > 10 * CLIOutputHandler::LogBufferBytes);
+    QBuffer file;
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QVERIFY(handler.writeLogging(file));
+    QCOMPARE(file.data(), expected.toUtf8());
+    QCOMPARE(handler.getLogging(), expected);
 }
 
 QTEST_APPLESS_MAIN(TestCliOutputHandler)

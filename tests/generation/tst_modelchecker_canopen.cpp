@@ -75,6 +75,7 @@ private slots:
     void pdoCommunicationAndSrdo();
     void correctionsReachCachedRecords();
     void correctionsOfManyObjectsStored();
+    void longLineReadInRanges();
     void noCorrectionWhenDisabled();
     void linesStartFresh();
 
@@ -674,6 +675,44 @@ void TestModelCheckerCANopen::correctionsOfManyObjectsStored()
         QCOMPARE(sub0.defaultvalue, QString("2"));
         QCOMPARE(int(sub0.implementation), 1);
         QVERIFY(notices.contains(ObjectDataBase::ChangeSet(ObjectDataBase::ChangeSet::SubIndexChanged, 0, index, 0)));
+    }
+}
+
+void TestModelCheckerCANopen::longLineReadInRanges()
+{
+    // A line that the run has not cached is read a range of objects at a
+    // time: over several ranges it gives the findings and corrections of
+    // the line read whole, in the same order.
+    QStringList fixture = cleanLine;
+    fixture << "gen limit_check=0";
+    for (int i = 0; i < 700; ++i) {
+        const QString index = QString::number(0x2000 + i, 16);
+        fixture << "obj 0 " + index + " ARRAY" << "sub 0 " + index + " 0 value=9 access=const impl=0";
+        for (int sub = 1; sub <= 7; ++sub)
+            fixture << "sub 0 " + index + " " + QString::number(sub) + " limit=1 up=100";
+    }
+    std::unique_ptr<ObjectDataBase> whole(new ObjectDataBase);
+    QVERIFY(whole->createNewDataBase());
+    build(*whole, fixture);
+    whole->cacheAllSubs(0, 0);
+    ModelChecker wholeChecker;
+    bool wholeCorrected = false;
+    const CheckRun fromCache = run(wholeChecker, [&](ModelChecker &c) {
+        return c.startCANopenCheck(0, whole.get(), wholeCorrected);
+    });
+
+    bool corrected = false;
+    const CheckRun inRanges = check(fixture, 0, &corrected);
+    QVERIFY(corrected && wholeCorrected);
+    QVERIFY(inRanges.findings.size() > 700 * 8);
+    QCOMPARE(inRanges.findings, fromCache.findings);
+    QCOMPARE(inRanges.errors, fromCache.errors);
+    QVERIFY(!mDb->hasCompleteSubCache(0));
+    for (const quint16 index : {quint16(0x2000), quint16(0x2000 + 349), quint16(0x2000 + 699)}) {
+        ObjectDataBase::SUBINDEX_DATA_T sub0;
+        QVERIFY(mDb->getSubIndexData(0, index, 0, sub0));
+        QCOMPARE(sub0.defaultvalue, QString("7"));
+        QCOMPARE(int(sub0.implementation), 1);
     }
 }
 
