@@ -215,10 +215,11 @@ void TestModelCheckerObjDict::subObjectValues_data()
     QTest::addColumn<QString>("value");
     QTest::addColumn<int>("implementation");
     QTest::addColumn<QString>("name");
-    QTest::addColumn<QString>("error"); // empty: none of the two errors
+    QTest::addColumn<QString>("error"); // empty: none of the three errors
 
     const QString noName = "is no addressable C expression";
     const QString noNumber = "is no number of the data type";
+    const QString outOfRange = "does to fit to the datatype";
     QTest::newRow("call") << int(CAN::UNSIGNED16) << "0" << 2 << "getVar()" << "'getVar()' " + noName;
     QTest::newRow("sum") << int(CAN::UNSIGNED16) << "0" << 2 << "a+b" << noName;
     QTest::newRow("variable index") << int(CAN::UNSIGNED16) << "0" << 2 << "table[i]" << noName;
@@ -229,7 +230,8 @@ void TestModelCheckerObjDict::subObjectValues_data()
     QTest::newRow("address in parentheses") << int(CAN::UNSIGNED16) << "0" << 2 << "&(appBytes[2])" << "";
     QTest::newRow("sub-index placeholder") << int(CAN::UNSIGNED16) << "0" << 2 << "table[$s]" << "";
     QTest::newRow("text") << int(CAN::UNSIGNED16) << "abc" << 0 << "" << "'abc' " + noNumber;
-    QTest::newRow("70 bits") << int(CAN::UNSIGNED64) << "0x3FFFFFFFFFFFFFFFFF" << 0 << "" << noNumber;
+    // A number beyond its type is refused as out of range, never cut.
+    QTest::newRow("70 bits") << int(CAN::UNSIGNED64) << "0x3FFFFFFFFFFFFFFFFF" << 0 << "" << outOfRange;
     QTest::newRow("suffix") << int(CAN::UNSIGNED32) << "10u" << 1 << "" << noNumber;
     QTest::newRow("hexadecimal real") << int(CAN::REAL32) << "0x10" << 0 << "" << noNumber;
     QTest::newRow("node-ID formula") << int(CAN::UNSIGNED32) << "$NODEID+0x180" << 0 << "" << "";
@@ -269,7 +271,8 @@ void TestModelCheckerObjDict::subObjectValues()
 
     QStringList matching;
     for (const QString &finding : checkLine0(db)) {
-        if (finding.contains("is no addressable") || finding.contains("is no number"))
+        if (finding.contains("is no addressable") || finding.contains("is no number")
+            || finding.contains("does to fit"))
             matching << finding;
     }
     if (error.isEmpty()) {
