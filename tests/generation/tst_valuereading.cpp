@@ -245,6 +245,8 @@ class TestValueReading : public QObject
 private slots:
     void roads_data();
     void roads();
+    void limitsBesideTheDefault_data();
+    void limitsBesideTheDefault();
     void dbcKeepsTheSign_data();
     void dbcKeepsTheSign();
 };
@@ -437,6 +439,60 @@ void TestValueReading::roads()
                                                          projectNumbers(again, 0).join(QLatin1String(", ")))));
         const QStringList againFindings = findingsNaming(again);
         QVERIFY2(againFindings.isEmpty(), qPrintable(againFindings.join(QLatin1Char('\n'))));
+    }
+}
+
+// Limits of their own beside a default: the constant array holds the three
+// numbers the check compared, in the order default, low, high.
+void TestValueReading::limitsBesideTheDefault_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QStringList>("texts"); // default, low limit, high limit
+    QTest::addColumn<QStringList>("numbers");
+    QTest::addColumn<bool>("inRange");
+    QTest::newRow("INTEGER16 negative hexadecimal low limit")
+        << int(CAN::INTEGER16) << QStringList{"-5", "-0x100", "0x100"} << QStringList{"-5", "-256", "256"} << true;
+    QTest::newRow("INTEGER32 least as negative hexadecimal")
+        << int(CAN::INTEGER32) << QStringList{"0", "-0x80000000", "0x7FFFFFFF"}
+        << QStringList{"0", "-2147483648", "2147483647"} << true;
+    QTest::newRow("INTEGER16 two's complement limits")
+        << int(CAN::INTEGER16) << QStringList{"0xFFFF", "0x8000", "0x7FFF"} << QStringList{"-1", "-32768", "32767"}
+        << true;
+    QTest::newRow("INTEGER16 default below its low limit")
+        << int(CAN::INTEGER16) << QStringList{"-300", "-0x100", "0x100"} << QStringList{} << false;
+    QTest::newRow("UNSIGNED32 default above its high limit")
+        << int(CAN::UNSIGNED32) << QStringList{"0xFFFFFFFF", "0", "0x7FFFFFFF"} << QStringList{} << false;
+}
+
+void TestValueReading::limitsBesideTheDefault()
+{
+    QFETCH(int, type);
+    QFETCH(QStringList, texts);
+    QFETCH(QStringList, numbers);
+    QFETCH(bool, inRange);
+    ObjectDataBase db;
+    QVERIFY(db.createNewDataBase());
+    QVERIFY(db.setGeneralSettingsValue(QStringLiteral("limit_check"), QStringLiteral("1")));
+    setLine(db, 0, "1");
+    addObject(db, 0, quint16(type), texts.at(0));
+    ObjectDataBase::SUBINDEX_DATA_T sub;
+    QVERIFY(db.getSubIndexData(0, ObjectIndex, 0, sub));
+    sub.lowlimit = texts.at(1);
+    sub.uplimit = texts.at(2);
+    QVERIFY(db.addSubIndex(0, ObjectIndex, 0, sub));
+    const QStringList findings = findingsNaming(db);
+    if (!inRange) {
+        QCOMPARE(findings.filter(QLatin1String("The defaultvalue is not in the range of the limits.")).size(), 1);
+        return;
+    }
+    QVERIFY2(findings.isEmpty(), qPrintable(findings.join(QLatin1Char('\n'))));
+    QTemporaryDir out;
+    for (bool v4 : {false, true}) {
+        std::unique_ptr<AbstractGenerator> dictionary(v4 ? static_cast<AbstractGenerator *>(new ObjDictGeneratorV4(false))
+                                                         : new ObjDictGenerator(false));
+        QVERIFY(run(*dictionary, db, out.path()));
+        const QString source = GeneratedText::read(out.filePath(QStringLiteral("gen_objdict.c")));
+        QCOMPARE(arrayValues(source, QStringLiteral("od_const_") + family(quint16(type))), numbers);
     }
 }
 
