@@ -726,16 +726,16 @@ void SubIndexForm::adjustSize()
 
 void SubIndexForm::convertHexDec()
 {
-    // The number as the one reading of value texts gives it for the shown
-    // (unsigned) data type, in the other notation; a text that is no number
-    // of the type stays as it is.
     const QString value = text(ui->tblAttributes, RowValue);
-    const COHelper::IntegerValue number = COHelper::readInteger(quint16(shownDataType()), value);
-    if (!number.isOk())
-        return;
-    const QString converted = value.trimmed().startsWith(QLatin1String("0x"), Qt::CaseInsensitive)
-        ? number.toDecimal()
-        : QStringLiteral("0x") + QString::number(number.toUnsigned(), 16);
+    QString converted;
+    if (value.startsWith(QLatin1String("0x"))) {
+        const QString digits = value.mid(2);
+        if (digits.isEmpty())
+            return;
+        converted = QString::number(digits.toLongLong(nullptr, 16));
+    } else {
+        converted = QStringLiteral("0x") + QString::number(value.toULongLong(nullptr, 10), 16);
+    }
     setText(ui->tblAttributes, RowValue, converted);
 }
 
