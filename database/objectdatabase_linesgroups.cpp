@@ -24,9 +24,9 @@ quint8 ObjectDataBase::getNetworkMaster() const
         // The clipboard and import staging lines are no lines of the network.
         if (isScratchLine(line) || !existIndex(line, 0x1F80))
             continue;
-        bool ok = false;
-        const qlonglong startup = getSubIndexCurrentValue(line, 0x1F80, 0).trimmed().toLongLong(&ok, 0);
-        if (ok && (startup & 1))
+        const COHelper::IntegerValue startup =
+            COHelper::readInteger(CAN::UNSIGNED32, getSubIndexCurrentValue(line, 0x1F80, 0));
+        if (startup.isOk() && (startup.toUnsigned() & 1))
             return line;
     }
     return 0;

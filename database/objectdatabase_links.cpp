@@ -21,13 +21,12 @@ namespace {
 constexpr quint16 kMappingOffset = 0x200;
 constexpr quint32 kCobIdInvalid = 0x80000000u;
 
-// Unsigned 32-bit number in C notation ("0x" hexadecimal, leading 0 octal,
-// else decimal); 0 for a text that is no number.
+// An UNSIGNED32 value of a sub-object (COB-IDs, mapping entries) through
+// the one reading of value texts; 0 for a text that is no such number.
 quint32 cNumber(const QString &text)
 {
-    bool ok = false;
-    const quint32 value = text.trimmed().toUInt(&ok, 0);
-    return ok ? value : 0;
+    const COHelper::IntegerValue value = COHelper::readInteger(CAN::UNSIGNED32, text);
+    return value.isOk() ? quint32(value.toUnsigned()) : 0;
 }
 
 // The COB-ID of a communication object. A COB-ID written relative to the
@@ -38,10 +37,10 @@ quint32 cobId(const QString &text)
     const QString t = text.trimmed();
     QString offsetText;
     if (COHelper::splitNodeIdFormula(t, &offsetText)) {
-        bool ok = false;
-        const quint32 offset = offsetText.toUInt(&ok, 0);
-        if (!ok)
+        const COHelper::IntegerValue read = COHelper::readInteger(CAN::UNSIGNED32, offsetText);
+        if (!read.isOk())
             return 0;
+        const quint32 offset = quint32(read.toUnsigned());
         // Node ids are 1 and up, so the identifier itself is never 0.
         return offset == 0 ? 1 : offset;
     }

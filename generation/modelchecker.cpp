@@ -9,6 +9,8 @@
 #include <QDebug>
 #include <QRegularExpression>
 
+#include <limits>
+
 const QString ModelChecker::ErrorPrefix = QStringLiteral("<strong>Error: </strong>");
 const QString ModelChecker::ProjectErrorPrefix =
     QStringLiteral("<strong><font color='red'>Error: </font></strong>");
@@ -87,10 +89,9 @@ bool ModelChecker::getLimitsByBits(quint8 bits, bool isUnsigned, qint64 &minimum
 
 namespace {
 
-// A value of a default or limit as a signed 64-bit number: decimal first,
-// then C notation as a value of its data type reads (a hexadecimal value of
-// a signed type in two's complement), else 0.
-qint64 textAsNumber(CAN::CANopenDataType type, const QString &text)
+// A value of a default or limit of a type without integers (REAL32,
+// REAL64) as a signed 64-bit number: decimal, else C notation, else 0.
+qint64 textAsNumber(const QString &text)
 {
     qint64 number = 0;
     if (checknumbers::plainDecimal(text, number))
@@ -99,51 +100,34 @@ qint64 textAsNumber(CAN::CANopenDataType type, const QString &text)
     number = text.toLongLong(&ok, 10);
     if (ok)
         return number;
-    return COHelper::integerValue(type, text);
+    return checknumbers::cSigned(text.trimmed());
 }
 
-} // namespace
-
-namespace {
-
-// The range a value of the data type may take.
-void typeRange(CAN::CANopenDataType type, qint64 &minimum, qint64 &maximum)
+// The range the floating-point types are checked against.
+void realRange(CAN::CANopenDataType type, qint64 &minimum, qint64 &maximum)
 {
-    minimum = 0;
+    minimum = type == CAN::REAL32 ? -2147483648LL : 0;
     maximum = std::numeric_limits<qint64>::max();
-    switch (type) {
-    case CAN::BOOLEAN: minimum = 0; maximum = 1; break;
-    case CAN::INTEGER8: minimum = -128; maximum = 127; break;
-    case CAN::INTEGER16: minimum = -32768; maximum = 32767; break;
-    case CAN::INTEGER32: minimum = -2147483648LL; maximum = 2147483647LL; break;
-    case CAN::UNSIGNED8: maximum = 255; break;
-    case CAN::UNSIGNED16: maximum = 65535; break;
-    case CAN::UNSIGNED32: maximum = 4294967295LL; break;
-    case CAN::REAL32: minimum = -2147483648LL; break;
-    case CAN::INTEGER64: minimum = std::numeric_limits<qint64>::min(); break;
-    // The signed types between, whose hexadecimal values read as negative
-    // numbers too.
-    case CAN::INTEGER24: minimum = -(1LL << 23); maximum = (1LL << 23) - 1; break;
-    case CAN::INTEGER40: minimum = -(1LL << 39); maximum = (1LL << 39) - 1; break;
-    case CAN::INTEGER48: minimum = -(1LL << 47); maximum = (1LL << 47) - 1; break;
-    case CAN::INTEGER56: minimum = -(1LL << 55); maximum = (1LL << 55) - 1; break;
-    case CAN::UNSIGNED24: maximum = 16777215LL; break;
-    case CAN::UNSIGNED40: maximum = 1099511627775LL; break;
-    case CAN::UNSIGNED48: maximum = 281474976710655LL; break;
-    default: break; // 0 .. the largest signed 64-bit number
-    }
 }
 
 } // namespace
+
+COHelper::IntegerValue ModelChecker::readCheckedValue(quint16 type, const QString &text, bool formula)
+{
+    // An empty value is written as 0; a node-id formula contributes its
+    // offset, to which the stack adds the node-id.
+    QString number = text;
+    if (formula)
+        COHelper::splitNodeIdFormula(text, &number);
+    if (number.trimmed().isEmpty())
+        number = QStringLiteral("0");
+    return COHelper::readInteger(type, number);
+}
 
 bool ModelChecker::checkValues(CAN::CANopenDataType type, const QList<QVariant> &values)
 {
-    qint64 minimum = 0;
-    qint64 maximum = 0;
-    typeRange(type, minimum, maximum);
     for (const QVariant &value : values) {
-        const qint64 number = textAsNumber(type, value.toString());
-        if (number < minimum || number > maximum)
+        if (!checkValue(type, value.toString()))
             return false;
     }
     return true;
@@ -151,10 +135,12 @@ bool ModelChecker::checkValues(CAN::CANopenDataType type, const QList<QVariant> 
 
 bool ModelChecker::checkValue(CAN::CANopenDataType type, const QString &value)
 {
+    if (COHelper::isIntegerType(type))
+        return readCheckedValue(type, value, true).isOk();
     qint64 minimum = 0;
     qint64 maximum = 0;
-    typeRange(type, minimum, maximum);
-    const qint64 number = textAsNumber(type, value);
+    realRange(type, minimum, maximum);
+    const qint64 number = textAsNumber(value);
     return number >= minimum && number <= maximum;
 }
 
@@ -227,6 +213,6 @@ bool ModelChecker::checkSub0Required(quint8 line, quint16 index)
     if (!db)
         return true;
     // 254 and 255 in sub-index 0 of a mapping mark an MPDO.
-    const quint8 sub0 = quint8(db->getSubIndexValue(line, index, 0).toULongLong(nullptr, 0) & 0xFF);
+    const quint8 sub0 = quint8(checknumbers::cUnsigned(db->getSubIndexValue(line, index, 0)) & 0xFF);
     return sub0 < 254;
 }

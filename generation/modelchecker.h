@@ -10,6 +10,7 @@
 #include <QVariant>
 
 #include "cantypes.h"
+#include "cohelper.h"
 #include "featureset.h"
 #include "objectdatabase.h"
 
@@ -61,10 +62,16 @@ public:
     // The range of a bits-wide number: 0..2^bits-1 unsigned,
     // -2^(bits-1)..2^(bits-1)-1 signed. For 1 to 63 bits; always true.
     static bool getLimitsByBits(quint8 bits, bool isUnsigned, qint64 &minimum, qint64 &maximum);
-    // Whether every value fits the data type's range.
+    // Whether every value is a number of the data type: for the integer
+    // types as COHelper::readInteger reads it, an empty text and the offset
+    // of a node-id formula included.
     static bool checkValues(CAN::CANopenDataType type, const QList<QVariant> &values);
-    // Whether one value fits the data type's range (as checkValues).
+    // Whether one value is a number of the data type (as checkValues).
     static bool checkValue(CAN::CANopenDataType type, const QString &value);
+    // A value text of an integer type as the generated files read it: an
+    // empty text as 0 and, where formula is set, the offset of a node-id
+    // formula; everything else through COHelper::readInteger.
+    static COHelper::IntegerValue readCheckedValue(quint16 type, const QString &text, bool formula);
     // The COB-ID text with the invalid bit (bit 31) set, keeping a node-ID
     // formula before the number.
     static QString disableCob(QString cobId);
@@ -84,6 +91,10 @@ public:
     // (CNames::isAddressable), else an error that begins with where (the
     // object, SPN or signal, ending in ": ").
     void checkVariableName(const QString &where, const QString &name);
+    // The default value of an SPN or raw CAN signal, where names it: a
+    // value of an integer type must be a number of its type, as the
+    // generated tables and the DBC file write it.
+    void checkSignalValue(const QString &where, quint16 type, const QString &value);
     // Whether the SPN sequence of a safety parameter group has a layout that
     // the stack's safety code supports.
     bool checkSafePGNStructure(quint8 line, quint32 pgn, quint8 direction);

@@ -207,6 +207,8 @@ quint32 ModelChecker::startJ1939Check(quint8 lineCount, quint8 checkedLine, Obje
                 ObjectDataBase::SPN spn;
                 if (!db->getSPNData(line, number, direction, spnNumber, spn))
                     continue;
+                checkSignalValue(tr("Line %1, PGN %2, SPN %3: ").arg(line).arg(number).arg(spnNumber),
+                                 spn.datatype, spn.defaultvalue);
                 if (spn.implementation == 2 && spn.varname.trimmed().isEmpty())
                     reportError(ErrorPrefix
                                 + tr("The SPN %1 in PGN %2 needs a variable name.").arg(spnNumber).arg(number));
@@ -246,6 +248,8 @@ quint32 ModelChecker::startRawCanCheck(quint8 checkedLine, ObjectDataBase *datab
                 const QString signal = element.name.trimmed().isEmpty()
                                            ? QString::number(number)
                                            : (QLatin1Char('"') + element.name + QLatin1Char('"')).toHtmlEscaped();
+                checkSignalValue(tr("Line %1, CAN-ID 0x%2, signal %3: ").arg(line).arg(QString::number(id, 16), signal),
+                                 element.datatype, element.defaultvalue);
                 if (element.implementation != 0 && element.varname.trimmed().isEmpty())
                     reportError(ErrorPrefix
                                 + tr("The signal %1 in CAN-ID 0x%2 needs a variable name.")

@@ -3,6 +3,8 @@
 
 #include <QString>
 
+#include "cohelper.h"
+
 // How the checks read numbers held in default values and settings. A text
 // that does not convert reads as 0; blanks around a number are ignored.
 namespace checknumbers {
@@ -33,19 +35,20 @@ inline bool plainDecimal(const QString &text, qint64 &value)
     return true;
 }
 
-// C notation: a leading 0x hexadecimal, a leading 0 octal, else decimal.
+// C notation: a leading 0x hexadecimal, a leading 0 octal, else decimal,
+// read as the one reading of value texts reads an UNSIGNED64 or
+// UNSIGNED32 value, so that the checks of object values agree with the
+// generated files.
 inline quint64 cUnsigned(const QString &text)
 {
-    bool ok = false;
-    const quint64 value = text.toULongLong(&ok, 0);
-    return ok ? value : 0;
+    const COHelper::IntegerValue value = COHelper::readInteger(CAN::UNSIGNED64, text);
+    return value.isOk() ? value.bits : 0;
 }
 
 inline quint32 cUnsigned32(const QString &text)
 {
-    bool ok = false;
-    const quint32 value = text.toUInt(&ok, 0);
-    return ok ? value : 0;
+    const COHelper::IntegerValue value = COHelper::readInteger(CAN::UNSIGNED32, text);
+    return value.isOk() ? quint32(value.bits) : 0;
 }
 
 inline qint64 cSigned(const QString &text)

@@ -13,18 +13,10 @@
 
 namespace {
 
-// Whether a default value reads as a number of its data type, as the
-// generated object dictionary reads it: of a node-id formula only its
-// offset, then a number in C notation (a decimal number for the
-// floating-point types). An empty value reads as 0.
+// Whether a default value of a floating-point type reads as a number, as
+// the generated object dictionary reads it. An empty value reads as 0.
 bool defaultIsNumber(quint16 type, QString text)
 {
-    qint64 plain = 0;
-    if (checknumbers::plainDecimal(text, plain))
-        return true;
-    QString offset;
-    if (COHelper::splitNodeIdFormula(text, &offset))
-        text = offset;
     text = text.trimmed();
     if (text.isEmpty())
         return true;
@@ -33,10 +25,26 @@ bool defaultIsNumber(quint16 type, QString text)
         text.toDouble(&ok);
         return ok;
     }
-    text.toLongLong(&ok, 0);
-    if (!ok)
-        text.toULongLong(&ok, 0);
-    return ok;
+    return COHelper::readInteger(type, text).isOk();
+}
+
+// The data type the check proposes for one whose values the generated
+// object dictionary cannot hold; null for a type it holds.
+const char *unsupportedInstead(quint16 type)
+{
+    switch (type) {
+    case CAN::INTEGER24:
+        return "INTEGER32";
+    case CAN::INTEGER40:
+    case CAN::INTEGER48:
+    case CAN::INTEGER56:
+    case CAN::INTEGER64:
+        return "INTEGER32 or UNSIGNED64";
+    case CAN::UNSIGNED56:
+        return "UNSIGNED64";
+    default:
+        return nullptr;
+    }
 }
 
 const QStringList validAccessTypes = {QStringLiteral("ro"),  QStringLiteral("const"),
@@ -147,6 +155,21 @@ void ModelChecker::checkVariableName(const QString &where, const QString &name)
                           .arg(name.toHtmlEscaped()));
 }
 
+void ModelChecker::checkSignalValue(const QString &where, quint16 type, const QString &value)
+{
+    if (!COHelper::isIntegerType(type))
+        return;
+    const COHelper::IntegerValue number = readCheckedValue(type, value, false);
+    if (number.status == COHelper::IntegerValue::NoNumber)
+        reportError(ErrorPrefix + where
+                    + tr("The default value '%1' is no number of the data type %2.")
+                          .arg(value.toHtmlEscaped(), COHelper::index2DataTypeString(type)));
+    else if (number.status == COHelper::IntegerValue::OutOfRange)
+        reportError(ErrorPrefix + where
+                    + tr("The default value '%1' does not fit to the data type %2.")
+                          .arg(value.toHtmlEscaped(), COHelper::index2DataTypeString(type)));
+}
+
 ModelChecker::Sub0Correction &ModelChecker::sub0Correction(quint16 index)
 {
     if (queuedSub0Corrections.isEmpty() || queuedSub0Corrections.last().index != index) {
@@ -239,7 +262,24 @@ void ModelChecker::checkSub(quint16 index, quint8 subIndex, CANopen::ObjectCode 
                         + tr("The implementation type 'Managed Variable' is not possible for UTF8 "
                              "strings. Use 'Managed Const' or 'Variable' instead."));
     }
-    if (!isString && type != CAN::UTF8_STRING) {
+    if (!isString && type != CAN::UTF8_STRING && COHelper::isIntegerType(type)) {
+        // Each value as every generated file reads it: a value out of its
+        // type's range, or a limit that is no number, is refused rather
+        // than written cut or as 0.
+        const COHelper::IntegerValue value = readCheckedValue(type, sub.defaultvalue, true);
+        const COHelper::IntegerValue low = readCheckedValue(type, sub.lowlimit, false);
+        const COHelper::IntegerValue up = readCheckedValue(type, sub.uplimit, false);
+        if (value.status == COHelper::IntegerValue::OutOfRange || (sub.limitineds && (!low.isOk() || !up.isOk())))
+            reportError(ErrorPrefix + where
+                        + tr("The values of the limits or defaultvalue does to fit to the datatype."));
+        if (value.status == COHelper::IntegerValue::NoNumber)
+            reportError(ErrorPrefix + where
+                        + tr("The default value '%1' is no number of the data type.")
+                              .arg(sub.defaultvalue.toHtmlEscaped()));
+        if (sub.limitineds && value.isOk() && low.isOk() && up.isOk()
+            && (value.compare(low) < 0 || value.compare(up) > 0))
+            reportError(ErrorPrefix + where + tr("The defaultvalue is not in the range of the limits."));
+    } else if (!isString && type != CAN::UTF8_STRING) {
         const CAN::CANopenDataType dataType = CAN::CANopenDataType(type);
         if (!checkValue(dataType, sub.defaultvalue)
             || (sub.limitineds && (!checkValue(dataType, sub.lowlimit) || !checkValue(dataType, sub.uplimit))))
@@ -255,22 +295,12 @@ void ModelChecker::checkSub(quint16 index, quint8 subIndex, CANopen::ObjectCode 
     if (type == CAN::NO_DATATYPE)
         reportError(ErrorPrefix + where + tr("Unknown or unsupported datatype."));
     // The stack reaches the value behind an object description row only
-    // through its table of value arrays, which has no INTEGER24 array: an
-    // INTEGER24 sub-object could be neither read nor written.
-    if (type == CAN::INTEGER24)
+    // through its table of value arrays, which has no INTEGER24, no
+    // INTEGER40 to INTEGER64 and no UNSIGNED56 array: such a sub-object
+    // could be neither read nor written.
+    if (const char *instead = unsupportedInstead(type))
         reportError(ErrorPrefix + where
-                    + tr("The data type INTEGER24 is not supported by the generated object dictionary: the "
-                         "stack has no INTEGER24 values. Use INTEGER32 instead."));
-    if (!isString && sub.limitineds) {
-        qint64 value = 0;
-        bool isNumber = checknumbers::plainDecimal(sub.defaultvalue, value);
-        if (!isNumber)
-            value = COHelper::integerValue(type, sub.defaultvalue, &isNumber);
-        if (isNumber) {
-            const qint64 low = COHelper::integerValue(type, sub.lowlimit);
-            const qint64 up = COHelper::integerValue(type, sub.uplimit);
-            if (value < low || value > up)
-                reportError(ErrorPrefix + where + tr("The defaultvalue is not in the range of the limits."));
-        }
-    }
+                    + tr("The data type %1 is not supported by the generated object dictionary: the "
+                         "stack has no %1 values. Use %2 instead.")
+                          .arg(COHelper::index2DataTypeString(type), QLatin1String(instead)));
 }

@@ -173,12 +173,12 @@ CAN::CANopenDataType BaseDataImporter::getDataTypeFromBitLength(quint16 bitLengt
     case 18: return UNSIGNED18;
     case 19: return UNSIGNED19;
     case 21: return UNSIGNED21;
-    case 24: return UNSIGNED24;
+    case 24: return isSigned ? INTEGER24 : UNSIGNED24;
     case 29: return UNSIGNED29;
     case 32: return isSigned ? INTEGER32 : UNSIGNED32;
-    case 40: return UNSIGNED40;
-    case 48: return UNSIGNED48;
-    case 64: return UNSIGNED64;
+    case 40: return isSigned ? INTEGER40 : UNSIGNED40;
+    case 48: return isSigned ? INTEGER48 : UNSIGNED48;
+    case 64: return isSigned ? INTEGER64 : UNSIGNED64;
     default: return NO_DATATYPE;
     }
 }

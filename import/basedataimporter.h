@@ -64,7 +64,8 @@ public:
     // first start.
     bool wait();
 
-    // Data type of a signal of the given bit length.
+    // Data type of a signal of the given bit length; a signed signal of 8,
+    // 16, 24, 32, 40, 48 or 64 bits gets the INTEGER type of that width.
     static CAN::CANopenDataType getDataTypeFromBitLength(quint16 bitLength, bool isSigned);
 
     // A variable name made from the name; a name that this importer already

@@ -274,7 +274,7 @@ void DBCImporter::addBlock(const Block &block)
         spn.desc = a.comment;
         spn.defaultvalue = a.startValue;
         spn.datatype = a.sigType == kSigTypeStringDelimiter ? CAN::VIS_STRING_ASTERIKS
-                                                             : getDataTypeFromBitLength(line.bitLength, false);
+                                                             : getDataTypeFromBitLength(line.bitLength, line.isSigned);
         if (spn.datatype == CAN::NO_DATATYPE)
             mNotes.add(DbcImportNotes::UntypedSignals,
                        tr("%1.%2 (%3 bits)").arg(block.name, line.name).arg(line.bitLength));

@@ -401,9 +401,8 @@ void EDSImporter::addIdentityFromDeviceInfo()
     }
     ObjectDataBase::SUBINDEX_DATA_T count;
     const bool hasCount = db->getSubIndexData(line, 0x1018, 0, count);
-    bool ok = false;
-    const quint64 stated = hasCount ? count.defaultvalue.trimmed().toULongLong(&ok, 0) : 0;
-    if (!hasCount || (ok && stated < highest)) {
+    const COHelper::IntegerValue stated = COHelper::readInteger(CAN::UNSIGNED8, count.defaultvalue);
+    if (!hasCount || (stated.isOk() && stated.toUnsigned() < highest)) {
         if (!hasCount) {
             count.name = QStringLiteral("Highest sub-index supported");
             count.datatype = CAN::UNSIGNED8;

@@ -3,6 +3,7 @@
 #include "generatorregistry.h"
 #include "objdictgenerator_p.h"
 
+#include "cohelper.h"
 #include "compactrun.h"
 #include "ctext.h"
 
@@ -36,6 +37,12 @@ qint64 cSigned32(const QString &text, int base)
     if (!ok || value < -2147483648LL || value > 2147483647LL)
         return 0;
     return value;
+}
+
+quint64 valueOf(quint16 dataType, const QString &text)
+{
+    const COHelper::IntegerValue value = COHelper::readInteger(dataType, text);
+    return value.isOk() ? value.bits : 0;
 }
 
 int decimal(const QString &text)

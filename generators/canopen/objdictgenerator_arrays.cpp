@@ -57,45 +57,26 @@ int familyOf(quint16 dataType)
     }
 }
 
-// A value of a signed type as its array holds it: a hexadecimal value in
-// the type's two's complement, other values in C notation, or decimal only
-// where decimalOnly is set; 0 outside the signed 32-bit range.
-qint64 signedValue(CAN::CANopenDataType type, const QString &text, bool decimalOnly)
-{
-    if (decimalOnly && !text.trimmed().startsWith(QLatin1String("0x"), Qt::CaseInsensitive))
-        return cSigned32(text, 10);
-    bool ok = false;
-    const qint64 value = COHelper::integerValue(type, text, &ok);
-    return ok && value >= -2147483648LL && value <= 2147483647LL ? value : 0;
-}
-
 // One value of a typed array, held as raw 64 bits (signed values
-// sign-extended, REAL32 as its bit pattern).
-quint64 readValue(int family, const QString &text, bool signedDecimalOnly)
+// sign-extended, REAL32 as its bit pattern). An integer is read by the
+// sub-object's own data type through the one reading of value texts, so
+// the array holds the number the model check accepted; a text it refuses
+// gives 0.
+quint64 readValue(int family, quint16 dataType, const QString &text)
 {
     switch (family) {
     case U8:
-        return cUnsigned(text, 32) & 0xFF;
     case U16:
-        return cUnsigned(text, 32) & 0xFFFF;
     case U24:
-        return cUnsigned(text, 32) & 0xFFFFFF;
     case U32:
-        return cUnsigned(text, 32);
     case U40:
-        return cUnsigned(text, 64) & 0xFFFFFFFFFFULL;
     case U48:
-        return cUnsigned(text, 64) & 0xFFFFFFFFFFFFULL;
     case U64:
-        return cUnsigned(text, 64);
     case I8:
-        return quint64(qint64(qint8(signedValue(CAN::INTEGER8, text, signedDecimalOnly))));
     case I16:
-        return quint64(qint64(qint16(signedValue(CAN::INTEGER16, text, signedDecimalOnly))));
     case I24:
-        return quint64(signedValue(CAN::INTEGER24, text, signedDecimalOnly));
     case I32:
-        return quint64(signedValue(CAN::INTEGER32, text, signedDecimalOnly));
+        return valueOf(dataType, text);
     case R32: {
         bool ok = false;
         float value = text.trimmed().toFloat(&ok);
@@ -244,7 +225,7 @@ bool ObjDictGenerator::defineManagedVariables()
             if (family == NoFamily)
                 continue;
             const uint k = key(line, a.index, a.subIndex);
-            values[family] << readValue(family, data.defaultvalue, false);
+            values[family] << readValue(family, data.datatype, data.defaultvalue);
             keys[family] << k;
             variablePositions.insert(k, quint16(values[family].size() - 1));
         }
@@ -319,11 +300,11 @@ void ObjDictGenerator::defineAllConsts()
             const int family = familyOf(data.datatype);
             if (family != NoFamily) {
                 COHelper::splitNodeIdFormula(text, &text);
-                constPositions.insert(k, lists[family].add(readValue(family, text, false)));
+                constPositions.insert(k, lists[family].add(readValue(family, data.datatype, text)));
                 const bool hasLimits = family == U8 || family == U16 || family == U32 || family >= I8;
                 if (hasLimits && limits && data.limitineds && isWriteable(data.accesstype)) {
-                    lowLimitPositions.insert(k, lists[family].add(readValue(family, data.lowlimit, true)));
-                    highLimitPositions.insert(k, lists[family].add(readValue(family, data.uplimit, true)));
+                    lowLimitPositions.insert(k, lists[family].add(readValue(family, data.datatype, data.lowlimit)));
+                    highLimitPositions.insert(k, lists[family].add(readValue(family, data.datatype, data.uplimit)));
                 }
             } else if (data.implementation == 1) {
                 if (data.datatype == CAN::VISIBLE_STRING || data.datatype == CAN::OCTET_STRING) {

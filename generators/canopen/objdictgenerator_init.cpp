@@ -170,7 +170,7 @@ void ObjDictGenerator::writeServiceStarts(QString &t, quint8 line, bool perLine)
         check();
     }
     if (exists(0x1012)) {
-        const quint64 cob = cUnsigned(database->getSubIndexValue(line, 0x1012, 0), 32);
+        const quint64 cob = valueOf(CAN::UNSIGNED32, database->getSubIndexValue(line, 0x1012, 0));
         t += QStringLiteral("\n    /* initialize Time service */\n    retVal = coTimeInit(%1);\n")
                  .arg(args(boolText(cob & (1u << 30)) + QStringLiteral(", ") + boolText(cob & (1u << 31))));
         check();

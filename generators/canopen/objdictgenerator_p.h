@@ -21,6 +21,10 @@ quint64 cUnsigned(const QString &text, int bits);
 qint64 cSigned32(const QString &text, int base);
 // A decimal integer; 0 when the text is no number.
 int decimal(const QString &text);
+// A value text of an integer data type as COHelper::readInteger reads it,
+// as its 64-bit two's complement pattern; 0 for a text it refuses (which
+// the model check refuses too).
+quint64 valueOf(quint16 dataType, const QString &text);
 // A text that stays inside the comment it is written into (CText).
 QString commentSafe(const QString &text);
 

@@ -382,7 +382,7 @@ quint16 ObjDictGenerator::getTPDO(quint8 line, quint32 mappingValue)
     quint16 result = 0;
     for (quint16 index : database->getIndices(line, 0x1A00, 0x1BFF)) {
         for (quint8 sub : database->getSubIndices(line, index, 1)) {
-            if (cUnsigned(subData(line, index, sub).defaultvalue, 32) == mappingValue)
+            if (valueOf(CAN::UNSIGNED32, subData(line, index, sub).defaultvalue) == mappingValue)
                 result = quint16(index - 0x19FF);
         }
     }
@@ -393,12 +393,12 @@ ObjDictGenerator::PDO_MappingDesc_T ObjDictGenerator::rpdoDescription(quint8 lin
 {
     PDO_MappingDesc_T desc;
     const quint16 mapIndex = quint16(commIndex + 0x200);
-    desc.mappedCount = quint8(cSigned32(subData(line, mapIndex, 0).defaultvalue, 0) & 0xFF);
+    desc.mappedCount = quint8(valueOf(CAN::UNSIGNED8, subData(line, mapIndex, 0).defaultvalue));
     desc.entryCount = desc.mappedCount > 64 ? 1 : desc.mappedCount;
     for (int k = 1; k <= desc.entryCount; ++k) {
         bool exists = false;
         const ObjectDataBase::SUBINDEX_DATA_T &entry = subData(line, mapIndex, quint8(k), &exists);
-        const quint32 value = exists ? quint32(cUnsigned(entry.defaultvalue, 32)) : 0;
+        const quint32 value = exists ? quint32(valueOf(CAN::UNSIGNED32, entry.defaultvalue)) : 0;
         PDO_MappingDesc_T::Entry &e = desc.entries[k - 1];
         e.mappingValue = value;
         e.variableName = getObjectAddress(line, quint16(value >> 16), quint8(value >> 8));
@@ -430,12 +430,12 @@ QSet<quint8> ObjDictGenerator::mappedImplementations(quint16 dataType)
             if (!isStaticMapping(line, index))
                 continue;
             const quint16 mapIndex = quint16(index + 0x200);
-            const quint8 count = quint8(cSigned32(subData(line, mapIndex, 0).defaultvalue, 0) & 0xFF);
+            const quint8 count = quint8(valueOf(CAN::UNSIGNED8, subData(line, mapIndex, 0).defaultvalue));
             const int entries = count > 64 ? 1 : count;
             for (int k = 1; k <= entries; ++k) {
                 bool exists = false;
                 const ObjectDataBase::SUBINDEX_DATA_T &entry = subData(line, mapIndex, quint8(k), &exists);
-                const quint32 value = exists ? quint32(cUnsigned(entry.defaultvalue, 32)) : 0u;
+                const quint32 value = exists ? quint32(valueOf(CAN::UNSIGNED32, entry.defaultvalue)) : 0u;
                 const ObjectDataBase::SUBINDEX_DATA_T &target =
                     subData(line, quint16(value >> 16), quint8(value >> 8), &exists);
                 if (exists && target.datatype == dataType)
@@ -467,12 +467,12 @@ void ObjDictGenerator::createMappingTables()
         }
     };
     auto readCount = [this](quint8 line, quint16 mapIndex) {
-        return quint8(cSigned32(subData(line, mapIndex, 0).defaultvalue, 0) & 0xFF);
+        return quint8(valueOf(CAN::UNSIGNED8, subData(line, mapIndex, 0).defaultvalue));
     };
     auto mappingValue = [this](quint8 line, quint16 mapIndex, int k) {
         bool exists = false;
         const ObjectDataBase::SUBINDEX_DATA_T &entry = subData(line, mapIndex, quint8(k), &exists);
-        return exists ? quint32(cUnsigned(entry.defaultvalue, 32)) : 0u;
+        return exists ? quint32(valueOf(CAN::UNSIGNED32, entry.defaultvalue)) : 0u;
     };
     const QString close = QStringLiteral("\t}\n};\n");
     const QString tpdoHead = QLatin1String("static ") + constDeclaration("PDO_TR_MAP_TABLE_T") + QLatin1String("\tmapTableTPDO");

@@ -31,13 +31,14 @@ constexpr const char *LineParam = "        CO_LINE_TYPE\tCO_LINE,\t/**< CAN line
 constexpr const char *LineParamTab = "\tCO_LINE_TYPE\tCO_LINE,\t/**< CAN line */\n";
 constexpr const char *LintNote = " /*lint !e960 Note pointer arithmetic other than array indexing used */";
 
-bool readCUnsigned(const QString &text, quint64 *result)
+// A value of an SRDO sub-object of the data type, through the one reading
+// of value texts; false (and 0) for a text it refuses.
+bool readCUnsigned(quint16 type, const QString &text, quint64 *result)
 {
-    bool ok = false;
-    const quint64 v = text.trimmed().toULongLong(&ok, 0);
+    const COHelper::IntegerValue value = COHelper::readInteger(type, text);
     if (result)
-        *result = ok ? v : 0;
-    return ok;
+        *result = value.isOk() ? value.bits : 0;
+    return value.isOk();
 }
 
 enum class Group { None, Bits8, Bits16, Bits32, Real32, Unsigned64 };
@@ -113,7 +114,7 @@ QList<SrdoGenerator::MapEntry> SrdoGenerator::mapEntries(quint8 line, quint16 co
     const quint16 mapIndex = quint16(commIndex + MappingOffset);
     for (quint8 sub : mappingSubs(line, commIndex)) {
         quint64 raw = 0;
-        readCUnsigned(value(line, mapIndex, sub), &raw);
+        readCUnsigned(CAN::UNSIGNED32, value(line, mapIndex, sub), &raw);
         MapEntry entry;
         entry.sub = sub;
         entry.index = quint16((raw >> 16) & 0xFFFF);
@@ -130,7 +131,7 @@ QList<SrdoGenerator::MapEntry> SrdoGenerator::mapEntries(quint8 line, quint16 co
 bool SrdoGenerator::qualifies(quint8 line, quint16 commIndex) const
 {
     quint64 direction = 0;
-    readCUnsigned(value(line, commIndex, 1), &direction);
+    readCUnsigned(CAN::UNSIGNED8, value(line, commIndex, 1), &direction);
     return (direction & 0xFF) <= 2;
 }
 
@@ -141,7 +142,7 @@ QString SrdoGenerator::cobId(quint8 line, quint16 commIndex, quint8 sub) const
     QString text = value(line, commIndex, sub).trimmed();
     if (text.isEmpty())
         return QStringLiteral("0u");
-    if (readCUnsigned(text, nullptr))
+    if (readCUnsigned(CAN::UNSIGNED32, text, nullptr))
         return text + QLatin1Char('u');
     // The node-id formula in any spelling and order ("$NODEID+0x101",
     // "$NodeID + 0x101", "0x101+$NODEID")

@@ -320,6 +320,10 @@ int DBCGenerator::addSignals(KvaDbMsgHandle message, quint32 pgn, quint8 directi
             unplaced << name;
         check(kvaDbSetSignalName(signal, name.toUtf8().constData()), "kvaDbSetSignalName");
         check(kvaDbSetSignalValueSize(signal, startBit, length), "kvaDbSetSignalValueSize");
+        // A reader of the file decodes the device's values with their sign.
+        if (COHelper::isSignedType(record.datatype))
+            check(kvaDbSetSignalRepresentationType(signal, KVADB_SIGNAL_TYPE_SIGNED),
+                  "kvaDbSetSignalRepresentationType");
         if (record.datatype == StringWithoutLength)
             setAttribute(signal, mAdhBitsize, record.bitsize, true);
         if (!record.desc.isEmpty())

@@ -1,5 +1,7 @@
 #include "edsgenerator.h"
 
+#include "cohelper.h"
+
 #include <QBuffer>
 
 #include "ctext.h"
@@ -168,9 +170,9 @@ bool EDSGenerator::writeDeviceInfo()
     const quint8 line = activeLine;
     bool groupMessaging = false;
     for (quint16 index : database->getIndices(line, 0x1600, 0x1BFF)) {
-        bool ok = false;
-        const quint64 count = database->getSubIndexValue(line, index, 0).toULongLong(&ok, 0);
-        if (ok && count > 0xFD)
+        const COHelper::IntegerValue count =
+            COHelper::readInteger(CAN::UNSIGNED8, database->getSubIndexValue(line, index, 0));
+        if (count.isOk() && count.toUnsigned() > 0xFD)
             groupMessaging = true;
     }
     QString text = QStringLiteral("[DeviceInfo]\n");

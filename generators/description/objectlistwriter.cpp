@@ -1,5 +1,6 @@
 #include "objectlistwriter.h"
 
+#include "cohelper.h"
 #include "ctext.h"
 
 #include <cmath>
@@ -39,46 +40,19 @@ QString ObjectListWriter::implementationName(quint8 implementation)
 
 namespace {
 
-enum class Parse { SignedInt, Unsigned16, Unsigned32, Real32, Real64, Text };
+enum class Parse { Integer, Real32, Real64, Text };
 
+// BOOLEAN is written as the project holds it; every other integer type as
+// the number the one reading of value texts gives, in decimal.
 Parse parseKind(quint16 dataType)
 {
-    switch (dataType) {
-    case CAN::INTEGER8:
-    case CAN::INTEGER16:
-    case CAN::INTEGER32:
-    case CAN::INTEGER24:
-    case CAN::INTEGER64:
-        return Parse::SignedInt;
-    case CAN::UNSIGNED8:
-    case CAN::INTEGER40:
-        return Parse::Unsigned16;
-    case CAN::UNSIGNED16:
-    case CAN::UNSIGNED32:
-    case CAN::UNSIGNED24:
-    case CAN::UNSIGNED40:
-    case CAN::UNSIGNED48:
-    case CAN::UNSIGNED64:
-        return Parse::Unsigned32;
-    case CAN::REAL32:
+    if (dataType == CAN::REAL32)
         return Parse::Real32;
-    case CAN::REAL64:
+    if (dataType == CAN::REAL64)
         return Parse::Real64;
-    default:
-        break;
-    }
-    if (dataType >= 100 && dataType <= 105)
-        return Parse::Unsigned16;
-    if ((dataType >= 106 && dataType <= 112) || (dataType >= 117 && dataType <= 119))
-        return Parse::Unsigned32;
+    if (dataType != CAN::BOOLEAN && COHelper::isIntegerType(dataType))
+        return Parse::Integer;
     return Parse::Text;
-}
-
-// Unsigned parses refuse a sign, which the C-style conversion would wrap.
-bool hasSign(const QString &value)
-{
-    const QString trimmed = value.trimmed();
-    return trimmed.startsWith(QLatin1Char('-')) || trimmed.startsWith(QLatin1Char('+'));
 }
 
 // General notation with the fewest significant digits that read back to
@@ -102,17 +76,12 @@ QString ObjectListWriter::renderValue(quint16 dataType, const QString &value)
 {
     bool ok = false;
     switch (parseKind(dataType)) {
-    case Parse::SignedInt: {
-        const int number = value.toInt(&ok, 0);
-        return ok ? QString::number(number) : value;
-    }
-    case Parse::Unsigned16: {
-        const ushort number = value.toUShort(&ok, 0);
-        return ok && !hasSign(value) ? QString::number(number) : value;
-    }
-    case Parse::Unsigned32: {
-        const uint number = value.toUInt(&ok, 0);
-        return ok && !hasSign(value) ? QString::number(number) : value;
+    case Parse::Integer: {
+        // The number the model check accepts and the generated files hold,
+        // which our object list importer reads back as the same number; a
+        // text that reading refuses is written as it stands.
+        const COHelper::IntegerValue number = COHelper::readInteger(dataType, value);
+        return number.isOk() ? number.toDecimal() : value;
     }
     case Parse::Real32: {
         const float number = value.toFloat(&ok);
@@ -207,31 +176,18 @@ ObjectListWriter::Row &ObjectListWriter::Row::value(quint16 dataType, const QStr
 {
     // Integers, the most frequent values, are formatted in the buffer; the
     // rest as renderValue forms them.
-    bool ok = false;
-    switch (parseKind(dataType)) {
-    case Parse::SignedInt: {
-        const int number = value.toInt(&ok, 0);
-        if (!ok)
+    if (parseKind(dataType) == Parse::Integer) {
+        const COHelper::IntegerValue number = COHelper::readInteger(dataType, value);
+        if (!number.isOk())
             return text(value);
         separate();
-        mOut.number(number);
+        if (number.negative)
+            mOut.number(number.toSigned());
+        else
+            mOut.number(number.toUnsigned());
         return *this;
     }
-    case Parse::Unsigned16: {
-        const ushort number = value.toUShort(&ok, 0);
-        if (!ok || hasSign(value))
-            return text(value);
-        return this->number(number);
-    }
-    case Parse::Unsigned32: {
-        const uint number = value.toUInt(&ok, 0);
-        if (!ok || hasSign(value))
-            return text(value);
-        return this->number(number);
-    }
-    default:
-        return text(renderValue(dataType, value));
-    }
+    return text(renderValue(dataType, value));
 }
 
 void ObjectListWriter::Row::end()

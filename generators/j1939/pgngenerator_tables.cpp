@@ -71,29 +71,14 @@ QString valueText(ArrayText::Conversion conversion, quint64 unsignedValue, qint6
     return QString();
 }
 
-// A default value text in C notation, converted for its array: 0 when it is
-// no number, negative for an unsigned array or too wide.
-QString convertedDefault(ArrayText::Conversion conversion, const QString &text)
+// A default value text of a signal, read by its data type through the one
+// reading of value texts, as its array writes it; 0 for a text that reading
+// refuses (the model check refuses it too).
+QString convertedDefault(ArrayText::Conversion conversion, quint16 dataType, const QString &text)
 {
-    const QString value = text.trimmed();
-    bool ok = false;
-    switch (conversion) {
-    case ArrayText::Signed8:
-    case ArrayText::Signed16:
-    case ArrayText::Signed32: {
-        const qint64 number = value.toLongLong(&ok, 0);
-        const bool fits = ok && number >= -2147483648LL && number <= 2147483647LL;
-        return valueText(conversion, 0, fits ? number : 0);
-    }
-    case ArrayText::Unsigned64: {
-        const quint64 number = value.startsWith(QLatin1Char('-')) ? 0 : value.toULongLong(&ok, 0);
-        return valueText(conversion, ok ? number : 0, 0);
-    }
-    default: {
-        const quint64 number = value.startsWith(QLatin1Char('-')) ? 0 : value.toULongLong(&ok, 0);
-        return valueText(conversion, ok && number <= 0xFFFFFFFFu ? number : 0, 0);
-    }
-    }
+    const COHelper::IntegerValue value = COHelper::readInteger(dataType, text);
+    const quint64 bits = value.isOk() ? value.bits : 0;
+    return valueText(conversion, bits, qint64(bits));
 }
 
 // The stack's data-type kind of a signal ("U1", "U16", "I32", ...).
@@ -207,7 +192,7 @@ bool PGNGenerator::defineManagedVariables(bool)
                                                  || text.conversion == ArrayText::Signed32;
                         QString value;
                         if (isV4() || pgn == AddressClaimPgn || signedArray) {
-                            value = convertedDefault(text.conversion, spn.defaultvalue);
+                            value = convertedDefault(text.conversion, spn.datatype, spn.defaultvalue);
                         } else {
                             // Every bit of the type's width set.
                             const quint32 bits = COHelper::getDataLengthBits(spn.datatype);
@@ -228,7 +213,7 @@ bool PGNGenerator::defineManagedVariables(bool)
                         const int array = arrayIndex(element.datatype);
                         if (element.implementation != 0 || array < 0)
                             continue;
-                        append(array, convertedDefault(arrayTexts[array].conversion, element.defaultvalue),
+                        append(array, convertedDefault(arrayTexts[array].conversion, element.datatype, element.defaultvalue),
                                SlotKey{line, direction, SignalKind::DataElement, id, number});
                     }
                 }

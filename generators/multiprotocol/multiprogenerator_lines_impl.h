@@ -142,7 +142,7 @@ void MultiProGeneratorBase<DictBase, Pgn>::coMonitoringInit(QString &t, CoForm f
         check();
     }
     if (exists(0x1012)) {
-        const quint32 time = quint32(ObjDictText::cUnsigned(this->database->getSubIndexValue(line, 0x1012, 0), 64));
+        const quint32 time = quint32(ObjDictText::valueOf(CAN::UNSIGNED32, this->database->getSubIndexValue(line, 0x1012, 0)));
         t += QLatin1String("\n") + in + QLatin1String("/* initialize Time service */\n") + in + QLatin1String("retVal = ")
              + call("coTimeInit", ObjDictText::boolText(time & (1u << 30)) + QLatin1String(", ")
                                       + ObjDictText::boolText(time & (1u << 31)))

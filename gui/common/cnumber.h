@@ -3,24 +3,32 @@
 
 #include <QString>
 
-// A number in the C convention of base prefixes: 0x or 0X hexadecimal, a
-// leading 0 octal, else decimal. Anything that is no number in full gives
-// ok false.
+#include "cohelper.h"
+
+// Sub-object values as the object masks read them, through the one reading
+// of value texts (COHelper::readInteger): C notation with an optional sign,
+// 0x or 0X hexadecimal, a leading 0 octal, else decimal.
+
+// An unsigned 64-bit number; ok false for anything that is none in full.
 inline qulonglong readCNumber(const QString &text, bool *ok)
 {
-    return text.toULongLong(ok, 0);
+    const COHelper::IntegerValue value = COHelper::readInteger(CAN::UNSIGNED64, text);
+    if (ok)
+        *ok = value.isOk();
+    return value.isOk() ? value.toUnsigned() : 0;
 }
 
-// The same reading for one width, as the object masks read sub-object
-// values: a text that is no number (the empty text and a "$NODEID" formula
-// included) or does not fit the width reads as 0.
+// The same reading for one width: a text that is no number (the empty text
+// and a "$NODEID" formula included) or does not fit the type reads as 0.
 inline quint32 readCUInt32(const QString &text)
 {
-    bool ok = false;
-    const uint value = text.toUInt(&ok, 0);
-    return ok ? quint32(value) : 0;
+    const COHelper::IntegerValue value = COHelper::readInteger(CAN::UNSIGNED32, text);
+    return value.isOk() ? quint32(value.toUnsigned()) : 0;
 }
 
+// An UNSIGNED32 text read as a signed 32-bit number: what lies above the
+// signed range ("0x80000000") reads as 0, which the SRDO signature takes
+// for a COB-ID that cannot be signed.
 inline qint32 readCInt32(const QString &text)
 {
     bool ok = false;
@@ -30,9 +38,8 @@ inline qint32 readCInt32(const QString &text)
 
 inline quint64 readCUInt64(const QString &text)
 {
-    bool ok = false;
-    const qulonglong value = text.toULongLong(&ok, 0);
-    return ok ? quint64(value) : 0;
+    const COHelper::IntegerValue value = COHelper::readInteger(CAN::UNSIGNED64, text);
+    return value.isOk() ? value.toUnsigned() : 0;
 }
 
 #endif // CNUMBER_H

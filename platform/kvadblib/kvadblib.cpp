@@ -44,6 +44,7 @@ struct KvaDbSignal
     std::string name;
     int startBit = 0;
     int length = 1;
+    bool isSigned = false;
     std::string comment;
     std::vector<std::unique_ptr<KvaDbAttribute>> attributes;
 };
@@ -269,7 +270,7 @@ std::string dbcText(const KvaDbDatabase &db)
             const KvaDbSignal &sg = *m.signalList[s];
             const std::string sname = sg.name.empty() ? "Signal_" + std::to_string(s) : sg.name;
             t += " SG_ " + sname + " : " + std::to_string(sg.startBit) + '|' + std::to_string(sg.length)
-                + "@1+ (1,0) [0|0] \"\" Vector__XXX\n";
+                + (sg.isSigned ? "@1-" : "@1+") + " (1,0) [0|0] \"\" Vector__XXX\n";
         }
         t += '\n';
     }
@@ -631,6 +632,16 @@ KvaDbResult kvaDbSetSignalComment(KvaDbSigHandle signal, const char *comment)
     if (!isLive(signal, Kind::Signal))
         return KVADB_BAD_HANDLE;
     return setText(signal->comment, comment);
+}
+
+KvaDbResult kvaDbSetSignalRepresentationType(KvaDbSigHandle signal, int type)
+{
+    if (!isLive(signal, Kind::Signal))
+        return KVADB_BAD_HANDLE;
+    if (type != KVADB_SIGNAL_TYPE_SIGNED && type != KVADB_SIGNAL_TYPE_UNSIGNED)
+        return KVADB_BAD_ARGUMENT;
+    signal->isSigned = type == KVADB_SIGNAL_TYPE_SIGNED;
+    return KVADB_OK;
 }
 
 // ---------------------------------------------------------------------------

@@ -48,6 +48,12 @@ enum {
 // transport carries); a signal must end within its bits.
 #define KVADB_MAX_DLC 1785
 
+// Representation types of kvaDbSetSignalRepresentationType.
+enum {
+    KVADB_SIGNAL_TYPE_SIGNED = 1,
+    KVADB_SIGNAL_TYPE_UNSIGNED = 2
+};
+
 // Flag of kvaDbSetMsgId: the identifier is an extended (29-bit) one.
 #define KVADB_EXTENDED_ID 0x80000000u
 
@@ -118,6 +124,10 @@ KvaDbResult kvaDbSetSignalName(KvaDbSigHandle signal, const char *name);
 // Start bit and length (at least 1) within the 1785 bytes of a message.
 KvaDbResult kvaDbSetSignalValueSize(KvaDbSigHandle signal, int startBit, int length);
 KvaDbResult kvaDbSetSignalComment(KvaDbSigHandle signal, const char *comment);
+// How the signal's bits are read: KVADB_SIGNAL_TYPE_UNSIGNED (a new
+// signal's, written "@1+") or KVADB_SIGNAL_TYPE_SIGNED (two's complement,
+// written "@1-").
+KvaDbResult kvaDbSetSignalRepresentationType(KvaDbSigHandle signal, int type);
 
 // Reading back what a database holds (for checks of what was built).
 KvaDbResult kvaDbGetMsgCount(KvaDbHandle db, int *count);

@@ -183,31 +183,145 @@ quint32 COHelper::getDataLengthBits(CAN::CANopenDataType dataType)
     return 0;
 }
 
-qint64 COHelper::integerValue(quint16 dataType, const QString& text, bool* ok)
+QString COHelper::IntegerValue::toDecimal() const
 {
-    const QString trimmed = text.trimmed();
-    bool converted = false;
-    qint64 value = 0;
-    const DataTypeInfo* info = findDataType(static_cast<CAN::CANopenDataType>(dataType));
-    if (info && info->range == Range::Signed && trimmed.startsWith(QLatin1String("0x"), Qt::CaseInsensitive)) {
-        const quint64 bits = trimmed.midRef(2).toULongLong(&converted, 16);
-        const quint32 width = info->bits;
-        if (converted && width < 64 && bits < (quint64(1) << width)) {
-            // Sign-extended from the type's width.
-            const quint64 sign = quint64(1) << (width - 1);
-            value = qint64((bits ^ sign) - sign);
-        } else if (width < 64 && bits > quint64(std::numeric_limits<qint64>::max())) {
-            // Wider than the type and than a signed 64-bit number.
-            converted = false;
+    return negative ? QString::number(qint64(bits)) : QString::number(bits);
+}
+
+int COHelper::IntegerValue::compare(const IntegerValue& other) const
+{
+    if (negative != other.negative)
+        return negative ? -1 : 1;
+    if (negative) {
+        const qint64 a = qint64(bits);
+        const qint64 b = qint64(other.bits);
+        return a < b ? -1 : (a > b ? 1 : 0);
+    }
+    return bits < other.bits ? -1 : (bits > other.bits ? 1 : 0);
+}
+
+bool COHelper::isIntegerType(quint16 dataType)
+{
+    const DataTypeInfo* info = findDataType(dataType);
+    return info
+        && (info->range == Range::Boolean || info->range == Range::Unsigned || info->range == Range::Signed);
+}
+
+bool COHelper::isSignedType(quint16 dataType)
+{
+    const DataTypeInfo* info = findDataType(dataType);
+    return info && info->range == Range::Signed;
+}
+
+namespace {
+
+// The digits of one number in one base, without sign or prefix, as an
+// unsigned magnitude; false for an empty text, a character that is no
+// digit of the base, or a magnitude beyond 64 bits (*overflow set).
+bool readMagnitude(const QChar* data, int size, unsigned base, quint64& magnitude, bool& overflow)
+{
+    if (size <= 0)
+        return false;
+    quint64 value = 0;
+    for (int i = 0; i < size; ++i) {
+        const ushort c = data[i].unicode();
+        unsigned digit = 16;
+        if (c >= '0' && c <= '9')
+            digit = unsigned(c - '0');
+        else if (c >= 'a' && c <= 'f')
+            digit = unsigned(c - 'a' + 10);
+        else if (c >= 'A' && c <= 'F')
+            digit = unsigned(c - 'A' + 10);
+        if (digit >= base)
+            return false;
+        if (value > (std::numeric_limits<quint64>::max() - digit) / base)
+            overflow = true; // keep reading: a later non-digit still makes it no number
+        else
+            value = value * base + digit;
+    }
+    magnitude = value;
+    return true;
+}
+
+} // namespace
+
+COHelper::IntegerValue COHelper::readInteger(quint16 dataType, const QString& text)
+{
+    IntegerValue result;
+    const DataTypeInfo* info = findDataType(dataType);
+    if (!info || (info->range != Range::Boolean && info->range != Range::Unsigned && info->range != Range::Signed)) {
+        result.status = IntegerValue::NoIntegerType;
+        return result;
+    }
+
+    // Blanks around the number, not inside it.
+    const QChar* data = text.constData();
+    int from = 0;
+    int to = text.size();
+    while (from < to && data[from].isSpace())
+        ++from;
+    while (to > from && data[to - 1].isSpace())
+        --to;
+
+    bool sign = false;
+    bool minus = false;
+    if (from < to && (data[from] == QLatin1Char('-') || data[from] == QLatin1Char('+'))) {
+        sign = true;
+        minus = data[from] == QLatin1Char('-');
+        ++from;
+    }
+    unsigned base = 10;
+    if (to - from >= 2 && data[from] == QLatin1Char('0')
+        && (data[from + 1] == QLatin1Char('x') || data[from + 1] == QLatin1Char('X'))) {
+        base = 16;
+        from += 2;
+    } else if (to - from >= 2 && data[from] == QLatin1Char('0')) {
+        base = 8;
+        from += 1;
+    }
+    quint64 magnitude = 0;
+    bool overflow = false;
+    if (!readMagnitude(data + from, to - from, base, magnitude, overflow)) {
+        result.status = IntegerValue::NoNumber;
+        return result;
+    }
+    result.status = IntegerValue::OutOfRange;
+    if (overflow)
+        return result;
+
+    const quint32 width = info->bits;
+    if (info->range == Range::Signed) {
+        const quint64 top = quint64(1) << (width - 1); // 2^(width-1); width is at most 64
+        if (base == 16 && !sign) {
+            // The type's two's complement: the pattern must fit its width.
+            if (width < 64 && magnitude >= (top << 1))
+                return result;
+            result.bits = (magnitude & top) ? (magnitude | ~((top << 1) - 1)) : magnitude;
+            if (width == 64)
+                result.bits = magnitude;
+            result.negative = (magnitude & top) != 0;
+        } else if (minus && magnitude != 0) {
+            if (magnitude > top)
+                return result;
+            result.bits = quint64(0) - magnitude;
+            result.negative = true;
         } else {
-            value = qint64(bits);
+            if (magnitude > top - 1)
+                return result;
+            result.bits = magnitude;
         }
     } else {
-        value = trimmed.toLongLong(&converted, 0);
+        if (minus && magnitude != 0)
+            return result;
+        const quint64 largest = info->range == Range::Boolean ? 1
+            : width >= 64                                    ? std::numeric_limits<quint64>::max()
+                                                             : (quint64(1) << width) - 1;
+        if (magnitude > largest)
+            return result;
+        result.bits = magnitude;
     }
-    if (ok)
-        *ok = converted;
-    return converted ? value : 0;
+    result.status = IntegerValue::Ok;
+    return result;
 }
 
 bool COHelper::getDefaultLimits(CAN::CANopenDataType dataType, QString& low, QString& high)

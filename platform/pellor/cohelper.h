@@ -69,17 +69,60 @@ public:
         return getDefaultLimits(static_cast<CAN::CANopenDataType>(dataType), low, high);
     }
 
-    // A value of an integer data type, as a default value or a limit holds
-    // it, read as a signed 64-bit number in C notation ("0x" hexadecimal, a
-    // leading 0 octal, else decimal, with its sign): a hexadecimal number of
-    // a signed type is the two's complement of the type's width when it fits
-    // that width ("0xFFFF" is -1 for INTEGER16, "0x80000000" the least
-    // INTEGER32; 64 hexadecimal bits of INTEGER64 too), as device
-    // descriptions mean it. A text that is no number, or a number that does
-    // not fit 64 bits, gives 0 and *ok false. Every reader of such values
-    // (the model check, the generators) takes them through this one
-    // conversion.
-    static qint64 integerValue(quint16 dataType, const QString& text, bool* ok = nullptr);
+    // A number of an integer data type as readInteger gives it: the value
+    // as its 64-bit two's complement pattern, with whether it is below 0,
+    // so that every value from the least INTEGER64 to the largest
+    // UNSIGNED64 has one representation.
+    struct IntegerValue
+    {
+        enum Status {
+            Ok,          // a number of the type, within its range
+            NoNumber,    // not a number in C notation
+            OutOfRange,  // a number, but outside the type's range
+            NoIntegerType // the data type holds no integer (REAL32, strings, ...)
+        };
+        Status status = NoNumber;
+        quint64 bits = 0;
+        bool negative = false;
+
+        bool isOk() const { return status == Ok; }
+        // The value as a signed 64-bit number: exact for every signed type
+        // and for unsigned values up to 2^63 - 1.
+        qint64 toSigned() const { return qint64(bits); }
+        // The value's pattern: exact for every unsigned type.
+        quint64 toUnsigned() const { return bits; }
+        // The value in decimal with its sign ("-1", "18446744073709551615").
+        QString toDecimal() const;
+        // -1, 0 or 1 as the value is below, equal to or above other's.
+        int compare(const IntegerValue& other) const;
+        bool operator==(const IntegerValue& other) const
+        {
+            return status == other.status && bits == other.bits && negative == other.negative;
+        }
+    };
+
+    // The one reading of a value text (default value, limit, current value)
+    // of an integer data type. The text is C notation with an optional sign,
+    // as device descriptions give numbers: "0x" or "0X" and hexadecimal
+    // digits, a leading 0 and octal digits, or decimal digits; blanks around
+    // the text are ignored. A hexadecimal number without a sign of a signed
+    // type is the two's complement of the type's width ("0xFFFF" is -1 for
+    // INTEGER16, "0x80000000" the least INTEGER32, 64 bits for INTEGER64)
+    // and must fit that width; with a sign ("-0x80", "+0x10") it is the
+    // number it says. Nothing else is a number: no blank inside, no second
+    // prefix, no sign after the prefix, no digit outside the base. A number
+    // outside the type's range is OutOfRange, never cut or wrapped. BOOLEAN
+    // takes 0 and 1, the bit-field types and the time types their widths.
+    // A $NODEID formula is no number here: the callers that allow one take
+    // its offset through splitNodeIdFormula first. Every reader of such
+    // values (the model check, the generators, the writers) takes them
+    // through this one reading, so that they agree on every number.
+    static IntegerValue readInteger(quint16 dataType, const QString& text);
+
+    // Whether the data type holds integers that readInteger reads.
+    static bool isIntegerType(quint16 dataType);
+    // Whether it holds signed integers (INTEGER8 ... INTEGER64).
+    static bool isSignedType(quint16 dataType);
 
     // A value written relative to the node-id, as device descriptions
     // write COB-IDs: the sum of "$NODEID" in any letter case and one number,

@@ -215,10 +215,11 @@ void TestModelCheckerObjDict::subObjectValues_data()
     QTest::addColumn<QString>("value");
     QTest::addColumn<int>("implementation");
     QTest::addColumn<QString>("name");
-    QTest::addColumn<QString>("error"); // empty: none of the two errors
+    QTest::addColumn<QString>("error"); // empty: none of the three errors
 
     const QString noName = "is no addressable C expression";
     const QString noNumber = "is no number of the data type";
+    const QString outOfRange = "does to fit to the datatype";
     QTest::newRow("call") << int(CAN::UNSIGNED16) << "0" << 2 << "getVar()" << "'getVar()' " + noName;
     QTest::newRow("sum") << int(CAN::UNSIGNED16) << "0" << 2 << "a+b" << noName;
     QTest::newRow("variable index") << int(CAN::UNSIGNED16) << "0" << 2 << "table[i]" << noName;
@@ -229,7 +230,8 @@ void TestModelCheckerObjDict::subObjectValues_data()
     QTest::newRow("address in parentheses") << int(CAN::UNSIGNED16) << "0" << 2 << "&(appBytes[2])" << "";
     QTest::newRow("sub-index placeholder") << int(CAN::UNSIGNED16) << "0" << 2 << "table[$s]" << "";
     QTest::newRow("text") << int(CAN::UNSIGNED16) << "abc" << 0 << "" << "'abc' " + noNumber;
-    QTest::newRow("70 bits") << int(CAN::UNSIGNED64) << "0x3FFFFFFFFFFFFFFFFF" << 0 << "" << noNumber;
+    // A number beyond its type is refused as out of range, never cut.
+    QTest::newRow("70 bits") << int(CAN::UNSIGNED64) << "0x3FFFFFFFFFFFFFFFFF" << 0 << "" << outOfRange;
     QTest::newRow("suffix") << int(CAN::UNSIGNED32) << "10u" << 1 << "" << noNumber;
     QTest::newRow("hexadecimal real") << int(CAN::REAL32) << "0x10" << 0 << "" << noNumber;
     QTest::newRow("node-ID formula") << int(CAN::UNSIGNED32) << "$NODEID+0x180" << 0 << "" << "";
@@ -269,7 +271,8 @@ void TestModelCheckerObjDict::subObjectValues()
 
     QStringList matching;
     for (const QString &finding : checkLine0(db)) {
-        if (finding.contains("is no addressable") || finding.contains("is no number"))
+        if (finding.contains("is no addressable") || finding.contains("is no number")
+            || finding.contains("does to fit"))
             matching << finding;
     }
     if (error.isEmpty()) {
@@ -342,22 +345,33 @@ void TestModelCheckerObjDict::integer24IsRefused_data()
 {
     QTest::addColumn<int>("type");
     QTest::addColumn<int>("implementation");
-    QTest::addColumn<bool>("refused");
-    QTest::newRow("INTEGER24 managed variable") << int(CAN::INTEGER24) << 0 << true;
-    QTest::newRow("INTEGER24 managed constant") << int(CAN::INTEGER24) << 1 << true;
-    QTest::newRow("INTEGER24 application variable") << int(CAN::INTEGER24) << 2 << true;
-    QTest::newRow("INTEGER32 managed variable") << int(CAN::INTEGER32) << 0 << false;
-    QTest::newRow("UNSIGNED24 application variable") << int(CAN::UNSIGNED24) << 2 << false;
+    QTest::addColumn<QString>("instead"); // empty: the type is generated
+    QTest::newRow("INTEGER24 managed variable") << int(CAN::INTEGER24) << 0 << "INTEGER32";
+    QTest::newRow("INTEGER24 managed constant") << int(CAN::INTEGER24) << 1 << "INTEGER32";
+    QTest::newRow("INTEGER24 application variable") << int(CAN::INTEGER24) << 2 << "INTEGER32";
+    QTest::newRow("INTEGER32 managed variable") << int(CAN::INTEGER32) << 0 << "";
+    QTest::newRow("UNSIGNED24 application variable") << int(CAN::UNSIGNED24) << 2 << "";
+    // No value table holds the wide signed types or UNSIGNED56 either; the
+    // wide unsigned types are the stack's extended data types.
+    QTest::newRow("INTEGER40 managed variable") << int(CAN::INTEGER40) << 0 << "INTEGER32 or UNSIGNED64";
+    QTest::newRow("INTEGER48 managed constant") << int(CAN::INTEGER48) << 1 << "INTEGER32 or UNSIGNED64";
+    QTest::newRow("INTEGER56 application variable") << int(CAN::INTEGER56) << 2 << "INTEGER32 or UNSIGNED64";
+    QTest::newRow("INTEGER64 managed variable") << int(CAN::INTEGER64) << 0 << "INTEGER32 or UNSIGNED64";
+    QTest::newRow("UNSIGNED56 managed constant") << int(CAN::UNSIGNED56) << 1 << "UNSIGNED64";
+    QTest::newRow("UNSIGNED40 managed variable") << int(CAN::UNSIGNED40) << 0 << "";
+    QTest::newRow("UNSIGNED48 managed constant") << int(CAN::UNSIGNED48) << 1 << "";
+    QTest::newRow("UNSIGNED64 application variable") << int(CAN::UNSIGNED64) << 2 << "";
 }
 
 // The stack reaches a sub-object's value only through its table of value
-// arrays, which has no INTEGER24 array: such a sub-object is an error of
-// the check, whatever its implementation.
+// arrays, which has no INTEGER24, INTEGER40 to INTEGER64 or UNSIGNED56
+// array: such a sub-object is an error of the check, whatever its
+// implementation.
 void TestModelCheckerObjDict::integer24IsRefused()
 {
     QFETCH(int, type);
     QFETCH(int, implementation);
-    QFETCH(bool, refused);
+    QFETCH(QString, instead);
     ObjectDataBase db;
     QVERIFY(db.createNewDataBase());
     ObjectDataBase::INDEX_DATA_T object;
@@ -383,18 +397,20 @@ void TestModelCheckerObjDict::integer24IsRefused()
     QSignalSpy findings(&checker, &ModelChecker::newError);
     bool corrected = false;
     const int errors = checker.startCANopenCheck(0, &db, corrected);
-    QStringList integer24;
+    QStringList unsupported;
     for (const QList<QVariant> &f : findings) {
-        if (f.at(0).toString().contains("INTEGER24"))
-            integer24 << f.at(0).toString();
+        if (f.at(0).toString().contains("is not supported by the generated object dictionary"))
+            unsupported << f.at(0).toString();
     }
-    if (!refused) {
-        QVERIFY2(integer24.isEmpty(), qPrintable(integer24.join('\n')));
+    if (instead.isEmpty()) {
+        QVERIFY2(unsupported.isEmpty(), qPrintable(unsupported.join('\n')));
         return;
     }
-    QCOMPARE(integer24, QStringList{"<strong>Error: </strong>Object 0x2000-0x01: The data type INTEGER24 is not "
-                                    "supported by the generated object dictionary: the stack has no INTEGER24 "
-                                    "values. Use INTEGER32 instead."});
+    const QString name = COHelper::index2DataTypeString(quint16(type));
+    QCOMPARE(unsupported, QStringList{QStringLiteral("<strong>Error: </strong>Object 0x2000-0x01: The data type %1 is "
+                                                     "not supported by the generated object dictionary: the stack "
+                                                     "has no %1 values. Use %2 instead.")
+                                          .arg(name, instead)});
     QVERIFY(errors >= 1);
 }
 

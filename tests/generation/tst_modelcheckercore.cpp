@@ -128,9 +128,17 @@ void TestModelCheckerCore::checkValues_data()
     QTest::newRow("UNSIGNED64 sixteen F") << int(CAN::UNSIGNED64)
                                           << QVariantList{"0xFFFFFFFFFFFFFFFF"} << true;
     QTest::newRow("BOOLEAN 2") << int(CAN::BOOLEAN) << QVariantList{"2"} << false;
-    QTest::newRow("BOOLEAN 1.5 reads as 0") << int(CAN::BOOLEAN) << QVariantList{"1.5"} << true;
-    QTest::newRow("formula reads as 0") << int(CAN::UNSIGNED8) << QVariantList{"$NODEID+0x180"} << true;
-    QTest::newRow("leading zero is decimal first") << int(CAN::UNSIGNED8) << QVariantList{"0377"} << false;
+    QTest::newRow("BOOLEAN 1.5 is no number") << int(CAN::BOOLEAN) << QVariantList{"1.5"} << false;
+    QTest::newRow("formula reads as its offset") << int(CAN::UNSIGNED8) << QVariantList{"$NODEID+0x18"} << true;
+    QTest::newRow("formula offset too large") << int(CAN::UNSIGNED8) << QVariantList{"$NODEID+0x180"} << false;
+    QTest::newRow("empty reads as 0") << int(CAN::UNSIGNED8) << QVariantList{""} << true;
+    QTest::newRow("leading zero is octal") << int(CAN::UNSIGNED8) << QVariantList{"0377"} << true;
+    QTest::newRow("octal beyond the range") << int(CAN::UNSIGNED8) << QVariantList{"0400"} << false;
+    QTest::newRow("INTEGER16 0x1FFFF beyond the width") << int(CAN::INTEGER16) << QVariantList{"0x1FFFF"} << false;
+    QTest::newRow("INTEGER32 sixteen F") << int(CAN::INTEGER32) << QVariantList{"0xFFFFFFFFFFFFFFFF"} << false;
+    QTest::newRow("UNSIGNED32 2^64 - 1") << int(CAN::UNSIGNED32) << QVariantList{"18446744073709551615"} << false;
+    QTest::newRow("sign after the prefix") << int(CAN::INTEGER16) << QVariantList{"0x+10"} << false;
+    QTest::newRow("UNSIGNED64 largest") << int(CAN::UNSIGNED64) << QVariantList{"18446744073709551615"} << true;
     QTest::newRow("REAL32 below") << int(CAN::REAL32) << QVariantList{"-2147483649"} << false;
     QTest::newRow("REAL32 large") << int(CAN::REAL32) << QVariantList{"9223372036854775807"} << true;
     QTest::newRow("UNSIGNED48 above") << int(CAN::UNSIGNED48) << QVariantList{"0x1000000000000"} << false;

@@ -277,8 +277,8 @@ void tst_DBCImporter::publicFile()
              (QStringList{"1 Door 0 100 3 Door state and speed | 0:0:Open:1:2:open:0:0: "
                           "1:1:Dummy:105:0::0:0:Dummy Entry 2:2:Speed:6:2:speed:0:0:",
                           "4 Mux 0 0 3  | 0:0:Selector M:5:2:selectorm:0:0: "
-                          "1:1:Temp m0:6:2:tempm0:0:0:Temperature while the selector is 0 2:2:Volt m1:6:2:voltm1:0:0:",
-                          "8 Float 0 0 1  | 0:0:Ratio:7:2:ratio:0:0:",
+                          "1:1:Temp m0:3:2:tempm0:0:0:Temperature while the selector is 0 2:2:Volt m1:6:2:voltm1:0:0:",
+                          "8 Float 0 0 1  | 0:0:Ratio:4:2:ratio:0:0:",
                           "f004 EEC1 3 20 5  | 899:0:TorqueMode:102:2:torquemode:0:0: 0:1:Dummy:102:0::0:0:Dummy Entry "
                           "512:2:DriverDemand:5:2:driverdemand:0:125: 1:3:Dummy:5:0::0:0:Dummy Entry "
                           "190:4:EngineSpeed:6:2:enginespeed:0:0:Actual engine speed\nBO_ 999 NotAMessage: 8 Body\n"

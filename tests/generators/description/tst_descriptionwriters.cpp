@@ -798,12 +798,19 @@ void TestDescriptionWriters::renderValue_data()
     QTest::addColumn<QString>("value");
     QTest::addColumn<QString>("written");
     QTest::newRow("u8 hex") << int(CAN::UNSIGNED8) << "0x10" << "16";
-    QTest::newRow("u8 16-bit parse") << int(CAN::UNSIGNED8) << "0x1FF" << "511";
+    // A text the one reading of values refuses stays as it stands.
+    QTest::newRow("u8 beyond its range") << int(CAN::UNSIGNED8) << "0x1FF" << "0x1FF";
+    // A signed type's hexadecimal pattern is its two's complement, written
+    // as the number our importer reads back.
+    QTest::newRow("i16 pattern") << int(CAN::INTEGER16) << "0xFFFF" << "-1";
+    QTest::newRow("i8 pattern") << int(CAN::INTEGER8) << "0x80" << "-128";
+    QTest::newRow("i16 blank after the prefix") << int(CAN::INTEGER16) << "0x 10" << "0x 10";
     QTest::newRow("i16 negative") << int(CAN::INTEGER16) << "-5" << "-5";
     QTest::newRow("u16 octal") << int(CAN::UNSIGNED16) << "010" << "8";
     QTest::newRow("u32 formula") << int(CAN::UNSIGNED32) << "$NODEID+0x180" << "$NODEID+0x180";
     QTest::newRow("u32 negative") << int(CAN::UNSIGNED32) << "-1" << "-1";
-    QTest::newRow("u64 beyond 32 bits") << int(CAN::UNSIGNED64) << "0x100000000" << "0x100000000";
+    QTest::newRow("u64 beyond 32 bits") << int(CAN::UNSIGNED64) << "0x100000000" << "4294967296";
+    QTest::newRow("u64 largest") << int(CAN::UNSIGNED64) << "0xFFFFFFFFFFFFFFFF" << "18446744073709551615";
     QTest::newRow("bit field 3 bits") << int(CAN::UNSIGNED3) << "0x7" << "7";
     QTest::newRow("bit field 10 bits") << int(CAN::UNSIGNED10) << "0x3FF" << "1023";
     QTest::newRow("r32 1.5") << int(CAN::REAL32) << "1.5" << "1.5";

@@ -34,6 +34,9 @@ private slots:
     void settingsKeyText();
     void nodeIdFormulas_data();
     void nodeIdFormulas();
+    void readInteger_data();
+    void readInteger();
+    void integerValuesCompareAcrossTheSign();
 };
 
 // Every code of CAN::CANopenDataType with its long name, short name and width.
@@ -399,6 +402,136 @@ void tst_COHelper::nodeIdFormulas()
     QCOMPARE(COHelper::splitNodeIdFormula(text, &found, &first), formula);
     QCOMPARE(found, formula ? offset : QStringLiteral("untouched"));
     QCOMPARE(first, formula ? offsetFirst : !offsetFirst);
+}
+
+// The one reading of value texts: the number, or why the text is none.
+// "value" is the decimal text of the number read.
+void tst_COHelper::readInteger_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("value");
+    const int ok = COHelper::IntegerValue::Ok;
+    const int none = COHelper::IntegerValue::NoNumber;
+    const int out = COHelper::IntegerValue::OutOfRange;
+    const int noInteger = COHelper::IntegerValue::NoIntegerType;
+    auto row = [](const char *name, quint16 type, const char *text, int status, const char *value = "") {
+        QTest::newRow(name) << int(type) << QString::fromLatin1(text) << status << QString::fromLatin1(value);
+    };
+    // Notations.
+    row("decimal", CAN::UNSIGNED16, "1000", ok, "1000");
+    row("hexadecimal", CAN::UNSIGNED16, "0x1F", ok, "31");
+    row("capital prefix", CAN::UNSIGNED16, "0XfF", ok, "255");
+    row("octal", CAN::UNSIGNED16, "010", ok, "8");
+    row("zero", CAN::UNSIGNED8, "0", ok, "0");
+    row("octal zero", CAN::UNSIGNED8, "00", ok, "0");
+    row("blanks around", CAN::INTEGER8, "  -5\t", ok, "-5");
+    row("plus", CAN::INTEGER8, "+5", ok, "5");
+    row("minus zero of an unsigned type", CAN::UNSIGNED8, "-0", ok, "0");
+    // A plain hexadecimal number of a signed type is its two's complement.
+    row("INTEGER16 0xFFFF", CAN::INTEGER16, "0xFFFF", ok, "-1");
+    row("INTEGER16 0x8000", CAN::INTEGER16, "0x8000", ok, "-32768");
+    row("INTEGER16 0x7FFF", CAN::INTEGER16, "0x7FFF", ok, "32767");
+    row("INTEGER8 0xFF", CAN::INTEGER8, "0xFF", ok, "-1");
+    row("INTEGER32 0x80000000", CAN::INTEGER32, "0x80000000", ok, "-2147483648");
+    row("INTEGER32 0xFFFFFF80", CAN::INTEGER32, "0xFFFFFF80", ok, "-128");
+    row("INTEGER24 0xFFFFFF", CAN::INTEGER24, "0xFFFFFF", ok, "-1");
+    row("INTEGER64 sixteen F", CAN::INTEGER64, "0xFFFFFFFFFFFFFFFF", ok, "-1");
+    row("INTEGER64 0x8000000000000000", CAN::INTEGER64, "0x8000000000000000", ok, "-9223372036854775808");
+    row("INTEGER16 0x1FFFF beyond the width", CAN::INTEGER16, "0x1FFFF", out);
+    row("INTEGER16 0x10000 beyond the width", CAN::INTEGER16, "0x10000", out);
+    // With a sign it is the number it says.
+    row("INTEGER32 -0x80000000", CAN::INTEGER32, "-0x80000000", ok, "-2147483648");
+    row("INTEGER32 -0x80000001", CAN::INTEGER32, "-0x80000001", out);
+    row("INTEGER16 -0x100", CAN::INTEGER16, "-0x100", ok, "-256");
+    row("INTEGER16 +0x10", CAN::INTEGER16, "+0x10", ok, "16");
+    row("INTEGER16 +0x8000", CAN::INTEGER16, "+0x8000", out);
+    row("INTEGER16 -0x8000", CAN::INTEGER16, "-0x8000", ok, "-32768");
+    row("INTEGER8 -0x7F", CAN::INTEGER8, "-0x7F", ok, "-127");
+    // Ranges, never cut or wrapped.
+    row("INTEGER8 200", CAN::INTEGER8, "200", out);
+    row("INTEGER8 -128", CAN::INTEGER8, "-128", ok, "-128");
+    row("INTEGER8 -129", CAN::INTEGER8, "-129", out);
+    row("UNSIGNED8 300", CAN::UNSIGNED8, "300", out);
+    row("UNSIGNED8 -1", CAN::UNSIGNED8, "-1", out);
+    row("UNSIGNED8 0377", CAN::UNSIGNED8, "0377", ok, "255");
+    row("UNSIGNED8 0400", CAN::UNSIGNED8, "0400", out);
+    row("UNSIGNED24 2^24 + 5", CAN::UNSIGNED24, "0x1000005", out);
+    row("UNSIGNED32 largest", CAN::UNSIGNED32, "0xFFFFFFFF", ok, "4294967295");
+    row("UNSIGNED32 2^32", CAN::UNSIGNED32, "4294967296", out);
+    row("UNSIGNED64 largest", CAN::UNSIGNED64, "18446744073709551615", ok, "18446744073709551615");
+    row("UNSIGNED64 sixteen F", CAN::UNSIGNED64, "0xFFFFFFFFFFFFFFFF", ok, "18446744073709551615");
+    row("UNSIGNED64 2^64", CAN::UNSIGNED64, "18446744073709551616", out);
+    row("UNSIGNED64 seventeen digits", CAN::UNSIGNED64, "0x10000000000000000", out);
+    row("INTEGER64 least", CAN::INTEGER64, "-9223372036854775808", ok, "-9223372036854775808");
+    row("INTEGER64 below the least", CAN::INTEGER64, "-9223372036854775809", out);
+    row("INTEGER64 2^63", CAN::INTEGER64, "9223372036854775808", out);
+    row("INTEGER32 sixteen F", CAN::INTEGER32, "0xFFFFFFFFFFFFFFFF", out);
+    row("INTEGER8 sixteen F", CAN::INTEGER8, "0xFFFFFFFFFFFFFFFF", out);
+    row("UNSIGNED16 sixteen F", CAN::UNSIGNED16, "0xFFFFFFFFFFFFFFFF", out);
+    row("UNSIGNED32 2^64 - 1", CAN::UNSIGNED32, "18446744073709551615", out);
+    row("INTEGER32 2^64 - 1", CAN::INTEGER32, "18446744073709551615", out);
+    row("BOOLEAN 1", CAN::BOOLEAN, "1", ok, "1");
+    row("BOOLEAN 2", CAN::BOOLEAN, "2", out);
+    row("UNSIGNED2 3", CAN::UNSIGNED2, "3", ok, "3");
+    row("UNSIGNED2 4", CAN::UNSIGNED2, "4", out);
+    row("TIME_OF_DAY 48 bits", CAN::TIME_OF_DAY, "0xFFFFFFFFFFFF", ok, "281474976710655");
+    // Nothing else is a number.
+    row("empty", CAN::UNSIGNED8, "", none);
+    row("blank", CAN::UNSIGNED8, "  ", none);
+    row("sign alone", CAN::INTEGER8, "-", none);
+    row("prefix alone", CAN::UNSIGNED8, "0x", none);
+    row("sign after the prefix", CAN::INTEGER16, "0x+10", none);
+    row("minus after the prefix", CAN::INTEGER16, "0x-10", none);
+    row("second prefix", CAN::INTEGER16, "0x0x10", none);
+    row("blank after the prefix", CAN::INTEGER16, "0x 10", none);
+    row("blank inside", CAN::UNSIGNED16, "1 0", none);
+    row("two signs", CAN::INTEGER16, "--1", none);
+    row("sign and blank", CAN::INTEGER16, "- 1", none);
+    row("octal 8", CAN::UNSIGNED8, "08", none);
+    row("hexadecimal digit in decimal", CAN::UNSIGNED8, "1F", none);
+    row("suffix", CAN::UNSIGNED32, "10u", none);
+    row("decimal point", CAN::UNSIGNED8, "1.5", none);
+    row("node-id formula", CAN::UNSIGNED32, "$NODEID+0x180", none);
+    row("too wide and no number", CAN::UNSIGNED8, "99999999999999999999x", none);
+    row("REAL32", CAN::REAL32, "1", noInteger);
+    row("VISIBLE_STRING", CAN::VISIBLE_STRING, "1", noInteger);
+    row("no data type", CAN::NO_DATATYPE, "1", noInteger);
+}
+
+void tst_COHelper::readInteger()
+{
+    QFETCH(int, type);
+    QFETCH(QString, text);
+    QFETCH(int, status);
+    QFETCH(QString, value);
+    const COHelper::IntegerValue read = COHelper::readInteger(quint16(type), text);
+    QCOMPARE(int(read.status), status);
+    if (status == COHelper::IntegerValue::Ok) {
+        QCOMPARE(read.toDecimal(), value);
+        // The pattern is the value's two's complement.
+        QCOMPARE(read.negative, value.startsWith(QLatin1Char('-')));
+        if (read.negative)
+            QCOMPARE(QString::number(read.toSigned()), value);
+        else
+            QCOMPARE(QString::number(read.toUnsigned()), value);
+    }
+}
+
+void tst_COHelper::integerValuesCompareAcrossTheSign()
+{
+    const auto least = COHelper::readInteger(CAN::INTEGER64, QStringLiteral("0x8000000000000000"));
+    const auto minusOne = COHelper::readInteger(CAN::INTEGER64, QStringLiteral("-1"));
+    const auto zero = COHelper::readInteger(CAN::UNSIGNED64, QStringLiteral("0"));
+    const auto largest = COHelper::readInteger(CAN::UNSIGNED64, QStringLiteral("0xFFFFFFFFFFFFFFFF"));
+    QCOMPARE(least.compare(minusOne), -1);
+    QCOMPARE(minusOne.compare(zero), -1);
+    // The largest UNSIGNED64 has the pattern of -1 and is above every number.
+    QCOMPARE(largest.bits, minusOne.bits);
+    QCOMPARE(largest.compare(minusOne), 1);
+    QCOMPARE(largest.compare(zero), 1);
+    QCOMPARE(zero.compare(zero), 0);
 }
 
 QTEST_APPLESS_MAIN(tst_COHelper)
