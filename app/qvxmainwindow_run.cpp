@@ -387,8 +387,16 @@ void QvxMainWindow::on_action_Import_File_triggered()
     const int type = mProjectDatabase
         ? mProjectDatabase->getGeneralSettingsValue(QStringLiteral("line%1type").arg(line)).toInt(nullptr, 10)
         : 0;
-    if (!mProjectFolder.isEmpty())
-        newCurrentTabActivated(ui->tbMain->currentIndex());
+    const int page = ui->tbMain->currentIndex();
+    // The signal pages are built anew from the project when their import
+    // dialog is prepared, so the shown page first writes its pending edits.
+    // The object import dialog needs no such step: an editor keeps what the
+    // user typed and has not left through whatever the import writes, and
+    // stores it over the imported object when the user leaves it, as beside
+    // any other window. Writing it now would let the import replace it.
+    const bool signalImport = type == 2 || type == 4 || (type == 5 && page != 3);
+    if (!mProjectFolder.isEmpty() && signalImport)
+        newCurrentTabActivated(page);
 
     // The import dialogs the line calls for, in their order: a J1939 line
     // gets its parameter-group import first and then, when it serves
@@ -406,14 +414,12 @@ void QvxMainWindow::on_action_Import_File_triggered()
     case 4:
         showCanIdImport(line);
         break;
-    case 5: {
-        const int page = ui->tbMain->currentIndex();
+    case 5:
         if (page != 5)
             showObjectImport(line);
         if (page != 3)
             showParameterGroupImport(line);
         break;
-    }
     default:
         break;
     }
