@@ -64,28 +64,28 @@ void putObjects(ObjectDataBase &db, bool mine)
 {
     Index block = object(QStringLiteral("Block"), 9, 5, mine ? QStringLiteral("io") : QStringLiteral("hmi"));
     block.description = mine ? QStringLiteral("About") : QStringLiteral("Other about");
-    replace(db, Block, block,
+    putObject(db, Block, block,
             {entry(QStringLiteral("Highest sub-index supported"), 5, QStringLiteral("1"), QStringLiteral("const")),
              entry(QStringLiteral("Value"), 5, mine ? QStringLiteral("5") : QStringLiteral("7"),
                    mine ? QStringLiteral("rw") : QStringLiteral("ro"),
                    mine ? QStringLiteral("old") : QStringLiteral("new"))});
     Index next = object(QStringLiteral("Next"), 7, 5);
     next.description = mine ? QStringLiteral("x") : QStringLiteral("y");
-    replace(db, Next, next, {entry(QStringLiteral("Next"), 5, mine ? QStringLiteral("1") : QStringLiteral("2"),
+    putObject(db, Next, next, {entry(QStringLiteral("Next"), 5, mine ? QStringLiteral("1") : QStringLiteral("2"),
                                    QStringLiteral("rw"))});
-    replace(db, 0x1017, object(QStringLiteral("Producer heartbeat time"), 7, 6),
+    putObject(db, 0x1017, object(QStringLiteral("Producer heartbeat time"), 7, 6),
             {entry(QStringLiteral("Producer heartbeat time"), 6, mine ? QStringLiteral("100") : QStringLiteral("300"),
                    QStringLiteral("rw"))});
-    replace(db, 0x1006, object(QStringLiteral("Communication cycle period"), 7, 7),
+    putObject(db, 0x1006, object(QStringLiteral("Communication cycle period"), 7, 7),
             {entry(QStringLiteral("Communication cycle period"), 7, mine ? QStringLiteral("1000") : QStringLiteral("3000"),
                    QStringLiteral("rw"))});
     QList<Sub> mapping{entry(QStringLiteral("Number of mapped objects"), 5, mine ? QStringLiteral("2") : QStringLiteral("1"),
                              QStringLiteral("const"))};
     for (const QString &value : mine ? QStringList{"0x20000108", "0x20000208"} : QStringList{"0x20010110"})
         mapping << entry(QStringLiteral("Mapping %1").arg(mapping.size()), 7, value, QStringLiteral("const"));
-    replace(db, 0x1A00, object(QStringLiteral("TPDO mapping parameter"), 9), mapping);
+    putObject(db, 0x1A00, object(QStringLiteral("TPDO mapping parameter"), 9), mapping);
     // CiA 401 with bit 16, or with bit 17.
-    replace(db, 0x1000, object(QStringLiteral("Device type"), 7, 7),
+    putObject(db, 0x1000, object(QStringLiteral("Device type"), 7, 7),
             {entry(QStringLiteral("Device type"), 7, mine ? QStringLiteral("0x10191") : QStringLiteral("0x20191"),
                    QStringLiteral("ro"))});
 }
@@ -190,6 +190,8 @@ private slots:
     void refreshKeepsTabAndFocus();
     void signatureApplyBeside_data();
     void signatureApplyBeside();
+    void inhibitTimeCreatorBeside_data();
+    void inhibitTimeCreatorBeside();
 
 private:
     // The project with this project's objects, saved; other.qvxp holds the
@@ -236,15 +238,15 @@ QPair<QString, QString> typeBefore(Window &win, int editor)
 // CiA 447, its virtual devices 0x6000 (classes 0 and 1, or 0 to 2).
 void putBitObjects(ObjectDataBase &db, bool mine, quint16 profile)
 {
-    replace(db, 0x1F80, object(QStringLiteral("NMT startup"), 7, 7),
+    putObject(db, 0x1F80, object(QStringLiteral("NMT startup"), 7, 7),
             {entry(QStringLiteral("NMT startup"), 7, mine ? QStringLiteral("0x00") : QStringLiteral("0x0C"),
                    QStringLiteral("rw"))});
     const QString type = profile == 447 ? QStringLiteral("0x000001bf")
                                         : (mine ? QStringLiteral("0x10191") : QStringLiteral("0x20191"));
-    replace(db, 0x1000, object(QStringLiteral("Device type"), 7, 7),
+    putObject(db, 0x1000, object(QStringLiteral("Device type"), 7, 7),
             {entry(QStringLiteral("Device type"), 7, type, QStringLiteral("ro"))});
     if (profile == 447)
-        replace(db, 0x6000, object(QStringLiteral("Virtual devices"), 9, 7),
+        putObject(db, 0x6000, object(QStringLiteral("Virtual devices"), 9, 7),
                 {entry(QStringLiteral("Highest sub-index supported"), 5, QStringLiteral("2"), QStringLiteral("const")),
                  entry(QStringLiteral("Classes 0 to 31"), 7, mine ? QStringLiteral("3") : QStringLiteral("7"),
                        QStringLiteral("rw")),
@@ -564,6 +566,13 @@ void TestObjectEditorsBeside::typedBeforeWriter()
     Desktop::settle();
     const QMap<QString, QString> stored = dump(win.db(), index);
     QVERIFY2(stored == expected, qPrintable(difference(stored, expected)));
+    // The saved file holds a typed value as the project does.
+    if (typed.first.endsWith(QLatin1String(" defaultvalue"))) {
+        const QString saved = mFolder.filePath(QStringLiteral("saved.qvxp"));
+        saveAs(win, saved);
+        QCOMPARE(savedValue(saved, index, quint8(typed.first.section(QLatin1Char(' '), 0, 0).toUInt())).toString(),
+                 expected.value(typed.first));
+    }
     const QString added = outputLog(win).mid(logBefore.size());
     if (writer == DiffDelete) {
         const QString item =
@@ -778,7 +787,7 @@ void TestObjectEditorsBeside::signatureApplyBeside()
     Window win;
     ObjectDataBase &db = win.db();
     const auto putSignatures = [&db](const QString &second) {
-        replace(db, 0x13FF, object(QStringLiteral("Safety configuration signature"), 8, 6),
+        putObject(db, 0x13FF, object(QStringLiteral("Safety configuration signature"), 8, 6),
                 {entry(QStringLiteral("Highest sub-index supported"), 5, QStringLiteral("2"), QStringLiteral("const")),
                  entry(QStringLiteral("SRDO1 Signature"), 6, QStringLiteral("0x1"), QStringLiteral("rw")),
                  entry(QStringLiteral("SRDO2 Signature"), 6, second, QStringLiteral("rw"))});
@@ -828,6 +837,61 @@ void TestObjectEditorsBeside::signatureApplyBeside()
         QVERIFY2(added.contains(StoredEdits::goneText(BaseTreeForm::itemName(0x13FF, 1))), qPrintable(added));
     else
         QVERIFY2(added.isEmpty(), qPrintable(added));
+    beside.close(win);
+}
+
+void TestObjectEditorsBeside::inhibitTimeCreatorBeside_data()
+{
+    QTest::addColumn<int>("writer");
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<QString>("stored"); // 0x102A in the saved file
+    for (int writer : {int(DiffImport), int(ImportWindow)}) {
+        const char *by = writer == DiffImport ? "Project Diff import" : "import window";
+        QTest::addRow("%s, overwrite answered Ok", by) << writer << int(QMessageBox::Ok) << "0";
+        QTest::addRow("%s, overwrite cancelled", by) << writer << int(QMessageBox::Cancel) << "100";
+    }
+}
+
+// Manufacturer segment, "NMT master inhibit time" on a project without
+// 0x102A: the mask shows 0 µs. The other window brings 0x102A with 100;
+// Add asks the question of every service before it overwrites the object,
+// and writes the shown time only when the user agrees.
+void TestObjectEditorsBeside::inhibitTimeCreatorBeside()
+{
+    QFETCH(int, writer);
+    QFETCH(int, answer);
+    QFETCH(QString, stored);
+
+    Window win;
+    ObjectDataBase &db = win.db();
+    putObject(db, 0x102A, object(QStringLiteral("NMT inhibit time"), 7, 6),
+              {entry(QStringLiteral("NMT inhibit time"), 6, QStringLiteral("100"), QStringLiteral("rw"))});
+    Desktop::settle();
+    saveAs(win, mFolder.filePath(QStringLiteral("other.qvxp")));
+    QVERIFY(db.delIndex(0, 0x102A, false));
+    Desktop::settle();
+    saveAs(win, mFolder.filePath(QStringLiteral("mine.qvxp")));
+
+    OtherWindow beside;
+    QVERIFY(beside.open(win, writer, mFolder.filePath(QStringLiteral("other.qvxp"))));
+    win.chooseService(QStringLiteral("NMT master inhibit time"));
+    QCOMPARE(win.service<QSpinBox>("spNmtInhibit")->value(), 0);
+    const QString logBefore = outputLog(win);
+    beside.write(win, 0x102A, -1);
+    Desktop::settle();
+    QCOMPARE(db.getSubIndexValue(0, 0x102A, 0), QStringLiteral("100"));
+
+    Prompt::Message question = ScriptedPrompt::box(
+        QMessageBox::Warning, QStringLiteral("The existing index 0x102a must be overwritten. Proceed?"), QString(),
+        QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Ok);
+    question.title = QCoreApplication::applicationName();
+    win.prompt.message(question, answer);
+    win.addService();
+    QCOMPARE(win.prompt.pending(), 0);
+    const QString saved = mFolder.filePath(QStringLiteral("saved.qvxp"));
+    saveAs(win, saved);
+    QCOMPARE(savedValue(saved, 0x102A, 0).toString(), stored);
+    QCOMPARE(outputLog(win).mid(logBefore.size()), QString());
     beside.close(win);
 }
 
