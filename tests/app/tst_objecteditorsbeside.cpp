@@ -23,6 +23,7 @@
 #include "safetyconfigurationsignatureform.h"
 #include "subindexform.h"
 #include "syncmaskforms.h"
+#include "timecobidmaskform.h"
 
 #include <QCheckBox>
 #include <QTabWidget>
@@ -36,7 +37,7 @@ namespace {
 
 using namespace besidefixture;
 
-enum Editor { SubIndexEditor, IndexEditor, HeartbeatMask, SyncMask, MappingMask, DeviceTypeMask };
+enum Editor { SubIndexEditor, IndexEditor, HeartbeatMask, SyncMask, MappingMask, DeviceTypeMask, TimeStampMask };
 
 constexpr quint16 Block = 0x2F10;
 constexpr quint16 Next = 0x2F11;
@@ -53,6 +54,8 @@ quint16 indexOf(int editor)
         return 0x1A00;
     case DeviceTypeMask:
         return 0x1000;
+    case TimeStampMask:
+        return 0x1012;
     default:
         return Block;
     }
@@ -84,6 +87,11 @@ void putObjects(ObjectDataBase &db, bool mine)
     for (const QString &value : mine ? QStringList{"0x20000108", "0x20000208"} : QStringList{"0x20010110"})
         mapping << entry(QStringLiteral("Mapping %1").arg(mapping.size()), 7, value, QStringLiteral("const"));
     putObject(db, 0x1A00, object(QStringLiteral("TPDO mapping parameter"), 9), mapping);
+    // A time stamp consumer of 0x100, or neither consumer nor producer of
+    // 0x180.
+    putObject(db, 0x1012, object(QStringLiteral("COB-ID time stamp object"), 7, 7),
+              {entry(QStringLiteral("COB-ID time stamp object"), 7,
+                     mine ? QStringLiteral("0x80000100") : QStringLiteral("0x00000180"), QStringLiteral("rw"))});
     // CiA 401 with bit 16, or with bit 17.
     putObject(db, 0x1000, object(QStringLiteral("Device type"), 7, 7),
             {entry(QStringLiteral("Device type"), 7, mine ? QStringLiteral("0x10191") : QStringLiteral("0x20191"),
@@ -116,6 +124,8 @@ QString importedValue(int editor)
         return QStringLiteral("3000");
     case MappingMask:
         return QStringLiteral("1");
+    case TimeStampMask:
+        return QStringLiteral("0x00000180");
     default:
         return QStringLiteral("0x20191");
     }
@@ -135,6 +145,8 @@ bool editorShown(Window &win, int editor)
         return win.w<SyncIntervalMaskForm>("SyncIntervalMaskForm");
     case MappingMask:
         return win.w<PdoMappingMaskForm>("PdoMappingMaskForm");
+    case TimeStampMask:
+        return win.w<TimeCobIdMaskForm>("TimeCobIdMaskForm");
     default:
         return win.w<DeviceTypeMaskForm>("DeviceTypeMaskForm");
     }
@@ -153,6 +165,14 @@ QString shownValue(Window &win, int editor)
         return QString::number(win.w<QSpinBox>("spValue")->value());
     case MappingMask:
         return QString::number(win.w<QTableWidget>("tblMappedObjects")->rowCount());
+    case TimeStampMask: {
+        quint32 value = win.w<QLineEdit>("edtCID")->text().toUInt(nullptr, 0);
+        if (win.w<QCheckBox>("cbConsumer")->isChecked())
+            value |= 0x80000000;
+        if (win.w<QCheckBox>("cbProducer")->isChecked())
+            value |= 0x40000000;
+        return QStringLiteral("0x%1").arg(value, 8, 16, QLatin1Char('0'));
+    }
     default: {
         // CiA 401 with bit 17.
         const bool bit16 = win.w<QCheckBox>("cbBit16")->isChecked();
@@ -226,6 +246,10 @@ QPair<QString, QString> typeBefore(Window &win, int editor)
         qobject_cast<IndexForm *>(win.form())->setActiveTab(QStringLiteral("Description"));
         typeText(win.w<QTextEdit>("textEdit"), QStringLiteral("Typed"));
         return {QStringLiteral("object description"), QStringLiteral("Typed")};
+    case TimeStampMask:
+        // The producer bit, over the identifier the project holds.
+        win.w<QCheckBox>("cbProducer")->click();
+        return {QStringLiteral("0 defaultvalue"), QStringLiteral("0x40000180")};
     default:
         win.w<QSpinBox>("spValue")->setValue(250);
         return {QStringLiteral("0 defaultvalue"), QStringLiteral("250")};
@@ -269,7 +293,7 @@ void TestObjectEditorsBeside::prepare(Window &win)
     putObjects(db, false);
     Desktop::settle();
     saveAs(win, mFolder.filePath(QStringLiteral("other.qvxp")));
-    for (quint16 index : {Block, quint16(0x1017), quint16(0x1006), quint16(0x1A00), quint16(0x1000)})
+    for (quint16 index : {Block, quint16(0x1017), quint16(0x1006), quint16(0x1A00), quint16(0x1000), quint16(0x1012)})
         QVERIFY(db.delIndex(0, index, false));
     Desktop::settle();
     saveAs(win, mFolder.filePath(QStringLiteral("bare.qvxp")));
@@ -311,6 +335,8 @@ QWidget *TestObjectEditorsBeside::showEditor(Window &win, int editor)
         return win.openMask<SyncIntervalMaskForm>(prefix);
     case MappingMask:
         return win.openMask<PdoMappingMaskForm>(prefix);
+    case TimeStampMask:
+        return win.openMask<TimeCobIdMaskForm>(prefix);
     default:
         return win.openMask<DeviceTypeMaskForm>(prefix);
     }
@@ -335,6 +361,11 @@ QPair<QString, QString> TestObjectEditorsBeside::edit(Window &win, int editor)
         Window::choose(win.w<QComboBox>("comboBox"), QStringLiteral("dynamic"));
         // The mode is the access type of every entry.
         return {QStringLiteral("accesstype"), QStringLiteral("rw")};
+    case TimeStampMask:
+        // Unchecked in both projects: the bit goes over the identifier the
+        // project holds.
+        win.w<QCheckBox>("cbProducer")->click();
+        return {QStringLiteral("0 defaultvalue"), QStringLiteral("0x40000180")};
     default:
         // Bits 24 to 31 of CiA 401.
         win.w<QSpinBox>("spMSB")->setValue(5);
@@ -355,7 +386,8 @@ void TestObjectEditorsBeside::editorBesideWriter_data()
                                                 {HeartbeatMask, "heartbeat producer mask"},
                                                 {SyncMask, "SYNC interval mask"},
                                                 {MappingMask, "TPDO mapping mask"},
-                                                {DeviceTypeMask, "device type mask"}};
+                                                {DeviceTypeMask, "device type mask"},
+                                                {TimeStampMask, "time stamp mask"}};
     const QPair<int, const char *> writers[] = {
         {DiffImport, "Project Diff import"}, {ImportWindow, "import window"}, {DiffDelete, "Project Diff delete"}};
     for (const auto &editor : editors) {
@@ -524,7 +556,8 @@ void TestObjectEditorsBeside::typedBeforeWriter_data()
         {SubIndexEditor, "sub-index editor"},
         {IndexEditor, "index editor"},
         {HeartbeatMask, "heartbeat producer mask"},
-        {SyncMask, "SYNC interval mask"}};
+        {SyncMask, "SYNC interval mask"},
+        {TimeStampMask, "time stamp mask"}};
     const QPair<int, const char *> writers[] = {
         {DiffImport, "Project Diff import"}, {ImportWindow, "import window"}, {DiffDelete, "Project Diff delete"}};
     for (const auto &editor : editors) {
