@@ -387,16 +387,11 @@ void QvxMainWindow::on_action_Import_File_triggered()
     const int type = mProjectDatabase
         ? mProjectDatabase->getGeneralSettingsValue(QStringLiteral("line%1type").arg(line)).toInt(nullptr, 10)
         : 0;
+    // The shown page keeps what the user typed and has not left: the page
+    // takes in what an import writes through its notices and stores the
+    // typed values over it when the user leaves them, as beside any other
+    // window. Writing them now would let the import replace them.
     const int page = ui->tbMain->currentIndex();
-    // The signal pages are built anew from the project when their import
-    // dialog is prepared, so the shown page first writes its pending edits.
-    // The object import dialog needs no such step: an editor keeps what the
-    // user typed and has not left through whatever the import writes, and
-    // stores it over the imported object when the user leaves it, as beside
-    // any other window. Writing it now would let the import replace it.
-    const bool signalImport = type == 2 || type == 4 || (type == 5 && page != 3);
-    if (!mProjectFolder.isEmpty() && signalImport)
-        newCurrentTabActivated(page);
 
     // The import dialogs the line calls for, in their order: a J1939 line
     // gets its parameter-group import first and then, when it serves
@@ -446,12 +441,11 @@ void QvxMainWindow::showObjectImport(quint8 line)
 }
 
 // The parameter-group and CAN identifier import dialogs, each made on first
-// use; every use hands it the databases and the line again. The page of the
-// line's protocol first takes in the project as it is.
+// use; every use hands it the databases and the line again. The signal page
+// is not built anew: it follows the project through its notices and keeps
+// the user's pending edits.
 void QvxMainWindow::showParameterGroupImport(quint8 line)
 {
-    if (mJ1939SignalForm)
-        mJ1939SignalForm->updateData(ObjectDataBase::ChangeSet(ObjectDataBase::ChangeSet::ProjectChanged));
     if (!mJ1939ProjectImportDialog)
         mJ1939ProjectImportDialog = new J1939ProjectImportDialog(this);
     mJ1939ProjectImportDialog->setProjectDatabase(mProjectDatabase);
@@ -464,8 +458,6 @@ void QvxMainWindow::showParameterGroupImport(quint8 line)
 
 void QvxMainWindow::showCanIdImport(quint8 line)
 {
-    if (mCANSignalForm)
-        mCANSignalForm->updateData(ObjectDataBase::ChangeSet(ObjectDataBase::ChangeSet::ProjectChanged));
     if (!mRawCANProjectImportDialog)
         mRawCANProjectImportDialog = new RawCANProjectImportDialog(this);
     mRawCANProjectImportDialog->setProjectDatabase(mProjectDatabase);
