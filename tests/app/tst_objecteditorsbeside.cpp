@@ -215,12 +215,14 @@ private slots:
 
 private:
     // The project with this project's objects, saved; other.qvxp holds the
-    // other project's, bare.qvxp the same without the edited objects.
+    // other project's, shorter.qvxp the same with 0x2F10 without sub-index
+    // 1, bare.qvxp the same without the edited objects.
     void prepare(Window &win);
     // The project prepared and the writer's window beside the page, with
-    // the other project read (bare.qvxp for a delete).
+    // the other project read (bare.qvxp for a delete, else other.qvxp,
+    // unless the source names another file).
     // The editor of the kind is shown then.
-    bool openWriter(Window &win, int editor, int writer, OtherWindow &beside);
+    bool openWriter(Window &win, int editor, int writer, OtherWindow &beside, const QString &source = QString());
     // Shows the editor of the kind; null when it is not shown.
     QWidget *showEditor(Window &win, int editor);
     // The user's edit of one field: the field in the dump and its value.
@@ -293,6 +295,9 @@ void TestObjectEditorsBeside::prepare(Window &win)
     putObjects(db, false);
     Desktop::settle();
     saveAs(win, mFolder.filePath(QStringLiteral("other.qvxp")));
+    QVERIFY(db.delSubIndex(0, Block, 1, false));
+    Desktop::settle();
+    saveAs(win, mFolder.filePath(QStringLiteral("shorter.qvxp")));
     for (quint16 index : {Block, quint16(0x1017), quint16(0x1006), quint16(0x1A00), quint16(0x1000), quint16(0x1012)})
         QVERIFY(db.delIndex(0, index, false));
     Desktop::settle();
@@ -302,13 +307,14 @@ void TestObjectEditorsBeside::prepare(Window &win)
     saveAs(win, mFolder.filePath(QStringLiteral("mine.qvxp")));
 }
 
-bool TestObjectEditorsBeside::openWriter(Window &win, int editor, int writer, OtherWindow &beside)
+bool TestObjectEditorsBeside::openWriter(Window &win, int editor, int writer, OtherWindow &beside,
+                                         const QString &source)
 {
     prepare(win);
     if (QTest::currentTestFailed())
         return false;
-    const QString other =
-        mFolder.filePath(writer == DiffDelete ? QStringLiteral("bare.qvxp") : QStringLiteral("other.qvxp"));
+    const QString other = mFolder.filePath(
+        !source.isEmpty() ? source : writer == DiffDelete ? QStringLiteral("bare.qvxp") : QStringLiteral("other.qvxp"));
     return beside.open(win, writer, other) && showEditor(win, editor);
 }
 
@@ -552,6 +558,8 @@ void TestObjectEditorsBeside::typedBeforeWriter_data()
 {
     QTest::addColumn<int>("editor");
     QTest::addColumn<int>("writer");
+    // The import window imports 0x2F10 without sub-index 1.
+    QTest::addColumn<bool>("shorter");
     const QPair<int, const char *> editors[] = {
         {SubIndexEditor, "sub-index editor"},
         {IndexEditor, "index editor"},
@@ -562,23 +570,27 @@ void TestObjectEditorsBeside::typedBeforeWriter_data()
         {DiffImport, "Project Diff import"}, {ImportWindow, "import window"}, {DiffDelete, "Project Diff delete"}};
     for (const auto &editor : editors) {
         for (const auto &writer : writers)
-            QTest::addRow("%s, %s", editor.second, writer.second) << editor.first << writer.first;
+            QTest::addRow("%s, %s", editor.second, writer.second) << editor.first << writer.first << false;
     }
+    QTest::newRow("sub-index editor, import window of the object without the sub-index")
+        << int(SubIndexEditor) << int(ImportWindow) << true;
 }
 
 // The user types one field and does not leave it; the other window writes
 // the shown item and the page takes in its notices; the editor still shows
 // what the user typed. After a click elsewhere the project holds what the
 // other window wrote with the typed field over it; an item the other window
-// deleted stays deleted and the output names it.
+// deleted (or an import left out) stays deleted and the output names it.
 void TestObjectEditorsBeside::typedBeforeWriter()
 {
     QFETCH(int, editor);
     QFETCH(int, writer);
+    QFETCH(bool, shorter);
+    const bool removed = writer == DiffDelete || shorter;
 
     Window win;
     OtherWindow beside;
-    QVERIFY(openWriter(win, editor, writer, beside));
+    QVERIFY(openWriter(win, editor, writer, beside, shorter ? QStringLiteral("shorter.qvxp") : QString()));
     const quint16 index = indexOf(editor);
     const QString logBefore = outputLog(win);
 
@@ -586,7 +598,9 @@ void TestObjectEditorsBeside::typedBeforeWriter()
     beside.write(win, index, editor == SubIndexEditor ? 1 : -1);
     QMap<QString, QString> expected = dump(win.db(), index);
     Desktop::settle();
-    if (writer != DiffDelete) {
+    if (editor == SubIndexEditor)
+        QCOMPARE(win.db().existSubIndex(0, Block, 1), !removed);
+    if (!removed) {
         QCOMPARE(expected.value(importedField(editor)), importedValue(editor));
         QVERIFY(editorShown(win, editor));
         QCOMPARE(shownValue(win, editor), typed.second);
@@ -607,7 +621,7 @@ void TestObjectEditorsBeside::typedBeforeWriter()
                  expected.value(typed.first));
     }
     const QString added = outputLog(win).mid(logBefore.size());
-    if (writer == DiffDelete) {
+    if (removed) {
         const QString item =
             editor == SubIndexEditor ? BaseTreeForm::itemName(index, 1) : BaseTreeForm::itemName(index);
         QVERIFY2(added.contains(StoredEdits::goneText(item)), qPrintable(added));
