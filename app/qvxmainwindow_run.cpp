@@ -387,10 +387,11 @@ void QvxMainWindow::on_action_Import_File_triggered()
     const int type = mProjectDatabase
         ? mProjectDatabase->getGeneralSettingsValue(QStringLiteral("line%1type").arg(line)).toInt(nullptr, 10)
         : 0;
-    // The shown page keeps what the user typed and has not left: the page
-    // takes in what an import writes through its notices and stores the
-    // typed values over it when the user leaves them, as beside any other
-    // window. Writing them now would let the import replace them.
+    // The shown page does not write its pending edits first: it keeps what
+    // the user typed and has not left, takes in what an import writes
+    // through its notices and stores the typed values over it when the user
+    // leaves them, as beside any other window. Written now, they would be
+    // replaced by the import.
     const int page = ui->tbMain->currentIndex();
 
     // The import dialogs the line calls for, in their order: a J1939 line
