@@ -387,8 +387,12 @@ void QvxMainWindow::on_action_Import_File_triggered()
     const int type = mProjectDatabase
         ? mProjectDatabase->getGeneralSettingsValue(QStringLiteral("line%1type").arg(line)).toInt(nullptr, 10)
         : 0;
-    if (!mProjectFolder.isEmpty())
-        newCurrentTabActivated(ui->tbMain->currentIndex());
+    // The shown page does not write its pending edits first: it keeps what
+    // the user typed and has not left, takes in what an import writes
+    // through its notices and stores the typed values over it when the user
+    // leaves them, as beside any other window. Written now, they would be
+    // replaced by the import.
+    const int page = ui->tbMain->currentIndex();
 
     // The import dialogs the line calls for, in their order: a J1939 line
     // gets its parameter-group import first and then, when it serves
@@ -406,14 +410,12 @@ void QvxMainWindow::on_action_Import_File_triggered()
     case 4:
         showCanIdImport(line);
         break;
-    case 5: {
-        const int page = ui->tbMain->currentIndex();
+    case 5:
         if (page != 5)
             showObjectImport(line);
         if (page != 3)
             showParameterGroupImport(line);
         break;
-    }
     default:
         break;
     }
@@ -440,12 +442,11 @@ void QvxMainWindow::showObjectImport(quint8 line)
 }
 
 // The parameter-group and CAN identifier import dialogs, each made on first
-// use; every use hands it the databases and the line again. The page of the
-// line's protocol first takes in the project as it is.
+// use; every use hands it the databases and the line again. The signal page
+// is not built anew: it follows the project through its notices and keeps
+// the user's pending edits.
 void QvxMainWindow::showParameterGroupImport(quint8 line)
 {
-    if (mJ1939SignalForm)
-        mJ1939SignalForm->updateData(ObjectDataBase::ChangeSet(ObjectDataBase::ChangeSet::ProjectChanged));
     if (!mJ1939ProjectImportDialog)
         mJ1939ProjectImportDialog = new J1939ProjectImportDialog(this);
     mJ1939ProjectImportDialog->setProjectDatabase(mProjectDatabase);
@@ -458,8 +459,6 @@ void QvxMainWindow::showParameterGroupImport(quint8 line)
 
 void QvxMainWindow::showCanIdImport(quint8 line)
 {
-    if (mCANSignalForm)
-        mCANSignalForm->updateData(ObjectDataBase::ChangeSet(ObjectDataBase::ChangeSet::ProjectChanged));
     if (!mRawCANProjectImportDialog)
         mRawCANProjectImportDialog = new RawCANProjectImportDialog(this);
     mRawCANProjectImportDialog->setProjectDatabase(mProjectDatabase);

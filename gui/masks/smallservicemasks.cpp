@@ -130,14 +130,19 @@ bool NMTMasterMaskForm::saveData()
 {
     if (!mProjectDatabase)
         return false;
-    // An existing object gets the time the user changed, over its value as
-    // the project holds it; a time the mask only showed is not written
-    // again.
-    if (mProjectDatabase->existIndex(mLine, NmtInhibit) && EditField(ui->spNmtInhibit).isFilled())
+    // An object the line holds at this moment is overwritten only when the
+    // user agrees, whoever made it, as with every service.
+    const bool exists = mProjectDatabase->existIndex(mLine, NmtInhibit);
+    if (exists && !checkForExistingIndex(mLine, NmtInhibit))
+        return false;
+    // An object the mask showed gets the time the user changed, over its
+    // value as the project holds it; a time the mask only showed is not
+    // written again.
+    if (exists && EditField(ui->spNmtInhibit).isFilled())
         return storeEdits();
     // A new object, or one made elsewhere after the mask was filled: the
     // shown time is written whole.
-    if (!mProjectDatabase->existIndex(mLine, NmtInhibit)) {
+    if (!exists) {
         ObjectDataBase templates;
         if (!openServiceTemplate(templates, QStringLiteral("objects.data")))
             return false;

@@ -64,10 +64,12 @@ public:
 
     bool updateData() override;
     // Copies 0x102A from the template only when the line lacks it and
-    // writes the shown time into it; an existing object gets the time only
-    // when the user changed it. False with a warning when it would need
-    // the template and that does not open (nothing is written then), and
-    // false when the project refused the write (reported).
+    // writes the shown time into it. An existing object is written only
+    // after the overwrite question is answered Ok (false on Cancel, nothing
+    // written), and gets the time only when the user changed it, unless it
+    // was made after the mask was filled. False with a warning when it
+    // would need the template and that does not open (nothing is written
+    // then), and false when the project refused the write (reported).
     bool saveData() override;
 
 private:

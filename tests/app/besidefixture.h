@@ -14,6 +14,8 @@
 #include "projectdiffdialog.h"
 
 #include <QContextMenuEvent>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -35,8 +37,11 @@ template <class T> inline T *child(QObject *parent, const char *name)
     return found;
 }
 
-// The object anew, with these sub-indices.
-inline void replace(ObjectDataBase &db, quint16 index, const Index &record, const QList<Sub> &subs)
+// The object as a project the test builds holds it, with these
+// sub-indices only (an earlier object of the index goes first). This makes
+// the projects the windows read; what a window writes beside the page, the
+// window writes itself (OtherWindow).
+inline void putObject(ObjectDataBase &db, quint16 index, const Index &record, const QList<Sub> &subs)
 {
     db.delIndex(0, index, false);
     odfixture::add(db, index, record, subs);
@@ -99,6 +104,30 @@ inline QMap<QString, QString> dump(ObjectDataBase &db, quint16 index)
         fields[k + "flags"] = QStringLiteral("%1%2%3").arg(s.defaultineds).arg(s.limitineds).arg(s.writedefaulttoeds);
     }
     return fields;
+}
+
+// The value of the sub-index of line 0 as the saved project file holds it,
+// read from the file with SQLite itself; null when the file lacks it.
+inline QVariant savedValue(const QString &path, quint16 index, quint8 sub)
+{
+    const QString connection = QStringLiteral("saved-project");
+    QVariant value;
+    {
+        QSqlDatabase file = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
+        file.setDatabaseName(path);
+        file.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+        if (file.open()) {
+            QSqlQuery q(file);
+            q.prepare(QStringLiteral("SELECT defaultvalue FROM SubObjects0 WHERE objectindex = ? AND subindex = ?"));
+            q.addBindValue(int(index));
+            q.addBindValue(int(sub));
+            if (q.exec() && q.next())
+                value = q.value(0);
+        }
+        file.close();
+    }
+    QSqlDatabase::removeDatabase(connection);
+    return value;
 }
 
 inline QString outputLog(Window &win)
@@ -235,9 +264,15 @@ struct OtherWindow
     // sub-index, -1 the object's item.
     void write(Window &win, quint16 index, int sub)
     {
-        if (writer == ImportWindow)
+        if (writer == ImportWindow) {
+            // Once the user worked in the main window the import window
+            // lies behind it: File > Import brings it to the front with
+            // what it read, as the user does.
+            win.desktop.action("action_Import_File")->trigger();
+            QCOMPARE(win.desktop.window()->findChild<FileImportDialog *>(), import);
+            QVERIFY(import->isVisible());
             importObject(import, index);
-        else
+        } else
             diffAction(win, diff, index, sub,
                        writer == DiffImport ? QStringLiteral("Import from other project")
                                             : QStringLiteral("Delete from local project"));

@@ -2,7 +2,8 @@
 // while a page shows it. The parameter-group and CAN identifier import
 // windows overwrite the group or message a signal page shows: the page
 // then writes back only what the user changed, over what the project holds,
-// and brings back no SPN, data element or old text. A take-over in Project
+// and brings back no SPN, data element or old text, also when File > Import
+// brought the window forward after the user's edit. A take-over in Project
 // Diff refreshes the settings pages: a cell the user typed and has not left
 // keeps its text and is stored when the page is left, as is a value typed
 // over the one the take-over wrote.
@@ -234,6 +235,9 @@ void TestBesideWindows::signalPageOverwrittenByImport_data()
     // Another item is clicked before the page takes in the import's notices
     // (else after the page shows the imported entry).
     QTest::addColumn<bool>("atOnce");
+    // File > Import brings the import window forward after the edit, as
+    // the user does once the main window is in front.
+    QTest::addColumn<bool>("reopened");
     const QPair<int, const char *> edits[] = {{NoEdit, "nothing edited"},
                                               {CycleTime, "cycle time edited"},
                                               {Description, "description edited"},
@@ -248,7 +252,11 @@ void TestBesideWindows::signalPageOverwrittenByImport_data()
                     continue;
                 QTest::addRow("%s, %s, clicked %s", group ? "J1939 group" : "CAN message", edit.second,
                               atOnce ? "at once" : "after the notices")
-                    << group << edit.first << atOnce;
+                    << group << edit.first << atOnce << false;
+                if (edit.first != NoEdit && edit.first != TypedBack)
+                    QTest::addRow("%s, %s, window brought forward, clicked %s", group ? "J1939 group" : "CAN message",
+                                  edit.second, atOnce ? "at once" : "after the notices")
+                        << group << edit.first << atOnce << true;
             }
         }
     }
@@ -265,6 +273,7 @@ void TestBesideWindows::signalPageOverwrittenByImport()
     QFETCH(bool, group);
     QFETCH(int, edit);
     QFETCH(bool, atOnce);
+    QFETCH(bool, reopened);
 
     SettingsDesktop d(group ? QStringLiteral("J1939 Corvane") : QStringLiteral("CAN Corvane"));
     d.start({group ? quint8(2) : quint8(1), group ? quint8(2) : quint8(4)});
@@ -311,6 +320,11 @@ void TestBesideWindows::signalPageOverwrittenByImport()
     else if (edit == SignalName)
         rows->item(1, group ? 5 : 0)->setText(QStringLiteral("Renamed"));
 
+    if (reopened) {
+        d.desktop->action("action_Import_File")->trigger();
+        QVERIFY(dialog->isVisible());
+        QCOMPARE(Import::entries(dialog).size(), 1);
+    }
     child<QListWidget>(dialog, "lbObjects")->selectAll();
     child<QRadioButton>(dialog, "rbTransmit")->click();
     child<QPushButton>(dialog, "btnImport")->click();

@@ -1,7 +1,8 @@
 // The masks that show a list of entries (heartbeat consumer, NMT slave
 // assignment, MPDO scanner and dispatcher lists, TPDO and SRDO mappings)
 // beside the windows that write the shown object: Project Diff imports it
-// or deletes one of its entries, the object import window replaces it. An
+// or deletes one of its entries, the object import window replaces it
+// (also by a list without the entry the user edited). An
 // entry the user edits (also one typed and not left before the other
 // window wrote) is written alone, over what the other window wrote; what
 // the user did not touch keeps the other window's values; an entry deleted
@@ -76,7 +77,7 @@ void putList(ObjectDataBase &db, quint16 index, const QStringList &entries)
     for (const QString &value : entries)
         subs << entry(QStringLiteral("Entry %1").arg(subs.size()), index >= 0x1FD0 ? 0x1B : 7, value,
                       QStringLiteral("const"), QStringLiteral("note %1").arg(subs.size()));
-    replace(db, index, object(QStringLiteral("List"), 8, 7), subs);
+    putObject(db, index, object(QStringLiteral("List"), 8, 7), subs);
 }
 
 // The entry's value after the user's edit of its field: what the test
@@ -146,7 +147,7 @@ void TestListMasksBeside::init()
 void TestListMasksBeside::prepare(Window &win)
 {
     ObjectDataBase &db = win.db();
-    replace(db, Elsewhere, object(QStringLiteral("Elsewhere"), 7, 5),
+    putObject(db, Elsewhere, object(QStringLiteral("Elsewhere"), 7, 5),
             {entry(QStringLiteral("Elsewhere"), 5, QStringLiteral("1"), QStringLiteral("rw"))});
     // The SRDO mapping's communication parameter; the lists below replace
     // its mapping.
@@ -224,6 +225,9 @@ void TestListMasksBeside::listBesideWriter_data()
 {
     QTest::addColumn<int>("mask");
     QTest::addColumn<int>("writer");
+    // The other window writes the list without entry 2 (Project Diff
+    // deletes the entry, the import window imports the shorter list).
+    QTest::addColumn<bool>("fewer");
     QTest::addColumn<int>("edit");
     // The row of the entry edited (for the mapping masks: the move of
     // entry 2 up, which edits both).
@@ -234,25 +238,30 @@ void TestListMasksBeside::listBesideWriter_data()
                                               {Dispatcher, "MPDO dispatcher list"},
                                               {Mapping, "TPDO mapping"},
                                               {SrdoMapping, "SRDO mapping"}};
-    const QPair<int, const char *> writers[] = {
-        {DiffImport, "Project Diff import"},
-        {ImportWindow, "import window"},
-        {DiffDelete, "Project Diff delete of entry 2"}};
+    const struct
+    {
+        int writer;
+        bool fewer;
+        const char *name;
+    } writers[] = {{DiffImport, false, "Project Diff import"},
+                   {ImportWindow, false, "import window"},
+                   {DiffDelete, true, "Project Diff delete of entry 2"},
+                   {ImportWindow, true, "import window of the list without entry 2"}};
     const QPair<int, const char *> edits[] = {
         {None, "only a click elsewhere"}, {After, "entry 1 edited after"}, {Before, "entry 1 edited before"}};
     for (const auto &mask : masks) {
         for (const auto &writer : writers) {
             for (const auto &e : edits) {
                 // One entry left: the mapping has nothing to move.
-                if (isMapping(mask.first) && writer.first == DiffDelete && e.first == After)
+                if (isMapping(mask.first) && writer.fewer && e.first == After)
                     continue;
-                QTest::addRow("%s, %s, %s", mask.second, writer.second, e.second)
-                    << mask.first << writer.first << e.first << 0;
+                QTest::addRow("%s, %s, %s", mask.second, writer.name, e.second)
+                    << mask.first << writer.writer << writer.fewer << e.first << 0;
             }
+            if (writer.fewer && !isMapping(mask.first))
+                QTest::addRow("%s, %s, entry 2 edited before", mask.second, writer.name)
+                    << mask.first << writer.writer << true << int(Before) << 1;
         }
-        if (!isMapping(mask.first))
-            QTest::addRow("%s, Project Diff delete of entry 2, entry 2 edited before", mask.second)
-                << mask.first << int(DiffDelete) << int(Before) << 1;
     }
 }
 
@@ -260,6 +269,7 @@ void TestListMasksBeside::listBesideWriter()
 {
     QFETCH(int, mask);
     QFETCH(int, writer);
+    QFETCH(bool, fewer);
     QFETCH(int, edit);
     QFETCH(int, row);
 
@@ -269,7 +279,7 @@ void TestListMasksBeside::listBesideWriter()
         return;
     const List list = listOf(mask);
     const QString other =
-        mFolder.filePath(writer == DiffDelete ? QStringLiteral("fewer.qvxp") : QStringLiteral("other.qvxp"));
+        mFolder.filePath(fewer ? QStringLiteral("fewer.qvxp") : QStringLiteral("other.qvxp"));
     OtherWindow beside;
     QVERIFY(beside.open(win, writer, other));
 
@@ -280,14 +290,14 @@ void TestListMasksBeside::listBesideWriter()
     beside.write(win, list.index, writer == DiffDelete ? 2 : -1);
     // What the other window wrote; the page hears of it.
     QMap<QString, QString> expected = dump(win.db(), list.index);
-    QCOMPARE(win.db().existSubIndex(0, list.index, 3), writer != DiffDelete);
-    QCOMPARE(win.db().existSubIndex(0, list.index, 2), writer != DiffDelete);
+    QCOMPARE(win.db().existSubIndex(0, list.index, 3), !fewer);
+    QCOMPARE(win.db().existSubIndex(0, list.index, 2), !fewer);
     Desktop::settle();
     if (edit == After)
         this->edit(win, mask, row, true);
 
     // Only the user's edit goes over what the other window wrote.
-    const bool gone = writer == DiffDelete && (row == 1 || isMapping(mask));
+    const bool gone = fewer && (row == 1 || isMapping(mask));
     if (edit != None) {
         const QString first = QStringLiteral("1 defaultvalue");
         if (isMapping(mask) && !gone) {
@@ -296,7 +306,7 @@ void TestListMasksBeside::listBesideWriter()
             expected[first] = edited(mask, expected.value(first));
         }
         // The count follows what the project holds.
-        if (writer == DiffDelete)
+        if (fewer)
             expected[QStringLiteral("0 defaultvalue")] = QStringLiteral("1");
     }
 
@@ -304,6 +314,12 @@ void TestListMasksBeside::listBesideWriter()
     Desktop::settle();
     const QMap<QString, QString> stored = dump(win.db(), list.index);
     QVERIFY2(stored == expected, qPrintable(difference(stored, expected)));
+    // The saved file holds the entries as the project does.
+    const QString saved = mFolder.filePath(QStringLiteral("saved.qvxp"));
+    saveAs(win, saved);
+    for (quint8 sub = 0; sub <= 3; ++sub)
+        QCOMPARE(savedValue(saved, list.index, sub).toString(),
+                 expected.value(QStringLiteral("%1 defaultvalue").arg(sub)));
 
     // An edit of an entry deleted elsewhere is dropped with a message.
     const QString added = outputLog(win).mid(logBefore.size());

@@ -23,6 +23,7 @@
 #include "safetyconfigurationsignatureform.h"
 #include "subindexform.h"
 #include "syncmaskforms.h"
+#include "timecobidmaskform.h"
 
 #include <QCheckBox>
 #include <QTabWidget>
@@ -36,7 +37,7 @@ namespace {
 
 using namespace besidefixture;
 
-enum Editor { SubIndexEditor, IndexEditor, HeartbeatMask, SyncMask, MappingMask, DeviceTypeMask };
+enum Editor { SubIndexEditor, IndexEditor, HeartbeatMask, SyncMask, MappingMask, DeviceTypeMask, TimeStampMask };
 
 constexpr quint16 Block = 0x2F10;
 constexpr quint16 Next = 0x2F11;
@@ -53,6 +54,8 @@ quint16 indexOf(int editor)
         return 0x1A00;
     case DeviceTypeMask:
         return 0x1000;
+    case TimeStampMask:
+        return 0x1012;
     default:
         return Block;
     }
@@ -64,28 +67,33 @@ void putObjects(ObjectDataBase &db, bool mine)
 {
     Index block = object(QStringLiteral("Block"), 9, 5, mine ? QStringLiteral("io") : QStringLiteral("hmi"));
     block.description = mine ? QStringLiteral("About") : QStringLiteral("Other about");
-    replace(db, Block, block,
+    putObject(db, Block, block,
             {entry(QStringLiteral("Highest sub-index supported"), 5, QStringLiteral("1"), QStringLiteral("const")),
              entry(QStringLiteral("Value"), 5, mine ? QStringLiteral("5") : QStringLiteral("7"),
                    mine ? QStringLiteral("rw") : QStringLiteral("ro"),
                    mine ? QStringLiteral("old") : QStringLiteral("new"))});
     Index next = object(QStringLiteral("Next"), 7, 5);
     next.description = mine ? QStringLiteral("x") : QStringLiteral("y");
-    replace(db, Next, next, {entry(QStringLiteral("Next"), 5, mine ? QStringLiteral("1") : QStringLiteral("2"),
+    putObject(db, Next, next, {entry(QStringLiteral("Next"), 5, mine ? QStringLiteral("1") : QStringLiteral("2"),
                                    QStringLiteral("rw"))});
-    replace(db, 0x1017, object(QStringLiteral("Producer heartbeat time"), 7, 6),
+    putObject(db, 0x1017, object(QStringLiteral("Producer heartbeat time"), 7, 6),
             {entry(QStringLiteral("Producer heartbeat time"), 6, mine ? QStringLiteral("100") : QStringLiteral("300"),
                    QStringLiteral("rw"))});
-    replace(db, 0x1006, object(QStringLiteral("Communication cycle period"), 7, 7),
+    putObject(db, 0x1006, object(QStringLiteral("Communication cycle period"), 7, 7),
             {entry(QStringLiteral("Communication cycle period"), 7, mine ? QStringLiteral("1000") : QStringLiteral("3000"),
                    QStringLiteral("rw"))});
     QList<Sub> mapping{entry(QStringLiteral("Number of mapped objects"), 5, mine ? QStringLiteral("2") : QStringLiteral("1"),
                              QStringLiteral("const"))};
     for (const QString &value : mine ? QStringList{"0x20000108", "0x20000208"} : QStringList{"0x20010110"})
         mapping << entry(QStringLiteral("Mapping %1").arg(mapping.size()), 7, value, QStringLiteral("const"));
-    replace(db, 0x1A00, object(QStringLiteral("TPDO mapping parameter"), 9), mapping);
+    putObject(db, 0x1A00, object(QStringLiteral("TPDO mapping parameter"), 9), mapping);
+    // A time stamp consumer of 0x100, or neither consumer nor producer of
+    // 0x180.
+    putObject(db, 0x1012, object(QStringLiteral("COB-ID time stamp object"), 7, 7),
+              {entry(QStringLiteral("COB-ID time stamp object"), 7,
+                     mine ? QStringLiteral("0x80000100") : QStringLiteral("0x00000180"), QStringLiteral("rw"))});
     // CiA 401 with bit 16, or with bit 17.
-    replace(db, 0x1000, object(QStringLiteral("Device type"), 7, 7),
+    putObject(db, 0x1000, object(QStringLiteral("Device type"), 7, 7),
             {entry(QStringLiteral("Device type"), 7, mine ? QStringLiteral("0x10191") : QStringLiteral("0x20191"),
                    QStringLiteral("ro"))});
 }
@@ -116,6 +124,8 @@ QString importedValue(int editor)
         return QStringLiteral("3000");
     case MappingMask:
         return QStringLiteral("1");
+    case TimeStampMask:
+        return QStringLiteral("0x00000180");
     default:
         return QStringLiteral("0x20191");
     }
@@ -135,6 +145,8 @@ bool editorShown(Window &win, int editor)
         return win.w<SyncIntervalMaskForm>("SyncIntervalMaskForm");
     case MappingMask:
         return win.w<PdoMappingMaskForm>("PdoMappingMaskForm");
+    case TimeStampMask:
+        return win.w<TimeCobIdMaskForm>("TimeCobIdMaskForm");
     default:
         return win.w<DeviceTypeMaskForm>("DeviceTypeMaskForm");
     }
@@ -153,6 +165,14 @@ QString shownValue(Window &win, int editor)
         return QString::number(win.w<QSpinBox>("spValue")->value());
     case MappingMask:
         return QString::number(win.w<QTableWidget>("tblMappedObjects")->rowCount());
+    case TimeStampMask: {
+        quint32 value = win.w<QLineEdit>("edtCID")->text().toUInt(nullptr, 0);
+        if (win.w<QCheckBox>("cbConsumer")->isChecked())
+            value |= 0x80000000;
+        if (win.w<QCheckBox>("cbProducer")->isChecked())
+            value |= 0x40000000;
+        return QStringLiteral("0x%1").arg(value, 8, 16, QLatin1Char('0'));
+    }
     default: {
         // CiA 401 with bit 17.
         const bool bit16 = win.w<QCheckBox>("cbBit16")->isChecked();
@@ -190,15 +210,19 @@ private slots:
     void refreshKeepsTabAndFocus();
     void signatureApplyBeside_data();
     void signatureApplyBeside();
+    void inhibitTimeCreatorBeside_data();
+    void inhibitTimeCreatorBeside();
 
 private:
     // The project with this project's objects, saved; other.qvxp holds the
-    // other project's, bare.qvxp the same without the edited objects.
+    // other project's, shorter.qvxp the same with 0x2F10 without sub-index
+    // 1, bare.qvxp the same without the edited objects.
     void prepare(Window &win);
     // The project prepared and the writer's window beside the page, with
-    // the other project read (bare.qvxp for a delete).
+    // the other project read (bare.qvxp for a delete, else other.qvxp,
+    // unless the source names another file).
     // The editor of the kind is shown then.
-    bool openWriter(Window &win, int editor, int writer, OtherWindow &beside);
+    bool openWriter(Window &win, int editor, int writer, OtherWindow &beside, const QString &source = QString());
     // Shows the editor of the kind; null when it is not shown.
     QWidget *showEditor(Window &win, int editor);
     // The user's edit of one field: the field in the dump and its value.
@@ -224,6 +248,10 @@ QPair<QString, QString> typeBefore(Window &win, int editor)
         qobject_cast<IndexForm *>(win.form())->setActiveTab(QStringLiteral("Description"));
         typeText(win.w<QTextEdit>("textEdit"), QStringLiteral("Typed"));
         return {QStringLiteral("object description"), QStringLiteral("Typed")};
+    case TimeStampMask:
+        // The producer bit, over the identifier the project holds.
+        win.w<QCheckBox>("cbProducer")->click();
+        return {QStringLiteral("0 defaultvalue"), QStringLiteral("0x40000180")};
     default:
         win.w<QSpinBox>("spValue")->setValue(250);
         return {QStringLiteral("0 defaultvalue"), QStringLiteral("250")};
@@ -236,15 +264,15 @@ QPair<QString, QString> typeBefore(Window &win, int editor)
 // CiA 447, its virtual devices 0x6000 (classes 0 and 1, or 0 to 2).
 void putBitObjects(ObjectDataBase &db, bool mine, quint16 profile)
 {
-    replace(db, 0x1F80, object(QStringLiteral("NMT startup"), 7, 7),
+    putObject(db, 0x1F80, object(QStringLiteral("NMT startup"), 7, 7),
             {entry(QStringLiteral("NMT startup"), 7, mine ? QStringLiteral("0x00") : QStringLiteral("0x0C"),
                    QStringLiteral("rw"))});
     const QString type = profile == 447 ? QStringLiteral("0x000001bf")
                                         : (mine ? QStringLiteral("0x10191") : QStringLiteral("0x20191"));
-    replace(db, 0x1000, object(QStringLiteral("Device type"), 7, 7),
+    putObject(db, 0x1000, object(QStringLiteral("Device type"), 7, 7),
             {entry(QStringLiteral("Device type"), 7, type, QStringLiteral("ro"))});
     if (profile == 447)
-        replace(db, 0x6000, object(QStringLiteral("Virtual devices"), 9, 7),
+        putObject(db, 0x6000, object(QStringLiteral("Virtual devices"), 9, 7),
                 {entry(QStringLiteral("Highest sub-index supported"), 5, QStringLiteral("2"), QStringLiteral("const")),
                  entry(QStringLiteral("Classes 0 to 31"), 7, mine ? QStringLiteral("3") : QStringLiteral("7"),
                        QStringLiteral("rw")),
@@ -267,7 +295,10 @@ void TestObjectEditorsBeside::prepare(Window &win)
     putObjects(db, false);
     Desktop::settle();
     saveAs(win, mFolder.filePath(QStringLiteral("other.qvxp")));
-    for (quint16 index : {Block, quint16(0x1017), quint16(0x1006), quint16(0x1A00), quint16(0x1000)})
+    QVERIFY(db.delSubIndex(0, Block, 1, false));
+    Desktop::settle();
+    saveAs(win, mFolder.filePath(QStringLiteral("shorter.qvxp")));
+    for (quint16 index : {Block, quint16(0x1017), quint16(0x1006), quint16(0x1A00), quint16(0x1000), quint16(0x1012)})
         QVERIFY(db.delIndex(0, index, false));
     Desktop::settle();
     saveAs(win, mFolder.filePath(QStringLiteral("bare.qvxp")));
@@ -276,13 +307,14 @@ void TestObjectEditorsBeside::prepare(Window &win)
     saveAs(win, mFolder.filePath(QStringLiteral("mine.qvxp")));
 }
 
-bool TestObjectEditorsBeside::openWriter(Window &win, int editor, int writer, OtherWindow &beside)
+bool TestObjectEditorsBeside::openWriter(Window &win, int editor, int writer, OtherWindow &beside,
+                                         const QString &source)
 {
     prepare(win);
     if (QTest::currentTestFailed())
         return false;
-    const QString other =
-        mFolder.filePath(writer == DiffDelete ? QStringLiteral("bare.qvxp") : QStringLiteral("other.qvxp"));
+    const QString other = mFolder.filePath(
+        !source.isEmpty() ? source : writer == DiffDelete ? QStringLiteral("bare.qvxp") : QStringLiteral("other.qvxp"));
     return beside.open(win, writer, other) && showEditor(win, editor);
 }
 
@@ -309,6 +341,8 @@ QWidget *TestObjectEditorsBeside::showEditor(Window &win, int editor)
         return win.openMask<SyncIntervalMaskForm>(prefix);
     case MappingMask:
         return win.openMask<PdoMappingMaskForm>(prefix);
+    case TimeStampMask:
+        return win.openMask<TimeCobIdMaskForm>(prefix);
     default:
         return win.openMask<DeviceTypeMaskForm>(prefix);
     }
@@ -333,6 +367,11 @@ QPair<QString, QString> TestObjectEditorsBeside::edit(Window &win, int editor)
         Window::choose(win.w<QComboBox>("comboBox"), QStringLiteral("dynamic"));
         // The mode is the access type of every entry.
         return {QStringLiteral("accesstype"), QStringLiteral("rw")};
+    case TimeStampMask:
+        // Unchecked in both projects: the bit goes over the identifier the
+        // project holds.
+        win.w<QCheckBox>("cbProducer")->click();
+        return {QStringLiteral("0 defaultvalue"), QStringLiteral("0x40000180")};
     default:
         // Bits 24 to 31 of CiA 401.
         win.w<QSpinBox>("spMSB")->setValue(5);
@@ -353,7 +392,8 @@ void TestObjectEditorsBeside::editorBesideWriter_data()
                                                 {HeartbeatMask, "heartbeat producer mask"},
                                                 {SyncMask, "SYNC interval mask"},
                                                 {MappingMask, "TPDO mapping mask"},
-                                                {DeviceTypeMask, "device type mask"}};
+                                                {DeviceTypeMask, "device type mask"},
+                                                {TimeStampMask, "time stamp mask"}};
     const QPair<int, const char *> writers[] = {
         {DiffImport, "Project Diff import"}, {ImportWindow, "import window"}, {DiffDelete, "Project Diff delete"}};
     for (const auto &editor : editors) {
@@ -518,32 +558,39 @@ void TestObjectEditorsBeside::typedBeforeWriter_data()
 {
     QTest::addColumn<int>("editor");
     QTest::addColumn<int>("writer");
+    // The import window imports 0x2F10 without sub-index 1.
+    QTest::addColumn<bool>("shorter");
     const QPair<int, const char *> editors[] = {
         {SubIndexEditor, "sub-index editor"},
         {IndexEditor, "index editor"},
         {HeartbeatMask, "heartbeat producer mask"},
-        {SyncMask, "SYNC interval mask"}};
+        {SyncMask, "SYNC interval mask"},
+        {TimeStampMask, "time stamp mask"}};
     const QPair<int, const char *> writers[] = {
         {DiffImport, "Project Diff import"}, {ImportWindow, "import window"}, {DiffDelete, "Project Diff delete"}};
     for (const auto &editor : editors) {
         for (const auto &writer : writers)
-            QTest::addRow("%s, %s", editor.second, writer.second) << editor.first << writer.first;
+            QTest::addRow("%s, %s", editor.second, writer.second) << editor.first << writer.first << false;
     }
+    QTest::newRow("sub-index editor, import window of the object without the sub-index")
+        << int(SubIndexEditor) << int(ImportWindow) << true;
 }
 
 // The user types one field and does not leave it; the other window writes
 // the shown item and the page takes in its notices; the editor still shows
 // what the user typed. After a click elsewhere the project holds what the
 // other window wrote with the typed field over it; an item the other window
-// deleted stays deleted and the output names it.
+// deleted (or an import left out) stays deleted and the output names it.
 void TestObjectEditorsBeside::typedBeforeWriter()
 {
     QFETCH(int, editor);
     QFETCH(int, writer);
+    QFETCH(bool, shorter);
+    const bool removed = writer == DiffDelete || shorter;
 
     Window win;
     OtherWindow beside;
-    QVERIFY(openWriter(win, editor, writer, beside));
+    QVERIFY(openWriter(win, editor, writer, beside, shorter ? QStringLiteral("shorter.qvxp") : QString()));
     const quint16 index = indexOf(editor);
     const QString logBefore = outputLog(win);
 
@@ -551,7 +598,9 @@ void TestObjectEditorsBeside::typedBeforeWriter()
     beside.write(win, index, editor == SubIndexEditor ? 1 : -1);
     QMap<QString, QString> expected = dump(win.db(), index);
     Desktop::settle();
-    if (writer != DiffDelete) {
+    if (editor == SubIndexEditor)
+        QCOMPARE(win.db().existSubIndex(0, Block, 1), !removed);
+    if (!removed) {
         QCOMPARE(expected.value(importedField(editor)), importedValue(editor));
         QVERIFY(editorShown(win, editor));
         QCOMPARE(shownValue(win, editor), typed.second);
@@ -564,8 +613,15 @@ void TestObjectEditorsBeside::typedBeforeWriter()
     Desktop::settle();
     const QMap<QString, QString> stored = dump(win.db(), index);
     QVERIFY2(stored == expected, qPrintable(difference(stored, expected)));
+    // The saved file holds a typed value as the project does.
+    if (typed.first.endsWith(QLatin1String(" defaultvalue"))) {
+        const QString saved = mFolder.filePath(QStringLiteral("saved.qvxp"));
+        saveAs(win, saved);
+        QCOMPARE(savedValue(saved, index, quint8(typed.first.section(QLatin1Char(' '), 0, 0).toUInt())).toString(),
+                 expected.value(typed.first));
+    }
     const QString added = outputLog(win).mid(logBefore.size());
-    if (writer == DiffDelete) {
+    if (removed) {
         const QString item =
             editor == SubIndexEditor ? BaseTreeForm::itemName(index, 1) : BaseTreeForm::itemName(index);
         QVERIFY2(added.contains(StoredEdits::goneText(item)), qPrintable(added));
@@ -778,7 +834,7 @@ void TestObjectEditorsBeside::signatureApplyBeside()
     Window win;
     ObjectDataBase &db = win.db();
     const auto putSignatures = [&db](const QString &second) {
-        replace(db, 0x13FF, object(QStringLiteral("Safety configuration signature"), 8, 6),
+        putObject(db, 0x13FF, object(QStringLiteral("Safety configuration signature"), 8, 6),
                 {entry(QStringLiteral("Highest sub-index supported"), 5, QStringLiteral("2"), QStringLiteral("const")),
                  entry(QStringLiteral("SRDO1 Signature"), 6, QStringLiteral("0x1"), QStringLiteral("rw")),
                  entry(QStringLiteral("SRDO2 Signature"), 6, second, QStringLiteral("rw"))});
@@ -828,6 +884,61 @@ void TestObjectEditorsBeside::signatureApplyBeside()
         QVERIFY2(added.contains(StoredEdits::goneText(BaseTreeForm::itemName(0x13FF, 1))), qPrintable(added));
     else
         QVERIFY2(added.isEmpty(), qPrintable(added));
+    beside.close(win);
+}
+
+void TestObjectEditorsBeside::inhibitTimeCreatorBeside_data()
+{
+    QTest::addColumn<int>("writer");
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<QString>("stored"); // 0x102A in the saved file
+    for (int writer : {int(DiffImport), int(ImportWindow)}) {
+        const char *by = writer == DiffImport ? "Project Diff import" : "import window";
+        QTest::addRow("%s, overwrite answered Ok", by) << writer << int(QMessageBox::Ok) << "0";
+        QTest::addRow("%s, overwrite cancelled", by) << writer << int(QMessageBox::Cancel) << "100";
+    }
+}
+
+// Manufacturer segment, "NMT master inhibit time" on a project without
+// 0x102A: the mask shows 0 µs. The other window brings 0x102A with 100;
+// Add asks the question of every service before it overwrites the object,
+// and writes the shown time only when the user agrees.
+void TestObjectEditorsBeside::inhibitTimeCreatorBeside()
+{
+    QFETCH(int, writer);
+    QFETCH(int, answer);
+    QFETCH(QString, stored);
+
+    Window win;
+    ObjectDataBase &db = win.db();
+    putObject(db, 0x102A, object(QStringLiteral("NMT inhibit time"), 7, 6),
+              {entry(QStringLiteral("NMT inhibit time"), 6, QStringLiteral("100"), QStringLiteral("rw"))});
+    Desktop::settle();
+    saveAs(win, mFolder.filePath(QStringLiteral("other.qvxp")));
+    QVERIFY(db.delIndex(0, 0x102A, false));
+    Desktop::settle();
+    saveAs(win, mFolder.filePath(QStringLiteral("mine.qvxp")));
+
+    OtherWindow beside;
+    QVERIFY(beside.open(win, writer, mFolder.filePath(QStringLiteral("other.qvxp"))));
+    win.chooseService(QStringLiteral("NMT master inhibit time"));
+    QCOMPARE(win.service<QSpinBox>("spNmtInhibit")->value(), 0);
+    const QString logBefore = outputLog(win);
+    beside.write(win, 0x102A, -1);
+    Desktop::settle();
+    QCOMPARE(db.getSubIndexValue(0, 0x102A, 0), QStringLiteral("100"));
+
+    Prompt::Message question = ScriptedPrompt::box(
+        QMessageBox::Warning, QStringLiteral("The existing index 0x102a must be overwritten. Proceed?"), QString(),
+        QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Ok);
+    question.title = QCoreApplication::applicationName();
+    win.prompt.message(question, answer);
+    win.addService();
+    QCOMPARE(win.prompt.pending(), 0);
+    const QString saved = mFolder.filePath(QStringLiteral("saved.qvxp"));
+    saveAs(win, saved);
+    QCOMPARE(savedValue(saved, 0x102A, 0).toString(), stored);
+    QCOMPARE(outputLog(win).mid(logBefore.size()), QString());
     beside.close(win);
 }
 

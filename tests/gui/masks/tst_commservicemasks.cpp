@@ -549,15 +549,19 @@ void TestCommServiceMasks::nmtMaster_data()
     QTest::addColumn<int>("shown");
     QTest::addColumn<int>("typed"); // -1: untouched
     QTest::addColumn<QString>("other"); // written elsewhere after the fill; empty: nothing
+    // The answer to the overwrite question an existing object brings.
+    QTest::addColumn<int>("answer");
     QTest::addColumn<QString>("saved");
-    QTest::newRow("no object") << "" << 0 << -1 << "" << "0";
-    QTest::newRow("10") << "10" << 1000 << 1250 << "" << "12";
+    const int ok = QMessageBox::Ok;
+    QTest::newRow("no object") << "" << 0 << -1 << "" << ok << "0";
+    QTest::newRow("10") << "10" << 1000 << 1250 << "" << ok << "12";
+    QTest::newRow("10, overwrite cancelled") << "10" << 1000 << 1250 << "" << int(QMessageBox::Cancel) << "10";
     // A time the mask only shows is not written again: 65535 stays, though
     // the box ends at 6500000 µs.
-    QTest::newRow("65535 untouched") << "65535" << 6500000 << -1 << "" << "65535";
-    QTest::newRow("65535 typed") << "65535" << 6500000 << 6400000 << "" << "64000";
-    QTest::newRow("untouched beside a write") << "10" << 1000 << -1 << "20" << "20";
-    QTest::newRow("typed beside a write") << "10" << 1000 << 1250 << "20" << "12";
+    QTest::newRow("65535 untouched") << "65535" << 6500000 << -1 << "" << ok << "65535";
+    QTest::newRow("65535 typed") << "65535" << 6500000 << 6400000 << "" << ok << "64000";
+    QTest::newRow("untouched beside a write") << "10" << 1000 << -1 << "20" << ok << "20";
+    QTest::newRow("typed beside a write") << "10" << 1000 << 1250 << "20" << ok << "12";
 }
 
 void TestCommServiceMasks::nmtMaster()
@@ -566,6 +570,7 @@ void TestCommServiceMasks::nmtMaster()
     QFETCH(int, shown);
     QFETCH(int, typed);
     QFETCH(QString, other);
+    QFETCH(int, answer);
     QFETCH(QString, saved);
     Masked<NMTMasterMaskForm> s;
     if (!stored.isEmpty())
@@ -577,7 +582,9 @@ void TestCommServiceMasks::nmtMaster()
     if (!other.isEmpty())
         QVERIFY(s.db.setSubIndexValue(0, 0x102A, 0, other));
     ScriptedPrompt prompt;
-    QVERIFY(s.mask->saveData());
+    if (!stored.isEmpty())
+        prompt.message(overwriteBox(0x102A), answer);
+    QCOMPARE(s.mask->saveData(), answer == QMessageBox::Ok);
     QCOMPARE(prompt.pending(), 0);
     QCOMPARE(s.db.getSubIndexValue(0, 0x102A, 0), saved);
     // An existing object keeps its own attributes.
@@ -635,7 +642,9 @@ void TestCommServiceMasks::missingTemplate()
         addVar(s.db, 0x102A, QStringLiteral("4"), 6);
         s.set("spNmtInhibit", 700);
         ScriptedPrompt prompt;
+        prompt.message(overwriteBox(0x102A), QMessageBox::Ok);
         QVERIFY(s.mask->saveData());
+        QCOMPARE(prompt.pending(), 0);
         QCOMPARE(s.db.getSubIndexValue(0, 0x102A, 0), QStringLiteral("7"));
     }
 }
