@@ -29,6 +29,7 @@ enum Edit {
     FirstTarget,    // Common Settings, Target 1: timer and defines
     FurtherTarget,  // Common Settings, target "T1": timer and defines
     AddedTarget,    // Common Settings, a target added and its timer typed
+    RenamedTarget,  // Common Settings, target "T1" renamed
     StackCell,      // CANopen Stack Settings, application header
     J1939Cell,      // J1939 Configuration, start address of line 1
     DescriptionText // CANopen Device Description, "Created by"
@@ -139,13 +140,14 @@ void TestSettingsPagesBeside::typedValuesThroughTakeOver_data()
                                               {FirstTarget, "Common Settings, Target 1"},
                                               {FurtherTarget, "Common Settings, target T1"},
                                               {AddedTarget, "Common Settings, target added"},
+                                              {RenamedTarget, "Common Settings, target T1 renamed"},
                                               {StackCell, "CANopen Stack Settings, application header"},
                                               {J1939Cell, "J1939 Configuration, start address"},
                                               {DescriptionText, "CANopen Device Description, created by"}};
     for (const auto &edit : edits) {
         for (bool typed : {true, false}) {
-            // Only looked at, the added target is the target T1.
-            if (edit.first == AddedTarget && !typed)
+            // Only looked at, the added or renamed target is the target T1.
+            if ((edit.first == AddedTarget || edit.first == RenamedTarget) && !typed)
                 continue;
             QTest::addRow("%s, %s", edit.second, typed ? "typed and not left" : "only looked at")
                 << edit.first << typed;
@@ -184,7 +186,7 @@ void TestSettingsPagesBeside::typedValuesThroughTakeOver()
     Desktop::settle();
     d.saveAs();
 
-    const bool common = edit <= AddedTarget;
+    const bool common = edit <= RenamedTarget;
     QList<Stored> expected;
     QWidget *page = nullptr;
     QTabWidget *targets = nullptr;
@@ -265,6 +267,22 @@ void TestSettingsPagesBeside::typedValuesThroughTakeOver()
                 QVERIFY(targetTab < targets->count());
                 QCOMPARE(cellText(cells(), 0, 1), timer);
                 QCOMPARE(defines()->toPlainText(), text);
+            };
+        }
+        if (edit == RenamedTarget) {
+            targetMenu(d, targets, QStringLiteral("Rename target"));
+            auto *editor = qobject_cast<QLineEdit *>(targets->tabBar()->tabButton(1, QTabBar::LeftSide));
+            QVERIFY(editor);
+            QCOMPARE(editor->text(), QStringLiteral("T1"));
+            QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(editor, QStringLiteral("Board"));
+            QTest::keyClick(editor, Qt::Key_Return);
+            QCOMPARE(targets->tabText(1), QStringLiteral("Board"));
+            expected << Stored{"GeneralSettings", "targetsettings_1_name", -1, "Board"}
+                     << Stored{"GeneralSettings", "targetsettings_1_timer", -1, "1000"};
+            shows = [targets] {
+                QCOMPARE(targets->count(), 2);
+                QCOMPARE(targets->tabText(1), QStringLiteral("Board"));
             };
         }
     } else if (edit == StackCell) {
