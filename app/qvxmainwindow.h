@@ -163,6 +163,13 @@ private:
     void warnUnappliedEnergyBusChanges();
     bool saveProject();
     bool saveProjectAs();
+    // Saves the project under path (empty: its own file, at file). While
+    // another program's save holds that file, the window waits for it
+    // without stopping: a wait cursor and a word in the status bar, its
+    // events served (the user's input held back until the save is done), at
+    // most as long as a save waits for the lock; the save itself tries the
+    // lock once.
+    bool saveWhenFileIsFree(const QString &path, const QString &file);
     // The box of a failed save. A save refused because another program
     // changed the project file says so and leaves the project marked.
     void reportFailedSave();
@@ -286,6 +293,9 @@ private:
     bool mProjectOpenFailed = false;
     // The last save was refused because another program changed the file.
     bool mFileChangedByOther = false;
+    // A save waits for another program's save of the file: no second save
+    // starts meanwhile.
+    bool mWaitingForOtherSave = false;
     // An open or New waits for finishOpenProcedure to take its clean state.
     bool mOpenFinishPending = false;
     // Calls made with runLater that have not run yet.

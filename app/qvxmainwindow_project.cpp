@@ -12,6 +12,7 @@
 #include "pavrost.h"
 #include "projectconverter.h"
 #include "projectdiffdialog.h"
+#include "projectfilewriter.h"
 #include "prompt.h"
 #include "qvxmainwindow_shared.h"
 #include "selectprotocoldialog.h"
@@ -19,16 +20,21 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDateTime>
+#include <QDeadlineTimer>
 #include <QDesktopWidget>
 #include <QDirIterator>
 #include <QDragEnterEvent>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QMenu>
 #include <QMimeData>
 #include <QRegExp>
+#include <QScopedValueRollback>
 #include <QSettings>
+#include <QStatusBar>
+#include <QTimer>
 #include <QToolBox>
 #include <QToolButton>
 
@@ -453,6 +459,8 @@ void QvxMainWindow::warnUnappliedEnergyBusChanges()
 
 bool QvxMainWindow::saveProject()
 {
+    if (mWaitingForOtherSave)
+        return false;
     if (mProjectFolder.isEmpty())
         return saveProjectAs();
     flushCurrentPage();
@@ -462,7 +470,7 @@ bool QvxMainWindow::saveProject()
     QCoreApplication::processEvents();
     setCursor(Qt::WaitCursor);
     QCoreApplication::processEvents();
-    const bool ok = mProjectDatabase && mProjectDatabase->saveDataBase(QString());
+    const bool ok = mProjectDatabase && saveWhenFileIsFree(QString(), mProjectFilePath);
     unsetCursor();
     if (!ok) {
         reportFailedSave();
@@ -476,6 +484,8 @@ bool QvxMainWindow::saveProject()
 
 bool QvxMainWindow::saveProjectAs()
 {
+    if (mWaitingForOtherSave)
+        return false;
     flushCurrentPage();
     const QString folder =
         userSettings().value(QStringLiteral("General/projectpath"), QStringLiteral("~")).toString();
@@ -495,7 +505,7 @@ bool QvxMainWindow::saveProjectAs()
         return false;
     setCursor(Qt::WaitCursor);
     QCoreApplication::processEvents();
-    const bool ok = mProjectDatabase && mProjectDatabase->saveDataBase(path);
+    const bool ok = mProjectDatabase && saveWhenFileIsFree(path, path);
     unsetCursor();
     if (!ok) {
         reportFailedSave();
@@ -506,6 +516,40 @@ bool QvxMainWindow::saveProjectAs()
     refreshModifiedMarker();
     appendToRecent(path);
     return true;
+}
+
+bool QvxMainWindow::saveWhenFileIsFree(const QString &path, const QString &file)
+{
+    // The save tries the lock once: a wait inside it would stop the window.
+    const QDeadlineTimer deadline(ProjectFileWriter::DefaultLockWaitMs);
+    for (;;) {
+        if (!file.isEmpty() && ProjectFileWriter::isLockedElsewhere(file) && !deadline.hasExpired()) {
+            const QScopedValueRollback<bool> waiting(mWaitingForOtherSave, true);
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+            ui->statusBar->showMessage(tr("Waiting for another program to finish saving %1 ...").arg(file));
+            QEventLoop loop;
+            QTimer poll;
+            poll.setInterval(50);
+            connect(&poll, &QTimer::timeout, &loop, [&loop, &file, &deadline] {
+                if (deadline.hasExpired() || !ProjectFileWriter::isLockedElsewhere(file))
+                    loop.quit();
+            });
+            poll.start();
+            loop.exec(QEventLoop::ExcludeUserInputEvents);
+            ui->statusBar->clearMessage();
+            QApplication::restoreOverrideCursor();
+        }
+        if (!mProjectDatabase)
+            return false;
+        mProjectDatabase->setSaveLockWait(0);
+        const bool saved = mProjectDatabase->saveDataBase(path);
+        mProjectDatabase->setSaveLockWait(-1);
+        // Another save took the lock between the look and this save's try:
+        // the wait goes on while there is time left.
+        if (saved || deadline.hasExpired() || !mProjectDatabase->projectFileChangedByOther()
+            || file.isEmpty() || !ProjectFileWriter::isLockedElsewhere(file))
+            return saved;
+    }
 }
 
 bool QvxMainWindow::agreeToTextFormLosses(const QString &path)
@@ -523,8 +567,13 @@ bool QvxMainWindow::agreeToTextFormLosses(const QString &path)
 void QvxMainWindow::reportFailedSave()
 {
     const bool changedByOther = mProjectDatabase && mProjectDatabase->projectFileChangedByOther();
+    // The way on: this program's changes can still be kept in another file,
+    // or the other program's file opened again.
     ask(tr("Cannot save project file."), QMessageBox::Critical, QMessageBox::Ok, QMessageBox::Ok,
-        changedByOther ? mProjectDatabase->getLastErrorString() : QString());
+        changedByOther ? mProjectDatabase->getLastErrorString() + QLatin1Char('\n')
+                + tr("Use Save As to keep your changes in another file, or open the project file again "
+                     "to go on from the other program's version.")
+                       : QString());
     // The file holds another program's changes, not this project.
     if (changedByOther) {
         mFileChangedByOther = true;

@@ -80,6 +80,9 @@ public:
     // The file at the output path must still be the one state describes
     // when the text replaces it; convertSqlToText refuses otherwise.
     void setExpectedOutputFile(const ProjectFileState &state);
+    // How long the replacement of the file waits for another save's lock
+    // (ProjectFileWriter::setLockWait).
+    void setOutputLockWait(int milliseconds) { mOutputLockWaitMs = milliseconds; }
     // Whether convertSqlToText refused because that file had changed.
     bool outputFileChanged() const;
     // The file that convertSqlToText put in place.
@@ -195,6 +198,8 @@ private:
     // complete.
     QString mOutputPath;
     ProjectFileState mExpectedOutput;
+    // -1: the wait of ProjectFileWriter.
+    int mOutputLockWaitMs = -1;
     ProjectFileState mWrittenOutput;
     bool mOutputChanged = false;
     // Input file checked when the input store was made.

@@ -158,6 +158,8 @@ bool DatabaseTextConverter::convertSqlToText()
     // once it is complete.
     ProjectFileWriter target(mOutputPath);
     target.expectTarget(mExpectedOutput);
+    if (mOutputLockWaitMs >= 0)
+        target.setLockWait(mOutputLockWaitMs);
     if (!target.open()) {
         mLastError = tr("The text file %1 could not be written: %2").arg(mOutputPath, target.errorString());
         return false;

@@ -1096,6 +1096,11 @@ public:
     // over a file opened that way compares the file's size and modification
     // time only.
     void setHashesOpenedFile(bool on) { mHashesOpenedFile = on; }
+    // How long a save waits at most for another program's save of the same
+    // file (its lock) before it is refused; by default that of
+    // ProjectFileWriter. A program whose thread must answer meanwhile sets
+    // 0 (one try) and waits in its own way.
+    void setSaveLockWait(int milliseconds) { mSaveLockWaitMs = milliseconds; }
     // An empty path saves to the project file that was opened or saved last.
     // A save over that file is refused when another program changed it
     // since this object opened or saved it, or is saving it
@@ -1325,6 +1330,8 @@ private:
     ProjectFileState mProjectFileState;
     bool mProjectFileChanged = false;
     bool mHashesOpenedFile = true;
+    // -1: the wait of ProjectFileWriter.
+    int mSaveLockWaitMs = -1;
     quint8 mDescriptionLine = 0;
     // Rows written on the connections closed before the present one (and
     // the changes noted by noteUncountedChange), and the write count of the

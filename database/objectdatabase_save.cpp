@@ -145,6 +145,8 @@ bool ObjectDataBase::writeProjectImage(const QByteArray &content, const QString 
     // while no other program has changed that file.
     if (mProjectFileState.describes(path))
         target.expectTarget(mProjectFileState);
+    if (mSaveLockWaitMs >= 0)
+        target.setLockWait(mSaveLockWaitMs);
     if (!target.open() || !target.write(content) || !target.commit()) {
         mProjectFileChanged = target.targetChanged();
         mLastError = mProjectFileChanged
@@ -297,6 +299,7 @@ bool ObjectDataBase::writeText(const QString &path, ProjectFileState &written)
     converter.setTextOutputFile(path);
     if (mProjectFileState.describes(path))
         converter.setExpectedOutputFile(mProjectFileState);
+    converter.setOutputLockWait(mSaveLockWaitMs);
     if (converter.convertSqlToText()) {
         written = converter.writtenOutputFile();
         return true;

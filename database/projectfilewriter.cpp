@@ -97,8 +97,9 @@ bool sameStatus(const struct stat &a, const struct stat &b)
 class TargetLock
 {
 public:
-    explicit TargetLock(const QString &path)
+    TargetLock(const QString &path, int waitMs)
         : mName(QFile::encodeName(path))
+        , mWaitTries(qMax(1, waitMs / LockTryMs))
     {
         for (int attempt = 0; attempt < 100; ++attempt) {
             OutputFile::Found found = OutputFile::Missing;
@@ -155,7 +156,9 @@ private:
         // Another save holds the lock only for its check and rename: one
         // held far longer is a save that stalls (a slow disk, a stopped
         // program), and this save is refused rather than run beside it.
-        for (int wait = 0; wait < 2000; ++wait) {
+        for (int wait = 0; wait < mWaitTries; ++wait) {
+            if (wait > 0)
+                ::usleep(LockTryMs * 1000);
             if (::flock(mFd, LOCK_EX | LOCK_NB) == 0)
                 return true;
             if (errno != EWOULDBLOCK && errno != EINTR) {
@@ -165,13 +168,14 @@ private:
                                .arg(qt_error_string(errno));
                 return false;
             }
-            ::usleep(5000);
         }
         mBusy = true;
         return false;
     }
 
+    static constexpr int LockTryMs = 5;
     QByteArray mName;
+    int mWaitTries;
     int mFd = -1;
     bool mBusy = false;
     QString mRefusal;
@@ -272,6 +276,29 @@ void ProjectFileWriter::expectTarget(const ProjectFileState &state)
         mTarget = state.linkTarget;
 }
 
+void ProjectFileWriter::setLockWait(int milliseconds)
+{
+    mLockWaitMs = milliseconds;
+}
+
+bool ProjectFileWriter::isLockedElsewhere(const QString &path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0)
+        return false;
+    struct stat status;
+    bool held = false;
+    if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode)) {
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
+            ::flock(fd, LOCK_UN);
+        else
+            held = errno == EWOULDBLOCK;
+    }
+    ::close(fd);
+    return held;
+}
+
 bool ProjectFileWriter::targetChanged() const
 {
     return mTargetChanged;
@@ -336,7 +363,7 @@ bool ProjectFileWriter::commit()
     }
     step(Written);
 
-    const TargetLock target(mTarget);
+    const TargetLock target(mTarget, mLockWaitMs);
     if (target.busy()) {
         refuseForOther(QCoreApplication::translate("ProjectFileWriter",
                                                    "The project file %1 is being saved by another program; "

@@ -47,6 +47,14 @@ public:
     // open reads (RegularFile::kMaxProjectFileSize); a test sets a small
     // one, 0 the default again.
     static void setMaxSize(qint64 bytes);
+    // How long a save waits at most for another save's lock of the target
+    // before it is refused, by default.
+    static constexpr int DefaultLockWaitMs = 10000;
+    // Whether another program holds a lock of the file at path now, so that
+    // a save could not take its own. No file, or one that is no regular
+    // file or cannot be locked, is held by none. The look takes the lock
+    // for an instant and lets it go.
+    static bool isLockedElsewhere(const QString &path);
 
     explicit ProjectFileWriter(const QString &path);
     ~ProjectFileWriter();
@@ -66,6 +74,10 @@ public:
     // The target must still be the file state describes when the new file
     // takes its place; commit refuses otherwise.
     void expectTarget(const ProjectFileState &state);
+    // How long commit waits for another save's lock (at least one try;
+    // DefaultLockWaitMs unless set). A program whose thread must not stop
+    // for long tries once and waits in its own way.
+    void setLockWait(int milliseconds);
     // Whether commit refused because of another program: the target was not
     // the expected file, or another save held it (errorString says so).
     bool targetChanged() const;
@@ -94,6 +106,7 @@ private:
     bool mFailed = false;
     QString mError;
     ProjectFileState mExpected;
+    int mLockWaitMs = DefaultLockWaitMs;
     bool mTargetChanged = false;
     QCryptographicHash mHash{ProjectFileState::HashAlgorithm};
     qint64 mWrittenBytes = 0;

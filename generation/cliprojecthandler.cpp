@@ -183,8 +183,15 @@ bool CliProjectHandler::saveProject()
 {
     if (!mDataBase)
         return fail(Q_FUNC_INFO, tr("No project to save."));
-    if (!mDataBase->saveDataBase(QString()))
-        return fail(Q_FUNC_INFO, tr("The project could not be saved: %1").arg(mDataBase->getLastErrorString()));
+    if (!mDataBase->saveDataBase(QString())) {
+        QString reason = tr("The project could not be saved: %1").arg(mDataBase->getLastErrorString());
+        // The way on, as the desktop program names its own: a new run
+        // opens the file as the other program left it.
+        if (mDataBase->projectFileChangedByOther())
+            reason += QLatin1Char(' ')
+                + tr("Run the command again to make its changes to the file as it is now.");
+        return fail(Q_FUNC_INFO, reason);
+    }
     mLastError.clear();
     return true;
 }

@@ -66,3 +66,52 @@ void TargetSettingsForm::getValues(unsigned int &timer, unsigned char &endian,
         targetId = item->text();
     defines = ui->txtTargetDefines->toPlainText();
 }
+
+QMap<QString, QString> TargetSettingsForm::shownTexts() const
+{
+    QMap<QString, QString> texts;
+    const QTableWidget *table = ui->tblTarget;
+    auto cell = [table](int row) {
+        const QTableWidgetItem *item = table->item(row, ValueColumn);
+        return item ? item->text() : QString();
+    };
+    auto check = [table](int row) {
+        const auto *box = qobject_cast<const QCheckBox *>(table->cellWidget(row, ValueColumn));
+        return QString::number(box && box->isChecked() ? 1 : 0);
+    };
+    texts.insert(QStringLiteral("timer"), cell(TimerRow));
+    if (const auto *box = qobject_cast<const QComboBox *>(table->cellWidget(EndianRow, ValueColumn)))
+        texts.insert(QStringLiteral("endianess"), QString::number(box->currentIndex()));
+    texts.insert(QStringLiteral("fullcan"), check(FilterRow));
+    texts.insert(QStringLiteral("groupfilter"), check(GroupFilterRow));
+    texts.insert(QStringLiteral("targetid"), cell(TargetIdRow));
+    texts.insert(QStringLiteral("defines"), ui->txtTargetDefines->toPlainText());
+    return texts;
+}
+
+void TargetSettingsForm::showText(const QString &name, const QString &text)
+{
+    QTableWidget *table = ui->tblTarget;
+    auto setCell = [table](int row, const QString &value) {
+        if (QTableWidgetItem *item = table->item(row, ValueColumn))
+            item->setText(value);
+    };
+    auto setCheck = [table](int row, const QString &value) {
+        if (auto *box = qobject_cast<QCheckBox *>(table->cellWidget(row, ValueColumn)))
+            box->setChecked(value == QLatin1String("1"));
+    };
+    if (name == QLatin1String("timer")) {
+        setCell(TimerRow, text);
+    } else if (name == QLatin1String("endianess")) {
+        if (auto *box = qobject_cast<QComboBox *>(table->cellWidget(EndianRow, ValueColumn)))
+            box->setCurrentIndex(text.toInt());
+    } else if (name == QLatin1String("fullcan")) {
+        setCheck(FilterRow, text);
+    } else if (name == QLatin1String("groupfilter")) {
+        setCheck(GroupFilterRow, text);
+    } else if (name == QLatin1String("targetid")) {
+        setCell(TargetIdRow, text);
+    } else if (name == QLatin1String("defines")) {
+        ui->txtTargetDefines->setPlainText(text);
+    }
+}

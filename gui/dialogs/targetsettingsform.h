@@ -1,6 +1,7 @@
 #ifndef TARGETSETTINGSFORM_H
 #define TARGETSETTINGSFORM_H
 
+#include <QMap>
 #include <QPointer>
 #include <QWidget>
 
@@ -33,6 +34,14 @@ public:
     // value whose widget is missing keeps what the caller passed.
     void getValues(unsigned int &timer, unsigned char &endian, unsigned char &filter,
                    unsigned char &groupFilter, QString &defines, QString &targetId);
+
+    // What the form shows, by the item names of the stored target
+    // ("timer", "endianess", "fullcan", "groupfilter", "defines",
+    // "targetid"), as texts: the cells as typed, the byte-order index, "1"
+    // or "0" for a switch.
+    QMap<QString, QString> shownTexts() const;
+    // Shows one of these texts again; an unknown name changes nothing.
+    void showText(const QString &name, const QString &text);
 
 private:
     Ui::TargetSettingsForm *ui;

@@ -12,6 +12,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDebug>
+#include <QHeaderView>
 #include <QRegularExpression>
 #include <QTimer>
 
@@ -140,6 +141,17 @@ Pavrost::Pavrost(QWidget *parent)
 
     ui->tblConfig->setColumnWidth(1, 50);
     ui->tbVirtualConfig->setColumnWidth(1, 50);
+    fitAttributeColumn(ui->tblConfig);
+}
+
+void Pavrost::fitAttributeColumn(QTableWidget *table)
+{
+    // The attribute texts read in full: the column is at least as wide as
+    // its longest text, never narrower than the form made it.
+    table->resizeColumnToContents(0);
+    const int formWidth = table->horizontalHeader()->defaultSectionSize();
+    if (table->columnWidth(0) < formWidth)
+        table->setColumnWidth(0, formWidth);
 }
 
 Pavrost::~Pavrost()
@@ -301,6 +313,7 @@ void Pavrost::updateVirtualConf(quint8 deviceNumber, const QString &kindName)
         tool->setChecked(cValue(stored(ToolSupported)) == 1);
         table->setCellWidget(ToolRow, 1, tool);
     }
+    fitAttributeColumn(table);
 }
 
 void Pavrost::saveVirtualConf(quint8 deviceNumber, const QString &kindName)

@@ -21,6 +21,8 @@
 #include <QIcon>
 #include <QString>
 
+class QTableWidget;
+
 class QTimer;
 class QTreeWidgetItem;
 class Ui_Pavrost;
@@ -131,6 +133,8 @@ private:
     bool securityCheckPasses(ObjectDataBase *w, bool controller);
     // The device type of the build and object 0x1F51 by the firmware
     // update attribute.
+    // Widens the attribute column of the table to its texts.
+    void fitAttributeColumn(QTableWidget *table);
     void writeDeviceTypeAndFirmware(ObjectDataBase *w, ObjectDataBase *t);
 
     Ui_Pavrost *ui;

@@ -122,6 +122,9 @@ GeneralSettingsForm3::GeneralSettingsForm3(bool flag, QWidget *parent)
     new AnsiCHighlighter(ui->plainTextEdit->document());
     new AnsiCHighlighter(ui->textHDefines->document());
 
+    mShown.keepByName([this] { return targetTexts(); },
+                      [this](const SettingsPage::ShownTexts::NamedValues &typed) { putBackTargetTexts(typed); });
+
     updateData(SettingsPage::notice(ChangeSet::ProjectChanged, 0));
 }
 
@@ -208,6 +211,9 @@ void GeneralSettingsForm3::updateData(ObjectDataBase::ChangeSet modification)
         return;
 
     bool reload = false;
+    // The target tab shown stays shown, though the refresh builds the tabs
+    // beyond the first anew.
+    const int targetTab = ui->tabWidget_2->currentIndex();
     switch (modification.kind) {
     case ChangeSet::NodeDeleted:
     case ChangeSet::GeneralSettingsChanged:
@@ -244,6 +250,8 @@ void GeneralSettingsForm3::updateData(ObjectDataBase::ChangeSet modification)
         mShown.take([this] { saveData(); });
         mShown.afterFill(this);
         on_gbUDSServer_clicked(ui->gbUDSServer->isChecked());
+        if (targetTab >= 0 && targetTab < ui->tabWidget_2->count())
+            ui->tabWidget_2->setCurrentIndex(targetTab);
     }
 }
 
@@ -334,9 +342,15 @@ void GeneralSettingsForm3::fullRefresh(bool wholeProject)
     mServerActive->setChecked(mUdsServerOnEveryLine || SettingsValue::isExactlyOne(lineValue("uds_server_active")));
 
     if (mUDSServices) {
-        // setObjectDatabase puts the services table on line 0.
-        mUDSServices->setObjectDatabase(db);
-        mUDSServices->setActiveLine(line);
+        // Another project is shown anew; a write elsewhere leaves the
+        // services table's open editor alone. setObjectDatabase puts the
+        // services table on line 0.
+        if (wholeProject) {
+            mUDSServices->setObjectDatabase(db);
+            mUDSServices->setActiveLine(line);
+        } else {
+            mUDSServices->showServices(db, line);
+        }
     }
 }
 
@@ -446,6 +460,16 @@ void GeneralSettingsForm3::refreshTargets()
     ObjectDataBase *db = mProjectDatabase;
     auto value = [db](const QString &key) { return db->getGeneralSettingsValue(key); };
     QTabWidget *tabs = ui->tabWidget_2;
+    // A rename under way on a further target goes on on the tab built anew
+    // for that target: its editor is taken off the tab bar first, whose
+    // removal of the tab would delete it, and its signals held, so that
+    // losing the focus does not end the rename.
+    const int renaming = mRenameEditor && mRenamePage ? tabs->indexOf(mRenamePage) : -1;
+    const bool renameHadFocus = renaming >= 1 && mRenameEditor->hasFocus();
+    if (renaming >= 1) {
+        mRenameEditor->blockSignals(true);
+        tabs->tabBar()->setTabButton(renaming, QTabBar::LeftSide, nullptr);
+    }
     for (int i = tabs->count() - 1; i >= 1; --i) {
         QWidget *page = tabs->widget(i);
         tabs->removeTab(i);
@@ -471,6 +495,74 @@ void GeneralSettingsForm3::refreshTargets()
         if (auto *form = qobject_cast<TargetSettingsForm *>(tabs->widget(i))) {
             tabs->setTabText(i, name);
             form->setValues(timer, endian, fullcan != 0, group != 0, defines, targetId);
+        }
+    }
+    if (renaming >= 1) {
+        QLineEdit *editor = mRenameEditor;
+        if (renaming < tabs->count()) {
+            mRenamePage = tabs->widget(renaming);
+            tabs->tabBar()->setTabButton(renaming, QTabBar::LeftSide, editor);
+            tabs->setTabText(renaming, QString());
+            if (renameHadFocus)
+                editor->setFocus();
+        } else {
+            // The target is gone from the project: so is its rename.
+            mRenameEditor = nullptr;
+            mRenamePage = nullptr;
+            editor->hide();
+            editor->deleteLater();
+        }
+        editor->blockSignals(false);
+    }
+}
+
+SettingsPage::ShownTexts::NamedValues GeneralSettingsForm3::targetTexts() const
+{
+    SettingsPage::ShownTexts::NamedValues texts;
+    const QTabWidget *tabs = ui->tabWidget_2;
+    texts.insert(QStringLiteral("count"), QString::number(tabs->count()));
+    for (int i = 0; i < tabs->count(); ++i) {
+        const QString prefix = QString::number(i) + QLatin1Char('/');
+        texts.insert(prefix + QLatin1String("name"), tabs->tabText(i));
+        if (const auto *form = qobject_cast<const TargetSettingsForm *>(tabs->widget(i))) {
+            const QMap<QString, QString> shown = form->shownTexts();
+            for (auto text = shown.constBegin(); text != shown.constEnd(); ++text)
+                texts.insert(prefix + text.key(), text.value());
+        }
+    }
+    return texts;
+}
+
+void GeneralSettingsForm3::putBackTargetTexts(const SettingsPage::ShownTexts::NamedValues &typed)
+{
+    QTabWidget *tabs = ui->tabWidget_2;
+    // Targets the user added or removed first, so that every typed value
+    // finds its tab.
+    const auto count = typed.constFind(QStringLiteral("count"));
+    if (count != typed.constEnd()) {
+        const int wanted = qMax(1, count->toInt());
+        while (tabs->count() > wanted) {
+            QWidget *page = tabs->widget(tabs->count() - 1);
+            tabs->removeTab(tabs->count() - 1);
+            delete page;
+        }
+        while (tabs->count() < wanted && tabs->count() < MaxTargets)
+            handleAddTarget();
+    }
+    for (auto text = typed.constBegin(); text != typed.constEnd(); ++text) {
+        const int slash = text.key().indexOf(QLatin1Char('/'));
+        if (slash < 0)
+            continue;
+        const int index = text.key().leftRef(slash).toInt();
+        const QString item = text.key().mid(slash + 1);
+        if (index < 0 || index >= tabs->count())
+            continue;
+        // A tab being renamed keeps its empty caption beside the editor.
+        if (item == QLatin1String("name")) {
+            if (!(mRenameEditor && tabs->widget(index) == mRenamePage))
+                tabs->setTabText(index, text.value());
+        } else if (auto *form = qobject_cast<TargetSettingsForm *>(tabs->widget(index))) {
+            form->showText(item, text.value());
         }
     }
 }

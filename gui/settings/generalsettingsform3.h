@@ -56,6 +56,11 @@ public slots:
 private:
     void fullRefresh(bool wholeProject);
     void refreshTargets();
+    // The target tabs by target and item, for the values the user typed
+    // into the tabs that every refresh builds anew: the count of tabs, the
+    // caption of every tab, and the shown texts of each further target.
+    SettingsPage::ShownTexts::NamedValues targetTexts() const;
+    void putBackTargetTexts(const SettingsPage::ShownTexts::NamedValues &typed);
     void saveTargetItems();
     // One item of the save, written where it differs from what was shown.
     void storeItem(const QString &key, const QString &text);

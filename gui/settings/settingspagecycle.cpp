@@ -144,8 +144,21 @@ void takeQueuedNotices(BaseMainForm *page)
 void ShownTexts::beforeFill(const QWidget *page, quint8 line, bool keepTyped)
 {
     mTyped.clear();
+    mTypedNamed.clear();
     mFillLine = line;
-    if (!keepTyped || mFilledLine != int(line) || mFilled.isEmpty())
+    if (!keepTyped || mFilledLine != int(line))
+        return;
+    if (mReadNamed && mNamedFilled) {
+        // A value is typed when it differs from the one filled, or when
+        // nothing of that name was filled (a page the user added).
+        const NamedValues now = mReadNamed();
+        for (auto value = now.constBegin(); value != now.constEnd(); ++value) {
+            const auto was = mFilledNamed.constFind(value.key());
+            if (was == mFilledNamed.constEnd() || *was != value.value())
+                mTypedNamed.insert(value.key(), value.value());
+        }
+    }
+    if (mFilled.isEmpty())
         return;
     QMap<WidgetKey, QVariant> filled;
     for (const WidgetValue &value : qAsConst(mFilled)) {
@@ -163,17 +176,29 @@ void ShownTexts::afterFill(const QWidget *page)
 {
     mFilled = valuesOf(page);
     mFilledLine = mFillLine;
+    if (mReadNamed) {
+        mFilledNamed = mReadNamed();
+        mNamedFilled = true;
+    }
     const QList<WidgetValue> typed = mTyped;
     mTyped.clear();
     for (const WidgetValue &value : typed) {
         if (value.widget && currentValue(value) != value.value)
             putBack(value);
     }
+    const NamedValues typedNamed = mTypedNamed;
+    mTypedNamed.clear();
+    if (!typedNamed.isEmpty() && mPutBackNamed)
+        mPutBackNamed(typedNamed);
 }
 
 void ShownTexts::saved(const QWidget *page)
 {
     mFilled = valuesOf(page);
+    if (mReadNamed) {
+        mFilledNamed = mReadNamed();
+        mNamedFilled = true;
+    }
 }
 
 void ShownTexts::takeAsFilled(QWidget *widget)

@@ -34,9 +34,12 @@
 
 #include <QHash>
 #include <QList>
+#include <QMap>
 #include <QPointer>
 #include <QString>
 #include <QVariant>
+
+#include <functional>
 
 class BaseMainForm;
 class QWidget;
@@ -175,7 +178,26 @@ public:
     // it like an untouched one.
     void takeAsFilled(QWidget *widget);
     // The next refresh replaces every value, typed or not.
-    void dropTyped() { mFilled.clear(); }
+    void dropTyped()
+    {
+        mFilled.clear();
+        mFilledNamed.clear();
+        mNamedFilled = false;
+    }
+
+    // Values the page names itself, by a key that outlives their widgets:
+    // the pages of widgets that every refresh builds anew (the tabs of the
+    // further hardware targets) are remembered by target and item, since
+    // the pointer of such a widget does not outlive the refresh. read gives
+    // what the widgets show now; putBack gets, after the fill, the values
+    // the user changed since the last fill or save (or that a page the user
+    // added holds) and puts them into the widgets the refresh built.
+    using NamedValues = QMap<QString, QString>;
+    void keepByName(std::function<NamedValues()> read, std::function<void(const NamedValues &)> putBack)
+    {
+        mReadNamed = std::move(read);
+        mPutBackNamed = std::move(putBack);
+    }
 
     // One widget value: the widget, the cell of a table (row and column,
     // -1 for a widget of its own) and the value it shows.
@@ -192,6 +214,11 @@ private:
     bool mTaking = false;
     QList<WidgetValue> mFilled;
     QList<WidgetValue> mTyped;
+    std::function<NamedValues()> mReadNamed;
+    std::function<void(const NamedValues &)> mPutBackNamed;
+    NamedValues mFilledNamed;
+    NamedValues mTypedNamed;
+    bool mNamedFilled = false;
     int mFilledLine = -1;
     int mFillLine = -1;
 };

@@ -22,6 +22,11 @@ public:
     // Hands the model the database and puts it on line 0.
     void setObjectDatabase(ObjectDataBase *database);
     void setActiveLine(unsigned char line);
+    // Shows the services of that database and line. A table that shows
+    // them already is only drawn anew from the project: a reset of the
+    // model would close the cell editor the user is typing in, and drop
+    // its text.
+    void showServices(ObjectDataBase *database, unsigned char line);
 
 private:
     QVBoxLayout *verticalLayout = nullptr;

@@ -31,6 +31,8 @@ public:
     // at once.
     void setDatabase(ObjectDataBase *database);
     void setCurrentLine(unsigned char line);
+    ObjectDataBase *database() const { return mDatabase; }
+    unsigned char currentLine() const { return mCurrentLine; }
 
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     int columnCount(const QModelIndex &parent = QModelIndex()) const override;

@@ -8,7 +8,7 @@
 // keeps its text and is stored when the page is left, as is a value typed
 // over the one the take-over wrote.
 
-#include "settingsfixture.h"
+#include "settingstakeover.h"
 #include "../gui/import/importdialogfixture.h"
 #include "../gui/objectdictionary/odmenus.h"
 #include "../gui/projecttools/diffprojects.h"
@@ -184,35 +184,6 @@ QString cellText(QTableWidget *table, int row, int column)
 {
     QTableWidgetItem *item = table->item(row, column);
     return item ? item->text() : QString();
-}
-
-// Takes the general settings of those keys over from the other project, one
-// after the other, in the Project Diff window through the settings table's
-// menu.
-void takeOverSettings(SettingsDesktop &d, const QString &other, const QStringList &keys)
-{
-    d.desktop->action("action_Project_Diff")->trigger();
-    auto *dialog = d.window()->findChild<ProjectDiffDialog *>();
-    QVERIFY(dialog && QTest::qWaitForWindowExposed(dialog));
-    d.prompt.file(QStringLiteral("Select project file"), other);
-    QTest::mouseClick(child<QPushButton>(dialog, "btnFileSelection"), Qt::LeftButton);
-    auto *tabs = child<QTabWidget>(dialog, "tabWidget");
-    tabs->setCurrentWidget(child<QWidget>(dialog, "tab_2"));
-    auto *table = child<QTableWidget>(dialog, "tblGeneralSettings");
-    for (const QString &key : keys) {
-        int row = -1;
-        for (int r = 0; r < table->rowCount(); ++r) {
-            if (table->item(r, 0) && table->item(r, 0)->data(Qt::UserRole).toString() == key)
-                row = r;
-        }
-        QVERIFY2(row >= 0 && !table->isRowHidden(row), qPrintable(key));
-        d.prompt.menu(odfixture::chooseEntry(QStringLiteral("Take setting from other project")));
-        const QPoint at = table->visualItemRect(table->item(row, 1)).center();
-        QContextMenuEvent menu(QContextMenuEvent::Mouse, at, table->viewport()->mapToGlobal(at));
-        QCoreApplication::sendEvent(table->viewport(), &menu);
-        QCOMPARE(d.prompt.pending(), 0);
-    }
-    dialog->close();
 }
 
 } // namespace

@@ -15,6 +15,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -230,6 +231,7 @@ private slots:
     void otherProject();
     void visitWritesNothing();
     void settingsSearch();
+    void udsHeadersReadable();
     void screenshots();
 };
 
@@ -496,7 +498,12 @@ void TestCommonSettingsPage::serviceEditKeepsTypedCells()
     QVERIFY(row < model->rowCount());
     const bool wasActive = serviceShownActive(page, QStringLiteral("Control DTC Setting"));
     view->scrollTo(model->index(row, 0));
-    const QRect box = view->visualRect(model->index(row, 0));
+    // A click on the cell's check box.
+    QStyleOptionViewItem option;
+    option.initFrom(view);
+    option.rect = view->visualRect(model->index(row, 0));
+    option.features = QStyleOptionViewItem::HasCheckIndicator;
+    const QRect box = view->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, view);
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, box.center());
     Desktop::settle();
     QCOMPARE(serviceShownActive(page, QStringLiteral("Control DTC Setting")), !wasActive);
@@ -882,6 +889,31 @@ void TestCommonSettingsPage::settingsSearch()
     // their row headers, which the search passes over when it collects.
     d.window()->searchRequestSlot(QStringLiteral("user tx"));
     QVERIFY(common->verticalHeaderItem(1)->foreground().color() != hit);
+}
+
+// The labels of the UDS services table read in full in the window as it
+// first opens: no column is narrower than its header's text.
+void TestCommonSettingsPage::udsHeadersReadable()
+{
+    SettingsDesktop d;
+    d.start();
+    QVERIFY(d.db()->setGeneralSettingsValue("udsserver_supported", "1"));
+    Desktop::settle();
+    auto *page = d.showPage<GeneralSettingsForm3>(PageTitle);
+    d.window()->show();
+    QVERIFY(QTest::qWaitForWindowExposed(d.window()));
+    auto *tabs = child<QTabWidget>(page, "tabWidget");
+    tabs->setCurrentWidget(child<QWidget>(page, "tabUDS"));
+    QVERIFY(tabs->isTabEnabled(tabs->currentIndex()));
+    auto *view = page->findChild<UDSServicesForm *>()->findChild<QTableView *>();
+    QHeaderView *header = view->horizontalHeader();
+    const QFontMetrics metrics(header->font());
+    for (int column = 0; column < header->count(); ++column) {
+        const QString label = view->model()->headerData(column, Qt::Horizontal).toString();
+        QVERIFY2(header->sectionSize(column) >= metrics.horizontalAdvance(label),
+                 qPrintable(QStringLiteral("%1 in %2 pixels").arg(label).arg(header->sectionSize(column))));
+    }
+    saveScreenshot(d.window(), QStringLiteral("commonsettings_uds_services_default_size"));
 }
 
 void TestCommonSettingsPage::screenshots()

@@ -65,6 +65,7 @@ private slots:
     }
 
     void pageFlow();
+    void attributeTextsReadable();
     void olderProjectBlinksApply();
     void expertModeAcceptsOnlyWhatWasMerged();
     void refusedMergeIsNotApplied();
@@ -75,6 +76,45 @@ private slots:
 private:
     QString eb(ObjectDataBase *db, const QString &key) { return db->getEnergyBusSettingsValue(key); }
 };
+
+// Every attribute of both tables of the page reads in full in the window
+// as it first opens: the attribute column is as wide as its texts.
+void TestEnergyBusPage::attributeTextsReadable()
+{
+    ScriptedPrompt prompt;
+    Desktop desktop;
+    desktop.session.start();
+    Desktop::settle();
+    ObjectDataBase *db = desktop.db();
+    QVERIFY(db->setEnergyBusSettingsValue(QStringLiteral("device_cnt"), QStringLiteral("1")));
+    QVERIFY(db->setEnergyBusSettingsValue(QStringLiteral("device_1"), QStringLiteral("1 EnergyBus Controller")));
+    Desktop::settle();
+    auto *page = desktop.window()->findChild<Pavrost *>();
+    QVERIFY(page);
+    desktop.toolBox()->setCurrentWidget(page);
+    desktop.window()->show();
+    QVERIFY(QTest::qWaitForWindowExposed(desktop.window()));
+    auto *tree = page->findChild<QTreeWidget *>("trDevices");
+    QVERIFY(tree->topLevelItemCount() == 1);
+    tree->setCurrentItem(tree->topLevelItem(0));
+    emit tree->itemClicked(tree->topLevelItem(0), 0);
+    Desktop::settle();
+
+    for (const char *name : {"tblConfig", "tbVirtualConfig"}) {
+        auto *table = page->findChild<QTableWidget *>(name);
+        QVERIFY(table && table->rowCount() > 0);
+        const QFontMetrics metrics(table->font());
+        for (int row = 0; row < table->rowCount(); ++row) {
+            const QString text = table->item(row, 0)->text();
+            QVERIFY2(table->columnWidth(0) >= metrics.horizontalAdvance(text),
+                     qPrintable(QStringLiteral("%1: \"%2\" in %3 pixels").arg(name, text).arg(table->columnWidth(0))));
+        }
+    }
+    saveScreenshot(desktop.window(), QStringLiteral("energybus_window_default_size"));
+    desktop.window()->resize(1400, 900);
+    saveScreenshot(desktop.window(), QStringLiteral("energybus_window_1400"));
+    QCOMPARE(prompt.pending(), 0);
+}
 
 void TestEnergyBusPage::pageFlow()
 {

@@ -8,7 +8,9 @@
 #include <QDir>
 #include <QMenu>
 #include <QMimeData>
+#include <QStatusBar>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <condition_variable>
 #include <functional>
@@ -44,6 +46,15 @@ Prompt::Message unsavedQuestion(int listed = 0)
 Prompt::Message failure(const QString &text, const QString &informative = QString())
 {
     return ScriptedPrompt::box(QMessageBox::Critical, text, informative, QMessageBox::Ok, QMessageBox::Ok);
+}
+
+// The box of a save refused for another program's sake: the reason, then
+// the way on.
+Prompt::Message refusedForOther(const QString &reason)
+{
+    return failure(QStringLiteral("Cannot save project file."),
+                   reason + QStringLiteral("\nUse Save As to keep your changes in another file, or open the "
+                                           "project file again to go on from the other program's version."));
 }
 
 // Lets a reader that waits on a FIFO go on after 10 s (a writer comes and
@@ -146,6 +157,7 @@ private slots:
     void init();
     void saveAsSaveAndMarker();
     void saveOverFileChangedElsewhere();
+    void saveWhileAnotherSaveHoldsTheFile_data();
     void saveWhileAnotherSaveHoldsTheFile();
     void newAsksAboutChanges_data();
     void newAsksAboutChanges();
@@ -254,10 +266,9 @@ void TestProjectLifecycle::saveOverFileChangedElsewhere()
     const QByteArray theirs = file.readAll();
     file.close();
 
-    prompt.message(failure(QStringLiteral("Cannot save project file."),
-                           QStringLiteral("The project file %1 was changed by another program since it "
-                                          "was opened; it was not saved.")
-                               .arg(path)),
+    prompt.message(refusedForOther(QStringLiteral("The project file %1 was changed by another program since it "
+                                                  "was opened; it was not saved.")
+                                       .arg(path)),
                    QMessageBox::Ok, QStringLiteral("save_refused_file_changed"));
     desktop.action("actionSave_Project")->trigger();
     Desktop::settle();
@@ -272,10 +283,24 @@ void TestProjectLifecycle::saveOverFileChangedElsewhere()
     QCOMPARE(file.readAll(), theirs);
 }
 
-// Another program's save holds the project file far longer than a save
-// waits: Save is refused with the reason, and the file stays as it is.
+void TestProjectLifecycle::saveWhileAnotherSaveHoldsTheFile_data()
+{
+    QTest::addColumn<bool>("released");
+    QTest::newRow("held longer than a save waits") << false;
+    QTest::newRow("let go during the wait") << true;
+}
+
+// Another program's save holds the project file's lock. Save waits for it
+// without stopping the window: its timers run meanwhile, under a wait
+// cursor and a word in the status bar. Let go during the wait, the save
+// follows; held longer than a save waits, Save is refused with the reason
+// and the way on, and the file stays. Once the other program has saved,
+// the next Save is refused as changed elsewhere, again naming Save As, and
+// Save As keeps the changes in another file.
 void TestProjectLifecycle::saveWhileAnotherSaveHoldsTheFile()
 {
+    QFETCH(bool, released);
+
     ScriptedPrompt prompt;
     Desktop desktop;
     QTemporaryDir folder;
@@ -286,17 +311,77 @@ void TestProjectLifecycle::saveWhileAnotherSaveHoldsTheFile()
     const QByteArray before = file.readAll();
     QCOMPARE(::flock(file.handle(), LOCK_EX), 0);
 
-    prompt.message(failure(QStringLiteral("Cannot save project file."),
+    // A timer of the window's thread, due while the save waits.
+    int fired = 0;
+    bool busyShown = false;
+    QTimer during;
+    during.setInterval(100);
+    connect(&during, &QTimer::timeout, this, [&] {
+        ++fired;
+        const QCursor *cursor = QApplication::overrideCursor();
+        busyShown = busyShown
+            || (cursor && cursor->shape() == Qt::WaitCursor
+                && desktop.window()->statusBar()->currentMessage().startsWith(
+                    QStringLiteral("Waiting for another program to finish saving %1").arg(path)));
+        if (released && fired == 3)
+            file.close();
+    });
+    during.start();
+    if (!released)
+        prompt.message(refusedForOther(
                            QStringLiteral("The project file %1 is being saved by another program; it was not saved.")
                                .arg(path)),
+                       QMessageBox::Ok);
+    desktop.action("actionSave_Project")->trigger();
+    const int firedInSave = fired;
+    during.stop();
+    Desktop::settle();
+    QCOMPARE(prompt.pending(), 0);
+    QVERIFY2(firedInSave >= 3, qPrintable(QString::number(firedInSave)));
+    QVERIFY(busyShown);
+    QVERIFY(!QApplication::overrideCursor());
+    QCOMPARE(desktop.window()->statusBar()->currentMessage(), QString());
+    QCOMPARE(desktop.modified(), !released);
+    file.close();
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll() == before, !released);
+    file.close();
+    if (released) {
+        ObjectDataBase saved;
+        QVERIFY(saved.openDataBase(path, true));
+        ObjectDataBase::NODE_DATA_T node;
+        QVERIFY(saved.getNodeData(0, node));
+        QCOMPARE(node.name, QStringLiteral("mine"));
+        return;
+    }
+
+    // The other program's save ends.
+    {
+        ObjectDataBase other;
+        QVERIFY(other.openDataBase(path, true));
+        changeLine0(&other, QStringLiteral("theirs"));
+        QVERIFY(other.saveDataBase(QString()));
+    }
+    prompt.message(refusedForOther(QStringLiteral("The project file %1 was changed by another program since it "
+                                                  "was opened; it was not saved.")
+                                       .arg(path)),
                    QMessageBox::Ok);
     desktop.action("actionSave_Project")->trigger();
     Desktop::settle();
     QCOMPARE(prompt.pending(), 0);
     QVERIFY(desktop.modified());
-    file.close();
-    QVERIFY(file.open(QIODevice::ReadOnly));
-    QCOMPARE(file.readAll(), before);
+
+    const QString kept = folder.filePath(QStringLiteral("Mine.qvxp"));
+    prompt.file(SaveCaption, kept);
+    desktop.action("actionSave_Project_as")->trigger();
+    Desktop::settle();
+    QCOMPARE(prompt.pending(), 0);
+    QVERIFY(!desktop.modified());
+    ObjectDataBase mine;
+    QVERIFY(mine.openDataBase(kept, true));
+    ObjectDataBase::NODE_DATA_T node;
+    QVERIFY(mine.getNodeData(0, node));
+    QCOMPARE(node.name, QStringLiteral("mine"));
 }
 
 void TestProjectLifecycle::newAsksAboutChanges_data()

@@ -250,8 +250,14 @@ QList<Edit> edits()
                               QVERIFY(row < model->rowCount());
                               QVERIFY(view->isEnabled());
                               view->scrollTo(model->index(row, 0));
-                              QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
-                                                view->visualRect(model->index(row, 0)).center());
+                              // A click on the cell's check box.
+                              QStyleOptionViewItem option;
+                              option.initFrom(view);
+                              option.rect = view->visualRect(model->index(row, 0));
+                              option.features = QStyleOptionViewItem::HasCheckIndicator;
+                              const QRect box = view->style()->subElementRect(
+                                  QStyle::SE_ItemViewItemCheckIndicator, &option, view);
+                              QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, box.center());
                               d.leavePage();
                               QCOMPARE(d.db()->isUDSServiceActive(0, UDS::ControlDTCSetting), !wasActive);
                           }};

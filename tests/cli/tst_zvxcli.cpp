@@ -501,8 +501,10 @@ void TestZvxCli::concurrentSaves()
     QByteArray original;
     QVERIFY(pumpWithImport(path, original));
     QVERIFY(writeFile(mDir->filePath("b.csv"), "index,sub,datatype,edsname,value\n0x2102,0,UNSIGNED16,FromB,2\n"));
+    // The reason, as the desktop program gives it, and the way on.
     const QString refusal =
-        QStringLiteral("The project file %1 was changed by another program since it was opened; it was not saved.")
+        QStringLiteral("The project file %1 was changed by another program since it was opened; it was not saved. "
+                       "Run the command again to make its changes to the file as it is now.")
             .arg(QFileInfo(path).absoluteFilePath());
 
     int refused = 0;
@@ -564,7 +566,8 @@ void TestZvxCli::saveWhileAnotherSaveStalls()
     const int status = run({"-project", project, "-import", "a.csv", "-s"}, out);
     ::close(held);
     QCOMPARE(status, 1);
-    QVERIFY2(out.contains(QStringLiteral("The project file %1 is being saved by another program; it was not saved.")
+    QVERIFY2(out.contains(QStringLiteral("The project file %1 is being saved by another program; it was not saved. "
+                                         "Run the command again to make its changes to the file as it is now.")
                               .arg(QFileInfo(path).absoluteFilePath())),
              qPrintable(out));
     QVERIFY2(out.endsWith("Error - Save of project failed.\n"), qPrintable(out));

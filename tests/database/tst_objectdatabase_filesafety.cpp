@@ -20,6 +20,7 @@
 #include <functional>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -155,6 +156,8 @@ private slots:
     void utf8CharacterAcrossChunks();
     void textFormLosses_data();
     void textFormLosses();
+    void lockSeenFromOutside_data();
+    void lockSeenFromOutside();
 
 private:
     QTemporaryDir mDir;
@@ -1117,6 +1120,68 @@ void tst_ObjectDataBaseFileSafety::textFormLosses()
     QCOMPARE(db.changedSinceCleanState(), !lost.isEmpty());
     QVERIFY(db.saveDataBase(dir.filePath(QStringLiteral("p.qvxp"))));
     QVERIFY(!db.changedSinceCleanState());
+}
+
+void tst_ObjectDataBaseFileSafety::lockSeenFromOutside_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("state");
+    for (const char *file : {"p.qvxp", "p.qvxt"}) {
+        for (const char *state : {"unlocked", "saved by another program", "shared by another program"})
+            QTest::addRow("%s, %s", file, state) << file << state;
+    }
+    QTest::newRow("no file") << "p.qvxp" << "none";
+    QTest::newRow("FIFO") << "p.qvxp" << "FIFO";
+}
+
+// Whether another program holds a project file's lock (a save's, or any
+// lock a save cannot take beside it) is seen without waiting for it, and a
+// save told to try the lock once is refused at once while it is held,
+// leaving the file as it was.
+void tst_ObjectDataBaseFileSafety::lockSeenFromOutside()
+{
+    QFETCH(QString, file);
+    QFETCH(QString, state);
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(file);
+    ObjectDataBase db;
+    QVERIFY(db.createNewDataBase());
+    if (state == QLatin1String("FIFO")) {
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        QVERIFY(!ProjectFileWriter::isLockedElsewhere(path));
+        return;
+    }
+    if (state == QLatin1String("none")) {
+        QVERIFY(!ProjectFileWriter::isLockedElsewhere(path));
+        return;
+    }
+    QVERIFY(db.saveDataBase(path));
+    QFile other(path);
+    QVERIFY(other.open(QIODevice::ReadOnly));
+    const QByteArray before = other.readAll();
+    const bool saving = state != QLatin1String("unlocked");
+    if (state == QLatin1String("saved by another program"))
+        QCOMPARE(::flock(other.handle(), LOCK_EX), 0);
+    else if (saving)
+        QCOMPARE(::flock(other.handle(), LOCK_SH), 0);
+    QCOMPARE(ProjectFileWriter::isLockedElsewhere(path), saving);
+
+    db.setSaveLockWait(0);
+    QVERIFY(db.setGeneralSettingsValue(QStringLiteral("user_tx_cob"), QStringLiteral("4")));
+    QCOMPARE(db.saveDataBase(QString()), !saving);
+    QCOMPARE(db.projectFileChangedByOther(), saving);
+    if (saving) {
+        QCOMPARE(db.getLastErrorString(),
+                 QStringLiteral("The project file %1 is being saved by another program; it was not saved.").arg(path));
+        QFile now(path);
+        QVERIFY(now.open(QIODevice::ReadOnly));
+        QCOMPARE(now.readAll(), before);
+    }
+    // The look took no lock of its own that stays.
+    other.close();
+    QVERIFY(!ProjectFileWriter::isLockedElsewhere(path));
+    QVERIFY(db.saveDataBase(QString()));
 }
 
 QTEST_MAIN(tst_ObjectDataBaseFileSafety)

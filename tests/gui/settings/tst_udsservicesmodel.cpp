@@ -259,9 +259,17 @@ private slots:
         QVERIFY(view);
         QVERIFY(form.findChild<QLabel *>("lblBttom")->text().isEmpty());
         QVERIFY(view->verticalHeader()->isHidden());
+        // The widths given, or a header's text where it is wider: every
+        // label reads in full.
         const QList<int> widths = {25, 70, 230, 23, 23, 23, 23, 150, 150};
-        for (int column = 0; column < 9; ++column)
-            QCOMPARE(view->columnWidth(column), widths.at(column));
+        QHeaderView *header = view->horizontalHeader();
+        for (int column = 0; column < 9; ++column) {
+            const QString label = view->model()->headerData(column, Qt::Horizontal).toString();
+            const int textWidth = QFontMetrics(header->font()).horizontalAdvance(label);
+            QVERIFY2(view->columnWidth(column) >= qMax(widths.at(column), textWidth),
+                     qPrintable(QStringLiteral("%1: %2").arg(label).arg(view->columnWidth(column))));
+        }
+        QCOMPARE(view->columnWidth(2), 230);
         form.resize(900, 600);
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
@@ -311,6 +319,27 @@ private slots:
         form.setObjectDatabase(&db);
         QVERIFY(db.setUDSServiceUserLevels(0, UDS::RequestDownload, QStringLiteral("0")));
         QCOMPARE(model->data(model->index(row, LevelsColumn)).toString(), QStringLiteral("0"));
+
+        // Shown again for the same database and line (the page's refresh
+        // for a write elsewhere), the table keeps the editor the user types
+        // in; the text typed is stored when it is left.
+        const QModelIndex levels = model->index(row, LevelsColumn);
+        view->edit(levels);
+        auto *typing = view->viewport()->findChild<QLineEdit *>();
+        QVERIFY(typing);
+        QTest::keyClick(typing, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(typing, QStringLiteral("3,5"));
+        const int resets = reset.count();
+        form.showServices(&db, 0);
+        QCOMPARE(reset.count(), resets);
+        QVERIFY(view->viewport()->findChild<QLineEdit *>() == typing && typing->isVisible());
+        QCOMPARE(typing->text(), QStringLiteral("3,5"));
+        QTest::keyClick(typing, Qt::Key_Return);
+        QTRY_COMPARE(db.getUDSServiceUserLevels(0, UDS::RequestDownload), QStringLiteral("3,5"));
+        // Another line is shown anew.
+        form.showServices(&db, 2);
+        QCOMPARE(reset.count(), resets + 1);
+        QCOMPARE(model->data(levels).toString(), QStringLiteral("7"));
     }
 
 };
