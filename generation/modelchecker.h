@@ -11,6 +11,7 @@
 
 #include "cantypes.h"
 #include "featureset.h"
+#include "cnames.h"
 #include "objectdatabase.h"
 
 // Checks a project against the rules of the protocols and against the
@@ -80,10 +81,25 @@ public:
     // One sub-object of the checked line; objectCode is its object's.
     void checkSub(quint16 index, quint8 subIndex, CANopen::ObjectCode objectCode);
     // The rule for every variable name the generators write as C, on every
-    // line kind: an addressable C expression without a keyword
-    // (CNames::isAddressable), else an error that begins with where (the
+    // line kind: an addressable C expression whose names are no keyword,
+    // reserved identifier or name of the generated files and the stacks
+    // (CNames::checkAddressable), else an error that begins with where (the
     // object, SPN or signal, ending in ": ").
     void checkVariableName(const QString &where, const QString &name);
+    // Why a name cannot be written as C, as a phrase for the findings.
+    static QString cNameReason(const CNames::Finding &finding);
+    // A variable that a signal or SPN names, with the signal's place for
+    // the findings (ending in ": ") and its data type.
+    struct VariableUse
+    {
+        QString where;
+        QString name;
+        quint16 datatype;
+        quint16 bitsize;
+    };
+    // Names of one line that two signals share while their declarations
+    // would differ in type: an error for each signal after the first.
+    void checkSharedVariables(const QList<VariableUse> &uses);
     // Whether the SPN sequence of a safety parameter group has a layout that
     // the stack's safety code supports.
     bool checkSafePGNStructure(quint8 line, quint32 pgn, quint8 direction);

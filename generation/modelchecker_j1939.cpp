@@ -7,6 +7,8 @@
 #include "objectdatabase.h"
 
 #include <QDebug>
+#include <QHash>
+#include <QMap>
 
 // The J1939 line check: the device's J1939 configuration, the parameter
 // groups that the stack handles itself, safety parameter groups (sent as
@@ -201,18 +203,21 @@ quint32 ModelChecker::startJ1939Check(quint8 lineCount, quint8 checkedLine, Obje
     if (cmdt && quint8(checknumbers::decimal(j1939("cmdtpackets"))) == 0)
         reportError(ErrorPrefix + tr("CMDT packet count should not be 0 in J1939 configuration."));
 
+    QList<VariableUse> uses;
     for (quint8 direction : {receive, transmit}) {
         for (quint32 number : db->getPGNs(line, direction, false)) {
             for (quint32 spnNumber : db->getSPNs(line, number, direction)) {
                 ObjectDataBase::SPN spn;
                 if (!db->getSPNData(line, number, direction, spnNumber, spn))
                     continue;
+                const QString where = tr("Line %1, PGN %2, SPN %3: ").arg(line).arg(number).arg(spnNumber);
                 if (spn.implementation == 2 && spn.varname.trimmed().isEmpty())
                     reportError(ErrorPrefix
                                 + tr("The SPN %1 in PGN %2 needs a variable name.").arg(spnNumber).arg(number));
-                else if (spn.implementation != 0 && !spn.varname.trimmed().isEmpty())
-                    checkVariableName(tr("Line %1, PGN %2, SPN %3: ").arg(line).arg(number).arg(spnNumber),
-                                      spn.varname);
+                else if (spn.implementation != 0 && !spn.varname.trimmed().isEmpty()) {
+                    checkVariableName(where, spn.varname);
+                    uses.append({where, spn.varname, spn.datatype, spn.bitsize});
+                }
                 if (spn.implementation == 0 && !ManagedSignalArrays::arrayOf(spn.datatype))
                     reportError(ErrorPrefix
                                 + tr("Line %1, PGN %2, SPN %3: the stack keeps no managed variable of data type %4.")
@@ -224,6 +229,8 @@ quint32 ModelChecker::startJ1939Check(quint8 lineCount, quint8 checkedLine, Obje
         }
     }
 
+    checkSharedVariables(uses);
+
     db->clearAllCachedSpnData();
     return errorCount;
 }
@@ -233,7 +240,23 @@ quint32 ModelChecker::startRawCanCheck(quint8 checkedLine, ObjectDataBase *datab
     line = checkedLine;
     db = database;
     errorCount = 0;
+    QList<VariableUse> uses;
     for (quint8 direction : {receive, transmit}) {
+        // The tables of a message are named by its identifier: one
+        // identifier twice in a direction defines them twice.
+        QMap<quint32, int> seen;
+        for (quint32 id : db->getCANIDs(line, direction))
+            ++seen[id];
+        for (auto it = seen.constBegin(); it != seen.constEnd(); ++it) {
+            if (it.value() > 1)
+                reportError(ErrorPrefix
+                            + tr("Line %1: the %2 CAN-ID 0x%3 is defined %4 times; a message needs an identifier "
+                                 "of its own in its direction.")
+                                  .arg(line)
+                                  .arg(direction == transmit ? tr("transmit") : tr("receive"))
+                                  .arg(it.key(), 0, 16)
+                                  .arg(it.value()));
+        }
         // The messages of a direction with their elements come in one read
         // of the two tables, not in a few statements per element.
         const QList<ObjectDataBase::CANIDWithElements> messages = db->getCANIDsWithElements(line, direction);
@@ -250,11 +273,12 @@ quint32 ModelChecker::startRawCanCheck(quint8 checkedLine, ObjectDataBase *datab
                     reportError(ErrorPrefix
                                 + tr("The signal %1 in CAN-ID 0x%2 needs a variable name.")
                                       .arg(signal, QString::number(id, 16)));
-                else if (element.implementation != 0)
-                    checkVariableName(tr("Line %1, CAN-ID 0x%2, signal %3: ")
-                                          .arg(line)
-                                          .arg(QString::number(id, 16), signal),
-                                      element.varname);
+                else if (element.implementation != 0) {
+                    const QString where =
+                        tr("Line %1, CAN-ID 0x%2, signal %3: ").arg(line).arg(QString::number(id, 16), signal);
+                    checkVariableName(where, element.varname);
+                    uses.append({where, element.varname, element.datatype, element.bitsize});
+                }
                 if (element.implementation == 0 && !ManagedSignalArrays::arrayOf(element.datatype))
                     reportError(ErrorPrefix
                                 + tr("Line %1, CAN-ID %2, data element %3: the stack keeps no managed variable of "
@@ -266,5 +290,42 @@ quint32 ModelChecker::startRawCanCheck(quint8 checkedLine, ObjectDataBase *datab
             }
         }
     }
+    checkSharedVariables(uses);
     return errorCount;
+}
+
+void ModelChecker::checkSharedVariables(const QList<VariableUse> &uses)
+{
+    // gen_extern_decl.h declares each variable of a plain name or of an
+    // array element once, with the C type of the first signal that names
+    // it: a second signal of another C type cannot share it. Expressions
+    // (&, ., ->) are the application's and not declared.
+    struct First
+    {
+        QString where;
+        QString type;
+    };
+    QHash<QString, First> declared;
+    for (const VariableUse &use : uses) {
+        const QString name = use.name.trimmed();
+        if (name.contains(QLatin1Char('&')) || name.contains(QLatin1Char('.')) || name.contains(QLatin1Char('*')))
+            continue;
+        const int open = name.indexOf(QLatin1Char('['));
+        const QString base = open < 0 ? name : name.left(open);
+        QString array;
+        const QString type = CNames::declaredType(use.datatype, use.bitsize, &array) + array;
+        const auto it = declared.constFind(base);
+        if (it == declared.constEnd()) {
+            declared.insert(base, {use.where, type});
+            continue;
+        }
+        if (it->type != type) {
+            QString first = it->where;
+            first.chop(2); // ": "
+            reportError(ErrorPrefix + use.where
+                        + tr("The variable '%1' is also the variable of %2, which is of the type %3, not %4: one "
+                             "variable has one type.")
+                              .arg(base.toHtmlEscaped(), first, it->type.toHtmlEscaped(), type.toHtmlEscaped()));
+        }
+    }
 }
