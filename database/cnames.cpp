@@ -301,12 +301,9 @@ bool isHeaderSetting(const QString &value)
 QString derive(const QString &text, Style style)
 {
     static const QString dropped = QStringLiteral(" -#().,/");
-    QString source = text;
-    if (style == Style::Underscored)
-        source = text.simplified().replace(QLatin1Char(' '), QLatin1Char('_')).remove(QLatin1Char('-'));
     QString result;
-    result.reserve(source.size());
-    for (const QChar c : qAsConst(source)) {
+    result.reserve(text.size());
+    for (const QChar c : text) {
         const ushort u = c.unicode();
         if (style == Style::Compact && dropped.contains(c))
             continue;
@@ -317,7 +314,10 @@ QString derive(const QString &text, Style style)
     }
     if (result.isEmpty())
         return result;
-    if (!isIdentifier(result))
+    // A name at file scope that begins with "_" is the C library's.
+    if (result.startsWith(QLatin1Char('_')))
+        result.prepend(QLatin1Char('v'));
+    else if (!isIdentifier(result))
         result.prepend(QLatin1String("v_"));
     return result;
 }

@@ -71,20 +71,18 @@ bool isFunctionSetting(const QString &value);
 // line early or open a comment in the code that follows.
 bool isHeaderSetting(const QString &value);
 
-// How an importer makes a variable name of a text. The character rule of
-// each family of importers is kept, so that a text that always gave a good
-// name still gives the same one:
+// How an importer of signals and SPNs makes a variable name of a text. The
+// character rule of each family of importers is kept, so that a text that
+// always gave a good name still gives the same one:
 // - Letters: only letters and digits are kept (the DBC importers);
 // - Compact: blanks and the marks " -#().,/" are dropped, letters, digits
-//   and underscores kept (the J1939 text, Digital Annex and XML imports);
-// - Underscored: blanks at both ends dropped, each inner run of white space
-//   made one "_", "-" dropped, letters, digits and underscores kept (the
-//   CANopen object imports).
-// Letters are lower-cased and every other character is dropped. A result
-// that begins with a digit, or is a keyword, a reserved identifier or a
-// taken name, gets "v_" in front, so that every result that is not empty
-// passes isIdentifier.
-enum class Style { Letters, Compact, Underscored };
+//   and underscores kept (the Digital Annex, XML and text imports).
+// ASCII letters are lower-cased and every other character is dropped. A result that begins with "_" gets
+// "v" in front (C keeps names of file scope that begin with "_" for its
+// library); one that begins with a digit, or is a keyword or a taken name,
+// gets "v_", so that every result that is not empty passes isIdentifier. (The object
+// imports name their variables through ImportedObject::VariableNames.)
+enum class Style { Letters, Compact };
 QString derive(const QString &text, Style style);
 
 // The C type under which the generated declarations hold a variable of a

@@ -41,7 +41,7 @@ void updateSub0Values(ObjectDataBase &db, quint8 line, quint16 index)
 
 QString derivedVariableName(const QString &text)
 {
-    return CNames::derive(text, CNames::Style::Underscored);
+    return text.simplified().replace(QLatin1Char(' '), QLatin1Char('_')).remove(QLatin1Char('-')).toLower();
 }
 
 namespace {
@@ -199,6 +199,15 @@ QString VariableNames::propose(const QString &text, CNames::Style style, quint32
     return first({base, suffixed}, suffixed, holder);
 }
 
+bool VariableNames::takeIfFree(const QString &name, const QString &holder)
+{
+    const QString root = rootName(name);
+    if (root.isEmpty() || !isFree(name, holder) || !isFree(root, holder))
+        return false;
+    takeSignal(name, holder);
+    return true;
+}
+
 QString VariableNames::keep(const QString &name, quint32 number, const QString &holder)
 {
     const QString root = rootName(name);
@@ -228,10 +237,21 @@ void makeCopiedSignalNamesUnique(ObjectDataBase &db, quint8 line, quint8 directi
     }
     VariableNames names;
     names.takeLine(db, line, copied);
+    // The copied names that no other holder has stay; the others are named
+    // after them.
+    QSet<QString> kept;
+    for (const ObjectDataBase::CANIDWithElements &message : qAsConst(messages)) {
+        for (const ObjectDataBase::DataElement &element : message.elements) {
+            const QString holder = VariableNames::elementHolder(message.id, direction, element.number);
+            if (element.implementation != 0 && names.takeIfFree(element.varname.trimmed(), holder))
+                kept.insert(holder);
+        }
+    }
     for (const ObjectDataBase::CANIDWithElements &message : qAsConst(messages)) {
         for (ObjectDataBase::DataElement element : message.elements) {
             const QString name = element.varname.trimmed();
-            if (element.implementation == 0 || name.isEmpty())
+            if (element.implementation == 0 || name.isEmpty()
+                || kept.contains(VariableNames::elementHolder(message.id, direction, element.number)))
                 continue;
             element.varname =
                 names.keep(name, message.id, VariableNames::elementHolder(message.id, direction, element.number));
@@ -254,10 +274,19 @@ void makeCopiedSpnNamesUnique(ObjectDataBase &db, quint8 line, quint8 direction,
     }
     VariableNames names;
     names.takeLine(db, line, copied);
+    QSet<QString> kept;
+    for (const ObjectDataBase::PGNWithSPNs &group : qAsConst(groups)) {
+        for (const ObjectDataBase::SPN &spn : group.spns) {
+            const QString holder = VariableNames::spnHolder(group.number, direction, spn.spnnumber);
+            if (spn.implementation != 0 && names.takeIfFree(spn.varname.trimmed(), holder))
+                kept.insert(holder);
+        }
+    }
     for (const ObjectDataBase::PGNWithSPNs &group : qAsConst(groups)) {
         for (ObjectDataBase::SPN spn : group.spns) {
             const QString name = spn.varname.trimmed();
-            if (spn.implementation == 0 || name.isEmpty())
+            if (spn.implementation == 0 || name.isEmpty()
+                || kept.contains(VariableNames::spnHolder(group.number, direction, spn.spnnumber)))
                 continue;
             spn.varname = names.keep(name, group.number, VariableNames::spnHolder(group.number, direction, spn.spnnumber));
             if (spn.varname != name)
@@ -283,7 +312,7 @@ bool takeStringKind(quint16 index, quint8 subIndex, ObjectDataBase::SUBINDEX_DAT
         return true;
     }
     sub.varname = derivedVariableName(sub.name);
-    if (sub.varname.isEmpty())
+    if (!CNames::isIdentifier(sub.varname))
         sub.varname = QStringLiteral("v_%1%2").arg(index).arg(subIndex);
     return true;
 }

@@ -28,10 +28,10 @@ bool isSub0Changeable(quint16 index);
 // keep sub-index 0 as it is.
 void updateSub0Values(ObjectDataBase &db, quint8 line, quint16 index);
 
-// The variable name an imported sub-index gets from a text (its name):
-// CNames::derive in the Underscored style (white space removed at both ends
-// and each inner run of it made one "_", every "-" removed, lower-cased,
-// what C cannot hold dropped, "v_" before a name C would refuse).
+// The variable name an imported sub-index gets from a text (its name): white
+// space removed at both ends and each inner run of it made one "_", every "-"
+// removed, lower-cased; other characters stay. VariableNames takes it only
+// when it passes CNames::isIdentifier, and falls back on names that do.
 QString derivedVariableName(const QString &text);
 
 // The variable names held on one line (by sub-indices, SPNs and raw CAN
@@ -80,6 +80,9 @@ public:
     // is the application's), else with "_" and the number in hexadecimal,
     // then with "_" and a count from 2. Registered for holder.
     QString keep(const QString &name, quint32 number, const QString &holder);
+    // Registers the name for holder when no other holder has it (nor the
+    // root of its expression); false otherwise.
+    bool takeIfFree(const QString &name, const QString &holder);
     static QString spnHolder(quint32 pgn, quint8 direction, quint32 spn);
     static QString elementHolder(quint32 id, quint8 direction, quint32 number);
 
@@ -104,7 +107,8 @@ void makeCopiedSpnNamesUnique(ObjectDataBase &db, quint8 line, quint8 direction,
 // Managed Const when it is read-only ("ro" or "const") and otherwise an
 // Application Variable named after the sub-index (VariableNames::derive
 // with the object's name; without a register the sub-index's derived name,
-// or "v_" with the index and sub-index in decimal when that is empty). Every other sub-index is left as it is. True when sub was
+// or "v_" with the index and sub-index in decimal when that gives no C
+// identifier that the check takes). Every other sub-index is left as it is. True when sub was
 // changed.
 bool takeStringKind(quint16 index, quint8 subIndex, ObjectDataBase::SUBINDEX_DATA_T &sub,
                     VariableNames *names = nullptr, const QString &objectName = QString());
