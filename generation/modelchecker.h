@@ -88,18 +88,10 @@ public:
     void checkVariableName(const QString &where, const QString &name);
     // Why a name cannot be written as C, as a phrase for the findings.
     static QString cNameReason(const CNames::Finding &finding);
-    // A variable that a signal or SPN names, with the signal's place for
-    // the findings (ending in ": ") and its data type.
-    struct VariableUse
-    {
-        QString where;
-        QString name;
-        quint16 datatype;
-        quint16 bitsize;
-    };
-    // Names of one line that two signals share while their declarations
-    // would differ in type: an error for each signal after the first.
-    void checkSharedVariables(const QList<VariableUse> &uses);
+    // Variables of one name that signals, SPNs and objects of the project's
+    // lines share while their C types differ: an error for each after the
+    // first (added to count).
+    void checkSharedVariables(const QList<quint8> &lines, quint32 &count);
     // Whether the SPN sequence of a safety parameter group has a layout that
     // the stack's safety code supports.
     bool checkSafePGNStructure(quint8 line, quint32 pgn, quint8 direction);

@@ -203,7 +203,6 @@ quint32 ModelChecker::startJ1939Check(quint8 lineCount, quint8 checkedLine, Obje
     if (cmdt && quint8(checknumbers::decimal(j1939("cmdtpackets"))) == 0)
         reportError(ErrorPrefix + tr("CMDT packet count should not be 0 in J1939 configuration."));
 
-    QList<VariableUse> uses;
     for (quint8 direction : {receive, transmit}) {
         for (quint32 number : db->getPGNs(line, direction, false)) {
             for (quint32 spnNumber : db->getSPNs(line, number, direction)) {
@@ -214,10 +213,8 @@ quint32 ModelChecker::startJ1939Check(quint8 lineCount, quint8 checkedLine, Obje
                 if (spn.implementation == 2 && spn.varname.trimmed().isEmpty())
                     reportError(ErrorPrefix
                                 + tr("The SPN %1 in PGN %2 needs a variable name.").arg(spnNumber).arg(number));
-                else if (spn.implementation != 0 && !spn.varname.trimmed().isEmpty()) {
+                else if (spn.implementation != 0 && !spn.varname.trimmed().isEmpty())
                     checkVariableName(where, spn.varname);
-                    uses.append({where, spn.varname, spn.datatype, spn.bitsize});
-                }
                 if (spn.implementation == 0 && !ManagedSignalArrays::arrayOf(spn.datatype))
                     reportError(ErrorPrefix
                                 + tr("Line %1, PGN %2, SPN %3: the stack keeps no managed variable of data type %4.")
@@ -229,8 +226,6 @@ quint32 ModelChecker::startJ1939Check(quint8 lineCount, quint8 checkedLine, Obje
         }
     }
 
-    checkSharedVariables(uses);
-
     db->clearAllCachedSpnData();
     return errorCount;
 }
@@ -240,7 +235,6 @@ quint32 ModelChecker::startRawCanCheck(quint8 checkedLine, ObjectDataBase *datab
     line = checkedLine;
     db = database;
     errorCount = 0;
-    QList<VariableUse> uses;
     for (quint8 direction : {receive, transmit}) {
         // The tables of a message are named by its identifier: one
         // identifier twice in a direction defines them twice.
@@ -273,12 +267,10 @@ quint32 ModelChecker::startRawCanCheck(quint8 checkedLine, ObjectDataBase *datab
                     reportError(ErrorPrefix
                                 + tr("The signal %1 in CAN-ID 0x%2 needs a variable name.")
                                       .arg(signal, QString::number(id, 16)));
-                else if (element.implementation != 0) {
-                    const QString where =
-                        tr("Line %1, CAN-ID 0x%2, signal %3: ").arg(line).arg(QString::number(id, 16), signal);
-                    checkVariableName(where, element.varname);
-                    uses.append({where, element.varname, element.datatype, element.bitsize});
-                }
+                else if (element.implementation != 0)
+                    checkVariableName(
+                        tr("Line %1, CAN-ID 0x%2, signal %3: ").arg(line).arg(QString::number(id, 16), signal),
+                        element.varname);
                 if (element.implementation == 0 && !ManagedSignalArrays::arrayOf(element.datatype))
                     reportError(ErrorPrefix
                                 + tr("Line %1, CAN-ID %2, data element %3: the stack keeps no managed variable of "
@@ -290,42 +282,6 @@ quint32 ModelChecker::startRawCanCheck(quint8 checkedLine, ObjectDataBase *datab
             }
         }
     }
-    checkSharedVariables(uses);
     return errorCount;
 }
 
-void ModelChecker::checkSharedVariables(const QList<VariableUse> &uses)
-{
-    // gen_extern_decl.h declares each variable of a plain name or of an
-    // array element once, with the C type of the first signal that names
-    // it: a second signal of another C type cannot share it. Expressions
-    // (&, ., ->) are the application's and not declared.
-    struct First
-    {
-        QString where;
-        QString type;
-    };
-    QHash<QString, First> declared;
-    for (const VariableUse &use : uses) {
-        const QString name = use.name.trimmed();
-        if (name.contains(QLatin1Char('&')) || name.contains(QLatin1Char('.')) || name.contains(QLatin1Char('*')))
-            continue;
-        const int open = name.indexOf(QLatin1Char('['));
-        const QString base = open < 0 ? name : name.left(open);
-        QString array;
-        const QString type = CNames::declaredType(use.datatype, use.bitsize, &array) + array;
-        const auto it = declared.constFind(base);
-        if (it == declared.constEnd()) {
-            declared.insert(base, {use.where, type});
-            continue;
-        }
-        if (it->type != type) {
-            QString first = it->where;
-            first.chop(2); // ": "
-            reportError(ErrorPrefix + use.where
-                        + tr("The variable '%1' is also the variable of %2, which is of the type %3, not %4: one "
-                             "variable has one type.")
-                              .arg(base.toHtmlEscaped(), first, it->type.toHtmlEscaped(), type.toHtmlEscaped()));
-        }
-    }
-}

@@ -186,7 +186,7 @@ CAN::CANopenDataType BaseDataImporter::getDataTypeFromBitLength(quint16 bitLengt
 ImportedObject::VariableNames &BaseDataImporter::lineNames()
 {
     if (!mLineNamesTaken && mDatabase) {
-        mProposedNames.takeLine(*mDatabase, mActiveLine);
+        mProposedNames.takeDevice(*mDatabase, mActiveLine);
         mLineNamesTaken = true;
     }
     return mProposedNames;

@@ -533,7 +533,7 @@ ImportedObject::VariableNames &CsvImporter::variableNames(quint8 line)
     auto it = mVariableNames.find(line);
     if (it == mVariableNames.end()) {
         it = mVariableNames.insert(line, ImportedObject::VariableNames());
-        it->takeLine(*mDatabase, line);
+        it->takeDevice(*mDatabase, line);
     }
     return it.value();
 }

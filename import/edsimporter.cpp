@@ -105,7 +105,7 @@ void EDSImporter::doImport()
     reportedName.clear();
     commentsTaken = false;
     variableNames = ImportedObject::VariableNames();
-    variableNames.takeLine(*db, mActiveLine);
+    variableNames.takeDevice(*db, mActiveLine);
 
     // The parser reads and checks the whole file before it reports any
     // object, so a failed file leaves the line as it was. The objects are

@@ -46,11 +46,12 @@ QString derivedVariableName(const QString &text)
 
 namespace {
 
-// A sub-index that holds a name, or (sub-index -1) an object whose
-// sub-indices are members or elements of it.
-QString holderOf(quint16 index, int subIndex)
+// A sub-index of a line that holds a name, or (sub-index -1) an object
+// whose sub-indices are members or elements of it.
+QString objectHolder(quint8 line, quint16 index, int subIndex)
 {
-    return subIndex < 0 ? QStringLiteral("o%1").arg(index) : QStringLiteral("o%1.%2").arg(index).arg(subIndex);
+    return subIndex < 0 ? QStringLiteral("o%1.%2").arg(line).arg(index)
+                        : QStringLiteral("o%1.%2.%3").arg(line).arg(index).arg(subIndex);
 }
 
 // The first name of a variable expression ("block" of "&block.value[2]").
@@ -62,18 +63,36 @@ QString rootName(const QString &expression)
 
 } // namespace
 
-QString VariableNames::spnHolder(quint32 pgn, quint8 direction, quint32 spn)
+QString VariableNames::spnHolder(quint8 line, quint32 pgn, quint8 direction, quint32 spn)
 {
-    return QStringLiteral("p%1.%2.%3").arg(pgn).arg(direction).arg(spn);
+    return QStringLiteral("p%1.%2.%3.%4").arg(line).arg(pgn).arg(direction).arg(spn);
 }
 
-QString VariableNames::elementHolder(quint32 id, quint8 direction, quint32 number)
+QString VariableNames::elementHolder(quint8 line, quint32 id, quint8 direction, quint32 number)
 {
-    return QStringLiteral("c%1.%2.%3").arg(id).arg(direction).arg(number);
+    return QStringLiteral("c%1.%2.%3.%4").arg(line).arg(id).arg(direction).arg(number);
+}
+
+QString VariableNames::holderOf(quint16 index, int subIndex) const
+{
+    return objectHolder(mLine, index, subIndex);
+}
+
+void VariableNames::takeDevice(const ObjectDataBase &db, quint8 line, const QSet<QString> &skipped)
+{
+    mLine = line;
+    // The generated files of all lines share one C name space.
+    for (quint8 other : db.getNodes()) {
+        if (other < 254 && other != line)
+            takeLine(db, other, skipped);
+    }
+    takeLine(db, line, skipped);
+    mLine = line;
 }
 
 void VariableNames::takeLine(const ObjectDataBase &db, quint8 line, const QSet<QString> &skipped)
 {
+    mLine = line;
     for (const ObjectDataBase::SubAddress &a : db.getSubsByProperty(line, QStringLiteral("implementation"),
                                                                    QStringLiteral("2"))) {
         ObjectDataBase::SUBINDEX_DATA_T sub;
@@ -82,22 +101,22 @@ void VariableNames::takeLine(const ObjectDataBase &db, quint8 line, const QSet<Q
         // A plain name belongs to its sub-index, the root of a member or
         // element to the object.
         const bool plain = rootName(sub.varname) == sub.varname;
-        take(rootName(sub.varname), holderOf(a.index, plain ? a.subIndex : -1));
+        take(rootName(sub.varname), objectHolder(line, a.index, plain ? a.subIndex : -1));
         if (!plain)
-            take(sub.varname, holderOf(a.index, a.subIndex));
+            take(sub.varname, objectHolder(line, a.index, a.subIndex));
     }
     // The variables of SPNs and raw CAN signals share the line's names.
     for (quint8 direction : {quint8(0x77), quint8(0x55)}) {
         for (const ObjectDataBase::PGNWithSPNs &group : db.getPGNsWithSPNs(line, direction, 0, 0xFFFFFFFFu)) {
             for (const ObjectDataBase::SPN &spn : group.spns) {
-                const QString holder = spnHolder(group.number, direction, spn.spnnumber);
+                const QString holder = spnHolder(line, group.number, direction, spn.spnnumber);
                 if (spn.implementation != 0 && !spn.varname.trimmed().isEmpty() && !skipped.contains(holder))
                     takeSignal(spn.varname.trimmed(), holder);
             }
         }
         for (const ObjectDataBase::CANIDWithElements &message : db.getCANIDsWithElements(line, direction)) {
             for (const ObjectDataBase::DataElement &element : message.elements) {
-                const QString holder = elementHolder(message.id, direction, element.number);
+                const QString holder = elementHolder(line, message.id, direction, element.number);
                 if (element.implementation != 0 && !element.varname.trimmed().isEmpty() && !skipped.contains(holder))
                     takeSignal(element.varname.trimmed(), holder);
             }
@@ -233,16 +252,16 @@ void makeCopiedSignalNamesUnique(ObjectDataBase &db, quint8 line, quint8 directi
             continue;
         messages << message;
         for (const ObjectDataBase::DataElement &element : message.elements)
-            copied.insert(VariableNames::elementHolder(message.id, direction, element.number));
+            copied.insert(VariableNames::elementHolder(line, message.id, direction, element.number));
     }
     VariableNames names;
-    names.takeLine(db, line, copied);
+    names.takeDevice(db, line, copied);
     // The copied names that no other holder has stay; the others are named
     // after them.
     QSet<QString> kept;
     for (const ObjectDataBase::CANIDWithElements &message : qAsConst(messages)) {
         for (const ObjectDataBase::DataElement &element : message.elements) {
-            const QString holder = VariableNames::elementHolder(message.id, direction, element.number);
+            const QString holder = VariableNames::elementHolder(line, message.id, direction, element.number);
             if (element.implementation != 0 && names.takeIfFree(element.varname.trimmed(), holder))
                 kept.insert(holder);
         }
@@ -251,10 +270,10 @@ void makeCopiedSignalNamesUnique(ObjectDataBase &db, quint8 line, quint8 directi
         for (ObjectDataBase::DataElement element : message.elements) {
             const QString name = element.varname.trimmed();
             if (element.implementation == 0 || name.isEmpty()
-                || kept.contains(VariableNames::elementHolder(message.id, direction, element.number)))
+                || kept.contains(VariableNames::elementHolder(line, message.id, direction, element.number)))
                 continue;
             element.varname =
-                names.keep(name, message.id, VariableNames::elementHolder(message.id, direction, element.number));
+                names.keep(name, message.id, VariableNames::elementHolder(line, message.id, direction, element.number));
             if (element.varname != name)
                 db.addDataElement(line, message.id, direction, element.number, element);
         }
@@ -270,14 +289,14 @@ void makeCopiedSpnNamesUnique(ObjectDataBase &db, quint8 line, quint8 direction,
             continue;
         groups << group;
         for (const ObjectDataBase::SPN &spn : group.spns)
-            copied.insert(VariableNames::spnHolder(group.number, direction, spn.spnnumber));
+            copied.insert(VariableNames::spnHolder(line, group.number, direction, spn.spnnumber));
     }
     VariableNames names;
-    names.takeLine(db, line, copied);
+    names.takeDevice(db, line, copied);
     QSet<QString> kept;
     for (const ObjectDataBase::PGNWithSPNs &group : qAsConst(groups)) {
         for (const ObjectDataBase::SPN &spn : group.spns) {
-            const QString holder = VariableNames::spnHolder(group.number, direction, spn.spnnumber);
+            const QString holder = VariableNames::spnHolder(line, group.number, direction, spn.spnnumber);
             if (spn.implementation != 0 && names.takeIfFree(spn.varname.trimmed(), holder))
                 kept.insert(holder);
         }
@@ -286,9 +305,9 @@ void makeCopiedSpnNamesUnique(ObjectDataBase &db, quint8 line, quint8 direction,
         for (ObjectDataBase::SPN spn : group.spns) {
             const QString name = spn.varname.trimmed();
             if (spn.implementation == 0 || name.isEmpty()
-                || kept.contains(VariableNames::spnHolder(group.number, direction, spn.spnnumber)))
+                || kept.contains(VariableNames::spnHolder(line, group.number, direction, spn.spnnumber)))
                 continue;
-            spn.varname = names.keep(name, group.number, VariableNames::spnHolder(group.number, direction, spn.spnnumber));
+            spn.varname = names.keep(name, group.number, VariableNames::spnHolder(line, group.number, direction, spn.spnnumber));
             if (spn.varname != name)
                 db.addSPN(line, group.number, direction, spn.spnnumber, spn);
         }

@@ -45,6 +45,10 @@ public:
     // than 0. The holders in skipped are left out (signals just copied,
     // which are to be named after the others).
     void takeLine(const ObjectDataBase &db, quint8 line, const QSet<QString> &skipped = QSet<QString>());
+    // The names of every line of the project (lines 0 to 253, whose
+    // generated files share one C name space) and of the given line, which
+    // the derived names are then for.
+    void takeDevice(const ObjectDataBase &db, quint8 line, const QSet<QString> &skipped = QSet<QString>());
     // The derived name of a sub-index: derivedVariableName of its name when
     // that is a C identifier, no keyword and held by no other sub-index;
     // else the object's derived name, "_" and the sub-index's; else "v_"
@@ -83,17 +87,19 @@ public:
     // Registers the name for holder when no other holder has it (nor the
     // root of its expression); false otherwise.
     bool takeIfFree(const QString &name, const QString &holder);
-    static QString spnHolder(quint32 pgn, quint8 direction, quint32 spn);
-    static QString elementHolder(quint32 id, quint8 direction, quint32 number);
+    static QString spnHolder(quint8 line, quint32 pgn, quint8 direction, quint32 spn);
+    static QString elementHolder(quint8 line, quint32 id, quint8 direction, quint32 number);
 
 private:
     void take(const QString &name, const QString &holder);
     void takeSignal(const QString &name, const QString &holder);
     bool isFree(const QString &name, const QString &holder) const;
+    QString holderOf(quint16 index, int subIndex) const;
     // The first candidate that is a free C identifier, else counted with
     // "_" and a number from 2; registered for holder.
     QString first(const QStringList &candidates, const QString &counted, const QString &holder);
     QHash<QString, QString> mHolders; // name -> holder (a sub-index, an object, an SPN, a signal)
+    quint8 mLine = 0;                 // of the sub-indices named
 };
 
 // The signals of the given messages (or SPNs of the given parameter groups)

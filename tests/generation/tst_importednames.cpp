@@ -307,9 +307,14 @@ void TestImportedNames::namesTheCheckTakes()
         QVERIFY2(names.contains(name), qPrintable(name + QStringLiteral(" not among ") + names.keys().join(' ')));
 
     // The check takes every name on the line kind it belongs to.
+    const bool objects = importer == Eds || importer == Dcf || importer == Icsv;
+    QVERIFY(db.setGeneralSettingsValue(QStringLiteral("line0type"), objects ? QStringLiteral("1")
+                                                                             : importer == RawCanDbc ? QStringLiteral("4")
+                                                                                                     : QStringLiteral("2")));
     ModelChecker checker;
     QSignalSpy spy(&checker, &ModelChecker::newError);
     bool corrected = false;
+    checker.startGlobalCheck(&db);
     checker.startCANopenCheck(0, &db, corrected);
     checker.startJ1939Check(1, 0, &db, {});
     checker.startRawCanCheck(0, &db);

@@ -252,8 +252,9 @@ void TestModelCheckerCNames::namesWrittenAsC()
     QVERIFY(errors >= quint32(findings.size()));
 }
 
-// Signals and SPNs of one line that name one variable: the generated
-// declarations hold it once, so only signals of one C type can share it.
+// Signals, SPNs and objects of a device that name one variable: the
+// generated declarations hold it once, so only ones of one C type can
+// share it.
 struct Signal
 {
     QString name;
@@ -265,81 +266,105 @@ Q_DECLARE_METATYPE(QList<Signal>)
 void TestModelCheckerCNames::sharedVariables_data()
 {
     QTest::addColumn<bool>("j1939");
-    QTest::addColumn<QList<Signal>>("signalList"); // each in a message or group of its own
+    QTest::addColumn<bool>("object"); // the first signal is an object of the CANopen line 0 instead
+    QTest::addColumn<QList<Signal>>("signalList"); // each in a message or group of its own on line 1
     QTest::addColumn<QStringList>("findings");
 
-    const auto spnTwice = [](int second, const QString &name, const QString &firstType, const QString &secondType) {
-        return ModelChecker::ErrorPrefix + QStringLiteral("Line 0, PGN %1, SPN %2: ").arg(65280 + second).arg(100 + second)
-            + QStringLiteral("The variable '%1' is also the variable of Line 0, PGN 65280, SPN 100, which is of the "
-                             "type %2, not %3: one variable has one type.")
-                  .arg(name, firstType, secondType);
+    const auto where = [](bool j1939, int i) {
+        return j1939 ? QStringLiteral("Line 1, PGN %1, SPN %2").arg(65280 + i).arg(100 + i)
+                     : QStringLiteral("Line 1, CAN-ID 0x%1, signal &quot;S%2&quot;").arg(0x181 + i, 0, 16).arg(i);
     };
-    const auto signalTwice = [](int second, const QString &name, const QString &firstType, const QString &secondType) {
-        return ModelChecker::ErrorPrefix
-            + QStringLiteral("Line 0, CAN-ID 0x%1, signal &quot;S%2&quot;: ").arg(0x181 + second, 0, 16).arg(second)
-            + QStringLiteral("The variable '%1' is also the variable of Line 0, CAN-ID 0x181, signal &quot;S0&quot;, "
-                             "which is of the type %2, not %3: one variable has one type.")
-                  .arg(name, firstType, secondType);
+    const auto twice = [](const QString &second, const QString &first, const QString &name, const QString &firstType,
+                          const QString &secondType) {
+        return ModelChecker::ErrorPrefix + second
+            + QStringLiteral(": The variable '%1' is also the variable of %2, which is of the type %3, not %4: one "
+                             "variable has one type.")
+                  .arg(name, first, firstType, secondType);
     };
     for (bool j1939 : {true, false}) {
-        const auto twice = j1939 ? spnTwice : signalTwice;
         const char *kind = j1939 ? "SPNs" : "signals";
         QTest::addRow("%s of one type", kind)
-            << j1939 << QList<Signal>{{"speed", CAN::UNSIGNED16, 16}, {"speed", CAN::UNSIGNED16, 16}} << QStringList();
+            << j1939 << false << QList<Signal>{{"speed", CAN::UNSIGNED16, 16}, {"speed", CAN::UNSIGNED16, 16}}
+            << QStringList();
         QTest::addRow("%s of one C type", kind)
-            << j1939 << QList<Signal>{{"mode", CAN::UNSIGNED4, 4}, {"mode", CAN::UNSIGNED8, 8}} << QStringList();
+            << j1939 << false << QList<Signal>{{"mode", CAN::UNSIGNED4, 4}, {"mode", CAN::UNSIGNED8, 8}}
+            << QStringList();
         QTest::addRow("%s of two types", kind)
-            << j1939 << QList<Signal>{{"speed", CAN::UNSIGNED8, 8}, {"speed", CAN::INTEGER16, 16}}
-            << QStringList{twice(1, "speed", "UNSIGNED8", "INTEGER16")};
+            << j1939 << false << QList<Signal>{{"speed", CAN::UNSIGNED8, 8}, {"speed", CAN::INTEGER16, 16}}
+            << QStringList{twice(where(j1939, 1), where(j1939, 0), "speed", "UNSIGNED8", "INTEGER16")};
         QTest::addRow("%s, elements of one array of two types", kind)
-            << j1939 << QList<Signal>{{"buf[0]", CAN::UNSIGNED8, 8}, {"buf[1]", CAN::UNSIGNED32, 32}}
-            << QStringList{twice(1, "buf", "UNSIGNED8", "UNSIGNED32")};
+            << j1939 << false << QList<Signal>{{"buf[0]", CAN::UNSIGNED8, 8}, {"buf[1]", CAN::UNSIGNED32, 32}}
+            << QStringList{twice(where(j1939, 1), where(j1939, 0), "buf", "UNSIGNED8", "UNSIGNED32")};
         QTest::addRow("%s, three of which one differs", kind)
-            << j1939
+            << j1939 << false
             << QList<Signal>{{"speed", CAN::UNSIGNED8, 8}, {"speed", CAN::UNSIGNED8, 8}, {"speed", CAN::UNSIGNED16, 16}}
-            << QStringList{twice(2, "speed", "UNSIGNED8", "UNSIGNED16")};
+            << QStringList{twice(where(j1939, 2), where(j1939, 0), "speed", "UNSIGNED8", "UNSIGNED16")};
         QTest::addRow("%s, members of one structure", kind)
-            << j1939 << QList<Signal>{{"app.a", CAN::UNSIGNED8, 8}, {"app.b", CAN::UNSIGNED16, 16}} << QStringList();
+            << j1939 << false << QList<Signal>{{"app.a", CAN::UNSIGNED8, 8}, {"app.b", CAN::UNSIGNED16, 16}}
+            << QStringList();
+        // The generated files of the lines of one device share the names.
+        QTest::addRow("%s and an object of another line", kind)
+            << j1939 << true << QList<Signal>{{"speed", CAN::VISIBLE_STRING, 32}, {"speed", CAN::UNSIGNED8, 8}}
+            << QStringList{twice(where(j1939, 1), "Line 0, object 0x2000-0x00", "speed", "UNSIGNED8[4]", "UNSIGNED8")};
+        QTest::addRow("%s and an object of one type", kind)
+            << j1939 << true << QList<Signal>{{"speed", CAN::UNSIGNED16, 16}, {"speed", CAN::UNSIGNED16, 16}}
+            << QStringList();
     }
 }
 
 void TestModelCheckerCNames::sharedVariables()
 {
     QFETCH(bool, j1939);
+    QFETCH(bool, object);
     QFETCH(QList<Signal>, signalList);
     QFETCH(QStringList, findings);
 
     ObjectDataBase db;
     QVERIFY(db.createNewDataBase());
+    QVERIFY(db.addNode(1, ObjectDataBase::NODE_DATA_T()));
+    QVERIFY(db.setGeneralSettingsValue(QStringLiteral("line0type"), QStringLiteral("1")));
+    QVERIFY(db.setGeneralSettingsValue(QStringLiteral("line1type"), j1939 ? QStringLiteral("2") : QStringLiteral("4")));
     for (int i = 0; i < signalList.size(); ++i) {
         const Signal &signal = signalList.at(i);
-        if (j1939) {
+        if (i == 0 && object) {
+            ObjectDataBase::INDEX_DATA_T data;
+            data.objecttype = CANopen::VAR;
+            data.name = QStringLiteral("Object");
+            QVERIFY(db.addIndex(0, 0x2000, data));
+            ObjectDataBase::SUBINDEX_DATA_T sub;
+            sub.datatype = signal.type;
+            sub.size = signal.bits / 8;
+            sub.accesstype = QStringLiteral("rw");
+            sub.implementation = 2;
+            sub.varname = signal.name;
+            QVERIFY(db.addSubIndex(0, 0x2000, 0, sub));
+        } else if (j1939) {
             ObjectDataBase::PGN pgn;
             pgn.number = quint32(65280 + i);
             pgn.direction = 0x55;
-            QVERIFY(db.addPGN(0, pgn.number, pgn));
+            QVERIFY(db.addPGN(1, pgn.number, pgn));
             ObjectDataBase::SPN spn;
             spn.datatype = signal.type;
             spn.bitsize = signal.bits;
             spn.implementation = 2;
             spn.varname = signal.name;
-            QVERIFY(db.addSPN(0, pgn.number, pgn.direction, quint32(100 + i), spn));
+            QVERIFY(db.addSPN(1, pgn.number, pgn.direction, quint32(100 + i), spn));
         } else {
             ObjectDataBase::CANID message;
             message.direction = i % 2 ? 0x55 : 0x77;
-            QVERIFY(db.addCANID(0, quint32(0x181 + i), message));
+            QVERIFY(db.addCANID(1, quint32(0x181 + i), message));
             ObjectDataBase::DataElement element;
             element.name = QStringLiteral("S%1").arg(i);
             element.datatype = signal.type;
             element.bitsize = signal.bits;
             element.implementation = 2;
             element.varname = signal.name;
-            QVERIFY(db.addDataElement(0, quint32(0x181 + i), message.direction, 0, element));
+            QVERIFY(db.addDataElement(1, quint32(0x181 + i), message.direction, 0, element));
         }
     }
     ModelChecker checker;
     QSignalSpy spy(&checker, &ModelChecker::newError);
-    const quint32 errors = j1939 ? checker.startJ1939Check(1, 0, &db, {}) : checker.startRawCanCheck(0, &db);
+    const quint32 errors = checker.startGlobalCheck(&db);
     QStringList named;
     for (const QList<QVariant> &finding : spy) {
         if (finding.at(0).toString().contains(QLatin1String("one variable has one type")))

@@ -155,7 +155,7 @@ void canopenLine(ObjectDataBase &db, quint8 line)
     // Writable strings named by the hostile texts, as the object imports
     // name them.
     ImportedObject::VariableNames names;
-    names.takeLine(db, line);
+    names.takeDevice(db, line);
     for (int i = 0; i < HostileNames.size(); ++i) {
         const quint16 index = quint16(0x22A0 + i);
         ObjectDataBase::SUBINDEX_DATA_T text = sub(HostileNames.at(i), CAN::VISIBLE_STRING, QStringLiteral("ab"),
@@ -218,7 +218,7 @@ void j1939Line(ObjectDataBase &db, quint8 line)
     // Groups of eight SPNs named by the hostile texts, in the DBC importers'
     // style, a name twice in two groups.
     ImportedObject::VariableNames names;
-    names.takeLine(db, line);
+    names.takeDevice(db, line);
     for (int i = 0; i < HostileNames.size(); ++i) {
         const quint32 number = 65320 + quint32(i / 8);
         if (i % 8 == 0) {
@@ -239,7 +239,7 @@ void j1939Line(ObjectDataBase &db, quint8 line)
         spn.name = HostileNames.at(i);
         const quint32 spnNumber = 5400 + quint32(i);
         spn.varname = names.propose(spn.name, CNames::Style::Letters, number,
-                                    ImportedObject::VariableNames::spnHolder(number, Tx, spnNumber));
+                                    ImportedObject::VariableNames::spnHolder(line, number, Tx, spnNumber));
         declareDerived(spn.varname, "unsigned char");
         QVERIFY(db.addSPN(line, number, Tx, spnNumber, spn));
     }
@@ -275,7 +275,7 @@ void rawLine(ObjectDataBase &db, quint8 line)
     // Transmit messages of eight signals named by the hostile texts, in the
     // J1939 text importers' style.
     ImportedObject::VariableNames names;
-    names.takeLine(db, line);
+    names.takeDevice(db, line);
     for (int i = 0; i < HostileNames.size(); ++i) {
         const quint32 id = 0x310 + quint32(i / 8);
         if (i % 8 == 0) {
@@ -294,7 +294,7 @@ void rawLine(ObjectDataBase &db, quint8 line)
         e.implementation = 2;
         e.name = HostileNames.at(i);
         e.varname = names.propose(e.name, CNames::Style::Compact, id,
-                                  ImportedObject::VariableNames::elementHolder(id, Tx, quint32(i % 8)));
+                                  ImportedObject::VariableNames::elementHolder(line, id, Tx, quint32(i % 8)));
         declareDerived(e.varname, "unsigned char");
         QVERIFY(db.addDataElement(line, id, Tx, quint32(i % 8), e));
     }
