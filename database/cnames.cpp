@@ -1,54 +1,284 @@
 #include "cnames.h"
 
+#include "cohelper.h"
+
+#include <QHash>
 #include <QRegularExpression>
 #include <QSet>
+#include <QStringList>
+
+#include <limits>
 
 namespace CNames
 {
+namespace {
+
+QSet<QString> wordSet(std::initializer_list<const char *> words)
+{
+    QSet<QString> set;
+    for (const char *w : words)
+        set.insert(QLatin1String(w));
+    return set;
+}
+
+bool isLetter(ushort u)
+{
+    return (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z');
+}
+
+bool isDigit(ushort u)
+{
+    return u >= '0' && u <= '9';
+}
+
+bool isIdentifierChar(ushort u)
+{
+    return isLetter(u) || isDigit(u) || u == '_';
+}
+
+bool isIdentifierText(const QString &name)
+{
+    if (name.isEmpty() || isDigit(name.at(0).unicode()))
+        return false;
+    for (const QChar c : name) {
+        if (!isIdentifierChar(c.unicode()))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
 bool isKeyword(const QString &word)
 {
-    static const QSet<QString> keywords = [] {
-        QSet<QString> set;
-        for (const char *k : {"auto",          "break",        "case",         "char",         "const",
-                              "continue",      "default",      "do",           "double",       "else",
-                              "enum",          "extern",       "float",        "for",          "goto",
-                              "if",            "inline",       "int",          "long",         "register",
-                              "restrict",      "return",       "short",        "signed",       "sizeof",
-                              "static",        "struct",       "switch",       "typedef",      "union",
-                              "unsigned",      "void",         "volatile",     "while",        "_Bool",
-                              "_Complex",      "_Imaginary",   "_Alignas",     "_Alignof",     "_Atomic",
-                              "_Generic",      "_Noreturn",    "_Static_assert", "_Thread_local", "_BitInt",
-                              "_Decimal32",    "_Decimal64",   "_Decimal128",  "alignas",      "alignof",
-                              "bool",          "constexpr",    "false",        "nullptr",      "static_assert",
-                              "thread_local",  "true",         "typeof",       "typeof_unqual"})
-            set.insert(QLatin1String(k));
-        return set;
-    }();
+    static const QSet<QString> keywords = wordSet({
+        // C99 to C23
+        "auto", "break", "case", "char", "const", "continue", "default", "do", "double", "else", "enum", "extern",
+        "float", "for", "goto", "if", "inline", "int", "long", "register", "restrict", "return", "short", "signed",
+        "sizeof", "static", "struct", "switch", "typedef", "union", "unsigned", "void", "volatile", "while",
+        "_Bool", "_Complex", "_Imaginary", "_Alignas", "_Alignof", "_Atomic", "_Generic", "_Noreturn",
+        "_Static_assert", "_Thread_local", "_BitInt", "_Decimal32", "_Decimal64", "_Decimal128", "_Pragma",
+        "alignas", "alignof", "bool", "constexpr", "false", "nullptr", "static_assert", "thread_local", "true",
+        "typeof", "typeof_unqual",
+        // words of GCC, clang and the embedded compilers that are no
+        // identifiers there
+        "asm", "fortran", "__asm", "__asm__", "__attribute", "__attribute__", "__typeof", "__typeof__",
+        "__inline", "__inline__", "__restrict", "__restrict__", "__volatile", "__volatile__", "__const",
+        "__const__", "__signed", "__signed__", "__extension__", "__label__", "__thread", "__auto_type",
+        "__alignof", "__alignof__", "__complex", "__complex__", "__real", "__real__", "__imag", "__imag__",
+        "__int128", "__int8", "__int16", "__int32", "__int64", "__float80", "__float128", "__ibm128", "__fp16",
+        "__bf16", "_Float16", "_Float32", "_Float64", "_Float128", "_Float32x", "_Float64x", "_Float128x",
+        "_Decimal64x", "_Accum", "_Fract", "_Sat", "__builtin_va_list", "__builtin_offsetof", "__declspec",
+        "__cdecl", "__stdcall", "__fastcall", "__far", "__near", "__interrupt", "__irq", "__packed", "__weak",
+        "__no_init", "__root", "__ramfunc",
+    });
     return keywords.contains(word);
+}
+
+bool isReserved(const QString &word)
+{
+    return word.size() >= 2 && word.at(0) == QLatin1Char('_')
+        && (word.at(1) == QLatin1Char('_') || (word.at(1) >= QLatin1Char('A') && word.at(1) <= QLatin1Char('Z')));
+}
+
+bool isTaken(const QString &word)
+{
+    // The types, macros and functions of the stacks' headers and of the C
+    // library headers that the generated files include.
+    static const QSet<QString> names = wordSet({
+        "NULL", "main", "BOOL_T", "BOOLEAN", "UNSIGNED8", "UNSIGNED16", "UNSIGNED24", "UNSIGNED32", "UNSIGNED40",
+        "UNSIGNED48", "UNSIGNED56", "UNSIGNED64", "INTEGER8", "INTEGER16", "INTEGER24", "INTEGER32", "INTEGER40",
+        "INTEGER48", "INTEGER56", "INTEGER64", "REAL32", "REAL64", "VIS_STRING", "OCTET_STRING", "UTF8_STRING",
+        "CAN_LINE_TYPE", "CAN_MULTI_LINE", "CAN_MULTI_LINE_CNT", "CANOPEN_SUPPORTED", "I24_SET", "U24_SET",
+        "U40_SET", "U48_SET", "U64_SET", "INVALID_VALUE", "EXTERN_DECL", "PDO_REC_MAP_ENTRY_T",
+        "PDO_REC_MAP_TABLE_T", "PDO_TR_MAP_ENTRY_T", "PDO_TR_MAP_TABLE_T", "SDG_REC_CONFIG_T", "SDG_REC_T",
+        "coCanOpenStackInit", "coCanOpenStackInit_finish", "coCanOpenStackVarInit", "coEmcyConsumerInit",
+        "coEmcyProducerInit", "coErrorCtrlInit", "coGfcInit", "coGuardingInit", "coIdNegoInit", "coLedInit",
+        "coLssInit", "coLssMasterInit", "coNmtGetNodeId", "coNmtInit", "coOdGetDefaultVal_u32", "coOdInitOdPtr",
+        "coOdSetCobid", "coPdoNetworkRouting", "coPdoReceiveInit", "coPdoTransmitInit", "coSdoClientInit",
+        "coSdoServerInit", "coSrdInit", "coSrdoInit", "coSyncInit", "coTimeInit", "coUsdoClientInit",
+        "coUsdoServerInit", "coreStackInit", "commonStackInit", "commonInitVars", "serviceInitVars",
+        "icoOdAccessVarInit", "isoTpInit", "getRecSdg", "sdgProducerIndication", "getSrdoDataPtr",
+        "initSrdoBlocks", "initSdgBlocks", "pSrdoTimer", "configurationValid", "srdoConfigReady", "srdoNmtState", "stringDefaultValues", "canLineTable", "userOverwriteCobIdSettings",
+        "userOverwriteStringDefaultvalues", "udsServiceInitVars", "j1939OdInit",
+        "int8_t", "int16_t", "int32_t", "int64_t", "uint8_t", "uint16_t", "uint32_t", "uint64_t", "intptr_t",
+        "uintptr_t", "intmax_t", "uintmax_t", "size_t", "ptrdiff_t", "offsetof", "memcpy", "memset", "memcmp",
+        "memmove", "strlen", "strcpy", "strncpy", "strcmp",
+    });
+    // The stacks' families of names and the generated files' tables,
+    // structures and functions, which are numbered or named by line.
+    static const QRegularExpression families(QStringLiteral(
+        "^(?:CO_|CORE_|J1939_|RAWCAN_|UDS_|ISOTP_|MP_PROT_|RET_|GEN_|od_|vod_|mv_|coEvent|coCanOpenStackInit"
+        "|mpStackInit|j1939Config|j1939StackInit|jPgnTransmitConfig|jPgnReceiveConfig|mapTable"
+        "|rawcan(?:Config|TransmitConfig|ReceiveConfig|StackInit)|udsLine|udsStackInit|sdgRec|genSdg"
+        "|(?:l[0-9]+_)?(?:rx|tx)_mapping_)"));
+    return names.contains(word) || families.match(word).hasMatch();
+}
+
+bool isIntegerConstant(const QString &text)
+{
+    // Digits and suffix apart: the suffix is the letters u, U, l and L at
+    // the end (a hexadecimal digit is never one of them).
+    int end = text.size();
+    while (end > 0) {
+        const QChar c = text.at(end - 1);
+        if (c != QLatin1Char('u') && c != QLatin1Char('U') && c != QLatin1Char('l') && c != QLatin1Char('L'))
+            break;
+        --end;
+    }
+    static const QSet<QString> suffixes =
+        wordSet({"", "u", "U", "l", "L", "ll", "LL", "ul", "uL", "Ul", "UL", "ull", "uLL", "Ull", "ULL", "lu", "lU",
+                 "Lu", "LU", "llu", "llU", "LLu", "LLU"});
+    if (!suffixes.contains(text.mid(end)))
+        return false;
+    const QString digits = text.left(end);
+    if (digits.isEmpty())
+        return false;
+    int base = 10;
+    int start = 0;
+    if (digits.size() > 2 && digits.at(0) == QLatin1Char('0')
+        && (digits.at(1) == QLatin1Char('x') || digits.at(1) == QLatin1Char('X'))) {
+        base = 16;
+        start = 2;
+    } else if (digits.at(0) == QLatin1Char('0')) {
+        base = 8;
+    }
+    quint64 value = 0;
+    for (int i = start; i < digits.size(); ++i) {
+        const ushort u = digits.at(i).unicode();
+        int d = 99;
+        if (isDigit(u))
+            d = u - '0';
+        else if (u >= 'a' && u <= 'f')
+            d = u - 'a' + 10;
+        else if (u >= 'A' && u <= 'F')
+            d = u - 'A' + 10;
+        if (d >= base)
+            return false;
+        // A value that no type of C holds makes the constant an error.
+        if (value > (std::numeric_limits<quint64>::max() - quint64(d)) / quint64(base))
+            return false;
+        value = value * quint64(base) + quint64(d);
+    }
+    return true;
+}
+
+Finding checkIdentifier(const QString &name)
+{
+    if (!isIdentifierText(name))
+        return {Verdict::NoExpression, QString()};
+    if (isKeyword(name))
+        return {Verdict::Keyword, name};
+    if (isReserved(name))
+        return {Verdict::Reserved, name};
+    if (isTaken(name))
+        return {Verdict::Taken, name};
+    return {};
 }
 
 bool isIdentifier(const QString &name)
 {
-    static const QRegularExpression identifier(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
-    return identifier.match(name).hasMatch() && !isKeyword(name);
+    return checkIdentifier(name).verdict == Verdict::Fine;
+}
+
+Finding checkAddressable(const QString &name)
+{
+    // & (operand), & operand or operand; an operand is an identifier with
+    // .member, ->member and [constant] parts.
+    int at = 0;
+    const int size = name.size();
+    bool parenthesised = false;
+    if (at < size && name.at(at) == QLatin1Char('&')) {
+        ++at;
+        if (at < size && name.at(at) == QLatin1Char('(')) {
+            ++at;
+            parenthesised = true;
+        }
+    }
+    const auto identifier = [&](QString &word) {
+        const int start = at;
+        if (at >= size || !(isLetter(name.at(at).unicode()) || name.at(at) == QLatin1Char('_')))
+            return false;
+        while (at < size && isIdentifierChar(name.at(at).unicode()))
+            ++at;
+        word = name.mid(start, at - start);
+        return true;
+    };
+    QStringList words;
+    QString word;
+    if (!identifier(word))
+        return {Verdict::NoExpression, QString()};
+    words << word;
+    while (at < size) {
+        const QChar c = name.at(at);
+        if (c == QLatin1Char('.') || (c == QLatin1Char('-') && at + 1 < size && name.at(at + 1) == QLatin1Char('>'))) {
+            at += c == QLatin1Char('.') ? 1 : 2;
+            if (!identifier(word))
+                return {Verdict::NoExpression, QString()};
+            words << word;
+        } else if (c == QLatin1Char('[')) {
+            const int close = name.indexOf(QLatin1Char(']'), at);
+            if (close < 0 || !isIntegerConstant(name.mid(at + 1, close - at - 1)))
+                return {Verdict::NoExpression, QString()};
+            at = close + 1;
+        } else {
+            break;
+        }
+    }
+    if (parenthesised) {
+        if (at >= size || name.at(at) != QLatin1Char(')'))
+            return {Verdict::NoExpression, QString()};
+        ++at;
+    }
+    if (at != size)
+        return {Verdict::NoExpression, QString()};
+    for (const QString &w : qAsConst(words)) {
+        const Finding finding = checkIdentifier(w);
+        if (finding.verdict != Verdict::Fine)
+            return finding;
+    }
+    return {};
 }
 
 bool isAddressable(const QString &name)
 {
-    static const QString operand = QStringLiteral(
-        "[A-Za-z_][A-Za-z0-9_]*(?:\\.[A-Za-z_][A-Za-z0-9_]*|->[A-Za-z_][A-Za-z0-9_]*"
-        "|\\[(?:0[xX][0-9A-Fa-f]+|[0-9]+)[uUlL]*\\])*");
-    static const QRegularExpression pattern(QStringLiteral("^(?:%1|&%1|&\\(%1\\))$").arg(operand));
-    if (!pattern.match(name).hasMatch())
-        return false;
-    // The names of the expression; the digits and suffixes of a constant
-    // index follow a digit and are no name.
-    static const QRegularExpression word(QStringLiteral("(?<![A-Za-z0-9_])[A-Za-z_][A-Za-z0-9_]*"));
-    for (auto it = word.globalMatch(name); it.hasNext();) {
-        if (isKeyword(it.next().captured()))
-            return false;
+    return checkAddressable(name).verdict == Verdict::Fine;
+}
+
+QString macroName(QString name)
+{
+    static const QStringList table = {
+        QStringLiteral(" "),      QStringLiteral("*"),     QStringLiteral("|"),    QStringLiteral("&"),
+        QStringLiteral("-"),      QStringLiteral(":"),     QStringLiteral(";"),    QStringLiteral(","),
+        QStringLiteral("."),      QStringLiteral("("),     QStringLiteral(")"),    QStringLiteral("<"),
+        QStringLiteral(">"),      QStringLiteral("/"),     QStringLiteral("\\"),   QStringLiteral("$"),
+        QString(QChar(0x20AC)),   QString(QChar(0x00A7)),  QStringLiteral("%"),    QStringLiteral("["),
+        QStringLiteral("]"),      QStringLiteral("?"),     QStringLiteral("="),    QStringLiteral("'"),
+        QStringLiteral("#"),      QStringLiteral("~"),     QStringLiteral("\""),   QStringLiteral("______"),
+        QStringLiteral("_____"),  QStringLiteral("____"),  QStringLiteral("___"),  QStringLiteral("__")};
+    // A name of identifier characters without a run of underscores is
+    // left as it is by every step below.
+    bool plain = true;
+    for (int i = 0; i < name.size() && plain; ++i) {
+        const ushort u = name.at(i).unicode();
+        plain = isLetter(u) || isDigit(u) || (u == '_' && (i == 0 || name.at(i - 1) != QLatin1Char('_')));
     }
-    return true;
+    if (plain)
+        return name;
+    for (const QString &text : table)
+        name.replace(text, QStringLiteral("_"));
+    // Whatever the table leaves outside the C identifier characters would
+    // end the macro name early, so it becomes an underscore as well.
+    for (QChar &c : name) {
+        if (!isIdentifierChar(c.unicode()))
+            c = QLatin1Char('_');
+    }
+    return name;
+}
+
+QString objectDefineName(const QString &value)
+{
+    return macroName(value.toUpper().replace(QLatin1Char(' '), QLatin1Char('_')));
 }
 
 bool isFunctionSetting(const QString &value)
@@ -67,4 +297,55 @@ bool isHeaderSetting(const QString &value)
     return !value.contains(QLatin1String("/*")) && !value.contains(QLatin1String("*/"))
         && !value.contains(QLatin1String("//"));
 }
+
+QString derive(const QString &text, Style style)
+{
+    static const QString dropped = QStringLiteral(" -#().,/");
+    QString result;
+    result.reserve(text.size());
+    for (const QChar c : text) {
+        const ushort u = c.unicode();
+        if (style == Style::Compact && dropped.contains(c))
+            continue;
+        if (u >= 'A' && u <= 'Z')
+            result += QChar(u - 'A' + 'a');
+        else if ((u >= 'a' && u <= 'z') || isDigit(u) || (u == '_' && style != Style::Letters))
+            result += c;
+    }
+    if (result.isEmpty())
+        return result;
+    // A name at file scope that begins with "_" is the C library's.
+    if (result.startsWith(QLatin1Char('_')))
+        result.prepend(QLatin1Char('v'));
+    else if (!isIdentifier(result))
+        result.prepend(QLatin1String("v_"));
+    return result;
+}
+QString declaredType(quint16 dataType, quint16 bitSize, QString *arraySize)
+{
+    arraySize->clear();
+    const QString name = COHelper::index2DataTypeString(dataType);
+    static const QHash<QString, QString> widened = [] {
+        QHash<QString, QString> map;
+        for (const char *n : {"BOOLEAN", "UNSIGNED2", "UNSIGNED3", "UNSIGNED4", "UNSIGNED5", "UNSIGNED6",
+                              "UNSIGNED7", "UNSIGNED8"})
+            map.insert(QLatin1String(n), QStringLiteral("UNSIGNED8"));
+        for (const char *n : {"UNSIGNED9", "UNSIGNED10", "UNSIGNED11", "UNSIGNED12", "UNSIGNED13", "UNSIGNED14",
+                              "UNSIGNED15"})
+            map.insert(QLatin1String(n), QStringLiteral("UNSIGNED16"));
+        for (const char *n : {"UNSIGNED18", "UNSIGNED19", "UNSIGNED21", "UNSIGNED29"})
+            map.insert(QLatin1String(n), QStringLiteral("UNSIGNED32"));
+        return map;
+    }();
+    const auto it = widened.constFind(name);
+    if (it != widened.constEnd())
+        return it.value();
+    if (name == QLatin1String("OCTET_STRING") || name == QLatin1String("VIS_STRING_NULL")
+        || name == QLatin1String("VISIBLE_STRING") || name == QLatin1String("VIS_STRING_ASTERIKS")) {
+        *arraySize = QStringLiteral("[%1]").arg((quint32(bitSize) + 7) / 8);
+        return QStringLiteral("UNSIGNED8");
+    }
+    return name;
+}
+
 } // namespace CNames

@@ -9,17 +9,57 @@
 
 namespace CNames
 {
-// A keyword of C (C99 to C23, the reserved _Xxx words included), which no
-// name written as C may be.
+// A keyword of C (C99 to C23, the reserved _Xxx words included) or of the
+// compilers that build the generated files (asm, typeof, __attribute__,
+// __int128, _Float128, ...), which no name written as C may be.
 bool isKeyword(const QString &word);
 
-// An identifier of C ([A-Za-z_][A-Za-z0-9_]*) that is no keyword.
+// An identifier that C reserves for its implementation: one that begins
+// with two underscores or with an underscore and a capital letter.
+bool isReserved(const QString &word);
+
+// A name that the generated files or the protocol stacks' headers already
+// declare or define: the stacks' types and macros (UNSIGNED8, NULL, CO_...,
+// J1939_..., GEN_...), the tables and functions of the generated sources
+// (od_..., mv_..., main, ...). A name of the project that is one of them
+// would be declared twice or be replaced by a macro.
+bool isTaken(const QString &word);
+
+// A C99 integer constant (decimal, octal with a leading 0, 0x hexadecimal,
+// with an optional u, l, ll suffix in any of C's orders) whose value has a
+// type, that is: fits in 64 unsigned bits.
+bool isIntegerConstant(const QString &text);
+
+// Why a name cannot be written as C; Fine when it can.
+enum class Verdict { Fine, NoExpression, Keyword, Reserved, Taken };
+struct Finding
+{
+    Verdict verdict = Verdict::Fine;
+    QString word; // the offending identifier of Keyword, Reserved and Taken
+};
+
+// An identifier of C ([A-Za-z_][A-Za-z0-9_]*) that is no keyword, no
+// reserved identifier and no name the generated files or the stacks use.
 bool isIdentifier(const QString &name);
+Finding checkIdentifier(const QString &name);
 
 // A variable name that can stand in a static initialiser: an identifier
-// with ".member", "->member" or "[constant]" parts, or "&" of such (with or
-// without parentheses around it), none of its names a keyword.
+// with ".member", "->member" or "[constant]" parts (the constant a C integer
+// constant), or "&" of such (with or without parentheses around it), each
+// of its names passing isIdentifier.
 bool isAddressable(const QString &name);
+Finding checkAddressable(const QString &name);
+
+// The macro name that the indices header makes of a text: each character
+// of a fixed table of marks (blank, "*", "|", "&", "-", ...) becomes "_",
+// runs of underscores are shortened, and any other character that cannot
+// stand in a C identifier becomes "_" too. A text of identifier characters
+// without a run of underscores is returned as it is.
+QString macroName(QString text);
+
+// The name that the indices header defines for an object's "objectdefine"
+// value: upper-cased, blanks made underscores, then macroName.
+QString objectDefineName(const QString &value);
 
 // A setting that names a function written as C: empty (no function) or an
 // identifier that is no keyword, blanks at both ends aside.
@@ -30,6 +70,26 @@ bool isFunctionSetting(const QString &value);
 // a quote, an angle bracket or a comment mark, which would end the include
 // line early or open a comment in the code that follows.
 bool isHeaderSetting(const QString &value);
+
+// How an importer of signals and SPNs makes a variable name of a text. The
+// character rule of each family of importers is kept, so that a text that
+// always gave a good name still gives the same one:
+// - Letters: only letters and digits are kept (the DBC importers);
+// - Compact: blanks and the marks " -#().,/" are dropped, letters, digits
+//   and underscores kept (the Digital Annex, XML and text imports).
+// ASCII letters are lower-cased and every other character is dropped. A result that begins with "_" gets
+// "v" in front (C keeps names of file scope that begin with "_" for its
+// library); one that begins with a digit, or is a keyword or a taken name,
+// gets "v_", so that every result that is not empty passes isIdentifier. (The object
+// imports name their variables through ImportedObject::VariableNames.)
+enum class Style { Letters, Compact };
+QString derive(const QString &text, Style style);
+
+// The C type under which the generated declarations hold a variable of a
+// data type: the narrow unsigned widths widen to UNSIGNED8, 16 or 32, the
+// texts become UNSIGNED8 arrays of ceil(bitSize / 8) bytes (arraySize gets
+// "[n]", else it is emptied); every other type keeps its name.
+QString declaredType(quint16 dataType, quint16 bitSize, QString *arraySize);
 } // namespace CNames
 
 #endif

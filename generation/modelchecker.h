@@ -12,6 +12,7 @@
 #include "cantypes.h"
 #include "cohelper.h"
 #include "featureset.h"
+#include "cnames.h"
 #include "objectdatabase.h"
 
 // Checks a project against the rules of the protocols and against the
@@ -87,14 +88,21 @@ public:
     // One sub-object of the checked line; objectCode is its object's.
     void checkSub(quint16 index, quint8 subIndex, CANopen::ObjectCode objectCode);
     // The rule for every variable name the generators write as C, on every
-    // line kind: an addressable C expression without a keyword
-    // (CNames::isAddressable), else an error that begins with where (the
+    // line kind: an addressable C expression whose names are no keyword,
+    // reserved identifier or name of the generated files and the stacks
+    // (CNames::checkAddressable), else an error that begins with where (the
     // object, SPN or signal, ending in ": ").
     void checkVariableName(const QString &where, const QString &name);
     // The default value of an SPN or raw CAN signal, where names it: a
     // value of an integer type must be a number of its type, as the
     // generated tables and the DBC file write it.
     void checkSignalValue(const QString &where, quint16 type, const QString &value);
+    // Why a name cannot be written as C, as a phrase for the findings.
+    static QString cNameReason(const CNames::Finding &finding);
+    // Variables of one name that signals, SPNs and objects of the project's
+    // lines share while their C types differ: an error for each after the
+    // first (added to count).
+    void checkSharedVariables(const QList<quint8> &lines, quint32 &count);
     // Whether the SPN sequence of a safety parameter group has a layout that
     // the stack's safety code supports.
     bool checkSafePGNStructure(quint8 line, quint32 pgn, quint8 direction);

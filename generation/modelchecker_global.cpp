@@ -2,9 +2,11 @@
 #include "modelchecker_numbers.h"
 
 #include "cnames.h"
+#include "helper.h"
 #include "objectdatabase.h"
 
 #include <QCoreApplication>
+#include <QHash>
 #include <QRegularExpression>
 
 // The check of the settings that concern the project as a whole.
@@ -116,6 +118,7 @@ quint32 ModelChecker::startGlobalCheck(ObjectDataBase *database)
         reportError(ProjectErrorPrefix + tr("Timer interval not set in Common Settings -> Hardware/Target."), count);
 
     checkLineTableNames(lines, count);
+    checkSharedVariables(lines, count);
 
     // Security levels that would not compile in the generated tables; the
     // text is kept as the user entered it.
@@ -137,4 +140,93 @@ quint32 ModelChecker::startGlobalCheck(ObjectDataBase *database)
         }
     }
     return count;
+}
+
+void ModelChecker::checkSharedVariables(const QList<quint8> &lines, quint32 &count)
+{
+    // The generated files of one device share one C name space: each
+    // variable of a plain name or of an array element that an SPN or raw
+    // CAN signal names is declared once in gen_extern_decl.h, with the C
+    // type of the first signal that names it, and the object dictionary
+    // takes the address of an application variable as of its object's
+    // type. A signal of another C type than another signal or object of
+    // that name cannot share the variable. Expressions (&, ., ->) are the
+    // application's and not declared; objects alone may share as before.
+    struct First
+    {
+        QString where;
+        QString type;
+    };
+    QHash<QString, First> declared; // by an SPN or signal
+    QHash<QString, First> objects;  // by a CANopen object
+    const auto use = [&](const QString &where, const QString &varname, quint16 datatype, quint32 bits,
+                         bool signal) {
+        const QString name = varname.trimmed();
+        if (name.isEmpty() || name.contains(QLatin1Char('&')) || name.contains(QLatin1Char('.'))
+            || name.contains(QLatin1Char('*')))
+            return;
+        const int open = name.indexOf(QLatin1Char('['));
+        const QString base = open < 0 ? name : name.left(open);
+        QString array;
+        const QString type = CNames::declaredType(datatype, quint16(qMin<quint32>(bits, 0xFFFF)), &array) + array;
+        QList<First> others;
+        if (declared.contains(base))
+            others << declared.value(base);
+        if (signal && objects.contains(base))
+            others << objects.value(base);
+        for (const First &other : qAsConst(others)) {
+            if (other.type == type)
+                continue;
+            QString first = other.where;
+            first.chop(2); // ": "
+            reportError(ErrorPrefix + where
+                            + tr("The variable '%1' is also the variable of %2, which is of the type %3, not %4: one "
+                                 "variable has one type.")
+                                  .arg(base.toHtmlEscaped(), first, other.type.toHtmlEscaped(), type.toHtmlEscaped()),
+                        count);
+            return;
+        }
+        QHash<QString, First> &firsts = signal ? declared : objects;
+        if (!firsts.contains(base))
+            firsts.insert(base, {where, type});
+    };
+    const quint8 receive = 0x77, transmit = 0x55;
+    for (quint8 l : lines) {
+        const int type = int(checknumbers::decimal(db->getGeneralSettingsValue(QStringLiteral("line%1type").arg(l))));
+        if (type == 1 || type == 5) {
+            for (const ObjectDataBase::SubAddress &a :
+                 db->getSubsByProperty(l, QStringLiteral("implementation"), QStringLiteral("2"))) {
+                ObjectDataBase::SUBINDEX_DATA_T sub;
+                if (a.index >= 0x1000 && db->getSubIndexData(l, a.index, a.subIndex, sub))
+                    use(tr("Line %1, object 0x%2-0x%3: ").arg(l).arg(objectIndexText(a.index), subIndexText(a.subIndex)),
+                        Helper::substituteVariables(sub.varname, a.index, a.subIndex), sub.datatype,
+                        quint32(sub.size) * 8, false);
+            }
+        }
+        for (quint8 direction : {receive, transmit}) {
+            if (type == 2 || type == 5) {
+                for (const ObjectDataBase::PGNWithSPNs &group : db->getPGNsWithSPNs(l, direction, 0, 0xFFFFFFFFu)) {
+                    for (const ObjectDataBase::SPN &spn : group.spns) {
+                        if (spn.implementation != 0)
+                            use(tr("Line %1, PGN %2, SPN %3: ").arg(l).arg(group.number).arg(spn.spnnumber),
+                                spn.varname, spn.datatype, spn.bitsize, true);
+                    }
+                }
+            }
+            if (type == 4) {
+                for (const ObjectDataBase::CANIDWithElements &message : db->getCANIDsWithElements(l, direction)) {
+                    for (const ObjectDataBase::DataElement &element : message.elements) {
+                        if (element.implementation == 0)
+                            continue;
+                        const QString signal =
+                            element.name.trimmed().isEmpty()
+                                ? QString::number(element.number)
+                                : (QLatin1Char('"') + element.name + QLatin1Char('"')).toHtmlEscaped();
+                        use(tr("Line %1, CAN-ID 0x%2, signal %3: ").arg(l).arg(QString::number(message.id, 16), signal),
+                            element.varname, element.datatype, element.bitsize, true);
+                    }
+                }
+            }
+        }
+    }
 }

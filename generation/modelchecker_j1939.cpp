@@ -7,6 +7,8 @@
 #include "objectdatabase.h"
 
 #include <QDebug>
+#include <QHash>
+#include <QMap>
 
 // The J1939 line check: the device's J1939 configuration, the parameter
 // groups that the stack handles itself, safety parameter groups (sent as
@@ -207,14 +209,13 @@ quint32 ModelChecker::startJ1939Check(quint8 lineCount, quint8 checkedLine, Obje
                 ObjectDataBase::SPN spn;
                 if (!db->getSPNData(line, number, direction, spnNumber, spn))
                     continue;
-                checkSignalValue(tr("Line %1, PGN %2, SPN %3: ").arg(line).arg(number).arg(spnNumber),
-                                 spn.datatype, spn.defaultvalue);
+                const QString where = tr("Line %1, PGN %2, SPN %3: ").arg(line).arg(number).arg(spnNumber);
+                checkSignalValue(where, spn.datatype, spn.defaultvalue);
                 if (spn.implementation == 2 && spn.varname.trimmed().isEmpty())
                     reportError(ErrorPrefix
                                 + tr("The SPN %1 in PGN %2 needs a variable name.").arg(spnNumber).arg(number));
                 else if (spn.implementation != 0 && !spn.varname.trimmed().isEmpty())
-                    checkVariableName(tr("Line %1, PGN %2, SPN %3: ").arg(line).arg(number).arg(spnNumber),
-                                      spn.varname);
+                    checkVariableName(where, spn.varname);
                 if (spn.implementation == 0 && !ManagedSignalArrays::arrayOf(spn.datatype))
                     reportError(ErrorPrefix
                                 + tr("Line %1, PGN %2, SPN %3: the stack keeps no managed variable of data type %4.")
@@ -236,6 +237,21 @@ quint32 ModelChecker::startRawCanCheck(quint8 checkedLine, ObjectDataBase *datab
     db = database;
     errorCount = 0;
     for (quint8 direction : {receive, transmit}) {
+        // The tables of a message are named by its identifier: one
+        // identifier twice in a direction defines them twice.
+        QMap<quint32, int> seen;
+        for (quint32 id : db->getCANIDs(line, direction))
+            ++seen[id];
+        for (auto it = seen.constBegin(); it != seen.constEnd(); ++it) {
+            if (it.value() > 1)
+                reportError(ErrorPrefix
+                            + tr("Line %1: the %2 CAN-ID 0x%3 is defined %4 times; a message needs an identifier "
+                                 "of its own in its direction.")
+                                  .arg(line)
+                                  .arg(direction == transmit ? tr("transmit") : tr("receive"))
+                                  .arg(it.key(), 0, 16)
+                                  .arg(it.value()));
+        }
         // The messages of a direction with their elements come in one read
         // of the two tables, not in a few statements per element.
         const QList<ObjectDataBase::CANIDWithElements> messages = db->getCANIDsWithElements(line, direction);
@@ -255,10 +271,9 @@ quint32 ModelChecker::startRawCanCheck(quint8 checkedLine, ObjectDataBase *datab
                                 + tr("The signal %1 in CAN-ID 0x%2 needs a variable name.")
                                       .arg(signal, QString::number(id, 16)));
                 else if (element.implementation != 0)
-                    checkVariableName(tr("Line %1, CAN-ID 0x%2, signal %3: ")
-                                          .arg(line)
-                                          .arg(QString::number(id, 16), signal),
-                                      element.varname);
+                    checkVariableName(
+                        tr("Line %1, CAN-ID 0x%2, signal %3: ").arg(line).arg(QString::number(id, 16), signal),
+                        element.varname);
                 if (element.implementation == 0 && !ManagedSignalArrays::arrayOf(element.datatype))
                     reportError(ErrorPrefix
                                 + tr("Line %1, CAN-ID %2, data element %3: the stack keeps no managed variable of "
@@ -272,3 +287,4 @@ quint32 ModelChecker::startRawCanCheck(quint8 checkedLine, ObjectDataBase *datab
     }
     return errorCount;
 }
+

@@ -131,14 +131,22 @@ void ModelChecker::checkIndex(quint16 index, bool &corrected)
                         + tr("Object 0x%1: The object does not have a name. (Required for EDS)").arg(idx));
     }
 
-    // The object's define name of gen_indices.h is written as given,
-    // upper-cased, other characters made underscores; a macro name cannot
-    // begin with a digit.
+    // The object's define name is written into gen_indices.h as the
+    // indices header makes it: a macro name, which cannot begin with a
+    // digit and cannot be a name that C or the other headers hold.
     const QString define = object.metadata.value(QStringLiteral("objectdefine"));
-    if (!define.isEmpty() && define.at(0) >= QLatin1Char('0') && define.at(0) <= QLatin1Char('9'))
-        reportError(ErrorPrefix
-                    + tr("Object 0x%1: The define name '%2' begins with a digit and is no C name.")
-                          .arg(idx, define.toHtmlEscaped()));
+    if (!define.isEmpty()) {
+        const QString macro = CNames::objectDefineName(define);
+        const CNames::Finding finding = CNames::checkIdentifier(macro);
+        if (macro.at(0) >= QLatin1Char('0') && macro.at(0) <= QLatin1Char('9'))
+            reportError(ErrorPrefix
+                        + tr("Object 0x%1: The define name '%2' begins with a digit and is no C name.")
+                              .arg(idx, define.toHtmlEscaped()));
+        else if (finding.verdict != CNames::Verdict::Fine)
+            reportError(ErrorPrefix
+                        + tr("Object 0x%1: The define name '%2' is written as %3.")
+                              .arg(idx, define.toHtmlEscaped(), cNameReason(finding)));
+    }
 
     if (!queueCorrections)
         storeSub0Corrections();
@@ -148,11 +156,34 @@ void ModelChecker::checkIndex(quint16 index, bool &corrected)
 
 void ModelChecker::checkVariableName(const QString &where, const QString &name)
 {
-    if (!CNames::isAddressable(name))
+    const CNames::Finding finding = CNames::checkAddressable(name);
+    if (finding.verdict == CNames::Verdict::NoExpression)
         reportError(ErrorPrefix + where
-                    + tr("The variable name '%1' is no addressable C expression (an identifier with "
-                         "optional .member, ->member or [constant] parts, or & of such) or holds a C keyword.")
+                    + tr("The variable name '%1' is no addressable C expression (an identifier with optional "
+                         ".member, ->member or [integer constant] parts, or & of such).")
                           .arg(name.toHtmlEscaped()));
+    else if (finding.verdict != CNames::Verdict::Fine)
+        reportError(ErrorPrefix + where
+                    + tr("The variable name '%1' holds %2.").arg(name.toHtmlEscaped(), cNameReason(finding)));
+}
+
+QString ModelChecker::cNameReason(const CNames::Finding &finding)
+{
+    const QString word = finding.word.toHtmlEscaped();
+    switch (finding.verdict) {
+    case CNames::Verdict::Keyword:
+        return tr("'%1', a keyword of C or of a C compiler").arg(word);
+    case CNames::Verdict::Reserved:
+        return tr("'%1', an identifier reserved for the C implementation (two underscores, or an underscore "
+                  "and a capital letter, at its start)")
+            .arg(word);
+    case CNames::Verdict::Taken:
+        return tr("'%1', a name that the generated files or the protocol stack already declare").arg(word);
+    case CNames::Verdict::NoExpression:
+    case CNames::Verdict::Fine:
+        break;
+    }
+    return tr("'%1', which is no C identifier").arg(word);
 }
 
 void ModelChecker::checkSignalValue(const QString &where, quint16 type, const QString &value)

@@ -183,24 +183,19 @@ CAN::CANopenDataType BaseDataImporter::getDataTypeFromBitLength(quint16 bitLengt
     }
 }
 
-QString BaseDataImporter::proposeVarname(quint32 number, const QString &name)
+ImportedObject::VariableNames &BaseDataImporter::lineNames()
 {
-    static const QString dropped = QStringLiteral(" -#().,/");
-    QString result;
-    result.reserve(name.size());
-    for (const QChar c : name) {
-        if (!dropped.contains(c))
-            result += c.toLower();
+    if (!mLineNamesTaken && mDatabase) {
+        mProposedNames.takeDevice(*mDatabase, mActiveLine);
+        mLineNamesTaken = true;
     }
-    return uniqueVarname(number, result);
+    return mProposedNames;
 }
 
-QString BaseDataImporter::uniqueVarname(quint32 number, QString name)
+QString BaseDataImporter::proposeVarname(quint32 number, const QString &name, CNames::Style style)
 {
-    if (mProposedNames.contains(name))
-        name += QLatin1Char('_') + QString::number(number, 16);
-    mProposedNames.insert(name);
-    return name;
+    // Every proposal is a signal of its own: no two get one name.
+    return lineNames().propose(name, style, number, QStringLiteral("i%1").arg(++mProposals));
 }
 
 qint64 BaseDataImporter::parseCNumber(const QString &text, bool *ok)

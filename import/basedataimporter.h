@@ -13,6 +13,8 @@
 // and wants the error text connects importError with Qt::DirectConnection.
 
 #include "cantypes.h"
+#include "cnames.h"
+#include "importedobject.h"
 
 #include <QObject>
 #include <QPointer>
@@ -68,9 +70,13 @@ public:
     // 16, 24, 32, 40, 48 or 64 bits gets the INTEGER type of that width.
     static CAN::CANopenDataType getDataTypeFromBitLength(quint16 bitLength, bool isSigned);
 
-    // A variable name made from the name; a name that this importer already
-    // proposed gets "_" and the number in hexadecimal appended.
-    QString proposeVarname(quint32 number, const QString &name);
+    // A variable name made from the name (CNames::derive in the style),
+    // unique on the active line and among the names this importer proposed:
+    // a name that the line or this importer already holds gets "_" and the
+    // number in hexadecimal appended, then "_" and a count from 2
+    // (ImportedObject::VariableNames::propose).
+    QString proposeVarname(quint32 number, const QString &name,
+                           CNames::Style style = CNames::Style::Compact);
 
     virtual QString getLastError() = 0;
 
@@ -99,11 +105,11 @@ protected:
     void endRun();
     // Emits the readable failure of a run.
     void reportError(const QString &text);
-    // The name, or, when this importer proposed it before, the name with "_"
-    // and the number in hexadecimal; remembered as proposed.
-    QString uniqueVarname(quint32 number, QString name);
     // False, with the failure reported, when no database is set.
     bool checkDatabase();
+    // The variable names of the active line and those this importer gave,
+    // taken from the line at the first call.
+    ImportedObject::VariableNames &lineNames();
     // The lines of the import file (UTF-8 when valid, else Windows-1252;
     // CR LF, CR and LF line ends). False, with the failure reported, when
     // no database is set or the file cannot be read.
@@ -126,7 +132,11 @@ protected:
 
 private:
     QPointer<QThread> mThread;
-    QSet<QString> mProposedNames;
+    // The names of the active line and those proposed, taken from the line
+    // at the first proposal.
+    ImportedObject::VariableNames mProposedNames;
+    bool mLineNamesTaken = false;
+    quint32 mProposals = 0;
     QList<quint32> mTruncatedGroups;
 };
 

@@ -241,11 +241,13 @@ namespace {
 
 // What DOMAIN and VISIBLE_STRING entries need: a DOMAIN is an application
 // variable, a string a managed constant with at least one character.
-void applyDataTypeRules(ObjectDataBase::SUBINDEX_DATA_T &sub, quint16 index, quint8 subIndex)
+void applyDataTypeRules(ObjectDataBase::SUBINDEX_DATA_T &sub, quint16 index, quint8 subIndex,
+                        ImportedObject::VariableNames &names)
 {
     if (sub.datatype == CAN::DOMAIN) {
         sub.implementation = 2;
-        sub.varname = QStringLiteral("v_%1%2").arg(index).arg(subIndex);
+        // Registered: no other name of the line is given twice.
+        sub.varname = names.numbered(index, subIndex);
     } else if (sub.datatype == CAN::VISIBLE_STRING) {
         sub.implementation = 1;
         if (sub.defaultvalue.isEmpty()) {
@@ -278,7 +280,7 @@ bool CODBImporter::importVariable(quint16 index, const QString &name, const QStr
         mapping == QLatin1String("y") || (mapping.isEmpty() && field(fields, 22) == QLatin1String("d"));
     sub.pdomapping = PDOMapping(mappable ? PDOMapping::MAPPABLE : PDOMapping::NOT_MAPPABLE);
     COHelper::getDefaultLimits(sub.datatype, sub.lowlimit, sub.uplimit);
-    applyDataTypeRules(sub, index, 0);
+    applyDataTypeRules(sub, index, 0, lineNames());
 
     ObjectDataBase::INDEX_DATA_T object;
     object.name = name;
@@ -359,6 +361,6 @@ bool CODBImporter::importSubIndex(quint16 index, quint8 subIndex, const QStringL
         db->addIndex(mActiveLine, index, placeholder);
     }
 
-    applyDataTypeRules(sub, index, subIndex);
+    applyDataTypeRules(sub, index, subIndex, lineNames());
     return db->addSubIndex(mActiveLine, index, subIndex, sub);
 }

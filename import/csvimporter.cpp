@@ -489,6 +489,7 @@ void CsvImporter::importObjectLine(const LineFields &entry)
     if (!entry.varname.isEmpty()) {
         record.implementation = 2;
         record.varname = entry.varname;
+        variableNames(line).hold(entry.varname, index, entry.sub);
     }
     // The stored object decides, so an existing object keeps its kind.
     ObjectDataBase::INDEX_DATA_T stored;
@@ -517,7 +518,7 @@ void CsvImporter::importObjectLine(const LineFields &entry)
         record.implementation = 3;
     } else if (dataType == CAN::DOMAIN) {
         record.implementation = 2;
-        record.varname = QStringLiteral("v_%1%2").arg(index).arg(0);
+        record.varname = variableNames(line).numbered(index, 0);
     }
     if (entry.nvstorage == QLatin1String("yes"))
         record.nvstorage = 1;
@@ -532,7 +533,7 @@ ImportedObject::VariableNames &CsvImporter::variableNames(quint8 line)
     auto it = mVariableNames.find(line);
     if (it == mVariableNames.end()) {
         it = mVariableNames.insert(line, ImportedObject::VariableNames());
-        it->takeLine(*mDatabase, line);
+        it->takeDevice(*mDatabase, line);
     }
     return it.value();
 }
@@ -570,6 +571,7 @@ void CsvImporter::importSubLine(const LineFields &entry)
     if (!entry.varname.isEmpty()) {
         record.implementation = 2;
         record.varname = entry.varname;
+        variableNames(line).hold(entry.varname, index, entry.sub);
     }
     if (dataType == 0)
         dataType = mArrayDataType;
@@ -585,7 +587,7 @@ void CsvImporter::importSubLine(const LineFields &entry)
         record.implementation = 1;
     if (dataType == CAN::DOMAIN) {
         record.implementation = 2;
-        record.varname = QStringLiteral("v_%1%2").arg(index).arg(entry.sub);
+        record.varname = variableNames(line).numbered(index, entry.sub);
     }
     if (entry.virtualObject)
         record.implementation = 3;

@@ -58,7 +58,7 @@ QString DBCImporter::getLastError()
 
 QString DBCImporter::proposeVarname(quint32 pgn, const QString &name)
 {
-    return uniqueVarname(pgn, dbcVariableName(name));
+    return BaseDataImporter::proposeVarname(pgn, name, CNames::Style::Letters);
 }
 
 bool DBCImporter::isCanIdentifier(quint32 id)

@@ -1,6 +1,7 @@
 #include "dbcreader.h"
 
 #include "basedataimporter.h"
+#include "cnames.h"
 
 #include <QCoreApplication>
 
@@ -548,14 +549,5 @@ QString DbcImportNotes::report(const QString &fileName, const QString &failure) 
 
 QString dbcVariableName(const QString &name)
 {
-    QString result;
-    result.reserve(name.size());
-    for (const QChar c : name) {
-        const ushort u = c.unicode();
-        if (u >= 'A' && u <= 'Z')
-            result += QChar(u - 'A' + 'a');
-        else if ((u >= 'a' && u <= 'z') || (u >= '0' && u <= '9'))
-            result += c;
-    }
-    return result;
+    return CNames::derive(name, CNames::Style::Letters);
 }

@@ -168,8 +168,9 @@ private:
     Items mItems[KindCount];
 };
 
-// The variable name of a signal: every letter in lower case, "_", blanks and
-// every other character that no C identifier holds removed.
+// The variable name of a signal: CNames::derive in the Letters style (every
+// letter in lower case, "_", blanks and every other character that no C
+// identifier holds removed, "v_" before a name that C would refuse).
 QString dbcVariableName(const QString &name);
 
 #endif // DBCREADER_H

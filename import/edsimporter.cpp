@@ -132,7 +132,7 @@ void EDSImporter::doImport()
     reportedName.clear();
     commentsTaken = false;
     variableNames = ImportedObject::VariableNames();
-    variableNames.takeLine(*db, mActiveLine);
+    variableNames.takeDevice(*db, mActiveLine);
 
     // The parser reads and checks the whole file before it reports any
     // object, so a failed file leaves the line as it was. The objects are
@@ -280,7 +280,8 @@ void EDSImporter::newSubIndex(const CANopenSubindex &subIndex)
 
     if (sub.datatype == CAN::DOMAIN) {
         sub.implementation = 2;
-        sub.varname = QStringLiteral("v_%1%2").arg(subIndex.index).arg(subIndex.subIndex);
+        // Registered, so that no string of the line takes the same name.
+        sub.varname = variableNames.numbered(subIndex.index, subIndex.subIndex);
     }
     // A string cannot be a Managed Variable.
     ImportedObject::takeStringKind(subIndex.index, subIndex.subIndex, sub, &variableNames,

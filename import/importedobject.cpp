@@ -46,11 +46,12 @@ QString derivedVariableName(const QString &text)
 
 namespace {
 
-// A sub-index that holds a name, or (sub-index -1) an object whose
-// sub-indices are members or elements of it.
-qint32 holderOf(quint16 index, int subIndex)
+// A sub-index of a line that holds a name, or (sub-index -1) an object
+// whose sub-indices are members or elements of it.
+QString objectHolder(quint8 line, quint16 index, int subIndex)
 {
-    return (qint32(index) << 9) | (subIndex < 0 ? 0x1FF : subIndex);
+    return subIndex < 0 ? QStringLiteral("o%1.%2").arg(line).arg(index)
+                        : QStringLiteral("o%1.%2.%3").arg(line).arg(index).arg(subIndex);
 }
 
 // The first name of a variable expression ("block" of "&block.value[2]").
@@ -62,8 +63,36 @@ QString rootName(const QString &expression)
 
 } // namespace
 
-void VariableNames::takeLine(const ObjectDataBase &db, quint8 line)
+QString VariableNames::spnHolder(quint8 line, quint32 pgn, quint8 direction, quint32 spn)
 {
+    return QStringLiteral("p%1.%2.%3.%4").arg(line).arg(pgn).arg(direction).arg(spn);
+}
+
+QString VariableNames::elementHolder(quint8 line, quint32 id, quint8 direction, quint32 number)
+{
+    return QStringLiteral("c%1.%2.%3.%4").arg(line).arg(id).arg(direction).arg(number);
+}
+
+QString VariableNames::holderOf(quint16 index, int subIndex) const
+{
+    return objectHolder(mLine, index, subIndex);
+}
+
+void VariableNames::takeDevice(const ObjectDataBase &db, quint8 line, const QSet<QString> &skipped)
+{
+    mLine = line;
+    // The generated files of all lines share one C name space.
+    for (quint8 other : db.getNodes()) {
+        if (other < 254 && other != line)
+            takeLine(db, other, skipped);
+    }
+    takeLine(db, line, skipped);
+    mLine = line;
+}
+
+void VariableNames::takeLine(const ObjectDataBase &db, quint8 line, const QSet<QString> &skipped)
+{
+    mLine = line;
     for (const ObjectDataBase::SubAddress &a : db.getSubsByProperty(line, QStringLiteral("implementation"),
                                                                    QStringLiteral("2"))) {
         ObjectDataBase::SUBINDEX_DATA_T sub;
@@ -72,19 +101,49 @@ void VariableNames::takeLine(const ObjectDataBase &db, quint8 line)
         // A plain name belongs to its sub-index, the root of a member or
         // element to the object.
         const bool plain = rootName(sub.varname) == sub.varname;
-        mHolders.insert(rootName(sub.varname), holderOf(a.index, plain ? a.subIndex : -1));
+        take(rootName(sub.varname), objectHolder(line, a.index, plain ? a.subIndex : -1));
         if (!plain)
-            mHolders.insert(sub.varname, holderOf(a.index, a.subIndex));
+            take(sub.varname, objectHolder(line, a.index, a.subIndex));
+    }
+    // The variables of SPNs and raw CAN signals share the line's names.
+    for (quint8 direction : {quint8(0x77), quint8(0x55)}) {
+        for (const ObjectDataBase::PGNWithSPNs &group : db.getPGNsWithSPNs(line, direction, 0, 0xFFFFFFFFu)) {
+            for (const ObjectDataBase::SPN &spn : group.spns) {
+                const QString holder = spnHolder(line, group.number, direction, spn.spnnumber);
+                if (spn.implementation != 0 && !spn.varname.trimmed().isEmpty() && !skipped.contains(holder))
+                    takeSignal(spn.varname.trimmed(), holder);
+            }
+        }
+        for (const ObjectDataBase::CANIDWithElements &message : db.getCANIDsWithElements(line, direction)) {
+            for (const ObjectDataBase::DataElement &element : message.elements) {
+                const QString holder = elementHolder(line, message.id, direction, element.number);
+                if (element.implementation != 0 && !element.varname.trimmed().isEmpty() && !skipped.contains(holder))
+                    takeSignal(element.varname.trimmed(), holder);
+            }
+        }
     }
 }
 
-bool VariableNames::isFree(const QString &name, qint32 holder) const
+void VariableNames::take(const QString &name, const QString &holder)
+{
+    if (!name.isEmpty() && !mHolders.contains(name))
+        mHolders.insert(name, holder);
+}
+
+void VariableNames::takeSignal(const QString &name, const QString &holder)
+{
+    // An element or member holds the root of its expression as well.
+    take(name, holder);
+    take(rootName(name), holder);
+}
+
+bool VariableNames::isFree(const QString &name, const QString &holder) const
 {
     const auto it = mHolders.constFind(name);
     return it == mHolders.constEnd() || it.value() == holder;
 }
 
-QString VariableNames::first(const QStringList &candidates, const QString &counted, qint32 holder)
+QString VariableNames::first(const QStringList &candidates, const QString &counted, const QString &holder)
 {
     QString name;
     for (const QString &candidate : candidates) {
@@ -112,6 +171,20 @@ QString VariableNames::derive(const QString &subName, const QString &objectName,
                  numbered, holderOf(index, subIndex));
 }
 
+void VariableNames::hold(const QString &name, quint16 index, quint8 subIndex)
+{
+    const bool plain = rootName(name) == name;
+    take(rootName(name), holderOf(index, plain ? subIndex : -1));
+    if (!plain)
+        take(name, holderOf(index, subIndex));
+}
+
+QString VariableNames::numbered(quint16 index, quint8 subIndex)
+{
+    const QString name = QStringLiteral("v_%1%2").arg(index).arg(subIndex);
+    return first({name, QStringLiteral("v_%1_%2").arg(index).arg(subIndex)}, name, holderOf(index, subIndex));
+}
+
 QString VariableNames::deriveMember(const QString &subName, const QString &objectName, quint16 index,
                                     quint8 subIndex, bool element)
 {
@@ -133,6 +206,112 @@ QString VariableNames::deriveMember(const QString &subName, const QString &objec
         }
     }
     return base + QLatin1Char('.') + fallback;
+}
+
+QString VariableNames::propose(const QString &text, CNames::Style style, quint32 number, const QString &holder)
+{
+    const QString hex = QString::number(number, 16);
+    QString base = CNames::derive(text, style);
+    if (base.isEmpty())
+        base = QStringLiteral("v_") + hex;
+    const QString suffixed = base + QLatin1Char('_') + hex;
+    return first({base, suffixed}, suffixed, holder);
+}
+
+bool VariableNames::takeIfFree(const QString &name, const QString &holder)
+{
+    const QString root = rootName(name);
+    if (root.isEmpty() || !isFree(name, holder) || !isFree(root, holder))
+        return false;
+    takeSignal(name, holder);
+    return true;
+}
+
+QString VariableNames::keep(const QString &name, quint32 number, const QString &holder)
+{
+    const QString root = rootName(name);
+    if (root.isEmpty() || (isFree(name, holder) && isFree(root, holder))) {
+        takeSignal(name, holder);
+        return name;
+    }
+    // Only a plain name is renamed; an expression is the application's.
+    if (root != name) {
+        takeSignal(name, holder);
+        return name;
+    }
+    const QString suffixed = name + QLatin1Char('_') + QString::number(number, 16);
+    return first({suffixed}, suffixed, holder);
+}
+
+void makeCopiedSignalNamesUnique(ObjectDataBase &db, quint8 line, quint8 direction, const QList<quint32> &ids)
+{
+    QSet<QString> copied;
+    QList<ObjectDataBase::CANIDWithElements> messages;
+    for (const ObjectDataBase::CANIDWithElements &message : db.getCANIDsWithElements(line, direction)) {
+        if (!ids.contains(message.id))
+            continue;
+        messages << message;
+        for (const ObjectDataBase::DataElement &element : message.elements)
+            copied.insert(VariableNames::elementHolder(line, message.id, direction, element.number));
+    }
+    VariableNames names;
+    names.takeDevice(db, line, copied);
+    // The copied names that no other holder has stay; the others are named
+    // after them.
+    QSet<QString> kept;
+    for (const ObjectDataBase::CANIDWithElements &message : qAsConst(messages)) {
+        for (const ObjectDataBase::DataElement &element : message.elements) {
+            const QString holder = VariableNames::elementHolder(line, message.id, direction, element.number);
+            if (element.implementation != 0 && names.takeIfFree(element.varname.trimmed(), holder))
+                kept.insert(holder);
+        }
+    }
+    for (const ObjectDataBase::CANIDWithElements &message : qAsConst(messages)) {
+        for (ObjectDataBase::DataElement element : message.elements) {
+            const QString name = element.varname.trimmed();
+            if (element.implementation == 0 || name.isEmpty()
+                || kept.contains(VariableNames::elementHolder(line, message.id, direction, element.number)))
+                continue;
+            element.varname =
+                names.keep(name, message.id, VariableNames::elementHolder(line, message.id, direction, element.number));
+            if (element.varname != name)
+                db.addDataElement(line, message.id, direction, element.number, element);
+        }
+    }
+}
+
+void makeCopiedSpnNamesUnique(ObjectDataBase &db, quint8 line, quint8 direction, const QList<quint32> &pgns)
+{
+    QSet<QString> copied;
+    QList<ObjectDataBase::PGNWithSPNs> groups;
+    for (const ObjectDataBase::PGNWithSPNs &group : db.getPGNsWithSPNs(line, direction, 0, 0xFFFFFFFFu)) {
+        if (!pgns.contains(group.number))
+            continue;
+        groups << group;
+        for (const ObjectDataBase::SPN &spn : group.spns)
+            copied.insert(VariableNames::spnHolder(line, group.number, direction, spn.spnnumber));
+    }
+    VariableNames names;
+    names.takeDevice(db, line, copied);
+    QSet<QString> kept;
+    for (const ObjectDataBase::PGNWithSPNs &group : qAsConst(groups)) {
+        for (const ObjectDataBase::SPN &spn : group.spns) {
+            const QString holder = VariableNames::spnHolder(line, group.number, direction, spn.spnnumber);
+            if (spn.implementation != 0 && names.takeIfFree(spn.varname.trimmed(), holder))
+                kept.insert(holder);
+        }
+    }
+    for (const ObjectDataBase::PGNWithSPNs &group : qAsConst(groups)) {
+        for (ObjectDataBase::SPN spn : group.spns) {
+            const QString name = spn.varname.trimmed();
+            if (spn.implementation == 0 || name.isEmpty()
+                || kept.contains(VariableNames::spnHolder(line, group.number, direction, spn.spnnumber)))
+                continue;
+            spn.varname = names.keep(name, group.number, VariableNames::spnHolder(line, group.number, direction, spn.spnnumber));
+            if (spn.varname != name)
+                db.addSPN(line, group.number, direction, spn.spnnumber, spn);
+        }
+    }
 }
 
 bool takeStringKind(quint16 index, quint8 subIndex, ObjectDataBase::SUBINDEX_DATA_T &sub, VariableNames *names,

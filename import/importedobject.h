@@ -5,9 +5,11 @@
 // file or line: the object import dialog and the manufacturer segment form
 // both apply them to every object they copy.
 
+#include "cnames.h"
 #include "objectdatabase.h"
 
 #include <QHash>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QtGlobal>
@@ -28,16 +30,25 @@ void updateSub0Values(ObjectDataBase &db, quint8 line, quint16 index);
 
 // The variable name an imported sub-index gets from a text (its name): white
 // space removed at both ends and each inner run of it made one "_", every "-"
-// removed, lower-cased; other characters stay.
+// removed, lower-cased; other characters stay. VariableNames takes it only
+// when it passes CNames::isIdentifier, and falls back on names that do.
 QString derivedVariableName(const QString &text);
 
-// The variable names held on one line, each with the sub-index that holds
-// it, so that a derived name is given to one sub-index only.
+// The variable names held on one line (by sub-indices, SPNs and raw CAN
+// signals), each with what holds it, so that a derived name is given to
+// one holder only.
 class VariableNames
 {
 public:
-    // Registers the names of the line's application variables.
-    void takeLine(const ObjectDataBase &db, quint8 line);
+    // Registers the names of the line's application variables: those of
+    // the sub-indices of kind 2 and of the SPNs and signals of a kind other
+    // than 0. The holders in skipped are left out (signals just copied,
+    // which are to be named after the others).
+    void takeLine(const ObjectDataBase &db, quint8 line, const QSet<QString> &skipped = QSet<QString>());
+    // The names of every line of the project (lines 0 to 253, whose
+    // generated files share one C name space) and of the given line, which
+    // the derived names are then for.
+    void takeDevice(const ObjectDataBase &db, quint8 line, const QSet<QString> &skipped = QSet<QString>());
     // The derived name of a sub-index: derivedVariableName of its name when
     // that is a C identifier, no keyword and held by no other sub-index;
     // else the object's derived name, "_" and the sub-index's; else "v_"
@@ -45,6 +56,13 @@ public:
     // them, then with "_" and a count. The name is registered for the
     // sub-index.
     QString derive(const QString &subName, const QString &objectName, quint16 index, quint8 subIndex);
+    // Registers a name that a sub-index was given (by the file), so that no
+    // derived name takes it.
+    void hold(const QString &name, quint16 index, quint8 subIndex);
+    // The name of a sub-index given by its number (a DOMAIN): "v_" with the
+    // index and sub-index in decimal, else with a "_" between them, else
+    // with "_" and a count; registered for the sub-index.
+    QString numbered(quint16 index, quint8 subIndex);
     // The derived name of an element of an ARRAY (element: the object's
     // name, "[" the sub-index minus 1 "]") or a member of a RECORD (the
     // object's name, ".", the sub-index's name). The object's part is a C
@@ -55,13 +73,40 @@ public:
     QString deriveMember(const QString &subName, const QString &objectName, quint16 index, quint8 subIndex,
                          bool element);
 
+    // The variable of a signal or SPN named by text (number: its message or
+    // parameter group): CNames::derive in the style ("v_" and the number in
+    // hexadecimal when that leaves nothing); when another holder has it,
+    // with "_" and the number in hexadecimal; then with "_" and a count
+    // from 2. Registered for holder.
+    QString propose(const QString &text, CNames::Style style, quint32 number, const QString &holder);
+    // A signal's or SPN's name as it comes from another project or line:
+    // kept when no other holder has it (or when it is an expression, which
+    // is the application's), else with "_" and the number in hexadecimal,
+    // then with "_" and a count from 2. Registered for holder.
+    QString keep(const QString &name, quint32 number, const QString &holder);
+    // Registers the name for holder when no other holder has it (nor the
+    // root of its expression); false otherwise.
+    bool takeIfFree(const QString &name, const QString &holder);
+    static QString spnHolder(quint8 line, quint32 pgn, quint8 direction, quint32 spn);
+    static QString elementHolder(quint8 line, quint32 id, quint8 direction, quint32 number);
+
 private:
-    bool isFree(const QString &name, qint32 holder) const;
+    void take(const QString &name, const QString &holder);
+    void takeSignal(const QString &name, const QString &holder);
+    bool isFree(const QString &name, const QString &holder) const;
+    QString holderOf(quint16 index, int subIndex) const;
     // The first candidate that is a free C identifier, else counted with
     // "_" and a number from 2; registered for holder.
-    QString first(const QStringList &candidates, const QString &counted, qint32 holder);
-    QHash<QString, qint32> mHolders; // name -> holder (index, sub-index or the object)
+    QString first(const QStringList &candidates, const QString &counted, const QString &holder);
+    QHash<QString, QString> mHolders; // name -> holder (a sub-index, an object, an SPN, a signal)
+    quint8 mLine = 0;                 // of the sub-indices named
 };
+
+// The signals of the given messages (or SPNs of the given parameter groups)
+// of one direction that were copied onto a line: each whose variable name
+// another holder of the line has gets the name VariableNames::keep gives.
+void makeCopiedSignalNamesUnique(ObjectDataBase &db, quint8 line, quint8 direction, const QList<quint32> &ids);
+void makeCopiedSpnNamesUnique(ObjectDataBase &db, quint8 line, quint8 direction, const QList<quint32> &pgns);
 
 // A visible, UTF-8 or octet string cannot be a Managed Variable: the stack
 // keeps no storage for its length. An imported one of that kind becomes a
@@ -69,7 +114,7 @@ private:
 // Application Variable named after the sub-index (VariableNames::derive
 // with the object's name; without a register the sub-index's derived name,
 // or "v_" with the index and sub-index in decimal when that gives no C
-// identifier). Every other sub-index is left as it is. True when sub was
+// identifier that the check takes). Every other sub-index is left as it is. True when sub was
 // changed.
 bool takeStringKind(quint16 index, quint8 subIndex, ObjectDataBase::SUBINDEX_DATA_T &sub,
                     VariableNames *names = nullptr, const QString &objectName = QString());

@@ -22,7 +22,7 @@ QString RawCanDBCImporter::getLastError()
 
 QString RawCanDBCImporter::proposeVarname(quint32 canId, const QString &name)
 {
-    return uniqueVarname(canId, dbcVariableName(name));
+    return BaseDataImporter::proposeVarname(canId, name, CNames::Style::Letters);
 }
 
 bool RawCanDBCImporter::storedIdentifier(quint32 id, quint32 &stored)

@@ -1,6 +1,6 @@
 #include "indicesgenerator.h"
 
-#include "ctext.h"
+#include "cnames.h"
 #include <QCoreApplication>
 #include <QDateTime>
 #include "outputfile.h"
@@ -66,36 +66,8 @@ quint8 IndicesGenerator::abortGeneration()
 
 QString IndicesGenerator::replaceInvalidCharacters(QString name)
 {
-    static const QStringList table = {
-        QStringLiteral(" "),      QStringLiteral("*"),     QStringLiteral("|"),    QStringLiteral("&"),
-        QStringLiteral("-"),      QStringLiteral(":"),     QStringLiteral(";"),    QStringLiteral(","),
-        QStringLiteral("."),      QStringLiteral("("),     QStringLiteral(")"),    QStringLiteral("<"),
-        QStringLiteral(">"),      QStringLiteral("/"),     QStringLiteral("\\"),   QStringLiteral("$"),
-        QString(QChar(0x20AC)),   QString(QChar(0x00A7)),  QStringLiteral("%"),    QStringLiteral("["),
-        QStringLiteral("]"),      QStringLiteral("?"),     QStringLiteral("="),    QStringLiteral("'"),
-        QStringLiteral("#"),      QStringLiteral("~"),     QStringLiteral("\""),   QStringLiteral("______"),
-        QStringLiteral("_____"),  QStringLiteral("____"),  QStringLiteral("___"),  QStringLiteral("__")};
-    // A name of identifier characters without a run of underscores is
-    // left as it is by every step below.
-    bool plain = true;
-    for (int i = 0; i < name.size() && plain; ++i) {
-        const ushort u = name.at(i).unicode();
-        plain = (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || (u >= '0' && u <= '9')
-            || (u == '_' && (i == 0 || name.at(i - 1) != QLatin1Char('_')));
-    }
-    if (plain)
-        return name;
-    for (const QString &text : table)
-        name = CText::replaced(name, text, QStringLiteral("_"));
-    // Whatever the table leaves outside the C identifier characters would
-    // end the macro name early, so it becomes an underscore as well.
-    for (QChar &c : name) {
-        const ushort u = c.unicode();
-        const bool ok = (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || (u >= '0' && u <= '9') || u == '_';
-        if (!ok)
-            c = QLatin1Char('_');
-    }
-    return name;
+    // The model check makes the same names of the define texts it checks.
+    return CNames::macroName(name);
 }
 
 QString IndicesGenerator::fillString(const QString &name)
@@ -203,7 +175,7 @@ void IndicesGenerator::generateIndexDefine(quint8 line, quint16 index)
     QString name;
     const QString objectDefine = object.metadata.value(QStringLiteral("objectdefine"));
     if (!objectDefine.isEmpty())
-        name = replaceInvalidCharacters(upperNoSpaces(objectDefine));
+        name = CNames::objectDefineName(objectDefine);
     else
         name = replaceInvalidCharacters(
             QStringLiteral("I_") + upperNoSpaces(Helper::substituteVariables(object.name, index, 0)));

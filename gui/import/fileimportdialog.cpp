@@ -518,7 +518,7 @@ ImportedObject::VariableNames &FileImportDialog::variableNames(quint8 line)
 {
     if (mVariableNamesLine != line) {
         mVariableNames = ImportedObject::VariableNames();
-        mVariableNames.takeLine(*mProjectDatabase, line);
+        mVariableNames.takeDevice(*mProjectDatabase, line);
         mVariableNamesLine = line;
     }
     return mVariableNames;

@@ -6,6 +6,7 @@
 #include "doctxtimporter.h"
 #include "j1939importer.h"
 #include "j1939xlsximporter.h"
+#include "importedobject.h"
 #include "objectdatabase.h"
 #include "prompt.h"
 #include "qvxpimporter.h"
@@ -266,6 +267,8 @@ void J1939ProjectImportDialog::on_btnImport_clicked()
             if (copied)
                 ++imported;
         }
+        // An SPN takes no variable that another one of the line has.
+        ImportedObject::makeCopiedSpnNamesUnique(*mProjectDatabase, mCurrentLine, target, numbers);
     }
     ui->btnImport->setEnabled(true);
     ui->lblObjCount->setText(tr("%1 PGNs imported.").arg(imported));

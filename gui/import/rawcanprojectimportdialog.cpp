@@ -1,6 +1,7 @@
 #include "rawcanprojectimportdialog.h"
 #include "ui_rawcanprojectimportdialog.h"
 
+#include "importedobject.h"
 #include "objectdatabase.h"
 #include "prompt.h"
 #include "rawcandbcimporter.h"
@@ -257,6 +258,8 @@ void RawCANProjectImportDialog::on_btnImport_clicked()
             else if (copied)
                 ++imported;
         }
+        // A signal takes no variable that another one of the line has.
+        ImportedObject::makeCopiedSignalNamesUnique(*mProjectDatabase, mCurrentLine, target, ids);
     }
     ui->btnImport->setEnabled(true);
     QString text = tr("%1 CAN-IDs imported.").arg(imported);

@@ -5,39 +5,73 @@
 #include "modelchecker.h"
 #include "objectdatabase.h"
 
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QtTest>
 
 namespace {
 
 enum Road { CANopenVariable, SpnVariable, SignalVariable, ObjectDefine, Setting };
 
-const QString E = ModelChecker::ErrorPrefix;
-const QString PE = ModelChecker::ProjectErrorPrefix;
-
+// The prefixes are statics of the checker's library: read where they are
+// used, never copied into a static of this file, whose initialisation may
+// come before theirs.
 QString noVariable(const QString &where, const QString &name)
 {
-    return E + where + QStringLiteral("The variable name '") + name.toHtmlEscaped()
+    return ModelChecker::ErrorPrefix + where + QStringLiteral("The variable name '") + name.toHtmlEscaped()
         + QStringLiteral("' is no addressable C expression (an identifier with optional .member, ->member or "
-                         "[constant] parts, or & of such) or holds a C keyword.");
+                         "[integer constant] parts, or & of such).");
+}
+
+// The reasons of the checker's findings about one word of a name.
+QString keyword(const QString &word)
+{
+    return QStringLiteral("'%1', a keyword of C or of a C compiler").arg(word);
+}
+
+QString reserved(const QString &word)
+{
+    return QStringLiteral("'%1', an identifier reserved for the C implementation (two underscores, or an "
+                          "underscore and a capital letter, at its start)")
+        .arg(word);
+}
+
+QString taken(const QString &word)
+{
+    return QStringLiteral("'%1', a name that the generated files or the protocol stack already declare").arg(word);
+}
+
+QString heldVariable(const QString &where, const QString &name, const QString &reason)
+{
+    return ModelChecker::ErrorPrefix + where
+        + QStringLiteral("The variable name '%1' holds %2.").arg(name.toHtmlEscaped(), reason);
+}
+
+QString heldDefine(const QString &define, const QString &reason)
+{
+    return ModelChecker::ErrorPrefix
+        + QStringLiteral("Object 0x3404: The define name '%1' is written as %2.").arg(define.toHtmlEscaped(), reason);
 }
 
 QString noFunction(const QString &key, const QString &value)
 {
-    return PE + QStringLiteral("The setting %1 holds '%2', which is no C function name (an identifier that is no "
-                               "keyword).")
-                    .arg(key, value.toHtmlEscaped());
+    return ModelChecker::ProjectErrorPrefix
+        + QStringLiteral("The setting %1 holds '%2', which is no C function name (an identifier that is no "
+                         "keyword).")
+              .arg(key, value.toHtmlEscaped());
 }
 
 QString noHeader(const QString &value)
 {
-    return PE + QStringLiteral("The setting applicationheader holds '%1', which cannot be written as a header name "
-                               "(a line break, a quote, an angle bracket or a comment mark).")
-                    .arg(value.toHtmlEscaped());
+    return ModelChecker::ProjectErrorPrefix
+        + QStringLiteral("The setting applicationheader holds '%1', which cannot be written as a header name "
+                         "(a line break, a quote, an angle bracket or a comment mark).")
+              .arg(value.toHtmlEscaped());
 }
 
-const QString CANopenWhere = QStringLiteral("Object 0x2000-0x00: ");
-const QString SpnWhere = QStringLiteral("Line 0, PGN 65280, SPN 100: ");
-const QString SignalWhere = QStringLiteral("Line 0, CAN-ID 0x181, signal &quot;Mode&quot;: ");
+const char *const CANopenWhere = "Object 0x2000-0x00: ";
+const char *const SpnWhere = "Line 0, PGN 65280, SPN 100: ";
+const char *const SignalWhere = "Line 0, CAN-ID 0x181, signal &quot;Mode&quot;: ";
 
 } // namespace
 
@@ -48,6 +82,9 @@ class TestModelCheckerCNames : public QObject
 private slots:
     void namesWrittenAsC_data();
     void namesWrittenAsC();
+    void sharedVariables_data();
+    void sharedVariables();
+    void oneTransmitMessageAnIdentifier();
 };
 
 void TestModelCheckerCNames::namesWrittenAsC_data()
@@ -58,31 +95,70 @@ void TestModelCheckerCNames::namesWrittenAsC_data()
     QTest::addColumn<QStringList>("findings"); // about the name; empty when it is taken
 
     const QStringList none;
-    for (const char *keyword : {"int", "return", "sizeof", "default"})
-        QTest::addRow("CANopen variable %s", keyword)
-            << int(CANopenVariable) << "" << keyword << QStringList{noVariable(CANopenWhere, keyword)};
-    QTest::newRow("CANopen member named by a keyword")
-        << int(CANopenVariable) << "" << "app.default" << QStringList{noVariable(CANopenWhere, "app.default")};
+    const QList<QPair<int, QString>> variableRoads = {
+        {CANopenVariable, CANopenWhere}, {SpnVariable, SpnWhere}, {SignalVariable, SignalWhere}};
+    for (const auto &road : variableRoads) {
+        const char *const kind = road.first == CANopenVariable ? "CANopen" : road.first == SpnVariable ? "SPN" : "signal";
+        // Keywords of C and of the compilers users build with.
+        for (const char *word : {"int", "return", "sizeof", "default", "switch", "asm", "typeof", "inline",
+                                 "restrict", "__int128", "_Float128", "__attribute__"})
+            QTest::addRow("%s %s", kind, word)
+                << road.first << "" << word << QStringList{heldVariable(road.second, word, keyword(word))};
+        QTest::addRow("%s member named by a keyword", kind)
+            << road.first << "" << "app.default"
+            << QStringList{heldVariable(road.second, "app.default", keyword("default"))};
+        // Reserved identifiers.
+        for (const char *word : {"__speed", "_Speed", "__STDC__"})
+            QTest::addRow("%s %s", kind, word)
+                << road.first << "" << word << QStringList{heldVariable(road.second, word, reserved(word))};
+        // Names that the generated files and the stacks' headers declare.
+        for (const char *word : {"od_const_vis_string", "od_description", "od_const_u16", "main", "UNSIGNED8",
+                                 "NULL", "CO_CONST", "mv_u8", "commonInitVars", "l2_tx_mapping_385"})
+            QTest::addRow("%s %s", kind, word)
+                << road.first << "" << word << QStringList{heldVariable(road.second, word, taken(word))};
+        QTest::addRow("%s element of a table of the stack", kind)
+            << road.first << "" << "&(od_u8[2])" << QStringList{heldVariable(road.second, "&(od_u8[2])", taken("od_u8"))};
+        // Index constants that are no C integer constants of 64 bits.
+        for (const char *name : {"outbuf[08]", "outbuf[1uu]", "outbuf[1lL]", "outbuf[1lul]", "a[99999999999999999999]",
+                                 "a[0x10000000000000000]", "a[0x]", "a[1.0]", "a[-1]", "a[+1]", "a[]"})
+            QTest::addRow("%s %s", kind, name) << road.first << "" << name << QStringList{noVariable(road.second, name)};
+        // What C takes.
+        for (const char *name : {"int_value", "speed_", "_speed", "od", "v_switch", "outbuf[010]", "outbuf[1uLL]",
+                                 "outbuf[1llu]", "a[18446744073709551615u]", "a[0xFFFFFFFFFFFFFFFF]", "&(table[2u])",
+                                 "app.block->items[0x2u].value", "co_const", "unsigned8"})
+            QTest::addRow("%s %s", kind, name) << road.first << "" << name << none;
+    }
     QTest::newRow("CANopen blank")
         << int(CANopenVariable) << "" << "spn var"
-        << QStringList{E + CANopenWhere + "The variable name contains invalid characters like spaces or commas."};
-    QTest::newRow("CANopen keyword within a name") << int(CANopenVariable) << "" << "int_value" << none;
-    QTest::newRow("CANopen address of an element") << int(CANopenVariable) << "" << "&(table[2u])" << none;
-
-    for (const char *name : {"spn var", "x/*y", "a\nb", "9abc", "v;w", "return", "&(sizeof)"})
+        << QStringList{ModelChecker::ErrorPrefix + CANopenWhere
+                       + "The variable name contains invalid characters like spaces or commas."};
+    for (const char *name : {"spn var", "x/*y", "a\nb", "9abc", "v;w"})
         QTest::addRow("SPN %s", name) << int(SpnVariable) << "" << name << QStringList{noVariable(SpnWhere, name)};
-    for (const char *name : {"speed", "block.speed", "buf[2]", "&probe"})
-        QTest::addRow("SPN %s", name) << int(SpnVariable) << "" << name << none;
-
-    for (const char *name : {"spn var", "x/*y", "a\r\nb", "9abc", "v;w", "default"})
+    QTest::newRow("SPN address of a keyword")
+        << int(SpnVariable) << "" << "&(sizeof)" << QStringList{heldVariable(SpnWhere, "&(sizeof)", keyword("sizeof"))};
+    for (const char *name : {"spn var", "x/*y", "a\r\nb", "9abc", "v;w"})
         QTest::addRow("signal %s", name)
             << int(SignalVariable) << "" << name << QStringList{noVariable(SignalWhere, name)};
-    QTest::newRow("signal v_mode") << int(SignalVariable) << "" << "v_mode" << none;
 
     QTest::newRow("define name with a leading digit")
         << int(ObjectDefine) << "" << "1abc"
-        << QStringList{E + "Object 0x3404: The define name '1abc' begins with a digit and is no C name."};
+        << QStringList{ModelChecker::ErrorPrefix
+                       + "Object 0x3404: The define name '1abc' begins with a digit and is no C name."};
+    // Define names are written upper-cased, blanks and marks made
+    // underscores: the macro that gen_indices.h would define is checked.
+    const QList<QPair<QString, QString>> takenDefines = {
+        {"UNSIGNED8", "UNSIGNED8"},       {"NULL", "NULL"},     {"null", "NULL"},
+        {"CO_CONST", "CO_CONST"},         {"co const", "CO_CONST"}, {"CO_PDO_TRANSMIT_CNT", "CO_PDO_TRANSMIT_CNT"},
+        {"GEN_DEFINE_H", "GEN_DEFINE_H"}, {"J1939_SUPPORTED", "J1939_SUPPORTED"}};
+    for (const auto &define : takenDefines)
+        QTest::addRow("define name %s", qPrintable(define.first))
+            << int(ObjectDefine) << "" << define.first << QStringList{heldDefine(define.first, taken(define.second))};
+    QTest::newRow("define name __STDC__")
+        << int(ObjectDefine) << "" << "__STDC__" << QStringList{heldDefine("__STDC__", reserved("_STDC_"))};
+    QTest::newRow("define name _Pragma")
+        << int(ObjectDefine) << "" << "_Pragma" << QStringList{heldDefine("_Pragma", reserved("_PRAGMA"))};
     QTest::newRow("define name") << int(ObjectDefine) << "" << "my speed 1" << none;
+    QTest::newRow("define name of marks") << int(ObjectDefine) << "" << "speed (rpm)" << none;
 
     for (const char *value : {"my nmt", "nmt/*x*/", "nmt\n#error x", "int", "3nmt"})
         QTest::addRow("fct_nmt %s", value)
@@ -174,6 +250,174 @@ void TestModelCheckerCNames::namesWrittenAsC()
     }
     QCOMPARE(named, findings);
     QVERIFY(errors >= quint32(findings.size()));
+}
+
+// Signals, SPNs and objects of a device that name one variable: the
+// generated declarations hold it once, so only ones of one C type can
+// share it.
+struct Signal
+{
+    QString name;
+    quint16 type;
+    quint16 bits;
+};
+Q_DECLARE_METATYPE(QList<Signal>)
+
+void TestModelCheckerCNames::sharedVariables_data()
+{
+    QTest::addColumn<bool>("j1939");
+    QTest::addColumn<bool>("object"); // the first signal is an object of the CANopen line 0 instead
+    QTest::addColumn<QList<Signal>>("signalList"); // each in a message or group of its own on line 1
+    QTest::addColumn<QStringList>("findings");
+
+    const auto where = [](bool j1939, int i) {
+        return j1939 ? QStringLiteral("Line 1, PGN %1, SPN %2").arg(65280 + i).arg(100 + i)
+                     : QStringLiteral("Line 1, CAN-ID 0x%1, signal &quot;S%2&quot;").arg(0x181 + i, 0, 16).arg(i);
+    };
+    const auto twice = [](const QString &second, const QString &first, const QString &name, const QString &firstType,
+                          const QString &secondType) {
+        return ModelChecker::ErrorPrefix + second
+            + QStringLiteral(": The variable '%1' is also the variable of %2, which is of the type %3, not %4: one "
+                             "variable has one type.")
+                  .arg(name, first, firstType, secondType);
+    };
+    for (bool j1939 : {true, false}) {
+        const char *kind = j1939 ? "SPNs" : "signals";
+        QTest::addRow("%s of one type", kind)
+            << j1939 << false << QList<Signal>{{"speed", CAN::UNSIGNED16, 16}, {"speed", CAN::UNSIGNED16, 16}}
+            << QStringList();
+        QTest::addRow("%s of one C type", kind)
+            << j1939 << false << QList<Signal>{{"mode", CAN::UNSIGNED4, 4}, {"mode", CAN::UNSIGNED8, 8}}
+            << QStringList();
+        QTest::addRow("%s of two types", kind)
+            << j1939 << false << QList<Signal>{{"speed", CAN::UNSIGNED8, 8}, {"speed", CAN::INTEGER16, 16}}
+            << QStringList{twice(where(j1939, 1), where(j1939, 0), "speed", "UNSIGNED8", "INTEGER16")};
+        QTest::addRow("%s, elements of one array of two types", kind)
+            << j1939 << false << QList<Signal>{{"buf[0]", CAN::UNSIGNED8, 8}, {"buf[1]", CAN::UNSIGNED32, 32}}
+            << QStringList{twice(where(j1939, 1), where(j1939, 0), "buf", "UNSIGNED8", "UNSIGNED32")};
+        QTest::addRow("%s, three of which one differs", kind)
+            << j1939 << false
+            << QList<Signal>{{"speed", CAN::UNSIGNED8, 8}, {"speed", CAN::UNSIGNED8, 8}, {"speed", CAN::UNSIGNED16, 16}}
+            << QStringList{twice(where(j1939, 2), where(j1939, 0), "speed", "UNSIGNED8", "UNSIGNED16")};
+        QTest::addRow("%s, members of one structure", kind)
+            << j1939 << false << QList<Signal>{{"app.a", CAN::UNSIGNED8, 8}, {"app.b", CAN::UNSIGNED16, 16}}
+            << QStringList();
+        // The generated files of the lines of one device share the names.
+        QTest::addRow("%s and an object of another line", kind)
+            << j1939 << true << QList<Signal>{{"speed", CAN::VISIBLE_STRING, 32}, {"speed", CAN::UNSIGNED8, 8}}
+            << QStringList{twice(where(j1939, 1), "Line 0, object 0x2000-0x00", "speed", "UNSIGNED8[4]", "UNSIGNED8")};
+        QTest::addRow("%s and an object of one type", kind)
+            << j1939 << true << QList<Signal>{{"speed", CAN::UNSIGNED16, 16}, {"speed", CAN::UNSIGNED16, 16}}
+            << QStringList();
+    }
+}
+
+void TestModelCheckerCNames::sharedVariables()
+{
+    QFETCH(bool, j1939);
+    QFETCH(bool, object);
+    QFETCH(QList<Signal>, signalList);
+    QFETCH(QStringList, findings);
+
+    ObjectDataBase db;
+    QVERIFY(db.createNewDataBase());
+    QVERIFY(db.addNode(1, ObjectDataBase::NODE_DATA_T()));
+    QVERIFY(db.setGeneralSettingsValue(QStringLiteral("line0type"), QStringLiteral("1")));
+    QVERIFY(db.setGeneralSettingsValue(QStringLiteral("line1type"), j1939 ? QStringLiteral("2") : QStringLiteral("4")));
+    for (int i = 0; i < signalList.size(); ++i) {
+        const Signal &signal = signalList.at(i);
+        if (i == 0 && object) {
+            ObjectDataBase::INDEX_DATA_T data;
+            data.objecttype = CANopen::VAR;
+            data.name = QStringLiteral("Object");
+            QVERIFY(db.addIndex(0, 0x2000, data));
+            ObjectDataBase::SUBINDEX_DATA_T sub;
+            sub.datatype = signal.type;
+            sub.size = signal.bits / 8;
+            sub.accesstype = QStringLiteral("rw");
+            sub.implementation = 2;
+            sub.varname = signal.name;
+            QVERIFY(db.addSubIndex(0, 0x2000, 0, sub));
+        } else if (j1939) {
+            ObjectDataBase::PGN pgn;
+            pgn.number = quint32(65280 + i);
+            pgn.direction = 0x55;
+            QVERIFY(db.addPGN(1, pgn.number, pgn));
+            ObjectDataBase::SPN spn;
+            spn.datatype = signal.type;
+            spn.bitsize = signal.bits;
+            spn.implementation = 2;
+            spn.varname = signal.name;
+            QVERIFY(db.addSPN(1, pgn.number, pgn.direction, quint32(100 + i), spn));
+        } else {
+            ObjectDataBase::CANID message;
+            message.direction = i % 2 ? 0x55 : 0x77;
+            QVERIFY(db.addCANID(1, quint32(0x181 + i), message));
+            ObjectDataBase::DataElement element;
+            element.name = QStringLiteral("S%1").arg(i);
+            element.datatype = signal.type;
+            element.bitsize = signal.bits;
+            element.implementation = 2;
+            element.varname = signal.name;
+            QVERIFY(db.addDataElement(1, quint32(0x181 + i), message.direction, 0, element));
+        }
+    }
+    ModelChecker checker;
+    QSignalSpy spy(&checker, &ModelChecker::newError);
+    const quint32 errors = checker.startGlobalCheck(&db);
+    QStringList named;
+    for (const QList<QVariant> &finding : spy) {
+        if (finding.at(0).toString().contains(QLatin1String("one variable has one type")))
+            named << finding.at(0).toString();
+    }
+    QCOMPARE(named, findings);
+    QVERIFY(errors >= quint32(findings.size()));
+}
+
+// The tables of a raw CAN message are named by its identifier: a project
+// file that holds one transmit identifier twice is refused, as gen_mp.c
+// would define its tables twice.
+void TestModelCheckerCNames::oneTransmitMessageAnIdentifier()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("twice.qvxp"));
+    {
+        ObjectDataBase db;
+        QVERIFY(db.createNewDataBase());
+        ObjectDataBase::CANID message;
+        message.direction = 0x55;
+        QVERIFY(db.addCANID(0, 0x181, message));
+        QVERIFY(db.addCANID(0, 0x182, message));
+        message.direction = 0x77;
+        QVERIFY(db.addCANID(0, 0x181, message));
+        QVERIFY(db.saveDataBase(path));
+    }
+    {
+        // An older file may hold a row twice: the tables have no key.
+        QSqlDatabase raw = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("raw"));
+        raw.setDatabaseName(path);
+        QVERIFY(raw.open());
+        QSqlQuery insert(raw);
+        QVERIFY(insert.exec(QStringLiteral("INSERT INTO CANIDs0 (id, direction, mappingcount) VALUES (386, 85, 0)")));
+        raw.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("raw"));
+
+    ObjectDataBase db;
+    QVERIFY(db.openDataBase(path, true));
+    ModelChecker checker;
+    QSignalSpy spy(&checker, &ModelChecker::newError);
+    QVERIFY(checker.startRawCanCheck(0, &db) >= 1);
+    QStringList twice;
+    for (const QList<QVariant> &finding : spy) {
+        if (finding.at(0).toString().contains(QLatin1String("is defined")))
+            twice << finding.at(0).toString();
+    }
+    // The receive message of the transmit identifier 0x181 is a message of
+    // its own.
+    QCOMPARE(twice, QStringList{ModelChecker::ErrorPrefix
+                                + "Line 0: the transmit CAN-ID 0x182 is defined 2 times; a message needs an "
+                                  "identifier of its own in its direction."});
 }
 
 QTEST_MAIN(TestModelCheckerCNames)

@@ -88,13 +88,21 @@ void tst_BaseDataImporter::proposeVarname_data()
     QTest::addColumn<QStringList>("names");
 
     using Calls = QList<QPair<uint, QString>>;
-    QTest::newRow("repeat gets the number once")
+    // No two proposals share a name: a repeat gets the number, then a count.
+    QTest::newRow("repeat gets the number, then a count")
         << Calls{{0x1A, "Engine Speed (rpm)"}, {0x1A, "Engine Speed (rpm)"}, {0x1A, "Engine Speed (rpm)"}}
-        << QStringList{"enginespeedrpm", "enginespeedrpm_1a", "enginespeedrpm_1a"};
+        << QStringList{"enginespeedrpm", "enginespeedrpm_1a", "enginespeedrpm_1a_2"};
     QTest::newRow("only dropped characters") << Calls{{1, " -#().,/"}, {0xFEF1, "()"}}
-                                             << QStringList{"", "_fef1"};
-    QTest::newRow("other characters kept") << Calls{{5, "2nd Temp: \u00c4u\u00dfen"}, {5, "A_b"}}
-                                           << QStringList{"2ndtemp:\u00e4u\u00dfen", "a_b"};
+                                             << QStringList{"v_1", "v_fef1"};
+    // What C cannot hold is dropped; a name C would refuse gets "v_" (or
+    // "v" before an underscore).
+    QTest::newRow("other characters dropped") << Calls{{5, "2nd Temp: \u00c4u\u00dfen"}, {5, "A_b"}}
+                                              << QStringList{"v_2ndtempuen", "a_b"};
+    QTest::newRow("keywords and the generated files' names")
+        << Calls{{7, "Switch"}, {7, "int"}, {7, "_1st Gear"}, {7, "OD const vis string"}, {7, "od_description"},
+                 {7, "main"}, {7, "Engine Speed [rpm]"}}
+        << QStringList{"v_switch", "v_int", "v_1stgear", "odconstvisstring", "v_od_description", "v_main",
+                       "enginespeedrpm"};
 }
 
 void tst_BaseDataImporter::proposeVarname()

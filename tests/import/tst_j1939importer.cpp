@@ -419,9 +419,10 @@ void tst_J1939Importer::encodings()
                                         "K\u00fchlmittel", "1 byte") + QStringLiteral("\n"),
                                  QTextCodec::codecForName(codec));
     QCOMPARE(run.errors, QStringList());
+    // The name keeps the text; its variable holds what a C name can.
     QCOMPARE(dumpJ1939(db), (QStringList{
         QString::fromUtf8("PGN 65262 TX \"ET1 Engine Temperature \u00b0C\" prio=6 cycle=100 inhibit=0 desc=\"\""),
-        QString::fromUtf8("  0: SPN 110 \"K\u00fchlmittel\" type=5 bits=0 impl=2 var=k\u00fchlmittel slot=0"),
+        QString::fromUtf8("  0: SPN 110 \"K\u00fchlmittel\" type=5 bits=0 impl=2 var=khlmittel slot=0"),
     }));
 }
 

@@ -223,7 +223,10 @@ void tst_RawCanDBCImporter::variableNames_data()
     QTest::newRow("characters no C identifier holds")
         << QStringList{"Gang-1/2 (\u00FC)"} << QStringList{"gang12"};
     QTest::newRow("proposed before") << QStringList{"Speed", "SPEED", "speed"}
-                                     << QStringList{"speed", "speed_20000800", "speed_20000800"};
+                                     << QStringList{"speed", "speed_20000800", "speed_20000800_2"};
+    QTest::newRow("names C refuses")
+        << QStringList{"Switch", "_1stGear", "int", "ASM", "main", "od_description", "_7_Mode", "x12V_Voltage"}
+        << QStringList{"v_switch", "v_1stgear", "v_int", "v_asm", "v_main", "oddescription", "v_7mode", "x12vvoltage"};
 }
 
 void tst_RawCanDBCImporter::variableNames()

@@ -1,17 +1,27 @@
 // Generated C under the strictest settings users build with: every .c and
 // .h that the console program writes for a project whose names and texts
-// hold trigraphs, comment marks, backslashes, quotes and line breaks
+// hold trigraphs, comment marks, backslashes, quotes and line breaks, and
+// whose variables are named as the importers name them after texts that C
+// refuses (keywords, digits first, marks, the generated files' own names),
 // compiles with -std=c99 -pedantic-errors -Wall -Wextra -Werror (gcc, gcc
 // -m32, clang and arm-none-eabi-gcc where they work on this machine), also
 // with a static store indication, the limit check, CAN FD, the UDS server
 // and on several CANopen lines, no macro of gen_indices.h is defined twice
 // or takes another's name, and every string constant reads back as the
-// project holds it, no shorter than its length.
+// project holds it, no shorter than its length. The compiler runs of a
+// project go side by side, as many as the machine has cores.
 
+#include <functional>
+
+#include <QEventLoop>
+#include <QThread>
+#include <QTimer>
 #include <QtTest>
 
 #include "../j1939/stubcompile.h"
 #include "mpstubcompile.h"
+#include "cnames.h"
+#include "importedobject.h"
 #include "objectdatabase.h"
 
 using Settings = QMap<QString, QString>;
@@ -80,6 +90,31 @@ ObjectDataBase::SUBINDEX_DATA_T sub(const QString &name, quint16 type, const QSt
     return s;
 }
 
+// Source texts of names that C, the compilers or the generated files
+// refuse as they stand; every line kind names variables after them as its
+// importers do (ImportedObject::VariableNames), and the header of the
+// application declares what they derived.
+const QStringList HostileNames = {
+    QStringLiteral("Switch"),      QStringLiteral("Default"),        QStringLiteral("_1stGear"),
+    QStringLiteral("Engine Speed [rpm]"), QStringLiteral("2nd Gear Ratio"), QStringLiteral("int"),
+    QStringLiteral("12V_Voltage"), QStringLiteral("ASM"),            QStringLiteral("OD const vis string"),
+    QStringLiteral("main"),        QStringLiteral("od_description"), QStringLiteral("__int128"),
+    QStringLiteral("UNSIGNED8"),   QStringLiteral("Speed"),          QStringLiteral("Speed"),
+};
+
+// The declarations of the application's variables with derived names.
+QByteArray &derivedDeclarations()
+{
+    static QByteArray declarations;
+    return declarations;
+}
+
+void declareDerived(const QString &name, const char *type, int size = 0)
+{
+    derivedDeclarations() += QByteArray("extern ") + type + ' ' + name.toUtf8()
+        + (size > 0 ? QByteArray("[") + QByteArray::number(size) + ']' : QByteArray()) + ";\n";
+}
+
 void canopenLine(ObjectDataBase &db, quint8 line)
 {
     for (int i = 0; i < Hostile.size(); ++i) {
@@ -108,14 +143,27 @@ void canopenLine(ObjectDataBase &db, quint8 line)
     addObject(db, line, 0x2289, 7, QStringLiteral("Umlaut"),
               {{0, sub(QStringLiteral("Umlaut"), CAN::OCTET_STRING, QStringLiteral("\u00e4\u00ff"),
                        QStringLiteral("rw"), 2, QStringLiteral("probeUmlaut"), 4)}});
-    // A define name that is the include guard of the configuration header.
-    QVERIFY(db.saveIndexMetaData(line, 0x2289, {{QStringLiteral("objectdefine"), QStringLiteral("GEN_DEFINE_H")}}));
+    // A define name with marks, which the indices header makes a macro name
+    // of (the check refuses one that another header defines).
+    QVERIFY(db.saveIndexMetaData(line, 0x2289, {{QStringLiteral("objectdefine"), QStringLiteral("probe define (1)")}}));
     // A string of the application with a default value (its comment in the
     // default values array), and a record whose first entry has the name of
     // the indices header's own macro.
     addObject(db, line, 0x2280, 7, QStringLiteral("Label /* ?\?/"),
               {{0, sub(QStringLiteral("Label */ ?\?/"), CAN::VISIBLE_STRING, QStringLiteral("Hi?\?! /* */\nx\\"),
                        QStringLiteral("rw"), 2, QStringLiteral("probeLabel"), 16)}});
+    // Writable strings named by the hostile texts, as the object imports
+    // name them.
+    ImportedObject::VariableNames names;
+    names.takeDevice(db, line);
+    for (int i = 0; i < HostileNames.size(); ++i) {
+        const quint16 index = quint16(0x22A0 + i);
+        ObjectDataBase::SUBINDEX_DATA_T text = sub(HostileNames.at(i), CAN::VISIBLE_STRING, QStringLiteral("ab"),
+                                                   QStringLiteral("rw"), 0, QString(), 4);
+        QVERIFY(ImportedObject::takeStringKind(index, 0, text, &names, HostileNames.at(i)));
+        declareDerived(text.varname, "char", 4);
+        addObject(db, line, index, 7, HostileNames.at(i), {{0, text}});
+    }
     addObject(db, line, 0x2290, 9, QStringLiteral("Record /* of */ entries\\"),
               {{0, sub(QStringLiteral("Number of entries"), CAN::UNSIGNED8, QStringLiteral("2"),
                        QStringLiteral("const"), 1)},
@@ -166,6 +214,35 @@ void j1939Line(ObjectDataBase &db, quint8 line)
     s.varname = QStringLiteral("probeSafe");
     s.name = QStringLiteral("Safe signal /* ?\?/\n");
     QVERIFY(db.addSPN(line, safe.number, Tx, 5300, s));
+
+    // Groups of eight SPNs named by the hostile texts, in the DBC importers'
+    // style, a name twice in two groups.
+    ImportedObject::VariableNames names;
+    names.takeDevice(db, line);
+    for (int i = 0; i < HostileNames.size(); ++i) {
+        const quint32 number = 65320 + quint32(i / 8);
+        if (i % 8 == 0) {
+            ObjectDataBase::PGN p;
+            p.number = number;
+            p.direction = Tx;
+            p.name = QStringLiteral("Named %1").arg(i / 8);
+            p.priority = 6;
+            p.cycletime_ms = 100;
+            p.mappingcount = quint16(qMin(8, int(HostileNames.size()) - i));
+            QVERIFY(db.addPGN(line, p.number, p));
+        }
+        ObjectDataBase::SPN spn;
+        spn.pos = quint8(i % 8 * 8);
+        spn.datatype = CAN::UNSIGNED8;
+        spn.bitsize = 8;
+        spn.implementation = 2;
+        spn.name = HostileNames.at(i);
+        const quint32 spnNumber = 5400 + quint32(i);
+        spn.varname = names.propose(spn.name, CNames::Style::Letters, number,
+                                    ImportedObject::VariableNames::spnHolder(line, number, Tx, spnNumber));
+        declareDerived(spn.varname, "unsigned char");
+        QVERIFY(db.addSPN(line, number, Tx, spnNumber, spn));
+    }
 }
 
 void rawLine(ObjectDataBase &db, quint8 line)
@@ -194,6 +271,33 @@ void rawLine(ObjectDataBase &db, quint8 line)
             QVERIFY(db.addDataElement(line, c.id, c.direction, i, e));
         }
     }
+
+    // Transmit messages of eight signals named by the hostile texts, in the
+    // J1939 text importers' style.
+    ImportedObject::VariableNames names;
+    names.takeDevice(db, line);
+    for (int i = 0; i < HostileNames.size(); ++i) {
+        const quint32 id = 0x310 + quint32(i / 8);
+        if (i % 8 == 0) {
+            ObjectDataBase::CANID c;
+            c.id = id;
+            c.direction = Tx;
+            c.name = QStringLiteral("Named %1").arg(i / 8);
+            c.cycletime_ms = 100;
+            c.mappingcount = quint16(qMin(8, int(HostileNames.size()) - i));
+            QVERIFY(db.addCANID(line, c.id, c));
+        }
+        ObjectDataBase::DataElement e;
+        e.pos = quint8(i % 8 * 8);
+        e.datatype = CAN::UNSIGNED8;
+        e.bitsize = 8;
+        e.implementation = 2;
+        e.name = HostileNames.at(i);
+        e.varname = names.propose(e.name, CNames::Style::Compact, id,
+                                  ImportedObject::VariableNames::elementHolder(line, id, Tx, quint32(i % 8)));
+        declareDerived(e.varname, "unsigned char");
+        QVERIFY(db.addDataElement(line, id, Tx, quint32(i % 8), e));
+    }
 }
 
 // The gateway example (line 0 CANopen, line 1 J1939, line 2 raw CAN) with
@@ -210,7 +314,7 @@ bool probe(const QTemporaryDir &dir, const QList<quint8> &types, const QMap<QStr
     header.write("extern char probeLabel[16], probeHigh[4];\n"
                  "extern unsigned char probeUmlaut[4];\n"
                  "extern unsigned char probeSpn0, probeSpn1, probeSafe, probeElement0, probeElement1;\n");
-    header.close();
+    derivedDeclarations().clear();
     ObjectDataBase db;
     if (!db.openDataBase(project, true))
         return false;
@@ -236,6 +340,14 @@ bool probe(const QTemporaryDir &dir, const QList<quint8> &types, const QMap<QStr
         else
             rawLine(db, quint8(line));
     }
+    // A second CANopen line names its strings anew, after the same texts.
+    QByteArray declared;
+    for (const QByteArray &declaration : derivedDeclarations().split('\n')) {
+        if (!declaration.isEmpty() && !declared.contains(declaration + '\n'))
+            declared += declaration + '\n';
+    }
+    header.write(declared);
+    header.close();
     for (auto it = settings.constBegin(); it != settings.constEnd(); ++it) {
         if (!db.setGeneralSettingsValue(it.key(), it.value()))
             return false;
@@ -295,10 +407,79 @@ QString runCompiler(const Compiler &compiler, const QStringList &args)
 const QStringList Strict = {QStringLiteral("-std=c99"), QStringLiteral("-pedantic-errors"), QStringLiteral("-Wall"),
                             QStringLiteral("-Wextra"),  QStringLiteral("-Werror"),          QStringLiteral("-fsyntax-only")};
 
+// One run of a compiler and what it reports.
+struct CompileJob
+{
+    Compiler compiler;
+    QStringList args;
+    QString label; // for the failure text
+};
+
+// Runs the jobs, as many at once as the machine has cores, and returns the
+// failure text of each job that failed (empty when all passed). The
+// processes report through the event loop of this thread, which waits for
+// the last of them.
+QStringList runJobs(const QList<CompileJob> &jobs)
+{
+    QStringList failures;
+    if (jobs.isEmpty())
+        return failures;
+    const int limit = qMax(1, QThread::idealThreadCount());
+    QEventLoop loop;
+    int next = 0;
+    int running = 0;
+    int done = 0;
+    std::function<void()> startMore;
+    const auto finish = [&](QProcess *process, const CompileJob &job, const QString &failure) {
+        if (!failure.isEmpty())
+            failures << job.label + QStringLiteral(":\n") + failure;
+        process->deleteLater();
+        --running;
+        if (++done == jobs.size())
+            loop.quit();
+        else
+            startMore();
+    };
+    startMore = [&]() {
+        while (running < limit && next < jobs.size()) {
+            const CompileJob &job = jobs.at(next++);
+            auto *process = new QProcess(&loop);
+            ++running;
+            QObject::connect(process, qOverload<int, QProcess::ExitStatus>(&QProcess::finished), &loop,
+                             [&, process, job](int code, QProcess::ExitStatus status) {
+                                 QString failure;
+                                 if (status != QProcess::NormalExit || code != 0) {
+                                     failure = QString::fromLocal8Bit(process->readAllStandardError());
+                                     if (failure.isEmpty())
+                                         failure = job.compiler.program + QStringLiteral(" failed");
+                                 }
+                                 finish(process, job, failure);
+                             });
+            QObject::connect(process, &QProcess::errorOccurred, &loop, [&, process, job](QProcess::ProcessError e) {
+                if (e == QProcess::FailedToStart)
+                    finish(process, job, job.compiler.program + QStringLiteral(" failed to start"));
+            });
+            process->start(job.compiler.program, job.compiler.flags + job.args);
+        }
+    };
+    // A compiler that hangs ends the wait; its job counts as failed.
+    QTimer::singleShot(600000, &loop, [&]() {
+        failures << QStringLiteral("%1 of %2 compiler runs did not finish").arg(jobs.size() - done).arg(jobs.size());
+        loop.quit();
+    });
+    startMore();
+    if (done < jobs.size())
+        loop.exec();
+    return failures;
+}
+
 // The compilers that can check a source with the C library headers the
-// stubs include; each one that cannot is named in the skipped list.
+// stubs include; each one that cannot is named in the skipped list. Found
+// once per run of the test.
 QList<Compiler> compilers(QStringList *skipped)
 {
+    static QStringList left;
+    static const QList<Compiler> found = [] {
     QTemporaryDir dir;
     const QString probeFile = dir.filePath(QStringLiteral("probe.c"));
     QFile file(probeFile);
@@ -312,13 +493,16 @@ QList<Compiler> compilers(QStringList *skipped)
         {QStringLiteral("arm-none-eabi-gcc"), {QStringLiteral("-mcpu=cortex-m0"), QStringLiteral("-mthumb")}},
         {QStringLiteral("arm-none-eabi-gcc"), {QStringLiteral("-mcpu=cortex-m4"), QStringLiteral("-mthumb")}},
     };
-    QList<Compiler> found;
+    QList<Compiler> usable;
     for (const Compiler &compiler : candidates) {
         if (runCompiler(compiler, Strict + QStringList{probeFile}).isEmpty())
-            found << compiler;
+            usable << compiler;
         else
-            *skipped << (compiler.program + QLatin1Char(' ') + compiler.flags.join(QLatin1Char(' '))).trimmed();
+            left << (compiler.program + QLatin1Char(' ') + compiler.flags.join(QLatin1Char(' '))).trimmed();
     }
+    return usable;
+    }();
+    *skipped = left;
     return found;
 }
 
@@ -478,6 +662,8 @@ private slots:
         QVERIFY(unitFile.open(QIODevice::WriteOnly));
         unitFile.write("typedef int probe_unit;\n");
         unitFile.close();
+        // Every file on every compiler, the runs side by side.
+        QList<CompileJob> jobs;
         for (const Compiler &compiler : found) {
             for (const QString &name : files) {
                 if (name == QLatin1String("probe_app.h"))
@@ -491,18 +677,19 @@ private slots:
                     source << QStringLiteral("-include") << dir.filePath(name) << unit;
                 else
                     source << dir.filePath(name);
-                const QString errors = runCompiler(
-                    compiler, Strict + QStringList{QStringLiteral("-I") + dir.path(),
-                                                   QStringLiteral("-I") + (name == QLatin1String("gen_sdg.c")
-                                                                               ? sdgIncludes.path()
-                                                                               : includes.path()),
-                                                   QStringLiteral("-I" ZVX_SOURCE_DIR "/tests/stubs")}
-                                  + source);
-                QVERIFY2(errors.isEmpty(), qPrintable(compiler.program + QLatin1Char(' ')
-                                                      + compiler.flags.join(QLatin1Char(' ')) + QLatin1Char(' ')
-                                                      + name + QStringLiteral(":\n") + errors));
+                jobs.append({compiler,
+                             Strict + QStringList{QStringLiteral("-I") + dir.path(),
+                                                  QStringLiteral("-I") + (name == QLatin1String("gen_sdg.c")
+                                                                              ? sdgIncludes.path()
+                                                                              : includes.path()),
+                                                  QStringLiteral("-I" ZVX_SOURCE_DIR "/tests/stubs")}
+                                 + source,
+                             compiler.program + QLatin1Char(' ') + compiler.flags.join(QLatin1Char(' '))
+                                 + QLatin1Char(' ') + name});
             }
         }
+        const QStringList failures = runJobs(jobs);
+        QVERIFY2(failures.isEmpty(), qPrintable(failures.join(QLatin1Char('\n'))));
 
         // The record's first entry, an SPN and a raw CAN signal of that
         // name are no second S_NUMBER_OF_ENTRIES.
@@ -559,8 +746,8 @@ private slots:
         }
 
         // A by-number define of a raw CAN message keeps its name; a message
-        // named like it takes the suffix; no define is an include guard of
-        // another generated header.
+        // named like it takes the suffix; the object's define name is the
+        // macro made of it.
         const auto define = [](const char *name, const char *value) {
             return QByteArray(name).leftJustified(25, ' ') + '\t' + value + '\n';
         };
@@ -573,10 +760,8 @@ private slots:
             QVERIFY2(indices.contains(define("ID_0302", "2u")), messages.constData());
             QVERIFY2(indices.contains(define("ID_0302_0303", "3u")), messages.constData());
         }
-        if (!indices.contains("#define L0_")) {
-            QVERIFY(!indices.contains("#define GEN_DEFINE_H "));
-            QVERIFY2(indices.contains(define("GEN_DEFINE_H1", "0x2289u")), indices.constData());
-        }
+        if (!indices.contains("#define L0_"))
+            QVERIFY2(indices.contains(define("PROBE_DEFINE_1_", "0x2289u")), indices.constData());
     }
 };
 

@@ -253,9 +253,10 @@ void tst_J1939XLSXImporter::seeDocumentAndLabels()
     book.addSheet(QStringLiteral("SPs & PGs"), sheet(kNamesA, table));
     const ImportRun run = import(book);
     QCOMPARE(run.errors, QStringList());
+    // A label of blanks names no variable: the group's number does.
     QCOMPARE(dumpJ1939(db), (QStringList{
         "PGN 65001 TX \"BL Blanks\" prio=6 cycle=100 inhibit=0 desc=\"\"",
-        "  0: SPN 77 \"  \" type=5 bits=0 impl=2 var= slot=0",
+        "  0: SPN 77 \"  \" type=5 bits=0 impl=2 var=v_fde9 slot=0",
     }));
 }
 
