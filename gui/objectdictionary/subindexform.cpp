@@ -732,7 +732,13 @@ void SubIndexForm::convertHexDec()
         const QString digits = value.mid(2);
         if (digits.isEmpty())
             return;
-        converted = QString::number(digits.toLongLong(nullptr, 16));
+        // An UNSIGNED64 value beyond the signed range reads as unsigned,
+        // so the conversion back gives the number the hexadecimal said.
+        bool isSigned = false;
+        const qlonglong number = digits.toLongLong(&isSigned, 16);
+        bool isUnsigned = false;
+        const qulonglong wide = isSigned ? 0 : digits.toULongLong(&isUnsigned, 16);
+        converted = isUnsigned ? QString::number(wide) : QString::number(number);
     } else {
         converted = QStringLiteral("0x") + QString::number(value.toULongLong(nullptr, 10), 16);
     }

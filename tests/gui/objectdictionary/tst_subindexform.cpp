@@ -512,6 +512,7 @@ void TestSubIndexForm::hexDecConversion_data()
     QTest::newRow("no number") << "abc" << "0x0";
     QTest::newRow("upper-case prefix is no hex") << "0XFF" << "0x0";
     QTest::newRow("64 bits") << "18446744073709551615" << "0xffffffffffffffff";
+    QTest::newRow("64 bits back") << "0xffffffffffffffff" << "18446744073709551615";
 }
 
 void TestSubIndexForm::hexDecConversion()
