@@ -1,13 +1,11 @@
 #include "boatxmlimporter.h"
 
+#include "edsparser.h"
 #include "objectdatabase.h"
-#include "regularfile.h"
 
-#include <QFile>
 #include <QXmlStreamReader>
 
 #include <algorithm>
-#include <limits>
 
 namespace {
 
@@ -51,14 +49,15 @@ void BoatXMLImporter::doImport()
     ObjectDataBase *db = mDatabase.data();
     db->setBlockUpdates(true);
 
-    // A FIFO or device put at the name is refused, never waited on.
-    QFile file;
+    // The file is read whole before any group is taken, bounded as every
+    // import file is: a larger one is refused with nothing kept; a FIFO or
+    // device put at the name is refused, never waited on.
+    QByteArray bytes;
     QString reason;
-    if (mImportFile.isEmpty()
-        || !RegularFile::open(mImportFile, std::numeric_limits<qint64>::max(), file, reason)) {
-        reportError(tr("The file \"%1\" cannot be read: %2").arg(mImportFile, reason));
+    if (!EdsParser::readFileBytes(mImportFile, bytes, reason)) {
+        reportError(reason);
     } else {
-        QXmlStreamReader xml(&file);
+        QXmlStreamReader xml(bytes);
         quint32 pgn = 0;
         while (!xml.atEnd() && !xml.hasError()) {
             xml.readNext();
@@ -70,7 +69,6 @@ void BoatXMLImporter::doImport()
         // What was read before a fault stays.
         if (xml.hasError())
             reportError(xml.errorString());
-        file.close();
     }
 
     removeIncompleteGroups();

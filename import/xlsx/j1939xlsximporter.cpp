@@ -92,7 +92,9 @@ void J1939XLSXImporter::importWorkbook()
 {
     if (mImportFile.isEmpty() || !mWorkbook->load()) {
         qDebug() << Q_FUNC_INFO << mImportFile << mWorkbook->lastError();
-        reportError(QStringLiteral("Error in parsing XLSX file.\nThe file cannot be read as a workbook."));
+        // The reason names the file and, where it lies there, the part.
+        reportError(QStringLiteral("Error in parsing XLSX file.\nThe file cannot be read as a workbook.\n%1")
+                        .arg(mImportFile.isEmpty() ? QStringLiteral("No file name given.") : mWorkbook->lastError()));
         return;
     }
     if (!mWorkbook->selectSheet(QStringLiteral("SPs & PGs"))

@@ -1,17 +1,17 @@
 #include "xlsxdocument.h"
 
-#include "regularfile.h"
+#include "edsparser.h"
 
 #include <quazip.h>
 #include <quazipfile.h>
 
+#include <QBuffer>
 #include <QDir>
-#include <QFile>
 #include <QXmlStreamReader>
 
-#include <limits>
-
 namespace Xlsx {
+
+static_assert(Document::MaxPartSize == EdsParser::MaxFileSize, "a workbook is bounded as every import file");
 
 namespace {
 
@@ -146,7 +146,9 @@ Document::Document(const QString &fileName) : mFileName(fileName)
 
 bool Document::fail(const QString &part, const QString &reason)
 {
-    mLastError = part.isEmpty() ? reason : QStringLiteral("%1: %2").arg(part, reason);
+    const QString file = QDir::toNativeSeparators(mFileName);
+    mLastError = part.isEmpty() ? QStringLiteral("%1: %2").arg(file, reason)
+                                : QStringLiteral("%1: %2: %3").arg(file, part, reason);
     mSheets.clear();
     mSheetData.clear();
     mTexts.clear();
@@ -165,12 +167,19 @@ bool Document::load()
     mLastError.clear();
     mBytesLeft = MaxPartSize;
 
-    // Opened once without waiting and read through that descriptor: a FIFO
-    // or device put at the name is refused, never waited on.
-    QFile file;
+    // The package is read whole, bounded as every import file is: a regular
+    // file opened once (a FIFO or device put at the name is refused, never
+    // waited on), refused when it is larger than the bound or grows past it
+    // while it is read. The reason names the file.
+    QByteArray bytes;
     QString reason;
-    if (!RegularFile::open(mFileName, std::numeric_limits<qint64>::max(), file, reason))
-        return fail(QString(), reason);
+    if (!EdsParser::readFileBytes(mFileName, bytes, reason)) {
+        fail(QString(), QString());
+        mLastError = reason;
+        return false;
+    }
+    QBuffer file(&bytes);
+    file.open(QIODevice::ReadOnly);
     QuaZip zip(&file);
     if (!zip.open(QuaZip::mdUnzip))
         return fail(QString(), QStringLiteral("not a zip archive"));

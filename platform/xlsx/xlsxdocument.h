@@ -12,7 +12,7 @@
 // flag or the index of a text) in a hash by position, so cellAt takes
 // constant time. A file that is not a zip, a missing or broken part, or
 // parts whose inflated bytes exceed MaxPartSize, alone or together, make
-// load() false, with the reason in lastError().
+// load() false, with the reason, which names the file, in lastError().
 
 #include <QHash>
 #include <QString>
@@ -91,8 +91,9 @@ public:
     std::optional<Cell> cellAt(int row, int column) const;
 
     // Package entries above this uncompressed size are refused, and so is
-    // a workbook whose parts read take more than this together.
-    static constexpr qint64 MaxPartSize = 256LL * 1024 * 1024;
+    // a workbook whose parts read take more than this together: the bound
+    // of every import file, which the package file itself is held to too.
+    static constexpr qint64 MaxPartSize = 64LL * 1024 * 1024;
     static constexpr int MaxRows = 1048576;
     static constexpr int MaxColumns = 16384;
 

@@ -3,6 +3,7 @@
 // files.
 
 #include "boatxmlimporter.h"
+#include "edsparser.h"
 #include "importrunner.h"
 #include "j1939dump.h"
 #include "objectdatabase.h"
@@ -10,6 +11,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -43,6 +46,8 @@ private slots:
     void groups();
     void malformedKeepsEarlierGroups();
     void refusedFile();
+    void boundedRead_data();
+    void boundedRead();
     void tooManyFields();
 
 private:
@@ -154,6 +159,66 @@ void tst_BoatXMLImporter::refusedFile()
     const ImportRun run = runImport(importer);
     QCOMPARE(run.progressValues, QList<int>{100});
     QCOMPARE(run.errors.size(), 1);
+    QCOMPARE(db->getPGNs(0, 0, false), QList<quint32>{7});
+}
+
+void tst_BoatXMLImporter::boundedRead_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("refusal");
+    QTest::newRow("at the bound") << "bound" << QString();
+    QTest::newRow("one byte over the bound")
+        << "over" << "%1: the file is too large (67108865 bytes, at most 67108864).";
+    QTest::newRow("FIFO") << "fifo" << "%1 is a FIFO, not a regular file.";
+}
+
+// A sound group stands at the start of the file: a file refused keeps
+// nothing of it, and a FIFO at the name is refused without waiting for a
+// writer.
+void tst_BoatXMLImporter::boundedRead()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, refusal);
+
+    const QString path = tmp.filePath(QStringLiteral("bounded.bxml"));
+    QFile::remove(path);
+    if (kind == QLatin1String("fifo")) {
+        // A sound file when the name is given, a FIFO when it is read.
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(document(group("65280", "Good", field("A", "8"))));
+    } else {
+        // The document padded with blanks after its end to the size, in
+        // pieces, so that the test holds no file of that size.
+        const QByteArray content = document(group("65280", "Good", field("A", "8")));
+        const qint64 size = EdsParser::MaxFileSize + (kind == QLatin1String("over") ? 1 : 0);
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QVERIFY(file.write(content) == content.size());
+        const QByteArray piece(1 << 20, ' ');
+        while (file.size() < size)
+            QVERIFY(file.write(piece.constData(), qMin<qint64>(piece.size(), size - file.size())) > 0);
+        file.close();
+        QCOMPARE(QFileInfo(path).size(), size);
+    }
+
+    BoatXMLImporter importer;
+    importer.setDatabase(db);
+    importer.setActiveLine(0);
+    QVERIFY(importer.setImportFileName(path));
+    if (kind == QLatin1String("fifo")) {
+        QVERIFY(QFile::remove(path));
+        QCOMPARE(mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    }
+    const ImportRun run = runImport(importer);
+    QCOMPARE(run.progressValues, QList<int>{100});
+    if (refusal.isEmpty()) {
+        QCOMPARE(run.errors, QStringList());
+        QCOMPARE(db->getPGNs(0, 0x55, false), (QList<quint32>{7, 65280}));
+        return;
+    }
+    QCOMPARE(run.errors.size(), 1);
+    QVERIFY2(run.errors.first().contains(refusal.arg(path)), qPrintable(run.errors.first()));
     QCOMPARE(db->getPGNs(0, 0, false), QList<quint32>{7});
 }
 

@@ -330,6 +330,7 @@ void tst_J1939XLSXImporter::brokenWorkbooks_data()
     QTest::newRow("missing file") << "missing" << unreadable;
     QTest::newRow("no sheet part") << "drop" << unreadable;
     QTest::newRow("cut sheet XML") << "cut" << unreadable;
+    QTest::newRow("file over the bound") << "over" << unreadable;
     QTest::newRow("no table sheet") << "othersheet"
                                     << "Error in parsing XLSX file.\nSPs & PGs table does not exist in file";
 }
@@ -355,11 +356,27 @@ void tst_J1939XLSXImporter::brokenWorkbooks()
         else if (change == QLatin1String("cut"))
             parts[sheetPart].chop(200);
         QVERIFY(Workbook::writeParts(path, parts));
+        // Sparse, so the test writes no file of that size.
+        if (change == QLatin1String("over"))
+            QVERIFY(QFile::resize(path, 64 * 1024 * 1024 + 1));
     }
     J1939XLSXImporter importer;
     const ImportRun run = import(path, importer);
     QCOMPARE(run.progressValues, QList<int>{100});
-    QCOMPARE(run.errors, QStringList{error});
+    QCOMPARE(run.errors.size(), 1);
+    if (!error.contains(QLatin1String("table does not exist"))) {
+        // The reason follows, the file named (a missing one is refused
+        // when it is given, so no name comes to the run).
+        QVERIFY2(run.errors.first().startsWith(error + QLatin1Char('\n')), qPrintable(run.errors.first()));
+        QVERIFY2(run.errors.first().contains(change == QLatin1String("missing") ? QStringLiteral("No file name given.")
+                                                                                 : path),
+                 qPrintable(run.errors.first()));
+        if (change == QLatin1String("over"))
+            QVERIFY(run.errors.first().endsWith(QLatin1String(": the file is too large (67108865 bytes, at most "
+                                                              "67108864).")));
+    } else {
+        QCOMPARE(run.errors, QStringList{error});
+    }
     QVERIFY(db->getPGNs(0, 0, false).isEmpty());
 }
 

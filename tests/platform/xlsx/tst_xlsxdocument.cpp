@@ -5,11 +5,13 @@
 #include "xlsxdocument.h"
 #include "xlsxfixture.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 // AddressSanitizer's shadow memory and quarantine raise the peak memory of
 // the program; gcc says it is there by __SANITIZE_ADDRESS__, clang by
@@ -106,6 +108,8 @@ private slots:
     void brokenPackages();
     void sheetsSharingOnePart();
     void partsTogetherOverLimit();
+    void boundedPackage_data();
+    void boundedPackage();
     void sharedIndexAgainstTable();
 
 private:
@@ -267,7 +271,7 @@ void tst_XlsxDocument::brokenPackages()
     QVERIFY(!doc.cellAt(1, 1));
 }
 
-// Eight sheets on one sheet part of 64 MiB (the names differ in case):
+// Eight sheets on one sheet part of nearly 64 MiB (the names differ in case):
 // the part is read once, its cells serve every sheet, and the load stays
 // far below the eightfold size in memory.
 void tst_XlsxDocument::sheetsSharingOnePart()
@@ -288,7 +292,7 @@ void tst_XlsxDocument::sheetsSharingOnePart()
                      .toUtf8();
     const QString file = path();
     QVERIFY(writeWithLargePart(file, parts, QStringLiteral("xl/worksheets/data1.xml"),
-                               kSheetHead + QByteArray("<sheetData>") + cells, paddingComment(), 1024,
+                               kSheetHead + QByteArray("<sheetData>") + cells, paddingComment(), 1000,
                                "</sheetData></worksheet>"));
 
     Xlsx::Document doc(file);
@@ -329,9 +333,54 @@ void tst_XlsxDocument::partsTogetherOverLimit()
 
     Xlsx::Document doc(file);
     QVERIFY(!doc.load());
-    QCOMPARE(doc.lastError(), QStringLiteral("xl/worksheets/data1.xml: the parts of the workbook are larger than "
-                                             "268435456 bytes together"));
+    QCOMPARE(doc.lastError(), QStringLiteral("%1: xl/worksheets/data1.xml: the parts of the workbook are larger than "
+                                             "67108864 bytes together")
+                                  .arg(QDir::toNativeSeparators(file)));
     QVERIFY(doc.sheetNames().isEmpty());
+}
+
+void tst_XlsxDocument::boundedPackage_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("refusal");
+    QTest::newRow("file one byte over the bound")
+        << "over" << "%1: the file is too large (67108865 bytes, at most 67108864).";
+    QTest::newRow("FIFO") << "fifo" << "Cannot open the file \"%1\": %1 is a FIFO, not a regular file.";
+    QTest::newRow("sheet entry inflating past the bound")
+        << "inflating" << "%1: xl/worksheets/data1.xml: part is larger than 67108864 bytes";
+}
+
+// A package file past the bound (sparse, so the test writes no such file),
+// a FIFO at the name (refused without waiting for a writer) and a small
+// package whose sheet entry inflates past the bound are refused, the file
+// named, with no sheet kept.
+void tst_XlsxDocument::boundedPackage()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, refusal);
+    Workbook book;
+    book.addSheet(QStringLiteral("SPs & PGs"), {Row{QStringLiteral("Revised"), QStringLiteral("PGN")}, Row{1, 2}});
+    const QString file = path();
+    if (kind == QLatin1String("fifo")) {
+        QCOMPARE(mkfifo(QFile::encodeName(file).constData(), 0600), 0);
+    } else if (kind == QLatin1String("over")) {
+        QVERIFY(Workbook::writeParts(file, book.parts()));
+        QVERIFY(QFile::resize(file, Xlsx::Document::MaxPartSize + 1));
+    } else {
+        // One padding comment more than the bound holds: highly
+        // compressible, so the package itself stays small.
+        const QByteArray head = kSheetHead + QByteArray("<sheetData>");
+        const int count = int(Xlsx::Document::MaxPartSize / paddingComment().size());
+        QVERIFY(writeWithLargePart(file, book.parts(), QStringLiteral("xl/worksheets/data1.xml"), head,
+                                   paddingComment(), count, "</sheetData></worksheet>"));
+        QVERIFY(QFileInfo(file).size() < 1024 * 1024);
+    }
+
+    Xlsx::Document doc(file);
+    QVERIFY(!doc.load());
+    QCOMPARE(doc.lastError(), refusal.arg(QDir::toNativeSeparators(file)));
+    QVERIFY(doc.sheetNames().isEmpty());
+    QVERIFY(!doc.selectSheet(QStringLiteral("SPs & PGs")));
 }
 
 // The shared-string index of a later sheet is checked against the table,
@@ -361,8 +410,9 @@ void tst_XlsxDocument::sharedIndexAgainstTable()
     QVERIFY(Workbook::writeParts(file, parts));
     Xlsx::Document doc(file);
     QVERIFY(!doc.load());
-    QCOMPARE(doc.lastError(), QStringLiteral("xl/worksheets/data1.xml: cell A1 names shared string \"1\", which does "
-                                             "not exist"));
+    QCOMPARE(doc.lastError(), QStringLiteral("%1: xl/worksheets/data1.xml: cell A1 names shared string \"1\", which "
+                                             "does not exist")
+                                  .arg(QDir::toNativeSeparators(file)));
 }
 
 QTEST_GUILESS_MAIN(tst_XlsxDocument)
