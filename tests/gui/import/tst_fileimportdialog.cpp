@@ -790,8 +790,16 @@ void tst_FileImportDialog::applicationChoice()
     QVERIFY(project->addSubIndex(0, 0x2000, 2, sub(QStringLiteral("Vendor-ID"), 7)));
     QVERIFY(project->addIndex(0, 0x2001, object(QStringLiteral("Plain"), 7)));
     QVERIFY(project->addSubIndex(0, 0x2001, 0, sub(QStringLiteral("Set Point"), 6)));
-    for (quint16 index : {0x6000, 0x2000, 0x2001})
+    // A name the source gives that another variable holds, or that the
+    // check refuses, is derived.
+    QVERIFY(project->addIndex(0, 0x2002, object(QStringLiteral("Clash"), 7)));
+    QVERIFY(project->addSubIndex(0, 0x2002, 0, sub(QStringLiteral("Clash"), 6, "rw", QStringLiteral("mine"), 0)));
+    QVERIFY(project->addIndex(0, 0x2003, object(QStringLiteral("Word"), 7)));
+    QVERIFY(project->addSubIndex(0, 0x2003, 0, sub(QStringLiteral("Word"), 6, "rw", QStringLiteral("default"), 0)));
+    for (quint16 index : {0x6000, 0x2000, 0x2001, 0x2002, 0x2003})
         dialog->convertImplementationToApplicationVar(0, index);
+    QCOMPARE(projectSub(0x2002, 0).varname, QStringLiteral("clash"));
+    QCOMPARE(projectSub(0x2003, 0).varname, QStringLiteral("word"));
 
     QCOMPARE(projectSub(0x6000, 3).varname, QStringLiteral("analog_input[2]"));
     QCOMPARE(projectSub(0x6000, 1).varname, QStringLiteral("analog_input[0]"));
