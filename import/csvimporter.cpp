@@ -209,6 +209,10 @@ void CsvImporter::doImport()
     } else if (!EdsParser::readTextFile(mImportFile, text, error)) {
         reportError(error);
     } else {
+        // The names the file gives are held before any is derived, so that
+        // a name given in a later row stays with it and the derived one of
+        // an earlier row moves: the first pass only holds them.
+        holdGivenNames(text);
         int counted = 0;
         int taken = 0;
         int at = 0;
@@ -380,6 +384,57 @@ struct CsvImporter::LineFields
         return (u8sDataType() != 0 && type == u8sDataType()) || access == QLatin1String("const");
     }
 };
+
+void CsvImporter::holdGivenNames(const QString &text)
+{
+    const QChar separator = mSeparator;
+    QStringList header;
+    bool headerRead = false;
+    int at = 0;
+    while (at < text.size()) {
+        const int lineEnd = lineEndFrom(text, at);
+        const QStringRef line = text.midRef(at, lineEnd - at);
+        if (line.trimmed().isEmpty() || line.startsWith(QLatin1Char('#'))) {
+            at = afterLineEnd(text, lineEnd);
+            continue;
+        }
+        if (!headerRead) {
+            QChar sep = separator;
+            if (line.contains(QLatin1Char(',')))
+                sep = QLatin1Char(',');
+            else if (line.contains(QLatin1Char(';')))
+                sep = QLatin1Char(';');
+            if (!splitFields(line.toString().toLower(), sep, header))
+                header = line.toString().toLower().split(sep);
+            mHeaderKeys = header;
+            mSeparator = sep;
+            headerRead = true;
+            at = afterLineEnd(text, lineEnd);
+            continue;
+        }
+        QStringList fields;
+        int breaks = 0;
+        if (!readRow(text, at, mSeparator, fields, breaks))
+            break;
+        const int indexColumn = column(QStringLiteral("index"));
+        if (line.startsWith(QLatin1Char('d')) || line.startsWith(QLatin1Char('c')) || indexColumn < 0
+            || fields.size() < 5)
+            continue;
+        bool complete = true;
+        for (const QString &key : knownKeys())
+            complete = complete && column(key) < fields.size();
+        bool ok = false;
+        const quint16 index = quint16(parseCNumber(fields.at(indexColumn), &ok));
+        if (!complete || !ok)
+            continue;
+        const LineFields entry = readLineFields(fields, index);
+        // A DOMAIN is named by its number whatever the file says.
+        if (!entry.varname.isEmpty() && entry.dataType != CAN::DOMAIN)
+            variableNames(entry.line).hold(entry.varname, index, entry.sub);
+    }
+    mHeaderKeys.clear();
+    mSeparator = separator;
+}
 
 bool CsvImporter::handleImportLine(const QStringList &fields)
 {

@@ -43,6 +43,8 @@ private:
 
     // The rows by their kind, each given its fields; true when taken.
     bool handleImportLine(const QStringList &fields);
+    // Holds the variable names that the rows of the file give.
+    void holdGivenNames(const QString &text);
     LineFields readLineFields(const QStringList &fields, quint16 index) const;
     // Sub-index 0 with its object, and any other sub-index (its object and
     // sub-index 0 made when they are missing).

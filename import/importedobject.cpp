@@ -73,6 +73,11 @@ QString VariableNames::elementHolder(quint8 line, quint32 id, quint8 direction, 
     return QStringLiteral("c%1.%2.%3.%4").arg(line).arg(id).arg(direction).arg(number);
 }
 
+QString VariableNames::objectHolderOf(quint8 line, quint16 index)
+{
+    return objectHolder(line, index, -1);
+}
+
 QString VariableNames::holderOf(quint16 index, int subIndex) const
 {
     return objectHolder(mLine, index, subIndex);
@@ -96,7 +101,8 @@ void VariableNames::takeLine(const ObjectDataBase &db, quint8 line, const QSet<Q
     for (const ObjectDataBase::SubAddress &a : db.getSubsByProperty(line, QStringLiteral("implementation"),
                                                                    QStringLiteral("2"))) {
         ObjectDataBase::SUBINDEX_DATA_T sub;
-        if (!db.getSubIndexData(line, a.index, a.subIndex, sub) || sub.varname.isEmpty())
+        if (skipped.contains(objectHolder(line, a.index, -1)) || !db.getSubIndexData(line, a.index, a.subIndex, sub)
+            || sub.varname.isEmpty())
             continue;
         // A plain name belongs to its sub-index, the root of a member or
         // element to the object.
@@ -177,6 +183,18 @@ void VariableNames::hold(const QString &name, quint16 index, quint8 subIndex)
     take(rootName(name), holderOf(index, plain ? subIndex : -1));
     if (!plain)
         take(name, holderOf(index, subIndex));
+}
+
+bool VariableNames::holdIfFree(const QString &name, quint16 index, quint8 subIndex)
+{
+    if (!CNames::isAddressable(name))
+        return false;
+    const QString root = rootName(name);
+    const bool plain = root == name;
+    if (!isFree(root, holderOf(index, plain ? subIndex : -1)) || (!plain && !isFree(name, holderOf(index, subIndex))))
+        return false;
+    hold(name, index, subIndex);
+    return true;
 }
 
 QString VariableNames::numbered(quint16 index, quint8 subIndex)

@@ -42,8 +42,8 @@ class VariableNames
 public:
     // Registers the names of the line's application variables: those of
     // the sub-indices of kind 2 and of the SPNs and signals of a kind other
-    // than 0. The holders in skipped are left out (signals just copied,
-    // which are to be named after the others).
+    // than 0. The holders in skipped are left out (signals or objects just
+    // copied, which are to be named after the others).
     void takeLine(const ObjectDataBase &db, quint8 line, const QSet<QString> &skipped = QSet<QString>());
     // The names of every line of the project (lines 0 to 253, whose
     // generated files share one C name space) and of the given line, which
@@ -87,7 +87,13 @@ public:
     // Registers the name for holder when no other holder has it (nor the
     // root of its expression); false otherwise.
     bool takeIfFree(const QString &name, const QString &holder);
+    // Registers a name that a sub-index brings from another project (the
+    // Keep choice of the object import) when it passes the check's rule
+    // (CNames::isAddressable) and no other holder has it; false otherwise.
+    bool holdIfFree(const QString &name, quint16 index, quint8 subIndex);
     static QString spnHolder(quint8 line, quint32 pgn, quint8 direction, quint32 spn);
+    // The holder of an object's names, for the skipped set of takeLine.
+    static QString objectHolderOf(quint8 line, quint16 index);
     static QString elementHolder(quint8 line, quint32 id, quint8 direction, quint32 number);
 
 private:

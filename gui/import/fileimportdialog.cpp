@@ -424,6 +424,14 @@ void FileImportDialog::on_btnImport_clicked()
 
     int copied = 0;
     mVariableNamesLine = -1;
+    mImportedObjects.clear();
+    if (mAdditionalDatabase) {
+        for (const quint16 source : qAsConst(staged)) {
+            if (mAdditionalDatabase->existIndex(255, source))
+                mImportedObjects.insert(
+                    ImportedObject::VariableNames::objectHolderOf(mCurrentLine, quint16(source + offset)));
+        }
+    }
     if (mProjectDatabase && mAdditionalDatabase) {
         ObjectDataBase *db = mProjectDatabase.data();
         for (const quint16 source : qAsConst(staged)) {
@@ -434,6 +442,7 @@ void FileImportDialog::on_btnImport_clicked()
             ++copied;
 
             if (keepProjectKinds || choice == KeepChoice) {
+                keepImplementation(mCurrentLine, target);
                 result = tr("original implementation types");
             } else if (choice == ApplicationChoice) {
                 convertImplementationToApplicationVar(mCurrentLine, target);
@@ -448,6 +457,8 @@ void FileImportDialog::on_btnImport_clicked()
             removeWizardAttributes(target);
         }
     }
+    mImportedObjects.clear();
+    mVariableNamesLine = -1;
 
     // The copy and delete lines work on what the import brought in: an
     // Import that copied nothing leaves the project as it is.
@@ -518,7 +529,7 @@ ImportedObject::VariableNames &FileImportDialog::variableNames(quint8 line)
 {
     if (mVariableNamesLine != line) {
         mVariableNames = ImportedObject::VariableNames();
-        mVariableNames.takeDevice(*mProjectDatabase, line);
+        mVariableNames.takeDevice(*mProjectDatabase, line, mImportedObjects);
         mVariableNamesLine = line;
     }
     return mVariableNames;
@@ -576,15 +587,42 @@ void FileImportDialog::convertImplementationToApplicationVar(quint8 line, quint1
     ImportedObject::VariableNames &names = variableNames(line);
     rewriteSubIndices(*mProjectDatabase, line, index, [&object, &names, index](quint8 number,
                                                                               ObjectDataBase::SUBINDEX_DATA_T &sub) {
+        // A name the source gives stays where the check takes it and it is
+        // free, as with the Keep choice.
+        const QString given = sub.varname.trimmed();
         if (object.objecttype == Var) {
             sub.implementation = ApplicationVariable;
-            if (sub.varname.isEmpty())
-                sub.varname = names.derive(sub.name, object.name, index, number);
+            sub.varname = names.holdIfFree(given, index, number) ? given
+                                                                 : names.derive(sub.name, object.name, index, number);
         } else if ((object.objecttype == Record || object.objecttype == Array) && number > 0) {
             sub.implementation = ApplicationVariable;
-            if (sub.varname.isEmpty())
-                sub.varname = names.deriveMember(sub.name, object.name, index, number, object.objecttype == Array);
+            sub.varname = names.holdIfFree(given, index, number)
+                ? given
+                : names.deriveMember(sub.name, object.name, index, number, object.objecttype == Array);
         }
+    });
+}
+
+void FileImportDialog::keepImplementation(quint8 line, quint16 index)
+{
+    if (!mProjectDatabase)
+        return;
+    ObjectDataBase::INDEX_DATA_T object;
+    if (!mProjectDatabase->getIndexData(line, index, object))
+        return;
+    ImportedObject::VariableNames &names = variableNames(line);
+    rewriteSubIndices(*mProjectDatabase, line, index, [&object, &names, index](quint8 number,
+                                                                              ObjectDataBase::SUBINDEX_DATA_T &sub) {
+        if (sub.implementation != ApplicationVariable)
+            return;
+        const QString name = sub.varname.trimmed();
+        if (!name.isEmpty() && names.holdIfFree(name, index, number)) {
+            sub.varname = name;
+            return;
+        }
+        const bool member = (object.objecttype == Record || object.objecttype == Array) && number > 0;
+        sub.varname = member ? names.deriveMember(sub.name, object.name, index, number, object.objecttype == Array)
+                             : names.derive(sub.name, object.name, index, number);
     });
 }
 

@@ -47,6 +47,10 @@ public:
     // Variables" and the "Application Variables" choice.
     void convertImplementationToManagedVar(quint8 line, quint16 index);
     void convertImplementationToApplicationVar(quint8 line, quint16 index);
+    // The "keep as in source" choice: the kinds stay; a variable name stays
+    // where the model check takes it and no other variable of the project
+    // holds it, else it is derived as the other choices derive it.
+    void keepImplementation(quint8 line, quint16 index);
     void updateSub0Values(quint8 line, quint16 index);
     // Clears what the EnergyBus assistant leaves on an object of the
     // current line: device class, firmware flag and, on every sub-index,
@@ -90,6 +94,9 @@ private:
     bool mExpertMode = false;
     ImportedObject::VariableNames mVariableNames;
     int mVariableNamesLine = -1;
+    // The objects an Import is copying (holders of VariableNames): the
+    // names they bring are checked as they are taken, not held beforehand.
+    QSet<QString> mImportedObjects;
     // The importer of the last Read, owned by the dialog.
     BaseDataImporter *mImporter = nullptr;
     // A Read has started and its end has not arrived yet.

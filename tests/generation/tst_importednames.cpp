@@ -54,14 +54,16 @@ QByteArray edsFile(const QStringList &texts)
     return eds;
 }
 
-QByteArray icsvFile(const QStringList &texts)
+// An object list of the same objects; a row's variable name is the one
+// given at its place in varnames (none where that is empty or missing).
+QByteArray icsvFile(const QStringList &texts, const QStringList &varnames = {})
 {
     QByteArray csv = "index,sub,objectcode,datatype,edsname,varname,access,mapable,hasdefault,defaultineds,value,"
                      "description,size,implementation,haslimit,lowlimit,uplimit,nvstorage\n"
                      "0x2200,0,VARIABLE,DOMAIN,Domain,,rw,no,0,0,,,0,ManagedVariable,no,0,0,no\n";
     for (int i = 0; i < texts.size(); ++i)
         csv += "0x" + QByteArray::number(0x2201 + i, 16) + ",0,VARIABLE,VISIBLE_STRING," + texts.at(i).toUtf8()
-            + ",,rw,no,1,1,ab,,2,ManagedVariable,no,0,0,no\n";
+            + "," + varnames.value(i).toUtf8() + ",rw,no,1,1,ab,,2,ManagedVariable,no,0,0,no\n";
     return csv;
 }
 
@@ -179,6 +181,11 @@ void TestImportedNames::namesTheCheckTakes_data()
     QTest::newRow("EDS") << int(Eds) << QList<QByteArray>{edsFile(Hostile)} << objects;
     QTest::newRow("DCF") << int(Dcf) << QList<QByteArray>{edsFile(Hostile)} << objects;
     QTest::newRow("ICSV") << int(Icsv) << QList<QByteArray>{icsvFile(Hostile)} << objects;
+    // A name the file gives in a later row stays with that row; the name
+    // derived for an earlier row moves.
+    QTest::newRow("ICSV, a later row gives the derived name")
+        << int(Icsv) << QList<QByteArray>{icsvFile({"Speed", "Other", "Switch"}, {"", "speed", ""})}
+        << QStringList{"speed_speed", "speed", "switch_switch"};
     QTest::newRow("EDS twice") << int(Eds) << QList<QByteArray>{edsFile(Hostile), edsFile(Hostile)} << objects;
     // The DBC importers keep letters and digits; a name the line holds or
     // an earlier signal took gets the message's number.

@@ -108,6 +108,8 @@ private slots:
     void managedChoiceOnStrings();
     void applicationChoice();
     void derivedNamesAreUnique();
+    void keepChoiceNames_data();
+    void keepChoiceNames();
     void subIndexZero();
     void sub0CountsAtRunTime_data();
     void sub0CountsAtRunTime();
@@ -788,8 +790,16 @@ void tst_FileImportDialog::applicationChoice()
     QVERIFY(project->addSubIndex(0, 0x2000, 2, sub(QStringLiteral("Vendor-ID"), 7)));
     QVERIFY(project->addIndex(0, 0x2001, object(QStringLiteral("Plain"), 7)));
     QVERIFY(project->addSubIndex(0, 0x2001, 0, sub(QStringLiteral("Set Point"), 6)));
-    for (quint16 index : {0x6000, 0x2000, 0x2001})
+    // A name the source gives that another variable holds, or that the
+    // check refuses, is derived.
+    QVERIFY(project->addIndex(0, 0x2002, object(QStringLiteral("Clash"), 7)));
+    QVERIFY(project->addSubIndex(0, 0x2002, 0, sub(QStringLiteral("Clash"), 6, "rw", QStringLiteral("mine"), 0)));
+    QVERIFY(project->addIndex(0, 0x2003, object(QStringLiteral("Word"), 7)));
+    QVERIFY(project->addSubIndex(0, 0x2003, 0, sub(QStringLiteral("Word"), 6, "rw", QStringLiteral("default"), 0)));
+    for (quint16 index : {0x6000, 0x2000, 0x2001, 0x2002, 0x2003})
         dialog->convertImplementationToApplicationVar(0, index);
+    QCOMPARE(projectSub(0x2002, 0).varname, QStringLiteral("clash"));
+    QCOMPARE(projectSub(0x2003, 0).varname, QStringLiteral("word"));
 
     QCOMPARE(projectSub(0x6000, 3).varname, QStringLiteral("analog_input[2]"));
     QCOMPARE(projectSub(0x6000, 1).varname, QStringLiteral("analog_input[0]"));
@@ -837,6 +847,58 @@ void tst_FileImportDialog::derivedNamesAreUnique()
     QCOMPARE(projectSub(0x2400, 1).varname, QStringLiteral("limits.sub1"));
     QCOMPARE(projectSub(0x2400, 2).varname, QStringLiteral("limits.upper"));
     QCOMPARE(projectSub(0x2400, 3).varname, QStringLiteral("limits.sub3"));
+}
+
+// The "keep as in source" choice keeps a variable name of the source where
+// the model check takes it and no other variable of the project holds it;
+// any other name is derived, as the other choices derive it. An Import
+// again over the same objects keeps what the first one took.
+void tst_FileImportDialog::keepChoiceNames_data()
+{
+    QTest::addColumn<QString>("given");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("free") << "alpha" << "alpha";
+    QTest::newRow("free member") << "alpha.part" << "alpha.part";
+    QTest::newRow("held by another object") << "taken" << "alpha_value";
+    QTest::newRow("root held by another object") << "taken.part" << "alpha_value";
+    QTest::newRow("held on another line") << "elsewhere" << "alpha_value";
+    QTest::newRow("keyword") << "switch" << "alpha_value";
+    QTest::newRow("generated files' own") << "od_description" << "alpha_value";
+    QTest::newRow("reserved") << "__alpha" << "alpha_value";
+    QTest::newRow("index no C constant") << "outbuf[08]" << "alpha_value";
+}
+
+void tst_FileImportDialog::keepChoiceNames()
+{
+    QFETCH(QString, given);
+    QFETCH(QString, expected);
+    QVERIFY(project->addIndex(0, 0x2100, object(QStringLiteral("Held"), 7)));
+    QVERIFY(project->addSubIndex(0, 0x2100, 0, sub(QStringLiteral("Held"), 5, "rw", QStringLiteral("taken"), 2)));
+    QVERIFY(project->addNode(1, ObjectDataBase::NODE_DATA_T()));
+    QVERIFY(project->addIndex(1, 0x2100, object(QStringLiteral("Held"), 7)));
+    QVERIFY(project->addSubIndex(1, 0x2100, 0, sub(QStringLiteral("Held"), 5, "rw", QStringLiteral("elsewhere"), 2)));
+    const QString path = write(QStringLiteral("kept.csv"),
+                               "index,sub,objectcode,datatype,edsname,varname,access,value\n"
+                               "0x2000,0,VARIABLE,UNSIGNED8,Alpha Value,"
+                                   + given.toUtf8()
+                                   + ",rw,1\n"
+                                     "0x2001,0,RECORD,UNSIGNED8,Pair,,ro,2\n"
+                                     "0x2001,1,VARIABLE,UNSIGNED8,One,blk.one,rw,11\n"
+                                     "0x2001,2,VARIABLE,UNSIGNED8,Two,blk.two,rw,22\n");
+    widget<QLineEdit>("edtLow")->setText(QStringLiteral("0x1000"));
+    pick(path);
+    read();
+    QCOMPARE(widget<QComboBox>("cbImplementation")->currentText(), QStringLiteral("keep as in source (csv, qvxp)"));
+    selectAll();
+    for (int run = 0; run < 2; ++run) {
+        import();
+        QCOMPARE(result(), QStringLiteral("2 objects imported as original implementation types."));
+        QCOMPARE(projectSub(0x2000, 0).implementation, quint8(2));
+        QCOMPARE(projectSub(0x2000, 0).varname, expected);
+        QCOMPARE(projectSub(0x2001, 1).varname, QStringLiteral("blk.one"));
+        QCOMPARE(projectSub(0x2001, 2).varname, QStringLiteral("blk.two"));
+        QCOMPARE(projectSub(0x2100, 0).varname, QStringLiteral("taken"));
+    }
 }
 
 void tst_FileImportDialog::subIndexZero()
