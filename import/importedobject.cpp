@@ -4,6 +4,7 @@
 #include "cnames.h"
 
 #include <QRegularExpression>
+#include <functional>
 #include "objectdatabase.h"
 
 
@@ -261,75 +262,83 @@ QString VariableNames::keep(const QString &name, quint32 number, const QString &
     return first({suffixed}, suffixed, holder);
 }
 
+namespace {
+
+// A variable name that a copy brought onto a line: its holder, the number
+// of its message or parameter group, and how a new name is stored.
+struct CopiedName
+{
+    QString holder;
+    QString name;
+    quint32 number;
+    std::function<void(const QString &)> rename;
+};
+
+// The copied names that no other holder has stay; the others are named
+// after them, unique against every name of the device.
+void makeCopiedNamesUnique(VariableNames &names, const QList<CopiedName> &copies)
+{
+    QSet<QString> kept;
+    for (const CopiedName &copy : copies)
+        if (names.takeIfFree(copy.name, copy.holder))
+            kept.insert(copy.holder);
+    for (const CopiedName &copy : copies) {
+        if (copy.name.isEmpty() || kept.contains(copy.holder))
+            continue;
+        const QString name = names.keep(copy.name, copy.number, copy.holder);
+        if (name != copy.name)
+            copy.rename(name);
+    }
+}
+
+} // namespace
+
 void makeCopiedSignalNamesUnique(ObjectDataBase &db, quint8 line, quint8 direction, const QList<quint32> &ids)
 {
     QSet<QString> copied;
-    QList<ObjectDataBase::CANIDWithElements> messages;
+    QList<CopiedName> copies;
     for (const ObjectDataBase::CANIDWithElements &message : db.getCANIDsWithElements(line, direction)) {
         if (!ids.contains(message.id))
             continue;
-        messages << message;
-        for (const ObjectDataBase::DataElement &element : message.elements)
-            copied.insert(VariableNames::elementHolder(line, message.id, direction, element.number));
+        for (const ObjectDataBase::DataElement &element : message.elements) {
+            const QString holder = VariableNames::elementHolder(line, message.id, direction, element.number);
+            copied.insert(holder);
+            if (element.implementation == 0)
+                continue;
+            copies.append({holder, element.varname.trimmed(), message.id,
+                           [&db, line, direction, id = message.id, element = element](const QString &name) mutable {
+                               element.varname = name;
+                               db.addDataElement(line, id, direction, element.number, element);
+                           }});
+        }
     }
     VariableNames names;
     names.takeDevice(db, line, copied);
-    // The copied names that no other holder has stay; the others are named
-    // after them.
-    QSet<QString> kept;
-    for (const ObjectDataBase::CANIDWithElements &message : qAsConst(messages)) {
-        for (const ObjectDataBase::DataElement &element : message.elements) {
-            const QString holder = VariableNames::elementHolder(line, message.id, direction, element.number);
-            if (element.implementation != 0 && names.takeIfFree(element.varname.trimmed(), holder))
-                kept.insert(holder);
-        }
-    }
-    for (const ObjectDataBase::CANIDWithElements &message : qAsConst(messages)) {
-        for (ObjectDataBase::DataElement element : message.elements) {
-            const QString name = element.varname.trimmed();
-            if (element.implementation == 0 || name.isEmpty()
-                || kept.contains(VariableNames::elementHolder(line, message.id, direction, element.number)))
-                continue;
-            element.varname =
-                names.keep(name, message.id, VariableNames::elementHolder(line, message.id, direction, element.number));
-            if (element.varname != name)
-                db.addDataElement(line, message.id, direction, element.number, element);
-        }
-    }
+    makeCopiedNamesUnique(names, copies);
 }
 
 void makeCopiedSpnNamesUnique(ObjectDataBase &db, quint8 line, quint8 direction, const QList<quint32> &pgns)
 {
     QSet<QString> copied;
-    QList<ObjectDataBase::PGNWithSPNs> groups;
+    QList<CopiedName> copies;
     for (const ObjectDataBase::PGNWithSPNs &group : db.getPGNsWithSPNs(line, direction, 0, 0xFFFFFFFFu)) {
         if (!pgns.contains(group.number))
             continue;
-        groups << group;
-        for (const ObjectDataBase::SPN &spn : group.spns)
-            copied.insert(VariableNames::spnHolder(line, group.number, direction, spn.spnnumber));
+        for (const ObjectDataBase::SPN &spn : group.spns) {
+            const QString holder = VariableNames::spnHolder(line, group.number, direction, spn.spnnumber);
+            copied.insert(holder);
+            if (spn.implementation == 0)
+                continue;
+            copies.append({holder, spn.varname.trimmed(), group.number,
+                           [&db, line, direction, pgn = group.number, spn = spn](const QString &name) mutable {
+                               spn.varname = name;
+                               db.addSPN(line, pgn, direction, spn.spnnumber, spn);
+                           }});
+        }
     }
     VariableNames names;
     names.takeDevice(db, line, copied);
-    QSet<QString> kept;
-    for (const ObjectDataBase::PGNWithSPNs &group : qAsConst(groups)) {
-        for (const ObjectDataBase::SPN &spn : group.spns) {
-            const QString holder = VariableNames::spnHolder(line, group.number, direction, spn.spnnumber);
-            if (spn.implementation != 0 && names.takeIfFree(spn.varname.trimmed(), holder))
-                kept.insert(holder);
-        }
-    }
-    for (const ObjectDataBase::PGNWithSPNs &group : qAsConst(groups)) {
-        for (ObjectDataBase::SPN spn : group.spns) {
-            const QString name = spn.varname.trimmed();
-            if (spn.implementation == 0 || name.isEmpty()
-                || kept.contains(VariableNames::spnHolder(line, group.number, direction, spn.spnnumber)))
-                continue;
-            spn.varname = names.keep(name, group.number, VariableNames::spnHolder(line, group.number, direction, spn.spnnumber));
-            if (spn.varname != name)
-                db.addSPN(line, group.number, direction, spn.spnnumber, spn);
-        }
-    }
+    makeCopiedNamesUnique(names, copies);
 }
 
 bool takeStringKind(quint16 index, quint8 subIndex, ObjectDataBase::SUBINDEX_DATA_T &sub, VariableNames *names,

@@ -577,6 +577,21 @@ void FileImportDialog::convertImplementationToManagedVar(quint8 line, quint16 in
     rewriteSubIndices(*mProjectDatabase, line, index, change);
 }
 
+// The variable name of an imported Application Variable: the name the
+// source gives where the check takes it and the device leaves it free,
+// else the one derivation of an import (a member name for the sub-indices
+// of an array or record).
+static QString givenOrDerivedName(ImportedObject::VariableNames &names, const ObjectDataBase::INDEX_DATA_T &object,
+                                  quint16 index, quint8 number, const ObjectDataBase::SUBINDEX_DATA_T &sub)
+{
+    const QString given = sub.varname.trimmed();
+    if (names.holdIfFree(given, index, number))
+        return given;
+    const bool member = (object.objecttype == Record || object.objecttype == Array) && number > 0;
+    return member ? names.deriveMember(sub.name, object.name, index, number, object.objecttype == Array)
+                  : names.derive(sub.name, object.name, index, number);
+}
+
 void FileImportDialog::convertImplementationToApplicationVar(quint8 line, quint16 index)
 {
     if (!mProjectDatabase)
@@ -587,18 +602,9 @@ void FileImportDialog::convertImplementationToApplicationVar(quint8 line, quint1
     ImportedObject::VariableNames &names = variableNames(line);
     rewriteSubIndices(*mProjectDatabase, line, index, [&object, &names, index](quint8 number,
                                                                               ObjectDataBase::SUBINDEX_DATA_T &sub) {
-        // A name the source gives stays where the check takes it and it is
-        // free, as with the Keep choice.
-        const QString given = sub.varname.trimmed();
-        if (object.objecttype == Var) {
+        if (object.objecttype == Var || ((object.objecttype == Record || object.objecttype == Array) && number > 0)) {
             sub.implementation = ApplicationVariable;
-            sub.varname = names.holdIfFree(given, index, number) ? given
-                                                                 : names.derive(sub.name, object.name, index, number);
-        } else if ((object.objecttype == Record || object.objecttype == Array) && number > 0) {
-            sub.implementation = ApplicationVariable;
-            sub.varname = names.holdIfFree(given, index, number)
-                ? given
-                : names.deriveMember(sub.name, object.name, index, number, object.objecttype == Array);
+            sub.varname = givenOrDerivedName(names, object, index, number, sub);
         }
     });
 }
@@ -613,16 +619,8 @@ void FileImportDialog::keepImplementation(quint8 line, quint16 index)
     ImportedObject::VariableNames &names = variableNames(line);
     rewriteSubIndices(*mProjectDatabase, line, index, [&object, &names, index](quint8 number,
                                                                               ObjectDataBase::SUBINDEX_DATA_T &sub) {
-        if (sub.implementation != ApplicationVariable)
-            return;
-        const QString name = sub.varname.trimmed();
-        if (!name.isEmpty() && names.holdIfFree(name, index, number)) {
-            sub.varname = name;
-            return;
-        }
-        const bool member = (object.objecttype == Record || object.objecttype == Array) && number > 0;
-        sub.varname = member ? names.deriveMember(sub.name, object.name, index, number, object.objecttype == Array)
-                             : names.derive(sub.name, object.name, index, number);
+        if (sub.implementation == ApplicationVariable)
+            sub.varname = givenOrDerivedName(names, object, index, number, sub);
     });
 }
 
