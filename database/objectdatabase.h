@@ -1046,6 +1046,10 @@ public:
     bool moveNode(quint8 from, quint8 to);
     // Brings a line in step with the same line of the source (EnergyBus assistant).
     bool specialEBCopy(ObjectDataBase *source, quint8 line);
+    // The objects of the line that specialEBCopy deletes before it copies
+    // the source's: the assistant's PDOs, and the standard and generated
+    // objects the source no longer has.
+    QList<quint16> specialEBObsolete(const ObjectDataBase *source, quint8 line) const;
     QStringList getGroups() const;
     bool addGroup(QString name);
     bool delGroup(QString name);

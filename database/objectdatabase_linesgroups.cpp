@@ -108,23 +108,16 @@ bool ObjectDataBase::moveNode(quint8 from, quint8 to)
                  "bool ObjectDataBase::moveNode(quint8, quint8)");
 }
 
-bool ObjectDataBase::specialEBCopy(ObjectDataBase *source, quint8 line)
+QList<quint16> ObjectDataBase::specialEBObsolete(const ObjectDataBase *source, quint8 line) const
 {
+    QList<quint16> obsolete;
     if (!source)
-        return false;
-    // While write access is locked the objects would be refused but the
-    // settings taken: refuse before anything changes.
-    if (mWriteLocked)
-        return noteWriteFailure(Q_FUNC_INFO);
-
-    const QList<quint16> own = getIndices(line, 0x1000, 0xFFFF);
+        return obsolete;
     const QList<quint16> theirs = source->getIndices(line, 0x1000, 0xFFFF);
-
     // PDOs made by the assistant are replaced; standard objects that the
     // source no longer has go, and so do generated ones (wizard source 454);
     // manufacturer objects 0x2000-0x5FFF always stay.
-    QList<quint16> obsolete;
-    for (const quint16 index : own) {
+    for (const quint16 index : getIndices(line, 0x1000, 0xFFFF)) {
         INDEX_DATA_T object;
         getIndexData(line, index, object);
         bool remove = false;
@@ -142,6 +135,21 @@ bool ObjectDataBase::specialEBCopy(ObjectDataBase *source, quint8 line)
         if (remove)
             obsolete.append(index);
     }
+    return obsolete;
+}
+
+bool ObjectDataBase::specialEBCopy(ObjectDataBase *source, quint8 line)
+{
+    if (!source)
+        return false;
+    // While write access is locked the objects would be refused but the
+    // settings taken: refuse before anything changes.
+    if (mWriteLocked)
+        return noteWriteFailure(Q_FUNC_INFO);
+
+    const QList<quint16> own = getIndices(line, 0x1000, 0xFFFF);
+    const QList<quint16> theirs = source->getIndices(line, 0x1000, 0xFFFF);
+    const QList<quint16> obsolete = specialEBObsolete(source, line);
 
     bool ok = true;
     for (const quint16 index : qAsConst(obsolete))

@@ -237,6 +237,22 @@ QString VariableNames::propose(const QString &text, CNames::Style style, quint32
     return first({base, suffixed}, suffixed, holder);
 }
 
+QString VariableNames::setRoot(const QString &root, const QString &holder)
+{
+    if (CNames::isAddressable(root) && isFree(root, holder)) {
+        take(root, holder);
+        return root;
+    }
+    const QString base = CNames::isIdentifier(root) ? root : QStringLiteral("v_") + root;
+    for (int count = 2;; ++count) {
+        const QString candidate = base + QLatin1Char('_') + QString::number(count);
+        if (CNames::isAddressable(candidate) && isFree(candidate, holder)) {
+            take(candidate, holder);
+            return candidate;
+        }
+    }
+}
+
 bool VariableNames::takeIfFree(const QString &name, const QString &holder)
 {
     const QString root = rootName(name);
@@ -339,6 +355,35 @@ void makeCopiedSpnNamesUnique(ObjectDataBase &db, quint8 line, quint8 direction,
     VariableNames names;
     names.takeDevice(db, line, copied);
     makeCopiedNamesUnique(names, copies);
+}
+
+bool makeSetNamesUnique(ObjectDataBase &set, quint8 line, VariableNames &names)
+{
+    const QString holder = QStringLiteral("set");
+    QHash<QString, QString> roots; // the set's root -> its name on the line
+    bool changed = false;
+    for (const ObjectDataBase::SubAddress &a :
+         set.getSubsByProperty(line, QStringLiteral("implementation"), QStringLiteral("2"))) {
+        ObjectDataBase::SUBINDEX_DATA_T sub;
+        if (!set.getSubIndexData(line, a.index, a.subIndex, sub) || sub.varname.trimmed().isEmpty())
+            continue;
+        const QString name = sub.varname.trimmed();
+        const int start = name.indexOf(rootName(name));
+        const QString root = rootName(name);
+        auto it = roots.find(root);
+        if (it == roots.end())
+            it = roots.insert(root, names.setRoot(root, holder));
+        QString renamed = name;
+        renamed.replace(start, root.size(), it.value());
+        if (!CNames::isAddressable(renamed))
+            renamed = names.derive(sub.name, set.getIndexName(line, a.index), a.index, a.subIndex);
+        if (renamed == sub.varname)
+            continue;
+        sub.varname = renamed;
+        set.addSubIndex(line, a.index, a.subIndex, sub);
+        changed = true;
+    }
+    return changed;
 }
 
 bool takeStringKind(quint16 index, quint8 subIndex, ObjectDataBase::SUBINDEX_DATA_T &sub, VariableNames *names,

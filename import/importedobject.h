@@ -91,6 +91,12 @@ public:
     // Keep choice of the object import) when it passes the check's rule
     // (CNames::isAddressable) and no other holder has it; false otherwise.
     bool holdIfFree(const QString &name, quint16 index, quint8 subIndex);
+    // The root that the expressions of a set of objects (which share roots
+    // on purpose) get for their root: the root itself when the check's
+    // rule takes it and no holder outside the set has it, else the root
+    // ("v_" in front when the rule refuses it), "_" and a count from 2.
+    // Registered for holder, the set.
+    QString setRoot(const QString &root, const QString &holder);
     static QString spnHolder(quint8 line, quint32 pgn, quint8 direction, quint32 spn);
     // The holder of an object's names, for the skipped set of takeLine.
     static QString objectHolderOf(quint8 line, quint16 index);
@@ -113,6 +119,16 @@ private:
 // another holder of the line has gets the name VariableNames::keep gives.
 void makeCopiedSignalNamesUnique(ObjectDataBase &db, quint8 line, quint8 direction, const QList<quint32> &ids);
 void makeCopiedSpnNamesUnique(ObjectDataBase &db, quint8 line, quint8 direction, const QList<quint32> &pgns);
+
+// The application variables of a set of objects copied onto a line as one
+// whole (the EnergyBus template), whose expressions share roots on purpose:
+// "block[0].state" and "block[1].value" name one structure of the
+// application. names holds every name of the device but those of the
+// objects the set replaces. Each root is renamed through setRoot, the same
+// in every expression of the set, so the set keeps its shape; an
+// expression the check's rule refuses with a sound root is named by
+// VariableNames::derive after its sub-index. True when a name changed.
+bool makeSetNamesUnique(ObjectDataBase &set, quint8 line, VariableNames &names);
 
 // A visible, UTF-8 or octet string cannot be a Managed Variable: the stack
 // keeps no storage for its length. An imported one of that kind becomes a

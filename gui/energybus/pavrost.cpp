@@ -5,6 +5,7 @@
 #include "cohelper.h"
 #include "ebdeviceselectiondialog.h"
 #include "helper.h"
+#include "importedobject.h"
 #include "projectdiffdialog.h"
 #include "prompt.h"
 
@@ -643,6 +644,22 @@ void setHighestSubIndices(ObjectDataBase *w)
     }
 }
 
+// The build's application variables are named against every name the
+// project keeps: the objects the build replaces or removes give theirs up,
+// and a root that another holder keeps (a manufacturer object, an SPN or a
+// signal of any line) is renamed in all the build's expressions alike.
+void nameAgainstProject(ObjectDataBase *w, const ObjectDataBase *project)
+{
+    QSet<QString> replaced;
+    for (const quint16 index : w->getIndices(0, 0x1000, 0xFFFF))
+        replaced.insert(ImportedObject::VariableNames::objectHolderOf(0, index));
+    for (const quint16 index : project->specialEBObsolete(w, 0))
+        replaced.insert(ImportedObject::VariableNames::objectHolderOf(0, index));
+    ImportedObject::VariableNames names;
+    names.takeDevice(*project, 0, replaced);
+    ImportedObject::makeSetNamesUnique(*w, 0, names);
+}
+
 } // namespace
 
 quint32 Pavrost::deviceTypeValue(const QMap<QString, quint8> &built, bool changeable, bool manufacturerFunctionality)
@@ -816,6 +833,7 @@ void Pavrost::on_btnApply_clicked()
     mRefreshDeviceTree = true;
 
     setHighestSubIndices(w);
+    nameAgainstProject(w, project);
 
     ProjectDiffDialog dialog;
     dialog.setProjectDatabase(project);

@@ -13,6 +13,7 @@
 #include "gendefinegenerator.h"
 #include "generatedtext.h"
 #include "guiresources.h"
+#include "modelchecker.h"
 #include "objectdatabase.h"
 #include "projectdiffdialog.h"
 #include "screenshot.h"
@@ -188,6 +189,8 @@ private slots:
     void withoutProjectNothingHappens();
     void acceptedBuildGolden_data();
     void acceptedBuildGolden();
+    void namesBesideTheProject_data();
+    void namesBesideTheProject();
 
 private:
     void setList(const QStringList &entries);
@@ -643,6 +646,142 @@ void TestEnergyBusApply::acceptedBuildGolden()
         QVERIFY2(offset == 0x80 || subName(0x6000, quint8(offset - 1)) != label, qPrintable(define));
         QVERIFY2(subName(0x6000, quint8(offset + external)) != label, qPrintable(define));
     }
+}
+
+void TestEnergyBusApply::namesBesideTheProject_data()
+{
+    QTest::addColumn<QString>("holder");
+    QTest::addColumn<QString>("held");
+    QTest::addColumn<QString>("root");
+    QTest::addColumn<QString>("renamed");
+    QTest::newRow("manufacturer object named like a root") << "object" << "ebData" << "ebData" << "ebData_2";
+    QTest::newRow("manufacturer object holding a build's expression")
+        << "object" << "ebEbcData[0].energyBusState" << "ebEbcData" << "ebEbcData_2";
+    QTest::newRow("the count taken as well") << "object" << "ebData,ebData_2" << "ebData" << "ebData_3";
+    QTest::newRow("SPN of another line") << "spn" << "tavrinVendorId" << "tavrinVendorId" << "tavrinVendorId_2";
+    QTest::newRow("raw CAN signal of another line") << "signal" << "ebData.level" << "ebData" << "ebData_2";
+    QTest::newRow("a name of its own") << "object" << "ebDatas" << "" << "";
+}
+
+void TestEnergyBusApply::namesBesideTheProject()
+{
+    QFETCH(QString, holder);
+    QFETCH(QString, held);
+    QFETCH(QString, root);
+    QFETCH(QString, renamed);
+
+    // What the project keeps: manufacturer objects of line 0 (they survive
+    // every Apply), or an SPN or signal of line 1.
+    const QStringList heldNames = held.split(QLatin1Char(','));
+    if (holder == QLatin1String("object")) {
+        for (int i = 0; i < heldNames.size(); ++i) {
+            const quint16 index = quint16(0x2000 + i);
+            ObjectDataBase::INDEX_DATA_T object;
+            object.name = QStringLiteral("Kept %1").arg(i);
+            object.datatype = 5;
+            QVERIFY(mDb->addIndex(0, index, object));
+            ObjectDataBase::SUBINDEX_DATA_T sub;
+            sub.name = object.name;
+            sub.datatype = 5;
+            sub.accesstype = QStringLiteral("rw");
+            sub.implementation = 2;
+            sub.varname = heldNames.at(i);
+            QVERIFY(mDb->addSubIndex(0, index, 0, sub));
+        }
+    } else {
+        QVERIFY(mDb->addNode(1, ObjectDataBase::NODE_DATA_T()));
+        if (holder == QLatin1String("spn")) {
+            QVERIFY(mDb->setGeneralSettingsValue(QStringLiteral("line1type"), QStringLiteral("2")));
+            ObjectDataBase::PGN group;
+            group.direction = 0x77;
+            QVERIFY(mDb->addPGN(1, 0xFF00, group));
+            ObjectDataBase::SPN spn;
+            spn.name = QStringLiteral("Vendor");
+            spn.datatype = 7;
+            spn.varname = held;
+            QVERIFY(mDb->addSPN(1, 0xFF00, 0x77, 520192, spn));
+        } else {
+            QVERIFY(mDb->setGeneralSettingsValue(QStringLiteral("line1type"), QStringLiteral("4")));
+            ObjectDataBase::CANID message;
+            message.direction = 0x77;
+            QVERIFY(mDb->addCANID(1, 0x181, message));
+            ObjectDataBase::DataElement element;
+            element.name = QStringLiteral("Level");
+            element.datatype = 5;
+            element.varname = held;
+            QVERIFY(mDb->addDataElement(1, 0x181, 0x77, 1, element));
+        }
+    }
+
+    // The names the build gives in a project of its own, from the reviewed
+    // working database of the same network.
+    QMap<QString, QString> expected;
+    static const QRegularExpression varname(QStringLiteral("^(0x[0-9a-f]+\\\\0x[0-9a-f]+)\\\\varname=(.+)$"),
+                                            QRegularExpression::MultilineOption);
+    QRegularExpressionMatchIterator it =
+        varname.globalMatch(GeneratedText::read(QStringLiteral(ZVX_TEST_DATA_DIR "/apply_controller_working.qvxt")));
+    while (it.hasNext()) {
+        const QRegularExpressionMatch match = it.next();
+        QString name = match.captured(2);
+        if (!root.isEmpty() && (name == root || name.startsWith(root + QLatin1Char('['))
+                                || name.startsWith(root + QLatin1Char('.'))))
+            name.replace(0, root.size(), renamed);
+        expected.insert(match.captured(1), name);
+    }
+    QVERIFY(expected.size() > 100);
+
+    auto built = [this] {
+        QMap<QString, QString> names;
+        for (const quint16 index : mDb->getIndices(0, 0x1000, 0xFFFF)) {
+            if (index >= 0x2000 && index < 0x2010)
+                continue;
+            for (const quint8 sub : mDb->getSubIndices(0, index, 0)) {
+                ObjectDataBase::SUBINDEX_DATA_T r;
+                mDb->getSubIndexData(0, index, sub, r);
+                if (!r.varname.isEmpty())
+                    names.insert(QStringLiteral("0x%1\\0x%2").arg(index, 0, 16).arg(sub, 0, 16), r.varname);
+            }
+        }
+        return names;
+    };
+
+    setList({QStringLiteral("1 EnergyBus Controller"), QStringLiteral("2 Battery"),
+             QStringLiteral("3 Voltage Converter")});
+    eb(QStringLiteral("ebc_max_dev_number"), QStringLiteral("6"));
+    eb(QStringLiteral("ebc_max_bat_number"), QStringLiteral("2"));
+    eb(QStringLiteral("ebc_max_vc_number"), QStringLiteral("2"));
+    eb(QStringLiteral("ebc_in_charger"), QStringLiteral("0"));
+    auto *apply = mPage->findChild<QPushButton *>("btnApply");
+    QVERIFY(apply);
+    reviewClicking("btnAccept");
+    apply->click();
+    QCOMPARE(built(), expected);
+
+    // The project keeps its own names, and the check takes every name.
+    if (holder == QLatin1String("object")) {
+        for (int i = 0; i < heldNames.size(); ++i) {
+            ObjectDataBase::SUBINDEX_DATA_T r;
+            QVERIFY(mDb->getSubIndexData(0, quint16(0x2000 + i), 0, r));
+            QCOMPARE(r.varname, heldNames.at(i));
+        }
+    }
+    ModelChecker checker;
+    QSignalSpy spy(&checker, &ModelChecker::newError);
+    bool corrected = false;
+    checker.startGlobalCheck(mDb.get());
+    checker.startCANopenCheck(0, mDb.get(), corrected);
+    QStringList refused;
+    for (const QList<QVariant> &finding : spy) {
+        const QString text = finding.at(0).toString();
+        if (text.contains(QLatin1String("variable")))
+            refused << text;
+    }
+    QVERIFY2(refused.isEmpty(), qPrintable(refused.join('\n')));
+
+    // Applied again, the build finds its own names free and keeps them.
+    reviewClicking("btnAccept");
+    apply->click();
+    QCOMPARE(built(), expected);
 }
 
 QTEST_MAIN(TestEnergyBusApply)
