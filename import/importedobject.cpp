@@ -357,6 +357,34 @@ void makeCopiedSpnNamesUnique(ObjectDataBase &db, quint8 line, quint8 direction,
     makeCopiedNamesUnique(names, copies);
 }
 
+QString givenOrDerivedName(VariableNames &names, const ObjectDataBase::INDEX_DATA_T &object, quint16 index,
+                           quint8 subIndex, const ObjectDataBase::SUBINDEX_DATA_T &sub)
+{
+    const QString given = sub.varname.trimmed();
+    if (names.holdIfFree(given, index, subIndex))
+        return given;
+    const bool member = (object.objecttype == CANopen::RECORD || object.objecttype == CANopen::ARRAY) && subIndex > 0;
+    return member ? names.deriveMember(sub.name, object.name, index, subIndex, object.objecttype == CANopen::ARRAY)
+                  : names.derive(sub.name, object.name, index, subIndex);
+}
+
+void nameCopiedVariables(ObjectDataBase &db, quint8 line, quint16 index, VariableNames &names)
+{
+    ObjectDataBase::INDEX_DATA_T object;
+    if (!db.getIndexData(line, index, object))
+        return;
+    for (const quint8 number : db.getSubIndices(line, index, 0)) {
+        ObjectDataBase::SUBINDEX_DATA_T sub;
+        if (!db.getSubIndexData(line, index, number, sub) || sub.implementation != 2)
+            continue;
+        const QString name = givenOrDerivedName(names, object, index, number, sub);
+        if (name == sub.varname)
+            continue;
+        sub.varname = name;
+        db.addSubIndex(line, index, number, sub);
+    }
+}
+
 bool makeSetNamesUnique(ObjectDataBase &set, quint8 line, VariableNames &names)
 {
     const QString holder = QStringLiteral("set");

@@ -114,6 +114,18 @@ private:
     quint8 mLine = 0;                 // of the sub-indices named
 };
 
+// The variable name of an Application Variable copied onto a line: the
+// name it brings where the check's rule takes it and no other holder of
+// the device has it, else VariableNames::deriveMember for a sub-index of an
+// ARRAY or RECORD above 0 and VariableNames::derive for any other. The name
+// is registered for the sub-index.
+QString givenOrDerivedName(VariableNames &names, const ObjectDataBase::INDEX_DATA_T &object, quint16 index,
+                           quint8 subIndex, const ObjectDataBase::SUBINDEX_DATA_T &sub);
+// Gives each Application Variable of the copied object (line, index) the
+// name givenOrDerivedName gives; only the sub-indices whose name changed are
+// written.
+void nameCopiedVariables(ObjectDataBase &db, quint8 line, quint16 index, VariableNames &names);
+
 // The signals of the given messages (or SPNs of the given parameter groups)
 // of one direction that were copied onto a line: each whose variable name
 // another holder of the line has gets the name VariableNames::keep gives.

@@ -577,21 +577,6 @@ void FileImportDialog::convertImplementationToManagedVar(quint8 line, quint16 in
     rewriteSubIndices(*mProjectDatabase, line, index, change);
 }
 
-// The variable name of an imported Application Variable: the name the
-// source gives where the check takes it and the device leaves it free,
-// else the one derivation of an import (a member name for the sub-indices
-// of an array or record).
-static QString givenOrDerivedName(ImportedObject::VariableNames &names, const ObjectDataBase::INDEX_DATA_T &object,
-                                  quint16 index, quint8 number, const ObjectDataBase::SUBINDEX_DATA_T &sub)
-{
-    const QString given = sub.varname.trimmed();
-    if (names.holdIfFree(given, index, number))
-        return given;
-    const bool member = (object.objecttype == Record || object.objecttype == Array) && number > 0;
-    return member ? names.deriveMember(sub.name, object.name, index, number, object.objecttype == Array)
-                  : names.derive(sub.name, object.name, index, number);
-}
-
 void FileImportDialog::convertImplementationToApplicationVar(quint8 line, quint16 index)
 {
     if (!mProjectDatabase)
@@ -604,24 +589,15 @@ void FileImportDialog::convertImplementationToApplicationVar(quint8 line, quint1
                                                                               ObjectDataBase::SUBINDEX_DATA_T &sub) {
         if (object.objecttype == Var || ((object.objecttype == Record || object.objecttype == Array) && number > 0)) {
             sub.implementation = ApplicationVariable;
-            sub.varname = givenOrDerivedName(names, object, index, number, sub);
+            sub.varname = ImportedObject::givenOrDerivedName(names, object, index, number, sub);
         }
     });
 }
 
 void FileImportDialog::keepImplementation(quint8 line, quint16 index)
 {
-    if (!mProjectDatabase)
-        return;
-    ObjectDataBase::INDEX_DATA_T object;
-    if (!mProjectDatabase->getIndexData(line, index, object))
-        return;
-    ImportedObject::VariableNames &names = variableNames(line);
-    rewriteSubIndices(*mProjectDatabase, line, index, [&object, &names, index](quint8 number,
-                                                                              ObjectDataBase::SUBINDEX_DATA_T &sub) {
-        if (sub.implementation == ApplicationVariable)
-            sub.varname = givenOrDerivedName(names, object, index, number, sub);
-    });
+    if (mProjectDatabase)
+        ImportedObject::nameCopiedVariables(*mProjectDatabase, line, index, variableNames(line));
 }
 
 void FileImportDialog::updateSub0Values(quint8 line, quint16 index)

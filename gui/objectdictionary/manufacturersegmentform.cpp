@@ -181,6 +181,12 @@ void ManufacturerSegmentForm::on_btnAdd_clicked()
         return;
     mProjectDatabase->copyIndexFromDatabase(mImportSource, 255, index, mLine, index, true);
     ImportedObject::updateSub0Values(*mProjectDatabase, mLine, index);
+    // The object keeps its kinds; an Application Variable keeps its name
+    // only where the check takes it and the rest of the device leaves it
+    // free (the object it replaces gives its names up).
+    ImportedObject::VariableNames names;
+    names.takeDevice(*mProjectDatabase, mLine, {ImportedObject::VariableNames::objectHolderOf(mLine, index)});
+    ImportedObject::nameCopiedVariables(*mProjectDatabase, mLine, index, names);
 }
 
 BaseObjectMask *ManufacturerSegmentForm::createServiceMask(const QString &service)

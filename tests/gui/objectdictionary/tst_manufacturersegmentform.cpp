@@ -168,6 +168,8 @@ private slots:
     void newObjectKinds();
     void addImportedObject_data();
     void addImportedObject();
+    void importedVariableNames_data();
+    void importedVariableNames();
     void importFinishedFlag_data();
     void importFinishedFlag();
     void services();
@@ -382,6 +384,53 @@ void TestManufacturerSegmentForm::addImportedObject()
         QVERIFY(p.stored(index, number) == imported);
     }
     QCOMPARE(p.form()->isSub0Changeable(index), index != 0x1003 && index < 0x2000);
+}
+
+void TestManufacturerSegmentForm::importedVariableNames_data()
+{
+    QTest::addColumn<QString>("given");
+    QTest::addColumn<QString>("held");
+    QTest::addColumn<bool>("replacing");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("a free name is kept") << "level" << "" << false << "level";
+    QTest::newRow("a name another object holds") << "level" << "level" << false << "kept_value";
+    QTest::newRow("an expression whose root is held") << "block.level" << "block" << false << "kept_value";
+    QTest::newRow("a name the check refuses") << "od_const_u16" << "" << false << "kept_value";
+    QTest::newRow("the replaced object gives its name up") << "level" << "" << true << "level";
+}
+
+void TestManufacturerSegmentForm::importedVariableNames()
+{
+    QFETCH(QString, given);
+    QFETCH(QString, held);
+    QFETCH(bool, replacing);
+    QFETCH(QString, expected);
+
+    Page p(true);
+    Sub staged = sub(QStringLiteral("Kept Value"), 5, QStringLiteral("0"));
+    staged.implementation = 2;
+    staged.varname = given;
+    QVERIFY(p.reference.addIndex(255, 0x2103, object(QStringLiteral("Kept Value"), 7, 5)));
+    QVERIFY(p.reference.addSubIndex(255, 0x2103, 0, staged));
+    if (!held.isEmpty()) {
+        Sub other = staged;
+        other.varname = held;
+        add(p.db, 0x2200, object(QStringLiteral("Other"), 7, 5), {other});
+    }
+    if (replacing)
+        add(p.db, 0x2103, object(QStringLiteral("Kept Value"), 7, 5), {staged});
+
+    QVERIFY(p.open());
+    auto *list = p.w<QComboBox>("cbObjectList");
+    QVERIFY(list);
+    Page::choose(list, list->findData(0x2103));
+    p.click("btnAdd");
+
+    const Sub stored = p.stored(0x2103, 0);
+    QCOMPARE(int(stored.implementation), 2);
+    QCOMPARE(stored.varname, expected);
+    if (!held.isEmpty())
+        QCOMPARE(p.stored(0x2200, 0).varname, held);
 }
 
 void TestManufacturerSegmentForm::importFinishedFlag_data()
