@@ -88,6 +88,9 @@ bool BaseDataImporter::wait()
 void BaseDataImporter::beginRun()
 {
     mRunning = true;
+    // Each run takes the names the device holds then, on its own line.
+    mProposedNames = ImportedObject::VariableNames();
+    mLineNamesTaken = false;
     if (mDatabase)
         mDatabase->setLockWriteAccess(false);
 }

@@ -108,7 +108,7 @@ protected:
     // False, with the failure reported, when no database is set.
     bool checkDatabase();
     // The variable names of the active line and those this importer gave,
-    // taken from the line at the first call.
+    // taken from the device at the first call of each run.
     ImportedObject::VariableNames &lineNames();
     // The lines of the import file (UTF-8 when valid, else Windows-1252;
     // CR LF, CR and LF line ends). False, with the failure reported, when
@@ -132,8 +132,8 @@ protected:
 
 private:
     QPointer<QThread> mThread;
-    // The names of the active line and those proposed, taken from the line
-    // at the first proposal.
+    // The names of the device and those proposed, taken at the first
+    // proposal; cleared when a run begins.
     ImportedObject::VariableNames mProposedNames;
     bool mLineNamesTaken = false;
     quint32 mProposals = 0;

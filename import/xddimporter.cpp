@@ -1,6 +1,7 @@
 #include "xddimporter.h"
 
 #include "cohelper.h"
+#include "importedobject.h"
 #include "objectdatabase.h"
 #include "pdomapping.h"
 #include "edsparser.h"
@@ -193,6 +194,9 @@ quint8 XDDImporter::parseSubObject(QXmlStreamReader &xml, quint16 index)
     sub.uplimit = highLimit.isEmpty() ? high : highLimit;
     if (!writable)
         sub.implementation = 1;
+    // A writable string takes the kind the check allows it, with a name
+    // unique on the device, as an EDS import gives it.
+    ImportedObject::takeStringKind(index, subIndex, sub, &lineNames(), mDatabase->getIndexName(mActiveLine, index));
 
     mDatabase->addSubIndex(mActiveLine, index, subIndex, sub);
     return subIndex;

@@ -3,6 +3,7 @@
 // PDO-mapping table, limits, the product name, the place of elements in the
 // document, and the messages of broken files.
 
+#include "cnames.h"
 #include "importrunner.h"
 #include "objectdatabase.h"
 #include "xddimporter.h"
@@ -41,6 +42,9 @@ private slots:
     void objectAttributes();
     void subObjectAttributes_data();
     void subObjectAttributes();
+    void stringKinds_data();
+    void stringKinds();
+    void stringNamesUnique();
     void documentStructure();
     void brokenFiles_data();
     void brokenFiles();
@@ -227,6 +231,99 @@ void tst_XDDImporter::subObjectAttributes()
     QVERIFY(!sub.defaultineds);
     QCOMPARE(int(sub.writedefaulttoeds), 0);
     QCOMPARE(int(sub.datatype), 5);
+}
+
+void tst_XDDImporter::stringKinds_data()
+{
+    QTest::addColumn<QByteArray>("attributes");
+    QTest::addColumn<int>("implementation");
+
+    QTest::newRow("visible string ro") << QByteArray("dataType=\"0009\" accessUSDO=\"ro\"") << 1;
+    QTest::newRow("visible string not modifiable")
+        << QByteArray("dataType=\"0009\" modification=\"false\" accessUSDO=\"rw\"") << 1;
+    QTest::newRow("visible string rw") << QByteArray("dataType=\"0009\" accessUSDO=\"rw\" accessPDO=\"no\"") << 2;
+    QTest::newRow("visible string wo") << QByteArray("dataType=\"0009\" accessUSDO=\"wo\"") << 2;
+    QTest::newRow("octet string rw") << QByteArray("dataType=\"000A\" accessUSDO=\"rw\"") << 2;
+    QTest::newRow("UTF-8 string rw") << QByteArray("dataType=\"007C\" accessUSDO=\"rw\"") << 2;
+    QTest::newRow("domain rw stays") << QByteArray("dataType=\"000F\" accessUSDO=\"rw\"") << 0;
+}
+
+// A string cannot be a Managed Variable: a read-only one comes in as a
+// Managed Const, a writable one as an Application Variable whose name the
+// check takes.
+void tst_XDDImporter::stringKinds()
+{
+    QFETCH(QByteArray, attributes);
+    QFETCH(int, implementation);
+
+    const ImportRun run = import(write(document(
+        "<CANopenFDDataObject index=\"2000\" name=\"Device\" objectType=\"7\">"
+        "<CANopenFDDataElement subIndex=\"00\" name=\"Device Name\" " + attributes + "/>"
+        "</CANopenFDDataObject>")));
+    QCOMPARE(run.errors, QStringList());
+
+    Sub sub;
+    QVERIFY(db->getSubIndexData(Line, 0x2000, 0, sub));
+    QCOMPARE(int(sub.implementation), implementation);
+    if (implementation == 2) {
+        QCOMPARE(sub.varname, QStringLiteral("device_name"));
+        QVERIFY(CNames::isAddressable(sub.varname));
+    } else {
+        QCOMPARE(sub.varname, QString());
+    }
+}
+
+// Strings of one name in two objects get two variables, and so does a
+// string whose name another line of the device holds; a second run of the
+// same importer does not hold the names of the first.
+void tst_XDDImporter::stringNamesUnique()
+{
+    Sub held;
+    held.name = QStringLiteral("Held");
+    held.datatype = CAN::UNSIGNED8;
+    held.accesstype = QStringLiteral("rw");
+    held.implementation = 2;
+    held.varname = QStringLiteral("serial");
+    QVERIFY(db->addNode(0, ObjectDataBase::NODE_DATA_T()));
+    QVERIFY(db->addIndex(0, 0x2100, Index()));
+    QVERIFY(db->addSubIndex(0, 0x2100, 0, held));
+
+    const QByteArray string = "dataType=\"0009\" accessUSDO=\"rw\"";
+    XDDImporter importer;
+    importer.setDatabase(db);
+    importer.setActiveLine(Line);
+    importer.setImportFileName(write(document(
+        "<CANopenFDDataObject index=\"2000\" name=\"Left\" objectType=\"7\">"
+        "<CANopenFDDataElement subIndex=\"00\" name=\"Name\" " + string + "/></CANopenFDDataObject>"
+        "<CANopenFDDataObject index=\"2001\" name=\"Right\" objectType=\"7\">"
+        "<CANopenFDDataElement subIndex=\"00\" name=\"Name\" " + string + "/></CANopenFDDataObject>"
+        "<CANopenFDDataObject index=\"2002\" name=\"Device\" objectType=\"7\">"
+        "<CANopenFDDataElement subIndex=\"00\" name=\"Serial\" " + string + "/></CANopenFDDataObject>")));
+    QCOMPARE(runImport(importer).errors, QStringList());
+
+    QStringList names;
+    for (quint16 index : {0x2000, 0x2001, 0x2002}) {
+        Sub sub;
+        QVERIFY(db->getSubIndexData(Line, index, 0, sub));
+        QCOMPARE(int(sub.implementation), 2);
+        QVERIFY2(CNames::isAddressable(sub.varname), qPrintable(sub.varname));
+        names << sub.varname;
+    }
+    QCOMPARE(names, (QStringList{QStringLiteral("name"), QStringLiteral("right_name"),
+                                 QStringLiteral("device_serial")}));
+
+    // The same importer on a fresh project: the first run's names are gone
+    // with it.
+    delete db;
+    init();
+    importer.setDatabase(db);
+    importer.setImportFileName(write(document(
+        "<CANopenFDDataObject index=\"2001\" name=\"Right\" objectType=\"7\">"
+        "<CANopenFDDataElement subIndex=\"00\" name=\"Name\" " + string + "/></CANopenFDDataObject>")));
+    QCOMPARE(runImport(importer).errors, QStringList());
+    Sub again;
+    QVERIFY(db->getSubIndexData(Line, 0x2001, 0, again));
+    QCOMPARE(again.varname, QStringLiteral("name"));
 }
 
 // Where elements stand: an element before the first object and the

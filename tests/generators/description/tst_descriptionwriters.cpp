@@ -614,7 +614,12 @@ void TestDescriptionWriters::xddRoundTrip()
             else if (mapping == PDOMapping(PDOMapping::DEFAULT_MAPPED))
                 mapping = PDOMapping(PDOMapping::MAPPABLE);
             QVERIFY2(y.pdomapping == mapping, qPrintable(at + QStringLiteral(" mapping")));
-            QCOMPARE(int(y.implementation), constant ? 1 : 0);
+            // A string comes in with a kind the check takes: Managed Const
+            // when read-only, else an Application Variable.
+            const bool string = y.datatype == CAN::VISIBLE_STRING || y.datatype == CAN::OCTET_STRING
+                || y.datatype == CAN::UTF8_STRING;
+            const int kind = constant || (string && y.accesstype == QLatin1String("ro")) ? 1 : string ? 2 : 0;
+            QVERIFY2(int(y.implementation) == kind, qPrintable(at + QStringLiteral(" kind")));
 
             // Only a default value meant for description files is written.
             const bool written = x.writedefaulttoeds == 2 || (x.writedefaulttoeds == 1 && x.defaultineds);

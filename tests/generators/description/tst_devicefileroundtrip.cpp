@@ -9,10 +9,13 @@
 #include "edsparser.h"
 #include "modelchecker.h"
 #include "objectdatabase.h"
+#include "xddgenerator.h"
+#include "xddimporter.h"
 
 #include "../../import/importrunner.h"
 #include "generatedtext.h"
 
+#include <QDir>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTextCodec>
@@ -117,6 +120,7 @@ private slots:
     void identityTextsNoNumber();
     void windows1252TextsAtTheirBound_data();
     void windows1252TextsAtTheirBound();
+    void ownXddStringKinds();
 
 private:
     // Imports the file, writes the line's EDS and imports that into a new
@@ -956,4 +960,67 @@ void TestDeviceFileRoundTrip::windows1252TextsAtTheirBound()
     QVERIFY(mDb->createNewDataBase());
     QVERIFY(!importAndWrite(own).isEmpty());
     QCOMPARE(mDb->getSubIndexValue(0, 0x2000, 0), text);
+}
+
+// A device name 0x1008 that is a read-only string (a Managed Const) and a
+// writable string (an Application Variable), written as our XDD and read
+// into a new project: each string comes back with a kind the check takes.
+void TestDeviceFileRoundTrip::ownXddStringKinds()
+{
+    QVERIFY(!importAndWrite(fixture("identity.eds")).isEmpty());
+    ObjectDataBase::SUBINDEX_DATA_T name;
+    QVERIFY(mDb->getSubIndexData(0, 0x1008, 0, name));
+    name.accesstype = QStringLiteral("ro");
+    name.implementation = 1;
+    QVERIFY(mDb->addSubIndex(0, 0x1008, 0, name));
+    ObjectDataBase::INDEX_DATA_T object;
+    object.name = QStringLiteral("Location");
+    object.objecttype = CANopen::VAR;
+    object.datatype = CAN::VISIBLE_STRING;
+    QVERIFY(mDb->addIndex(0, 0x2200, object));
+    ObjectDataBase::SUBINDEX_DATA_T location = name;
+    location.name = object.name;
+    location.accesstype = QStringLiteral("rw");
+    location.implementation = 2;
+    location.varname = QStringLiteral("location");
+    QVERIFY(mDb->addSubIndex(0, 0x2200, 0, location));
+    // What the check says of the strings; nothing the file does not carry
+    // (identity values, granularity) matters here.
+    const auto stringFindings = [this]() {
+        const QStringList findings = check();
+        const QStringList strings = findings.filter(QStringLiteral("implementation type"))
+            + findings.filter(QStringLiteral("0x1008")) + findings.filter(QStringLiteral("0x2200"));
+        return strings.isEmpty() ? QString() : findings.join(QLatin1Char('\n'));
+    };
+    QCOMPARE(stringFindings(), QString());
+
+    XDDGenerator writer;
+    writer.setOutputDirectory(mDir->path());
+    writer.setDataBase(mDb.get());
+    writer.setProjectName(QStringLiteral("Device"));
+    writer.setActiveLine(0);
+    QVERIFY(writer.checkWritability());
+    QCOMPARE(writer.startGeneration(), AbstractGenerator::Done);
+    writer.wait();
+    if (QThread *thread = writer.getWorkerThread())
+        thread->wait();
+    QVERIFY2(!writer.getWasError(), qPrintable(writer.getLastErrorString()));
+    const QStringList files = QDir(mDir->path()).entryList({QStringLiteral("*.xdd")});
+    QCOMPARE(files.size(), 1);
+
+    mDb = std::make_unique<ObjectDataBase>();
+    QVERIFY(mDb->createNewDataBase());
+    XDDImporter importer;
+    importer.setDatabase(mDb.get());
+    importer.setActiveLine(0);
+    QVERIFY(importer.setImportFileName(mDir->filePath(files.first())));
+    const ImportRun run = runImport(importer);
+    QVERIFY2(run.errors.isEmpty(), qPrintable(run.errors.join(QLatin1Char('\n'))));
+
+    QVERIFY(mDb->getSubIndexData(0, 0x1008, 0, name));
+    QCOMPARE(int(name.implementation), 1);
+    QVERIFY(mDb->getSubIndexData(0, 0x2200, 0, location));
+    QCOMPARE(int(location.implementation), 2);
+    QCOMPARE(location.varname, QStringLiteral("location"));
+    QCOMPARE(stringFindings(), QString());
 }
