@@ -396,14 +396,17 @@ bool makeSetNamesUnique(ObjectDataBase &set, quint8 line, VariableNames &names)
         if (!set.getSubIndexData(line, a.index, a.subIndex, sub) || sub.varname.trimmed().isEmpty())
             continue;
         const QString name = sub.varname.trimmed();
-        const int start = name.indexOf(rootName(name));
         const QString root = rootName(name);
-        auto it = roots.find(root);
-        if (it == roots.end())
-            it = roots.insert(root, names.setRoot(root, holder));
         QString renamed = name;
-        renamed.replace(start, root.size(), it.value());
-        if (!CNames::isAddressable(renamed))
+        if (!root.isEmpty()) {
+            auto it = roots.find(root);
+            if (it == roots.end())
+                it = roots.insert(root, names.setRoot(root, holder));
+            renamed.replace(name.indexOf(root), root.size(), it.value());
+        }
+        // A text without a name in it, or one the rule refuses, is named
+        // after its sub-index.
+        if (root.isEmpty() || !CNames::isAddressable(renamed))
             renamed = names.derive(sub.name, set.getIndexName(line, a.index), a.index, a.subIndex);
         if (renamed == sub.varname)
             continue;

@@ -13,6 +13,7 @@
 #include "edsimporter.h"
 #include "j1939importer.h"
 #include "modelchecker.h"
+#include "importedobject.h"
 #include "objectdatabase.h"
 #include "rawcandbcimporter.h"
 
@@ -158,6 +159,8 @@ class TestImportedNames : public QObject
 private slots:
     void namesTheCheckTakes_data();
     void namesTheCheckTakes();
+    void setKeepsItsShape_data();
+    void setKeepsItsShape();
 
 private:
     // Imports the content into line 0 (the DBC files through the staging
@@ -333,6 +336,68 @@ void TestImportedNames::namesTheCheckTakes()
             refused << text;
     }
     QVERIFY2(refused.isEmpty(), qPrintable(refused.join('\n')));
+}
+
+void TestImportedNames::setKeepsItsShape_data()
+{
+    QTest::addColumn<QString>("held");
+    QTest::addColumn<QStringList>("set");
+    QTest::addColumn<QStringList>("expected");
+    const QStringList block{"block[0].state", "block[1].state", "&block[1].value", "level"};
+    QTest::newRow("nothing held") << "" << block << block;
+    QTest::newRow("a root held, renamed alike")
+        << "block" << block << QStringList{"block_2[0].state", "block_2[1].state", "&block_2[1].value", "level"};
+    QTest::newRow("a plain name held") << "level" << block
+                                       << QStringList{"block[0].state", "block[1].state", "&block[1].value", "level_2"};
+    QTest::newRow("held as an expression") << "block.x" << QStringList{"block.y"} << QStringList{"block_2.y"};
+    QTest::newRow("a root the rule refuses") << "" << QStringList{"od_table.a", "od_table.b"}
+                                             << QStringList{"v_od_table_2.a", "v_od_table_2.b"};
+    // No name to rename: each is named after its sub-index.
+    QTest::newRow("no name in the text") << "" << QStringList{"123"} << QStringList{"set_0"};
+    QTest::newRow("an index C refuses") << "" << QStringList{"block[08]"} << QStringList{"set_0"};
+}
+
+void TestImportedNames::setKeepsItsShape()
+{
+    QFETCH(QString, held);
+    QFETCH(QStringList, set);
+    QFETCH(QStringList, expected);
+
+    // The project holds the name on a manufacturer object; the set comes as
+    // Application Variables of sub-index 0 of objects 0x6000 up.
+    ObjectDataBase project;
+    QVERIFY(project.createNewDataBase());
+    ObjectDataBase source;
+    QVERIFY(source.createNewDataBase());
+    const auto put = [](ObjectDataBase &db, quint16 index, const QString &name) {
+        ObjectDataBase::INDEX_DATA_T object;
+        object.name = QStringLiteral("Set");
+        object.datatype = 5;
+        QVERIFY(db.addIndex(0, index, object));
+        ObjectDataBase::SUBINDEX_DATA_T sub;
+        sub.name = QStringLiteral("Set %1").arg(index - 0x6000);
+        sub.datatype = 5;
+        sub.accesstype = QStringLiteral("rw");
+        sub.implementation = 2;
+        sub.varname = name;
+        QVERIFY(db.addSubIndex(0, index, 0, sub));
+    };
+    if (!held.isEmpty())
+        put(project, 0x2000, held);
+    for (int i = 0; i < set.size(); ++i)
+        put(source, quint16(0x6000 + i), set.at(i));
+
+    ImportedObject::VariableNames names;
+    names.takeDevice(project, 0);
+    QCOMPARE(ImportedObject::makeSetNamesUnique(source, 0, names), set != expected);
+    QStringList got;
+    for (int i = 0; i < set.size(); ++i) {
+        ObjectDataBase::SUBINDEX_DATA_T sub;
+        QVERIFY(source.getSubIndexData(0, quint16(0x6000 + i), 0, sub));
+        got << sub.varname;
+        QVERIFY2(CNames::isAddressable(sub.varname), qPrintable(sub.varname));
+    }
+    QCOMPARE(got, expected);
 }
 
 QTEST_GUILESS_MAIN(TestImportedNames)

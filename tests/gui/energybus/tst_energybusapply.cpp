@@ -745,12 +745,7 @@ void TestEnergyBusApply::namesBesideTheProject()
         return names;
     };
 
-    setList({QStringLiteral("1 EnergyBus Controller"), QStringLiteral("2 Battery"),
-             QStringLiteral("3 Voltage Converter")});
-    eb(QStringLiteral("ebc_max_dev_number"), QStringLiteral("6"));
-    eb(QStringLiteral("ebc_max_bat_number"), QStringLiteral("2"));
-    eb(QStringLiteral("ebc_max_vc_number"), QStringLiteral("2"));
-    eb(QStringLiteral("ebc_in_charger"), QStringLiteral("0"));
+    standardNetwork();
     auto *apply = mPage->findChild<QPushButton *>("btnApply");
     QVERIFY(apply);
     reviewClicking("btnAccept");
