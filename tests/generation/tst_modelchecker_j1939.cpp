@@ -166,9 +166,9 @@ void TestModelCheckerJ1939::rules_data()
         << QStringList{E("CMDT packet count should not be 0 in J1939 configuration.")} << 1;
     // Five signed 12-bit SPNs take 60 bits, not the 80 of their INTEGER16.
     QTest::newRow("signed SPNs narrower than their type take their bit size")
-        << 1 << QStringList{"pgn 0 ff00 55", "spn 0 ff00 55 1 type=3 bits=12 pos=0", "spn 0 ff00 55 2 type=3 bits=12 pos=1",
-                            "spn 0 ff00 55 3 type=3 bits=12 pos=2", "spn 0 ff00 55 4 type=3 bits=12 pos=3",
-                            "spn 0 ff00 55 5 type=3 bits=12 pos=4"}
+        << 1 << QStringList{"pgn 0 ff00 55", "spn 0 ff00 55 1 type=3 bits=12 pos=0",
+                            "spn 0 ff00 55 2 type=3 bits=12 pos=1", "spn 0 ff00 55 3 type=3 bits=12 pos=2",
+                            "spn 0 ff00 55 4 type=3 bits=12 pos=3", "spn 0 ff00 55 5 type=3 bits=12 pos=4"}
         << QStringList() << 0;
     QTest::newRow("string SPN takes its bit size")
         << 1 << QStringList{"pgn 0 ff00 77", "spn 0 ff00 77 1 type=9 bits=72"}

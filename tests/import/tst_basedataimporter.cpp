@@ -70,7 +70,10 @@ void tst_BaseDataImporter::bitLengthTable_data()
         // whichever holds it first; 0 and more than 64 bits have no sign.
         int asSigned = asUnsigned;
         if (bits >= 1 && bits <= 64)
-            asSigned = bits <= 8 ? CAN::INTEGER8 : bits <= 16 ? CAN::INTEGER16 : bits <= 32 ? CAN::INTEGER32 : CAN::INTEGER64;
+            asSigned = bits <= 8    ? CAN::INTEGER8
+                       : bits <= 16 ? CAN::INTEGER16
+                       : bits <= 32 ? CAN::INTEGER32
+                                    : CAN::INTEGER64;
         QTest::addRow("%d bits", bits) << bits << asSigned << asUnsigned;
     }
 }

@@ -100,7 +100,10 @@ quint16 expectedType(const Signal &s)
                                           {64, CAN::UNSIGNED64}};
         return types.value(s.width);
     }
-    return s.width <= 8 ? CAN::INTEGER8 : s.width <= 16 ? CAN::INTEGER16 : s.width <= 32 ? CAN::INTEGER32 : CAN::INTEGER64;
+    return s.width <= 8    ? CAN::INTEGER8
+           : s.width <= 16 ? CAN::INTEGER16
+           : s.width <= 32 ? CAN::INTEGER32
+                           : CAN::INTEGER64;
 }
 
 // The stack's kind of such a signal in a mapping row.
@@ -168,7 +171,8 @@ QStringList managedArray(const QString &source, const QString &family)
 QHash<QString, QString> declarations(const QString &header)
 {
     QHash<QString, QString> types;
-    static const QRegularExpression line(QStringLiteral("^extern (\\w+)\\t(\\w+);"), QRegularExpression::MultilineOption);
+    static const QRegularExpression line(QStringLiteral("^extern (\\w+)\\t(\\w+);"),
+                                         QRegularExpression::MultilineOption);
     for (auto it = line.globalMatch(header); it.hasNext();) {
         const QRegularExpressionMatch m = it.next();
         types.insert(m.captured(2), m.captured(1));
@@ -447,7 +451,8 @@ void tst_SignedDbcSignals::signalKept()
     const QString sign = QStringLiteral("%1|%2").arg(isSigned ? "-" : "+").arg(width);
     QCOMPARE(ours.value(name), sign);
     if (!haveCanmatrix)
-        QSKIP("No Python with canmatrix (python3-canmatrix) is installed: the written file was read by our reader only.");
+        QSKIP("No Python with canmatrix (python3-canmatrix) is installed: the written file was read by our "
+              "reader only.");
     QCOMPARE(canmatrix.value(name), sign);
 }
 
