@@ -8,10 +8,10 @@
 //
 // A signal of a fixed-width data type takes the type's width, one of a
 // type without a fixed width (texts, octet strings) its bit size. A signed
-// signal whose width has no signed type of its own is held in the next
-// wider one and keeps its width as bit size: a signed DBC signal of 12 bits
-// is an INTEGER16 of bit size 12, and takes 12 bits; the stack extends its
-// sign into the variable.
+// signal is held in the smallest of INTEGER8, 16, 32 and 64 that holds it
+// and keeps its own width as bit size where the type is wider: a signed
+// DBC signal of 12 bits is an INTEGER16 of bit size 12 and takes 12 bits;
+// the stack extends its sign into the variable.
 
 #include <QtGlobal>
 
