@@ -24,6 +24,8 @@
 #include <QSettings>
 #include <QTemporaryDir>
 
+#include <memory>
+
 using namespace ImportDialogFixture;
 
 namespace {
@@ -53,10 +55,10 @@ QList<Signal> fixtureSignals()
     return list;
 }
 
-// The least value of a signed signal.
+// The least value of a signed signal of up to 32 bits.
 qint64 least(int width)
 {
-    return width == 64 ? std::numeric_limits<qint64>::min() : -(qint64(1) << (width - 1));
+    return -(qint64(1) << (width - 1));
 }
 
 // The fixture's text. Messages are extended J1939 identifiers of PGN
@@ -204,9 +206,9 @@ QHash<QString, QString> canmatrixReading(const QByteArray &json)
         for (const QJsonValue &v : frame.toObject().value(QLatin1String("signals")).toArray()) {
             const QJsonObject s = v.toObject();
             found.insert(s.value(QLatin1String("name")).toString(),
-                           QStringLiteral("%1|%2")
-                               .arg(s.value(QLatin1String("signed")).toBool() ? "-" : "+")
-                               .arg(s.value(QLatin1String("size")).toInt()));
+                         QStringLiteral("%1|%2")
+                             .arg(s.value(QLatin1String("signed")).toBool() ? "-" : "+")
+                             .arg(s.value(QLatin1String("size")).toInt()));
         }
     }
     return found;
@@ -283,7 +285,9 @@ void tst_SignedDbcSignals::importJ1939()
         QVERIFY(db.openDataBase(project, true));
         ObjectDataBase additional;
         QVERIFY(additional.createNewDataBase());
-        auto *dialog = new J1939ProjectImportDialog;
+        // Goes before the databases it works on.
+        std::unique_ptr<J1939ProjectImportDialog> owner(new J1939ProjectImportDialog);
+        J1939ProjectImportDialog *dialog = owner.get();
         QVERIFY(dialog->setProjectDatabase(&db));
         QVERIFY(dialog->setAdditionalDatabase(&additional));
         QVERIFY(dialog->setCurrentLine(0));
@@ -297,7 +301,7 @@ void tst_SignedDbcSignals::importJ1939()
         widget<QListWidget>(dialog, "lbObjects")->selectAll();
         QTest::mouseClick(widget<QPushButton>(dialog, "btnImport"), Qt::LeftButton);
         QCOMPARE(label(dialog), QStringLiteral("%1 PGNs imported.").arg(fixtureSignals().size()));
-        delete dialog;
+        owner.reset();
         QCOMPARE(prompt.pending(), 0);
 
         for (quint32 pgn : db.getPGNs(0, Tx, false)) {
@@ -353,7 +357,9 @@ void tst_SignedDbcSignals::importRawCan()
         QVERIFY(db.openDataBase(text, true));
         ObjectDataBase additional;
         QVERIFY(additional.createNewDataBase());
-        auto *dialog = new RawCANProjectImportDialog;
+        // Goes before the databases it works on.
+        std::unique_ptr<RawCANProjectImportDialog> owner(new RawCANProjectImportDialog);
+        RawCANProjectImportDialog *dialog = owner.get();
         QVERIFY(dialog->setProjectDatabase(&db));
         QVERIFY(dialog->setAdditionalDatabase(&additional));
         QVERIFY(dialog->setCurrentLine(0));
@@ -367,7 +373,7 @@ void tst_SignedDbcSignals::importRawCan()
         widget<QListWidget>(dialog, "lbObjects")->selectAll();
         QTest::mouseClick(widget<QPushButton>(dialog, "btnImport"), Qt::LeftButton);
         QCOMPARE(label(dialog), QStringLiteral("%1 CAN-IDs imported.").arg(fixtureSignals().size()));
-        delete dialog;
+        owner.reset();
         QCOMPARE(prompt.pending(), 0);
 
         for (quint32 id : db.getCANIDs(0, Tx)) {
