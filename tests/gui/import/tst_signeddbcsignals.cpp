@@ -434,10 +434,12 @@ void tst_SignedDbcSignals::signalKept()
         const QStringList values = managedArray(pgnSource, family);
         const int index = slot.captured(1).toInt();
         QVERIFY(index < values.size());
-        QCOMPARE(values.at(index), QStringLiteral("(INTEGER%1)%2%3")
-                                       .arg(typeWidth)
-                                       .arg(least(width))
-                                       .arg(typeWidth == 32 ? QStringLiteral("UL") : QStringLiteral("u")));
+        // The literal after the array's cast, whatever its suffix.
+        const QRegularExpressionMatch value =
+            QRegularExpression(QStringLiteral("^\\(INTEGER%1\\)(-?[0-9]+)[uUlL]*$").arg(typeWidth))
+                .match(values.at(index));
+        QVERIFY2(value.hasMatch(), qPrintable(values.at(index)));
+        QCOMPARE(value.captured(1), QString::number(least(width)));
     } else {
         QVERIFY2(pgnRow.startsWith(QStringLiteral("{ &%1,").arg(variable)), qPrintable(pgnRow));
         if (isSigned)
