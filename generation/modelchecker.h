@@ -95,8 +95,9 @@ public:
     void checkVariableName(const QString &where, const QString &name);
     // The default value of an SPN or raw CAN signal, where names it: a
     // value of an integer type must be a number of its type, as the
-    // generated tables and the DBC file write it.
-    void checkSignalValue(const QString &where, quint16 type, const QString &value);
+    // generated tables and the DBC file write it; that of a signed signal
+    // narrower than its type (bitSize) must fit its own bits as well.
+    void checkSignalValue(const QString &where, quint16 type, const QString &value, quint16 bitSize);
     // Why a name cannot be written as C, as a phrase for the findings.
     static QString cNameReason(const CNames::Finding &finding);
     // Variables of one name that signals, SPNs and objects of the project's

@@ -5,6 +5,7 @@
 #include "makerdata.h"
 #include "managedsignalarrays.h"
 #include "objectdatabase.h"
+#include "signalwidth.h"
 
 #include <QDebug>
 #include <QHash>
@@ -46,11 +47,11 @@ bool unsafeDataType(quint16 type)
     }
 }
 
-// The width of an SPN: its data type's, else its own bit size.
+// The width of an SPN: its data type's, else (and for a signed SPN
+// narrower than its type) its own bit size.
 quint16 spnWidth(const ObjectDataBase::SPN &spn)
 {
-    const quint8 width = quint8(COHelper::getDataLengthBits(CAN::CANopenDataType(spn.datatype)));
-    return width != 0 ? width : spn.bitsize;
+    return SignalWidth::bits(spn.datatype, spn.bitsize);
 }
 
 // "PG (59904/0xea00)"-style number text.
@@ -210,7 +211,7 @@ quint32 ModelChecker::startJ1939Check(quint8 lineCount, quint8 checkedLine, Obje
                 if (!db->getSPNData(line, number, direction, spnNumber, spn))
                     continue;
                 const QString where = tr("Line %1, PGN %2, SPN %3: ").arg(line).arg(number).arg(spnNumber);
-                checkSignalValue(where, spn.datatype, spn.defaultvalue);
+                checkSignalValue(where, spn.datatype, spn.defaultvalue, spn.bitsize);
                 if (spn.implementation == 2 && spn.varname.trimmed().isEmpty())
                     reportError(ErrorPrefix
                                 + tr("The SPN %1 in PGN %2 needs a variable name.").arg(spnNumber).arg(number));
@@ -265,7 +266,7 @@ quint32 ModelChecker::startRawCanCheck(quint8 checkedLine, ObjectDataBase *datab
                                            ? QString::number(number)
                                            : (QLatin1Char('"') + element.name + QLatin1Char('"')).toHtmlEscaped();
                 checkSignalValue(tr("Line %1, CAN-ID 0x%2, signal %3: ").arg(line).arg(QString::number(id, 16), signal),
-                                 element.datatype, element.defaultvalue);
+                                 element.datatype, element.defaultvalue, element.bitsize);
                 if (element.implementation != 0 && element.varname.trimmed().isEmpty())
                     reportError(ErrorPrefix
                                 + tr("The signal %1 in CAN-ID 0x%2 needs a variable name.")

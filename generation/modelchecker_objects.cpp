@@ -5,6 +5,7 @@
 #include "cohelper.h"
 #include "helper.h"
 #include "objectdatabase.h"
+#include "signalwidth.h"
 
 #include <QRegularExpression>
 #include <QStringBuilder>
@@ -186,19 +187,31 @@ QString ModelChecker::cNameReason(const CNames::Finding &finding)
     return tr("'%1', which is no C identifier").arg(word);
 }
 
-void ModelChecker::checkSignalValue(const QString &where, quint16 type, const QString &value)
+void ModelChecker::checkSignalValue(const QString &where, quint16 type, const QString &value, quint16 bitSize)
 {
     if (!COHelper::isIntegerType(type))
         return;
     const COHelper::IntegerValue number = readCheckedValue(type, value, false);
-    if (number.status == COHelper::IntegerValue::NoNumber)
+    if (number.status == COHelper::IntegerValue::NoNumber) {
         reportError(ErrorPrefix + where
                     + tr("The default value '%1' is no number of the data type %2.")
                           .arg(value.toHtmlEscaped(), COHelper::index2DataTypeString(type)));
-    else if (number.status == COHelper::IntegerValue::OutOfRange)
+    } else if (number.status == COHelper::IntegerValue::OutOfRange) {
         reportError(ErrorPrefix + where
                     + tr("The default value '%1' does not fit to the data type %2.")
                           .arg(value.toHtmlEscaped(), COHelper::index2DataTypeString(type)));
+    } else if (number.isOk() && SignalWidth::isNarrowedSigned(type, bitSize)) {
+        // The signal sends its own bits only: -2^(n-1) to 2^(n-1) - 1.
+        const qint64 high = (qint64(1) << (bitSize - 1)) - 1;
+        const qint64 v = number.toSigned();
+        if (v < -high - 1 || v > high)
+            reportError(ErrorPrefix + where
+                        + tr("The default value '%1' does not fit the %2 bits of the signed signal (%3 to %4).")
+                              .arg(value.toHtmlEscaped())
+                              .arg(bitSize)
+                              .arg(-high - 1)
+                              .arg(high));
+    }
 }
 
 ModelChecker::Sub0Correction &ModelChecker::sub0Correction(quint16 index)

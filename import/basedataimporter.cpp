@@ -157,6 +157,18 @@ CAN::CANopenDataType BaseDataImporter::getDataTypeFromBitLength(quint16 bitLengt
     using namespace CAN;
     if (bitLength > 64)
         return OCTET_STRING;
+    // A signed signal keeps its sign whatever its width: it is held in the
+    // smallest of the C integer types that the stack keeps signed values in,
+    // and its own width stays its bit size.
+    if (isSigned && bitLength > 0) {
+        if (bitLength <= 8)
+            return INTEGER8;
+        if (bitLength <= 16)
+            return INTEGER16;
+        if (bitLength <= 32)
+            return INTEGER32;
+        return INTEGER64;
+    }
     switch (bitLength) {
     case 0: return VIS_STRING_ASTERIKS;
     case 1: return BOOLEAN;
@@ -166,22 +178,22 @@ CAN::CANopenDataType BaseDataImporter::getDataTypeFromBitLength(quint16 bitLengt
     case 5: return UNSIGNED5;
     case 6: return UNSIGNED6;
     case 7: return UNSIGNED7;
-    case 8: return isSigned ? INTEGER8 : UNSIGNED8;
+    case 8: return UNSIGNED8;
     case 10: return UNSIGNED10;
     case 11: return UNSIGNED11;
     case 12: return UNSIGNED12;
     case 13: return UNSIGNED13;
     case 14: return UNSIGNED14;
-    case 16: return isSigned ? INTEGER16 : UNSIGNED16;
+    case 16: return UNSIGNED16;
     case 18: return UNSIGNED18;
     case 19: return UNSIGNED19;
     case 21: return UNSIGNED21;
-    case 24: return isSigned ? INTEGER24 : UNSIGNED24;
+    case 24: return UNSIGNED24;
     case 29: return UNSIGNED29;
-    case 32: return isSigned ? INTEGER32 : UNSIGNED32;
-    case 40: return isSigned ? INTEGER40 : UNSIGNED40;
-    case 48: return isSigned ? INTEGER48 : UNSIGNED48;
-    case 64: return isSigned ? INTEGER64 : UNSIGNED64;
+    case 32: return UNSIGNED32;
+    case 40: return UNSIGNED40;
+    case 48: return UNSIGNED48;
+    case 64: return UNSIGNED64;
     default: return NO_DATATYPE;
     }
 }

@@ -66,8 +66,12 @@ public:
     // first start.
     bool wait();
 
-    // Data type of a signal of the given bit length; a signed signal of 8,
-    // 16, 24, 32, 40, 48 or 64 bits gets the INTEGER type of that width.
+    // Data type of a signal of the given bit length. A signed signal of 1
+    // to 64 bits gets the smallest of INTEGER8, INTEGER16, INTEGER32 and
+    // INTEGER64 that holds it (a 12-bit one INTEGER16); where that type is
+    // wider, the signal keeps its length as bit size. A signal of 0 bits
+    // or more than 64 gets the type of its length whatever its sign (no
+    // signed type holds it).
     static CAN::CANopenDataType getDataTypeFromBitLength(quint16 bitLength, bool isSigned);
 
     // A variable name made from the name (CNames::derive in the style),

@@ -278,6 +278,10 @@ void DBCImporter::addBlock(const Block &block)
         if (spn.datatype == CAN::NO_DATATYPE)
             mNotes.add(DbcImportNotes::UntypedSignals,
                        tr("%1.%2 (%3 bits)").arg(block.name, line.name).arg(line.bitLength));
+        else if (line.isSigned && line.bitLength > 0 && spn.datatype != CAN::VIS_STRING_ASTERIKS
+                 && !COHelper::isSignedType(spn.datatype))
+            mNotes.add(DbcImportNotes::UnsignedSignals,
+                       tr("%1.%2 (%3 bits)").arg(block.name, line.name).arg(line.bitLength));
         spn.pgnnumber = pgn;
         spn.direction = kTransmit;
         const bool numbered = a.hasSpn && a.spn != 0;
@@ -286,8 +290,10 @@ void DBCImporter::addBlock(const Block &block)
         spn.varname = a.hasVariableName ? a.variableName : proposeVarname(pgn, line.name);
         spn.bitsize = quint16(a.bitSize);
         // A width that no fixed-width data type has is kept as the SPN's bit
-        // size, as for a dummy SPN.
-        if (spn.bitsize == 0 && spn.datatype != CAN::VIS_STRING_ASTERIKS && !hasFixedWidth(spn.datatype))
+        // size, as for a dummy SPN; so is the width of a signed signal held
+        // in a wider signed type (12 bits in an INTEGER16).
+        if (spn.bitsize == 0 && spn.datatype != CAN::VIS_STRING_ASTERIKS
+            && COHelper::getDataLengthBits(spn.datatype) != line.bitLength)
             spn.bitsize = line.bitLength;
         group.spns.append(spn);
         position = qMax<quint64>(position, quint64(line.startBit) + line.bitLength);

@@ -25,7 +25,11 @@
 // being the file's extended-frame mark) is not imported, nor is what its
 // attribute and comment lines say; the notes name it. A signal whose width
 // no J1939 data type takes is imported without a data type, its width kept
-// as bit size, and named in the notes with its width.
+// as bit size, and named in the notes with its width. A signed signal keeps
+// its sign: it gets the smallest signed type that holds it, and where that
+// type is wider, its width as bit size (a 12-bit signal is an INTEGER16 of
+// bit size 12); one wider than 64 bits, which no signed type holds, is an
+// octet string and named in the notes.
 //
 // SPN numbers: a signal keeps the number its SPN attribute gives, and dummy
 // SPNs and signals without a number take the lowest numbers that neither

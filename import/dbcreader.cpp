@@ -517,6 +517,9 @@ QString DbcImportNotes::text(const QString &fileName) const
         QT_TRANSLATE_NOOP("DbcImportNotes",
                           "%1 signal name(s) repeat within their message; the first line of each was imported "
                           "and the later ones were not: %2."),
+        QT_TRANSLATE_NOOP("DbcImportNotes",
+                          "%1 signal(s) are signed but wider than any signed data type (64 bits); they were "
+                          "imported as octet strings, without their sign: %2."),
     };
     QStringList lines;
     lines << QCoreApplication::translate("DbcImportNotes", "Not everything in \"%1\" could be imported as written:")

@@ -130,8 +130,9 @@ private:
 // valid CAN identifier, overlapping signals, groups cut at 256 entries,
 // big-endian signals, parameter groups that several messages bring,
 // signals whose width no J1939 data type takes, signals that start
-// beyond the bits a stored element position holds and signal lines that
-// repeat a name within their message.
+// beyond the bits a stored element position holds, signal lines that
+// repeat a name within their message and signed signals that no signed
+// data type holds.
 class DbcImportNotes
 {
 public:
@@ -146,6 +147,7 @@ public:
         UntypedSignals,
         PositionsCut,
         RepeatedSignals,
+        UnsignedSignals,
         KindCount
     };
 

@@ -1,5 +1,7 @@
 #include "rawcandbcimporter.h"
 
+#include "cohelper.h"
+
 #include <QDebug>
 
 namespace {
@@ -79,6 +81,9 @@ void RawCanDBCImporter::addCANIdFromSignal(quint32 id)
         }
         element.name = signal.name;
         element.datatype = quint16(signal.dataType);
+        if (signal.isSigned && signal.bitLength > 0 && !COHelper::isSignedType(element.datatype))
+            mNotes.add(DbcImportNotes::UnsignedSignals,
+                       tr("%1.%2 (%3 bits)").arg(name, signal.name).arg(signal.bitLength));
         element.number = number++;
         element.varname = proposeVarname(stored, signal.name);
         element.bitsize = signal.bitLength;

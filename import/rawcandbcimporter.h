@@ -9,7 +9,10 @@
 // reached, as multiplexed signals have) gets no padding. Elements are
 // numbered 0 to n-1 and the identifier's mapping count is n. An element's
 // position is the low 8 bits of its start bit; the notes name the signals
-// of long CAN FD frames that start at bit 256 or later.
+// of long CAN FD frames that start at bit 256 or later. A signal's bit size
+// is its length; a signed signal gets the smallest signed type that holds
+// it (a 12-bit one INTEGER16, of bit size 12), and one wider than 64 bits,
+// which no signed type holds, is an octet string named in the notes.
 //
 // Identifiers: the DBC's extended-frame mark (bit 31) is removed; the stored
 // identifier carries the flag 0x20000000 when the mark was set or the

@@ -5,6 +5,7 @@
 #include "j1939fillentry.h"
 #include "objectdatabase.h"
 #include "outputfile.h"
+#include "signalwidth.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -257,9 +258,8 @@ int DBCGenerator::spnLength(const ObjectDataBase::SPN &record)
     if (record.datatype == StringWithoutLength || record.datatype == CAN::OCTET_STRING)
         return record.bitsize;
     // A width that no fixed-width type holds (a 55-bit gap, say) is the
-    // SPN's bit size.
-    const int width = int(COHelper::getDataLengthBits(CAN::CANopenDataType(record.datatype)) & 0xFF);
-    return width != 0 ? width : record.bitsize;
+    // SPN's bit size, and so is that of a signed SPN narrower than its type.
+    return SignalWidth::bits(record.datatype, record.bitsize);
 }
 
 int DBCGenerator::addSignals(KvaDbMsgHandle message, quint32 pgn, quint8 direction)

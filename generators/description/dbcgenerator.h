@@ -75,8 +75,9 @@ private:
 
     void addMessages(quint8 direction, quint8 address, QSet<QString> &messageNames);
     // The bits an SPN takes in the message: the stored bit size for texts
-    // without a length, octet strings and widths that no fixed-width type
-    // holds, else its data type's width; 0 when neither is known.
+    // without a length, octet strings, widths that no fixed-width type
+    // holds and signed SPNs narrower than their type, else its data type's
+    // width; 0 when neither is known.
     static int spnLength(const ObjectDataBase::SPN &record);
     // The signals of one message; returns the bits they cover.
     int addSignals(KvaDbMsgHandle message, quint32 pgn, quint8 direction);

@@ -7,6 +7,7 @@
 #include "cohelper.h"
 #include "ctext.h"
 #include "managedsignalarrays.h"
+#include "signalwidth.h"
 
 #include <QVector>
 
@@ -96,6 +97,16 @@ QString kindName(quint16 dataType)
     else if (name == QLatin1String("i24"))
         name = QStringLiteral("i32");
     return QLatin1String("CORE_DTYPE_") + name.toUpper();
+}
+
+// The size of a numeric signal's mapping row: its data type's width, or
+// the bit size of a signed signal narrower than its type, which the stack
+// sends in its own bits and extends by its sign.
+quint32 numericSize(quint16 dataType, quint16 bitSize)
+{
+    if (SignalWidth::isNarrowedSigned(dataType, bitSize))
+        return bitSize;
+    return COHelper::getDataLengthBits(dataType) & 0xFFu;
 }
 
 QString hexText(quint32 number)
@@ -340,7 +351,7 @@ bool PGNGenerator::declareMappings(bool multi)
                             kind = QStringLiteral("CORE_DTYPE_NON_NUMERIC");
                             break;
                         default:
-                            size = COHelper::getDataLengthBits(spn.datatype) & 0xFFu;
+                            size = numericSize(spn.datatype, spn.bitsize);
                             kind = kindName(spn.datatype);
                             if (error.isEmpty())
                                 address = variableAddress(address);
@@ -386,7 +397,7 @@ bool PGNGenerator::declareMappings(bool multi)
                         rows << error
                                     + QStringLiteral("\t{ %1, %2u, %3 }")
                                           .arg(address)
-                                          .arg(COHelper::getDataLengthBits(element.datatype) & 0xFFu)
+                                          .arg(numericSize(element.datatype, element.bitsize))
                                           .arg(kindName(element.datatype))
                                     + rowComment(element.name);
                     }

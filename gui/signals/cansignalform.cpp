@@ -11,9 +11,9 @@
 #include <QTime>
 
 #include "addcaniddialog.h"
-#include "cohelper.h"
 #include "prompt.h"
 #include "signaltablecells.h"
+#include "signalwidth.h"
 
 using namespace SignalTableCells;
 
@@ -711,11 +711,9 @@ quint16 CANSignalForm::rowDataType(int row) const
 quint16 CANSignalForm::rowWidth(int row) const
 {
     const quint16 type = rowDataType(row);
-    if (isVariableSize(type)) {
-        QTableWidgetItem *first = ui->tableDataElement->item(row, NameColumn);
-        return first ? quint16(first->data(BitSizeRole).toUInt()) : quint16(0);
-    }
-    return quint16(COHelper::getDataLengthBits(type) & 0xFF);
+    QTableWidgetItem *first = ui->tableDataElement->item(row, NameColumn);
+    const quint16 bitSize = first ? quint16(first->data(BitSizeRole).toUInt()) : quint16(0);
+    return isVariableSize(type) ? bitSize : SignalWidth::bits(type, bitSize);
 }
 
 void CANSignalForm::applyManagedRule(int row, bool managed)

@@ -17,6 +17,7 @@
 #include "pgnimportdialog.h"
 #include "prompt.h"
 #include "signaltablecells.h"
+#include "signalwidth.h"
 
 using namespace SignalTableCells;
 
@@ -982,8 +983,8 @@ void J1939SignalForm::countSPNRows()
     QTableWidget *table = ui->tableSPN;
     const quint16 bits = colourByBytes(table, {0}, [this, table](int r) {
         const quint16 type = shownType(quint16(mShown.rows.field(r, DataTypeColumn).value().toUInt()));
-        return isVariableSize(type) ? quint16(itemText(table, r, 4).toUInt())
-                                    : quint16(COHelper::getDataLengthBits(type) & 0xFF);
+        const quint16 bitSize = quint16(itemText(table, r, 4).toUInt());
+        return isVariableSize(type) ? bitSize : SignalWidth::bits(type, bitSize);
     });
     mSPNRowCount = quint16(table->rowCount());
     mTotalBits = bits;

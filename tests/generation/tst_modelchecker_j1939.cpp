@@ -45,6 +45,8 @@ private slots:
     void safeStructure();
     void rawCanVariableNames_data();
     void rawCanVariableNames();
+    void narrowSignedDefaults_data();
+    void narrowSignedDefaults();
 
 private:
     CheckRun check(const QStringList &fixture, quint8 lineCount = 1);
@@ -162,6 +164,12 @@ void TestModelCheckerJ1939::rules_data()
     QTest::newRow("CMDT without packets")
         << 1 << QStringList{"j1939 cmdtsupport=1 cmdtpackets=256", "pgn 0 ff00 55"} + spns("ff00", "55", {7, 7, 5})
         << QStringList{E("CMDT packet count should not be 0 in J1939 configuration.")} << 1;
+    // Five signed 12-bit SPNs take 60 bits, not the 80 of their INTEGER16.
+    QTest::newRow("signed SPNs narrower than their type take their bit size")
+        << 1 << QStringList{"pgn 0 ff00 55", "spn 0 ff00 55 1 type=3 bits=12 pos=0",
+                            "spn 0 ff00 55 2 type=3 bits=12 pos=1", "spn 0 ff00 55 3 type=3 bits=12 pos=2",
+                            "spn 0 ff00 55 4 type=3 bits=12 pos=3", "spn 0 ff00 55 5 type=3 bits=12 pos=4"}
+        << QStringList() << 0;
     QTest::newRow("string SPN takes its bit size")
         << 1 << QStringList{"pgn 0 ff00 77", "spn 0 ff00 77 1 type=9 bits=72"}
         << QStringList{E("Neither BAM nor TP.CMDT supported but PGNs with length > 64 bit defined.")} << 1;
@@ -257,6 +265,70 @@ void TestModelCheckerJ1939::rawCanVariableNames()
     const CheckRun result = run(checker, [&](ModelChecker &c) { return c.startRawCanCheck(0, mDb.get()); });
     QCOMPARE(result.findings, findings);
     QCOMPARE(result.errors, quint32(findings.size()));
+}
+
+
+// The default of a signed SPN or raw CAN signal narrower than its type
+// (a 12-bit DBC signal kept as INTEGER16) fits its own bits, which is what
+// the stack sends; a type as wide as the signal checks its own range only.
+void TestModelCheckerJ1939::narrowSignedDefaults_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<int>("bits");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("range"); // empty when the value fits
+    QTest::newRow("12 bits, least") << 3 << 12 << "-2048" << "";
+    QTest::newRow("12 bits, largest") << 3 << 12 << "2047" << "";
+    QTest::newRow("12 bits, above") << 3 << 12 << "2048" << "-2048 to 2047";
+    QTest::newRow("12 bits, below") << 3 << 12 << "-2049" << "-2048 to 2047";
+    QTest::newRow("12 bits, -1 as INTEGER16 pattern") << 3 << 12 << "0xFFFF" << "";
+    QTest::newRow("12 bits, 4095 as unsigned pattern") << 3 << 12 << "0xFFF" << "-2048 to 2047";
+    QTest::newRow("1 bit, -1") << 2 << 1 << "-1" << "";
+    QTest::newRow("1 bit, 1") << 2 << 1 << "1" << "-1 to 0";
+    QTest::newRow("40 bits, above") << 0x15 << 40 << "549755813888" << "-549755813888 to 549755813887";
+    QTest::newRow("16 bits in INTEGER16") << 3 << 16 << "32767" << "";
+    QTest::newRow("no bit size") << 3 << 0 << "32767" << "";
+}
+
+void TestModelCheckerJ1939::narrowSignedDefaults()
+{
+    QFETCH(int, type);
+    QFETCH(int, bits);
+    QFETCH(QString, value);
+    QFETCH(QString, range);
+    const QString fits = QStringLiteral("The default value '%1' does not fit the %2 bits of the signed signal (%3).")
+                             .arg(value)
+                             .arg(bits)
+                             .arg(range);
+
+    build(*mDb, cleanLine + QStringList{"pgn 0 ff00 55"});
+    ObjectDataBase::SPN spn;
+    spn.datatype = quint16(type);
+    spn.bitsize = quint16(bits);
+    spn.defaultvalue = value;
+    spn.varname = QStringLiteral("level");
+    QVERIFY(mDb->addSPN(0, 0xFF00, 0x55, 7, spn));
+    ModelChecker checker;
+    CheckRun result = run(checker, [&](ModelChecker &c) { return c.startJ1939Check(1, 0, mDb.get(), stackPGNs); });
+    QCOMPARE(result.findings,
+             range.isEmpty() ? QStringList() : QStringList{E("Line 0, PGN 65280, SPN 7: " + fits)});
+
+    QVERIFY(mDb->setGeneralSettingsValue(QStringLiteral("line0type"), QStringLiteral("4")));
+    ObjectDataBase::CANID message;
+    message.direction = 0x55;
+    QVERIFY(mDb->addCANID(0, 0x181, message));
+    ObjectDataBase::DataElement element;
+    element.name = QStringLiteral("Level");
+    element.datatype = quint16(type);
+    element.bitsize = quint16(bits);
+    element.defaultvalue = value;
+    element.varname = QStringLiteral("level");
+    QVERIFY(mDb->addDataElement(0, 0x181, 0x55, 0, element));
+    ModelChecker rawChecker;
+    result = run(rawChecker, [&](ModelChecker &c) { return c.startRawCanCheck(0, mDb.get()); });
+    QCOMPARE(result.findings, range.isEmpty()
+                                  ? QStringList()
+                                  : QStringList{E("Line 0, CAN-ID 0x181, signal &quot;Level&quot;: " + fits)});
 }
 
 QTEST_MAIN(TestModelCheckerJ1939)

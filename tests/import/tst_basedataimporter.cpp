@@ -58,18 +58,23 @@ void tst_BaseDataImporter::bitLengthTable_data()
     QTest::addColumn<int>("asSigned");
     QTest::addColumn<int>("asUnsigned");
 
-    // Every length that has a type; every other length from 0 to 64 has none.
-    QMap<int, QPair<int, int>> typed = {
-        {0, {121, 121}}, {1, {1, 1}}, {2, {100, 100}}, {3, {101, 101}}, {4, {102, 102}}, {5, {103, 103}},
-        {6, {104, 104}}, {7, {105, 105}}, {8, {2, 5}}, {10, {107, 107}}, {11, {108, 108}}, {12, {109, 109}},
-        {13, {110, 110}}, {14, {111, 111}}, {16, {3, 6}}, {18, {118, 118}}, {19, {117, 117}},
-        {21, {119, 119}}, {24, {16, 22}}, {29, {129, 129}}, {32, {4, 7}}, {40, {18, 24}}, {48, {19, 25}},
-        {64, {21, 27}}};
+    // Every unsigned length that has a type; every other length from 0 to
+    // 64 has none.
+    const QMap<int, int> typed = {{0, 121}, {1, 1},    {2, 100},  {3, 101},  {4, 102},  {5, 103},  {6, 104},
+                                  {7, 105}, {8, 5},    {10, 107}, {11, 108}, {12, 109}, {13, 110}, {14, 111},
+                                  {16, 6},  {18, 118}, {19, 117}, {21, 119}, {24, 22},  {29, 129}, {32, 7},
+                                  {40, 24}, {48, 25},  {64, 27}};
     for (int bits = 0; bits <= 70; ++bits) {
-        QPair<int, int> expected = typed.value(bits, {0, 0});
-        if (bits > 64)
-            expected = {10, 10};
-        QTest::addRow("%d bits", bits) << bits << expected.first << expected.second;
+        const int asUnsigned = bits > 64 ? 10 : typed.value(bits, 0);
+        // A signed length of 1 to 64 bits takes INTEGER8, 16, 32 or 64,
+        // whichever holds it first; 0 and more than 64 bits have no sign.
+        int asSigned = asUnsigned;
+        if (bits >= 1 && bits <= 64)
+            asSigned = bits <= 8    ? CAN::INTEGER8
+                       : bits <= 16 ? CAN::INTEGER16
+                       : bits <= 32 ? CAN::INTEGER32
+                                    : CAN::INTEGER64;
+        QTest::addRow("%d bits", bits) << bits << asSigned << asUnsigned;
     }
 }
 

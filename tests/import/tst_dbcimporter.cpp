@@ -200,6 +200,18 @@ void tst_DBCImporter::notes_data()
                        "3:3:Text:121:2:text:0:0: 4:4:Last:0:2:last:63:0:"}
         << QStringList{"3 signal(s) have a width that no J1939 data type takes and were imported without a data "
                        "type: M.Nine (9 bits), M.Odd (33 bits), M.Last (63 bits)."};
+
+    // A signed signal keeps its sign in the smallest signed type, its width
+    // as bit size where the type is wider; no signed type holds 72 bits.
+    QTest::newRow("signed signals of every width")
+        << "BO_ 256 M: 64 X\n SG_ One : 0|1@1- (1,0) [0|0] \"\" X\n SG_ Twelve : 1|12@1- (1,0) [0|0] \"\" X\n"
+           " SG_ Word : 13|16@1- (1,0) [0|0] \"\" X\n SG_ Odd : 29|33@0- (1,0) [0|0] \"\" X\n"
+           " SG_ Wide : 62|72@1- (1,0) [0|0] \"\" X\n"
+        << QStringList{"1 M 0 0 5  | 0:0:One:2:2:one:1:0: 1:1:Twelve:3:2:twelve:12:0: 2:2:Word:3:2:word:0:0: "
+                       "3:3:Odd:21:2:odd:33:0: 4:4:Wide:10:2:wide:72:0:"}
+        << QStringList{"Big-endian signals were imported with their start bits as written in 1 message(s): M.",
+                       "1 signal(s) are signed but wider than any signed data type (64 bits); they were imported "
+                       "as octet strings, without their sign: M.Wide (72 bits)."};
 }
 
 void tst_DBCImporter::notes()

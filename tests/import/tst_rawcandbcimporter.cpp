@@ -100,6 +100,14 @@ void tst_RawCanDBCImporter::elements_data()
         << "100 M 0 55 3 | 0:S:0:8:5:2:s 1:T:8:8:5:2:t 2:U:16:8:5:2:u"
         << "2 signal name(s) repeat within their message; the first line of each was imported and the later "
            "ones were not: M.S (lines 2, 4, 6), M.T (lines 3, 5).";
+    // A signed signal keeps its sign in the smallest signed type; no signed
+    // type holds 72 bits.
+    QTest::newRow("signed signals of every width")
+        << " SG_ One : 0|1@1- (1,0) [0|0] \"\" X\n SG_ Twelve : 1|12@1- (1,0) [0|0] \"\" X\n"
+           " SG_ Odd : 13|33@1- (1,0) [0|0] \"\" X\n SG_ Wide : 46|72@1- (1,0) [0|0] \"\" X\n"
+        << "100 M 0 55 4 | 0:One:0:1:2:2:one 1:Twelve:1:12:3:2:twelve 2:Odd:13:33:21:2:odd 3:Wide:46:72:10:2:wide"
+        << "1 signal(s) are signed but wider than any signed data type (64 bits); they were imported as octet "
+           "strings, without their sign: M.Wide (72 bits).";
     QTest::newRow("big-endian signal")
         << " SG_ Moto : 7|16@0+ (1,0) [0|0] \"\" X\n" << "100 M 0 55 2 | 0:padding:7:7:105:0:dummy7 1:Moto:7:16:6:2:moto"
         << "Big-endian signals were imported with their start bits as written in 1 message(s): M.";

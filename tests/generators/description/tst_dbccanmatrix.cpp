@@ -8,6 +8,7 @@
 
 #include "../../import/importrunner.h"
 #include "basedbcimporter.h"
+#include "canmatrixreader.h"
 #include "dbcgenerator.h"
 #include "dbcimporter.h"
 #include "objectdatabase.h"
@@ -15,7 +16,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -25,36 +25,6 @@
 namespace {
 
 const quint8 TX = 0x55;
-
-// Prints what canmatrix reads of a DBC file as JSON into a second file, so
-// that the messages canmatrix writes to its standard output do not matter.
-const char kDumpScript[] = R"(import json, sys
-import canmatrix.formats
-db = canmatrix.formats.loadp_flat(sys.argv[1], import_type="dbc")
-out = []
-for f in db.frames:
-    out.append({"id": f.arbitration_id.id, "extended": bool(f.arbitration_id.extended), "name": f.name,
-                "comment": f.comment or "", "cycle": str(f.attribute("GenMsgCycleTime", db) or ""),
-                "signals": [{"name": s.name, "start": s.start_bit, "size": s.size, "comment": s.comment or "",
-                             "spn": str(s.attribute("SPN", db) or ""), "factor": float(s.factor),
-                             "offset": float(s.offset), "min": float(s.min), "max": float(s.max),
-                             "unit": s.unit or "", "signed": bool(s.is_signed)}
-                            for s in sorted(f.signals, key=lambda s: s.start_bit)]})
-with open(sys.argv[2], "w", encoding="utf-8") as o:
-    json.dump(out, o)
-)";
-
-// The first Python that has canmatrix; empty when there is none.
-QString pythonWithCanmatrix()
-{
-    for (const QString &python : {QStringLiteral("python3"), QStringLiteral("/usr/bin/python3")}) {
-        QProcess probe;
-        probe.start(python, {QStringLiteral("-c"), QStringLiteral("import canmatrix.formats")});
-        if (probe.waitForFinished(60000) && probe.exitStatus() == QProcess::NormalExit && probe.exitCode() == 0)
-            return python;
-    }
-    return QString();
-}
 
 ObjectDataBase::SPN spn(quint8 pos, const QString &name, quint16 type, const QString &desc = QString())
 {
@@ -103,32 +73,6 @@ QStringList readBack(const QByteArray &json)
         }
     }
     return out;
-}
-
-// What canmatrix reads of a DBC file, as the JSON of kDumpScript; empty,
-// with the reason in error, when the run fails.
-QByteArray canmatrixRead(const QString &python, const QString &dbc, const QTemporaryDir &dir, QString &error)
-{
-    QFile script(dir.filePath(QStringLiteral("dump.py")));
-    if (!script.open(QIODevice::WriteOnly) || script.write(kDumpScript) < 0) {
-        error = script.errorString();
-        return QByteArray();
-    }
-    script.close();
-    const QString json = dir.filePath(QStringLiteral("read.json"));
-    QProcess reader;
-    reader.setProcessChannelMode(QProcess::MergedChannels);
-    reader.start(python, {script.fileName(), dbc, json});
-    if (!reader.waitForFinished(120000) || reader.exitStatus() != QProcess::NormalExit || reader.exitCode() != 0) {
-        error = QString::fromUtf8(reader.readAll());
-        return QByteArray();
-    }
-    QFile read(json);
-    if (!read.open(QIODevice::ReadOnly)) {
-        error = read.errorString();
-        return QByteArray();
-    }
-    return read.readAll();
 }
 
 // The signals of every message as our reader reads them: "message: signal
@@ -234,7 +178,7 @@ private slots:
 // three lines.
 void tst_DbcCanmatrix::writerFileReadByCanmatrix()
 {
-    const QString python = pythonWithCanmatrix();
+    const QString python = CanmatrixReader::python();
     if (python.isEmpty())
         QSKIP("No Python with canmatrix (python3-canmatrix) is installed.");
 
@@ -270,7 +214,7 @@ void tst_DbcCanmatrix::writerFileReadByCanmatrix()
     QVERIFY2(!writer.getWasError(), qPrintable(writer.getLastErrorString()));
 
     QString error;
-    const QByteArray json = canmatrixRead(python, dir.filePath(QStringLiteral("Trip.dbc")), dir, error);
+    const QByteArray json = CanmatrixReader::read(python, dir.filePath(QStringLiteral("Trip.dbc")), dir, error);
     QVERIFY2(!json.isEmpty(), qPrintable(error));
 
     QStringList messages = readBack(json);
@@ -326,11 +270,11 @@ void tst_DbcCanmatrix::importedGapsWrittenBack()
     const QString written = dir.filePath(QStringLiteral("Gaps.dbc"));
     QCOMPARE(ourLayout(written), layout);
 
-    const QString python = pythonWithCanmatrix();
+    const QString python = CanmatrixReader::python();
     if (python.isEmpty())
         QSKIP("No Python with canmatrix (python3-canmatrix) is installed: the written file was read by our reader only.");
     QString error;
-    const QByteArray json = canmatrixRead(python, written, dir, error);
+    const QByteArray json = CanmatrixReader::read(python, written, dir, error);
     QVERIFY2(!json.isEmpty(), qPrintable(error));
     QCOMPARE(canmatrixLayout(json), layout);
 }
@@ -344,13 +288,13 @@ void tst_DbcCanmatrix::readerAgreesWithCanmatrix()
     const QString original = QStringLiteral(ZVX_TEST_DATA_DIR "/vehicle_styles.dbc");
     const QStringList ours = ourSignals(original);
     QCOMPARE(ours.size(), 7);
-    const QString python = pythonWithCanmatrix();
+    const QString python = CanmatrixReader::python();
     if (python.isEmpty())
         QSKIP("No Python with canmatrix (python3-canmatrix) is installed.");
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     QString error;
-    const QByteArray json = canmatrixRead(python, original, dir, error);
+    const QByteArray json = CanmatrixReader::read(python, original, dir, error);
     QVERIFY2(!json.isEmpty(), qPrintable(error));
     QCOMPARE(ours, canmatrixSignals(json));
 }

@@ -337,6 +337,19 @@ private slots:
         QCOMPARE(db->getDataElements(0, 0, TX), (QList<quint32>{0}));
     }
 
+    // A signed signal of a 12-bit DBC signal (INTEGER16 of bit size 12)
+    // counts its 12 bits.
+    void narrowSignedSignalCountsItsBits()
+    {
+        addMessage(*db, 0x400, TX, QStringLiteral("Signed"),
+                   {element(0, QStringLiteral("Level"), CAN::INTEGER16, 2, 12),
+                    element(1, QStringLiteral("Flags"), 102, 2, 4)});
+        page->updateTree();
+        selectId(0, 0x400);
+        QCOMPARE(label("lblTotalLength"),
+                 QStringLiteral("2 signals, 16 bits, 2 bytes, 2 application variables, 0 managed variables"));
+    }
+
     void signalRowsColoursAndStatus()
     {
         selectId(0, 0x200);

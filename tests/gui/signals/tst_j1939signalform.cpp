@@ -235,6 +235,20 @@ private slots:
         QVERIFY(!spns()->isEnabled());
     }
 
+    // A signed SPN of a 12-bit DBC signal (INTEGER16 of bit size 12) counts
+    // its 12 bits and shows its bit size.
+    void narrowSignedSpnCountsItsBits()
+    {
+        addGroup(*db, 0xFF40, TX, QStringLiteral("Signed"),
+                 {{30, spn(0, QStringLiteral("Level"), CAN::INTEGER16, 12)},
+                  {31, spn(1, QStringLiteral("Flags"), 102)}});
+        page->updateTree();
+        selectPgn(0, 0xFF40);
+        QCOMPARE(spns()->item(0, 4)->text(), QStringLiteral("12"));
+        QCOMPARE(label("lblTotalLength"),
+                 QStringLiteral("2 SPNs, 16 bits, 2 bytes, 2 application variables, 0 managed variables"));
+    }
+
     void spnTableColoursAndCounts()
     {
         selectPgn(0, 61444);
