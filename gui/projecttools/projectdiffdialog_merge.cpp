@@ -11,7 +11,6 @@
 #include "prompt.h"
 #include "projectdiffitem.h"
 
-#include <QCoreApplication>
 #include <QMenu>
 
 using namespace ProjectDiff;
@@ -133,7 +132,7 @@ void ProjectDiffDialog::reportRenamed(const QList<ImportedObject::Renamed> &rena
     Prompt::Message box;
     box.parent = this;
     box.icon = QMessageBox::Information;
-    box.title = QCoreApplication::applicationName();
+    box.title = Prompt::applicationTitle();
     box.text = tr("Variables taken over were given new names:");
     box.informativeText = notes.join(QLatin1Char('\n'));
     box.buttons = QMessageBox::Ok;
