@@ -284,8 +284,10 @@ bool QvxMainWindow::runPgnCopyJob(const QString &path)
     }
     // The copied SPNs take no variable another holder of the device has;
     // those that share one in the other project keep sharing one.
-    for (const ImportedObject::Renamed &renamed : ImportedObject::makeCopiedSpnNamesUnique(*mProjectDatabase, copied))
-        qWarning().noquote() << ImportedObject::renamedNote(renamed);
+    const QList<ImportedObject::Renamed> renamed = ImportedObject::makeCopiedSpnNamesUnique(*mProjectDatabase, copied);
+    if (!renamed.isEmpty())
+        ask(tr("Variables copied were given new names:"), QMessageBox::Information, QMessageBox::Ok, QMessageBox::Ok,
+            ImportedObject::renamedNotes(renamed));
     pause(200);
     return true;
 }

@@ -303,6 +303,14 @@ QString renamedNote(const Renamed &renamed)
         .arg(renamed.holder, renamed.from, renamed.to);
 }
 
+QString renamedNotes(const QList<Renamed> &renamed)
+{
+    QStringList notes;
+    for (const Renamed &rename : renamed)
+        notes << renamedNote(rename);
+    return notes.join(QLatin1Char('\n'));
+}
+
 namespace {
 
 // A variable name that a copy brought onto a line: its holder (for the

@@ -128,6 +128,8 @@ struct Renamed
 };
 // The line that the roads that copy print for a rename, old and new name.
 QString renamedNote(const Renamed &renamed);
+// The lines of the renames, one a line.
+QString renamedNotes(const QList<Renamed> &renamed);
 
 // The variable name of an Application Variable copied onto a line: the
 // name it brings where the check's rule takes it and no other holder of

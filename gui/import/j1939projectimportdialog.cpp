@@ -274,8 +274,8 @@ void J1939ProjectImportDialog::on_btnImport_clicked()
     }
     ui->btnImport->setEnabled(true);
     QString text = tr("%1 PGNs imported.").arg(imported);
-    for (const ImportedObject::Renamed &rename : qAsConst(renamed))
-        text += QLatin1Char('\n') + ImportedObject::renamedNote(rename);
+    if (!renamed.isEmpty())
+        text += QLatin1Char('\n') + ImportedObject::renamedNotes(renamed);
     ui->lblObjCount->setText(text);
 }
 

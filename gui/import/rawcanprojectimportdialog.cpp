@@ -267,8 +267,8 @@ void RawCANProjectImportDialog::on_btnImport_clicked()
     QString text = tr("%1 CAN-IDs imported.").arg(imported);
     if (!refused.isEmpty())
         text += QLatin1Char('\n') + tr("Not imported, the project refused them: %1").arg(refused.join(QLatin1String(", ")));
-    for (const ImportedObject::Renamed &rename : qAsConst(renamed))
-        text += QLatin1Char('\n') + ImportedObject::renamedNote(rename);
+    if (!renamed.isEmpty())
+        text += QLatin1Char('\n') + ImportedObject::renamedNotes(renamed);
     ui->lblObjCount->setText(text);
 }
 

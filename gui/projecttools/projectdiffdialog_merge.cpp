@@ -126,15 +126,12 @@ void ProjectDiffDialog::reportRenamed(const QList<ImportedObject::Renamed> &rena
 {
     if (renamed.isEmpty())
         return;
-    QStringList notes;
-    for (const ImportedObject::Renamed &rename : renamed)
-        notes << ImportedObject::renamedNote(rename);
     Prompt::Message box;
     box.parent = this;
     box.icon = QMessageBox::Information;
     box.title = Prompt::applicationTitle();
     box.text = tr("Variables taken over were given new names:");
-    box.informativeText = notes.join(QLatin1Char('\n'));
+    box.informativeText = ImportedObject::renamedNotes(renamed);
     box.buttons = QMessageBox::Ok;
     Prompt::current().message(box);
 }
