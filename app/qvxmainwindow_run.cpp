@@ -13,6 +13,7 @@
 #include "generatoroutputform.h"
 #include "j1939projectimportdialog.h"
 #include "guioutputhandler.h"
+#include "importedobject.h"
 #include "prompt.h"
 #include "qvxmainwindow_shared.h"
 #include "rawcanprojectimportdialog.h"
@@ -26,6 +27,7 @@
 #include <QTimer>
 #include <QToolBox>
 
+#include <algorithm>
 #include <memory>
 
 using namespace MainWindowShared;
@@ -268,12 +270,24 @@ bool QvxMainWindow::runPgnCopyJob(const QString &path)
         reportJobFailure(tr("The project file \"%1\" could not be opened: %2").arg(path, other->getLastErrorString()));
         return false;
     }
+    QList<ImportedObject::CopiedGroups> copied;
     for (quint8 line : mProjectDatabase->getNodes()) {
         if (line > LastPgnCopyLine)
             break;
-        mProjectDatabase->copyPGNsFromDatabase(other.get(), line, line, 0, 0x3FFFF, 0x77);
-        mProjectDatabase->copyPGNsFromDatabase(other.get(), line, line, 0, 0x3FFFF, 0x55);
+        for (const quint8 direction : {quint8(0x77), quint8(0x55)}) {
+            mProjectDatabase->copyPGNsFromDatabase(other.get(), line, line, 0, 0x3FFFF, direction);
+            QList<quint32> pgns = other->getPGNs(line, direction, false);
+            pgns.erase(std::remove_if(pgns.begin(), pgns.end(), [](quint32 pgn) { return pgn > 0x3FFFF; }),
+                       pgns.end());
+            copied.append({line, direction, pgns});
+        }
     }
+    // The copied SPNs take no variable another holder of the device has;
+    // those that share one in the other project keep sharing one.
+    const QList<ImportedObject::Renamed> renamed = ImportedObject::makeCopiedSpnNamesUnique(*mProjectDatabase, copied);
+    if (!renamed.isEmpty())
+        ask(tr("Variables copied were given new names:"), QMessageBox::Information, QMessageBox::Ok, QMessageBox::Ok,
+            ImportedObject::renamedNotes(renamed));
     pause(200);
     return true;
 }

@@ -100,9 +100,10 @@ public:
     void checkSignalValue(const QString &where, quint16 type, const QString &value, quint16 bitSize);
     // Why a name cannot be written as C, as a phrase for the findings.
     static QString cNameReason(const CNames::Finding &finding);
-    // Variables of one name that signals, SPNs and objects of the project's
-    // lines share while their C types differ: an error for each after the
-    // first (added to count).
+    // Variables that signals, SPNs and objects of the project's lines
+    // share: while their C types differ an error for each after the first
+    // (added to count), else a warning that lists every holder of the
+    // variable (one plain name, or one whole expression).
     void checkSharedVariables(const QList<quint8> &lines, quint32 &count);
     // Whether the SPN sequence of a safety parameter group has a layout that
     // the stack's safety code supports.

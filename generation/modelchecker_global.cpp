@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QHash>
 #include <QRegularExpression>
+#include <QSet>
 
 // The check of the settings that concern the project as a whole.
 
@@ -151,7 +152,7 @@ void ModelChecker::checkSharedVariables(const QList<quint8> &lines, quint32 &cou
     // takes the address of an application variable as of its object's
     // type. A signal of another C type than another signal or object of
     // that name cannot share the variable. Expressions (&, ., ->) are the
-    // application's and not declared; objects alone may share as before.
+    // application's and not declared.
     struct First
     {
         QString where;
@@ -159,11 +160,26 @@ void ModelChecker::checkSharedVariables(const QList<quint8> &lines, quint32 &cou
     };
     QHash<QString, First> declared; // by an SPN or signal
     QHash<QString, First> objects;  // by a CANopen object
-    const auto use = [&](const QString &where, const QString &varname, quint16 datatype, quint32 bits,
-                         bool signal) {
+    // Every holder of one variable (a plain name, or one whole expression:
+    // "block[0].state" and "block[1].state" are two variables of one
+    // structure), in the order the holders are met; a variable of two
+    // holders is named in a warning unless its types were refused.
+    QHash<QString, QStringList> holders;
+    QStringList variables;
+    QSet<QString> refused;
+    const auto use = [&](QString where, const QString &varname, quint16 datatype, quint32 bits, bool signal) {
+        where.chop(2); // ": "
+        static const QRegularExpression space(QStringLiteral("\\s"));
+        const QString variable = QString(varname).remove(space);
+        if (variable.isEmpty())
+            return;
+        QStringList &held = holders[variable];
+        if (held.isEmpty())
+            variables << variable;
+        held << where;
+
         const QString name = varname.trimmed();
-        if (name.isEmpty() || name.contains(QLatin1Char('&')) || name.contains(QLatin1Char('.'))
-            || name.contains(QLatin1Char('*')))
+        if (name.contains(QLatin1Char('&')) || name.contains(QLatin1Char('.')) || name.contains(QLatin1Char('*')))
             return;
         const int open = name.indexOf(QLatin1Char('['));
         const QString base = open < 0 ? name : name.left(open);
@@ -177,13 +193,13 @@ void ModelChecker::checkSharedVariables(const QList<quint8> &lines, quint32 &cou
         for (const First &other : qAsConst(others)) {
             if (other.type == type)
                 continue;
-            QString first = other.where;
-            first.chop(2); // ": "
-            reportError(ErrorPrefix + where
+            reportError(ErrorPrefix + where + QStringLiteral(": ")
                             + tr("The variable '%1' is also the variable of %2, which is of the type %3, not %4: one "
                                  "variable has one type.")
-                                  .arg(base.toHtmlEscaped(), first, other.type.toHtmlEscaped(), type.toHtmlEscaped()),
+                                  .arg(base.toHtmlEscaped(), other.where, other.type.toHtmlEscaped(),
+                                       type.toHtmlEscaped()),
                         count);
+            refused.insert(variable);
             return;
         }
         QHash<QString, First> &firsts = signal ? declared : objects;
@@ -228,5 +244,16 @@ void ModelChecker::checkSharedVariables(const QList<quint8> &lines, quint32 &cou
                 }
             }
         }
+    }
+    for (const QString &variable : qAsConst(variables)) {
+        const QStringList &held = holders.value(variable);
+        if (held.size() < 2 || refused.contains(variable))
+            continue;
+        report(WarningPrefix
+               + tr("The variable '%1' is held by %2 holders: %3. They read and write one variable; give each its "
+                    "own name unless they share it on purpose.")
+                     .arg(variable.toHtmlEscaped())
+                     .arg(held.size())
+                     .arg(held.join(QLatin1String("; "))));
     }
 }

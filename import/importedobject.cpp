@@ -3,6 +3,7 @@
 #include "cantypes.h"
 #include "cnames.h"
 
+#include <QCoreApplication>
 #include <QRegularExpression>
 #include <functional>
 #include "objectdatabase.h"
@@ -53,6 +54,15 @@ QString objectHolder(quint8 line, quint16 index, int subIndex)
 {
     return subIndex < 0 ? QStringLiteral("o%1.%2").arg(line).arg(index)
                         : QStringLiteral("o%1.%2.%3").arg(line).arg(index).arg(subIndex);
+}
+
+// A sub-index as the findings of the model check name it.
+QString objectHolderText(quint8 line, quint16 index, quint8 subIndex)
+{
+    return QCoreApplication::translate("ImportedObject", "Line %1, object 0x%2-0x%3")
+        .arg(line)
+        .arg(index, 4, 16, QLatin1Char('0'))
+        .arg(subIndex, 2, 16, QLatin1Char('0'));
 }
 
 // The first name of a variable expression ("block" of "&block.value[2]").
@@ -278,38 +288,89 @@ QString VariableNames::keep(const QString &name, quint32 number, const QString &
     return first({suffixed}, suffixed, holder);
 }
 
+QString renamedNote(const Renamed &renamed)
+{
+    if (renamed.held)
+        return QCoreApplication::translate("ImportedObject",
+                                           "%1: the variable '%2' is held by another holder of the device; it is "
+                                           "now '%3'.")
+            .arg(renamed.holder, renamed.from, renamed.to);
+    if (renamed.from.isEmpty())
+        return QCoreApplication::translate("ImportedObject", "%1: the variable had no name; it is now '%2'.")
+            .arg(renamed.holder, renamed.to);
+    return QCoreApplication::translate("ImportedObject",
+                                       "%1: the variable '%2' is no name the check takes; it is now '%3'.")
+        .arg(renamed.holder, renamed.from, renamed.to);
+}
+
+QString renamedNotes(const QList<Renamed> &renamed)
+{
+    QStringList notes;
+    for (const Renamed &rename : renamed)
+        notes << renamedNote(rename);
+    return notes.join(QLatin1Char('\n'));
+}
+
 namespace {
 
-// A variable name that a copy brought onto a line: its holder, the number
-// of its message or parameter group, and how a new name is stored.
+// A variable name that a copy brought onto a line: its holder (for the
+// register and as the findings name it), the number of its message or
+// parameter group, and how a new name is stored (false when the project
+// refused it).
 struct CopiedName
 {
     QString holder;
+    QString where;
     QString name;
     quint32 number;
-    std::function<void(const QString &)> rename;
+    std::function<bool(const QString &)> rename;
 };
 
 // The copied names that no other holder has stay; the others are named
-// after them, unique against every name of the device.
-void makeCopiedNamesUnique(VariableNames &names, const QList<CopiedName> &copies)
+// after them, unique against every name of the device. The copies are
+// grouped by name: holders that share a name in the source share the one
+// name the group gets, which its first holder registers.
+QList<Renamed> makeCopiedNamesUnique(VariableNames &names, const QList<CopiedName> &copies)
 {
-    QSet<QString> kept;
-    for (const CopiedName &copy : copies)
-        if (names.takeIfFree(copy.name, copy.holder))
-            kept.insert(copy.holder);
+    QStringList order;
+    QHash<QString, QList<const CopiedName *>> groups;
     for (const CopiedName &copy : copies) {
-        if (copy.name.isEmpty() || kept.contains(copy.holder))
+        if (copy.name.isEmpty())
             continue;
-        const QString name = names.keep(copy.name, copy.number, copy.holder);
-        if (name != copy.name)
-            copy.rename(name);
+        QList<const CopiedName *> &group = groups[copy.name];
+        if (group.isEmpty())
+            order << copy.name;
+        group << &copy;
     }
+    QSet<QString> kept;
+    for (const QString &name : qAsConst(order))
+        if (names.takeIfFree(name, groups.value(name).first()->holder))
+            kept.insert(name);
+    QList<Renamed> renamed;
+    for (const QString &name : qAsConst(order)) {
+        if (kept.contains(name))
+            continue;
+        const QList<const CopiedName *> group = groups.value(name);
+        const QString to = names.keep(name, group.first()->number, group.first()->holder);
+        if (to == name)
+            continue;
+        for (const CopiedName *copy : group) {
+            if (copy->rename(to))
+                renamed.append({copy->where, name, to, true});
+        }
+    }
+    return renamed;
+}
+
+QString signalText(const QString &name, quint32 number)
+{
+    return name.trimmed().isEmpty() ? QString::number(number) : QLatin1Char('"') + name + QLatin1Char('"');
 }
 
 } // namespace
 
-void makeCopiedSignalNamesUnique(ObjectDataBase &db, quint8 line, quint8 direction, const QList<quint32> &ids)
+QList<Renamed> makeCopiedSignalNamesUnique(ObjectDataBase &db, quint8 line, quint8 direction,
+                                           const QList<quint32> &ids)
 {
     QSet<QString> copied;
     QList<CopiedName> copies;
@@ -321,40 +382,59 @@ void makeCopiedSignalNamesUnique(ObjectDataBase &db, quint8 line, quint8 directi
             copied.insert(holder);
             if (element.implementation == 0)
                 continue;
-            copies.append({holder, element.varname.trimmed(), message.id,
+            const QString where = QCoreApplication::translate("ImportedObject", "Line %1, CAN-ID 0x%2, signal %3")
+                                      .arg(line)
+                                      .arg(QString::number(message.id, 16), signalText(element.name, element.number));
+            copies.append({holder, where, element.varname.trimmed(), message.id,
                            [&db, line, direction, id = message.id, element = element](const QString &name) mutable {
                                element.varname = name;
-                               db.addDataElement(line, id, direction, element.number, element);
+                               return db.addDataElement(line, id, direction, element.number, element);
                            }});
         }
     }
     VariableNames names;
     names.takeDevice(db, line, copied);
-    makeCopiedNamesUnique(names, copies);
+    return makeCopiedNamesUnique(names, copies);
 }
 
-void makeCopiedSpnNamesUnique(ObjectDataBase &db, quint8 line, quint8 direction, const QList<quint32> &pgns)
+QList<Renamed> makeCopiedSpnNamesUnique(ObjectDataBase &db, quint8 line, quint8 direction,
+                                        const QList<quint32> &pgns)
 {
-    QSet<QString> copied;
+    return makeCopiedSpnNamesUnique(db, {{line, direction, pgns}});
+}
+
+QList<Renamed> makeCopiedSpnNamesUnique(ObjectDataBase &db, const QList<CopiedGroups> &copied)
+{
+    QSet<QString> holders;
     QList<CopiedName> copies;
-    for (const ObjectDataBase::PGNWithSPNs &group : db.getPGNsWithSPNs(line, direction, 0, 0xFFFFFFFFu)) {
-        if (!pgns.contains(group.number))
-            continue;
-        for (const ObjectDataBase::SPN &spn : group.spns) {
-            const QString holder = VariableNames::spnHolder(line, group.number, direction, spn.spnnumber);
-            copied.insert(holder);
-            if (spn.implementation == 0)
+    for (const CopiedGroups &groups : copied) {
+        const quint8 line = groups.line;
+        const quint8 direction = groups.direction;
+        for (const ObjectDataBase::PGNWithSPNs &group : db.getPGNsWithSPNs(line, direction, 0, 0xFFFFFFFFu)) {
+            if (!groups.pgns.contains(group.number))
                 continue;
-            copies.append({holder, spn.varname.trimmed(), group.number,
-                           [&db, line, direction, pgn = group.number, spn = spn](const QString &name) mutable {
-                               spn.varname = name;
-                               db.addSPN(line, pgn, direction, spn.spnnumber, spn);
-                           }});
+            for (const ObjectDataBase::SPN &spn : group.spns) {
+                const QString holder = VariableNames::spnHolder(line, group.number, direction, spn.spnnumber);
+                holders.insert(holder);
+                if (spn.implementation == 0)
+                    continue;
+                const QString where = QCoreApplication::translate("ImportedObject", "Line %1, PGN %2, SPN %3")
+                                          .arg(line)
+                                          .arg(group.number)
+                                          .arg(spn.spnnumber);
+                copies.append({holder, where, spn.varname.trimmed(), group.number,
+                               [&db, line, direction, pgn = group.number, spn = spn](const QString &name) mutable {
+                                   spn.varname = name;
+                                   return db.addSPN(line, pgn, direction, spn.spnnumber, spn);
+                               }});
+            }
         }
     }
+    if (copies.isEmpty())
+        return {};
     VariableNames names;
-    names.takeDevice(db, line, copied);
-    makeCopiedNamesUnique(names, copies);
+    names.takeDevice(db, copied.first().line, holders);
+    return makeCopiedNamesUnique(names, copies);
 }
 
 QString givenOrDerivedName(VariableNames &names, const ObjectDataBase::INDEX_DATA_T &object, quint16 index,
@@ -368,21 +448,63 @@ QString givenOrDerivedName(VariableNames &names, const ObjectDataBase::INDEX_DAT
                   : names.derive(sub.name, object.name, index, subIndex);
 }
 
-void nameCopiedVariables(ObjectDataBase &db, quint8 line, quint16 index, VariableNames &names)
+namespace {
+
+// The Application Variables of an object copied onto a line (only: the one
+// sub-index copied, -1 every one) named as nameCopiedVariables says.
+QList<Renamed> nameCopiedSubs(ObjectDataBase &db, quint8 line, quint16 index, int only, VariableNames &names)
 {
+    QList<Renamed> renamed;
     ObjectDataBase::INDEX_DATA_T object;
     if (!db.getIndexData(line, index, object))
-        return;
-    for (const quint8 number : db.getSubIndices(line, index, 0)) {
+        return renamed;
+    const QList<quint8> numbers = db.getSubIndices(line, index, 0);
+    QList<ObjectDataBase::SUBINDEX_DATA_T> subs;
+    for (const quint8 number : numbers) {
         ObjectDataBase::SUBINDEX_DATA_T sub;
-        if (!db.getSubIndexData(line, index, number, sub) || sub.implementation != 2)
+        db.getSubIndexData(line, index, number, sub);
+        subs << sub;
+        // The sub-indices not copied keep their names.
+        if (only >= 0 && number != only && sub.implementation == 2 && !sub.varname.trimmed().isEmpty())
+            names.hold(sub.varname.trimmed(), index, number);
+    }
+    QHash<QString, QString> shared; // a name sub-indices bring -> the name its first one got
+    for (int i = 0; i < numbers.size(); ++i) {
+        const quint8 number = numbers.at(i);
+        ObjectDataBase::SUBINDEX_DATA_T sub = subs.at(i);
+        if ((only >= 0 && number != only) || sub.implementation != 2)
             continue;
-        const QString name = givenOrDerivedName(names, object, index, number, sub);
+        const QString given = sub.varname.trimmed();
+        QString name;
+        const auto it = shared.constFind(given);
+        if (!given.isEmpty() && it != shared.constEnd()) {
+            name = it.value();
+        } else {
+            name = givenOrDerivedName(names, object, index, number, sub);
+            if (!given.isEmpty())
+                shared.insert(given, name);
+        }
         if (name == sub.varname)
             continue;
         sub.varname = name;
-        db.addSubIndex(line, index, number, sub);
+        if (db.addSubIndex(line, index, number, sub) && name != given)
+            renamed.append({objectHolderText(line, index, number), given, name,
+                            !given.isEmpty() && CNames::isAddressable(given)});
     }
+    return renamed;
+}
+
+} // namespace
+
+QList<Renamed> nameCopiedVariables(ObjectDataBase &db, quint8 line, quint16 index, VariableNames &names)
+{
+    return nameCopiedSubs(db, line, index, -1, names);
+}
+
+QList<Renamed> nameCopiedVariable(ObjectDataBase &db, quint8 line, quint16 index, quint8 subIndex,
+                                  VariableNames &names)
+{
+    return nameCopiedSubs(db, line, index, subIndex, names);
 }
 
 bool makeSetNamesUnique(ObjectDataBase &set, quint8 line, VariableNames &names)

@@ -114,6 +114,23 @@ private:
     quint8 mLine = 0;                 // of the sub-indices named
 };
 
+// A variable name that the naming of a copy changed: its holder as the
+// findings of the model check name it ("Line 0, object 0x2f11-0x00",
+// "Line 0, PGN 65265, SPN 84", "Line 0, CAN-ID 0x181, signal "Speed""), the
+// name it brought and the name it got. held: the name it brought passes
+// the check's rule and another holder of the device has it.
+struct Renamed
+{
+    QString holder;
+    QString from;
+    QString to;
+    bool held = true;
+};
+// The line that the roads that copy print for a rename, old and new name.
+QString renamedNote(const Renamed &renamed);
+// The lines of the renames, one a line.
+QString renamedNotes(const QList<Renamed> &renamed);
+
 // The variable name of an Application Variable copied onto a line: the
 // name it brings where the check's rule takes it and no other holder of
 // the device has it, else VariableNames::deriveMember for a sub-index of an
@@ -122,15 +139,35 @@ private:
 QString givenOrDerivedName(VariableNames &names, const ObjectDataBase::INDEX_DATA_T &object, quint16 index,
                            quint8 subIndex, const ObjectDataBase::SUBINDEX_DATA_T &sub);
 // Gives each Application Variable of the copied object (line, index) the
-// name givenOrDerivedName gives; only the sub-indices whose name changed are
-// written.
-void nameCopiedVariables(ObjectDataBase &db, quint8 line, quint16 index, VariableNames &names);
+// name givenOrDerivedName gives; sub-indices that bring one name get the
+// name the first of them gets, so a variable they share stays shared. Only
+// the sub-indices whose name changed are written; the renames stored.
+QList<Renamed> nameCopiedVariables(ObjectDataBase &db, quint8 line, quint16 index, VariableNames &names);
+// The same for one sub-index copied into an object of the line whose other
+// sub-indices keep their names; names holds the device's names but the
+// object's, and gets those of the other sub-indices first.
+QList<Renamed> nameCopiedVariable(ObjectDataBase &db, quint8 line, quint16 index, quint8 subIndex,
+                                  VariableNames &names);
 
 // The signals of the given messages (or SPNs of the given parameter groups)
-// of one direction that were copied onto a line: each whose variable name
-// another holder of the line has gets the name VariableNames::keep gives.
-void makeCopiedSignalNamesUnique(ObjectDataBase &db, quint8 line, quint8 direction, const QList<quint32> &ids);
-void makeCopiedSpnNamesUnique(ObjectDataBase &db, quint8 line, quint8 direction, const QList<quint32> &pgns);
+// of one direction that were copied onto a line, named against every other
+// holder of the device (VariableNames::takeDevice). The copies that bring
+// one name keep sharing one name: the name itself when no other holder has
+// it, else the one name VariableNames::keep gives the first of them. The
+// renames stored.
+QList<Renamed> makeCopiedSignalNamesUnique(ObjectDataBase &db, quint8 line, quint8 direction,
+                                           const QList<quint32> &ids);
+QList<Renamed> makeCopiedSpnNamesUnique(ObjectDataBase &db, quint8 line, quint8 direction,
+                                        const QList<quint32> &pgns);
+// The same for parameter groups copied onto several lines or in both
+// directions at once, named as one copy.
+struct CopiedGroups
+{
+    quint8 line;
+    quint8 direction;
+    QList<quint32> pgns;
+};
+QList<Renamed> makeCopiedSpnNamesUnique(ObjectDataBase &db, const QList<CopiedGroups> &copied);
 
 // The application variables of a set of objects copied onto a line as one
 // whole (the EnergyBus template), whose expressions share roots on purpose:

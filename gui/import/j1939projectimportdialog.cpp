@@ -255,6 +255,7 @@ void J1939ProjectImportDialog::on_btnImport_clicked()
     const quint8 kind = Kinds[choice];
 
     int imported = 0;
+    QList<ImportedObject::Renamed> renamed;
     ObjectDataBase *staging = mStaging->database();
     if (mProjectDatabase && staging) {
         for (const quint32 number : qAsConst(numbers)) {
@@ -267,11 +268,15 @@ void J1939ProjectImportDialog::on_btnImport_clicked()
             if (copied)
                 ++imported;
         }
-        // An SPN takes no variable that another one of the line has.
-        ImportedObject::makeCopiedSpnNamesUnique(*mProjectDatabase, mCurrentLine, target, numbers);
+        // An SPN takes no variable that another holder of the device has;
+        // SPNs that share one in the source keep sharing one.
+        renamed = ImportedObject::makeCopiedSpnNamesUnique(*mProjectDatabase, mCurrentLine, target, numbers);
     }
     ui->btnImport->setEnabled(true);
-    ui->lblObjCount->setText(tr("%1 PGNs imported.").arg(imported));
+    QString text = tr("%1 PGNs imported.").arg(imported);
+    if (!renamed.isEmpty())
+        text += QLatin1Char('\n') + ImportedObject::renamedNotes(renamed);
+    ui->lblObjCount->setText(text);
 }
 
 void J1939ProjectImportDialog::importErrorHandler(QString errorString)

@@ -236,6 +236,7 @@ void RawCANProjectImportDialog::on_btnImport_clicked()
 
     int imported = 0;
     QStringList refused;
+    QList<ImportedObject::Renamed> renamed;
     ObjectDataBase *staging = mStaging->database();
     if (mProjectDatabase && staging) {
         for (const quint32 id : qAsConst(ids)) {
@@ -258,13 +259,16 @@ void RawCANProjectImportDialog::on_btnImport_clicked()
             else if (copied)
                 ++imported;
         }
-        // A signal takes no variable that another one of the line has.
-        ImportedObject::makeCopiedSignalNamesUnique(*mProjectDatabase, mCurrentLine, target, ids);
+        // A signal takes no variable that another holder of the device
+        // has; signals that share one in the source keep sharing one.
+        renamed = ImportedObject::makeCopiedSignalNamesUnique(*mProjectDatabase, mCurrentLine, target, ids);
     }
     ui->btnImport->setEnabled(true);
     QString text = tr("%1 CAN-IDs imported.").arg(imported);
     if (!refused.isEmpty())
         text += QLatin1Char('\n') + tr("Not imported, the project refused them: %1").arg(refused.join(QLatin1String(", ")));
+    if (!renamed.isEmpty())
+        text += QLatin1Char('\n') + ImportedObject::renamedNotes(renamed);
     ui->lblObjCount->setText(text);
 }
 

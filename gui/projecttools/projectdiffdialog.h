@@ -16,6 +16,9 @@ class QTreeWidgetItem;
 namespace Ui {
 class ProjectDiffDialog;
 }
+namespace ImportedObject {
+struct Renamed;
+}
 
 // Compares the open project with another project, one CAN line at a time:
 // CANopen objects and sub-indices, J1939 parameter groups, raw CAN
@@ -152,6 +155,9 @@ private:
     // default value, description and changed-by-user mark of a replaced
     // sub-index in review mode.
     void importCurrentItem(bool keepOpenValues);
+    // Tells the user, in one box, the variables of a take-over that were
+    // renamed, each with its old and new name.
+    void reportRenamed(const QList<ImportedObject::Renamed> &renamed);
     void showMessage(const QString &text);
     void beginRun();
     void endRun();

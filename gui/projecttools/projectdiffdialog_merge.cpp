@@ -7,6 +7,7 @@
 
 #include "ui_projectdiffdialog.h"
 
+#include "importedobject.h"
 #include "prompt.h"
 #include "projectdiffitem.h"
 
@@ -79,10 +80,20 @@ void ProjectDiffDialog::importCurrentItem(bool keepOpenValues)
     const quint8 line = mCurrentLine;
     const quint16 index = quint16(itemIndex(item));
 
+    // Outside review mode a variable taken over is named against every
+    // other holder of the device, as the imports name theirs; the review's
+    // configuration was named against the project when it was built, and
+    // its objects share the roots of their expressions on purpose.
+    const bool name = !mEBWizardMode;
+    ImportedObject::VariableNames names;
+    QList<ImportedObject::Renamed> renamed;
     switch (itemKind(item)) {
     case ItemKind::Object:
         // Replaces the open project's object, its sub-indices and PDO links.
-        open->copyIndexFromDatabase(other, line, index, line, index, true);
+        if (open->copyIndexFromDatabase(other, line, index, line, index, true) && name) {
+            names.takeDevice(*open, line, {ImportedObject::VariableNames::objectHolderOf(line, index)});
+            renamed = ImportedObject::nameCopiedVariables(*open, line, index, names);
+        }
         break;
     case ItemKind::SubIndex: {
         const quint8 sub = quint8(itemSubIndex(item));
@@ -99,12 +110,30 @@ void ProjectDiffDialog::importCurrentItem(bool keepOpenValues)
             record.description = local.description;
             record.changedbyuser = local.changedbyuser;
         }
-        open->addSubIndex(line, index, sub, record);
+        if (open->addSubIndex(line, index, sub, record) && name) {
+            names.takeDevice(*open, line, {ImportedObject::VariableNames::objectHolderOf(line, index)});
+            renamed = ImportedObject::nameCopiedVariable(*open, line, index, sub, names);
+        }
         break;
     }
     default:
         break;
     }
+    reportRenamed(renamed);
+}
+
+void ProjectDiffDialog::reportRenamed(const QList<ImportedObject::Renamed> &renamed)
+{
+    if (renamed.isEmpty())
+        return;
+    Prompt::Message box;
+    box.parent = this;
+    box.icon = QMessageBox::Information;
+    box.title = Prompt::applicationTitle();
+    box.text = tr("Variables taken over were given new names:");
+    box.informativeText = ImportedObject::renamedNotes(renamed);
+    box.buttons = QMessageBox::Ok;
+    Prompt::current().message(box);
 }
 
 void ProjectDiffDialog::deleteItem()

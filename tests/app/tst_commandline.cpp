@@ -4,6 +4,7 @@
 
 #include "appfixture.h"
 #include "filenamecodec.h"
+#include "sharedvariables.h"
 
 #include <QProcess>
 #include <QTemporaryDir>
@@ -28,6 +29,7 @@ private slots:
     void networkToolTitle_data();
     void networkToolTitle();
     void pgnCopyFillsLowLinesOnly();
+    void pgnCopyNamesAgainstTheDevice();
     void pathThatIsNotUtf8_data();
     void pathThatIsNotUtf8();
     void outputNameThatIsNoFile_data();
@@ -231,6 +233,74 @@ void TestCommandLine::pgnCopyFillsLowLinesOnly()
     QTRY_COMPARE(desktop.db()->getPGNs(0, 0, false), (QList<quint32>{0xF004, 0xFEF1}));
     Desktop::settle();
     QCOMPARE(desktop.db()->getPGNs(40, 0, false), QList<quint32>());
+}
+
+// The copied SPNs are named against every other holder of the project:
+// SPNs that share a variable in the other project keep it, in both
+// directions; a name another holder has is renamed, and the output says
+// old and new name. The saved project holds no shared variable that the
+// check does not name.
+void TestCommandLine::pgnCopyNamesAgainstTheDevice()
+{
+    auto addSpn = [](ObjectDataBase &db, quint32 number, quint8 direction, quint32 spnNumber, const QString &name) {
+        ObjectDataBase::PGN pgn;
+        pgn.name = QStringLiteral("PGN %1").arg(number);
+        pgn.number = number;
+        pgn.direction = direction;
+        pgn.mappingcount = 1;
+        QVERIFY(db.addPGN(0, number, pgn));
+        ObjectDataBase::SPN spn;
+        spn.pgnnumber = number;
+        spn.direction = direction;
+        spn.datatype = 6;
+        spn.bitsize = 16;
+        spn.implementation = 2;
+        spn.varname = name;
+        QVERIFY(db.addSPN(0, number, direction, spnNumber, spn));
+    };
+    {
+        ObjectDataBase target;
+        QVERIFY(target.createNewDataBase());
+        QVERIFY(target.setGeneralSettingsValue(QStringLiteral("line0type"), QStringLiteral("2")));
+        QVERIFY(target.setGeneralSettingsValue(QStringLiteral("co_timer_interval"), QStringLiteral("1000")));
+        // The device's J1939 NAME and address, which the check asks for.
+        for (const char *item : {"identitynumber", "manufacturercode", "ecuinstance", "functioninstance", "function",
+                                 "vehiclesystem", "vehicleinstance", "industrygroup"})
+            QVERIFY(target.setJ1939SettingsValue(QLatin1String(item), QStringLiteral("1")));
+        QVERIFY(target.setJ1939SettingsValue(QStringLiteral("startaddress"), QStringLiteral("0x80")));
+        addSpn(target, 0xFF00, 0x55, 500, QStringLiteral("wheelSpeed"));
+        QVERIFY(target.saveDataBase(file(QStringLiteral("target.qvxp"))));
+        ObjectDataBase other;
+        QVERIFY(other.createNewDataBase());
+        addSpn(other, 0xF004, 0x55, 190, QStringLiteral("engineSpeed"));
+        addSpn(other, 0xFEF1, 0x77, 84, QStringLiteral("engineSpeed"));
+        addSpn(other, 0xFEF2, 0x55, 85, QStringLiteral("wheelSpeed"));
+        QVERIFY(other.saveDataBase(file(QStringLiteral("other.qvxp"))));
+    }
+    useEdition(QStringLiteral("J1939 Corvane"));
+    QString output;
+    const int status = run({"target.qvxp", "-hidden", "-j", "other.qvxp", "-s", "-g"}, &output);
+    // The check names the shared variable in a warning: the run succeeds.
+    QCOMPARE(status, 0);
+    QVERIFY2(output.contains(QLatin1String("Variables copied were given new names: Line 0, PGN 65266, SPN 85: the "
+                                           "variable 'wheelSpeed' is held by another holder of the device; it is "
+                                           "now 'wheelSpeed_fef2'.")),
+             qPrintable(output));
+    QVERIFY2(!output.contains(QLatin1String("'engineSpeed'")), qPrintable(output));
+
+    ObjectDataBase saved;
+    QVERIFY(saved.openDataBase(file(QStringLiteral("target.qvxp")), true));
+    const auto varname = [&saved](quint32 pgn, quint8 direction, quint32 number) {
+        ObjectDataBase::SPN spn;
+        saved.getSPNData(0, pgn, direction, number, spn);
+        return spn.varname;
+    };
+    QCOMPARE(varname(0xF004, 0x55, 190), QStringLiteral("engineSpeed"));
+    QCOMPARE(varname(0xFEF1, 0x77, 84), QStringLiteral("engineSpeed"));
+    QCOMPARE(varname(0xFEF2, 0x55, 85), QStringLiteral("wheelSpeed_fef2"));
+    QCOMPARE(varname(0xFF00, 0x55, 500), QStringLiteral("wheelSpeed"));
+    QCOMPARE(SharedVariables::inFile(file(QStringLiteral("target.qvxp"))), QStringList{"engineSpeed"});
+    QCOMPARE(SharedVariables::warned(file(QStringLiteral("target.qvxp"))), QStringList{"engineSpeed"});
 }
 
 void TestCommandLine::pathThatIsNotUtf8_data()

@@ -69,6 +69,25 @@ QString noHeader(const QString &value)
               .arg(value.toHtmlEscaped());
 }
 
+// The warning that names a variable of several holders.
+QString sharedWarning(const QString &variable, const QStringList &holders)
+{
+    return ModelChecker::WarningPrefix
+        + QStringLiteral("The variable '%1' is held by %2 holders: %3. They read and write one variable; give each "
+                         "its own name unless they share it on purpose.")
+              .arg(variable.toHtmlEscaped())
+              .arg(holders.size())
+              .arg(holders.join(QStringLiteral("; ")));
+}
+
+// The findings about variables that holders share: the type errors and
+// the warnings.
+bool aboutSharing(const QString &finding)
+{
+    return finding.contains(QLatin1String("one variable has one type"))
+        || finding.contains(QLatin1String("They read and write one variable"));
+}
+
 const char *const CANopenWhere = "Object 0x2000-0x00: ";
 const char *const SpnWhere = "Line 0, PGN 65280, SPN 100: ";
 const char *const SignalWhere = "Line 0, CAN-ID 0x181, signal &quot;Mode&quot;: ";
@@ -84,6 +103,8 @@ private slots:
     void namesWrittenAsC();
     void sharedVariables_data();
     void sharedVariables();
+    void sharedVariableHolders_data();
+    void sharedVariableHolders();
     void oneTransmitMessageAnIdentifier();
 };
 
@@ -285,10 +306,10 @@ void TestModelCheckerCNames::sharedVariables_data()
         const char *kind = j1939 ? "SPNs" : "signals";
         QTest::addRow("%s of one type", kind)
             << j1939 << false << QList<Signal>{{"speed", CAN::UNSIGNED16, 16}, {"speed", CAN::UNSIGNED16, 16}}
-            << QStringList();
+            << QStringList{sharedWarning("speed", {where(j1939, 0), where(j1939, 1)})};
         QTest::addRow("%s of one C type", kind)
             << j1939 << false << QList<Signal>{{"mode", CAN::UNSIGNED4, 4}, {"mode", CAN::UNSIGNED8, 8}}
-            << QStringList();
+            << QStringList{sharedWarning("mode", {where(j1939, 0), where(j1939, 1)})};
         QTest::addRow("%s of two types", kind)
             << j1939 << false << QList<Signal>{{"speed", CAN::UNSIGNED8, 8}, {"speed", CAN::INTEGER16, 16}}
             << QStringList{twice(where(j1939, 1), where(j1939, 0), "speed", "UNSIGNED8", "INTEGER16")};
@@ -308,7 +329,7 @@ void TestModelCheckerCNames::sharedVariables_data()
             << QStringList{twice(where(j1939, 1), "Line 0, object 0x2000-0x00", "speed", "UNSIGNED8[4]", "UNSIGNED8")};
         QTest::addRow("%s and an object of one type", kind)
             << j1939 << true << QList<Signal>{{"speed", CAN::UNSIGNED16, 16}, {"speed", CAN::UNSIGNED16, 16}}
-            << QStringList();
+            << QStringList{sharedWarning("speed", {"Line 0, object 0x2000-0x00", where(j1939, 1)})};
     }
 }
 
@@ -367,11 +388,135 @@ void TestModelCheckerCNames::sharedVariables()
     const quint32 errors = checker.startGlobalCheck(&db);
     QStringList named;
     for (const QList<QVariant> &finding : spy) {
-        if (finding.at(0).toString().contains(QLatin1String("one variable has one type")))
+        if (aboutSharing(finding.at(0).toString()))
             named << finding.at(0).toString();
     }
     QCOMPARE(named, findings);
-    QVERIFY(errors >= quint32(findings.size()));
+    QVERIFY(errors >= quint32(findings.filter(QStringLiteral("one variable has one type")).size()));
+}
+
+// Every variable that two holders of a device share is named, whatever
+// the holders and their lines: a warning that lists them, which leaves
+// the check's result (no error) as it is; holders of different C types
+// are refused as before. Line 0 is a CANopen line, line 1 a J1939 line,
+// line 2 a raw CAN line.
+struct Holder
+{
+    char kind; // 'o' object, 'p' SPN, 'c' raw CAN signal
+    QString name;
+    quint16 type;
+};
+Q_DECLARE_METATYPE(QList<Holder>)
+
+void TestModelCheckerCNames::sharedVariableHolders_data()
+{
+    QTest::addColumn<QList<Holder>>("holders"); // each an object, group or message of its own
+    QTest::addColumn<QStringList>("findings");
+    QTest::addColumn<int>("errors");
+
+    const QString object0 = QStringLiteral("Line 0, object 0x2000-0x00");
+    const QString object1 = QStringLiteral("Line 0, object 0x2001-0x00");
+    const QString spn = QStringLiteral("Line 1, PGN 65280, SPN 100");
+    const QString signal = QStringLiteral("Line 2, CAN-ID 0x181, signal &quot;S0&quot;");
+    QTest::newRow("object and object")
+        << QList<Holder>{{'o', "level", CAN::UNSIGNED16}, {'o', "level", CAN::UNSIGNED16}}
+        << QStringList{sharedWarning("level", {object0, object1})} << 0;
+    QTest::newRow("object and SPN of another line")
+        << QList<Holder>{{'o', "speed", CAN::UNSIGNED16}, {'p', "speed", CAN::UNSIGNED16}}
+        << QStringList{sharedWarning("speed", {object0, spn})} << 0;
+    QTest::newRow("SPN and signal")
+        << QList<Holder>{{'p', "rpm", CAN::UNSIGNED16}, {'c', "rpm", CAN::UNSIGNED16}}
+        << QStringList{sharedWarning("rpm", {spn, signal})} << 0;
+    QTest::newRow("object, SPN and signal")
+        << QList<Holder>{{'o', "mode", CAN::UNSIGNED8}, {'p', "mode", CAN::UNSIGNED8}, {'c', "mode", CAN::UNSIGNED8}}
+        << QStringList{sharedWarning("mode", {object0, spn, signal})} << 0;
+    QTest::newRow("one expression twice")
+        << QList<Holder>{{'o', "app.block[1].state", CAN::UNSIGNED8}, {'o', "app.block[1] . state", CAN::UNSIGNED8}}
+        << QStringList{sharedWarning("app.block[1].state", {object0, object1})} << 0;
+    QTest::newRow("one expression of an object and a signal")
+        << QList<Holder>{{'o', "app.rpm", CAN::UNSIGNED16}, {'c', "app.rpm", CAN::UNSIGNED16}}
+        << QStringList{sharedWarning("app.rpm", {object0, signal})} << 0;
+    // The members of one structure of the application are its variables.
+    QTest::newRow("two expressions of one root")
+        << QList<Holder>{{'o', "ebData[0].control", CAN::UNSIGNED8}, {'o', "ebData[1].control", CAN::UNSIGNED8}}
+        << QStringList() << 0;
+    QTest::newRow("two elements of one array")
+        << QList<Holder>{{'p', "buf[0]", CAN::UNSIGNED8}, {'c', "buf[1]", CAN::UNSIGNED8}} << QStringList() << 0;
+    QTest::newRow("object and signal of two C types")
+        << QList<Holder>{{'o', "speed", CAN::UNSIGNED16}, {'c', "speed", CAN::UNSIGNED8}}
+        << QStringList{ModelChecker::ErrorPrefix + signal
+                       + ": The variable 'speed' is also the variable of " + object0
+                       + ", which is of the type UNSIGNED16, not UNSIGNED8: one variable has one type."}
+        << 1;
+}
+
+void TestModelCheckerCNames::sharedVariableHolders()
+{
+    QFETCH(QList<Holder>, holders);
+    QFETCH(QStringList, findings);
+    QFETCH(int, errors);
+
+    ObjectDataBase db;
+    QVERIFY(db.createNewDataBase());
+    QVERIFY(db.addNode(1, ObjectDataBase::NODE_DATA_T()));
+    QVERIFY(db.addNode(2, ObjectDataBase::NODE_DATA_T()));
+    QVERIFY(db.setGeneralSettingsValue(QStringLiteral("co_timer_interval"), QStringLiteral("1000")));
+    QVERIFY(db.setGeneralSettingsValue(QStringLiteral("line0type"), QStringLiteral("1")));
+    QVERIFY(db.setGeneralSettingsValue(QStringLiteral("line1type"), QStringLiteral("2")));
+    QVERIFY(db.setGeneralSettingsValue(QStringLiteral("line2type"), QStringLiteral("4")));
+    int objects = 0, groups = 0, messages = 0;
+    for (const Holder &holder : holders) {
+        const quint16 bits = CAN::UNSIGNED8 == holder.type ? 8 : 16;
+        if (holder.kind == 'o') {
+            const quint16 index = quint16(0x2000 + objects++);
+            ObjectDataBase::INDEX_DATA_T data;
+            data.objecttype = CANopen::VAR;
+            data.name = QStringLiteral("Object");
+            QVERIFY(db.addIndex(0, index, data));
+            ObjectDataBase::SUBINDEX_DATA_T sub;
+            sub.datatype = holder.type;
+            sub.size = bits / 8;
+            sub.accesstype = QStringLiteral("rw");
+            sub.implementation = 2;
+            sub.varname = holder.name;
+            QVERIFY(db.addSubIndex(0, index, 0, sub));
+        } else if (holder.kind == 'p') {
+            ObjectDataBase::PGN pgn;
+            pgn.number = quint32(65280 + groups);
+            pgn.direction = 0x55;
+            QVERIFY(db.addPGN(1, pgn.number, pgn));
+            ObjectDataBase::SPN spn;
+            spn.datatype = holder.type;
+            spn.bitsize = bits;
+            spn.implementation = 2;
+            spn.varname = holder.name;
+            QVERIFY(db.addSPN(1, pgn.number, pgn.direction, quint32(100 + groups++), spn));
+        } else {
+            ObjectDataBase::CANID message;
+            message.direction = 0x77;
+            const quint32 id = quint32(0x181 + messages);
+            QVERIFY(db.addCANID(2, id, message));
+            ObjectDataBase::DataElement element;
+            element.name = QStringLiteral("S%1").arg(messages++);
+            element.datatype = holder.type;
+            element.bitsize = bits;
+            element.implementation = 2;
+            element.varname = holder.name;
+            QVERIFY(db.addDataElement(2, id, message.direction, 0, element));
+        }
+    }
+    ModelChecker checker;
+    QSignalSpy spy(&checker, &ModelChecker::newError);
+    QCOMPARE(checker.startGlobalCheck(&db), quint32(errors));
+    QStringList named;
+    for (const QList<QVariant> &finding : spy) {
+        if (aboutSharing(finding.at(0).toString()))
+            named << finding.at(0).toString();
+    }
+    QCOMPARE(named, findings);
+    for (const QString &finding : qAsConst(named))
+        QCOMPARE(ModelChecker::findingKind(finding), finding.contains(QLatin1String("Error")) ? ModelChecker::Error
+                                                                                             : ModelChecker::Warning);
 }
 
 // The tables of a raw CAN message are named by its identifier: a project

@@ -6,6 +6,7 @@
 
 #include "importdialogfixture.h"
 #include "j1939projectimportdialog.h"
+#include "sharedvariables.h"
 #include "xlsxfixture.h"
 
 #include <QProgressDialog>
@@ -38,6 +39,33 @@ void addGroup(ObjectDataBase &db, quint8 line, quint32 number, quint8 direction,
         spn.implementation = kinds.at(i);
         QVERIFY(db.addSPN(line, number, direction, 500 + quint32(i), spn));
     }
+}
+
+// An SPN of an application variable (UNSIGNED16) in a group of its own.
+void addNamedSpn(ObjectDataBase &db, quint8 line, quint32 pgn, quint32 number, const QString &varname)
+{
+    ObjectDataBase::PGN group;
+    group.name = QStringLiteral("PGN %1").arg(pgn);
+    group.number = pgn;
+    group.direction = Tx;
+    group.mappingcount = 1;
+    QVERIFY(db.addPGN(line, pgn, group));
+    ObjectDataBase::SPN spn;
+    spn.name = QStringLiteral("SPN %1").arg(number);
+    spn.pgnnumber = pgn;
+    spn.direction = Tx;
+    spn.datatype = 6;
+    spn.bitsize = 16;
+    spn.implementation = 2;
+    spn.varname = varname;
+    QVERIFY(db.addSPN(line, pgn, Tx, number, spn));
+}
+
+QString spnVariable(ObjectDataBase &db, quint8 line, quint32 pgn, quint32 number)
+{
+    ObjectDataBase::SPN spn;
+    db.getSPNData(line, pgn, Tx, number, spn);
+    return spn.varname;
 }
 
 QList<quint8> spnKinds(ObjectDataBase &db, quint8 line, quint32 number, quint8 direction)
@@ -119,6 +147,8 @@ private slots:
     void ranges_data();
     void ranges();
     void importDirectionsAndKinds();
+    void importNamesAgainstTheDevice_data();
+    void importNamesAgainstTheDevice();
     void refusedCopyNotCounted();
     void importerError();
     void closeDuringWorkbookRead();
@@ -394,6 +424,69 @@ void tst_J1939ProjectImportDialog::importDirectionsAndKinds()
     QCOMPARE(project->getPGNs(0, Rx, false), (QList<quint32>{0xFEF1, 0x20000}));
     // The staging is the dialog's own.
     QVERIFY(!additional->getNodes().contains(StagingImport::StagingLine));
+}
+
+// "as in source": SPNs that share a variable in the source keep sharing
+// one, the name itself or one new name for all; a name another holder of
+// the device has is renamed, and the label says old and new name. The
+// saved project holds no shared variable that the check does not name.
+void tst_J1939ProjectImportDialog::importNamesAgainstTheDevice_data()
+{
+    QTest::addColumn<QString>("held"); // by SPN 500 of the open project's group 0xFF00
+    QTest::addColumn<QStringList>("names"); // of SPNs 190 (0xF004), 999 (0xFEEE), 84 (0xFEF1)
+    QTest::addColumn<QStringList>("notes");
+    QTest::addColumn<QStringList>("shared");
+
+    QTest::newRow("beside a name of another SPN")
+        << "wheelSpeed" << QStringList{"engineSpeed", "engineSpeed", "wheelSpeed_fef1"}
+        << QStringList{"Line 0, PGN 65265, SPN 84: the variable 'wheelSpeed' is held by another holder of the "
+                       "device; it is now 'wheelSpeed_fef1'."}
+        << QStringList{"engineSpeed"};
+    QTest::newRow("beside the shared name")
+        << "engineSpeed" << QStringList{"engineSpeed_f004", "engineSpeed_f004", "wheelSpeed"}
+        << QStringList{"Line 0, PGN 61444, SPN 190: the variable 'engineSpeed' is held by another holder of the "
+                       "device; it is now 'engineSpeed_f004'.",
+                       "Line 0, PGN 65262, SPN 999: the variable 'engineSpeed' is held by another holder of the "
+                       "device; it is now 'engineSpeed_f004'."}
+        << QStringList{"engineSpeed_f004"};
+}
+
+void tst_J1939ProjectImportDialog::importNamesAgainstTheDevice()
+{
+    QFETCH(QString, held);
+    QFETCH(QStringList, names);
+    QFETCH(QStringList, notes);
+    QFETCH(QStringList, shared);
+
+    const QString sourcePath = tmp.filePath(QStringLiteral("named.qvxp"));
+    {
+        ObjectDataBase source;
+        QVERIFY(source.createNewDataBase());
+        addNamedSpn(source, 0, 0xF004, 190, QStringLiteral("engineSpeed"));
+        addNamedSpn(source, 0, 0xFEEE, 999, QStringLiteral("engineSpeed"));
+        addNamedSpn(source, 0, 0xFEF1, 84, QStringLiteral("wheelSpeed"));
+        QVERIFY(source.saveDataBase(sourcePath));
+    }
+    QVERIFY(project->setGeneralSettingsValue(QStringLiteral("line0type"), QStringLiteral("2")));
+    addNamedSpn(*project, 0, 0xFF00, 500, held);
+
+    pick(*prompt, dialog, sourcePath);
+    read(dialog);
+    QCOMPARE(entries(dialog).size(), 3);
+    widget<QRadioButton>(dialog, "rbTransmit")->click();
+    widget<QComboBox>(dialog, "cbImplementation")->setCurrentIndex(2);
+    select(dialog, {"0xf004", "0xfeee", "0xfef1"});
+    import();
+    QCOMPARE(label(dialog), (QStringList{"3 PGNs imported."} + notes).join('\n'));
+    QCOMPARE((QStringList{spnVariable(*project, 0, 0xF004, 190), spnVariable(*project, 0, 0xFEEE, 999),
+                          spnVariable(*project, 0, 0xFEF1, 84)}),
+             names);
+    QCOMPARE(spnVariable(*project, 0, 0xFF00, 500), held);
+
+    const QString saved = tmp.filePath(QStringLiteral("imported.qvxp"));
+    QVERIFY(project->saveDataBase(saved));
+    QCOMPARE(SharedVariables::inFile(saved), shared);
+    QCOMPARE(SharedVariables::warned(saved), shared);
 }
 
 void tst_J1939ProjectImportDialog::refusedCopyNotCounted()

@@ -4,6 +4,7 @@
 
 #include "importdialogfixture.h"
 #include "rawcanprojectimportdialog.h"
+#include "sharedvariables.h"
 
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -38,6 +39,31 @@ void addMessage(ObjectDataBase &db, quint8 line, quint32 id, quint8 direction, c
     }
 }
 
+// A transmit message with one signal of an application variable.
+void addNamedSignal(ObjectDataBase &db, quint8 line, quint32 id, const QString &name, const QString &varname)
+{
+    ObjectDataBase::CANID message;
+    message.name = QStringLiteral("Message %1").arg(id, 0, 16);
+    message.direction = Tx;
+    message.mappingcount = 1;
+    QVERIFY(db.addCANID(line, id, message));
+    ObjectDataBase::DataElement element;
+    element.name = name;
+    element.direction = Tx;
+    element.bitsize = 8;
+    element.datatype = 5;
+    element.implementation = 2;
+    element.varname = varname;
+    QVERIFY(db.addDataElement(line, id, Tx, 0, element));
+}
+
+QString signalVariable(ObjectDataBase &db, quint8 line, quint32 id)
+{
+    ObjectDataBase::DataElement element;
+    db.getDataElementData(line, id, Tx, 0, element);
+    return element.varname;
+}
+
 QList<quint8> elementKinds(ObjectDataBase &db, quint8 line, quint32 id, quint8 direction)
 {
     QList<quint8> kinds;
@@ -67,6 +93,8 @@ private slots:
     void dbcFile();
     void projectFile();
     void projectWithoutTheLine();
+    void importNamesAgainstTheDevice_data();
+    void importNamesAgainstTheDevice();
     void refusedCopy();
     void unsupportedFile();
 
@@ -209,6 +237,69 @@ void tst_RawCANProjectImportDialog::projectFile()
     QCOMPARE(elementKinds(*project, 0, 0x38FF0001, Rx), QList<quint8>{0});
     QCOMPARE(project->getCANIDs(0, Tx), QList<quint32>());
     saveScreenshot(dialog, QStringLiteral("rawcanimport-project"));
+}
+
+// "as in source": signals that share a variable in the source keep
+// sharing one; a name another holder of the device has is renamed, and the
+// label says old and new name. The saved project holds no shared variable
+// that the check does not name.
+void tst_RawCANProjectImportDialog::importNamesAgainstTheDevice_data()
+{
+    QTest::addColumn<QString>("held"); // by the signal of the open project's message 0x200
+    QTest::addColumn<QStringList>("names"); // of the signals of 0x181, 0x182, 0x183
+    QTest::addColumn<QStringList>("notes");
+    QTest::addColumn<QStringList>("shared");
+
+    QTest::newRow("beside a name of another signal")
+        << "temp" << QStringList{"level", "level", "temp_183"}
+        << QStringList{"Line 0, CAN-ID 0x183, signal \"Temp\": the variable 'temp' is held by another holder of "
+                       "the device; it is now 'temp_183'."}
+        << QStringList{"level"};
+    QTest::newRow("beside the shared name")
+        << "level" << QStringList{"level_181", "level_181", "temp"}
+        << QStringList{"Line 0, CAN-ID 0x181, signal \"Level\": the variable 'level' is held by another holder "
+                       "of the device; it is now 'level_181'.",
+                       "Line 0, CAN-ID 0x182, signal \"Level 2\": the variable 'level' is held by another holder "
+                       "of the device; it is now 'level_181'."}
+        << QStringList{"level_181"};
+}
+
+void tst_RawCANProjectImportDialog::importNamesAgainstTheDevice()
+{
+    QFETCH(QString, held);
+    QFETCH(QStringList, names);
+    QFETCH(QStringList, notes);
+    QFETCH(QStringList, shared);
+
+    const QString sourcePath = tmp.filePath(QStringLiteral("named.qvxp"));
+    {
+        ObjectDataBase source;
+        QVERIFY(source.createNewDataBase());
+        addNamedSignal(source, 0, 0x181, QStringLiteral("Level"), QStringLiteral("level"));
+        addNamedSignal(source, 0, 0x182, QStringLiteral("Level 2"), QStringLiteral("level"));
+        addNamedSignal(source, 0, 0x183, QStringLiteral("Temp"), QStringLiteral("temp"));
+        QVERIFY(source.saveDataBase(sourcePath));
+    }
+    QVERIFY(project->setGeneralSettingsValue(QStringLiteral("line0type"), QStringLiteral("4")));
+    addNamedSignal(*project, 0, 0x200, QStringLiteral("Held"), held);
+
+    pick(*prompt, dialog, sourcePath);
+    read(dialog);
+    QCOMPARE(entries(dialog).size(), 3);
+    widget<QRadioButton>(dialog, "rbTransmit")->click();
+    widget<QComboBox>(dialog, "cbImplementation")->setCurrentIndex(2);
+    widget<QListWidget>(dialog, "lbObjects")->selectAll();
+    QTest::mouseClick(widget<QPushButton>(dialog, "btnImport"), Qt::LeftButton);
+    QCOMPARE(label(dialog), (QStringList{"3 CAN-IDs imported."} + notes).join('\n'));
+    QCOMPARE((QStringList{signalVariable(*project, 0, 0x181), signalVariable(*project, 0, 0x182),
+                          signalVariable(*project, 0, 0x183)}),
+             names);
+    QCOMPARE(signalVariable(*project, 0, 0x200), held);
+
+    const QString saved = tmp.filePath(QStringLiteral("imported.qvxp"));
+    QVERIFY(project->saveDataBase(saved));
+    QCOMPARE(SharedVariables::inFile(saved), shared);
+    QCOMPARE(SharedVariables::warned(saved), shared);
 }
 
 void tst_RawCANProjectImportDialog::projectWithoutTheLine()

@@ -10,6 +10,7 @@
 #include "projectdiffitem.h"
 #include "hostileproject.h"
 #include "scriptedprompt.h"
+#include "sharedvariables.h"
 
 #include <QCheckBox>
 #include <QContextMenuEvent>
@@ -20,6 +21,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QTemporaryDir>
 #include <QTreeWidget>
 
 #include <functional>
@@ -221,14 +223,18 @@ void setUpMode(ProjectDiffDialog &dialog, ObjectDataBase *open, ObjectDataBase *
     tree(&dialog)->expandAll();
 }
 
-// Chooses the entry over the item, another item being current.
-void runTreeEntry(ProjectDiffDialog &dialog, ScriptedPrompt &prompt, quint16 index, int sub, const QString &entry)
+// Chooses the entry over the item, another item being current; then: the
+// questions the entry's action asks, scripted after the menu.
+void runTreeEntry(ProjectDiffDialog &dialog, ScriptedPrompt &prompt, quint16 index, int sub, const QString &entry,
+                  const std::function<void()> &then = {})
 {
     QTreeWidgetItem *item = treeItem(&dialog, index, sub);
     QVERIFY(item);
     tree(&dialog)->setCurrentItem(tree(&dialog)->topLevelItem(0) == item ? tree(&dialog)->topLevelItem(1)
                                                                          : tree(&dialog)->topLevelItem(0));
     prompt.menu(odfixture::chooseEntry(entry));
+    if (then)
+        then();
     requestMenu(tree(&dialog), tree(&dialog)->visualItemRect(item).center());
     QCOMPARE(prompt.pending(), 0);
 }
@@ -255,6 +261,7 @@ private slots:
     void treeMenus_data();
     void treeMenus();
     void reviewImport();
+    void takeOverNamesAgainstTheDevice();
     void reviewTakeOverSetting_data();
     void reviewTakeOverSetting();
     void refusedWrites();
@@ -965,6 +972,78 @@ void TestProjectDiffDialog::reviewImport()
     QVERIFY(other->getSubIndexData(0, 0x6005, 0, source));
     QVERIFY(added == source);
     QCOMPARE(added.lowlimit, QStringLiteral("3"));
+}
+
+// Outside review mode a variable taken over that another holder of the
+// device has is renamed and a box says old and new name; sub-indices of one
+// object that share a name in the other project keep sharing it. The saved
+// project holds no shared variable that the check does not name.
+void TestProjectDiffDialog::takeOverNamesAgainstTheDevice()
+{
+    QTemporaryDir tmp;
+    const auto variable = [](const QString &name, const QString &varname) {
+        ObjectDataBase::SUBINDEX_DATA_T sub = DiffProjects::entry(name, 6, QStringLiteral("0"));
+        sub.accesstype = QStringLiteral("rw");
+        sub.implementation = 2;
+        sub.varname = varname;
+        return sub;
+    };
+    const ObjectDataBase::SUBINDEX_DATA_T count = DiffProjects::entry(QStringLiteral("Count"), 5, QStringLiteral("1"));
+    auto open = newProject();
+    auto other = newProject();
+    QVERIFY(open->setGeneralSettingsValue(QStringLiteral("line0type"), QStringLiteral("1")));
+    for (ObjectDataBase *db : {open.get(), other.get()})
+        DiffProjects::addObject(db, 0, 0x2F10, QStringLiteral("Levels"), 8,
+                                {count, variable(QStringLiteral("Tank"), QStringLiteral("level"))});
+    DiffProjects::addObject(open.get(), 0, 0x2F12, QStringLiteral("Tank"), 7,
+                            {variable(QStringLiteral("Tank"), QStringLiteral("tank"))});
+    ObjectDataBase::SUBINDEX_DATA_T second = variable(QStringLiteral("Second tank"), QStringLiteral("tank"));
+    QVERIFY(other->addSubIndex(0, 0x2F10, 2, second));
+    DiffProjects::addObject(other.get(), 0, 0x2F11, QStringLiteral("Fill level"), 7,
+                            {variable(QStringLiteral("Fill level"), QStringLiteral("level"))});
+    DiffProjects::addObject(other.get(), 0, 0x2F13, QStringLiteral("Pair"), 9,
+                            {count, variable(QStringLiteral("First"), QStringLiteral("pair")),
+                             variable(QStringLiteral("Second"), QStringLiteral("pair"))});
+
+    ScriptedPrompt prompt;
+    ProjectDiffDialog dialog;
+    setUpMode(dialog, open.get(), other.get(), 0);
+    const auto renamedBox = [](const QString &note) {
+        return ScriptedPrompt::box(QMessageBox::Information, QStringLiteral("Variables taken over were given new names:"),
+                                   note, QMessageBox::Ok);
+    };
+    const auto varname = [&open](quint16 index, quint8 sub) {
+        ObjectDataBase::SUBINDEX_DATA_T record;
+        open->getSubIndexData(0, index, sub, record);
+        return record.varname;
+    };
+
+    runTreeEntry(dialog, prompt, 0x2F11, -1, QStringLiteral("Import from other project"), [&] {
+        prompt.message(renamedBox(QStringLiteral("Line 0, object 0x2f11-0x00: the variable 'level' is held by another "
+                                                 "holder of the device; it is now 'fill_level'.")),
+                       QMessageBox::Ok);
+    });
+    QCOMPARE(varname(0x2F11, 0), QStringLiteral("fill_level"));
+    QCOMPARE(varname(0x2F10, 1), QStringLiteral("level"));
+
+    runTreeEntry(dialog, prompt, 0x2F10, 2, QStringLiteral("Import from other project"), [&] {
+        prompt.message(renamedBox(QStringLiteral("Line 0, object 0x2f10-0x02: the variable 'tank' is held by another "
+                                                 "holder of the device; it is now 'levels[1]'.")),
+                       QMessageBox::Ok);
+    });
+    QCOMPARE(varname(0x2F10, 2), QStringLiteral("levels[1]"));
+    QCOMPARE(varname(0x2F10, 1), QStringLiteral("level"));
+    QCOMPARE(varname(0x2F12, 0), QStringLiteral("tank"));
+
+    // Nothing renamed, nothing said.
+    runTreeEntry(dialog, prompt, 0x2F13, -1, QStringLiteral("Import from other project"));
+    QCOMPARE(varname(0x2F13, 1), QStringLiteral("pair"));
+    QCOMPARE(varname(0x2F13, 2), QStringLiteral("pair"));
+
+    const QString saved = tmp.filePath(QStringLiteral("merged.qvxp"));
+    QVERIFY(open->saveDataBase(saved));
+    QCOMPARE(SharedVariables::inFile(saved), QStringList{"pair"});
+    QCOMPARE(SharedVariables::warned(saved), QStringList{"pair"});
 }
 
 void TestProjectDiffDialog::reviewTakeOverSetting_data()
