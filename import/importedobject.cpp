@@ -172,7 +172,7 @@ QString VariableNames::counted(const QString &base, const QString &holder)
     return QString();
 }
 
-QString VariableNames::first(const QStringList &candidates, const QString &counted, const QString &holder)
+QString VariableNames::first(const QStringList &candidates, const QString &base, const QString &holder)
 {
     for (const QString &candidate : candidates) {
         if (CNames::isIdentifier(candidate) && isFree(candidate, holder)) {
@@ -180,7 +180,7 @@ QString VariableNames::first(const QStringList &candidates, const QString &count
             return candidate;
         }
     }
-    return this->counted(counted, holder);
+    return counted(base, holder);
 }
 
 QString VariableNames::derive(const QString &subName, const QString &objectName, quint16 index, quint8 subIndex)
@@ -244,7 +244,10 @@ QString VariableNames::deriveMember(const QString &subName, const QString &objec
         const QString member =
             count == 0 ? own : count == 1 ? fallback : fallback + QLatin1Char('_') + QString::number(count);
         const QString name = base + QLatin1Char('.') + member;
-        if (!member.isEmpty() && CNames::isAddressable(name) && isFree(name, holder)) {
+        // A member of its own ("a.b" of a text would be a member's member);
+        // at file scope only the record's name stands, so a member may
+        // begin with an underscore.
+        if (rootName(member) == member && !member.isEmpty() && CNames::isAddressable(name) && isFree(name, holder)) {
             mHolders.insert(name, holder);
             return name;
         }

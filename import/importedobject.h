@@ -119,7 +119,7 @@ private:
     QString holderOf(quint16 index, int subIndex) const;
     // The first candidate that the rule takes and no other holder has, else
     // counted; registered for holder.
-    QString first(const QStringList &candidates, const QString &counted, const QString &holder);
+    QString first(const QStringList &candidates, const QString &base, const QString &holder);
     // base "_" and a count from 2 that the rule takes and no other holder
     // has, else "v_" and the base, then counted as well; registered for
     // holder. Empty when the bounded counts find none.

@@ -143,7 +143,7 @@ void TestVariableNames::memberFallbacks_data()
                                     << QStringList{"rec.speed", "rec.sub2"};
     QTest::newRow("members the rule refuses or takes")
         << "Rec" << false << QStringList{"int", "__x", "_x", "od_u8", "value", "a.b"}
-        << QStringList{"rec.sub1", "rec.sub2", "rec._x", "rec.sub4", "rec.value", "rec.a.b"};
+        << QStringList{"rec.sub1", "rec.sub2", "rec._x", "rec.sub4", "rec.value", "rec.sub6"};
     QTest::newRow("an object named as a family of the generated files")
         << "mv table" << false << QStringList{"a"} << QStringList{"v_8192.a"};
     QTest::newRow("a reserved object name") << "_Bool" << true << QStringList{"", ""}
@@ -330,16 +330,11 @@ void TestVariableNames::randomTexts()
     QByteArray source;
     for (const QString &name : qAsConst(plain))
         source += "int " + name.toLatin1() + ";\n";
-    // A record's members that are names of their own (a text such as
-    // "a.b" makes a member of a member, which the rule takes as well).
     for (auto it = members.constBegin(); it != members.constEnd(); ++it) {
-        QByteArray fields;
-        for (const QString &member : it.value()) {
-            if (root(member) == member)
-                fields += "int " + member.toLatin1() + "; ";
-        }
-        if (!fields.isEmpty())
-            source += "struct { " + fields + "} " + it.key().toLatin1() + ";\n";
+        source += "struct { ";
+        for (const QString &member : it.value())
+            source += "int " + member.toLatin1() + "; ";
+        source += "} " + it.key().toLatin1() + ";\n";
     }
     for (auto it = elements.constBegin(); it != elements.constEnd(); ++it)
         source += "int " + it.key().toLatin1() + "[" + QByteArray::number(it.value()) + "];\n";
