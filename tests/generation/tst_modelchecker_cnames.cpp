@@ -172,7 +172,7 @@ void TestModelCheckerCNames::namesWrittenAsC_data()
     QTest::newRow("define name") << int(ObjectDefine) << "" << "my speed 1" << none;
     QTest::newRow("define name of marks") << int(ObjectDefine) << "" << "speed (rpm)" << none;
 
-    for (const char *value : {"my nmt", "nmt/*x*/", "nmt\n#error x", "int", "3nmt"})
+    for (const char *value : {"my nmt", "nmt/*x*/", "nmt\n#error x", "int", "3nmt", "_nmtInd"})
         QTest::addRow("fct_nmt %s", value)
             << int(Setting) << "fct_nmt" << value << QStringList{noFunction("fct_nmt", value)};
     QTest::newRow("fct_sync blank") << int(Setting) << "fct_sync" << "sync ind" << QStringList{noFunction("fct_sync", "sync ind")};

@@ -234,11 +234,12 @@ void TestVariableNames::randomTexts()
     };
 
     VariableNames names;
-    // Names every holder has: plain, members and elements, as a line holds
-    // them; each registered for a holder of its own where it is free.
+    // Names the line holds: plain, members and elements, and texts as an
+    // older project may hold them (names the rule refuses among them); each
+    // registered for a holder of its own where it is free.
     QHash<QString, QString> owner; // name or root -> holder
-    for (int i = 0; i < 60; ++i) {
-        QString name = CNames::derive(text(), CNames::Style::Compact);
+    for (int i = 0; i < 90; ++i) {
+        QString name = i % 3 == 0 ? text().trimmed() : CNames::derive(text(), CNames::Style::Compact);
         if (name.isEmpty())
             continue;
         if (i % 5 == 1)
