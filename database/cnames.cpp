@@ -1,6 +1,7 @@
 #include "cnames.h"
 
 #include "cohelper.h"
+#include "generatednames.h"
 
 #include <QHash>
 #include <QRegularExpression>
@@ -77,9 +78,20 @@ bool isKeyword(const QString &word)
 
 bool isReserved(const QString &word)
 {
+    // C keeps every identifier that begins with "_" for names of file scope.
+    return word.startsWith(QLatin1Char('_'));
+}
+
+namespace {
+
+// Reserved for every use, a member's name included.
+bool isReservedEverywhere(const QString &word)
+{
     return word.size() >= 2 && word.at(0) == QLatin1Char('_')
         && (word.at(1) == QLatin1Char('_') || (word.at(1) >= QLatin1Char('A') && word.at(1) <= QLatin1Char('Z')));
 }
+
+} // namespace
 
 bool isTaken(const QString &word)
 {
@@ -92,27 +104,20 @@ bool isTaken(const QString &word)
         "CAN_LINE_TYPE", "CAN_MULTI_LINE", "CAN_MULTI_LINE_CNT", "CANOPEN_SUPPORTED", "I24_SET", "U24_SET",
         "U40_SET", "U48_SET", "U64_SET", "INVALID_VALUE", "EXTERN_DECL", "PDO_REC_MAP_ENTRY_T",
         "PDO_REC_MAP_TABLE_T", "PDO_TR_MAP_ENTRY_T", "PDO_TR_MAP_TABLE_T", "SDG_REC_CONFIG_T", "SDG_REC_T",
-        "coCanOpenStackInit", "coCanOpenStackInit_finish", "coCanOpenStackVarInit", "coEmcyConsumerInit",
-        "coEmcyProducerInit", "coErrorCtrlInit", "coGfcInit", "coGuardingInit", "coIdNegoInit", "coLedInit",
-        "coLssInit", "coLssMasterInit", "coNmtGetNodeId", "coNmtInit", "coOdGetDefaultVal_u32", "coOdInitOdPtr",
-        "coOdSetCobid", "coPdoNetworkRouting", "coPdoReceiveInit", "coPdoTransmitInit", "coSdoClientInit",
-        "coSdoServerInit", "coSrdInit", "coSrdoInit", "coSyncInit", "coTimeInit", "coUsdoClientInit",
-        "coUsdoServerInit", "coreStackInit", "commonStackInit", "commonInitVars", "serviceInitVars",
-        "icoOdAccessVarInit", "isoTpInit", "getRecSdg", "sdgProducerIndication", "getSrdoDataPtr",
-        "initSrdoBlocks", "initSdgBlocks", "pSrdoTimer", "configurationValid", "srdoConfigReady", "srdoNmtState", "stringDefaultValues", "canLineTable", "userOverwriteCobIdSettings",
-        "userOverwriteStringDefaultvalues", "udsServiceInitVars", "j1939OdInit",
+        "coCanOpenStackVarInit", "coEmcyConsumerInit", "coEmcyProducerInit", "coErrorCtrlInit", "coGfcInit",
+        "coGuardingInit", "coIdNegoInit", "coLedInit", "coLssInit", "coLssMasterInit", "coNmtGetNodeId", "coNmtInit",
+        "coOdGetDefaultVal_u32", "coOdInitOdPtr", "coOdSetCobid", "coPdoNetworkRouting", "coPdoReceiveInit",
+        "coPdoTransmitInit", "coSdoClientInit", "coSdoServerInit", "coSrdInit", "coSrdoInit", "coSyncInit",
+        "coTimeInit", "coUsdoClientInit", "coUsdoServerInit", "coreStackInit", "commonStackInit",
+        "icoOdAccessVarInit", "isoTpInit",
         "int8_t", "int16_t", "int32_t", "int64_t", "uint8_t", "uint16_t", "uint32_t", "uint64_t", "intptr_t",
         "uintptr_t", "intmax_t", "uintmax_t", "size_t", "ptrdiff_t", "offsetof", "memcpy", "memset", "memcmp",
         "memmove", "strlen", "strcpy", "strncpy", "strcmp",
     });
-    // The stacks' families of names and the generated files' tables,
-    // structures and functions, which are numbered or named by line.
-    static const QRegularExpression families(QStringLiteral(
-        "^(?:CO_|CORE_|J1939_|RAWCAN_|UDS_|ISOTP_|MP_PROT_|RET_|GEN_|od_|vod_|mv_|coEvent|coCanOpenStackInit"
-        "|mpStackInit|j1939Config|j1939StackInit|jPgnTransmitConfig|jPgnReceiveConfig|mapTable"
-        "|rawcan(?:Config|TransmitConfig|ReceiveConfig|StackInit)|udsLine|udsStackInit|sdgRec|genSdg"
-        "|(?:l[0-9]+_)?(?:rx|tx)_mapping_)"));
-    return names.contains(word) || families.match(word).hasMatch();
+    // The stacks' families of names.
+    static const QRegularExpression families(
+        QStringLiteral("^(?:CO_|CORE_|J1939_|RAWCAN_|UDS_|ISOTP_|MP_PROT_|RET_|coEvent|udsStackInit)"));
+    return names.contains(word) || families.match(word).hasMatch() || GeneratedNames::isGenerated(word);
 }
 
 bool isIntegerConstant(const QString &text)
@@ -143,6 +148,11 @@ bool isIntegerConstant(const QString &text)
     } else if (digits.at(0) == QLatin1Char('0')) {
         base = 8;
     }
+    // An unsuffixed decimal constant, or one with l or ll only, has a signed
+    // type (int, long, long long): it has no type above the largest of them.
+    const QString suffix = text.mid(end);
+    const bool isSigned = base == 10 && !suffix.contains(QLatin1Char('u')) && !suffix.contains(QLatin1Char('U'));
+    const quint64 largest = isSigned ? quint64(std::numeric_limits<qint64>::max()) : std::numeric_limits<quint64>::max();
     quint64 value = 0;
     for (int i = start; i < digits.size(); ++i) {
         const ushort u = digits.at(i).unicode();
@@ -156,7 +166,7 @@ bool isIntegerConstant(const QString &text)
         if (d >= base)
             return false;
         // A value that no type of C holds makes the constant an error.
-        if (value > (std::numeric_limits<quint64>::max() - quint64(d)) / quint64(base))
+        if (value > (largest - quint64(d)) / quint64(base))
             return false;
         value = value * quint64(base) + quint64(d);
     }
@@ -232,10 +242,19 @@ Finding checkAddressable(const QString &name)
     }
     if (at != size)
         return {Verdict::NoExpression, QString()};
-    for (const QString &w : qAsConst(words)) {
-        const Finding finding = checkIdentifier(w);
-        if (finding.verdict != Verdict::Fine)
-            return finding;
+    // The first name is of file scope; a member's name is the structure's.
+    const Finding first = checkIdentifier(words.first());
+    if (first.verdict != Verdict::Fine)
+        return first;
+    for (int i = 1; i < words.size(); ++i) {
+        const QString &w = words.at(i);
+        if (isKeyword(w))
+            return {Verdict::Keyword, w};
+        if (isReservedEverywhere(w))
+            return {Verdict::Reserved, w};
+        // A generated function's local hides no member.
+        if (isTaken(w) && !GeneratedNames::isLocal(w))
+            return {Verdict::Taken, w};
     }
     return {};
 }

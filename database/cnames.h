@@ -14,20 +14,25 @@ namespace CNames
 // __int128, _Float128, ...), which no name written as C may be.
 bool isKeyword(const QString &word);
 
-// An identifier that C reserves for its implementation: one that begins
-// with two underscores or with an underscore and a capital letter.
+// An identifier that C reserves for its implementation where the generated
+// files write names of the project, at file scope: one that begins with an
+// underscore. (Two underscores or an underscore and a capital letter are
+// reserved for every use, a member's name included.)
 bool isReserved(const QString &word);
 
 // A name that the generated files or the protocol stacks' headers already
 // declare or define: the stacks' types and macros (UNSIGNED8, NULL, CO_...,
-// J1939_..., GEN_...), the tables and functions of the generated sources
-// (od_..., mv_..., main, ...). A name of the project that is one of them
-// would be declared twice or be replaced by a macro.
+// J1939_...), the C library's names the generated files use, and the
+// names and families of names the generators write (GeneratedNames: od_...,
+// mv_..., addrTrCfg, j1939InitVars, ...). A name of the project that is one
+// of them would be declared twice, shadowed or replaced by a macro.
 bool isTaken(const QString &word);
 
 // A C99 integer constant (decimal, octal with a leading 0, 0x hexadecimal,
 // with an optional u, l, ll suffix in any of C's orders) whose value has a
-// type, that is: fits in 64 unsigned bits.
+// type of 64 bits at most: an unsuffixed or l/ll-suffixed decimal constant
+// is signed (int, long, long long), so it fits in 63 bits; an octal or
+// hexadecimal one, or one with a u, in 64 unsigned bits.
 bool isIntegerConstant(const QString &text);
 
 // Why a name cannot be written as C; Fine when it can.
@@ -39,14 +44,18 @@ struct Finding
 };
 
 // An identifier of C ([A-Za-z_][A-Za-z0-9_]*) that is no keyword, no
-// reserved identifier and no name the generated files or the stacks use.
+// identifier reserved at file scope and no name the generated files or the
+// stacks use.
 bool isIdentifier(const QString &name);
 Finding checkIdentifier(const QString &name);
 
 // A variable name that can stand in a static initialiser: an identifier
 // with ".member", "->member" or "[constant]" parts (the constant a C integer
-// constant), or "&" of such (with or without parentheses around it), each
-// of its names passing isIdentifier.
+// constant), or "&" of such (with or without parentheses around it): its
+// first name passes isIdentifier; a member's name is no keyword, no name
+// reserved for every use (two underscores, or an underscore and a capital
+// letter, at its start) and no taken name but the generated functions'
+// locals (GeneratedNames::Kind::Local), which hide no member.
 bool isAddressable(const QString &name);
 Finding checkAddressable(const QString &name);
 

@@ -175,9 +175,7 @@ QString ModelChecker::cNameReason(const CNames::Finding &finding)
     case CNames::Verdict::Keyword:
         return tr("'%1', a keyword of C or of a C compiler").arg(word);
     case CNames::Verdict::Reserved:
-        return tr("'%1', an identifier reserved for the C implementation (two underscores, or an underscore "
-                  "and a capital letter, at its start)")
-            .arg(word);
+        return tr("'%1', an identifier reserved for the C implementation (an underscore at its start)").arg(word);
     case CNames::Verdict::Taken:
         return tr("'%1', a name that the generated files or the protocol stack already declare").arg(word);
     case CNames::Verdict::NoExpression:

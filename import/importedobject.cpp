@@ -160,22 +160,37 @@ bool VariableNames::isFree(const QString &name, const QString &holder) const
     return it == mHolders.constEnd() || it.value() == holder;
 }
 
-QString VariableNames::first(const QStringList &candidates, const QString &counted, const QString &holder)
+QString VariableNames::counted(const QString &base, const QString &holder)
 {
-    QString name;
-    for (const QString &candidate : candidates) {
-        if (CNames::isIdentifier(candidate) && isFree(candidate, holder)) {
-            name = candidate;
-            break;
+    // Each holder refuses at most one count, and the rule refuses a name
+    // that is one of the generated files' only for a few counts of a base or
+    // for every count of a family's: beyond this many a count of a base the
+    // rule takes is free.
+    const int last = mHolders.size() + 64;
+    // A base whose counts the rule refuses (a family of the generated
+    // files: od_, mv_, CO_, ...) gives way to "v_" and the base, which no
+    // generated name begins with.
+    for (const QString &stem : {base, QStringLiteral("v_") + base}) {
+        for (int count = stem == base ? 2 : 1; count <= last; ++count) {
+            const QString candidate = count == 1 ? stem : stem + QLatin1Char('_') + QString::number(count);
+            if (CNames::isIdentifier(candidate) && isFree(candidate, holder)) {
+                mHolders.insert(candidate, holder);
+                return candidate;
+            }
         }
     }
-    for (int count = 2; name.isEmpty(); ++count) {
-        const QString candidate = counted + QLatin1Char('_') + QString::number(count);
-        if (isFree(candidate, holder))
-            name = candidate;
+    return QString();
+}
+
+QString VariableNames::first(const QStringList &candidates, const QString &base, const QString &holder)
+{
+    for (const QString &candidate : candidates) {
+        if (CNames::isIdentifier(candidate) && isFree(candidate, holder)) {
+            mHolders.insert(candidate, holder);
+            return candidate;
+        }
     }
-    mHolders.insert(name, holder);
-    return name;
+    return counted(base, holder);
 }
 
 QString VariableNames::derive(const QString &subName, const QString &objectName, quint16 index, quint8 subIndex)
@@ -222,19 +237,32 @@ QString VariableNames::deriveMember(const QString &subName, const QString &objec
     const QString base = first({object, object.isEmpty() ? QString() : object + QLatin1Char('_') + QString::number(index),
                                 numbered},
                                numbered, holderOf(index, -1));
-    if (element)
-        return base + QStringLiteral("[%1]").arg(subIndex - 1);
-    // A member is named once in its record: the sub-index decides a clash.
+    if (base.isEmpty())
+        return base;
+    const QString holder = holderOf(index, subIndex);
+    if (element) {
+        const QString name = base + QStringLiteral("[%1]").arg(subIndex - 1);
+        mHolders.insert(name, holder);
+        return name;
+    }
+    // A member is named once in its record: the sub-index decides a clash,
+    // then a count.
     const QString own = derivedVariableName(subName);
     const QString fallback = QStringLiteral("sub%1").arg(subIndex);
-    for (const QString &member : {own, fallback}) {
+    const int last = mHolders.size() + 2;
+    for (int count = 0; count <= last; ++count) {
+        const QString member =
+            count == 0 ? own : count == 1 ? fallback : fallback + QLatin1Char('_') + QString::number(count);
         const QString name = base + QLatin1Char('.') + member;
-        if (CNames::isIdentifier(member) && isFree(name, holderOf(index, subIndex))) {
-            mHolders.insert(name, holderOf(index, subIndex));
+        // A member of its own ("a.b" of a text would be a member's member);
+        // at file scope only the record's name stands, so a member may
+        // begin with an underscore.
+        if (rootName(member) == member && !member.isEmpty() && CNames::isAddressable(name) && isFree(name, holder)) {
+            mHolders.insert(name, holder);
             return name;
         }
     }
-    return base + QLatin1Char('.') + fallback;
+    return QString();
 }
 
 QString VariableNames::propose(const QString &text, CNames::Style style, quint32 number, const QString &holder)
@@ -249,18 +277,11 @@ QString VariableNames::propose(const QString &text, CNames::Style style, quint32
 
 QString VariableNames::setRoot(const QString &root, const QString &holder)
 {
-    if (CNames::isAddressable(root) && isFree(root, holder)) {
+    if (CNames::isIdentifier(root) && isFree(root, holder)) {
         take(root, holder);
         return root;
     }
-    const QString base = CNames::isIdentifier(root) ? root : QStringLiteral("v_") + root;
-    for (int count = 2;; ++count) {
-        const QString candidate = base + QLatin1Char('_') + QString::number(count);
-        if (CNames::isAddressable(candidate) && isFree(candidate, holder)) {
-            take(candidate, holder);
-            return candidate;
-        }
-    }
+    return counted(CNames::isIdentifier(root) ? root : QStringLiteral("v_") + root, holder);
 }
 
 bool VariableNames::takeIfFree(const QString &name, const QString &holder)

@@ -37,6 +37,15 @@ QString derivedVariableName(const QString &text);
 // The variable names held on one line (by sub-indices, SPNs and raw CAN
 // signals), each with what holds it, so that a derived name is given to
 // one holder only.
+//
+// Every name a derivation below makes, its counted and member fallbacks
+// included, passes the check's rule (CNames::isIdentifier, for a member or
+// element CNames::isAddressable) and is registered before it is returned.
+// A count runs from 2 and is bounded; where the rule refuses every count of
+// a base (a family of the generated files: "mv_101_2", "od_2", "CO_2"),
+// "v_" and the base is counted instead. A derivation that still finds no
+// free name returns an empty name, which the caller stores as it is: the
+// model check then refuses the item as one without a variable name.
 class VariableNames
 {
 public:
@@ -68,8 +77,9 @@ public:
     // object's name, ".", the sub-index's name). The object's part is a C
     // identifier, no keyword, that no other object or sub-index holds (else
     // with "_" and the index in decimal, else "v_" and the index); a member
-    // that is no C identifier, or that another sub-index of the record
-    // holds, is "sub" and the sub-index in decimal.
+    // that the rule refuses, or that another sub-index holds, is "sub" and
+    // the sub-index in decimal, then that with "_" and a count from 2.
+    // Registered for the sub-index.
     QString deriveMember(const QString &subName, const QString &objectName, quint16 index, quint8 subIndex,
                          bool element);
 
@@ -94,8 +104,8 @@ public:
     // The root that the expressions of a set of objects (which share roots
     // on purpose) get for their root: the root itself when the check's
     // rule takes it and no holder outside the set has it, else the root
-    // ("v_" in front when the rule refuses it), "_" and a count from 2.
-    // Registered for holder, the set.
+    // ("v_" in front when the rule refuses it) counted. Registered for
+    // holder, the set.
     QString setRoot(const QString &root, const QString &holder);
     static QString spnHolder(quint8 line, quint32 pgn, quint8 direction, quint32 spn);
     // The holder of an object's names, for the skipped set of takeLine.
@@ -107,9 +117,13 @@ private:
     void takeSignal(const QString &name, const QString &holder);
     bool isFree(const QString &name, const QString &holder) const;
     QString holderOf(quint16 index, int subIndex) const;
-    // The first candidate that is a free C identifier, else counted with
-    // "_" and a number from 2; registered for holder.
-    QString first(const QStringList &candidates, const QString &counted, const QString &holder);
+    // The first candidate that the rule takes and no other holder has, else
+    // counted; registered for holder.
+    QString first(const QStringList &candidates, const QString &base, const QString &holder);
+    // base "_" and a count from 2 that the rule takes and no other holder
+    // has, else "v_" and the base, then counted as well; registered for
+    // holder. Empty when the bounded counts find none.
+    QString counted(const QString &base, const QString &holder);
     QHash<QString, QString> mHolders; // name -> holder (a sub-index, an object, an SPN, a signal)
     quint8 mLine = 0;                 // of the sub-indices named
 };

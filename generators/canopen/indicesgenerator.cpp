@@ -1,6 +1,7 @@
 #include "indicesgenerator.h"
 
 #include "cnames.h"
+#include "generatednames.h"
 #include <QCoreApplication>
 #include <QDateTime>
 #include "outputfile.h"
@@ -97,8 +98,8 @@ bool IndicesGenerator::prepareOutputFile()
         << "\n";
     out << " */\n\n";
     out << "/* protect against multiple inclusion of the file */\n";
-    out << "#ifndef GEN_INDICES_H\n";
-    out << "#define GEN_INDICES_H 1\n\n";
+    out << "#ifndef " << GeneratedNames::IndicesGuard << "\n";
+    out << "#define " << GeneratedNames::IndicesGuard << " 1\n\n";
     return true;
 }
 
@@ -280,8 +281,9 @@ void IndicesGenerator::doJob()
         // no other header is skipped. With the line prefix no name can give
         // them.
         if (linePrefix(line).isEmpty()) {
-            for (const char *taken : {"GEN_INDICES_H", "S_NUMBER_OF_ENTRIES", "GEN_DEFINE_H", "GEN_USER_H",
-                                      "GEN_INDICATION", "GEN_EXTERN_DECL_H"})
+            for (const char *taken :
+                 {GeneratedNames::IndicesGuard, GeneratedNames::NumberOfEntries, GeneratedNames::DefineGuard,
+                  GeneratedNames::UserGuard, GeneratedNames::IndicationGuard, GeneratedNames::ExternDeclGuard})
                 mDefineNames.insert(QLatin1String(taken), 0);
         }
         // A message's by-number define wins over a by-name one that would
@@ -309,8 +311,8 @@ void IndicesGenerator::doJob()
         }
     }
 
-    mText << "#define  " << fillString(QStringLiteral("S_NUMBER_OF_ENTRIES")) << "\t0x0u" << "\n";
-    mText << "\n" << "#endif /* GEN_INDICES_H */\n";
+    mText << "#define  " << fillString(QLatin1String(GeneratedNames::NumberOfEntries)) << "\t0x0u" << "\n";
+    mText << "\n" << "#endif /* " << GeneratedNames::IndicesGuard << " */\n";
     mText.finish();
     commitOutputFile(mOutputFile);
 }

@@ -6,6 +6,7 @@
 
 #include "cohelper.h"
 #include "ctext.h"
+#include "generatednames.h"
 #include "managedsignalarrays.h"
 #include "signalwidth.h"
 
@@ -523,8 +524,8 @@ bool PGNGenerator::defineIdentify(bool multi)
             continue;
         const QString prefix = multi ? QStringLiteral("l%1_").arg(line) : QString();
         const QString suffix = multi ? QStringLiteral("_l%1").arg(line) : QString();
-        t += QLatin1String("static ") + stackName(StackName::Const) + QLatin1String(" J1939_PGN_CONFIG_T\taddrTrCfg")
-             + suffix + QLatin1String(" = {\n");
+        t += QLatin1String("static ") + stackName(StackName::Const) + QLatin1String(" J1939_PGN_CONFIG_T\t")
+             + QLatin1String(GeneratedNames::AddressClaimConfig) + suffix + QLatin1String(" = {\n");
         t += QLatin1String("\t60928u, /* PGN number */\n");
         t += QLatin1String("\t&") + prefix + QLatin1String("tx_mapping_60928[0],\n");
         t += QLatin1String("\t0u, /* cycletime in ms */\n");
@@ -567,7 +568,7 @@ bool PGNGenerator::defineJ1939Config(bool multi)
         t += QStringLiteral("\t%1, \n").arg(multi ? QString::number(transmit.size()) : QStringLiteral("J1939_TRANSMIT_PGN_CNT"));
         t += receive.isEmpty() ? QStringLiteral("\t0, \n") : QStringLiteral("\t&jPgnReceiveConfig%1[0], \n").arg(suffix);
         t += QStringLiteral("\t%1, \n").arg(multi ? QString::number(receive.size()) : QStringLiteral("J1939_RECEIVE_PGN_CNT"));
-        t += QLatin1String("\t&addrTrCfg") + suffix + QLatin1String(",\n");
+        t += QLatin1String("\t&") + QLatin1String(GeneratedNames::AddressClaimConfig) + suffix + QLatin1String(",\n");
         t += QLatin1Char('\t') + startAddress(line, multi) + QLatin1String(" \n");
         t += QLatin1String("};\n");
         written = true;

@@ -29,7 +29,8 @@ QString MultiProGeneratorBase<DictBase, Pgn>::initStructures()
         t += QLatin1String("       { CO_NODE_ID_FUNCTIONS } \n    };\n\n");
     }
     if (mJ1939) {
-        t += QLatin1String("const J1939_SERVICE_INIT_VAL_T\tj1939InitVars = {\n");
+        t += QLatin1String("const J1939_SERVICE_INIT_VAL_T\t") + QLatin1String(GeneratedNames::J1939InitVars)
+             + QLatin1String(" = {\n");
         if (newInit) {
             t += QLatin1String("\t5u,\n\t{ J1939_RECEIVE_PGN_COUNTS },\n\t{ J1939_TRANSMIT_PGN_COUNTS },\n"
                                "\t{ J1939_SSDO_COUNTS },\n\t{ J1939_CSDO_COUNTS }");
@@ -44,7 +45,8 @@ QString MultiProGeneratorBase<DictBase, Pgn>::initStructures()
         }
     }
     if (mRawCan) {
-        t += QLatin1String("const RAWCAN_SERVICE_INIT_VAL_T\trawcanInitVars = {\n");
+        t += QLatin1String("const RAWCAN_SERVICE_INIT_VAL_T\t") + QLatin1String(GeneratedNames::RawCanInitVars)
+             + QLatin1String(" = {\n");
         if (newInit) {
             t += QLatin1String("       ");
             t += ObjDictText::commonText(this->database.data(), this->dialect(), [](Helper h) {

@@ -4,6 +4,7 @@
 #include "multiprogeneratorbase.h"
 
 #include "ctext.h"
+#include "generatednames.h"
 #include "objdictgenerator_p.h"
 #include "objdictgeneratorv4.h"
 #include "pgngenerator.h"

@@ -31,8 +31,7 @@ QString keyword(const QString &word)
 
 QString reserved(const QString &word)
 {
-    return QStringLiteral("'%1', an identifier reserved for the C implementation (two underscores, or an "
-                          "underscore and a capital letter, at its start)")
+    return QStringLiteral("'%1', an identifier reserved for the C implementation (an underscore at its start)")
         .arg(word);
 }
 
@@ -128,25 +127,38 @@ void TestModelCheckerCNames::namesWrittenAsC_data()
         QTest::addRow("%s member named by a keyword", kind)
             << road.first << "" << "app.default"
             << QStringList{heldVariable(road.second, "app.default", keyword("default"))};
-        // Reserved identifiers.
-        for (const char *word : {"__speed", "_Speed", "__STDC__"})
+        // Reserved identifiers: at file scope every name that begins with
+        // an underscore, in a member the ones reserved for every use.
+        for (const char *word : {"__speed", "_Speed", "__STDC__", "_speed", "_bool", "_x", "_"})
             QTest::addRow("%s %s", kind, word)
                 << road.first << "" << word << QStringList{heldVariable(road.second, word, reserved(word))};
+        QTest::addRow("%s element of a reserved array", kind)
+            << road.first << "" << "&_buf[1]" << QStringList{heldVariable(road.second, "&_buf[1]", reserved("_buf"))};
+        QTest::addRow("%s member reserved for every use", kind)
+            << road.first << "" << "app.__x" << QStringList{heldVariable(road.second, "app.__x", reserved("__x"))};
         // Names that the generated files and the stacks' headers declare.
         for (const char *word : {"od_const_vis_string", "od_description", "od_const_u16", "main", "UNSIGNED8",
-                                 "NULL", "CO_CONST", "mv_u8", "commonInitVars", "l2_tx_mapping_385"})
+                                 "NULL", "CO_CONST", "mv_u8", "commonInitVars", "l2_tx_mapping_385", "addrTrCfg",
+                                 "addrTrCfg_l1", "j1939InitVars", "rawcanInitVars", "S_NUMBER_OF_ENTRIES",
+                                 "srdo1_line0", "setSPN_190", "sdgLoopCounter", "value", "pgn"})
             QTest::addRow("%s %s", kind, word)
                 << road.first << "" << word << QStringList{heldVariable(road.second, word, taken(word))};
         QTest::addRow("%s element of a table of the stack", kind)
             << road.first << "" << "&(od_u8[2])" << QStringList{heldVariable(road.second, "&(od_u8[2])", taken("od_u8"))};
         // Index constants that are no C integer constants of 64 bits.
+        // A decimal constant without u above the largest long long has no
+        // type.
         for (const char *name : {"outbuf[08]", "outbuf[1uu]", "outbuf[1lL]", "outbuf[1lul]", "a[99999999999999999999]",
-                                 "a[0x10000000000000000]", "a[0x]", "a[1.0]", "a[-1]", "a[+1]", "a[]"})
+                                 "a[0x10000000000000000]", "a[0x]", "a[1.0]", "a[-1]", "a[+1]", "a[]",
+                                 "outbuf[9999999999999999999]", "a[9223372036854775808]", "a[9223372036854775808ll]",
+                                 "a[18446744073709551616u]", "a[02000000000000000000000]"})
             QTest::addRow("%s %s", kind, name) << road.first << "" << name << QStringList{noVariable(road.second, name)};
         // What C takes.
-        for (const char *name : {"int_value", "speed_", "_speed", "od", "v_switch", "outbuf[010]", "outbuf[1uLL]",
+        for (const char *name : {"int_value", "speed_", "v_speed", "od", "v_switch", "outbuf[010]", "outbuf[1uLL]",
                                  "outbuf[1llu]", "a[18446744073709551615u]", "a[0xFFFFFFFFFFFFFFFF]", "&(table[2u])",
-                                 "app.block->items[0x2u].value", "co_const", "unsigned8"})
+                                 "app.block->items[0x2u].value", "co_const", "unsigned8", "app._x",
+                                 "a[9223372036854775807]", "a[9223372036854775807LL]", "a[9999999999999999999u]",
+                                 "a[01777777777777777777777]", "addrTr", "srdoIn", "valueIn"})
             QTest::addRow("%s %s", kind, name) << road.first << "" << name << none;
     }
     QTest::newRow("CANopen blank")
@@ -181,7 +193,7 @@ void TestModelCheckerCNames::namesWrittenAsC_data()
     QTest::newRow("define name") << int(ObjectDefine) << "" << "my speed 1" << none;
     QTest::newRow("define name of marks") << int(ObjectDefine) << "" << "speed (rpm)" << none;
 
-    for (const char *value : {"my nmt", "nmt/*x*/", "nmt\n#error x", "int", "3nmt"})
+    for (const char *value : {"my nmt", "nmt/*x*/", "nmt\n#error x", "int", "3nmt", "_nmtInd"})
         QTest::addRow("fct_nmt %s", value)
             << int(Setting) << "fct_nmt" << value << QStringList{noFunction("fct_nmt", value)};
     QTest::newRow("fct_sync blank") << int(Setting) << "fct_sync" << "sync ind" << QStringList{noFunction("fct_sync", "sync ind")};
