@@ -241,6 +241,17 @@ void TestObjectDataBaseByteMarks::unkeptCharacterRefused()
     ObjectDataBase back;
     QVERIFY(back.openDataBase(path, false));
     compareEverywhere(back, before, "after the refused writes");
+
+    // A text form that holds such a text is not read, and says why.
+    const QString form = dir.filePath(QStringLiteral("other.qvxt"));
+    {
+        QSettings written(form, QSettings::IniFormat);
+        written.setIniCodec("UTF-8");
+        written.setValue(QStringLiteral("GeneralSettings/user_defines"), text);
+    }
+    ObjectDataBase other;
+    QVERIFY(!other.openDataBase(form, false));
+    QVERIFY2(other.getLastErrorString().contains(character), qPrintable(other.getLastErrorString()));
 }
 
 QTEST_MAIN(TestObjectDataBaseByteMarks)
