@@ -1324,7 +1324,8 @@ private:
     // table, leaving out what a save writes itself (isDifferent).
     bool sameProjectTables(const ObjectDataBase &other) const;
 
-    QString mLastError;
+    // Also written by a refused statement (refuseUnkeptText).
+    mutable QString mLastError;
     QList<quint64> mAllowedThreadIds;
     QSqlDatabase mDatabase;
     std::atomic<bool> mWriteLocked{false};
@@ -1405,6 +1406,10 @@ private:
     // Counted statement runs of the objects block.
     bool runCounted(Query &q, const QString &statement, const QVariantList &values,
                     const char *signature) const;
+    // Whether one of the values is a text that the project cannot keep as
+    // it is (unkeptCharacter); then the last error and the statement error
+    // say which, and the caller runs nothing with them.
+    bool refuseUnkeptText(const QVariantList &values) const;
     bool execCounted(Query &q, const char *signature) const;
 
     static QByteArray encodeMetaData(const QMap<QString, QString> &map);

@@ -3,6 +3,7 @@
 // texts of the batch pooled up front.
 
 #include "objectdatabase.h"
+#include "sqlitehandle.h"
 
 #include <QMutexLocker>
 #include <QSet>
@@ -116,6 +117,10 @@ bool ObjectDataBase::writeBatchObjects(const QList<IndexEntry> &objects)
         const QVariantList values = {getStringId(e.data.name), int(e.data.datatype), e.data.objecttype,
                                      getStringId(e.data.description), int(quint8(e.data.category)),
                                      getStringId(e.data.device_class), int(e.data.fwsupported)};
+        if (values.at(0).toInt() < 0 || values.at(3).toInt() < 0 || values.at(5).toInt() < 0) {
+            allStored = false; // no row that points at no text
+            continue;
+        }
         exists->bindValue(0, int(e.index));
         bool ok = execCounted(exists, kBatchSignature);
         const bool known = ok && exists->next();
@@ -125,7 +130,7 @@ bool ObjectDataBase::writeBatchObjects(const QList<IndexEntry> &objects)
             // The update names the object last, the insert first.
             const int first = known ? 0 : 1;
             for (int i = 0; i < values.size(); ++i)
-                row->bindValue(first + i, values.at(i));
+                row->bindValue(first + i, boundValue(values.at(i)));
             row->bindValue(known ? values.size() : 0, int(e.index));
             ok = execCounted(row, kBatchSignature);
         }
@@ -159,6 +164,12 @@ bool ObjectDataBase::writeBatchSubIndices(const QList<SubEntry> &subs)
             }
             preparedLine = e.line;
         }
+        const SUBINDEX_DATA_T &d = e.data;
+        if (refuseUnkeptText({d.name, d.description, d.denotation, d.accesstype, d.allowedaccesstypes,
+                              d.currentvalue, d.defaultvalue, d.lowlimit, d.uplimit, d.varname})) {
+            allStored = false;
+            continue;
+        }
         bindBatchSubRow(row, e, previous);
         const bool ok = execCounted(q, kBatchSignature);
         if (!ok)
@@ -186,7 +197,9 @@ void ObjectDataBase::bindBatchSubRow(QSqlQuery &row, const SubEntry &e, const Su
             row.bindValue(at, value);
         ++at;
     };
-    const auto text = [&](bool changed, const QString &value) { put(changed, changed ? QVariant(value) : QVariant()); };
+    const auto text = [&](bool changed, const QString &value) {
+        put(changed, changed ? QVariant(utf16Bound(value)) : QVariant());
+    };
     const auto pooled = [&](bool changed, const QString &value) {
         put(changed, changed ? QVariant(getStringId(value)) : QVariant());
     };

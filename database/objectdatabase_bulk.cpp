@@ -4,6 +4,7 @@
 // row costs one write and no lookup.
 
 #include "objectdatabase.h"
+#include "sqlitehandle.h"
 
 #include <QDebug>
 #include <QMutexLocker>
@@ -35,7 +36,7 @@ bool execute(QSqlQuery &query, const QVariantList &values, const char *signature
 {
     statements.fetch_add(1, std::memory_order_relaxed);
     for (int i = 0; i < values.size(); ++i)
-        query.bindValue(i, values.at(i));
+        query.bindValue(i, boundValue(values.at(i)));
     if (query.exec())
         return true;
     qDebug().noquote() << signature << query.lastQuery() << query.lastError().text();
@@ -140,7 +141,7 @@ bool ObjectDataBase::addPGNsWithSPNs(quint8 line, const QList<ObjectDataBase::PG
                                          d.edp_dp_key, d.priority, d.cycletime_ms, d.inhibittime_ms,
                                          d.mappingcount, d.issafe ? 1 : 0, d.srvt_ms, d.FD_TrailerFormat,
                                          d.FD_AssuranceType, d.FD_AssuranceDataSize, group.number, d.direction};
-            if (!hasTextIds(values) || !execute(exists ? updateGroup : insertGroup, values, kAddPGNsSignature, mObjectStatements)) {
+            if (!hasTextIds(values) || refuseUnkeptText(values) || !execute(exists ? updateGroup : insertGroup, values, kAddPGNsSignature, mObjectStatements)) {
                 allStored = false;
                 continue;
             }
@@ -152,7 +153,7 @@ bool ObjectDataBase::addPGNsWithSPNs(quint8 line, const QList<ObjectDataBase::PG
                                                 s.defaultvalue, s.datatype, s.implementation, s.varname,
                                                 s.pos, s.bitsize, s.slot_df, group.number, s.spnnumber,
                                                 d.direction};
-                if (!hasTextIds(spnValues)
+                if (!hasTextIds(spnValues) || refuseUnkeptText(spnValues)
                     || !execute(signalKeys.contains(signalKey) ? updateSignal : insertSignal, spnValues,
                              kAddPGNsSignature, mObjectStatements)) {
                     allStored = false;
@@ -236,7 +237,7 @@ bool ObjectDataBase::replaceCANIDsWithElements(quint8 line,
             const QVariantList values = {getStringId(d.name), getStringId(d.desc),
                                          d.cycletime_ms, d.inhibittime_ms, d.mappingcount, message.id,
                                          d.direction};
-            if (!hasTextIds(values) || !execute(idKeys.contains(key) ? updateId : insertId, values, kReplaceCANIDsSignature,
+            if (!hasTextIds(values) || refuseUnkeptText(values) || !execute(idKeys.contains(key) ? updateId : insertId, values, kReplaceCANIDsSignature,
                          mObjectStatements)) {
                 allStored = false;
                 continue;
@@ -252,7 +253,7 @@ bool ObjectDataBase::replaceCANIDsWithElements(quint8 line,
                 const QVariantList elementValues = {getStringId(e.name), getStringId(e.desc),
                                                     e.defaultvalue, e.datatype, e.implementation, e.varname,
                                                     e.pos, e.bitsize, message.id, e.number, d.direction};
-                if (!hasTextIds(elementValues) || !execute(insertElement, elementValues, kReplaceCANIDsSignature, mObjectStatements))
+                if (!hasTextIds(elementValues) || refuseUnkeptText(elementValues) || !execute(insertElement, elementValues, kReplaceCANIDsSignature, mObjectStatements))
                     allStored = false;
             }
             if (!message.elements.isEmpty())

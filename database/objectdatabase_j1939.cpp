@@ -51,6 +51,8 @@ bool ObjectDataBase::addPGN(quint8 line, quint32 number, ObjectDataBase::PGN dat
     // The record's own number field is not used: the argument decides.
     const int nameId = getStringId(data.name);
     const int descId = getStringId(data.desc);
+    if (nameId < 0 || descId < 0)
+        return false; // no row that points at no text
     const QString table = lineTable("PGNs", line);
 
     bool exists = false;
@@ -110,6 +112,8 @@ bool ObjectDataBase::addSPN(quint8 line, quint32 pgn, quint8 direction, quint32 
     // The record's pgnnumber, spnnumber and direction are not used.
     const int nameId = getStringId(data.name);
     const int descId = getStringId(data.desc);
+    if (nameId < 0 || descId < 0)
+        return false; // no row that points at no text
     const QString table = lineTable("SPNs", line);
 
     bool ok = false;

@@ -3,6 +3,7 @@
 // one prepared UPDATE (by row id) for the whole batch.
 
 #include "objectdatabase.h"
+#include "sqlitehandle.h"
 
 #include <QDebug>
 #include <QMutexLocker>
@@ -88,18 +89,22 @@ bool ObjectDataBase::addSPNs(quint8 line, const QList<ObjectDataBase::SPN> &spns
             const SpnKey k{d.pgnnumber, d.spnnumber, d.direction};
             const QVariantList fields = {nameId,    descId, d.defaultvalue, d.datatype, d.implementation,
                                          d.varname, d.pos,  d.bitsize,      d.slot_df};
+            if (refuseUnkeptText(fields)) {
+                allStored = false;
+                continue;
+            }
             const auto it = rows.constFind(k);
             if (it != rows.constEnd()) {
                 for (const qint64 rowid : *it) {
                     for (int i = 0; i < fields.size(); ++i)
-                        update->bindValue(i, fields.at(i));
+                        update->bindValue(i, boundValue(fields.at(i)));
                     update->bindValue(fields.size(), rowid);
                     if (!update.exec(kAddSPNsSignature))
                         allStored = false;
                 }
             } else {
                 for (int i = 0; i < fields.size(); ++i)
-                    insert->bindValue(i, fields.at(i));
+                    insert->bindValue(i, boundValue(fields.at(i)));
                 insert->bindValue(9, d.pgnnumber);
                 insert->bindValue(10, d.spnnumber);
                 insert->bindValue(11, d.direction);

@@ -91,6 +91,9 @@ bool ObjectDataBase::insertSubIndexRow(Query &q, quint8 line, quint16 index, qui
     const int descriptionId = getStringId(d.description);
     const int nameId = getStringId(d.name);
     const int denotationId = getStringId(d.denotation);
+    // No row that points at no text.
+    if (descriptionId < 0 || nameId < 0 || denotationId < 0)
+        return false;
 
     // Every value goes into its named column, so files whose later columns
     // were appended in another order are written correctly.
@@ -172,6 +175,9 @@ bool ObjectDataBase::addIndex(quint8 line, quint16 index, ObjectDataBase::INDEX_
     const int descriptionId = getStringId(data.description);
     const int nameId = getStringId(data.name);
     const int deviceClassId = getStringId(data.device_class);
+    // No row that points at no text.
+    if (descriptionId < 0 || nameId < 0 || deviceClassId < 0)
+        return false;
     const QString table = lineTable("Objects", line);
     forgetCachedIndices(line);
 
@@ -525,6 +531,8 @@ void ObjectDataBase::setIndexName(quint8 line, quint16 index, const QString &nam
     if (mWriteLocked || !existIndex(line, index))
         return;
     const int id = getStringId(name);
+    if (id < 0)
+        return;
     forgetCachedIndices(line);
     Query q(this);
     runCounted(q, QStringLiteral("UPDATE %1 SET name = ? WHERE objectindex = ?").arg(lineTable("Objects", line)),
@@ -816,6 +824,8 @@ void ObjectDataBase::setSubIndexNameColumn(quint8 line, quint16 index, quint8 su
     if (mWriteLocked || !existSubIndex(line, index, sub))
         return;
     const int id = getStringId(name);
+    if (id < 0)
+        return;
     bool ok;
     {
         Query q(this);

@@ -3,6 +3,7 @@
 // repaired and announced as a whole. A text form file fills a new project.
 
 #include "objectdatabase.h"
+#include "sqlitehandle.h"
 
 #include "databasetextconverter.h"
 #include "opennotes.h"
@@ -115,7 +116,7 @@ bool copyThroughSqlite(const QString &path, const QString &to, const QString &co
         } else {
             QSqlQuery vacuum(source);
             vacuum.prepare(QStringLiteral("VACUUM INTO ?"));
-            vacuum.addBindValue(to);
+            vacuum.addBindValue(utf16Bound(to));
             copied = vacuum.exec();
             if (!copied)
                 error = vacuum.lastError().text();

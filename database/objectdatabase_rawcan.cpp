@@ -56,6 +56,8 @@ bool ObjectDataBase::addCANID(quint8 line, quint32 id, ObjectDataBase::CANID dat
     // The record's id field is not used: the argument decides.
     const int nameId = getStringId(data.name);
     const int descId = getStringId(data.desc);
+    if (nameId < 0 || descId < 0)
+        return false; // no row that points at no text
     const QString table = lineTable("CANIDs", line);
 
     bool exists = false;
@@ -96,6 +98,8 @@ bool ObjectDataBase::addDataElement(quint8 line, quint32 id, quint8 direction, q
     // The record's canid, number and direction are not used.
     const int nameId = getStringId(data.name);
     const int descId = getStringId(data.desc);
+    if (nameId < 0 || descId < 0)
+        return false; // no row that points at no text
     const QString table = lineTable("DataElements", line);
 
     bool ok = false;

@@ -207,7 +207,10 @@ namespace {
 // A value as it is bound: NULL for a null text (as the Qt driver binds
 // it), UTF-8 bytes (plain bytes of the caller or text converted), a text
 // holding a lone surrogate (which SQLite converts its own way, so it goes
-// as UTF-16 as the driver gives it), or a blob.
+// as UTF-16 as the driver gives it, with a leading mark guarded as
+// utf16Bound does), or a blob. A text keeps its own form for the driver,
+// which guards it in turn: decoding its UTF-8 bytes again would drop a
+// leading U+FEFF.
 struct BoundValue
 {
     enum Kind { Null, Utf8, Utf16, Blob } kind = Null;
@@ -216,6 +219,7 @@ struct BoundValue
     int size = 0;
     QByteArray bytes;
     QString text;
+    QString utf16; // the text as bound as UTF-16
 
     void setText(const QString &value)
     {
@@ -224,8 +228,10 @@ struct BoundValue
         } else if (hasSurrogate(value)) {
             kind = Utf16;
             text = value;
+            utf16 = utf16Bound(value);
         } else {
             kind = Utf8;
+            text = value;
             bytes = value.toUtf8();
             data = bytes.constData();
             size = bytes.size();
@@ -244,7 +250,7 @@ struct BoundValue
         case Null:
             return sqlite3_bind_null(statement, at);
         case Utf16:
-            return sqlite3_bind_text16(statement, at, text.utf16(), int(text.size() * sizeof(QChar)), SQLITE_STATIC);
+            return sqlite3_bind_text16(statement, at, utf16.utf16(), int(utf16.size() * sizeof(QChar)), SQLITE_STATIC);
         case Blob:
             return sqlite3_bind_blob(statement, at, data, size, SQLITE_STATIC);
         default:
@@ -262,7 +268,7 @@ struct BoundValue
         case Blob:
             return bytes;
         default:
-            return QString::fromUtf8(data, size);
+            return text.isNull() ? QString::fromUtf8(data, size) : text;
         }
     }
 };
@@ -343,6 +349,8 @@ bool ObjectDataBase::setGenericCells(const QString &table, quint8 line, const QV
             const QString text = keepText ? cell.value.toString() : cell.value.toString().simplified();
             if (isSubIndex && text.isEmpty())
                 continue;
+            if (refuseUnkeptText({text}))
+                return false;
             value.setText(text);
         }
         present |= quint64(1) << cell.column;

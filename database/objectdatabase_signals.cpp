@@ -28,11 +28,13 @@ quint32 ObjectDataBase::addSignal(quint8 line, ObjectDataBase::SIGNAL_T &data)
     if (mWriteLocked)
         return 0;
 
+    const int nameId = getStringId(data.name);
+    if (nameId < 0)
+        return 0; // no row that points at no text; the stored signal stays
+
     // The signal keeps its id: it is stored again under the same sigid.
     if (data.sigid != 0)
         delSignal(line, data.sigid);
-
-    const int nameId = getStringId(data.name);
 
     // A failed statement writes its debug line (signature, statement,
     // error) in Query::run.

@@ -32,6 +32,11 @@ bool isRowStatement(const QString &statement)
         || head.startsWith(QLatin1String("REPLACE"), Qt::CaseInsensitive);
 }
 
+bool isReadStatement(const QString &statement)
+{
+    return statement.leftRef(7).trimmed().startsWith(QLatin1String("SELECT"), Qt::CaseInsensitive);
+}
+
 bool isSchemaStatement(const QString &statement)
 {
     const QStringRef head = statement.leftRef(8).trimmed();
@@ -83,6 +88,10 @@ bool ObjectDataBase::Query::run(const QString &statement, const QVariantList &va
 {
     const bool forwardOnly = mQuery.isForwardOnly();
     release();
+    // A lookup with such a text finds nothing, as nothing holds one; a
+    // write of it is refused.
+    if (!isReadStatement(statement) && mDb->refuseUnkeptText(values))
+        return false;
     if (!isRowStatement(statement)) {
         if (isSchemaStatement(statement))
             mDb->clearStatementCache();
@@ -130,7 +139,7 @@ bool ObjectDataBase::Query::run(const QString &statement, const QVariantList &va
         }
     }
     for (int i = 0; i < values.size(); ++i)
-        mQuery.bindValue(i, values.at(i));
+        mQuery.bindValue(i, boundValue(values.at(i)));
     return exec(signature);
 }
 
@@ -167,6 +176,24 @@ void ObjectDataBase::Query::fail(const char *signature)
 {
     logFailure(signature, mQuery);
     mDb->mLastStatementError = mQuery.lastError().databaseText();
+}
+
+bool ObjectDataBase::refuseUnkeptText(const QVariantList &values) const
+{
+    for (const QVariant &value : values) {
+        if (value.userType() != QMetaType::QString)
+            continue;
+        const QString &text = *static_cast<const QString *>(value.constData());
+        const int at = unkeptCharacter(text);
+        if (at < 0)
+            continue;
+        StatementLock lock(this);
+        mLastStatementError = unkeptTextError(text, at);
+        mLastError = mLastStatementError;
+        qDebug().noquote() << mLastError;
+        return true;
+    }
+    return false;
 }
 
 QString ObjectDataBase::lastStatementError() const

@@ -1,9 +1,11 @@
 #pragma once
 
+#include <QCoreApplication>
 #include <QSqlDatabase>
 #include <QSqlDriver>
 #include <QSqlQuery>
 #include <QSqlResult>
+#include <QString>
 #include <QVariant>
 
 #include <sqlite3.h>
@@ -33,4 +35,54 @@ inline sqlite3_stmt *sqliteStatement(const QSqlQuery &query)
     if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3_stmt*") != 0)
         return nullptr;
     return *static_cast<sqlite3_stmt *const *>(handle.constData());
+}
+
+// SQLite reads a text bound as UTF-16 (as the Qt driver binds every text)
+// as beginning with a byte-order mark when its first character is U+FEFF
+// or U+FFFE: it drops that character and, for U+FFFE, reads the rest with
+// its bytes swapped. A text that begins with either is bound with a mark of
+// the machine's own byte order in front, which SQLite takes and drops, so
+// that the text is stored with every character it has.
+inline bool beginsWithByteOrderMark(const QString &text)
+{
+    return !text.isEmpty() && (text.at(0).unicode() == 0xFEFF || text.at(0).unicode() == 0xFFFE);
+}
+
+inline QString utf16Bound(const QString &text)
+{
+    return beginsWithByteOrderMark(text) ? QChar(QChar::ByteOrderMark) + text : text;
+}
+
+// A value as it is bound through the Qt driver: a text as utf16Bound gives
+// it, any other value as it is.
+inline QVariant boundValue(const QVariant &value)
+{
+    if (value.userType() != QMetaType::QString)
+        return value;
+    const QString &text = *static_cast<const QString *>(value.constData());
+    return beginsWithByteOrderMark(text) ? QVariant(utf16Bound(text)) : value;
+}
+
+// Where a text holds U+FFFE or U+FFFF; -1 where it holds neither. SQLite
+// gives both back as U+FFFD, wherever they stand, when it reads a text as
+// UTF-16 (as the Qt driver reads every text): the project cannot keep such
+// a text as it was given and refuses it.
+inline int unkeptCharacter(const QString &text)
+{
+    const QChar *data = text.constData();
+    for (int i = 0, size = text.size(); i < size; ++i) {
+        if ((data[i].unicode() | 1) == 0xFFFF)
+            return i;
+    }
+    return -1;
+}
+
+// Why a text that unkeptCharacter finds at position at is not stored.
+inline QString unkeptTextError(const QString &text, int at)
+{
+    return QCoreApplication::translate("ObjectDataBase",
+                                       "The text \"%1\" holds the character U+%2 at position %3, which the "
+                                       "project file cannot keep: the text is not stored.")
+        .arg(text.left(60), QString::number(text.at(at).unicode(), 16).toUpper())
+        .arg(at + 1);
 }

@@ -240,8 +240,12 @@ bool unescapedStringList(const QByteArray &str, int from, int to, QString &text,
         bool ascii = utf8;
         for (int k = i; ascii && k < j; ++k)
             ascii = uchar(d[k]) < 0x80;
-        if (codec && !ascii)
-            text += codec->toUnicode(d + i, j - i);
+        if (codec && !ascii) {
+            // Decoded as a part of the text, not a file of its own: a
+            // leading U+FEFF is a character of the value, no byte-order mark.
+            QTextCodec::ConverterState state(QTextCodec::IgnoreHeader);
+            text += codec->toUnicode(d + i, j - i, &state);
+        }
         else
             text += QString::fromLatin1(d + i, j - i);
         i = j;

@@ -193,6 +193,81 @@ QString ModelChecker::disableCob(QString cobId)
     return disableFirstNumber(cobId);
 }
 
+QList<quint8> ModelChecker::deviceNodeIds() const
+{
+    QList<quint8> nodeIds;
+    if (!db)
+        return nodeIds;
+    const QString function =
+        db->getGeneralSettingsValue(QStringLiteral("co_node_id_fct")).split(QLatin1Char(',')).value(line).trimmed();
+    const COHelper::IntegerValue given =
+        COHelper::readInteger(CAN::UNSIGNED8, db->getGeneralSettingsValueLine(QStringLiteral("co_node_id"), line));
+    if (function.isEmpty() && given.isOk() && given.bits >= 1 && given.bits <= 127)
+        return {quint8(given.bits)};
+    for (quint8 nodeId = 1; nodeId <= 127; ++nodeId)
+        nodeIds.append(nodeId);
+    return nodeIds;
+}
+
+ModelChecker::NodeIdDefaults ModelChecker::nodeIdDefaults(quint16 type, const COHelper::IntegerValue &offset,
+                                                          const QList<quint8> &nodeIds,
+                                                          const COHelper::IntegerValue *low,
+                                                          const COHelper::IntegerValue *up)
+{
+    NodeIdDefaults result;
+    for (const quint8 nodeId : nodeIds) {
+        // The sum as the one reading reads a number of the type, so that
+        // its range is the type's.
+        COHelper::IntegerValue held;
+        if (offset.negative)
+            held = COHelper::readInteger(type, QString::number(offset.toSigned() + nodeId));
+        else if (offset.bits <= std::numeric_limits<quint64>::max() - nodeId)
+            held = COHelper::readInteger(type, QString::number(offset.toUnsigned() + nodeId));
+        if (!held.isOk())
+            result.outOfType.append(nodeId);
+        else if (low && up && low->isOk() && up->isOk() && (held.compare(*low) < 0 || held.compare(*up) > 0))
+            result.outOfLimits.append(nodeId);
+    }
+    return result;
+}
+
+void ModelChecker::checkNodeIdDefault(const QString &where, const ObjectDataBase::SUBINDEX_DATA_T &sub,
+                                      const COHelper::IntegerValue &offset, const COHelper::IntegerValue *low,
+                                      const COHelper::IntegerValue *up)
+{
+    const QList<quint8> nodeIds = deviceNodeIds();
+    const NodeIdDefaults fit = nodeIdDefaults(sub.datatype, offset, nodeIds, low, up);
+    const QString value = sub.defaultvalue.toHtmlEscaped();
+    const bool lineNodeId = nodeIds.size() == 1;
+    const auto whichNodeIds = [lineNodeId](const QList<quint8> &failing) {
+        if (lineNodeId)
+            return tr("for the node-ID %1 of the line").arg(failing.first());
+        return (failing.size() == 1 ? tr("for the node-ID %1") : tr("for the node-IDs %1")).arg(nodeIdsText(failing))
+            + tr(" (the line has no node-ID of its own)");
+    };
+    if (!fit.outOfType.isEmpty())
+        reportError(ErrorPrefix + where
+                    + tr("The defaultvalue %1 does not fit to the datatype %2 %3.")
+                          .arg(value, COHelper::index2DataTypeString(sub.datatype), whichNodeIds(fit.outOfType)));
+    if (!fit.outOfLimits.isEmpty())
+        reportError(ErrorPrefix + where
+                    + tr("The defaultvalue %1 is not in the range of the limits %2.")
+                          .arg(value, whichNodeIds(fit.outOfLimits)));
+}
+
+QString ModelChecker::nodeIdsText(const QList<quint8> &nodeIds)
+{
+    QStringList runs;
+    for (int i = 0; i < nodeIds.size();) {
+        int last = i;
+        while (last + 1 < nodeIds.size() && nodeIds.at(last + 1) == nodeIds.at(last) + 1)
+            ++last;
+        runs << (last > i ? tr("%1 to %2").arg(nodeIds.at(i)).arg(nodeIds.at(last)) : QString::number(nodeIds.at(i)));
+        i = last + 1;
+    }
+    return runs.join(QLatin1String(", "));
+}
+
 bool ModelChecker::isDynamicMapping(quint8 line, quint16 index)
 {
     if (!db)

@@ -76,6 +76,27 @@ public:
     // The COB-ID text with the invalid bit (bit 31) set, keeping a node-ID
     // formula before the number.
     static QString disableCob(QString cobId);
+    // The node-IDs the device of the checked line may hold: the one the
+    // project gives the line (co_node_id, as the generated CO_NODE_IDS
+    // takes it), or every node-ID 1 to 127 where the project gives none
+    // that the device keeps: no number of 1 to 127 (LSS, 255), or a node-ID
+    // function of the line that gives it when the device starts.
+    QList<quint8> deviceNodeIds() const;
+    // The node-IDs for which a default written as offset + node-ID is no
+    // number of its type, and those for which it lies outside the limits
+    // (when limits are given and both are numbers). offset is read as
+    // readCheckedValue reads a formula's offset and must be Ok.
+    struct NodeIdDefaults
+    {
+        QList<quint8> outOfType;
+        QList<quint8> outOfLimits;
+    };
+    static NodeIdDefaults nodeIdDefaults(quint16 type, const COHelper::IntegerValue &offset,
+                                         const QList<quint8> &nodeIds, const COHelper::IntegerValue *low,
+                                         const COHelper::IntegerValue *up);
+    // Node-IDs as the findings name them: runs as "1 to 4", others alone,
+    // in ascending order ("1 to 4, 9, 120 to 127").
+    static QString nodeIdsText(const QList<quint8> &nodeIds);
     // A PDO mapping object whose sub-index 0 is writable ("rw").
     bool isDynamicMapping(quint8 line, quint16 index);
     // Whether sub-index 0 of the array or record must hold its highest
@@ -98,6 +119,14 @@ public:
     // generated tables and the DBC file write it; that of a signed signal
     // narrower than its type (bitSize) must fit its own bits as well.
     void checkSignalValue(const QString &where, quint16 type, const QString &value, quint16 bitSize);
+    // A default of an integer type written relative to the node-ID, whose
+    // offset reads Ok: the number the device holds, the offset plus each
+    // node-ID it may hold, must be a number of the type and, where low and
+    // up are given, lie within them; an error names the node-IDs for which
+    // it does not.
+    void checkNodeIdDefault(const QString &where, const ObjectDataBase::SUBINDEX_DATA_T &sub,
+                            const COHelper::IntegerValue &offset, const COHelper::IntegerValue *low,
+                            const COHelper::IntegerValue *up);
     // Why a name cannot be written as C, as a phrase for the findings.
     static QString cNameReason(const CNames::Finding &finding);
     // Variables that signals, SPNs and objects of the project's lines

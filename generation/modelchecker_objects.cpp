@@ -318,9 +318,13 @@ void ModelChecker::checkSub(quint16 index, quint8 subIndex, CANopen::ObjectCode 
             reportError(ErrorPrefix + where
                         + tr("The default value '%1' is no number of the data type.")
                               .arg(sub.defaultvalue.toHtmlEscaped()));
-        if (sub.limitineds && value.isOk() && low.isOk() && up.isOk()
-            && (value.compare(low) < 0 || value.compare(up) > 0))
+        if (value.isOk() && COHelper::splitNodeIdFormula(sub.defaultvalue)) {
+            // The device holds the offset plus its node-ID.
+            checkNodeIdDefault(where, sub, value, sub.limitineds ? &low : nullptr, sub.limitineds ? &up : nullptr);
+        } else if (sub.limitineds && value.isOk() && low.isOk() && up.isOk()
+                   && (value.compare(low) < 0 || value.compare(up) > 0)) {
             reportError(ErrorPrefix + where + tr("The defaultvalue is not in the range of the limits."));
+        }
     } else if (!isString && type != CAN::UTF8_STRING) {
         const CAN::CANopenDataType dataType = CAN::CANopenDataType(type);
         if (!checkValue(dataType, sub.defaultvalue)

@@ -447,7 +447,9 @@ void EDSImporter::writePending()
 {
     if (pendingObjects.isEmpty() && pendingSubEntries.isEmpty())
         return;
-    mDatabase->addIndicesAndSubIndices(pendingObjects, pendingSubEntries);
+    if (!mDatabase->addIndicesAndSubIndices(pendingObjects, pendingSubEntries))
+        reportError(tr("Objects of \"%1\" were not stored in the project: %2")
+                        .arg(mImportFile, mDatabase->getLastErrorString()));
     pendingObjects.clear();
     pendingSubEntries.clear();
 }

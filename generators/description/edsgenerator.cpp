@@ -5,6 +5,7 @@
 #include <QBuffer>
 
 #include "ctext.h"
+#include "edsparser.h"
 
 #include "generatorregistry.h"
 #include "helper.h"
@@ -421,13 +422,14 @@ void EDSGenerator::appendSubInfo(OutputBuffer &out, const ObjectDataBase::SUBIND
     out.number(uint(sub.pdomapping.toBinary())) << '\n';
     const bool writeDefault = sub.writedefaulttoeds == 2 || (sub.writedefaulttoeds == 1 && sub.defaultineds);
     if (writeDefault && !sub.defaultvalue.isEmpty()) {
-        const QString value = sub.defaultvalue.startsWith(QLatin1String("|x")) ? sub.defaultvalue.mid(2)
-                                                                               : sub.defaultvalue;
+        const QString value = sub.defaultvalue.startsWith(QLatin1String("|x"))
+            ? sub.defaultvalue.mid(2)
+            : numberText(dataType, sub.datatype, sub.defaultvalue);
         out << "DefaultValue=" << singleLine(value, index, item) << '\n';
     }
     if (sub.limitineds) {
-        out << "LowLimit=" << singleLine(sub.lowlimit, index, item);
-        out << "\nHighLimit=" << singleLine(sub.uplimit, index, item) << '\n';
+        out << "LowLimit=" << singleLine(numberText(dataType, sub.datatype, sub.lowlimit), index, item);
+        out << "\nHighLimit=" << singleLine(numberText(dataType, sub.datatype, sub.uplimit), index, item) << '\n';
     }
     const int flags = (sub.refusewrite ? 1 : 0) | (sub.refuseread ? 2 : 0);
     if (flags != 0) {
@@ -435,6 +437,26 @@ void EDSGenerator::appendSubInfo(OutputBuffer &out, const ObjectDataBase::SUBIND
         out.number(flags) << '\n';
     }
     out << descriptionLines(sub.description);
+}
+
+QString EDSGenerator::numberText(quint16 fileType, quint16 projectType, const QString &text)
+{
+    const int longest = EdsParser::longestNumberText(fileType);
+    const QString trimmed = text.trimmed();
+    if (longest == 0 || trimmed.size() <= longest)
+        return text;
+    QString offset = trimmed;
+    bool offsetFirst = false;
+    const bool formula = COHelper::splitNodeIdFormula(trimmed, &offset, &offsetFirst);
+    const COHelper::IntegerValue value = COHelper::readInteger(projectType, offset);
+    if (!value.isOk())
+        return text;
+    const QString shortest = COHelper::integerText(projectType, value, value.base);
+    if (!formula)
+        return shortest;
+    constexpr int markerSize = 7; // "$NODEID", any letter case
+    return offsetFirst ? shortest + QLatin1Char('+') + trimmed.right(markerSize)
+                       : trimmed.left(markerSize) + QLatin1Char('+') + shortest;
 }
 
 void EDSGenerator::describeClassical1000()

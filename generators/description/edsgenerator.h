@@ -55,6 +55,12 @@ private:
     // both as a number and as a yes/no value, also where the setting holds
     // a word ("true", "no") or a number in another notation ("0x1").
     QString flagLine(const QString &key);
+    // A default or limit of a number type as the EDS reader takes it: a
+    // number longer than the reader takes for fileType (leading zeros) is
+    // written as the same number, read through the one reading of values,
+    // in the base it was given, without them; of a node-ID formula the
+    // offset so, the marker as written. Every other text as it stands.
+    static QString numberText(quint16 fileType, quint16 projectType, const QString &text);
     // The line's objects of a range that belong to this file.
     QList<quint16> selectedObjects(quint16 first, quint16 last);
 

@@ -726,23 +726,19 @@ void SubIndexForm::adjustSize()
 
 void SubIndexForm::convertHexDec()
 {
+    // The same number in the other notation, read and written as every
+    // reader of the value reads it: a hexadecimal text becomes decimal, a
+    // decimal or octal one hexadecimal. Of a node-ID formula only the
+    // number changes. A text that is no number of the type stays as it is.
+    const quint16 type = quint16(shownDataType());
     const QString value = text(ui->tblAttributes, RowValue);
-    QString converted;
-    if (value.startsWith(QLatin1String("0x"))) {
-        const QString digits = value.mid(2);
-        if (digits.isEmpty())
-            return;
-        // An UNSIGNED64 value beyond the signed range reads as unsigned,
-        // so the conversion back gives the number the hexadecimal said.
-        bool isSigned = false;
-        const qlonglong number = digits.toLongLong(&isSigned, 16);
-        bool isUnsigned = false;
-        const qulonglong wide = isSigned ? 0 : digits.toULongLong(&isUnsigned, 16);
-        converted = isUnsigned ? QString::number(wide) : QString::number(number);
-    } else {
-        converted = QStringLiteral("0x") + QString::number(value.toULongLong(nullptr, 10), 16);
-    }
-    setText(ui->tblAttributes, RowValue, converted);
+    QString number = value;
+    const bool formula = COHelper::splitNodeIdFormula(value, &number);
+    const COHelper::IntegerValue read = COHelper::readInteger(type, number);
+    if (!read.isOk())
+        return;
+    const QString converted = COHelper::integerText(type, read, read.base == 16 ? 10 : 16);
+    setText(ui->tblAttributes, RowValue, formula ? COHelper::replaceNodeIdOffset(value, converted) : converted);
 }
 
 // ---------------------------------------------------------------------------

@@ -279,6 +279,7 @@ COHelper::IntegerValue COHelper::readInteger(quint16 dataType, const QString& te
         base = 8;
         from += 1;
     }
+    result.base = int(base);
     quint64 magnitude = 0;
     bool overflow = false;
     if (!readMagnitude(data + from, to - from, base, magnitude, overflow)) {
@@ -322,6 +323,26 @@ COHelper::IntegerValue COHelper::readInteger(quint16 dataType, const QString& te
     }
     result.status = IntegerValue::Ok;
     return result;
+}
+
+QString COHelper::integerText(quint16 dataType, const IntegerValue& value, int base)
+{
+    if (!value.isOk())
+        return QString();
+    if (base == 16) {
+        quint64 pattern = value.bits;
+        const quint32 width = getDataLengthBits(dataType);
+        if (value.negative && width > 0 && width < 64)
+            pattern &= (quint64(1) << width) - 1;
+        return QStringLiteral("0x") + QString::number(pattern, 16);
+    }
+    if (base == 8) {
+        const quint64 magnitude = value.negative ? quint64(0) - value.bits : value.bits;
+        if (magnitude == 0)
+            return QStringLiteral("0");
+        return (value.negative ? QStringLiteral("-0") : QStringLiteral("0")) + QString::number(magnitude, 8);
+    }
+    return value.toDecimal();
 }
 
 bool COHelper::getDefaultLimits(CAN::CANopenDataType dataType, QString& low, QString& high)
@@ -430,6 +451,25 @@ bool COHelper::splitNodeIdFormula(const QString& text, QString* offset, bool* of
     if (offsetFirst)
         *offsetFirst = first;
     return true;
+}
+
+QString COHelper::replaceNodeIdOffset(const QString& text, const QString& offset)
+{
+    QString written;
+    bool first = false;
+    if (!splitNodeIdFormula(text, &written, &first))
+        return text;
+    // The number stands first or last among the characters that are no
+    // blanks.
+    int begin = 0;
+    int end = text.size();
+    while (begin < end && text.at(begin).isSpace())
+        ++begin;
+    while (end > begin && text.at(end - 1).isSpace())
+        --end;
+    const int at = first ? begin : end - written.size();
+    QString replaced = text;
+    return replaced.replace(at, written.size(), offset);
 }
 
 QString COHelper::objectCode2String(CANopen::ObjectCode code)

@@ -84,6 +84,9 @@ public:
         Status status = NoNumber;
         quint64 bits = 0;
         bool negative = false;
+        // The base the text gives its number in: 16, 8 (a leading 0) or 10.
+        // Not part of the value: equal numbers compare equal in any base.
+        int base = 10;
 
         bool isOk() const { return status == Ok; }
         // The value as a signed 64-bit number: exact for every signed type
@@ -119,6 +122,15 @@ public:
     // through this one reading, so that they agree on every number.
     static IntegerValue readInteger(quint16 dataType, const QString& text);
 
+    // A number of the integer data type that readInteger gave, written so
+    // that readInteger reads it back as the same number: in base 10 with its
+    // sign ("-16", "18446744073709551615"); in base 16 as "0x" and lower-case
+    // digits without leading zeros, a value below 0 as the two's complement
+    // of the type's width, as device descriptions write it ("0xfff0" for -16
+    // of an INTEGER16); in base 8 as "0" and octal digits, a sign before
+    // them ("-020"). An empty text for a value that is not Ok.
+    static QString integerText(quint16 dataType, const IntegerValue& value, int base);
+
     // Whether the data type holds integers that readInteger reads.
     static bool isIntegerType(quint16 dataType);
     // Whether it holds signed integers (INTEGER8 ... INTEGER64).
@@ -135,6 +147,10 @@ public:
     // takes the formula through this one test, so that all of them agree on
     // what is a formula.
     static bool splitNodeIdFormula(const QString& text, QString* offset = nullptr, bool* offsetFirst = nullptr);
+    // The formula with its number replaced by offset, the marker, the
+    // blanks and the order kept as written ("$NodeID + 0x0080" with "0x80"
+    // gives "$NodeID + 0x80"); any other text unchanged.
+    static QString replaceNodeIdOffset(const QString& text, const QString& offset);
 
     // "VAR", "ARRAY", "RECORD"; "UNKNOWN" for any other code.
     static QString objectCode2String(CANopen::ObjectCode code);

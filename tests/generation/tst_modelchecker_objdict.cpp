@@ -41,6 +41,8 @@ private slots:
     void subObjectValues();
     void disabledCobIdKeepsNodeId_data();
     void disabledCobIdKeepsNodeId();
+    void nodeIdDefaults_data();
+    void nodeIdDefaults();
     void integer24IsRefused_data();
     void integer24IsRefused();
 
@@ -339,6 +341,96 @@ void TestModelCheckerObjDict::disabledCobIdKeepsNodeId()
     const quint32 number = (formula ? offset : value).toUInt(&ok, 0);
     QVERIFY(ok);
     QCOMPARE(number + (formula ? 5u : 0u), quint32(node5));
+}
+
+void TestModelCheckerObjDict::nodeIdDefaults_data()
+{
+    QTest::addColumn<QString>("nodeIds");  // co_node_id
+    QTest::addColumn<QString>("function"); // co_node_id_fct
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("low"); // empty: no limits
+    QTest::addColumn<QString>("up");
+    QTest::addColumn<QString>("finding"); // empty: none about the value
+
+    const int u8 = CAN::UNSIGNED8, u32 = CAN::UNSIGNED32;
+    const QString none = " (the line has no node-ID of its own)";
+    const QString limits = "The defaultvalue $NODEID+0x80 is not in the range of the limits ";
+    QTest::newRow("inside for every node-ID") << "" << "" << u32 << "$NODEID+0x80" << "0x81" << "0xFF" << "";
+    QTest::newRow("outside for some node-IDs")
+        << "" << "" << u32 << "$NODEID+0x80" << "0x81" << "0xC0" << limits + "for the node-IDs 65 to 127" + none + ".";
+    QTest::newRow("outside for node-ID 1")
+        << "" << "" << u32 << "$NODEID+0x80" << "0x82" << "0xFF" << limits + "for the node-ID 1" + none + ".";
+    QTest::newRow("LSS assigns the node-ID")
+        << "255" << "" << u32 << "$NODEID+0x80" << "0x81" << "0xC0" << limits + "for the node-IDs 65 to 127" + none + ".";
+    QTest::newRow("inside for the line's node-ID") << "5" << "" << u32 << "$NODEID+0x80" << "0x85" << "0x85" << "";
+    QTest::newRow("outside for the line's node-ID")
+        << "5" << "" << u32 << "$NODEID+0x80" << "0x81" << "0x84" << limits + "for the node-ID 5 of the line.";
+    QTest::newRow("line's node-ID in hex, from a list")
+        << "0x07,5" << "" << u32 << "$NODEID+0x80" << "0x87" << "0x87" << "";
+    QTest::newRow("a node-ID function gives any")
+        << "5" << "readDipSwitch" << u32 << "$NODEID+0x80" << "0x85" << "0x85"
+        << limits + "for the node-IDs 1 to 4, 6 to 127" + none + ".";
+    QTest::newRow("offset first") << "" << "" << u32 << "0x80 + $nodeid" << "0x81" << "0xC0"
+                                  << "The defaultvalue 0x80 + $nodeid is not in the range of the limits for the "
+                                     "node-IDs 65 to 127" + none + ".";
+    QTest::newRow("signed offset") << "" << "" << int(CAN::INTEGER8) << "$NODEID+-0x10" << "-20" << "0"
+                                   << "for the node-IDs 17 to 127" + none;
+    QTest::newRow("beyond the type for some node-IDs")
+        << "" << "" << u8 << "$NODEID+0xF0" << "" << ""
+        << "The defaultvalue $NODEID+0xF0 does not fit to the datatype UNSIGNED8 for the node-IDs 16 to 127" + none + ".";
+    QTest::newRow("beyond the type for the line's node-ID")
+        << "20" << "" << u8 << "$NODEID+0xF0" << "" << ""
+        << "The defaultvalue $NODEID+0xF0 does not fit to the datatype UNSIGNED8 for the node-ID 20 of the line.";
+    QTest::newRow("offset alone beyond the type")
+        << "5" << "" << u8 << "$NODEID+0x100" << "" << "" << "does to fit to the datatype";
+    QTest::newRow("plain number stays absolute") << "5" << "" << u32 << "0x80" << "0x81" << "0xFF"
+                                                  << "The defaultvalue is not in the range of the limits.";
+}
+
+// A default written relative to the node-ID is checked as the number the
+// device holds: offset plus the line's node-ID, or plus each node-ID 1 to
+// 127 where the project gives the line none it keeps.
+void TestModelCheckerObjDict::nodeIdDefaults()
+{
+    QFETCH(QString, nodeIds);
+    QFETCH(QString, function);
+    QFETCH(int, type);
+    QFETCH(QString, value);
+    QFETCH(QString, low);
+    QFETCH(QString, up);
+    QFETCH(QString, finding);
+    ObjectDataBase db;
+    QVERIFY(db.createNewDataBase());
+    QVERIFY(db.setGeneralSettingsValue("co_node_id", nodeIds));
+    QVERIFY(db.setGeneralSettingsValue("co_node_id_fct", function));
+    QVERIFY(db.setGeneralSettingsValue("limit_check", "1"));
+    ObjectDataBase::INDEX_DATA_T object;
+    object.objecttype = CANopen::VAR;
+    object.name = "COB-ID EMCY";
+    QVERIFY(db.addIndex(0, 0x1014, object));
+    ObjectDataBase::SUBINDEX_DATA_T sub;
+    sub.name = object.name;
+    sub.datatype = quint16(type);
+    sub.accesstype = "rw";
+    sub.defaultvalue = value;
+    sub.limitineds = !low.isEmpty();
+    sub.lowlimit = low;
+    sub.uplimit = up;
+    QVERIFY(db.addSubIndex(0, 0x1014, 0, sub));
+
+    QStringList about;
+    for (const QString &f : checkLine0(db)) {
+        if (f.startsWith("<strong>Error: </strong>Object 0x1014-0x00: ")
+            && (f.contains("range of the limits") || f.contains("fit to the datatype") || f.contains("no number")))
+            about << f;
+    }
+    if (finding.isEmpty()) {
+        QVERIFY2(about.isEmpty(), qPrintable(about.join('\n')));
+    } else {
+        QCOMPARE(about.size(), 1);
+        QVERIFY2(about.first().contains(finding), qPrintable(about.first()));
+    }
 }
 
 void TestModelCheckerObjDict::integer24IsRefused_data()

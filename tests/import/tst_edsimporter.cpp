@@ -35,6 +35,7 @@ private slots:
     void indexRange();
     void withoutDeviceInfo();
     void windows1252();
+    void textMarks();
     void brokenFileChangesNothing_data();
     void brokenFileChangesNothing();
     void deviceFiles_data();
@@ -352,6 +353,24 @@ void tst_EDSImporter::windows1252()
     QCOMPARE(import(path).errors, QStringList());
     QCOMPARE(db->getDescriptionSettingsValue(QStringLiteral("VendorName")), QString::fromUtf8("M\u00fcller \u20ac"));
     QCOMPARE(object(0x2000).name, QString::fromUtf8("Temperatur \u00b0C"));
+}
+
+// A name that begins with U+FEFF comes in with it; one that holds U+FFFE,
+// which the project cannot keep, is not stored, and the import says so.
+void tst_EDSImporter::textMarks()
+{
+    const QString text = QString::fromUtf8("[DeviceInfo]\nVendorName=M\n"
+                                           "[2000]\nParameterName=\ufeffMarked\nDataType=5\nAccessType=ro\n"
+                                           "[2001]\nParameterName=Swapped\ufffe\nDataType=5\nAccessType=ro\n");
+    const QString path = tmp.filePath(QStringLiteral("marks.eds"));
+    QFile out(path);
+    QVERIFY(out.open(QIODevice::WriteOnly) && out.write(text.toUtf8()) == text.toUtf8().size());
+    out.close();
+    const QStringList errors = import(path).errors;
+    QCOMPARE(errors.size(), 1);
+    QVERIFY2(errors.first().contains(QStringLiteral("U+FFFE")), qPrintable(errors.first()));
+    QCOMPARE(object(0x2000).name, QChar(0xFEFF) + QStringLiteral("Marked"));
+    QVERIFY(!db->existIndex(0, 0x2001));
 }
 
 void tst_EDSImporter::brokenFileChangesNothing_data()

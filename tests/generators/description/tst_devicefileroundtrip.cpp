@@ -4,6 +4,7 @@
 // defaults with TABs, and independent readers of the written file:
 // python-canopen, and a strict configparser-based reader of our own.
 
+#include "cohelper.h"
 #include "edsgenerator.h"
 #include "edsimporter.h"
 #include "edsparser.h"
@@ -121,6 +122,8 @@ private slots:
     void windows1252TextsAtTheirBound_data();
     void windows1252TextsAtTheirBound();
     void ownXddStringKinds();
+    void numberTextsReadBack_data();
+    void numberTextsReadBack();
 
 private:
     // Imports the file, writes the line's EDS and imports that into a new
@@ -547,6 +550,97 @@ void TestDeviceFileRoundTrip::strictReader()
     const QString out = QString::fromUtf8(reader.readAll());
     QVERIFY2(reader.exitStatus() == QProcess::NormalExit && reader.exitCode() == 0, qPrintable(out));
     QCOMPARE(out, QString());
+}
+
+void TestDeviceFileRoundTrip::numberTextsReadBack_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QString>("value");   // the default, and both limits unless it is a formula
+    QTest::addColumn<QString>("written"); // in our EDS
+    const int u8 = CAN::UNSIGNED8, u16 = CAN::UNSIGNED16, u32 = CAN::UNSIGNED32, u64 = CAN::UNSIGNED64;
+    const int i16 = CAN::INTEGER16, i32 = CAN::INTEGER32;
+    const QString zeros(22, QLatin1Char('0'));
+    QTest::newRow("hex, leading zeros") << u16 << "0x" + zeros + "1" << "0x1";
+    QTest::newRow("hex, upper-case prefix and digits") << u32 << "0X" + zeros + "AB" << "0xab";
+    QTest::newRow("octal, leading zeros") << u16 << zeros + "010" << "010";
+    QTest::newRow("zero, octal") << u8 << zeros + "0" << "0";
+    QTest::newRow("octal with a sign") << u16 << "+" + zeros + "012" << "012";
+    QTest::newRow("signed hex, two's complement") << i16 << "0x" + zeros + "FFF0" << "0xfff0";
+    QTest::newRow("signed hex with a sign") << i16 << "-0x" + zeros + "10" << "0xfff0";
+    QTest::newRow("signed octal") << i32 << "-" + zeros + "017" << "-017";
+    QTest::newRow("hex, zeros and blanks around") << u16 << "  0x" + zeros + "1  " << "0x1";
+    QTest::newRow("64 bits, hex zeros") << u64 << "0x" + zeros + "FFFFFFFFFFFFFFFF" << "0xffffffffffffffff";
+    QTest::newRow("formula, padded offset") << u32 << "$NODEID+0x" + zeros + "80" << "$NODEID+0x80";
+    QTest::newRow("formula, offset first, blanks") << u32 << "0x" + zeros + "180 + $nodeid" << "0x180+$nodeid";
+    QTest::newRow("formula, octal offset") << u32 << "$NodeID + " + zeros + "0200" << "$NodeID+0200";
+    // Texts the reader takes stay as they are.
+    QTest::newRow("short hex with zeros") << u16 << "0x0001" << "0x0001";
+    QTest::newRow("short formula with blanks") << u32 << "$NODEID + 0x180" << "$NODEID + 0x180";
+    QTest::newRow("signed decimal") << i16 << "-32768" << "-32768";
+    QTest::newRow("64 bits") << u64 << "18446744073709551615" << "18446744073709551615";
+}
+
+// A value the check takes, however many leading zeros it has, is written
+// into our EDS so that our reader takes the file; read back field by field,
+// each default and limit is the text written and the number it was.
+void TestDeviceFileRoundTrip::numberTextsReadBack()
+{
+    QFETCH(int, type);
+    QFETCH(QString, value);
+    QFETCH(QString, written);
+    QVERIFY(!importAndWrite(fixture("identity.eds")).isEmpty());
+    const bool formula = COHelper::splitNodeIdFormula(value);
+    ObjectDataBase::INDEX_DATA_T object;
+    object.name = QStringLiteral("Setting");
+    object.objecttype = CANopen::VAR;
+    object.datatype = quint16(type);
+    QVERIFY(mDb->addIndex(0, 0x2100, object));
+    ObjectDataBase::SUBINDEX_DATA_T sub;
+    sub.name = object.name;
+    sub.datatype = quint16(type);
+    sub.accesstype = QStringLiteral("rw");
+    sub.defaultvalue = value;
+    sub.defaultineds = true;
+    sub.writedefaulttoeds = 2;
+    sub.limitineds = !formula;
+    sub.lowlimit = formula ? QString() : value;
+    sub.uplimit = formula ? QString() : value;
+    QVERIFY(mDb->addSubIndex(0, 0x2100, 0, sub));
+    const QStringList refused = check().filter(QStringLiteral("0x2100")).filter(QStringLiteral("Error"));
+    QVERIFY2(refused.isEmpty(), qPrintable(refused.join(QLatin1Char('\n'))));
+
+    const QString text = write();
+    QVERIFY(!text.isEmpty());
+    QCOMPARE(entry(text, QStringLiteral("2100"), QStringLiteral("DefaultValue")), written);
+    if (!formula) {
+        QCOMPARE(entry(text, QStringLiteral("2100"), QStringLiteral("LowLimit")), written);
+        QCOMPARE(entry(text, QStringLiteral("2100"), QStringLiteral("HighLimit")), written);
+    }
+
+    ObjectDataBase back;
+    QVERIFY(back.createNewDataBase());
+    EDSImporter importer;
+    importer.setDatabase(&back);
+    importer.setActiveLine(0);
+    importer.setImportFileName(mDir->filePath(QStringLiteral("Device.eds")));
+    QCOMPARE(runImport(importer).errors, QStringList());
+    ObjectDataBase::SUBINDEX_DATA_T read;
+    QVERIFY(back.getSubIndexData(0, 0x2100, 0, read));
+    QCOMPARE(read.datatype, quint16(type));
+    const auto number = [type](const QString &t) {
+        QString offset = t;
+        COHelper::splitNodeIdFormula(t, &offset);
+        return COHelper::readInteger(quint16(type), offset);
+    };
+    QCOMPARE(read.defaultvalue, written);
+    QVERIFY(number(read.defaultvalue).isOk());
+    QVERIFY(number(read.defaultvalue) == number(value));
+    QCOMPARE(read.limitineds, !formula);
+    if (!formula) {
+        QCOMPARE(read.lowlimit, written);
+        QCOMPARE(read.uplimit, written);
+        QVERIFY(number(read.uplimit) == number(value));
+    }
 }
 
 QTEST_MAIN(TestDeviceFileRoundTrip)

@@ -3,6 +3,7 @@
 // PDO mappings, the object of a VAR and the copies of a shared sub-index),
 // and the two context-menu commands.
 
+#include "cohelper.h"
 #include "objectdictionaryform.h"
 #include "odfixture.h"
 #include "screenshot.h"
@@ -10,6 +11,7 @@
 #include "subindexform.h"
 #include "tavrintreewidget.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -504,30 +506,77 @@ void TestSubIndexForm::stringSize()
 
 void TestSubIndexForm::hexDecConversion_data()
 {
+    QTest::addColumn<int>("type");
     QTest::addColumn<QString>("value");
     QTest::addColumn<QString>("converted");
-    QTest::newRow("dec to hex") << "255" << "0xff";
-    QTest::newRow("hex to dec") << "0xff" << "255";
-    QTest::newRow("prefix alone") << "0x" << "0x";
-    QTest::newRow("no number") << "abc" << "0x0";
-    QTest::newRow("upper-case prefix is no hex") << "0XFF" << "0x0";
-    QTest::newRow("64 bits") << "18446744073709551615" << "0xffffffffffffffff";
-    QTest::newRow("64 bits back") << "0xffffffffffffffff" << "18446744073709551615";
+    const int u8 = CAN::UNSIGNED8, u16 = CAN::UNSIGNED16, u64 = CAN::UNSIGNED64;
+    QTest::newRow("dec to hex") << u16 << "255" << "0xff";
+    QTest::newRow("hex to dec") << u16 << "0xff" << "255";
+    QTest::newRow("zero") << u8 << "0" << "0x0";
+    QTest::newRow("octal to hex") << u16 << "010" << "0x8";
+    QTest::newRow("upper-case prefix") << u16 << "0X1F" << "31";
+    QTest::newRow("hex with a sign") << u16 << "+0x10" << "16";
+    QTest::newRow("leading zeros and blanks") << u16 << " 0x0010 " << "16";
+    QTest::newRow("prefix alone") << u16 << "0x" << "0x";
+    QTest::newRow("no number") << u16 << "abc" << "abc";
+    QTest::newRow("out of range") << u16 << "70000" << "70000";
+    QTest::newRow("formula offset to dec") << u16 << "$NODEID+0x80" << "$NODEID+128";
+    QTest::newRow("formula offset to hex, spelling kept") << u16 << "$NodeID + 128" << "$NodeID + 0x80";
+    QTest::newRow("formula, offset first") << u16 << "0x80+$NODEID" << "128+$NODEID";
+    QTest::newRow("formula without a number") << u16 << "$NODEID+abc" << "$NODEID+abc";
+    QTest::newRow("64 bits") << u64 << "18446744073709551615" << "0xffffffffffffffff";
+    QTest::newRow("64 bits back") << u64 << "0xffffffffffffffff" << "18446744073709551615";
+    // Signed values: hexadecimal is the two's complement of the type's width.
+    const int i8 = CAN::INTEGER8, i16 = CAN::INTEGER16, i32 = CAN::INTEGER32;
+    QTest::newRow("negative to hex") << i16 << "-16" << "0xfff0";
+    QTest::newRow("two's complement to dec") << i16 << "0xfff0" << "-16";
+    QTest::newRow("signed hex to dec") << i16 << "-0x10" << "-16";
+    QTest::newRow("largest INTEGER16") << i16 << "0x7fff" << "32767";
+    QTest::newRow("least INTEGER32") << i32 << "-2147483648" << "0x80000000";
+    QTest::newRow("INTEGER8 -1") << i8 << "-1" << "0xff";
+    QTest::newRow("least INTEGER8 back") << i8 << "0x80" << "-128";
 }
 
+// The switch writes the same number in the other notation: what it writes
+// is stored when the object is left and reads as the number it was.
 void TestSubIndexForm::hexDecConversion()
 {
+    QFETCH(int, type);
     QFETCH(QString, value);
     QFETCH(QString, converted);
     Page p(true);
     SubIndexForm *form = p.open(0x2001, 1);
     QTableWidget *table = attributes(form);
+    choose(box(table, DataType), type);
     table->item(Value, 0)->setText(value);
-    ScriptedPrompt prompt;
-    QStringList offered;
-    contextMenu(prompt, table, Value, &offered);
-    QCOMPARE(offered, QStringList{"Convert hex <-> dec"});
+    if (COHelper::isSignedType(quint16(type))) {
+        // The menu offers the entry for unsigned types; the form's own
+        // action converts a signed value alike.
+        QAction *action = nullptr;
+        for (QAction *candidate : form->findChildren<QAction *>()) {
+            if (candidate->text() == QLatin1String("Convert hex <-> dec"))
+                action = candidate;
+        }
+        QVERIFY(action);
+        action->trigger();
+    } else {
+        ScriptedPrompt prompt;
+        QStringList offered;
+        contextMenu(prompt, table, Value, &offered);
+        QCOMPARE(offered, QStringList{"Convert hex <-> dec"});
+    }
     QCOMPARE(cell(table, Value), converted);
+
+    p.leave();
+    const QString saved = stored(p.db, 0x2001, 1).defaultvalue;
+    QCOMPARE(saved, converted);
+    const auto number = [type](const QString &text) {
+        QString offset = text;
+        COHelper::splitNodeIdFormula(text, &offset);
+        return COHelper::readInteger(quint16(type), offset);
+    };
+    QCOMPARE(number(saved).status, number(value).status);
+    QVERIFY(number(saved) == number(value));
 }
 
 void TestSubIndexForm::conversionOffered()

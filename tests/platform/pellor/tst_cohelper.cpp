@@ -37,6 +37,7 @@ private slots:
     void readInteger_data();
     void readInteger();
     void integerValuesCompareAcrossTheSign();
+    void integerTextReadsBack();
 };
 
 // Every code of CAN::CANopenDataType with its long name, short name and width.
@@ -402,6 +403,17 @@ void tst_COHelper::nodeIdFormulas()
     QCOMPARE(COHelper::splitNodeIdFormula(text, &found, &first), formula);
     QCOMPARE(found, formula ? offset : QStringLiteral("untouched"));
     QCOMPARE(first, formula ? offsetFirst : !offsetFirst);
+
+    // Another number in its place, the rest as written.
+    const QString replaced = COHelper::replaceNodeIdOffset(text, QStringLiteral("0x7"));
+    if (!formula) {
+        QCOMPARE(replaced, text);
+        return;
+    }
+    QVERIFY(COHelper::splitNodeIdFormula(replaced, &found, &first));
+    QCOMPARE(found, QStringLiteral("0x7"));
+    QCOMPARE(first, offsetFirst);
+    QCOMPARE(replaced.size(), text.size() - offset.size() + 3);
 }
 
 // The one reading of value texts: the number, or why the text is none.
@@ -532,6 +544,44 @@ void tst_COHelper::integerValuesCompareAcrossTheSign()
     QCOMPARE(largest.compare(minusOne), 1);
     QCOMPARE(largest.compare(zero), 1);
     QCOMPARE(zero.compare(zero), 0);
+}
+
+// Every number of every integer type, written in each base, reads back as
+// the same number, in the base it was written in.
+void tst_COHelper::integerTextReadsBack()
+{
+    for (auto it = COHelper::stringDataTypeIndexMap.constBegin(); it != COHelper::stringDataTypeIndexMap.constEnd(); ++it) {
+        const quint16 type = it.key();
+        if (!COHelper::isIntegerType(type))
+            continue;
+        QString low;
+        QString high;
+        QVERIFY(COHelper::getDefaultLimits(type, low, high));
+        QStringList texts{low, high, QStringLiteral("1"), QStringLiteral("0")};
+        if (COHelper::isSignedType(type))
+            texts << QStringLiteral("-1") << QStringLiteral("-8");
+        else if (COHelper::getDataLengthBits(type) > 8)
+            texts << QStringLiteral("0x0100");
+        for (const QString &text : qAsConst(texts)) {
+            const COHelper::IntegerValue value = COHelper::readInteger(type, text);
+            QVERIFY2(value.isOk(), qPrintable(it.value() + QLatin1Char(' ') + text));
+            for (const int base : {8, 10, 16}) {
+                const QString written = COHelper::integerText(type, value, base);
+                const COHelper::IntegerValue back = COHelper::readInteger(type, written);
+                const QString what = QStringLiteral("%1 %2 in base %3: %4").arg(it.value(), text).arg(base).arg(written);
+                QVERIFY2(back == value, qPrintable(what));
+                if (value.bits != 0)
+                    QVERIFY2(back.base == base, qPrintable(what));
+                if (base == 16)
+                    QVERIFY2(written == written.toLower()
+                                 && (!written.startsWith(QLatin1String("0x0")) || written == QLatin1String("0x0")),
+                             qPrintable(what));
+            }
+        }
+    }
+    // A value that is no number writes nothing.
+    QCOMPARE(COHelper::integerText(CAN::UNSIGNED8, COHelper::readInteger(CAN::UNSIGNED8, QStringLiteral("256")), 10),
+             QString());
 }
 
 QTEST_APPLESS_MAIN(tst_COHelper)
