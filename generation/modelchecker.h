@@ -97,6 +97,10 @@ public:
     // value of an integer type must be a number of its type, as the
     // generated tables and the DBC file write it.
     void checkSignalValue(const QString &where, quint16 type, const QString &value);
+    // The data type of an SPN or raw CAN signal of the implementation kind:
+    // one the signal stacks have, and for a managed signal (kind 0) one
+    // they keep in a typed array; else an error that begins with where.
+    void checkSignalType(const QString &where, quint16 type, quint8 implementation);
     // Why a name cannot be written as C, as a phrase for the findings.
     static QString cNameReason(const CNames::Finding &finding);
     // Variables of one name that signals, SPNs and objects of the project's
