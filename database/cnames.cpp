@@ -328,8 +328,10 @@ QString declaredType(quint16 dataType, quint16 bitSize, QString *arraySize)
     const DataTypeTable::Row *row = DataTypeTable::find(dataType);
     if (!row)
         return COHelper::index2DataTypeString(dataType);
-    // The texts that the table holds as bytes are arrays of their length.
-    if (row->kind == DataTypeTable::Kind::Text && qstrcmp(row->cType, "UNSIGNED8") == 0)
+    // The texts and domains that the table holds as bytes are arrays of
+    // their length.
+    if ((row->kind == DataTypeTable::Kind::Text || row->kind == DataTypeTable::Kind::Domain)
+        && qstrcmp(row->cType, "UNSIGNED8") == 0)
         *arraySize = QStringLiteral("[%1]").arg((quint32(bitSize) + 7) / 8);
     return QLatin1String(row->cType);
 }

@@ -1,5 +1,7 @@
 #include "basedataimporter.h"
 
+#include "datatypetable.h"
+
 #include "edsparser.h"
 #include "objectdatabase.h"
 
@@ -157,33 +159,14 @@ CAN::CANopenDataType BaseDataImporter::getDataTypeFromBitLength(quint16 bitLengt
     using namespace CAN;
     if (bitLength > 64)
         return OCTET_STRING;
-    switch (bitLength) {
-    case 0: return VIS_STRING_ASTERIKS;
-    case 1: return BOOLEAN;
-    case 2: return UNSIGNED2;
-    case 3: return UNSIGNED3;
-    case 4: return UNSIGNED4;
-    case 5: return UNSIGNED5;
-    case 6: return UNSIGNED6;
-    case 7: return UNSIGNED7;
-    case 8: return isSigned ? INTEGER8 : UNSIGNED8;
-    case 10: return UNSIGNED10;
-    case 11: return UNSIGNED11;
-    case 12: return UNSIGNED12;
-    case 13: return UNSIGNED13;
-    case 14: return UNSIGNED14;
-    case 16: return isSigned ? INTEGER16 : UNSIGNED16;
-    case 18: return UNSIGNED18;
-    case 19: return UNSIGNED19;
-    case 21: return UNSIGNED21;
-    case 24: return isSigned ? INTEGER24 : UNSIGNED24;
-    case 29: return UNSIGNED29;
-    case 32: return isSigned ? INTEGER32 : UNSIGNED32;
-    case 40: return isSigned ? INTEGER40 : UNSIGNED40;
-    case 48: return isSigned ? INTEGER48 : UNSIGNED48;
-    case 64: return isSigned ? INTEGER64 : UNSIGNED64;
-    default: return NO_DATATYPE;
-    }
+    if (bitLength == 0)
+        return VIS_STRING_ASTERIKS;
+    // The data type table's type of exactly that width; a signed signal
+    // the signed type of its width where the table has one.
+    quint16 type = isSigned ? DataTypeTable::ofWidth(bitLength, true) : quint16(NO_DATATYPE);
+    if (type == NO_DATATYPE)
+        type = DataTypeTable::ofWidth(bitLength, false);
+    return CANopenDataType(type);
 }
 
 ImportedObject::VariableNames &BaseDataImporter::lineNames()

@@ -66,8 +66,9 @@ public:
     // first start.
     bool wait();
 
-    // Data type of a signal of the given bit length; a signed signal of 8,
-    // 16, 24, 32, 40, 48 or 64 bits gets the INTEGER type of that width.
+    // Data type of a signal of the given bit length, as the data type table
+    // has it for that width (0 where it has none); a signed signal of 8,
+    // 16, 24, 32, 40, 48, 56 or 64 bits gets the INTEGER type of that width.
     static CAN::CANopenDataType getDataTypeFromBitLength(quint16 bitLength, bool isSigned);
 
     // A variable name made from the name (CNames::derive in the style),

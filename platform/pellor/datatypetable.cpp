@@ -49,7 +49,7 @@ constexpr Row rows[] = {
      "U48", TIME_OF_DAY},
     {TIME_DIFFERENCE, "TIME_DIFFERENCE", "u48", 48, U, "UNSIGNED48", UNSIGNED48, "u48", "U48", false, true, 0,
      nullptr, "U48", TIME_DIFFERENCE},
-    {DOMAIN, "DOMAIN", "d", 0, Kind::Domain, "DOMAIN", DOMAIN, "domain", "DOMAIN", false, false, 0, nullptr, "D",
+    {DOMAIN, "DOMAIN", "d", 0, Kind::Domain, "UNSIGNED8", DOMAIN, "domain", "DOMAIN", false, false, 0, nullptr, "D",
      DOMAIN},
     // The stack's table of value arrays has no INTEGER24 array.
     {INTEGER24, "INTEGER24", "i24", 24, I, "INTEGER24", 0, "i24", "I24", true, false, INTEGER32, "i32", "I32",
@@ -144,6 +144,23 @@ const Row *begin()
 const Row *end()
 {
     return rows + rowCount;
+}
+
+quint16 ofWidth(quint32 bits, bool isSigned)
+{
+    if (bits == 1 && !isSigned)
+        return BOOLEAN;
+    quint16 found = NO_DATATYPE;
+    for (const Row &row : rows) {
+        // The time types share the width of UNSIGNED48 but are structures.
+        if (row.bits != bits || row.isSigned() != isSigned || row.kind == Kind::Boolean
+            || (row.kind != Kind::Unsigned && row.kind != Kind::Signed) || row.code == TIME_OF_DAY
+            || row.code == TIME_DIFFERENCE)
+            continue;
+        if (found == NO_DATATYPE || (row.code < 100 && found >= 100))
+            found = row.code;
+    }
+    return found;
 }
 
 } // namespace DataTypeTable

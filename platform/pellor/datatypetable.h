@@ -38,7 +38,7 @@ struct Row
     // The C type under which generated declarations hold a variable of the
     // type: the bit fields widen to the smallest stack type that holds
     // them, the time types are UNSIGNED48, the visible and octet strings
-    // UNSIGNED8 arrays.
+    // and DOMAIN UNSIGNED8 arrays.
     const char *cType;
 
     // The object dictionary (gen_objdict.c, both stack generations). A type
@@ -73,6 +73,12 @@ const Row *find(quint16 code);
 // Every row in ascending code order.
 const Row *begin();
 const Row *end();
+
+// The integer type of exactly this width and sign: BOOLEAN for one bit,
+// the CiA 301 type where there is one (UNSIGNED48, not TIME_OF_DAY), else
+// the system's own bit field; NO_DATATYPE where the table has none (a
+// signed type of 12 bits, an unsigned one of 17).
+quint16 ofWidth(quint32 bits, bool isSigned);
 
 } // namespace DataTypeTable
 
