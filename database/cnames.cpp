@@ -1,6 +1,7 @@
 #include "cnames.h"
 
 #include "cohelper.h"
+#include "datatypetable.h"
 #include "generatednames.h"
 
 #include <QHash>
@@ -343,28 +344,15 @@ QString derive(const QString &text, Style style)
 QString declaredType(quint16 dataType, quint16 bitSize, QString *arraySize)
 {
     arraySize->clear();
-    const QString name = COHelper::index2DataTypeString(dataType);
-    static const QHash<QString, QString> widened = [] {
-        QHash<QString, QString> map;
-        for (const char *n : {"BOOLEAN", "UNSIGNED2", "UNSIGNED3", "UNSIGNED4", "UNSIGNED5", "UNSIGNED6",
-                              "UNSIGNED7", "UNSIGNED8"})
-            map.insert(QLatin1String(n), QStringLiteral("UNSIGNED8"));
-        for (const char *n : {"UNSIGNED9", "UNSIGNED10", "UNSIGNED11", "UNSIGNED12", "UNSIGNED13", "UNSIGNED14",
-                              "UNSIGNED15"})
-            map.insert(QLatin1String(n), QStringLiteral("UNSIGNED16"));
-        for (const char *n : {"UNSIGNED18", "UNSIGNED19", "UNSIGNED21", "UNSIGNED29"})
-            map.insert(QLatin1String(n), QStringLiteral("UNSIGNED32"));
-        return map;
-    }();
-    const auto it = widened.constFind(name);
-    if (it != widened.constEnd())
-        return it.value();
-    if (name == QLatin1String("OCTET_STRING") || name == QLatin1String("VIS_STRING_NULL")
-        || name == QLatin1String("VISIBLE_STRING") || name == QLatin1String("VIS_STRING_ASTERIKS")) {
+    const DataTypeTable::Row *row = DataTypeTable::find(dataType);
+    if (!row)
+        return COHelper::index2DataTypeString(dataType);
+    // The texts and domains that the table holds as bytes are arrays of
+    // their length.
+    if ((row->kind == DataTypeTable::Kind::Text || row->kind == DataTypeTable::Kind::Domain)
+        && qstrcmp(row->cType, "UNSIGNED8") == 0)
         *arraySize = QStringLiteral("[%1]").arg((quint32(bitSize) + 7) / 8);
-        return QStringLiteral("UNSIGNED8");
-    }
-    return name;
+    return QLatin1String(row->cType);
 }
 
 } // namespace CNames

@@ -3,7 +3,7 @@
 
 #include "cohelper.h"
 #include "makerdata.h"
-#include "managedsignalarrays.h"
+#include "datatypetable.h"
 #include "objectdatabase.h"
 #include "signalwidth.h"
 
@@ -217,19 +217,27 @@ quint32 ModelChecker::startJ1939Check(quint8 lineCount, quint8 checkedLine, Obje
                                 + tr("The SPN %1 in PGN %2 needs a variable name.").arg(spnNumber).arg(number));
                 else if (spn.implementation != 0 && !spn.varname.trimmed().isEmpty())
                     checkVariableName(where, spn.varname);
-                if (spn.implementation == 0 && !ManagedSignalArrays::arrayOf(spn.datatype))
-                    reportError(ErrorPrefix
-                                + tr("Line %1, PGN %2, SPN %3: the stack keeps no managed variable of data type %4.")
-                                      .arg(line)
-                                      .arg(number)
-                                      .arg(spnNumber)
-                                      .arg(COHelper::index2DataTypeString(spn.datatype)));
+                checkSignalType(where, spn.datatype, spn.implementation);
             }
         }
     }
 
     db->clearAllCachedSpnData();
     return errorCount;
+}
+
+void ModelChecker::checkSignalType(const QString &where, quint16 type, quint8 implementation)
+{
+    // The signal stacks map a signal by their own data type and keep a
+    // managed one in a typed array; the table says which types have them.
+    const DataTypeTable::Row *row = DataTypeTable::find(type);
+    if (row && !row->signalKind)
+        reportError(ErrorPrefix + where
+                    + tr("the stack has no signals of data type %1.").arg(COHelper::index2DataTypeString(type)));
+    else if (implementation == 0 && (!row || !row->signalTable))
+        reportError(ErrorPrefix + where
+                    + tr("the stack keeps no managed variable of data type %1.")
+                          .arg(COHelper::index2DataTypeString(type)));
 }
 
 quint32 ModelChecker::startRawCanCheck(quint8 checkedLine, ObjectDataBase *database)
@@ -275,14 +283,8 @@ quint32 ModelChecker::startRawCanCheck(quint8 checkedLine, ObjectDataBase *datab
                     checkVariableName(
                         tr("Line %1, CAN-ID 0x%2, signal %3: ").arg(line).arg(QString::number(id, 16), signal),
                         element.varname);
-                if (element.implementation == 0 && !ManagedSignalArrays::arrayOf(element.datatype))
-                    reportError(ErrorPrefix
-                                + tr("Line %1, CAN-ID %2, data element %3: the stack keeps no managed variable of "
-                                     "data type %4.")
-                                      .arg(line)
-                                      .arg(id)
-                                      .arg(number)
-                                      .arg(COHelper::index2DataTypeString(element.datatype)));
+                checkSignalType(tr("Line %1, CAN-ID 0x%2, signal %3: ").arg(line).arg(QString::number(id, 16), signal),
+                                element.datatype, element.implementation);
             }
         }
     }

@@ -3,6 +3,7 @@
 
 #include "cnames.h"
 #include "cohelper.h"
+#include "datatypetable.h"
 #include "helper.h"
 #include "objectdatabase.h"
 #include "signalwidth.h"
@@ -29,23 +30,24 @@ bool defaultIsNumber(quint16 type, QString text)
     return COHelper::readInteger(type, text).isOk();
 }
 
-// The data type the check proposes for one whose values the generated
-// object dictionary cannot hold; null for a type it holds.
-const char *unsupportedInstead(quint16 type)
+// The advice for a data type whose values the generated object dictionary
+// cannot hold: the type the table proposes, of the same sign, and where it
+// does not hold every value of the refused type, the range it holds.
+QString insteadAdvice(const DataTypeTable::Row &row)
 {
-    switch (type) {
-    case CAN::INTEGER24:
-        return "INTEGER32";
-    case CAN::INTEGER40:
-    case CAN::INTEGER48:
-    case CAN::INTEGER56:
-    case CAN::INTEGER64:
-        return "INTEGER32 or UNSIGNED64";
-    case CAN::UNSIGNED56:
-        return "UNSIGNED64";
-    default:
-        return nullptr;
-    }
+    const DataTypeTable::Row *instead = DataTypeTable::find(row.instead);
+    if (!instead)
+        return QString();
+    const QString name = QLatin1String(instead->name);
+    const bool holdsAll = row.kind == DataTypeTable::Kind::Text
+        || (row.isInteger() && instead->isInteger() && instead->isSigned() == row.isSigned()
+            && instead->bits >= row.bits);
+    if (holdsAll)
+        return ModelChecker::tr("Use %1 instead.").arg(name);
+    QString low;
+    QString high;
+    COHelper::getDefaultLimits(instead->code, low, high);
+    return ModelChecker::tr("Use %1 instead where the values lie between %2 and %3.").arg(name, low, high);
 }
 
 const QStringList validAccessTypes = {QStringLiteral("ro"),  QStringLiteral("const"),
@@ -341,12 +343,21 @@ void ModelChecker::checkSub(quint16 index, quint8 subIndex, CANopen::ObjectCode 
     if (type == CAN::NO_DATATYPE)
         reportError(ErrorPrefix + where + tr("Unknown or unsupported datatype."));
     // The stack reaches the value behind an object description row only
-    // through its table of value arrays, which has no INTEGER24, no
-    // INTEGER40 to INTEGER64 and no UNSIGNED56 array: such a sub-object
-    // could be neither read nor written.
-    if (const char *instead = unsupportedInstead(type))
-        reportError(ErrorPrefix + where
-                    + tr("The data type %1 is not supported by the generated object dictionary: the "
-                         "stack has no %1 values. Use %2 instead.")
-                          .arg(COHelper::index2DataTypeString(type), QLatin1String(instead)));
+    // through its table of value arrays: a sub-object of a type that none
+    // of them holds (INTEGER24, INTEGER40 to INTEGER64, UNSIGNED56, REAL64,
+    // ...) could be neither read nor written. Of the types it holds, only
+    // some have their limits generated; the limits of the others are not
+    // checked.
+    if (const DataTypeTable::Row *row = DataTypeTable::find(type)) {
+        if (!row->isGenerated())
+            reportError(ErrorPrefix + where
+                        + tr("The data type %1 is not supported by the generated object dictionary: the "
+                             "stack has no %1 values. %2")
+                              .arg(COHelper::index2DataTypeString(type), insteadAdvice(*row)));
+        else if (limitCheck && sub.limitineds && index > 0x0FFF && !row->limitsGenerated)
+            report(WarningPrefix % where
+                   % tr("Limit Check is activated, but the stack checks no limits of %1 values: the limits of "
+                        "this sub-object are not checked.")
+                         .arg(COHelper::index2DataTypeString(type)));
+    }
 }

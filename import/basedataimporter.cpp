@@ -1,5 +1,7 @@
 #include "basedataimporter.h"
 
+#include "datatypetable.h"
+
 #include "edsparser.h"
 #include "objectdatabase.h"
 
@@ -157,10 +159,12 @@ CAN::CANopenDataType BaseDataImporter::getDataTypeFromBitLength(quint16 bitLengt
     using namespace CAN;
     if (bitLength > 64)
         return OCTET_STRING;
+    if (bitLength == 0)
+        return VIS_STRING_ASTERIKS;
     // A signed signal keeps its sign whatever its width: it is held in the
     // smallest of the C integer types that the stack keeps signed values in,
     // and its own width stays its bit size.
-    if (isSigned && bitLength > 0) {
+    if (isSigned) {
         if (bitLength <= 8)
             return INTEGER8;
         if (bitLength <= 16)
@@ -169,33 +173,8 @@ CAN::CANopenDataType BaseDataImporter::getDataTypeFromBitLength(quint16 bitLengt
             return INTEGER32;
         return INTEGER64;
     }
-    switch (bitLength) {
-    case 0: return VIS_STRING_ASTERIKS;
-    case 1: return BOOLEAN;
-    case 2: return UNSIGNED2;
-    case 3: return UNSIGNED3;
-    case 4: return UNSIGNED4;
-    case 5: return UNSIGNED5;
-    case 6: return UNSIGNED6;
-    case 7: return UNSIGNED7;
-    case 8: return UNSIGNED8;
-    case 10: return UNSIGNED10;
-    case 11: return UNSIGNED11;
-    case 12: return UNSIGNED12;
-    case 13: return UNSIGNED13;
-    case 14: return UNSIGNED14;
-    case 16: return UNSIGNED16;
-    case 18: return UNSIGNED18;
-    case 19: return UNSIGNED19;
-    case 21: return UNSIGNED21;
-    case 24: return UNSIGNED24;
-    case 29: return UNSIGNED29;
-    case 32: return UNSIGNED32;
-    case 40: return UNSIGNED40;
-    case 48: return UNSIGNED48;
-    case 64: return UNSIGNED64;
-    default: return NO_DATATYPE;
-    }
+    // An unsigned one takes the data type table's type of exactly its width.
+    return CANopenDataType(DataTypeTable::ofWidth(bitLength, false));
 }
 
 ImportedObject::VariableNames &BaseDataImporter::lineNames()

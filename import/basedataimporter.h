@@ -69,9 +69,10 @@ public:
     // Data type of a signal of the given bit length. A signed signal of 1
     // to 64 bits gets the smallest of INTEGER8, INTEGER16, INTEGER32 and
     // INTEGER64 that holds it (a 12-bit one INTEGER16); where that type is
-    // wider, the signal keeps its length as bit size. A signal of 0 bits
-    // or more than 64 gets the type of its length whatever its sign (no
-    // signed type holds it).
+    // wider, the signal keeps its length as bit size. An unsigned one gets
+    // the data type table's type of its width (0 where it has none); a
+    // signal of 0 bits a text, one of more than 64 an octet string, whatever
+    // its sign (no signed type holds it).
     static CAN::CANopenDataType getDataTypeFromBitLength(quint16 bitLength, bool isSigned);
 
     // A variable name made from the name (CNames::derive in the style),

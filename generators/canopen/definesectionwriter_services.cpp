@@ -1,5 +1,6 @@
 #include "definesectionwriter.h"
 
+#include "datatypetable.h"
 #include "linesubrecords.h"
 #include "objectdatabase.h"
 
@@ -636,21 +637,11 @@ QString DefineSectionWriter::dataTypeSwitches() const
                 const ObjectDataBase::SUBINDEX_DATA_T *data = records.find(index, sub);
                 if (!data)
                     continue;
-                switch (data->datatype) {
-                case CAN::TIME_OF_DAY:
-                case CAN::TIME_DIFFERENCE:
-                case CAN::UNSIGNED24:
-                case CAN::UNSIGNED40:
-                case CAN::UNSIGNED48:
-                case CAN::UNSIGNED64:
+                const DataTypeTable::Row *row = DataTypeTable::find(data->datatype);
+                if (row && row->isGenerated() && row->extended)
                     extendedTypes = true;
-                    break;
-                case CAN::UTF8_STRING:
+                else if (data->datatype == CAN::UTF8_STRING)
                     utf8Strings = utf8Strings || index >= 0x2000;
-                    break;
-                default:
-                    break;
-                }
             }
         }
     }

@@ -5,6 +5,7 @@
 
 #include "cohelper.h"
 #include "compactrun.h"
+#include "datatypetable.h"
 #include "ctext.h"
 
 #include <QCoreApplication>
@@ -55,6 +56,18 @@ int decimal(const QString &text)
 QString commentSafe(const QString &text)
 {
     return CText::commentSafe(text);
+}
+
+quint16 generatedAs(quint16 dataType)
+{
+    const DataTypeTable::Row *row = DataTypeTable::find(dataType);
+    return row && row->isGenerated() ? row->generatedAs : dataType;
+}
+
+bool hasGeneratedLimits(quint16 dataType)
+{
+    const DataTypeTable::Row *row = DataTypeTable::find(dataType);
+    return row && row->limitsGenerated;
 }
 
 } // namespace ObjDictText

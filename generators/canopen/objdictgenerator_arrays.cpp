@@ -5,6 +5,7 @@
 #include "objdictgenerator_p.h"
 
 #include "cohelper.h"
+#include "datatypetable.h"
 #include "helper.h"
 
 #include <cstring>
@@ -22,39 +23,23 @@ const char *const familyTypes[FamilyCount] = {"UNSIGNED8", "UNSIGNED16", "UNSIGN
                                               "UNSIGNED40", "UNSIGNED48", "UNSIGNED64", "INTEGER8",
                                               "INTEGER16", "INTEGER24", "INTEGER32", "REAL32"};
 
+// The typed array of a sub-object's data type, as the data type table
+// gives it (a bit field in the array of the stack type that holds it, the
+// time types in u48); NoFamily for texts, domains and the types the model
+// check refuses for having no array.
 int familyOf(quint16 dataType)
 {
-    switch (dataType) {
-    case CAN::BOOLEAN:
-    case CAN::UNSIGNED8:
-        return U8;
-    case CAN::UNSIGNED16:
-        return U16;
-    case CAN::UNSIGNED24:
-        return U24;
-    case CAN::UNSIGNED32:
-        return U32;
-    case CAN::UNSIGNED40:
-        return U40;
-    case CAN::TIME_OF_DAY:
-    case CAN::TIME_DIFFERENCE:
-    case CAN::UNSIGNED48:
-        return U48;
-    case CAN::UNSIGNED64:
-        return U64;
-    case CAN::INTEGER8:
-        return I8;
-    case CAN::INTEGER16:
-        return I16;
-    case CAN::INTEGER24:
-        return I24;
-    case CAN::INTEGER32:
-        return I32;
-    case CAN::REAL32:
-        return R32;
-    default:
-        return dataType >= 100 && dataType <= 105 ? U8 : NoFamily;
-    }
+    static const QHash<quint16, int> families = [] {
+        QHash<quint16, int> map;
+        for (const DataTypeTable::Row *row = DataTypeTable::begin(); row != DataTypeTable::end(); ++row) {
+            for (int f = 0; f < FamilyCount && row->valueTable; ++f) {
+                if (qstrcmp(row->valueTable, familyNames[f]) == 0)
+                    map.insert(row->code, f);
+            }
+        }
+        return map;
+    }();
+    return families.value(dataType, NoFamily);
 }
 
 // One value of a typed array, held as raw 64 bits (signed values
@@ -301,8 +286,7 @@ void ObjDictGenerator::defineAllConsts()
             if (family != NoFamily) {
                 COHelper::splitNodeIdFormula(text, &text);
                 constPositions.insert(k, lists[family].add(readValue(family, data.datatype, text)));
-                const bool hasLimits = family == U8 || family == U16 || family == U32 || family >= I8;
-                if (hasLimits && limits && data.limitineds && isWriteable(data.accesstype)) {
+                if (hasGeneratedLimits(data.datatype) && limits && data.limitineds && isWriteable(data.accesstype)) {
                     lowLimitPositions.insert(k, lists[family].add(readValue(family, data.datatype, data.lowlimit)));
                     highLimitPositions.insert(k, lists[family].add(readValue(family, data.datatype, data.uplimit)));
                 }

@@ -27,6 +27,13 @@ int decimal(const QString &text);
 quint64 valueOf(quint16 dataType, const QString &text);
 // A text that stays inside the comment it is written into (CText).
 QString commentSafe(const QString &text);
+// The stack type a sub-object of the data type is described as (the data
+// type table's: a bit field as the smallest stack type that holds it, the
+// time types as UNSIGNED48); a type without one stays itself.
+quint16 generatedAs(quint16 dataType);
+// Whether the stack checks limits of the data type's values, so that they
+// go into the constants and the description row.
+bool hasGeneratedLimits(quint16 dataType);
 
 // One static indication function pointer: the setting that names the
 // application's function and the pointer's type and name (written after

@@ -5,6 +5,7 @@
 #include "objdictgenerator_p.h"
 
 #include "cohelper.h"
+#include "datatypetable.h"
 #include "helper.h"
 
 using namespace ObjDictText;
@@ -64,9 +65,8 @@ bool ObjDictGenerator::describeSubObject(OutputBuffer &out, quint8 line, quint16
     const ObjectDataBase::SUBINDEX_DATA_T &data = subData(line, index, sub);
     if ((line != 0 && data.sharedlines) || data.implementation == 3)
         return false;
-    const quint16 dataType =
-        data.datatype == CAN::TIME_OF_DAY || data.datatype == CAN::TIME_DIFFERENCE ? quint16(CAN::UNSIGNED48)
-                                                                                   : data.datatype;
+    // The row describes the value as the stack type that holds it.
+    const quint16 dataType = generatedAs(data.datatype);
     const uint k = key(line, index, sub);
     out << "\t{ (UNSIGNED8)";
     out.number(uint(sub)) << "u, ";
@@ -106,14 +106,9 @@ void ObjDictGenerator::appendImplementationDataType(OutputBuffer &out, quint16 d
 {
     auto baseIt = mDataTypeBases.constFind(dataType);
     if (baseIt == mDataTypeBases.constEnd()) {
-        QString base = COHelper::index2DataTypeShortString(dataType).toUpper();
-        if (base == QLatin1String("D"))
-            base = QStringLiteral("DOMAIN");
-        else if (base == QLatin1String("B"))
-            base = QStringLiteral("BOOL");
-        else if (base.size() == 2 && base.at(0) == QLatin1Char('U') && base.at(1) >= QLatin1Char('2')
-                 && base.at(1) <= QLatin1Char('7'))
-            base = QStringLiteral("U8");
+        const DataTypeTable::Row *row = DataTypeTable::find(dataType);
+        const QString base = row && row->stackType ? QString::fromLatin1(row->stackType)
+                                                   : COHelper::index2DataTypeShortString(dataType).toUpper();
         baseIt = mDataTypeBases.insert(dataType, base);
     }
     const QString &base = baseIt.value();
@@ -267,7 +262,9 @@ void ObjDictGenerator::appendODAttributes(OutputBuffer &text, quint16 dataType, 
     }
     if (defaultInEds)
         text << QLatin1String(" | CO_ATTR_DEFVAL");
-    if (limitInEds)
+    // The stack checks limits only of the types whose limits are
+    // generated; for the others the row's limit positions point nowhere.
+    if (limitInEds && hasGeneratedLimits(dataType))
         text << QLatin1String(" | CO_ATTR_LIMIT");
     if (nvStorage)
         text << QLatin1String(" | CO_ATTR_STORE");
@@ -352,16 +349,13 @@ QString ObjDictGenerator::getObjectAddress(quint8 line, quint16 index, quint8 su
     const ObjectDataBase::SUBINDEX_DATA_T &data = subData(line, index, sub, &exists);
     if (!exists)
         return QStringLiteral("NULL");
-    QString family;
-    switch (data.datatype) {
-    case CAN::BOOLEAN: case CAN::UNSIGNED8: family = QStringLiteral("u8"); break;
-    case CAN::TIME_OF_DAY: case CAN::TIME_DIFFERENCE: case CAN::UNSIGNED48: family = QStringLiteral("u48"); break;
-    default:
-        family = data.datatype >= 100 && data.datatype <= 105
-                     ? QStringLiteral("u8")
-                     : COHelper::index2DataTypeShortString(data.datatype).toLower();
-        break;
-    }
+    // The typed array that holds the value (a bit field in that of the
+    // stack type holding it); other types by their short name.
+    const DataTypeTable::Row *row = DataTypeTable::find(data.datatype);
+    const bool numeric = row && row->valueTable && row->kind != DataTypeTable::Kind::Text
+        && row->kind != DataTypeTable::Kind::Domain;
+    const QString family = numeric ? QString::fromLatin1(row->valueTable)
+                                   : COHelper::index2DataTypeShortString(data.datatype).toLower();
     switch (data.implementation) {
     case 0:
         return QStringLiteral("&od_%1[%2]")
@@ -500,7 +494,8 @@ void ObjDictGenerator::createMappingTables()
             const int entries = count > 64 ? 1 : count;
             for (int k = 1; k <= entries; ++k) {
                 const quint32 value = mappingValue(line, mapIndex, k);
-                const quint16 dt = database->getSubIndexDatatype(line, quint16(value >> 16), quint8(value >> 8));
+                const quint16 dt =
+                    generatedAs(database->getSubIndexDatatype(line, quint16(value >> 16), quint8(value >> 8)));
                 t += QStringLiteral("\t\t{%1, %2u, %3, 0x%4UL },\n")
                          .arg(getObjectAddress(line, quint16(value >> 16), quint8(value >> 8)))
                          .arg(lengthText(value))

@@ -8,6 +8,7 @@
 #include <QTextStream>
 
 #include "cohelper.h"
+#include "datatypetable.h"
 #include "generatorregistry.h"
 #include "objdictgenerator_p.h"
 #include "virtualobjectwalk.h"
@@ -71,13 +72,11 @@ bool VobjDictGenerator::areVirtualObjectsPresent()
 
 QString VobjDictGenerator::getImplementationDataType(const ObjectDataBase::SUBINDEX_DATA_T &data)
 {
-    quint16 type = (data.datatype == 0x0C || data.datatype == 0x0D) ? quint16(0x19) : data.datatype;
-    QString name = COHelper::index2DataTypeShortString(type).toUpper();
-    if (name == QLatin1String("D"))
-        name = QStringLiteral("DOMAIN");
-    else if (name == QLatin1String("B"))
-        name = QStringLiteral("BOOL");
-    name = QStringLiteral("CO_DTYPE_") + name;
+    const quint16 type = ObjDictText::generatedAs(data.datatype);
+    const DataTypeTable::Row *row = DataTypeTable::find(type);
+    QString name = QStringLiteral("CO_DTYPE_")
+        + (row && row->stackType ? QString::fromLatin1(row->stackType)
+                                 : COHelper::index2DataTypeShortString(type).toUpper());
     if (type != 0x0F && data.implementation == 3)
         name += QStringLiteral("_PTR");
     return name.leftJustified(18, QLatin1Char(' '));
@@ -85,7 +84,7 @@ QString VobjDictGenerator::getImplementationDataType(const ObjectDataBase::SUBIN
 
 QString VobjDictGenerator::getODAttributes(const ObjectDataBase::SUBINDEX_DATA_T &data, bool compact, bool hexIndex)
 {
-    const quint16 type = (data.datatype == 0x0C || data.datatype == 0x0D) ? quint16(0x19) : data.datatype;
+    const quint16 type = ObjDictText::generatedAs(data.datatype);
     QString text;
     if (type <= 8 || type == 0x16 || type == 0x18 || type == 0x19 || type == 0x1B)
         text += QStringLiteral("CO_ATTR_NUM | ");

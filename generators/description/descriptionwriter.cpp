@@ -1,6 +1,7 @@
 #include "descriptionwriter.h"
 
 #include "cohelper.h"
+#include "datatypetable.h"
 #include "ctext.h"
 #include "objectdatabase.h"
 
@@ -31,32 +32,8 @@ quint8 DescriptionWriter::abortGeneration()
 
 quint16 DescriptionWriter::descriptionDataType(quint16 dataType)
 {
-    if (dataType < 100)
-        return dataType;
-    switch (dataType) {
-    case CAN::VIS_STRING_NULL:
-    case CAN::VIS_STRING_ASTERIKS:
-    case CAN::UTF8_STRING:
-        return CAN::VISIBLE_STRING;
-    default:
-        break;
-    }
-    const quint32 bits = COHelper::getDataLengthBits(dataType);
-    if (bits == 0 || bits <= 8)
-        return CAN::UNSIGNED8;
-    if (bits <= 16)
-        return CAN::UNSIGNED16;
-    if (bits <= 24)
-        return CAN::UNSIGNED24;
-    if (bits <= 32)
-        return CAN::UNSIGNED32;
-    if (bits <= 40)
-        return CAN::UNSIGNED40;
-    if (bits <= 48)
-        return CAN::UNSIGNED48;
-    if (bits <= 56)
-        return CAN::UNSIGNED56;
-    return CAN::UNSIGNED64;
+    const DataTypeTable::Row *row = DataTypeTable::find(dataType);
+    return row ? row->descriptionType : dataType;
 }
 
 QString DescriptionWriter::fileNamePart(const QString &text)

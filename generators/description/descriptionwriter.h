@@ -30,10 +30,10 @@ public:
     quint8 startGeneration() override;
     quint8 abortGeneration() override;
 
-    // The data-type code written into a device description: the system's
-    // own bit-field codes become the smallest standard unsigned type that
-    // holds their width, the J1939 text codes VISIBLE_STRING; every other
-    // code stays.
+    // The data-type code written into a device description, as the data
+    // type table gives it: the system's own bit-field codes become the
+    // standard unsigned type the object dictionary holds them as, the J1939
+    // text codes VISIBLE_STRING; every other code stays.
     static quint16 descriptionDataType(quint16 dataType);
 
     // A text made safe as part of a file name: path separators, "..", ":"

@@ -6,8 +6,8 @@
 
 #include "cohelper.h"
 #include "ctext.h"
+#include "datatypetable.h"
 #include "generatednames.h"
-#include "managedsignalarrays.h"
 #include "signalwidth.h"
 
 #include <QVector>
@@ -39,9 +39,17 @@ const ArrayText arrayTexts[] = {
 };
 const int ArrayCount = int(sizeof(arrayTexts) / sizeof(arrayTexts[0]));
 
+// The family of the array that keeps a managed signal of the data type, as
+// the data type table gives it; null for a type the stack keeps in none.
+const char *signalFamily(quint16 dataType)
+{
+    const DataTypeTable::Row *row = DataTypeTable::find(dataType);
+    return row ? row->signalTable : nullptr;
+}
+
 int arrayIndex(quint16 dataType)
 {
-    const char *family = ManagedSignalArrays::arrayOf(dataType);
+    const char *family = signalFamily(dataType);
     if (!family)
         return -1;
     for (int i = 0; i < ArrayCount; ++i) {
@@ -83,21 +91,15 @@ QString convertedDefault(ArrayText::Conversion conversion, quint16 dataType, con
     return valueText(conversion, bits, qint64(bits));
 }
 
-// The stack's data-type kind of a signal ("U1", "U16", "I32", ...).
+// The stack's data-type kind of a signal ("U1", "U16", "I32", ...), as the
+// data type table gives it; a type without one (which the model check
+// refuses) by its short name.
 QString kindName(quint16 dataType)
 {
-    QString name = COHelper::index2DataTypeShortString(dataType).toLower();
-    static const QStringList to16 = {"u9", "u10", "u11", "u12", "u13", "u14", "u15"};
-    static const QStringList to32 = {"u18", "u19", "u21", "u24", "u29"};
-    if (to16.contains(name))
-        name = QStringLiteral("u16");
-    else if (to32.contains(name))
-        name = QStringLiteral("u32");
-    else if (name == QLatin1String("b"))
-        name = QStringLiteral("u1");
-    else if (name == QLatin1String("i24"))
-        name = QStringLiteral("i32");
-    return QLatin1String("CORE_DTYPE_") + name.toUpper();
+    const DataTypeTable::Row *row = DataTypeTable::find(dataType);
+    const QString kind = row && row->signalKind ? QString::fromLatin1(row->signalKind)
+                                                : COHelper::index2DataTypeShortString(dataType).toUpper();
+    return QLatin1String("CORE_DTYPE_") + kind;
 }
 
 // The size of a numeric signal's mapping row: its data type's width, or
@@ -261,7 +263,7 @@ bool PGNGenerator::defineManagedVariables(bool)
 QString PGNGenerator::signalAddress(SignalKind kind, quint8 line, quint32 group, quint32 number,
                                     quint8 direction, quint16 dataType) const
 {
-    const char *family = ManagedSignalArrays::arrayOf(dataType);
+    const char *family = signalFamily(dataType);
     if (!family)
         return QString();
     const quint16 position = mSlots.value(SlotKey{line, direction, kind, group, number}, 0);

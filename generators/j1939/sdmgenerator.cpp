@@ -1,6 +1,7 @@
 #include "sdmgenerator.h"
 
 #include "applicationvariables.h"
+#include "cnames.h"
 #include "cohelper.h"
 #include "ctext.h"
 #include "generatorregistry.h"
@@ -269,15 +270,15 @@ void SDMGenerator::declareVariable(ObjectDataBase::SPN spn)
         return;
     declaredVariables.insert(name);
 
+    // A number as the generated declarations hold it (the data type
+    // table's C type); the safety data messages carry a 24-bit value in 32
+    // bits.
     QString type = COHelper::index2DataTypeString(spn.datatype);
-    static const QSet<QString> bytes = {"BOOLEAN",   "UNSIGNED2", "UNSIGNED3", "UNSIGNED4",
-                                        "UNSIGNED5", "UNSIGNED6", "UNSIGNED7", "UNSIGNED8"};
-    static const QSet<QString> words = {"UNSIGNED9", "UNSIGNED10", "UNSIGNED12", "UNSIGNED14"};
-    if (bytes.contains(type))
-        type = QStringLiteral("UNSIGNED8");
-    else if (words.contains(type))
-        type = QStringLiteral("UNSIGNED16");
-    else if (type == QLatin1String("UNSIGNED24"))
+    if (COHelper::isIntegerType(spn.datatype)) {
+        QString unused;
+        type = CNames::declaredType(spn.datatype, spn.bitsize, &unused);
+    }
+    if (spn.datatype == CAN::UNSIGNED24)
         type = QStringLiteral("UNSIGNED32");
     QString size;
     if (kind == NameClass::ArrayElement) {

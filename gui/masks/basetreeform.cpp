@@ -1,6 +1,7 @@
 #include "basetreeform.h"
 
 #include "cohelper.h"
+#include "datatypetable.h"
 #include "metadataform.h"
 #include "sharedsubindex.h"
 
@@ -124,19 +125,27 @@ void BaseTreeForm::fillDataTypesInCombobox(QComboBox *box)
     if (!box)
         return;
     box->addItem(QStringLiteral("-"), QVariant(0));
-    const bool etherCAT = QCoreApplication::applicationName().contains(QLatin1String("EtherCAT"));
-    for (auto it = COHelper::stringDataTypeIndexMap.cbegin(); it != COHelper::stringDataTypeIndexMap.cend();
-         ++it) {
-        const quint16 code = it.key();
-        // Codes of the library's own that no object of a device may use.
-        if (code == 21 || code == 52)
+    // The types the object dictionary is generated with, as the data type
+    // table says; the codes from 100 on are the system's own for signals.
+    for (const DataTypeTable::Row *row = DataTypeTable::begin(); row != DataTypeTable::end(); ++row) {
+        const quint16 code = row->code;
+        if (code >= 100 || !row->isGenerated())
             continue;
-        if ((code >= 100 && code <= 112) || (code >= 117 && code <= 121) || code == 124 || code == 129)
-            continue;
-        if ((code == 50 || code == 51 || code == 53) && !etherCAT)
-            continue;
-        box->addItem(it.value(), QVariant(int(code)));
+        box->addItem(COHelper::stringDataTypeIndexMap.value(code), QVariant(int(code)));
     }
+}
+
+void BaseTreeForm::showDataTypeInCombobox(QComboBox *box, const QVariant &value)
+{
+    if (!box)
+        return;
+    // A stored type that the box does not offer (one the check refuses, or
+    // a code of the signal stacks) still shows as stored: looking at an
+    // object changes nothing.
+    const int code = value.toInt();
+    if (box->findData(QVariant(code)) < 0 && DataTypeTable::find(quint16(code)))
+        box->addItem(COHelper::index2DataTypeString(quint16(code)), QVariant(code));
+    setValueInCombobox(box, QVariant(code));
 }
 
 void BaseTreeForm::updatePDOMapping(quint16 index, quint8 subIndex, quint8 length)

@@ -37,6 +37,9 @@ public:
     static bool hasIndexMask(quint16 index);
     // Appends "-" and the data types a user may choose to box.
     void fillDataTypesInCombobox(QComboBox *box);
+    // Selects the data type value (a code as int) in a box that
+    // fillDataTypesInCombobox filled, adding a stored type it does not offer.
+    void showDataTypeInCombobox(QComboBox *box, const QVariant &value);
     // Gives every PDO mapping entry of the form's line that maps (index,
     // subIndex) the new length, keeping object and sub-index.
     void updatePDOMapping(quint16 index, quint8 subIndex, quint8 length);

@@ -212,7 +212,7 @@ bool IndexForm::refresh(bool keepEdits)
     const int cursor = ui->textEdit->textCursor().position();
     ui->textEdit->setText(record.description);
     ui->textEdit->document()->setModified(false);
-    setValueInCombobox(dataTypeBox, QVariant(int(record.datatype)));
+    showDataTypeInCombobox(dataTypeBox, QVariant(int(record.datatype)));
     mLoadedDataType = record.datatype;
     if (mIndex < 0x2000)
         dataTypeBox->setEnabled(false);
@@ -301,7 +301,7 @@ void IndexForm::showValue(const QString &name, const QVariant &value)
     else if (name == QLatin1String("description"))
         ui->textEdit->setPlainText(value.toString());
     else if (name == QLatin1String("datatype"))
-        setValueInCombobox(mDataTypeBox, value);
+        showDataTypeInCombobox(mDataTypeBox, value);
     else if (name == QLatin1String("device_class"))
         ui->tableWidget->item(0, 0)->setText(value.toString());
     else if (name == QLatin1String("fwsupported"))

@@ -3,6 +3,7 @@
 #include "ui_subindexform.h"
 
 #include "cohelper.h"
+#include "datatypetable.h"
 #include "metadatafield.h"
 #include "metadataform.h"
 #include "helper.h"
@@ -423,8 +424,12 @@ void SubIndexForm::showValue(const QString &name, const QVariant &value)
             break;
         case AttributeBox:
         case ImplementationBox:
-            setValueInCombobox(box(field.place == AttributeBox ? ui->tblAttributes : ui->tblImplementation, field.row),
-                               value);
+            if (field.row == RowDataType && field.place == AttributeBox)
+                showDataTypeInCombobox(box(ui->tblAttributes, RowDataType), value);
+            else
+                setValueInCombobox(box(field.place == AttributeBox ? ui->tblAttributes : ui->tblImplementation,
+                                       field.row),
+                                   value);
             break;
         case DescriptionText:
             ui->txtDescription->setPlainText(value.toString());
@@ -464,7 +469,7 @@ QComboBox *SubIndexForm::showAttributes(const ObjectDataBase::SUBINDEX_DATA_T &r
     connect(dataTypes, qOverload<int>(&QComboBox::currentIndexChanged), this, &SubIndexForm::dataTypeChanged);
     mDataTypeBox = dataTypes;
     setText(attributes, RowName, record.name);
-    setValueInCombobox(dataTypes, QVariant(int(record.datatype)));
+    showDataTypeInCombobox(dataTypes, QVariant(int(record.datatype)));
     place(attributes, RowDataType, dataTypes);
 
     setText(attributes, RowValue, record.defaultvalue);
@@ -619,9 +624,9 @@ void SubIndexForm::dataTypeChanged(int index)
         setFlags(implementation, RowSize, Editable);
         if (type == CAN::DOMAIN)
             implementation->setVisible(false);
-    } else if (type == CAN::INTEGER24 || type == CAN::UNSIGNED24 || type == CAN::UNSIGNED40
-               || type == CAN::UNSIGNED48 || type == CAN::UNSIGNED64) {
-        // No limits are checked for these widths.
+    } else if (const DataTypeTable::Row *row = DataTypeTable::find(quint16(type));
+               row && (row->isInteger() || row->kind == DataTypeTable::Kind::Real64) && !row->limitsGenerated) {
+        // The stack checks no limits of these types (the data type table).
         setText(attributes, RowLowLimit, QString());
         setText(attributes, RowUpLimit, QString());
         setFlags(attributes, RowLowLimit, Qt::NoItemFlags);

@@ -7,6 +7,7 @@
 #include <QTableWidget>
 
 #include "cohelper.h"
+#include "datatypetable.h"
 
 namespace SignalTableCells {
 
@@ -42,8 +43,12 @@ QComboBox *createDataTypeSelector(QWidget *parent, QObject *filter, const QList<
         box->setFocusPolicy(Qt::ClickFocus);
         box->installEventFilter(filter);
     }
-    for (quint16 code : codes)
-        box->addItem(COHelper::stringDataTypeIndexMap.value(code), QVariant(code));
+    // Only the types the signal stacks have (the data type table).
+    for (quint16 code : codes) {
+        const DataTypeTable::Row *row = DataTypeTable::find(code);
+        if (row && row->signalKind)
+            box->addItem(COHelper::stringDataTypeIndexMap.value(code), QVariant(code));
+    }
     box->setCurrentIndex(currentIndex);
     return box;
 }

@@ -1,84 +1,19 @@
 #include "cohelper.h"
 
+#include "datatypetable.h"
+
 #include <QHash>
 
 #include <limits>
 
 namespace {
 
-// How the value range of a data type is formed.
-enum class Range { None, Boolean, Unsigned, Signed, Real32, Real64 };
-
-struct DataTypeInfo
-{
-    quint16 code;
-    const char* longName;
-    const char* shortName;
-    quint8 bits;
-    Range range;
-};
-
-// One row per data type code, in ascending code order. The short names are
-// the family names of the typed value arrays; the bit-field codes carry the
-// width of their own field.
-constexpr DataTypeInfo dataTypes[] = {
-    {CAN::BOOLEAN, "BOOLEAN", "b", 1, Range::Boolean},
-    {CAN::INTEGER8, "INTEGER8", "i8", 8, Range::Signed},
-    {CAN::INTEGER16, "INTEGER16", "i16", 16, Range::Signed},
-    {CAN::INTEGER32, "INTEGER32", "i32", 32, Range::Signed},
-    {CAN::UNSIGNED8, "UNSIGNED8", "u8", 8, Range::Unsigned},
-    {CAN::UNSIGNED16, "UNSIGNED16", "u16", 16, Range::Unsigned},
-    {CAN::UNSIGNED32, "UNSIGNED32", "u32", 32, Range::Unsigned},
-    {CAN::REAL32, "REAL32", "r32", 32, Range::Real32},
-    {CAN::VISIBLE_STRING, "VISIBLE_STRING", "vs", 0, Range::None},
-    {CAN::OCTET_STRING, "OCTET_STRING", "os", 0, Range::None},
-    {CAN::UNICODE_STRING, "UNICODE_STRING", "us", 0, Range::None},
-    // The time types are 48-bit structures; the generators hold them in the
-    // 48-bit unsigned arrays, so they share that short name and range.
-    {CAN::TIME_OF_DAY, "TIME_OF_DAY", "u48", 48, Range::Unsigned},
-    {CAN::TIME_DIFFERENCE, "TIME_DIFFERENCE", "u48", 48, Range::Unsigned},
-    {CAN::DOMAIN, "DOMAIN", "d", 0, Range::None},
-    {CAN::INTEGER24, "INTEGER24", "i24", 24, Range::Signed},
-    {CAN::REAL64, "REAL64", "r64", 64, Range::Real64},
-    {CAN::INTEGER40, "INTEGER40", "i40", 40, Range::Signed},
-    {CAN::INTEGER48, "INTEGER48", "i48", 48, Range::Signed},
-    {CAN::INTEGER56, "INTEGER56", "i56", 56, Range::Signed},
-    {CAN::INTEGER64, "INTEGER64", "i64", 64, Range::Signed},
-    {CAN::UNSIGNED24, "UNSIGNED24", "u24", 24, Range::Unsigned},
-    {CAN::UNSIGNED40, "UNSIGNED40", "u40", 40, Range::Unsigned},
-    {CAN::UNSIGNED48, "UNSIGNED48", "u48", 48, Range::Unsigned},
-    {CAN::UNSIGNED56, "UNSIGNED56", "u56", 56, Range::Unsigned},
-    {CAN::UNSIGNED64, "UNSIGNED64", "u64", 64, Range::Unsigned},
-    {CAN::UNSIGNED2, "UNSIGNED2", "u2", 2, Range::Unsigned},
-    {CAN::UNSIGNED3, "UNSIGNED3", "u3", 3, Range::Unsigned},
-    {CAN::UNSIGNED4, "UNSIGNED4", "u4", 4, Range::Unsigned},
-    {CAN::UNSIGNED5, "UNSIGNED5", "u5", 5, Range::Unsigned},
-    {CAN::UNSIGNED6, "UNSIGNED6", "u6", 6, Range::Unsigned},
-    {CAN::UNSIGNED7, "UNSIGNED7", "u7", 7, Range::Unsigned},
-    {CAN::UNSIGNED9, "UNSIGNED9", "u9", 9, Range::Unsigned},
-    {CAN::UNSIGNED10, "UNSIGNED10", "u10", 10, Range::Unsigned},
-    {CAN::UNSIGNED11, "UNSIGNED11", "u11", 11, Range::Unsigned},
-    {CAN::UNSIGNED12, "UNSIGNED12", "u12", 12, Range::Unsigned},
-    {CAN::UNSIGNED13, "UNSIGNED13", "u13", 13, Range::Unsigned},
-    {CAN::UNSIGNED14, "UNSIGNED14", "u14", 14, Range::Unsigned},
-    {CAN::UNSIGNED15, "UNSIGNED15", "u15", 15, Range::Unsigned},
-    {CAN::UNSIGNED19, "UNSIGNED19", "u19", 19, Range::Unsigned},
-    {CAN::UNSIGNED18, "UNSIGNED18", "u18", 18, Range::Unsigned},
-    {CAN::UNSIGNED21, "UNSIGNED21", "u21", 21, Range::Unsigned},
-    // J1939 texts of variable length, held like visible strings.
-    {CAN::VIS_STRING_NULL, "VIS_STRING_NULL", "vs", 0, Range::None},
-    {CAN::VIS_STRING_ASTERIKS, "VIS_STRING_ASTERIKS", "vs", 0, Range::None},
-    {CAN::UTF8_STRING, "UTF8_STRING", "utf8", 0, Range::None},
-    {CAN::UNSIGNED29, "UNSIGNED29", "u29", 29, Range::Unsigned},
-};
+using DataTypeTable::Kind;
+using DataTypeInfo = DataTypeTable::Row;
 
 const DataTypeInfo* findDataType(quint16 code)
 {
-    for (const DataTypeInfo& info : dataTypes) {
-        if (info.code == code)
-            return &info;
-    }
-    return nullptr;
+    return DataTypeTable::find(code);
 }
 
 // Built on first use rather than at load time, so callers from other
@@ -100,12 +35,12 @@ QHash<QString, quint16> buildNameCodes()
 {
     QHash<QString, quint16> names;
     names.insert(noDataTypeName().toLower(), CAN::NO_DATATYPE);
-    for (const DataTypeInfo& info : dataTypes)
-        names.insert(QString::fromLatin1(info.longName).toLower(), info.code);
-    for (const DataTypeInfo& info : dataTypes) {
-        const QString shortName = QString::fromLatin1(info.shortName);
+    for (const DataTypeInfo* info = DataTypeTable::begin(); info != DataTypeTable::end(); ++info)
+        names.insert(QString::fromLatin1(info->name).toLower(), info->code);
+    for (const DataTypeInfo* info = DataTypeTable::begin(); info != DataTypeTable::end(); ++info) {
+        const QString shortName = QString::fromLatin1(info->shortName);
         if (!names.contains(shortName))
-            names.insert(shortName, info.code);
+            names.insert(shortName, info->code);
     }
     names.insert(QStringLiteral("u48"), CAN::UNSIGNED48);
     names.insert(QStringLiteral("vs"), CAN::VISIBLE_STRING);
@@ -127,8 +62,8 @@ QString numberedText(const char* prefix, quint32 number)
 
 const QMap<quint16, QString> COHelper::stringDataTypeIndexMap = [] {
     QMap<quint16, QString> map;
-    for (const DataTypeInfo& info : dataTypes)
-        map.insert(info.code, QString::fromLatin1(info.longName));
+    for (const DataTypeInfo* info = DataTypeTable::begin(); info != DataTypeTable::end(); ++info)
+        map.insert(info->code, QString::fromLatin1(info->name));
     return map;
 }();
 
@@ -137,7 +72,7 @@ QString COHelper::index2DataTypeString(quint16 dataType)
     if (dataType == CAN::NO_DATATYPE)
         return noDataTypeName();
     if (const DataTypeInfo* info = findDataType(dataType))
-        return QString::fromLatin1(info->longName);
+        return QString::fromLatin1(info->name);
     return unnamedPrefix() + QStringLiteral("%1").arg(dataType, 4, 16, QLatin1Char('0'));
 }
 
@@ -203,14 +138,13 @@ int COHelper::IntegerValue::compare(const IntegerValue& other) const
 bool COHelper::isIntegerType(quint16 dataType)
 {
     const DataTypeInfo* info = findDataType(dataType);
-    return info
-        && (info->range == Range::Boolean || info->range == Range::Unsigned || info->range == Range::Signed);
+    return info && info->isInteger();
 }
 
 bool COHelper::isSignedType(quint16 dataType)
 {
     const DataTypeInfo* info = findDataType(dataType);
-    return info && info->range == Range::Signed;
+    return info && info->isSigned();
 }
 
 namespace {
@@ -249,7 +183,7 @@ COHelper::IntegerValue COHelper::readInteger(quint16 dataType, const QString& te
 {
     IntegerValue result;
     const DataTypeInfo* info = findDataType(dataType);
-    if (!info || (info->range != Range::Boolean && info->range != Range::Unsigned && info->range != Range::Signed)) {
+    if (!info || !info->isInteger()) {
         result.status = IntegerValue::NoIntegerType;
         return result;
     }
@@ -291,7 +225,7 @@ COHelper::IntegerValue COHelper::readInteger(quint16 dataType, const QString& te
         return result;
 
     const quint32 width = info->bits;
-    if (info->range == Range::Signed) {
+    if (info->kind == Kind::Signed) {
         const quint64 top = quint64(1) << (width - 1); // 2^(width-1); width is at most 64
         if (base == 16 && !sign) {
             // The type's two's complement: the pattern must fit its width.
@@ -314,7 +248,7 @@ COHelper::IntegerValue COHelper::readInteger(quint16 dataType, const QString& te
     } else {
         if (minus && magnitude != 0)
             return result;
-        const quint64 largest = info->range == Range::Boolean ? 1
+        const quint64 largest = info->kind == Kind::Boolean ? 1
             : width >= 64                                    ? std::numeric_limits<quint64>::max()
                                                              : (quint64(1) << width) - 1;
         if (magnitude > largest)
@@ -348,19 +282,17 @@ QString COHelper::integerText(quint16 dataType, const IntegerValue& value, int b
 bool COHelper::getDefaultLimits(CAN::CANopenDataType dataType, QString& low, QString& high)
 {
     const DataTypeInfo* info = findDataType(dataType);
-    const Range range = info ? info->range : Range::None;
-
-    switch (range) {
-    case Range::Boolean:
+    switch (info ? info->kind : Kind::Text) {
+    case Kind::Boolean:
         low = QStringLiteral("0");
         high = QStringLiteral("1");
         return true;
-    case Range::Unsigned:
+    case Kind::Unsigned:
         low = QStringLiteral("0");
         high = info->bits >= 64 ? QString::number(std::numeric_limits<quint64>::max())
                                 : QString::number((quint64(1) << info->bits) - 1);
         return true;
-    case Range::Signed:
+    case Kind::Signed:
         if (info->bits >= 64) {
             low = QString::number(std::numeric_limits<qint64>::min());
             high = QString::number(std::numeric_limits<qint64>::max());
@@ -369,17 +301,18 @@ bool COHelper::getDefaultLimits(CAN::CANopenDataType dataType, QString& low, QSt
             high = QString::number((qint64(1) << (info->bits - 1)) - 1);
         }
         return true;
-    case Range::Real32:
+    case Kind::Real32:
         // The largest finite single-precision value: the shortest text that
         // reads back as exactly that float without exceeding it as a double.
         low = QStringLiteral("-3.4028234e+38");
         high = QStringLiteral("3.4028234e+38");
         return true;
-    case Range::Real64:
+    case Kind::Real64:
         low = QStringLiteral("-1.7976931348623157e+308");
         high = QStringLiteral("1.7976931348623157e+308");
         return true;
-    case Range::None:
+    case Kind::Text:
+    case Kind::Domain:
         break;
     }
     low = QStringLiteral("0");

@@ -4,8 +4,9 @@
 // Conversions between the CANopen codes that the project stores (data types,
 // object codes, access types, PDO-mapping kinds, implementation kinds,
 // categories) and their texts, plus the bit widths and value ranges of the
-// data types. Everything is static and reentrant; the tables are built when
-// the program loads and never change.
+// data types, all of these read from the one data type table
+// (DataTypeTable). Everything is static and reentrant; the tables are built
+// when the program loads and never change.
 
 #include "cantypes.h"
 #include "pdomapping.h"
@@ -33,13 +34,14 @@ public:
     // back to its code through mapDataTypeString.
     static QString index2DataTypeString(quint16 dataType);
 
-    // Short lower-case name of a data type, the family name of the typed
-    // value arrays of the generated object dictionary: "b", "i8", "i16",
-    // "i24", "i32", "i40" ... "i64", "u2" ... "u64" (every unsigned width,
-    // the odd bit-field widths included), "u48" also for TIME_OF_DAY and
-    // TIME_DIFFERENCE, "r32", "r64", "vs" (VISIBLE_STRING and the two J1939
-    // texts), "os", "us" (UNICODE_STRING), "utf8", "d" (DOMAIN). A code
-    // without a name gives an empty text.
+    // Short lower-case name of a data type as files write it: "b", "i8",
+    // "i16", "i24", "i32", "i40" ... "i64", "u2" ... "u64" (every unsigned
+    // width, the odd bit-field widths included), "u48" also for TIME_OF_DAY
+    // and TIME_DIFFERENCE, "r32", "r64", "vs" (VISIBLE_STRING and the two
+    // J1939 texts), "os", "us" (UNICODE_STRING), "utf8", "d" (DOMAIN). A
+    // code without a name gives an empty text. (The typed value array a
+    // type goes into is the data type table's valueTable: "u16" for
+    // UNSIGNED12.)
     static QString index2DataTypeShortString(quint16 dataType);
 
     // Code of a data-type text as EDS, CSV, CODB and documentation files

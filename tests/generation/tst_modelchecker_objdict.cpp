@@ -437,28 +437,38 @@ void TestModelCheckerObjDict::integer24IsRefused_data()
 {
     QTest::addColumn<int>("type");
     QTest::addColumn<int>("implementation");
-    QTest::addColumn<QString>("instead"); // empty: the type is generated
-    QTest::newRow("INTEGER24 managed variable") << int(CAN::INTEGER24) << 0 << "INTEGER32";
-    QTest::newRow("INTEGER24 managed constant") << int(CAN::INTEGER24) << 1 << "INTEGER32";
-    QTest::newRow("INTEGER24 application variable") << int(CAN::INTEGER24) << 2 << "INTEGER32";
+    QTest::addColumn<QString>("instead"); // the advice; empty: the type is generated
+    const QString int32 = QStringLiteral("Use INTEGER32 instead.");
+    // A signed type proposed for a wider one holds its values only in part.
+    const QString int32Part =
+        QStringLiteral("Use INTEGER32 instead where the values lie between -2147483648 and 2147483647.");
+    QTest::newRow("INTEGER24 managed variable") << int(CAN::INTEGER24) << 0 << int32;
+    QTest::newRow("INTEGER24 managed constant") << int(CAN::INTEGER24) << 1 << int32;
+    QTest::newRow("INTEGER24 application variable") << int(CAN::INTEGER24) << 2 << int32;
     QTest::newRow("INTEGER32 managed variable") << int(CAN::INTEGER32) << 0 << "";
     QTest::newRow("UNSIGNED24 application variable") << int(CAN::UNSIGNED24) << 2 << "";
-    // No value table holds the wide signed types or UNSIGNED56 either; the
-    // wide unsigned types are the stack's extended data types.
-    QTest::newRow("INTEGER40 managed variable") << int(CAN::INTEGER40) << 0 << "INTEGER32 or UNSIGNED64";
-    QTest::newRow("INTEGER48 managed constant") << int(CAN::INTEGER48) << 1 << "INTEGER32 or UNSIGNED64";
-    QTest::newRow("INTEGER56 application variable") << int(CAN::INTEGER56) << 2 << "INTEGER32 or UNSIGNED64";
-    QTest::newRow("INTEGER64 managed variable") << int(CAN::INTEGER64) << 0 << "INTEGER32 or UNSIGNED64";
-    QTest::newRow("UNSIGNED56 managed constant") << int(CAN::UNSIGNED56) << 1 << "UNSIGNED64";
+    // No value table holds the wide signed types, UNSIGNED56 or REAL64
+    // either; the wide unsigned types are the stack's extended data types.
+    QTest::newRow("INTEGER40 managed variable") << int(CAN::INTEGER40) << 0 << int32Part;
+    QTest::newRow("INTEGER48 managed constant") << int(CAN::INTEGER48) << 1 << int32Part;
+    QTest::newRow("INTEGER56 application variable") << int(CAN::INTEGER56) << 2 << int32Part;
+    QTest::newRow("INTEGER64 managed variable") << int(CAN::INTEGER64) << 0 << int32Part;
+    QTest::newRow("UNSIGNED56 managed constant") << int(CAN::UNSIGNED56) << 1 << "Use UNSIGNED64 instead.";
+    QTest::newRow("REAL64 managed variable")
+        << int(CAN::REAL64) << 0
+        << "Use REAL32 instead where the values lie between -3.4028234e+38 and 3.4028234e+38.";
     QTest::newRow("UNSIGNED40 managed variable") << int(CAN::UNSIGNED40) << 0 << "";
     QTest::newRow("UNSIGNED48 managed constant") << int(CAN::UNSIGNED48) << 1 << "";
     QTest::newRow("UNSIGNED64 application variable") << int(CAN::UNSIGNED64) << 2 << "";
+    // Bit fields are generated as the stack type that holds them.
+    QTest::newRow("UNSIGNED12 managed variable") << int(CAN::UNSIGNED12) << 0 << "";
+    QTest::newRow("UNSIGNED29 application variable") << int(CAN::UNSIGNED29) << 2 << "";
 }
 
 // The stack reaches a sub-object's value only through its table of value
-// arrays, which has no INTEGER24, INTEGER40 to INTEGER64 or UNSIGNED56
-// array: such a sub-object is an error of the check, whatever its
-// implementation.
+// arrays, which has no INTEGER24, INTEGER40 to INTEGER64, UNSIGNED56 or
+// REAL64 array: such a sub-object is an error of the check, whatever its
+// implementation, and the advice names a type of the same sign.
 void TestModelCheckerObjDict::integer24IsRefused()
 {
     QFETCH(int, type);
@@ -501,7 +511,7 @@ void TestModelCheckerObjDict::integer24IsRefused()
     const QString name = COHelper::index2DataTypeString(quint16(type));
     QCOMPARE(unsupported, QStringList{QStringLiteral("<strong>Error: </strong>Object 0x2000-0x01: The data type %1 is "
                                                      "not supported by the generated object dictionary: the stack "
-                                                     "has no %1 values. Use %2 instead.")
+                                                     "has no %1 values. %2")
                                           .arg(name, instead)});
     QVERIFY(errors >= 1);
 }

@@ -58,12 +58,12 @@ void tst_BaseDataImporter::bitLengthTable_data()
     QTest::addColumn<int>("asSigned");
     QTest::addColumn<int>("asUnsigned");
 
-    // Every unsigned length that has a type; every other length from 0 to
-    // 64 has none.
+    // Every unsigned length that has a type in the data type table; every
+    // other length from 0 to 64 has none.
     const QMap<int, int> typed = {{0, 121}, {1, 1},    {2, 100},  {3, 101},  {4, 102},  {5, 103},  {6, 104},
-                                  {7, 105}, {8, 5},    {10, 107}, {11, 108}, {12, 109}, {13, 110}, {14, 111},
-                                  {16, 6},  {18, 118}, {19, 117}, {21, 119}, {24, 22},  {29, 129}, {32, 7},
-                                  {40, 24}, {48, 25},  {64, 27}};
+                                  {7, 105}, {8, 5},    {9, 106},  {10, 107}, {11, 108}, {12, 109}, {13, 110},
+                                  {14, 111}, {15, 112}, {16, 6},  {18, 118}, {19, 117}, {21, 119}, {24, 22},
+                                  {29, 129}, {32, 7},  {40, 24},  {48, 25},  {56, 26},  {64, 27}};
     for (int bits = 0; bits <= 70; ++bits) {
         const int asUnsigned = bits > 64 ? 10 : typed.value(bits, 0);
         // A signed length of 1 to 64 bits takes INTEGER8, 16, 32 or 64,

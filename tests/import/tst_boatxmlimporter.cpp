@@ -104,8 +104,14 @@ void tst_BoatXMLImporter::groups_data()
         << QStringList{kept, "PGN 65280 TX \"\" prio=0 cycle=0 inhibit=0 desc=\"\"",
                        "  0: SPN 1 \"A\" type=5 bits=8 impl=2 var=a slot=53"};
     QTest::newRow("octal with a 9: group skipped") << group("019", "Octal", field("A", "8")) << QStringList{kept};
-    QTest::newRow("9-bit field: group removed")
-        << group("65281", "Nine", field("A", "8") + field("B", "16") + field("C", "9")) << QStringList{kept};
+    QTest::newRow("17-bit field: group removed")
+        << group("65281", "Seventeen", field("A", "8") + field("B", "16") + field("C", "17")) << QStringList{kept};
+    QTest::newRow("9-bit field: UNSIGNED9")
+        << group("65281", "Nine", field("A", "8") + field("B", "16") + field("C", "9"))
+        << QStringList{kept, "PGN 65281 TX \"Nine\" prio=0 cycle=0 inhibit=0 desc=\"\"",
+                       "  0: SPN 1 \"A\" type=5 bits=8 impl=2 var=a slot=53",
+                       "  1: SPN 2 \"B\" type=6 bits=16 impl=2 var=b slot=54",
+                       "  2: SPN 3 \"C\" type=106 bits=9 impl=2 var=c slot=52"};
     QTest::newRow("no field: group removed") << group("65282", "Empty", "") << QStringList{kept};
     QTest::newRow("two PGNInfo with one PGN")
         << group("65283", "First", field("A", "8") + field("B", "8") + field("C", "8"))

@@ -192,14 +192,16 @@ void tst_DBCImporter::notes_data()
         << QStringList{"f004 EEC1 3 0 2  | 0:0:Dummy:22:0::0:0:Dummy Entry 190:1:EngineSpeed:6:2:enginespeed:0:0:"}
         << QStringList{"1 message(s) have no valid CAN identifier and were not imported: Wide."};
 
-    // A text (SigType 8) needs no width of its own; the others keep theirs as bit size.
+    // A text (SigType 8) needs no width of its own; the others keep theirs
+    // as bit size. A width of the system's own bit fields (9 bits) has its
+    // type.
     QTest::newRow("widths without a data type")
         << "BO_ 256 M: 8 X\n" + sig("Nine", 0, 9) + sig("Byte", 9, 8) + sig("Odd", 17, 33) + sig("Text", 50, 14)
                + sig("Last", 64, 63) + "BA_ \"SigType\" SG_ 256 Text 8;\n"
-        << QStringList{"1 M 0 0 5  | 0:0:Nine:0:2:nine:9:0: 1:1:Byte:5:2:byte:0:0: 2:2:Odd:0:2:odd:33:0: "
+        << QStringList{"1 M 0 0 5  | 0:0:Nine:106:2:nine:0:0: 1:1:Byte:5:2:byte:0:0: 2:2:Odd:0:2:odd:33:0: "
                        "3:3:Text:121:2:text:0:0: 4:4:Last:0:2:last:63:0:"}
-        << QStringList{"3 signal(s) have a width that no J1939 data type takes and were imported without a data "
-                       "type: M.Nine (9 bits), M.Odd (33 bits), M.Last (63 bits)."};
+        << QStringList{"2 signal(s) have a width that no J1939 data type takes and were imported without a data "
+                       "type: M.Odd (33 bits), M.Last (63 bits)."};
 
     // A signed signal keeps its sign in the smallest signed type, its width
     // as bit size where the type is wider; no signed type holds 72 bits.

@@ -845,7 +845,8 @@ void TestDescriptionWriters::dataTypes_data()
     QTest::newRow("7 bits") << int(CAN::UNSIGNED7) << int(CAN::UNSIGNED8);
     QTest::newRow("9 bits") << int(CAN::UNSIGNED9) << int(CAN::UNSIGNED16);
     QTest::newRow("15 bits") << int(CAN::UNSIGNED15) << int(CAN::UNSIGNED16);
-    QTest::newRow("19 bits") << int(CAN::UNSIGNED19) << int(CAN::UNSIGNED24);
+    // The type the object dictionary holds a bit field as.
+    QTest::newRow("19 bits") << int(CAN::UNSIGNED19) << int(CAN::UNSIGNED32);
     QTest::newRow("29 bits") << int(CAN::UNSIGNED29) << int(CAN::UNSIGNED32);
     QTest::newRow("text with NUL") << int(CAN::VIS_STRING_NULL) << int(CAN::VISIBLE_STRING);
     QTest::newRow("utf8 text") << int(CAN::UTF8_STRING) << int(CAN::VISIBLE_STRING);

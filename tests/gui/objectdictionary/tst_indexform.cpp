@@ -485,7 +485,9 @@ void TestIndexForm::unofferedDataTypeAndFormattedDescriptionStay()
     odd.description = QStringLiteral("<b>bold</b> text");
     QVERIFY(db.addIndex(0, 0x2030, odd));
     Form f(db, 0x2030);
-    QCOMPARE(f.dataTypes()->currentText(), QStringLiteral("-"));
+    // The box shows the stored type, although it does not offer it.
+    QCOMPARE(f.dataTypes()->currentText(), QStringLiteral("UTF8_STRING"));
+    QCOMPARE(f.dataTypes()->currentData().toInt(), 124);
     f.w<QTableWidget>("tblAttributes_2")->item(0, 0)->setText(QStringLiteral("Text renamed"));
     Index saved;
     QVERIFY(db.getIndexData(0, 0x2030, saved));
@@ -604,6 +606,10 @@ void TestIndexForm::dataTypeBox()
     QVERIFY(codes.contains(5) && codes.contains(9));
     for (int left : {21, 52, 100, 112, 117, 121, 124, 129})
         QVERIFY2(!codes.contains(left), qPrintable(QString::number(left)));
+    // Only what the object dictionary is generated with: not the types the
+    // check refuses (UNICODE_STRING, INTEGER24, REAL64, INTEGER40 to
+    // INTEGER64, UNSIGNED56).
+    QCOMPARE(codes, (QList<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 12, 13, 15, 22, 24, 25, 27}));
     for (int c : {50, 51, 53})
         QCOMPARE(codes.contains(c), etherCAT && COHelper::stringDataTypeIndexMap.contains(quint16(c)));
     const int once = box.count();

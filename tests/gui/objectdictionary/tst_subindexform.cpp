@@ -754,7 +754,8 @@ void TestSubIndexForm::storedValuesTheBoxesLack()
     QVERIFY(p.db.addSubIndex(0, 0x2001, 1, odd));
     settle();
     SubIndexForm *form = p.open(0x2001, 1);
-    QCOMPARE(box(attributes(form), DataType)->currentText(), QStringLiteral("-"));
+    // A stored type the box does not offer shows as stored.
+    QCOMPARE(box(attributes(form), DataType)->currentText(), QStringLiteral("UTF8_STRING"));
     QCOMPARE(box(attributes(form), Access)->currentText(), QStringLiteral("Constant"));
     QCOMPARE(box(attributes(form), Pdo)->currentText(), QStringLiteral("Forbidden"));
     // 124 is a string type for the form.
