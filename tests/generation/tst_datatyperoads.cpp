@@ -16,6 +16,7 @@
 #include "objectdatabase.h"
 #include "outputhandlerbase.h"
 #include "rawcandbcimporter.h"
+#include "signalwidth.h"
 
 #include "../generators/j1939/stubcompile.h"
 #include "../generators/multiprotocol/mpstubcompile.h"
@@ -608,7 +609,8 @@ void TestDataTypeRoads::descriptionFilesReadBack(const QString &folder, ObjectDa
     }
 }
 
-// Our DBC read back by both DBC importers: the signal's width and sign.
+// Our DBC read back by both DBC importers: the signal's width (a signed
+// one may come back in a wider type with its own width as bit size) and sign.
 void TestDataTypeRoads::dbcReadsBack(const QString &folder, quint16 type)
 {
     const QString path = fileMatching(folder, QStringLiteral("*.dbc"));
@@ -638,8 +640,8 @@ void TestDataTypeRoads::dbcReadsBack(const QString &folder, quint16 type)
                     ObjectDataBase::DataElement element;
                     QVERIFY(again.getDataElementData(255, id, Tx, number, element));
                     if (element.name == QLatin1String("value"))
-                        read << qMakePair(COHelper::getDataLengthBits(element.datatype),
-                                      COHelper::isSignedType(element.datatype));
+                        read << qMakePair(quint32(SignalWidth::bits(element.datatype, element.bitsize)),
+                                          COHelper::isSignedType(element.datatype));
                 }
             }
         } else {
@@ -647,9 +649,9 @@ void TestDataTypeRoads::dbcReadsBack(const QString &folder, quint16 type)
                 for (quint32 spn : again.getSPNs(255, pgn, Tx)) {
                     ObjectDataBase::SPN record;
                     QVERIFY(again.getSPNData(255, pgn, Tx, spn, record));
-                    const quint32 bits = COHelper::getDataLengthBits(record.datatype);
                     if (record.name == QLatin1String("value"))
-                        read << qMakePair(bits != 0 ? bits : record.bitsize, COHelper::isSignedType(record.datatype));
+                        read << qMakePair(quint32(SignalWidth::bits(record.datatype, record.bitsize)),
+                                          COHelper::isSignedType(record.datatype));
                 }
             }
         }
