@@ -96,18 +96,29 @@ bool generate(QvxMainWindow *window, const QString &folder, const QString &file,
     return true;
 }
 
-// The generated source compiled as strict ISO C99 against the stubs, beside
-// the application header that declares the saved variables; the
-// compiler's messages when it refuses it.
+// The generated source compiled as strict ISO C99, every warning an error,
+// against the stubs, beside the application header that declares the saved
+// variables; the compiler's messages when it refuses it.
 QString compileStrict(const QString &folder, const QString &file, const Saved &saved)
 {
     QFile header(QDir(folder).filePath(Header));
-    if (!header.open(QIODevice::WriteOnly))
-        return QStringLiteral("cannot write the application header");
+    QTemporaryDir includes;
+    if (!header.open(QIODevice::WriteOnly) || !MpStubCompile::writeIncludes(includes))
+        return QStringLiteral("cannot write the headers");
     for (auto it = saved.types.cbegin(); it != saved.types.cend(); ++it)
         header.write(QStringLiteral("extern %1 %2;\n").arg(it.value(), it.key()).toUtf8());
     header.close();
-    return MpStubCompile::isoC99(folder, file);
+    QProcess gcc;
+    gcc.start(QStringLiteral("gcc"),
+              {QStringLiteral("-std=c99"), QStringLiteral("-pedantic-errors"), QStringLiteral("-Wall"),
+               QStringLiteral("-Wextra"), QStringLiteral("-Werror"), QStringLiteral("-fsyntax-only"),
+               QStringLiteral("-I") + folder, QStringLiteral("-I") + includes.path(),
+               QStringLiteral("-I" ZVX_SOURCE_DIR "/tests/stubs"), QDir(folder).filePath(file)});
+    if (!gcc.waitForFinished(60000))
+        return QStringLiteral("gcc did not finish");
+    if (gcc.exitStatus() != QProcess::NormalExit || gcc.exitCode() != 0)
+        return file + QStringLiteral(": ") + QString::fromLocal8Bit(gcc.readAllStandardError());
+    return QString();
 }
 
 // How often the address of the variable is taken in the source.
@@ -143,7 +154,6 @@ void clickEntry(QWidget *page, quint32 number)
     }
     QFAIL(qPrintable(QStringLiteral("no entry %1").arg(number)));
 }
-
 
 // A copy of the example with the change, and the application header named
 // in it, saved as path.
