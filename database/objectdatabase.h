@@ -978,6 +978,20 @@ public:
                             const std::function<void(ObjectDataBase::SUBINDEX_DATA_T &)> &change);
     // ==== END edit block ====
 
+    // ---------------------------------------------------------------------
+    // Variable names shown in open editors and not stored yet. An editor
+    // whose variable-name field shows another text than the project holds
+    // tells it here under the name's holder (the holder keys of
+    // ImportedObject::VariableNames), and withdraws it once the field is
+    // stored, reverted or shows another item; the register of the device's
+    // names then counts it in place of the stored name, so that an import
+    // beside the editor takes no name the editor is about to store. Memory
+    // only: nothing is written, the project does not count as changed.
+    // ---------------------------------------------------------------------
+    void setShownVariableName(const QString &holder, const QString &name);
+    void withdrawShownVariableName(const QString &holder);
+    QHash<QString, QString> shownVariableNames() const;
+
     // ==== BEGIN copy block (PDO link lists, object copy and comparison, clipboard, lines and groups, network variables) ====
     // ---------------------------------------------------------------------
     // PDO link lists and mapping objects (CiA 301 layout: communication
@@ -1510,6 +1524,11 @@ private:
                 const std::function<int(sqlite3_stmt *, int, int)> &bind, const char *signature,
                 bool &rawAvailable);
     // ==== END setters block ====
+
+    // The names of setShownVariableName by holder, and their guard (the GUI
+    // thread tells them, importers may read them from worker threads).
+    QHash<QString, QString> mShownVariableNames;
+    mutable QMutex mShownVariableNamesMutex;
 
     // Steps 1 to 3 of the modify calls under one statement lock: read fills
     // the record (false: the row is gone), same tells whether change altered

@@ -89,6 +89,11 @@ QString VariableNames::objectHolderOf(quint8 line, quint16 index)
     return objectHolder(line, index, -1);
 }
 
+QString VariableNames::subIndexHolder(quint8 line, quint16 index, quint8 subIndex)
+{
+    return objectHolder(line, index, subIndex);
+}
+
 QString VariableNames::holderOf(quint16 index, int subIndex) const
 {
     return objectHolder(mLine, index, subIndex);
@@ -109,33 +114,39 @@ void VariableNames::takeDevice(const ObjectDataBase &db, quint8 line, const QSet
 void VariableNames::takeLine(const ObjectDataBase &db, quint8 line, const QSet<QString> &skipped)
 {
     mLine = line;
+    // What an open editor shows counts in place of what is stored.
+    const QHash<QString, QString> shown = db.shownVariableNames();
     for (const ObjectDataBase::SubAddress &a : db.getSubsByProperty(line, QStringLiteral("implementation"),
                                                                    QStringLiteral("2"))) {
         ObjectDataBase::SUBINDEX_DATA_T sub;
-        if (skipped.contains(objectHolder(line, a.index, -1)) || !db.getSubIndexData(line, a.index, a.subIndex, sub)
-            || sub.varname.isEmpty())
+        if (skipped.contains(objectHolder(line, a.index, -1)) || !db.getSubIndexData(line, a.index, a.subIndex, sub))
+            continue;
+        const QString varname = shown.value(objectHolder(line, a.index, a.subIndex), sub.varname);
+        if (varname.isEmpty())
             continue;
         // A plain name belongs to its sub-index, the root of a member or
         // element to the object.
-        const bool plain = rootName(sub.varname) == sub.varname;
-        take(rootName(sub.varname), objectHolder(line, a.index, plain ? a.subIndex : -1));
+        const bool plain = rootName(varname) == varname;
+        take(rootName(varname), objectHolder(line, a.index, plain ? a.subIndex : -1));
         if (!plain)
-            take(sub.varname, objectHolder(line, a.index, a.subIndex));
+            take(varname, objectHolder(line, a.index, a.subIndex));
     }
     // The variables of SPNs and raw CAN signals share the line's names.
     for (quint8 direction : {quint8(0x77), quint8(0x55)}) {
         for (const ObjectDataBase::PGNWithSPNs &group : db.getPGNsWithSPNs(line, direction, 0, 0xFFFFFFFFu)) {
             for (const ObjectDataBase::SPN &spn : group.spns) {
                 const QString holder = spnHolder(line, group.number, direction, spn.spnnumber);
-                if (spn.implementation != 0 && !spn.varname.trimmed().isEmpty() && !skipped.contains(holder))
-                    takeSignal(spn.varname.trimmed(), holder);
+                const QString varname = shown.value(holder, spn.varname).trimmed();
+                if (spn.implementation != 0 && !varname.isEmpty() && !skipped.contains(holder))
+                    takeSignal(varname, holder);
             }
         }
         for (const ObjectDataBase::CANIDWithElements &message : db.getCANIDsWithElements(line, direction)) {
             for (const ObjectDataBase::DataElement &element : message.elements) {
                 const QString holder = elementHolder(line, message.id, direction, element.number);
-                if (element.implementation != 0 && !element.varname.trimmed().isEmpty() && !skipped.contains(holder))
-                    takeSignal(element.varname.trimmed(), holder);
+                const QString varname = shown.value(holder, element.varname).trimmed();
+                if (element.implementation != 0 && !varname.isEmpty() && !skipped.contains(holder))
+                    takeSignal(varname, holder);
             }
         }
     }

@@ -52,7 +52,10 @@ public:
     // Registers the names of the line's application variables: those of
     // the sub-indices of kind 2 and of the SPNs and signals of a kind other
     // than 0. The holders in skipped are left out (signals or objects just
-    // copied, which are to be named after the others).
+    // copied, which are to be named after the others). A holder whose name
+    // an open editor shows and has not stored yet
+    // (ObjectDataBase::shownVariableNames) holds that name, not the stored
+    // one.
     void takeLine(const ObjectDataBase &db, quint8 line, const QSet<QString> &skipped = QSet<QString>());
     // The names of every line of the project (lines 0 to 253, whose
     // generated files share one C name space) and of the given line, which
@@ -108,6 +111,8 @@ public:
     // holder, the set.
     QString setRoot(const QString &root, const QString &holder);
     static QString spnHolder(quint8 line, quint32 pgn, quint8 direction, quint32 spn);
+    // The holder of a sub-index's name.
+    static QString subIndexHolder(quint8 line, quint16 index, quint8 subIndex);
     // The holder of an object's names, for the skipped set of takeLine.
     static QString objectHolderOf(quint8 line, quint16 index);
     static QString elementHolder(quint8 line, quint32 id, quint8 direction, quint32 number);

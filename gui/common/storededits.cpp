@@ -451,6 +451,26 @@ bool EditField::same(const QVariant &a, const QVariant &b)
 }
 
 // ---------------------------------------------------------------------------
+// ShownNames
+// ---------------------------------------------------------------------------
+
+void ShownNames::tell(ObjectDataBase *project, const QHash<QString, QString> &shown)
+{
+    if (mProject) {
+        for (auto it = mTold.cbegin(); it != mTold.cend(); ++it)
+            if (mProject != project || !shown.contains(it.key()))
+                mProject->withdrawShownVariableName(it.key());
+    }
+    mTold.clear();
+    mProject = project;
+    if (!project)
+        return;
+    for (auto it = shown.cbegin(); it != shown.cend(); ++it)
+        project->setShownVariableName(it.key(), it.value());
+    mTold = shown;
+}
+
+// ---------------------------------------------------------------------------
 // StoredEdits
 // ---------------------------------------------------------------------------
 
@@ -465,22 +485,49 @@ void StoredEdits::unbind(const QString &key)
 {
     mFields.remove(key);
     mOrder.removeAll(key);
+    mNameHolders.remove(key);
+    tellNames();
 }
 
 void StoredEdits::clear()
 {
     mFields.clear();
     mOrder.clear();
+    mNameHolders.clear();
+    tellNames();
 }
 
 void StoredEdits::load(const QString &key, const QVariant &value)
 {
     mFields[key].load(value);
+    tellNames();
 }
 
 bool StoredEdits::fill(const QString &key, const QVariant &value)
 {
-    return mFields[key].fill(value);
+    const bool set = mFields[key].fill(value);
+    tellNames();
+    return set;
+}
+
+void StoredEdits::bindName(const QString &key, std::function<ObjectDataBase *()> project,
+                           std::function<QString()> holder)
+{
+    mNameProject = std::move(project);
+    mNameHolders.insert(key, std::move(holder));
+    tellNames();
+}
+
+void StoredEdits::tellNames()
+{
+    QHash<QString, QString> shown;
+    for (auto it = mNameHolders.cbegin(); it != mNameHolders.cend(); ++it) {
+        const EditField field = mFields.value(it.key());
+        const QString holder = it.value()();
+        if (!holder.isEmpty() && field.isChanged())
+            shown.insert(holder, field.value().toString());
+    }
+    mShownNames.tell(mNameProject ? mNameProject() : nullptr, shown);
 }
 
 bool StoredEdits::isChanged(const QString &key) const
@@ -514,12 +561,14 @@ void StoredEdits::markStored()
 {
     for (const QString &key : mOrder)
         mFields[key].markStored();
+    tellNames();
 }
 
 void StoredEdits::revert()
 {
     for (const QString &key : mOrder)
         mFields[key].revert();
+    tellNames();
 }
 
 void StoredEdits::setMessageSink(std::function<void(const QString &)> sink)

@@ -29,6 +29,14 @@
 //   notice A notice for the shown item: store() the pending edits first,
 //          then fill() from the project (skip both while showsProject()).
 //
+//   names  A field that shows a variable name is bound as one as well
+//          (StoredEdits::bindName, StoredRows::bindNames): while it shows
+//          another name than it was filled with, the project's register of
+//          names counts that name for its holder (ShownNames), so that an
+//          import beside the form takes none the form is about to store.
+//          The calls that set a field's base tell the names themselves; the
+//          form calls tellNames() after the user's edit of such a field.
+//
 // Forms with rows (a table of signals) keep one RecordEdits per row or use
 // EditField directly: a cell's base lives in the cell's item, so it moves
 // with the item when rows are moved.
@@ -136,6 +144,31 @@ private:
     Shown mShown;
 };
 
+// The variable names that a form's fields show and the project does not
+// hold yet, told to the project (ObjectDataBase::setShownVariableName) by
+// holder. Each tell names every such name the form shows now: what it told
+// before and no longer shows is withdrawn, and all of it when the form
+// goes. A copy has told nothing (it is a form's bookkeeping built anew).
+class ShownNames
+{
+public:
+    ShownNames() = default;
+    ShownNames(const ShownNames &) {}
+    ShownNames &operator=(const ShownNames &)
+    {
+        tell(nullptr, {});
+        return *this;
+    }
+    ~ShownNames() { tell(nullptr, {}); }
+
+    // The names shown now in project, by holder.
+    void tell(ObjectDataBase *project, const QHash<QString, QString> &shown);
+
+private:
+    QPointer<ObjectDataBase> mProject;
+    QHash<QString, QString> mTold;
+};
+
 // The fields of a form by key, in the order they were bound.
 class StoredEdits
 {
@@ -156,6 +189,13 @@ public:
     void markStored();
     void revert();
 
+    // The field of key shows the variable name of the holder that holder
+    // gives (an empty text: none) in the project that project gives; see
+    // ShownNames. load, fill, markStored, revert, unbind and clear tell the
+    // names; the form calls tellNames after the user edited the field.
+    void bindName(const QString &key, std::function<ObjectDataBase *()> project, std::function<QString()> holder);
+    void tellNames();
+
     // Where the editors' messages go (the desktop program's output page);
     // without a sink they go to the debug output.
     static void setMessageSink(std::function<void(const QString &)> sink);
@@ -171,6 +211,9 @@ public:
 private:
     QHash<QString, EditField> mFields;
     QStringList mOrder;
+    std::function<ObjectDataBase *()> mNameProject;
+    QHash<QString, std::function<QString()>> mNameHolders; // field key -> holder
+    ShownNames mShownNames;
 };
 
 // The fields of a form that edits one record kind, each tied to the record

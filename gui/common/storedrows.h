@@ -20,6 +20,11 @@
 //             records; if not, store() the edits first, then refill:
 //             fillRows() when the rows still show the project's records in
 //             its order, else the form builds the table anew.
+//   names     bindNames(column, ...) for a column of variable names: the
+//             names typed into its cells and not stored yet count in the
+//             project's register of names (ShownNames); loadRow, fillRow,
+//             clear and store tell them, the form calls tellNames() after
+//             the user's edit of such a cell and after it removed rows.
 
 #include <QHash>
 #include <QList>
@@ -96,6 +101,28 @@ public:
                                std::move(write), std::move(shown)});
     }
 
+    // The cells of column show the variable names of the rows' records, that
+    // of the record of key held by the holder that holder gives, in the
+    // project that project gives; see ShownNames. A row the project does
+    // not hold yet tells none.
+    void bindNames(int column, std::function<ObjectDataBase *()> project, std::function<QString(quint32 key)> holder)
+    {
+        mNameColumn = column;
+        mNameProject = std::move(project);
+        mNameHolder = std::move(holder);
+        tellNames();
+    }
+    void tellNames()
+    {
+        QHash<QString, QString> shown;
+        for (int r = 0; mNameColumn >= 0 && mTable && r < mTable->rowCount(); ++r) {
+            const EditField f = field(r, mNameColumn);
+            if (isStored(r) && f.isChanged())
+                shown.insert(mNameHolder(keyOf(r)), f.value().toString());
+        }
+        mShownNames.tell(mNameProject ? mNameProject() : nullptr, shown);
+    }
+
     // The field of a cell of a bound column.
     EditField field(int row, int column) const
     {
@@ -115,15 +142,21 @@ public:
             fieldOf(row, c).load(c.get(record));
         setKey(row, key);
         mShownKeys.insert(key);
+        tellNames();
     }
     // Untouched cells show record; record is every cell's base.
     void fillRow(int row, const Record &record)
     {
         for (const Column &c : mColumns)
             fieldOf(row, c).fill(c.get(record));
+        tellNames();
     }
     // Forgets the rows shown (a table built anew).
-    void clear() { mShownKeys.clear(); }
+    void clear()
+    {
+        mShownKeys.clear();
+        tellNames();
+    }
 
     bool rowChanged(int row) const
     {
@@ -266,6 +299,7 @@ public:
             mTable->removeRow(r);
         }
         result.gone = gone.size();
+        tellNames();
         return result;
     }
 
@@ -314,6 +348,10 @@ private:
     // The keys of the records the table showed since the load or the last
     // save.
     QSet<quint32> mShownKeys;
+    int mNameColumn = -1;
+    std::function<ObjectDataBase *()> mNameProject;
+    std::function<QString(quint32 key)> mNameHolder;
+    ShownNames mShownNames;
 };
 
 // An item shown as a record with a table of row records (a parameter group

@@ -7,6 +7,7 @@
 #include "metadatafield.h"
 #include "metadataform.h"
 #include "helper.h"
+#include "importedobject.h"
 #include "prompt.h"
 
 #include <QAction>
@@ -384,6 +385,14 @@ void SubIndexForm::bindFields()
                     [this](const V &v) { setText(ui->tblImplementation, RowVarName, v.toString()); },
                     [](const V &v) { return V(v.toString().simplified()); }),
                 &Record::varname);
+    // A variable name typed and not stored yet counts in the device's names.
+    mEdits.fields().bindName(
+        QStringLiteral("varname"), [this] { return mProjectDatabase.data(); },
+        [this] { return ImportedObject::VariableNames::subIndexHolder(mLine, mIndex, mSubIndex); });
+    connect(i, &QTableWidget::itemChanged, this, [this](QTableWidgetItem *item) {
+        if (item->row() == RowVarName)
+            mEdits.fields().tellNames();
+    });
     mEdits.bind(QStringLiteral("size"), EditField(i, RowSize, 0),
                 [](const Record &r) { return V(QString::number(r.size)); },
                 [](Record &r, const V &v) {

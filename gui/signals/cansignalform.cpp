@@ -11,6 +11,8 @@
 #include <QTime>
 
 #include "addcaniddialog.h"
+#include "cohelper.h"
+#include "importedobject.h"
 #include "prompt.h"
 #include "signaltablecells.h"
 #include "signalwidth.h"
@@ -126,6 +128,16 @@ void CANSignalForm::bindShownMessage()
     rows.bind(
         VariableColumn, [](const DataElement &e) { return e.varname; },
         [](DataElement &e, const QVariant &v) { e.varname = v.toString(); });
+    // A variable name typed and not stored yet counts in the device's names.
+    rows.bindNames(
+        VariableColumn, [this] { return mProjectDatabase.data(); },
+        [this](quint32 number) {
+            return ImportedObject::VariableNames::elementHolder(mCurrentLine, mCurrentCANID, mShownDirection, number);
+        });
+    connect(table, &QTableWidget::itemChanged, this, [this](QTableWidgetItem *item) {
+        if (item->column() == VariableColumn)
+            mShown.rows.tellNames();
+    });
     rows.bind(
         DefaultColumn, [](const DataElement &e) { return e.defaultvalue; },
         [](DataElement &e, const QVariant &v) { e.defaultvalue = v.toString(); });
@@ -696,6 +708,7 @@ void CANSignalForm::clearDataElementTable()
 {
     for (int r = ui->tableDataElement->rowCount() - 1; r >= 0; --r)
         ui->tableDataElement->removeRow(r);
+    mShown.rows.tellNames();
 }
 
 quint16 CANSignalForm::rowDataType(int row) const

@@ -13,6 +13,7 @@
 #include "addpgndialog.h"
 #include "cnumber.h"
 #include "cohelper.h"
+#include "importedobject.h"
 #include "pgndestinationdialog.h"
 #include "pgnimportdialog.h"
 #include "prompt.h"
@@ -162,6 +163,16 @@ void J1939SignalForm::bindShownGroup()
     rows.bind(
         3, [](const SPN &spn) { return spn.varname; },
         [](SPN &spn, const QVariant &v) { spn.varname = v.toString(); });
+    // A variable name typed and not stored yet counts in the device's names.
+    rows.bindNames(
+        3, [this] { return mProjectDatabase.data(); },
+        [this](quint32 spn) {
+            return ImportedObject::VariableNames::spnHolder(mCurrentLine, quint32(mCurrentPGN), mShownDirection, spn);
+        });
+    connect(table, &QTableWidget::itemChanged, this, [this](QTableWidgetItem *item) {
+        if (item->column() == 3)
+            mShown.rows.tellNames();
+    });
     // A fixed-width type shows a stored bit size only when one was entered.
     rows.bind(
         4,
@@ -885,6 +896,7 @@ void J1939SignalForm::clearSPNTable()
 {
     for (int r = ui->tableSPN->rowCount() - 1; r >= 0; --r)
         ui->tableSPN->removeRow(r);
+    mShown.rows.tellNames();
 }
 
 void J1939SignalForm::applyManagedRule(int row, bool managed)

@@ -1,7 +1,8 @@
 // The editors' shared edit mechanism: each kind of field keeps what the
 // user typed through a refill, takes the project's value as its base, and a
 // record's save writes only the changed fields over the project's row and
-// never brings back a removed row.
+// never brings back a removed row. A field of a variable name tells the
+// project the name it shows until the name is stored or no longer shown.
 
 #include "storededits.h"
 #include "storedrows.h"
@@ -162,6 +163,8 @@ private slots:
     void modifyCalls();
     void storedRows_data();
     void storedRows();
+    void shownNames_data();
+    void shownNames();
 };
 
 // a: the value of the first fill, b: the project's value after a write
@@ -609,6 +612,100 @@ void TestStoredEdits::storedRows()
     QCOMPARE(table.rowCount(), rowsLeft);
     for (int r = 0; r < table.rowCount(); ++r)
         QVERIFY(!rows.rowChanged(r));
+}
+
+void TestStoredEdits::shownNames_data()
+{
+    // A record's field or a cell of table rows; what follows the edit.
+    QTest::addColumn<bool>("cell");
+    QTest::addColumn<QString>("step");
+    for (bool cell : {false, true}) {
+        const QStringList steps = cell ? QStringList{"stored", "another item shown", "form gone"}
+                                       : QStringList{"stored", "reverted", "another item shown", "form gone"};
+        for (const QString &step : steps)
+            QTest::addRow("%s, %s", cell ? "table cell" : "record field", qPrintable(step)) << cell << step;
+    }
+}
+
+// tank is stored, level typed: the project counts level for the holder
+// (nothing written, nothing changed), until the step.
+void TestStoredEdits::shownNames()
+{
+    using SPN = ObjectDataBase::SPN;
+    QFETCH(bool, cell);
+    QFETCH(QString, step);
+
+    ObjectDataBase db;
+    QVERIFY(db.createNewDataBase());
+    QVERIFY(db.addPGN(0, 0xFF00, pgn(QStringLiteral("Engine"))));
+    SPN spn;
+    spn.varname = QStringLiteral("tank");
+    QVERIFY(db.addSPN(0, 0xFF00, TX, 1, spn));
+    QVERIFY(db.addSPN(0, 0xFF00, TX, 2, spn));
+    const auto holder = [](quint32 number) { return QStringLiteral("p0.65280.85.%1").arg(number); };
+    quint32 shown = 1;
+    const auto read = [&](quint32 number) {
+        SPN record;
+        db.getSPNData(0, 0xFF00, TX, number, record);
+        return record;
+    };
+
+    QLineEdit edit;
+    QTableWidget table(1, 2);
+    auto record = std::make_unique<RecordEdits<SPN>>();
+    auto rows = std::make_unique<StoredRows<SPN>>(&table, 0);
+    if (cell) {
+        rows->bind(
+            1, [](const SPN &s) { return s.varname; }, [](SPN &s, const QVariant &v) { s.varname = v.toString(); });
+        rows->bindNames(1, [&db] { return &db; }, holder);
+        rows->loadRow(0, shown, read(shown));
+        table.item(0, 1)->setText(QStringLiteral("level"));
+        rows->tellNames();
+    } else {
+        record->bind(QStringLiteral("varname"), EditField(&edit), &SPN::varname);
+        record->fields().bindName(QStringLiteral("varname"), [&db] { return &db; }, [&] { return holder(shown); });
+        record->load(read(shown));
+        QVERIFY(db.shownVariableNames().isEmpty());
+        edit.setText(QStringLiteral("level"));
+        record->fields().tellNames();
+    }
+    const quint64 writes = db.writeCount();
+    QCOMPARE(db.shownVariableNames(), (QHash<QString, QString>{{holder(1), QStringLiteral("level")}}));
+    QCOMPARE(db.writeCount(), writes);
+    QCOMPARE(read(1).varname, QStringLiteral("tank"));
+
+    if (step == QLatin1String("stored")) {
+        const auto modify = [&](quint32 number, const std::function<void(SPN &)> &change) {
+            return db.modifySPN(0, 0xFF00, TX, number, change);
+        };
+        if (cell) {
+            StoredRows<SPN>::Store store;
+            store.read = [&](quint32 number, SPN &s) { return db.getSPNData(0, 0xFF00, TX, number, s); };
+            store.modify = modify;
+            store.keyFor = [](int, int) { return 1u; };
+            store.remove = [](quint32) { return true; };
+            rows->store(store, false);
+        } else {
+            QCOMPARE(record->store([&](const auto &change) { return modify(1, change); }),
+                     ObjectDataBase::RowWrite::Written);
+        }
+        QCOMPARE(read(1).varname, QStringLiteral("level"));
+    } else if (step == QLatin1String("reverted")) {
+        record->revert();
+        QCOMPARE(edit.text(), QStringLiteral("tank"));
+    } else if (step == QLatin1String("another item shown")) {
+        shown = 2;
+        if (cell) {
+            rows->clear();
+            rows->loadRow(0, shown, read(shown));
+        } else {
+            record->load(read(shown));
+        }
+    } else {
+        record.reset();
+        rows.reset();
+    }
+    QVERIFY2(db.shownVariableNames().isEmpty(), qPrintable(db.shownVariableNames().value(holder(1))));
 }
 
 QTEST_MAIN(TestStoredEdits)
