@@ -589,7 +589,6 @@ void FileImportDialog::convertImplementationToApplicationVar(quint8 line, quint1
     if (!mProjectDatabase->getIndexData(line, index, object))
         return;
     ImportedObject::VariableNames &names = variableNames(line);
-    QList<ImportedObject::Renamed> &renamed = mRenamed;
     rewriteSubIndices(*mProjectDatabase, line, index, [&](quint8 number, ObjectDataBase::SUBINDEX_DATA_T &sub) {
         if (object.objecttype == Var || ((object.objecttype == Record || object.objecttype == Array) && number > 0)) {
             sub.implementation = ApplicationVariable;
@@ -598,7 +597,7 @@ void FileImportDialog::convertImplementationToApplicationVar(quint8 line, quint1
             // A name the source brought and the project could not keep is
             // said; one derived where the source gave none is the choice's.
             if (!given.isEmpty() && sub.varname != given)
-                renamed << ImportedObject::renamedSubIndex(line, index, number, given, sub.varname);
+                mRenamed << ImportedObject::renamedSubIndex(line, index, number, given, sub.varname);
         }
     });
 }
