@@ -320,6 +320,11 @@ QString VariableNames::keep(const QString &name, quint32 number, const QString &
     return first({suffixed}, suffixed, holder);
 }
 
+Renamed renamedSubIndex(quint8 line, quint16 index, quint8 subIndex, const QString &from, const QString &to)
+{
+    return {objectHolderText(line, index, subIndex), from, to, !from.isEmpty() && CNames::isAddressable(from)};
+}
+
 QString renamedNote(const Renamed &renamed)
 {
     if (renamed.held)
@@ -520,8 +525,7 @@ QList<Renamed> nameCopiedSubs(ObjectDataBase &db, quint8 line, quint16 index, in
             continue;
         sub.varname = name;
         if (db.addSubIndex(line, index, number, sub) && name != given)
-            renamed.append({objectHolderText(line, index, number), given, name,
-                            !given.isEmpty() && CNames::isAddressable(given)});
+            renamed.append(renamedSubIndex(line, index, number, given, name));
     }
     return renamed;
 }

@@ -145,6 +145,8 @@ struct Renamed
     QString to;
     bool held = true;
 };
+// The rename of a sub-index's variable from one name to another.
+Renamed renamedSubIndex(quint8 line, quint16 index, quint8 subIndex, const QString &from, const QString &to);
 // The line that the roads that copy print for a rename, old and new name.
 QString renamedNote(const Renamed &renamed);
 // The lines of the renames, one a line.

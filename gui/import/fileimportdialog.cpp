@@ -425,6 +425,7 @@ void FileImportDialog::on_btnImport_clicked()
     int copied = 0;
     mVariableNamesLine = -1;
     mImportedObjects.clear();
+    mRenamed.clear();
     if (mAdditionalDatabase) {
         for (const quint16 source : qAsConst(staged)) {
             if (mAdditionalDatabase->existIndex(255, source))
@@ -476,7 +477,10 @@ void FileImportDialog::on_btnImport_clicked()
     }
 
     ui->btnImport->setEnabled(true);
-    ui->lblObjCount->setText(tr("%1 objects imported as %2.").arg(staged.size()).arg(result));
+    QString text = tr("%1 objects imported as %2.").arg(staged.size()).arg(result);
+    if (!mRenamed.isEmpty())
+        text += QLatin1Char('\n') + ImportedObject::renamedNotes(mRenamed);
+    ui->lblObjCount->setText(text);
 }
 
 void FileImportDialog::applyCsvLists(quint16 offset)
@@ -585,11 +589,15 @@ void FileImportDialog::convertImplementationToApplicationVar(quint8 line, quint1
     if (!mProjectDatabase->getIndexData(line, index, object))
         return;
     ImportedObject::VariableNames &names = variableNames(line);
-    rewriteSubIndices(*mProjectDatabase, line, index, [&object, &names, index](quint8 number,
-                                                                              ObjectDataBase::SUBINDEX_DATA_T &sub) {
+    rewriteSubIndices(*mProjectDatabase, line, index, [&](quint8 number, ObjectDataBase::SUBINDEX_DATA_T &sub) {
         if (object.objecttype == Var || ((object.objecttype == Record || object.objecttype == Array) && number > 0)) {
             sub.implementation = ApplicationVariable;
+            const QString given = sub.varname.trimmed();
             sub.varname = ImportedObject::givenOrDerivedName(names, object, index, number, sub);
+            // A name the source brought and the project could not keep is
+            // said; one derived where the source gave none is the choice's.
+            if (!given.isEmpty() && sub.varname != given)
+                mRenamed << ImportedObject::renamedSubIndex(line, index, number, given, sub.varname);
         }
     });
 }
@@ -597,7 +605,7 @@ void FileImportDialog::convertImplementationToApplicationVar(quint8 line, quint1
 void FileImportDialog::keepImplementation(quint8 line, quint16 index)
 {
     if (mProjectDatabase)
-        ImportedObject::nameCopiedVariables(*mProjectDatabase, line, index, variableNames(line));
+        mRenamed << ImportedObject::nameCopiedVariables(*mProjectDatabase, line, index, variableNames(line));
 }
 
 void FileImportDialog::updateSub0Values(quint8 line, quint16 index)

@@ -49,7 +49,8 @@ public:
     void convertImplementationToApplicationVar(quint8 line, quint16 index);
     // The "keep as in source" choice: the kinds stay; a variable name stays
     // where the model check takes it and no other variable of the project
-    // holds it, else it is derived as the other choices derive it.
+    // holds it, else it is derived as the other choices derive it. The
+    // renames of these two choices are said with the Import's result.
     void keepImplementation(quint8 line, quint16 index);
     void updateSub0Values(quint8 line, quint16 index);
     // Clears what the EnergyBus assistant leaves on an object of the
@@ -97,6 +98,9 @@ private:
     // The objects an Import is copying (holders of VariableNames): the
     // names they bring are checked as they are taken, not held beforehand.
     QSet<QString> mImportedObjects;
+    // The variables the naming of the copied objects renamed (the Keep and
+    // Application choices), said with the Import's result.
+    QList<ImportedObject::Renamed> mRenamed;
     // The importer of the last Read, owned by the dialog.
     BaseDataImporter *mImporter = nullptr;
     // A Read has started and its end has not arrived yet.

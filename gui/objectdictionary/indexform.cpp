@@ -7,6 +7,7 @@
 #include "metadatafield.h"
 #include "metadataform.h"
 #include "helper.h"
+#include "importedobject.h"
 #include "objectclassfactory.h"
 #include "prompt.h"
 
@@ -336,6 +337,8 @@ void IndexForm::fillOverview()
 {
     QTableWidget *table = ui->tblOverview;
     ObjectDataBase *db = mProjectDatabase;
+    // The cells of the names go with their rows.
+    mOverviewNames.clear();
     table->setRowCount(0);
     const int widths[] = {30, 170, 90, 80, 70, 110, 130, 80, 80};
     for (int column = 0; column < 9; ++column)
@@ -424,6 +427,14 @@ void IndexForm::fillOverview()
             else if (mExpertEditing && column == ColImplementation)
                 item->setToolTip(implementationTip);
             table->setItem(row, column, item);
+        }
+        if (mExpertEditing) {
+            const QString key = QString::number(sub);
+            mOverviewNames.bind(key, EditField(table, row, ColVariable));
+            mOverviewNames.load(key, texts[ColVariable]);
+            mOverviewNames.bindName(
+                key, [this] { return mProjectDatabase.data(); },
+                [this, sub] { return ImportedObject::VariableNames::subIndexHolder(mLine, mIndex, sub); });
         }
         ++row;
     }
@@ -522,6 +533,9 @@ void IndexForm::writeBackOverview()
         else if (result == ObjectDataBase::RowWrite::Failed)
             StoredEdits::reportFailed(BaseTreeForm::itemName(mIndex, sub));
     }
+    // Every typed name is written or dropped: none is shown beside the
+    // project any more.
+    mOverviewNames.markStored();
 }
 
 bool IndexForm::saveData()
@@ -617,8 +631,10 @@ void IndexForm::on_tblAttributes_2_itemChanged(QTableWidgetItem *item)
         saveData();
 }
 
-void IndexForm::on_tblOverview_cellChanged(int, int)
+void IndexForm::on_tblOverview_cellChanged(int, int column)
 {
+    if (column == ColVariable)
+        mOverviewNames.tellNames();
     mModified = true;
     ui->lblChanges->setText(tr("modified"));
 }

@@ -78,6 +78,11 @@ private:
     QPointer<QAction> mCopyAction;
     ObjectDataBase::INDEX_DATA_T mRecord;
     RecordEdits<ObjectDataBase::INDEX_DATA_T> mEdits;
+    // The overview's variable name cells in expert editing, by sub-index:
+    // a name typed there counts in the device's names until it is written
+    // (StoredEdits::bindName). The cells' edits themselves are written by
+    // writeBackOverview.
+    StoredEdits mOverviewNames;
     // Filled once: the fields have their bases.
     bool mFilled = false;
     bool mExpertEditing = false;

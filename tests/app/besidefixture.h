@@ -21,6 +21,8 @@
 #include <QPushButton>
 #include <QTableWidget>
 
+#include <functional>
+
 namespace besidefixture {
 
 using odfixture::Index;
@@ -173,8 +175,9 @@ inline ProjectDiffDialog *openDiff(Window &win, const QString &other)
 }
 
 // The entry of the comparison tree's menu over the item (sub -1: the
-// object item).
-inline void diffAction(Window &win, ProjectDiffDialog *dialog, quint16 index, int sub, const QString &entry)
+// object item); then scripts the questions the entry asks.
+inline void diffAction(Window &win, ProjectDiffDialog *dialog, quint16 index, int sub, const QString &entry,
+                       const std::function<void()> &then = {})
 {
     auto *tree = child<QTreeWidget>(dialog, "treeWidget");
     QTreeWidgetItem *item = diffItem(tree, index, sub);
@@ -183,6 +186,8 @@ inline void diffAction(Window &win, ProjectDiffDialog *dialog, quint16 index, in
     tree->scrollToItem(item);
     const QPoint at = tree->visualItemRect(item).center();
     win.prompt.menu(odfixture::chooseEntry(entry));
+    if (then)
+        then();
     QContextMenuEvent menu(QContextMenuEvent::Mouse, at, tree->viewport()->mapToGlobal(at));
     QCoreApplication::sendEvent(tree->viewport(), &menu);
     QCOMPARE(win.prompt.pending(), 0);
@@ -229,6 +234,7 @@ inline void typeCell(QTableWidget *table, int row, const QString &text, int colu
     table->window()->activateWindow();
     QApplication::setActiveWindow(table->window());
     QVERIFY(QTest::qWaitForWindowActive(table->window()));
+    table->scrollToItem(table->item(row, column));
     const QRect cell = table->visualItemRect(table->item(row, column));
     QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, cell.center());
     QTest::mouseDClick(table->viewport(), Qt::LeftButton, {}, cell.center());
@@ -261,8 +267,9 @@ struct OtherWindow
         return diff || import;
     }
     // The window's write of the object; sub: the comparison item of that
-    // sub-index, -1 the object's item.
-    void write(Window &win, quint16 index, int sub)
+    // sub-index, -1 the object's item; then: scripts the questions the
+    // write asks.
+    void write(Window &win, quint16 index, int sub, const std::function<void()> &then = {})
     {
         if (writer == ImportWindow) {
             // Once the user worked in the main window the import window
@@ -271,11 +278,14 @@ struct OtherWindow
             win.desktop.action("action_Import_File")->trigger();
             QCOMPARE(win.desktop.window()->findChild<FileImportDialog *>(), import);
             QVERIFY(import->isVisible());
+            if (then)
+                then();
             importObject(import, index);
         } else
             diffAction(win, diff, index, sub,
                        writer == DiffImport ? QStringLiteral("Import from other project")
-                                            : QStringLiteral("Delete from local project"));
+                                            : QStringLiteral("Delete from local project"),
+                       then);
     }
     // Closes the window; no question is left unanswered.
     void close(Window &win)

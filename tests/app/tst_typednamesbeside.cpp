@@ -1,17 +1,21 @@
 // The device's names beside the editors that show one: a variable name
-// typed into the sub-index editor, the J1939 page's SPN table or the CAN ID
-// page's signal table, Return pressed and the item not left yet, counts as
-// that holder's while an import window beside the editor names what it
-// brings, as a name already stored does. The import renames the holder it
-// brings, the editor stores the typed name when it is left, and the saved
-// project, the generated C and its strict compile hold each variable once.
+// typed into the sub-index editor, the index editor's overview, the J1939
+// page's SPN table or the CAN ID page's signal table, Return pressed and the
+// item not left yet, counts as that holder's while a window beside the
+// editor (an import window, Project Diff's take-over, a project import)
+// names what it brings, as a name already stored does. The window renames
+// the holder it brings and says so, the editor stores the typed name when it
+// is left, and the saved project, the generated C and its strict compile
+// hold each variable once.
 
 #include "besidefixture.h"
 #include "settingsfixture.h"
 #include "../generators/multiprotocol/mpstubcompile.h"
 #include "../gui/import/importdialogfixture.h"
+#include "sharedvariables.h"
 
 #include "cansignalform.h"
+#include "indexform.h"
 #include "j1939projectimportdialog.h"
 #include "j1939signalform.h"
 #include "rawcanprojectimportdialog.h"
@@ -20,6 +24,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLabel>
 #include <QProcess>
 #include <QTextBrowser>
 #include <QTreeWidget>
@@ -33,6 +38,8 @@ constexpr quint8 Transmit = 0x55;
 constexpr quint16 Tank = 0x2F10;
 constexpr quint16 Level = 0x2F11;
 const QString Header = QStringLiteral("app_vars.h");
+// The variable name column of the index editor's overview.
+constexpr int OverviewVariable = 9;
 
 // The application variables of line 0 as the saved file holds them, read by
 // sqlite3 itself: "<holder>" -> "<name>" with holders "0x2f10:1" (a
@@ -200,17 +207,27 @@ private slots:
 
 void TestTypedNamesBeside::objectImport_data()
 {
+    QTest::addColumn<int>("writer");
     QTest::addColumn<bool>("typed");
-    QTest::newRow("name typed, not left") << true;
-    QTest::newRow("name stored") << false;
+    QTest::addColumn<bool>("overview"); // typed in the index editor's overview table
+    for (int writer : {int(ImportWindow), int(DiffImport)}) {
+        const char *window = writer == ImportWindow ? "import window" : "Project Diff's take-over";
+        QTest::addRow("%s, name typed, not left", window) << writer << true << false;
+        QTest::addRow("%s, name stored", window) << writer << false << false;
+    }
+    QTest::newRow("import window, name typed in the overview, not left") << int(ImportWindow) << true << true;
 }
 
 // 0x2F10 sub-index 1 holds tank; the user types level over it in the
-// sub-index editor; the object import window brings 0x2F11 of another
-// project, whose variable is level, as in its source.
+// sub-index editor (or in expert editing of the object's overview); the
+// object import window (or Project Diff's take-over) brings 0x2F11 of
+// another project, whose variable is level, as in its source, and says
+// that it renamed it.
 void TestTypedNamesBeside::objectImport()
 {
+    QFETCH(int, writer);
     QFETCH(bool, typed);
+    QFETCH(bool, overview);
     useEdition(QStringLiteral("CANopen Corvane"));
     clearUserSettings();
     QTemporaryDir folder;
@@ -237,16 +254,29 @@ void TestTypedNamesBeside::objectImport()
     Desktop::settle();
     ObjectDataBase &db = win.db();
     OtherWindow beside;
-    QVERIFY(beside.open(win, ImportWindow, other));
-    win.click(QStringLiteral("0x2f10"));
-    QTreeWidgetItem *object = win.item(QStringLiteral("0x2f10"));
-    QVERIFY(object);
-    object->setExpanded(true);
-    win.tree()->scrollToItem(object->child(1));
-    QCoreApplication::processEvents();
-    QTest::mouseClick(win.tree()->viewport(), Qt::LeftButton, {}, win.tree()->visualItemRect(object->child(1)).center());
-    QVERIFY(qobject_cast<SubIndexForm *>(win.form()));
-    typeCell(win.w<QTableWidget>("tblImplementation"), 1, QStringLiteral("level"));
+    QVERIFY(beside.open(win, writer, other));
+    if (overview) {
+        win.click(QStringLiteral("0x2f10"));
+        auto *editor = qobject_cast<IndexForm *>(win.form());
+        QVERIFY(editor);
+        QTest::mouseClick(win.w<QPushButton>("btnExpertEditing"), Qt::LeftButton);
+        editor->setActiveTab(QStringLiteral("Overview"));
+        auto *table = win.w<QTableWidget>("tblOverview");
+        QTRY_COMPARE(table->rowCount(), 2);
+        QCOMPARE(table->item(1, OverviewVariable)->text(), QStringLiteral("tank"));
+        typeCell(table, 1, QStringLiteral("level"), OverviewVariable);
+    } else {
+        win.click(QStringLiteral("0x2f10"));
+        QTreeWidgetItem *object = win.item(QStringLiteral("0x2f10"));
+        QVERIFY(object);
+        object->setExpanded(true);
+        win.tree()->scrollToItem(object->child(1));
+        QCoreApplication::processEvents();
+        QTest::mouseClick(win.tree()->viewport(), Qt::LeftButton, {},
+                          win.tree()->visualItemRect(object->child(1)).center());
+        QVERIFY(qobject_cast<SubIndexForm *>(win.form()));
+        typeCell(win.w<QTableWidget>("tblImplementation"), 1, QStringLiteral("level"));
+    }
     if (!typed) {
         win.click(QStringLiteral("0x1000"));
         Desktop::settle();
@@ -255,8 +285,22 @@ void TestTypedNamesBeside::objectImport()
     QVERIFY(db.getSubIndexData(0, Tank, 1, record));
     QCOMPARE(record.varname, typed ? QStringLiteral("tank") : QStringLiteral("level"));
 
-    beside.write(win, Level, -1);
+    // The window says the rename: the import window beside its count,
+    // Project Diff in a box.
+    const QString note = QStringLiteral("Line 0, object 0x2f11-0x00: the variable 'level' is held by another holder "
+                                        "of the device; it is now 'level_level'.");
+    beside.write(win, Level, -1, [&] {
+        if (writer == DiffImport)
+            win.prompt.message(ScriptedPrompt::box(QMessageBox::Information,
+                                                   QStringLiteral("Variables taken over were given new names:"),
+                                                   note, QMessageBox::Ok),
+                               QMessageBox::Ok);
+    });
     Desktop::settle();
+    QCOMPARE(win.prompt.pending(), 0);
+    if (writer == ImportWindow)
+        QCOMPARE(child<QLabel>(beside.import, "lblObjCount")->text(),
+                 QStringLiteral("1 objects imported as original implementation types.\n") + note);
     beside.close(win);
     // The editor is left: the typed name is stored.
     win.click(QStringLiteral("0x1000"));
@@ -269,6 +313,7 @@ void TestTypedNamesBeside::objectImport()
     const QString renamed = saved.names.value(QStringLiteral("0x2f11:0"));
     QCOMPARE(renamed, QStringLiteral("level_level"));
     QVERIFY2(sharedNames(saved).isEmpty(), qPrintable(sharedNames(saved).join(QLatin1Char(' '))));
+    QCOMPARE(SharedVariables::warned(mine), SharedVariables::inFile(mine));
 
     QString source;
     QVERIFY2(generate(win.desktop.window(), folder.path(), QStringLiteral("gen_objdict.c"), source),
@@ -283,21 +328,27 @@ void TestTypedNamesBeside::objectImport()
 void TestTypedNamesBeside::signalImport_data()
 {
     QTest::addColumn<bool>("group");
+    QTest::addColumn<bool>("project"); // the other project's signal as in source, not a DBC's
     QTest::addColumn<bool>("typed");
     for (bool group : {true, false}) {
-        const char *page = group ? "J1939 page" : "CAN ID page";
-        QTest::addRow("%s, name typed, not left", page) << group << true;
-        QTest::addRow("%s, name stored", page) << group << false;
+        for (bool project : {false, true}) {
+            const char *page = group ? "J1939 page" : "CAN ID page";
+            const char *source = project ? "project import" : "DBC";
+            QTest::addRow("%s, %s, name typed, not left", page, source) << group << project << true;
+            QTest::addRow("%s, %s, name stored", page, source) << group << project << false;
+        }
     }
 }
 
 // SPN 190 of EEC1 (or signal 0 of message 0x181) holds engineSpeed; the
 // user types speed over it in the page's table; the page's import window
 // reads a DBC whose CCVS message has a signal Speed and imports it as an
-// application variable.
+// application variable, or another project whose CCVS holds its signal in
+// speed and imports it as in source; the window says the rename.
 void TestTypedNamesBeside::signalImport()
 {
     QFETCH(bool, group);
+    QFETCH(bool, project);
     QFETCH(bool, typed);
     SettingsDesktop d(group ? QStringLiteral("J1939 Corvane") : QStringLiteral("CAN Corvane"));
     const QString mine = d.path(QStringLiteral("mine.qvxp"));
@@ -330,8 +381,46 @@ void TestTypedNamesBeside::signalImport()
     const Saved before = savedVariables(mine);
     const QString holder = group ? QStringLiteral("spn 190") : QStringLiteral("signal 0x181:0");
     QCOMPARE(before.names.value(holder), QStringLiteral("engineSpeed"));
-    const QString dbc = d.path(QStringLiteral("ccvs.dbc"));
-    Import::writeFile(dbc, "BO_ 2566844800 CCVS: 8 X\n SG_ Speed : 0|16@1+ (1,0) [0|0] \"\" X\n");
+    // The DBC's CCVS, or the other project's, on the same identifier.
+    const QString sourceFile = d.path(project ? QStringLiteral("other.qvxp") : QStringLiteral("ccvs.dbc"));
+    if (project) {
+        ObjectDataBase other;
+        QVERIFY(other.createNewDataBase());
+        if (group) {
+            ObjectDataBase::PGN ccvs;
+            ccvs.name = QStringLiteral("CCVS");
+            ccvs.number = 0xFEF1;
+            ccvs.direction = Transmit;
+            ccvs.mappingcount = 1;
+            QVERIFY(other.addPGN(0, 0xFEF1, ccvs));
+            ObjectDataBase::SPN spn;
+            spn.name = QStringLiteral("Wheel-Based Vehicle Speed");
+            spn.pgnnumber = 0xFEF1;
+            spn.direction = Transmit;
+            spn.datatype = 6;
+            spn.bitsize = 16;
+            spn.implementation = 2;
+            spn.varname = QStringLiteral("speed");
+            QVERIFY(other.addSPN(0, 0xFEF1, Transmit, 84, spn));
+        } else {
+            ObjectDataBase::CANID ccvs;
+            ccvs.name = QStringLiteral("CCVS");
+            ccvs.direction = Transmit;
+            ccvs.mappingcount = 1;
+            QVERIFY(other.addCANID(0, 0x38FEF180, ccvs));
+            ObjectDataBase::DataElement element;
+            element.name = QStringLiteral("Speed");
+            element.direction = Transmit;
+            element.datatype = 6;
+            element.bitsize = 16;
+            element.implementation = 2;
+            element.varname = QStringLiteral("speed");
+            QVERIFY(other.addDataElement(0, 0x38FEF180, Transmit, 0, element));
+        }
+        QVERIFY(other.saveDataBase(sourceFile));
+    } else {
+        Import::writeFile(sourceFile, "BO_ 2566844800 CCVS: 8 X\n SG_ Speed : 0|16@1+ (1,0) [0|0] \"\" X\n");
+    }
 
     d.start({});
     d.open(mine);
@@ -346,7 +435,7 @@ void TestTypedNamesBeside::signalImport()
     QWidget *dialog = group ? static_cast<QWidget *>(d.window()->findChild<J1939ProjectImportDialog *>())
                             : static_cast<QWidget *>(d.window()->findChild<RawCANProjectImportDialog *>());
     QVERIFY(dialog && dialog->isVisible());
-    Import::pick(d.prompt, dialog, dbc);
+    Import::pick(d.prompt, dialog, sourceFile);
     Import::read(dialog);
     QCOMPARE(Import::entries(dialog).size(), 1);
 
@@ -375,9 +464,19 @@ void TestTypedNamesBeside::signalImport()
     QVERIFY(dialog->isVisible());
     child<QListWidget>(dialog, "lbObjects")->selectAll();
     child<QRadioButton>(dialog, "rbTransmit")->click();
-    Window::choose(child<QComboBox>(dialog, "cbImplementation"), QStringLiteral("Application Variables"));
+    Window::choose(child<QComboBox>(dialog, "cbImplementation"),
+                   project ? QStringLiteral("as in source") : QStringLiteral("Application Variables"));
     child<QPushButton>(dialog, "btnImport")->click();
     Desktop::settle();
+    // After the number of the imported group or message (the raw CAN
+    // import's identifier with its flags).
+    const QString renamed = group ? QStringLiteral("speed_fef1") : QStringLiteral("speed_38fef180");
+    const QString holderText = group ? QStringLiteral("Line 0, PGN 65265, SPN %1").arg(project ? 84 : 0)
+                                     : QStringLiteral("Line 0, CAN-ID 0x38fef180, signal \"Speed\"");
+    QCOMPARE(Import::label(dialog),
+             QStringLiteral("%1\n%2: the variable 'speed' is held by another holder of the device; it is now '%3'.")
+                 .arg(group ? QStringLiteral("1 PGNs imported.") : QStringLiteral("1 CAN-IDs imported."), holderText,
+                      renamed));
     dialog->close();
     if (!typed)
         d.desktop->toolBox()->setCurrentWidget(page);
@@ -389,11 +488,9 @@ void TestTypedNamesBeside::signalImport()
 
     const Saved saved = savedVariables(mine);
     QCOMPARE(saved.names.value(holder), QStringLiteral("speed"));
-    const QString renamed = saved.names.value(added(before, saved));
-    // After the number of the imported group or message (the raw CAN
-    // import's identifier with its flags).
-    QCOMPARE(renamed, group ? QStringLiteral("speed_fef1") : QStringLiteral("speed_38fef180"));
+    QCOMPARE(saved.names.value(added(before, saved)), renamed);
     QVERIFY2(sharedNames(saved).isEmpty(), qPrintable(sharedNames(saved).join(QLatin1Char(' '))));
+    QCOMPARE(SharedVariables::warned(mine), SharedVariables::inFile(mine));
 
     const QString file = group ? QStringLiteral("gen_pgn.c") : QStringLiteral("gen_rawcan.c");
     QString source;

@@ -851,27 +851,39 @@ void tst_FileImportDialog::derivedNamesAreUnique()
 
 // The "keep as in source" choice keeps a variable name of the source where
 // the model check takes it and no other variable of the project holds it;
-// any other name is derived, as the other choices derive it. An Import
-// again over the same objects keeps what the first one took.
+// any other name is derived, as the other choices derive it, and the
+// result says old and new name. An Import again over the same objects
+// keeps what the first one took.
 void tst_FileImportDialog::keepChoiceNames_data()
 {
     QTest::addColumn<QString>("given");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("free") << "alpha" << "alpha";
-    QTest::newRow("free member") << "alpha.part" << "alpha.part";
-    QTest::newRow("held by another object") << "taken" << "alpha_value";
-    QTest::newRow("root held by another object") << "taken.part" << "alpha_value";
-    QTest::newRow("held on another line") << "elsewhere" << "alpha_value";
-    QTest::newRow("keyword") << "switch" << "alpha_value";
-    QTest::newRow("generated files' own") << "od_description" << "alpha_value";
-    QTest::newRow("reserved") << "__alpha" << "alpha_value";
-    QTest::newRow("index no C constant") << "outbuf[08]" << "alpha_value";
+    QTest::addColumn<QString>("note"); // beside the count, empty: none
+    QTest::addColumn<bool>("application"); // the Application Variables choice instead
+    const QString held = QStringLiteral("Line 0, object 0x2000-0x00: the variable '%1' is held by another holder of "
+                                        "the device; it is now 'alpha_value'.");
+    const QString refused = QStringLiteral("Line 0, object 0x2000-0x00: the variable '%1' is no name the check "
+                                           "takes; it is now 'alpha_value'.");
+    QTest::newRow("free") << "alpha" << "alpha" << "" << false;
+    QTest::newRow("free member") << "alpha.part" << "alpha.part" << "" << false;
+    QTest::newRow("held by another object") << "taken" << "alpha_value" << held.arg("taken") << false;
+    QTest::newRow("root held by another object") << "taken.part" << "alpha_value" << held.arg("taken.part") << false;
+    QTest::newRow("held on another line") << "elsewhere" << "alpha_value" << held.arg("elsewhere") << false;
+    QTest::newRow("keyword") << "switch" << "alpha_value" << refused.arg("switch") << false;
+    QTest::newRow("generated files' own") << "od_description" << "alpha_value" << refused.arg("od_description") << false;
+    QTest::newRow("reserved") << "__alpha" << "alpha_value" << refused.arg("__alpha") << false;
+    QTest::newRow("index no C constant") << "outbuf[08]" << "alpha_value" << refused.arg("outbuf[08]") << false;
+    // The Application Variables choice takes a name it brings the same way.
+    QTest::newRow("application choice, free") << "alpha" << "alpha" << "" << true;
+    QTest::newRow("application choice, held by another object") << "taken" << "alpha_value" << held.arg("taken") << true;
 }
 
 void tst_FileImportDialog::keepChoiceNames()
 {
     QFETCH(QString, given);
     QFETCH(QString, expected);
+    QFETCH(QString, note);
+    QFETCH(bool, application);
     QVERIFY(project->addIndex(0, 0x2100, object(QStringLiteral("Held"), 7)));
     QVERIFY(project->addSubIndex(0, 0x2100, 0, sub(QStringLiteral("Held"), 5, "rw", QStringLiteral("taken"), 2)));
     QVERIFY(project->addNode(1, ObjectDataBase::NODE_DATA_T()));
@@ -889,10 +901,14 @@ void tst_FileImportDialog::keepChoiceNames()
     pick(path);
     read();
     QCOMPARE(widget<QComboBox>("cbImplementation")->currentText(), QStringLiteral("keep as in source (csv, qvxp)"));
+    if (application)
+        widget<QComboBox>("cbImplementation")->setCurrentIndex(1);
     selectAll();
     for (int run = 0; run < 2; ++run) {
         import();
-        QCOMPARE(result(), QStringLiteral("2 objects imported as original implementation types."));
+        const QString count = application ? QStringLiteral("2 objects imported as application variables.")
+                                          : QStringLiteral("2 objects imported as original implementation types.");
+        QCOMPARE(result(), note.isEmpty() ? count : count + QLatin1Char('\n') + note);
         QCOMPARE(projectSub(0x2000, 0).implementation, quint8(2));
         QCOMPARE(projectSub(0x2000, 0).varname, expected);
         QCOMPARE(projectSub(0x2001, 1).varname, QStringLiteral("blk.one"));

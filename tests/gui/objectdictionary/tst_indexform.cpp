@@ -3,6 +3,7 @@
 // in-table editing, and the shared form helpers it relies on.
 
 #include "cohelper.h"
+#include "importedobject.h"
 #include "indexform.h"
 #include "pdomappingmaskform.h"
 #include "odfixture.h"
@@ -83,6 +84,7 @@ private slots:
     void metaDataTab_data();
     void metaDataTab();
     void expertEditing();
+    void overviewNamesShown();
     void dataTypeChangeOfAMappedVariable();
     void dataTypeChangeOfArrayAndRecord();
     void unchangedSaveWritesNothing();
@@ -358,6 +360,39 @@ void TestIndexForm::expertEditing()
     QVERIFY(!f.w<QPushButton>("btnReset")->isEnabled());
     QVERIFY(f.form.saveData());
     QCOMPARE(stored(db, 0x2001, 1).name, QStringLiteral("First"));
+}
+
+// A variable name typed into the overview counts in the project's names
+// for its sub-index until it is written or the edit is dropped.
+void TestIndexForm::overviewNamesShown()
+{
+    constexpr int variable = 9;
+    ObjectDataBase db;
+    build(db);
+    Form f(db, 0x2001);
+    f.form.show();
+    f.tabs()->setCurrentIndex(2);
+    const QString holder = ImportedObject::VariableNames::subIndexHolder(0, 0x2001, 1);
+    // Outside expert editing the cells are not written and tell nothing.
+    f.setCell(1, variable, QStringLiteral("ignored"));
+    QCOMPARE(db.shownVariableNames(), (QHash<QString, QString>{}));
+
+    f.expertEditing();
+    f.setCell(1, variable, QStringLiteral("typed"));
+    QCOMPARE(db.shownVariableNames(), (QHash<QString, QString>{{holder, QStringLiteral("typed")}}));
+    // Typed back to what the project holds: nothing to count.
+    f.setCell(1, variable, stored(db, 0x2001, 1).varname);
+    QCOMPARE(db.shownVariableNames(), (QHash<QString, QString>{}));
+    f.setCell(1, variable, QStringLiteral("typed"));
+    QVERIFY(f.form.saveData());
+    QCOMPARE(stored(db, 0x2001, 1).varname, QStringLiteral("typed"));
+    QCOMPARE(db.shownVariableNames(), (QHash<QString, QString>{}));
+
+    // "Reset Changes" drops the edit and what it told.
+    f.setCell(1, variable, QStringLiteral("dropped"));
+    QCOMPARE(db.shownVariableNames().value(holder), QStringLiteral("dropped"));
+    f.w<QPushButton>("btnReset")->click();
+    QCOMPARE(db.shownVariableNames(), (QHash<QString, QString>{}));
 }
 
 void TestIndexForm::dataTypeChangeOfAMappedVariable()
