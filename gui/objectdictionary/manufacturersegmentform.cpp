@@ -186,7 +186,18 @@ void ManufacturerSegmentForm::on_btnAdd_clicked()
     // free (the object it replaces gives its names up).
     ImportedObject::VariableNames names;
     names.takeDevice(*mProjectDatabase, mLine, {ImportedObject::VariableNames::objectHolderOf(mLine, index)});
-    ImportedObject::nameCopiedVariables(*mProjectDatabase, mLine, index, names);
+    const QList<ImportedObject::Renamed> renamed =
+        ImportedObject::nameCopiedVariables(*mProjectDatabase, mLine, index, names);
+    if (renamed.isEmpty())
+        return;
+    // A name the device held already was replaced: the user learns which.
+    Prompt::Message box;
+    box.icon = QMessageBox::Information;
+    box.title = QCoreApplication::applicationName();
+    box.text = tr("Variables of the added object were given new names:");
+    box.informativeText = ImportedObject::renamedNotes(renamed);
+    box.buttons = QMessageBox::Ok;
+    Prompt::current().message(box);
 }
 
 BaseObjectMask *ManufacturerSegmentForm::createServiceMask(const QString &service)

@@ -392,11 +392,20 @@ void TestManufacturerSegmentForm::importedVariableNames_data()
     QTest::addColumn<QString>("held");
     QTest::addColumn<bool>("replacing");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("a free name is kept") << "level" << "" << false << "level";
-    QTest::newRow("a name another object holds") << "level" << "level" << false << "kept_value";
-    QTest::newRow("an expression whose root is held") << "block.level" << "block" << false << "kept_value";
-    QTest::newRow("a name the check refuses") << "od_const_u16" << "" << false << "kept_value";
-    QTest::newRow("the replaced object gives its name up") << "level" << "" << true << "level";
+    QTest::addColumn<QString>("note"); // what the Add says of the name; empty: nothing
+    const QString where = QStringLiteral("Line 0, object 0x2103-0x00: ");
+    const QString heldNote = QStringLiteral("is held by another holder of the device; it is now 'kept_value'.");
+    QTest::newRow("a free name is kept") << "level" << "" << false << "level" << "";
+    QTest::newRow("a name another object holds")
+        << "level" << "level" << false << "kept_value" << where + "the variable 'level' " + heldNote;
+    QTest::newRow("an expression whose root is held")
+        << "block.level" << "block" << false << "kept_value" << where + "the variable 'block.level' " + heldNote;
+    QTest::newRow("a name the check refuses")
+        << "od_const_u16" << "" << false << "kept_value"
+        << where + "the variable 'od_const_u16' is no name the check takes; it is now 'kept_value'.";
+    QTest::newRow("the replaced object gives its name up") << "level" << "" << true << "level" << "";
+    QTest::newRow("no name given") << "" << "" << false << "kept_value"
+                                   << where + "the variable had no name; it is now 'kept_value'.";
 }
 
 void TestManufacturerSegmentForm::importedVariableNames()
@@ -405,6 +414,7 @@ void TestManufacturerSegmentForm::importedVariableNames()
     QFETCH(QString, held);
     QFETCH(bool, replacing);
     QFETCH(QString, expected);
+    QFETCH(QString, note);
 
     Page p(true);
     Sub staged = sub(QStringLiteral("Kept Value"), 5, QStringLiteral("0"));
@@ -424,7 +434,16 @@ void TestManufacturerSegmentForm::importedVariableNames()
     auto *list = p.w<QComboBox>("cbObjectList");
     QVERIFY(list);
     Page::choose(list, list->findData(0x2103));
+    // Every name the Add changes is said, old and new.
+    if (!note.isEmpty()) {
+        Prompt::Message box = ScriptedPrompt::box(
+            QMessageBox::Information, QStringLiteral("Variables of the added object were given new names:"), note,
+            QMessageBox::Ok);
+        box.title = QCoreApplication::applicationName();
+        p.prompt.message(box, QMessageBox::Ok);
+    }
     p.click("btnAdd");
+    QCOMPARE(p.prompt.pending(), 0);
 
     const Sub stored = p.stored(0x2103, 0);
     QCOMPARE(int(stored.implementation), 2);
