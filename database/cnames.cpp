@@ -94,7 +94,10 @@ bool isReservedEverywhere(const QString &word)
 
 } // namespace
 
-bool isTaken(const QString &word)
+namespace {
+
+// What the stacks' headers and the generated files declare at file scope.
+bool isTakenAtFileScope(const QString &word)
 {
     // The types, macros and functions of the stacks' headers and of the C
     // library headers that the generated files include.
@@ -118,7 +121,27 @@ bool isTaken(const QString &word)
     // The stacks' families of names.
     static const QRegularExpression families(
         QStringLiteral("^(?:CO_|CORE_|J1939_|RAWCAN_|UDS_|ISOTP_|MP_PROT_|RET_|coEvent|udsStackInit)"));
-    return names.contains(word) || families.match(word).hasMatch() || GeneratedNames::isGenerated(word);
+    return names.contains(word) || families.match(word).hasMatch() || GeneratedNames::isFileScope(word);
+}
+
+// The finding about a name of file scope of the project, which the
+// generated functions of writtenBy write.
+Finding checkFileScopeName(const QString &name, unsigned writtenBy)
+{
+    if (isKeyword(name))
+        return {Verdict::Keyword, name};
+    if (isReserved(name))
+        return {Verdict::Reserved, name};
+    if (isTakenAtFileScope(name) || (GeneratedNames::localWriters(name) & writtenBy) != 0)
+        return {Verdict::Taken, name};
+    return {};
+}
+
+} // namespace
+
+bool isTaken(const QString &word)
+{
+    return isTakenAtFileScope(word) || GeneratedNames::isLocal(word);
 }
 
 bool isIntegerConstant(const QString &text)
@@ -178,13 +201,7 @@ Finding checkIdentifier(const QString &name)
 {
     if (!isIdentifierText(name))
         return {Verdict::NoExpression, QString()};
-    if (isKeyword(name))
-        return {Verdict::Keyword, name};
-    if (isReserved(name))
-        return {Verdict::Reserved, name};
-    if (isTaken(name))
-        return {Verdict::Taken, name};
-    return {};
+    return checkFileScopeName(name, GeneratedNames::Writer::Any);
 }
 
 bool isIdentifier(const QString &name)
@@ -192,7 +209,7 @@ bool isIdentifier(const QString &name)
     return checkIdentifier(name).verdict == Verdict::Fine;
 }
 
-Finding checkAddressable(const QString &name)
+Finding checkAddressable(const QString &name, unsigned writtenBy)
 {
     // & (operand), & operand or operand; an operand is an identifier with
     // .member, ->member and [constant] parts.
@@ -244,7 +261,7 @@ Finding checkAddressable(const QString &name)
     if (at != size)
         return {Verdict::NoExpression, QString()};
     // The first name is of file scope; a member's name is the structure's.
-    const Finding first = checkIdentifier(words.first());
+    const Finding first = checkFileScopeName(words.first(), writtenBy);
     if (first.verdict != Verdict::Fine)
         return first;
     for (int i = 1; i < words.size(); ++i) {

@@ -5,6 +5,8 @@
 // model check refuses what these rules refuse, and the importers derive
 // names that pass them.
 
+#include "generatednames.h"
+
 #include <QString>
 
 namespace CNames
@@ -56,8 +58,12 @@ Finding checkIdentifier(const QString &name);
 // reserved for every use (two underscores, or an underscore and a capital
 // letter, at its start) and no taken name but the generated functions'
 // locals (GeneratedNames::Kind::Local), which hide no member.
+// writtenBy names the generated functions that write the holder's variable
+// (GeneratedNames::Writer flags): a local of other functions hides nothing
+// there, so a first name spelt like it passes. The default, every function,
+// refuses every local: what the importers derive passes for any holder.
 bool isAddressable(const QString &name);
-Finding checkAddressable(const QString &name);
+Finding checkAddressable(const QString &name, unsigned writtenBy = GeneratedNames::Writer::Any);
 
 // The macro name that the indices header makes of a text: each character
 // of a fixed table of marks (blank, "*", "|", "&", "-", ...) becomes "_",

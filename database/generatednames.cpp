@@ -1,5 +1,6 @@
 #include "generatednames.h"
 
+#include <QHash>
 #include <QRegularExpression>
 #include <QSet>
 #include <QStringList>
@@ -28,8 +29,11 @@ const QVector<Name> &table()
         {"mv_", K::Family},
         {"mapTable", K::Family},
         {"coCanOpenStackInit", K::Family},
-        {CommonInitVars, K::Local},
-        {ServiceInitVars, K::Local},
+        // The stack headers declare these two at file scope (the stack's
+        // own counts, which the old start-up uses), and the stack
+        // initialisations declare locals of the same names.
+        {CommonInitVars, K::Name},
+        {ServiceInitVars, K::Name},
         {StringDefaultValues, K::Name},
         {"canLineTable", K::Name},
         {"userOverwriteCobIdSettings", K::Name},
@@ -47,20 +51,20 @@ const QVector<Name> &table()
         {"j1939OdInit", K::Name},
         {"jPgnTransmitConfig", K::Family},
         {"jPgnReceiveConfig", K::Family},
-        {J1939InitVars, K::Local},
+        {J1939InitVars, K::Local, Writer::StackInit},
 
         {"rawcanConfig", K::Family},
         {"rawcanTransmitConfig", K::Family},
         {"rawcanReceiveConfig", K::Family},
         {"rawcanStackInit", K::Family},
-        {RawCanInitVars, K::Local},
+        {RawCanInitVars, K::Local, Writer::StackInit},
         {"mpStackInit", K::Family},
 
         // The J1939 adapter (gen_j1939_adapter.c): an SPN's access
         // functions, and the parameter its setter writes the variable from.
         {AdapterGetter, K::Family},
         {AdapterSetter, K::Family},
-        {"value", K::Local},
+        {"value", K::Local, Writer::Adapter},
 
         // Safety data (gen_sdg.c): its tables and fixed functions, and the
         // parameters and locals of the mapping functions, which write the
@@ -74,9 +78,13 @@ const QVector<Name> &table()
         {"sdgCnt", K::Name},
         {"SDG_LOOP_COUNTER", K::Name},
         {"SHUT_DOWN_APPLICATION", K::Name},
-        {"pgn", K::Local},
-        {"pBuffer", K::Local},
-        {"retVal", K::Local},
+        {"pgn", K::Local, Writer::SafetyMapping},
+        {"pBuffer", K::Local, Writer::SafetyMapping},
+        // Also the result of the SRDOs' transmit mapping.
+        {"retVal", K::Local, Writer::SafetyMapping | Writer::SrdoMapping},
+        // The line parameter of the multi-line mapping functions: CO_LINE
+        // of the stack headers, which gen_sdg.c also spells out.
+        {"canLine", K::Local, Writer::SafetyMapping | Writer::SrdoMapping},
 
         // SRDOs (gen_srdo.c): the mapping tables srdo1, srdo1_line0, ...,
         // the fixed functions, and the parameters and locals of the
@@ -98,11 +106,11 @@ const QVector<Name> &table()
         {"saveRecDataNormal", K::Name},
         {"saveRecDataInvers", K::Name},
         {"SRDO_LOOP_COUNTER", K::Name},
-        {"srdoNr", K::Local},
-        {"pData", K::Local},
-        {"pBufferNormal", K::Local},
-        {"pBufferInverted", K::Local},
-        {"r32Bits", K::Local},
+        {"srdoNr", K::Local, Writer::SrdoMapping},
+        {"pData", K::Local, Writer::SrdoMapping},
+        {"pBufferNormal", K::Local, Writer::SrdoMapping},
+        {"pBufferInverted", K::Local, Writer::SrdoMapping},
+        {"r32Bits", K::Local, Writer::SrdoMapping},
 
     };
     return names;
@@ -110,10 +118,15 @@ const QVector<Name> &table()
 
 bool isGenerated(const QString &word)
 {
+    return isFileScope(word) || isLocal(word);
+}
+
+bool isFileScope(const QString &word)
+{
     static const QSet<QString> exact = [] {
         QSet<QString> set;
         for (const Name &name : table()) {
-            if (name.kind == Kind::Name || name.kind == Kind::Local)
+            if (name.kind == Kind::Name)
                 set.insert(QLatin1String(name.spelling));
         }
         return set;
@@ -134,16 +147,31 @@ bool isGenerated(const QString &word)
     return exact.contains(word) || families.match(word).hasMatch();
 }
 
-bool isLocal(const QString &word)
+namespace {
+
+// The Local names with the functions that declare them.
+const QHash<QString, unsigned> &locals()
 {
-    static const QSet<QString> locals = [] {
-        QSet<QString> set;
+    static const QHash<QString, unsigned> writers = [] {
+        QHash<QString, unsigned> hash;
         for (const Name &name : table()) {
             if (name.kind == Kind::Local)
-                set.insert(QLatin1String(name.spelling));
+                hash[QLatin1String(name.spelling)] |= name.writers;
         }
-        return set;
+        return hash;
     }();
-    return locals.contains(word);
+    return writers;
+}
+
+} // namespace
+
+bool isLocal(const QString &word)
+{
+    return locals().contains(word);
+}
+
+unsigned localWriters(const QString &word)
+{
+    return locals().value(word, Writer::None);
 }
 } // namespace GeneratedNames

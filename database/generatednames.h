@@ -7,8 +7,10 @@
 // also write names of the project. A name of the project spelt like one of
 // them would be declared twice, hidden or replaced by a macro, so
 // CNames::isTaken refuses them; the generators spell the names below from
-// here. A test reads every file the generators write and fails on a name
-// that this table misses.
+// here. A parameter or local hides only the names its function writes, so
+// the check refuses it only for the holders of those (CNames::
+// checkAddressable with the holder's writers). A test reads every file the
+// generators write and fails on a name that this table misses.
 
 #include <QString>
 #include <QVector>
@@ -24,15 +26,42 @@ enum class Kind {
                 // of file scope spelt like it, not a member's name
 };
 
+// The generated functions that declare Local names, by the variables of
+// the project their bodies write (or read): a Local hides a variable only
+// in these. Flags, or-ed together.
+namespace Writer {
+enum : unsigned {
+    None = 0,
+    // gen_j1939_adapter.c: setSPN_<n>(T value) of each SPN of line 0 with a
+    // plain variable name that is no text, where the adapter is generated
+    // (a J1939 project without CANopen and raw CAN lines, j1939adapter 1).
+    Adapter = 1u << 0,
+    // gen_sdg.c: the mapping functions of the SPNs of the safety parameter
+    // groups, where safety data are supported.
+    SafetyMapping = 1u << 1,
+    // gen_srdo.c: the mapping functions of the objects mapped into SRDOs.
+    SrdoMapping = 1u << 2,
+    // The stack initialisations of gen_mp.c (j1939InitVars, rawcanInitVars):
+    // their bodies name no variable of the project, only the node-ID
+    // functions of the settings (through CO_NODE_ID_FUNCTIONS), whose check
+    // refuses every generated name.
+    StackInit = 1u << 3,
+    // As the importers' derivation takes it: written by every function, so
+    // that a derived name passes for any holder.
+    Any = ~0u,
+};
+} // namespace Writer
+
 struct Name
 {
     const char *spelling;
     Kind kind;
+    unsigned writers = Writer::None; // of a Local: the functions that declare it (Writer flags)
 };
 
 // Spellings the generators build names from.
 inline constexpr char AddressClaimConfig[] = "addrTrCfg";       // gen_pgn.c, gen_mp.c; "_l<line>" on several lines
-inline constexpr char CommonInitVars[] = "commonInitVars";     // locals of the stack initialisations
+inline constexpr char CommonInitVars[] = "commonInitVars";     // the stack's, and locals of the stack initialisations
 inline constexpr char ServiceInitVars[] = "serviceInitVars";
 inline constexpr char J1939InitVars[] = "j1939InitVars";       // gen_mp.c
 inline constexpr char RawCanInitVars[] = "rawcanInitVars";     // gen_mp.c
@@ -57,6 +86,12 @@ const QVector<Name> &table();
 bool isGenerated(const QString &word);
 // Whether the word is one of the Local names.
 bool isLocal(const QString &word);
+// Whether a generated file declares or defines the word at file scope (or
+// may, for a family): isGenerated without the Local names.
+bool isFileScope(const QString &word);
+// The functions that declare the word as a Local name (Writer flags);
+// Writer::None for any other word.
+unsigned localWriters(const QString &word);
 } // namespace GeneratedNames
 
 #endif

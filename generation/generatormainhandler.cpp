@@ -676,7 +676,7 @@ void GeneratorMainHandler::runJ1939SourceSteps(const QList<unsigned char> &j1939
     runJ1939DocumentSteps(mLines);
     runDbcSteps(j1939Lines);
 
-    if (mDataBase->getJ1939SettingsValue(QStringLiteral("j1939adapter")).toUInt(nullptr, 10) == 1) {
+    if (ModelChecker::generatesJ1939Adapter(mDataBase.data())) {
         runStep(QStringLiteral("J1939AdapterGenerator"), GeneratorOptions(), 0, false,
                 tr("Generation of gen_j1939_adapter.c in %1 started").arg(dir),
                 tr("The file gen_j1939_adapter.c in %1 is not writable").arg(dir));

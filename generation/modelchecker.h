@@ -6,6 +6,7 @@
 #include <QMap>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 #include <QVariant>
 
@@ -112,8 +113,17 @@ public:
     // line kind: an addressable C expression whose names are no keyword,
     // reserved identifier or name of the generated files and the stacks
     // (CNames::checkAddressable), else an error that begins with where (the
-    // object, SPN or signal, ending in ": ").
-    void checkVariableName(const QString &where, const QString &name);
+    // object, SPN or signal, ending in ": "). writtenBy names the generated
+    // functions that write the holder's variable (GeneratedNames::Writer
+    // flags): their parameters and locals are refused as well, those of
+    // other functions hide nothing there.
+    void checkVariableName(const QString &where, const QString &name, unsigned writtenBy);
+    // Whether a generation run writes the J1939 adapter sources: a project
+    // with J1939 lines and no CANopen or raw CAN line, and j1939adapter 1.
+    static bool generatesJ1939Adapter(ObjectDataBase *database);
+    // The sub-objects of the checked line that the SRDO mapping objects map
+    // (index << 8 | sub-index), whose variables gen_srdo.c writes.
+    QSet<quint32> srdoMappedSubs() const;
     // The default value of an SPN or raw CAN signal, where names it: a
     // value of an integer type must be a number of its type, as the
     // generated tables and the DBC file write it; that of a signed signal
@@ -256,6 +266,8 @@ protected:
     // The objects of the line being checked, read in one statement.
     QMap<quint16, ObjectDataBase::INDEX_DATA_T> checkedLineObjects;
     bool checkedLineObjectsRead = false;
+    // The sub-objects of the line being checked that SRDOs map.
+    QSet<quint32> checkedLineSrdoSubs;
     ObjectDataBase *countedTableRowsDb = nullptr;
     QList<Sub0Correction> queuedSub0Corrections;
     bool queueCorrections = false;

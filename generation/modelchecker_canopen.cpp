@@ -65,6 +65,7 @@ quint32 ModelChecker::startCANopenCheck(quint8 checkedLine, ObjectDataBase *data
         checkedLineSubsRead = db->getLineSubIndexLists(line, checkedLineSubs);
     }
     checkedLineObjectsRead = db->getLineIndexData(line, checkedLineObjects);
+    checkedLineSrdoSubs = srdoMappedSubs();
     queueCorrections = true;
     const QList<quint16> indices = db->getIndices(line, 0x1000, 0xFFFF);
     // About 4,000 sub-objects per range.
@@ -93,6 +94,7 @@ quint32 ModelChecker::startCANopenCheck(quint8 checkedLine, ObjectDataBase *data
     checkedLineSubsRead = false;
     checkedLineObjects.clear();
     checkedLineObjectsRead = false;
+    checkedLineSrdoSubs.clear();
     if (cachedBefore) {
         // The records as corrected.
         const QMap<quint32, ObjectDataBase::SUBINDEX_DATA_T> records = db->cachedSubs(line);

@@ -1,6 +1,7 @@
 #include "modelchecker.h"
 #include "modelchecker_numbers.h"
 
+#include "cnames.h"
 #include "cohelper.h"
 #include "makerdata.h"
 #include "datatypetable.h"
@@ -52,6 +53,20 @@ bool unsafeDataType(quint16 type)
 quint16 spnWidth(const ObjectDataBase::SPN &spn)
 {
     return SignalWidth::bits(spn.datatype, spn.bitsize);
+}
+
+// Whether the J1939 adapter gives the SPN a setter (whose parameter is
+// named value): a variable of its own, no member, element, address or
+// pointer expression, that is no text.
+bool adapterSets(const ObjectDataBase::SPN &spn)
+{
+    for (const char mark : {'&', '.', '*', '[', ']'}) {
+        if (spn.varname.contains(QLatin1Char(mark)))
+            return false;
+    }
+    QString array;
+    CNames::declaredType(spn.datatype, spn.bitsize, &array);
+    return array.isEmpty();
 }
 
 // "PG (59904/0xea00)"-style number text.
@@ -204,19 +219,30 @@ quint32 ModelChecker::startJ1939Check(quint8 lineCount, quint8 checkedLine, Obje
     if (cmdt && quint8(checknumbers::decimal(j1939("cmdtpackets"))) == 0)
         reportError(ErrorPrefix + tr("CMDT packet count should not be 0 in J1939 configuration."));
 
+    // The generated functions that write SPN variables: the adapter's
+    // setters those of line 0, the safety data mapping those of the safety
+    // groups.
+    const bool adapter = line == 0 && generatesJ1939Adapter(db);
     for (quint8 direction : {receive, transmit}) {
         for (quint32 number : db->getPGNs(line, direction, false)) {
+            ObjectDataBase::PGN group;
+            db->getPGNData(line, number, direction, group);
             for (quint32 spnNumber : db->getSPNs(line, number, direction)) {
                 ObjectDataBase::SPN spn;
                 if (!db->getSPNData(line, number, direction, spnNumber, spn))
                     continue;
                 const QString where = tr("Line %1, PGN %2, SPN %3: ").arg(line).arg(number).arg(spnNumber);
                 checkSignalValue(where, spn.datatype, spn.defaultvalue, spn.bitsize);
+                unsigned writtenBy = GeneratedNames::Writer::None;
+                if (safety && group.issafe)
+                    writtenBy |= GeneratedNames::Writer::SafetyMapping;
+                if (adapter && adapterSets(spn))
+                    writtenBy |= GeneratedNames::Writer::Adapter;
                 if (spn.implementation == 2 && spn.varname.trimmed().isEmpty())
                     reportError(ErrorPrefix
                                 + tr("The SPN %1 in PGN %2 needs a variable name.").arg(spnNumber).arg(number));
                 else if (spn.implementation != 0 && !spn.varname.trimmed().isEmpty())
-                    checkVariableName(where, spn.varname);
+                    checkVariableName(where, spn.varname, writtenBy);
                 checkSignalType(where, spn.datatype, spn.implementation);
             }
         }
@@ -224,6 +250,22 @@ quint32 ModelChecker::startJ1939Check(quint8 lineCount, quint8 checkedLine, Obje
 
     db->clearAllCachedSpnData();
     return errorCount;
+}
+
+bool ModelChecker::generatesJ1939Adapter(ObjectDataBase *database)
+{
+    if (database->getJ1939SettingsValue(QStringLiteral("j1939adapter")).toUInt(nullptr, 10) != 1)
+        return false;
+    bool j1939 = false;
+    for (quint8 n : database->getNodes()) {
+        if (n > 239)
+            continue;
+        const int type = database->getGeneralSettingsValue(QStringLiteral("line%1type").arg(n)).toInt();
+        if (type == 1 || type == 4 || type == 5)
+            return false;
+        j1939 = j1939 || type == 2;
+    }
+    return j1939;
 }
 
 void ModelChecker::checkSignalType(const QString &where, quint16 type, quint8 implementation)
@@ -282,7 +324,7 @@ quint32 ModelChecker::startRawCanCheck(quint8 checkedLine, ObjectDataBase *datab
                 else if (element.implementation != 0)
                     checkVariableName(
                         tr("Line %1, CAN-ID 0x%2, signal %3: ").arg(line).arg(QString::number(id, 16), signal),
-                        element.varname);
+                        element.varname, GeneratedNames::Writer::None);
                 checkSignalType(tr("Line %1, CAN-ID 0x%2, signal %3: ").arg(line).arg(QString::number(id, 16), signal),
                                 element.datatype, element.implementation);
             }

@@ -157,9 +157,9 @@ void ModelChecker::checkIndex(quint16 index, bool &corrected)
         checkSub(index, sub, CANopen::ObjectCode(object.objecttype));
 }
 
-void ModelChecker::checkVariableName(const QString &where, const QString &name)
+void ModelChecker::checkVariableName(const QString &where, const QString &name, unsigned writtenBy)
 {
-    const CNames::Finding finding = CNames::checkAddressable(name);
+    const CNames::Finding finding = CNames::checkAddressable(name, writtenBy);
     if (finding.verdict == CNames::Verdict::NoExpression)
         reportError(ErrorPrefix + where
                     + tr("The variable name '%1' is no addressable C expression (an identifier with optional "
@@ -282,7 +282,10 @@ void ModelChecker::checkSub(quint16 index, quint8 subIndex, CANopen::ObjectCode 
             reportError(ErrorPrefix + where
                         + tr("The variable name contains invalid characters like spaces or commas."));
         else if (!sub.varname.isEmpty())
-            checkVariableName(where, Helper::substituteVariables(sub.varname, index, subIndex));
+            checkVariableName(where, Helper::substituteVariables(sub.varname, index, subIndex),
+                              checkedLineSrdoSubs.contains(quint32(index) << 8 | subIndex)
+                                  ? GeneratedNames::Writer::SrdoMapping
+                                  : GeneratedNames::Writer::None);
     }
     if (!validAccessTypes.contains(sub.accesstype))
         reportError(ErrorPrefix + where

@@ -183,6 +183,21 @@ void ModelChecker::checkPdoCommunication()
     }
 }
 
+QSet<quint32> ModelChecker::srdoMappedSubs() const
+{
+    // The entries of the mapping object of each SRDO, as gen_srdo.c reads
+    // them.
+    QSet<quint32> mapped;
+    for (quint16 communication : db->getIndices(line, 0x1301, 0x1340)) {
+        const quint16 mapping = quint16(communication + 0x80);
+        for (quint8 sub : db->getSubIndices(line, mapping, 1)) {
+            const MappingEntry entry(db->getSubIndexValue(line, mapping, sub));
+            mapped.insert(quint32(entry.index) << 8 | entry.subIndex);
+        }
+    }
+    return mapped;
+}
+
 void ModelChecker::checkSrdos()
 {
     for (quint16 communication : db->getIndices(line, 0x1301, 0x1340)) {

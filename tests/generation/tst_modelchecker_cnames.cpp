@@ -93,6 +93,9 @@ const char *const SignalWhere = "Line 0, CAN-ID 0x181, signal &quot;Mode&quot;: 
 
 } // namespace
 
+using Settings = QMap<QString, QString>;
+Q_DECLARE_METATYPE(Settings)
+
 class TestModelCheckerCNames : public QObject
 {
     Q_OBJECT
@@ -100,6 +103,8 @@ class TestModelCheckerCNames : public QObject
 private slots:
     void namesWrittenAsC_data();
     void namesWrittenAsC();
+    void localsWhereTheyHide_data();
+    void localsWhereTheyHide();
     void sharedVariables_data();
     void sharedVariables();
     void sharedVariableHolders_data();
@@ -138,9 +143,9 @@ void TestModelCheckerCNames::namesWrittenAsC_data()
             << road.first << "" << "app.__x" << QStringList{heldVariable(road.second, "app.__x", reserved("__x"))};
         // Names that the generated files and the stacks' headers declare.
         for (const char *word : {"od_const_vis_string", "od_description", "od_const_u16", "main", "UNSIGNED8",
-                                 "NULL", "CO_CONST", "mv_u8", "commonInitVars", "l2_tx_mapping_385", "addrTrCfg",
-                                 "addrTrCfg_l1", "j1939InitVars", "rawcanInitVars", "S_NUMBER_OF_ENTRIES",
-                                 "srdo1_line0", "setSPN_190", "sdgLoopCounter", "value", "pgn"})
+                                 "NULL", "CO_CONST", "mv_u8", "commonInitVars", "serviceInitVars",
+                                 "l2_tx_mapping_385", "addrTrCfg", "addrTrCfg_l1", "S_NUMBER_OF_ENTRIES",
+                                 "srdo1_line0", "setSPN_190", "sdgLoopCounter"})
             QTest::addRow("%s %s", kind, word)
                 << road.first << "" << word << QStringList{heldVariable(road.second, word, taken(word))};
         QTest::addRow("%s element of a table of the stack", kind)
@@ -159,6 +164,12 @@ void TestModelCheckerCNames::namesWrittenAsC_data()
                                  "app.block->items[0x2u].value", "co_const", "unsigned8", "app._x",
                                  "a[9223372036854775807]", "a[9223372036854775807LL]", "a[9999999999999999999u]",
                                  "a[01777777777777777777777]", "addrTr", "srdoIn", "valueIn"})
+            QTest::addRow("%s %s", kind, name) << road.first << "" << name << none;
+        // The parameters and locals of generated functions that write no
+        // variable of these holders (the adapter's setters, the safety data
+        // and SRDO mapping, the stack initialisations) hide nothing here.
+        for (const char *name : {"value", "pgn", "pBuffer", "retVal", "srdoNr", "pData", "pBufferNormal",
+                                 "pBufferInverted", "r32Bits", "canLine", "j1939InitVars", "rawcanInitVars"})
             QTest::addRow("%s %s", kind, name) << road.first << "" << name << none;
     }
     QTest::newRow("CANopen blank")
@@ -283,6 +294,152 @@ void TestModelCheckerCNames::namesWrittenAsC()
     }
     QCOMPARE(named, findings);
     QVERIFY(errors >= quint32(findings.size()));
+}
+
+// A parameter or local of a generated function is refused as the variable
+// of a holder that the function writes, and only there: the J1939
+// adapter's setters (value) write the plain variables of line 0 of a
+// J1939 project, the safety data mapping (pgn, pBuffer, retVal) the SPNs of
+// the safety groups, the SRDO mapping (srdoNr, pData, ...) the objects
+// mapped into SRDOs.
+enum LocalHolder {
+    AdapterLineSpn, // line 0 of a J1939 project of lines 0 and 1
+    OtherLineSpn,   // line 1 of that project
+    MixedLineSpn,   // line 0 beside a CANopen line 1
+    SafetySpn,      // a safety group of line 0
+    SrdoObject,     // an object of the CANopen line 0 mapped into SRDO 1
+    Object          // an object that no SRDO maps
+};
+
+void TestModelCheckerCNames::localsWhereTheyHide_data()
+{
+    QTest::addColumn<int>("holder");
+    QTest::addColumn<Settings>("settings"); // J1939 settings
+    QTest::addColumn<quint16>("type");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QStringList>("findings");
+
+    const Settings adapter{{"j1939adapter", "1"}};
+    const Settings safety{{"safetysupport", "1"}, {"sdm_loop_counter", "10"}};
+    const Settings both{{"j1939adapter", "1"}, {"safetysupport", "1"}, {"sdm_loop_counter", "10"}};
+    const QString spn0 = QStringLiteral("Line 0, PGN 65280, SPN 100: ");
+    const QString object = QStringLiteral("Object 0x2000-0x00: ");
+    const QStringList none;
+    const auto refused = [](const QString &where, const QString &name, const QString &word) {
+        return QStringList{heldVariable(where, name, taken(word))};
+    };
+    const quint16 u16 = CAN::UNSIGNED16;
+
+    QTest::newRow("value, SPN of the adapter's line")
+        << int(AdapterLineSpn) << adapter << u16 << "value" << refused(spn0, "value", "value");
+    QTest::newRow("value, SPN of the adapter's line in a safety group")
+        << int(SafetySpn) << both << u16 << "value" << refused(spn0, "value", "value");
+    QTest::newRow("value, SPN of another line")
+        << int(OtherLineSpn) << adapter << u16 << "value" << none;
+    QTest::newRow("value, SPN of line 0 without the adapter") << int(AdapterLineSpn) << Settings() << u16 << "value" << none;
+    QTest::newRow("value, SPN of line 0 beside a CANopen line")
+        << int(MixedLineSpn) << adapter << u16 << "value" << none;
+    // The adapter gives no setter to a member, an element or a text.
+    QTest::newRow("value, member") << int(AdapterLineSpn) << adapter << u16 << "value.speed" << none;
+    QTest::newRow("value, element") << int(AdapterLineSpn) << adapter << u16 << "value[1]" << none;
+    QTest::newRow("value, text") << int(AdapterLineSpn) << adapter << quint16(CAN::VISIBLE_STRING) << "value" << none;
+    QTest::newRow("value, object") << int(Object) << Settings() << u16 << "value" << none;
+    QTest::newRow("value, object mapped into an SRDO") << int(SrdoObject) << Settings() << u16 << "value" << none;
+
+    QTest::newRow("pgn, SPN of a safety group") << int(SafetySpn) << safety << u16 << "pgn" << refused(spn0, "pgn", "pgn");
+    QTest::newRow("pBuffer element, SPN of a safety group")
+        << int(SafetySpn) << safety << u16 << "pBuffer[1]" << refused(spn0, "pBuffer[1]", "pBuffer");
+    QTest::newRow("retVal, SPN of a safety group")
+        << int(SafetySpn) << safety << u16 << "retVal" << refused(spn0, "retVal", "retVal");
+    QTest::newRow("canLine, SPN of a safety group")
+        << int(SafetySpn) << safety << u16 << "canLine" << refused(spn0, "canLine", "canLine");
+    QTest::newRow("pgn, SPN outside the safety groups") << int(AdapterLineSpn) << safety << u16 << "pgn" << none;
+    QTest::newRow("pgn, safety group without safety data") << int(SafetySpn) << Settings() << u16 << "pgn" << none;
+    QTest::newRow("pgn, SPN of the adapter's line") << int(AdapterLineSpn) << adapter << u16 << "pgn" << none;
+    QTest::newRow("pgn, object mapped into an SRDO") << int(SrdoObject) << Settings() << u16 << "pgn" << none;
+
+    for (const char *name : {"pData", "srdoNr", "pBufferNormal", "pBufferInverted", "r32Bits", "retVal", "canLine"})
+        QTest::addRow("%s, object mapped into an SRDO", name)
+            << int(SrdoObject) << Settings() << u16 << name << refused(object, name, name);
+    QTest::newRow("pData member, object mapped into an SRDO")
+        << int(SrdoObject) << Settings() << u16 << "pData.level" << refused(object, "pData.level", "pData");
+    QTest::newRow("pData, object") << int(Object) << Settings() << u16 << "pData" << none;
+    QTest::newRow("pData, SPN of a safety group") << int(SafetySpn) << safety << u16 << "pData" << none;
+}
+
+void TestModelCheckerCNames::localsWhereTheyHide()
+{
+    QFETCH(int, holder);
+    QFETCH(Settings, settings);
+    QFETCH(quint16, type);
+    QFETCH(QString, value);
+    QFETCH(QStringList, findings);
+
+    ObjectDataBase db;
+    QVERIFY(db.createNewDataBase());
+    for (auto it = settings.constBegin(); it != settings.constEnd(); ++it)
+        QVERIFY(db.setJ1939SettingsValue(it.key(), it.value()));
+    ModelChecker checker;
+    QSignalSpy spy(&checker, &ModelChecker::newError);
+    if (holder == SrdoObject || holder == Object) {
+        QVERIFY(db.setGeneralSettingsValue(QStringLiteral("line0type"), QStringLiteral("1")));
+        ObjectDataBase::INDEX_DATA_T data;
+        data.objecttype = CANopen::VAR;
+        data.name = QStringLiteral("Variable");
+        QVERIFY(db.addIndex(0, 0x2000, data));
+        ObjectDataBase::SUBINDEX_DATA_T sub;
+        sub.datatype = type;
+        sub.accesstype = QStringLiteral("rw");
+        sub.implementation = 2;
+        sub.varname = value;
+        sub.pdomapping = PDOMapping(PDOMapping::MAPPABLE);
+        QVERIFY(db.addSubIndex(0, 0x2000, 0, sub));
+        if (holder == SrdoObject) {
+            // SRDO 1 with its mapping object, whose entry 1 maps 0x2000.
+            ObjectDataBase::INDEX_DATA_T record;
+            record.objecttype = CANopen::RECORD;
+            record.name = QStringLiteral("SRDO");
+            ObjectDataBase::SUBINDEX_DATA_T entry;
+            entry.name = QStringLiteral("Entry");
+            entry.datatype = CAN::UNSIGNED8;
+            entry.accesstype = QStringLiteral("rw");
+            for (const quint16 index : {0x1301, 0x1381})
+                QVERIFY(db.addIndex(0, index, record));
+            entry.defaultvalue = QStringLiteral("1");
+            QVERIFY(db.addSubIndex(0, 0x1301, 1, entry));
+            QVERIFY(db.addSubIndex(0, 0x1381, 0, entry));
+            entry.datatype = CAN::UNSIGNED32;
+            entry.defaultvalue = QStringLiteral("0x20000010");
+            QVERIFY(db.addSubIndex(0, 0x1381, 1, entry));
+        }
+        bool corrected = false;
+        checker.startCANopenCheck(0, &db, corrected);
+    } else {
+        QVERIFY(db.addNode(1, ObjectDataBase::NODE_DATA_T()));
+        QVERIFY(db.setGeneralSettingsValue(QStringLiteral("line0type"), QStringLiteral("2")));
+        QVERIFY(db.setGeneralSettingsValue(QStringLiteral("line1type"),
+                                           holder == MixedLineSpn ? QStringLiteral("1") : QStringLiteral("2")));
+        const quint8 line = holder == OtherLineSpn ? 1 : 0;
+        ObjectDataBase::PGN pgn;
+        pgn.number = 65280;
+        pgn.direction = 0x55;
+        pgn.issafe = holder == SafetySpn;
+        QVERIFY(db.addPGN(line, pgn.number, pgn));
+        ObjectDataBase::SPN spn;
+        spn.datatype = type;
+        spn.bitsize = type == CAN::VISIBLE_STRING ? 32 : 16;
+        spn.implementation = 2;
+        spn.varname = value;
+        QVERIFY(db.addSPN(line, pgn.number, pgn.direction, 100, spn));
+        checker.startJ1939Check(2, line, &db, {});
+    }
+
+    QStringList named;
+    for (const QList<QVariant> &finding : spy) {
+        if (finding.at(0).toString().contains(QLatin1String("variable name")))
+            named << finding.at(0).toString();
+    }
+    QCOMPARE(named, findings);
 }
 
 // Signals, SPNs and objects of a device that name one variable: the

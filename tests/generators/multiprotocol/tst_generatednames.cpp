@@ -5,8 +5,9 @@
 // services that add files or functions), and every macro, every name of
 // file scope, and every parameter and local of a function whose body uses
 // a name of the project, is one CNames::isTaken refuses or one the
-// project gave. A generator that writes a new name fails here until the
-// name is in GeneratedNames.
+// project gave; the model check refuses such a local for each object or
+// SPN whose variable the function uses. A generator that writes a new name
+// fails here until the name is in GeneratedNames.
 
 #include <QtTest>
 
@@ -14,6 +15,7 @@
 #include "cdeclarations.h"
 #include "cnames.h"
 #include "generatednames.h"
+#include "modelchecker.h"
 #include "objectdatabase.h"
 
 using namespace DeclFixtures;
@@ -240,6 +242,49 @@ QSet<QString> projectNames(const QString &path)
     return names;
 }
 
+// A variable of the project: an object's sub-index or an SPN, with the
+// first name of its variable expression (the one of file scope).
+struct Holder
+{
+    quint8 line;
+    bool spn;
+    quint32 group; // the object's index, the SPN's parameter group
+    quint32 number; // the sub-index, the SPN's number
+    quint8 direction;
+    QString varname;
+};
+
+QString firstName(const QString &expression)
+{
+    static const QRegularExpression word(QStringLiteral("[A-Za-z_][A-Za-z0-9_]*"));
+    return word.match(expression).captured();
+}
+
+// The objects and SPNs of the project by the first names of their
+// variables.
+QMultiHash<QString, Holder> holders(ObjectDataBase &db)
+{
+    QMultiHash<QString, Holder> found;
+    for (quint8 ln : db.getNodes()) {
+        if (ln >= 254)
+            continue;
+        for (quint16 index : db.getIndices(ln, 0x1000, 0xFFFF)) {
+            for (quint8 number : db.getSubIndices(ln, index, 0)) {
+                Sub s;
+                if (db.getSubIndexData(ln, index, number, s) && s.implementation == 2)
+                    found.insert(firstName(s.varname), {ln, false, index, number, 0, s.varname});
+            }
+        }
+        for (quint8 direction : {Rx, Tx}) {
+            for (const ObjectDataBase::PGNWithSPNs &group : db.getPGNsWithSPNs(ln, direction, 0, 0xFFFFFFFFu))
+                for (const ObjectDataBase::SPN &s : group.spns)
+                    if (s.implementation != 0)
+                        found.insert(firstName(s.varname), {ln, true, group.number, s.spnnumber, direction, s.varname});
+        }
+    }
+    return found;
+}
+
 // The macros the indices header makes of the project's texts (objects,
 // sub-indices, groups, SPNs, messages and signals, on a line or not).
 bool isIndicesMacro(const QString &name)
@@ -318,6 +363,9 @@ private slots:
             QVERIFY2(files.contains(name), qPrintable(name + QStringLiteral(" missing: ") + files.join(' ')));
         QStringList loose;
         int functions = 0;
+        // The Local names of the functions that use names of the project,
+        // with those names.
+        QHash<QString, QSet<QString>> localsOver;
         for (const QString &name : files) {
             QFile file(dir.filePath(name));
             QVERIFY(file.open(QIODevice::ReadOnly));
@@ -342,6 +390,8 @@ private slots:
                 for (const QString &word : function.locals) {
                     if (!CNames::isTaken(word) || given.contains(word))
                         loose << QStringLiteral("%1: local %2 of %3").arg(name, word, function.name);
+                    if (GeneratedNames::isLocal(word))
+                        localsOver[word] += function.used;
                 }
             }
         }
@@ -351,6 +401,50 @@ private slots:
         QVERIFY2(loose.isEmpty(), "names that CNames::isTaken lets pass (above)");
         // The reading found the functions of the sources.
         QVERIFY(functions > 0);
+
+        // A Local name is refused for every holder whose variable a function
+        // declaring it uses: each such holder renamed to it (its first name)
+        // is named by the line's check.
+        for (auto local = localsOver.constBegin(); local != localsOver.constEnd(); ++local) {
+            ObjectDataBase db;
+            QVERIFY(db.openDataBase(path, true));
+            const QMultiHash<QString, Holder> all = holders(db);
+            QStringList expected;
+            for (const QString &word : local.value()) {
+                for (const Holder &holder : all.values(word)) {
+                    const QString renamed = QString(holder.varname).replace(holder.varname.indexOf(word), word.size(), local.key());
+                    if (holder.spn) {
+                        QCOMPARE(db.modifySPN(holder.line, holder.group, holder.direction, holder.number,
+                                              [&](ObjectDataBase::SPN &spn) { spn.varname = renamed; }),
+                                 ObjectDataBase::RowWrite::Written);
+                        expected << QStringLiteral("Line %1, PGN %2, SPN %3: ").arg(holder.line).arg(holder.group).arg(holder.number);
+                    } else {
+                        QCOMPARE(db.modifySubIndex(holder.line, quint16(holder.group), quint8(holder.number),
+                                                   [&](Sub &sub) { sub.varname = renamed; }),
+                                 ObjectDataBase::RowWrite::Written);
+                        expected << QStringLiteral("Object 0x%1-0x%2: ")
+                                        .arg(ModelChecker::objectIndexText(quint16(holder.group)),
+                                             ModelChecker::subIndexText(quint8(holder.number)));
+                    }
+                    expected.last() += QStringLiteral("The variable name '%1' holds '%2'").arg(renamed, local.key());
+                }
+            }
+            QVERIFY2(!expected.isEmpty(), qPrintable(local.key()));
+            ModelChecker checker;
+            QStringList findings;
+            connect(&checker, &ModelChecker::newError, [&findings](const QString &finding) { findings << finding; });
+            for (int ln = 0; ln < types.size(); ++ln) {
+                bool corrected = false;
+                if (types.at(ln) == 1)
+                    checker.startCANopenCheck(quint8(ln), &db, corrected);
+                else if (types.at(ln) == 2)
+                    checker.startJ1939Check(quint8(types.size()), quint8(ln), &db, {});
+            }
+            for (const QString &finding : qAsConst(expected))
+                QVERIFY2(std::any_of(findings.cbegin(), findings.cend(),
+                                     [&](const QString &f) { return f.contains(finding); }),
+                         qPrintable(finding));
+        }
     }
 
     // The derived names keep clear of the generated ones: every table name
@@ -362,6 +456,12 @@ private slots:
             const QString spelling = QLatin1String(entry.spelling);
             if (entry.kind != GeneratedNames::Kind::Numbered)
                 QVERIFY2(CNames::isTaken(spelling), entry.spelling);
+            // A Local names the functions that declare it, and the
+            // derivation's rule refuses it.
+            if (entry.kind == GeneratedNames::Kind::Local) {
+                QVERIFY2(entry.writers != GeneratedNames::Writer::None, entry.spelling);
+                QVERIFY2(!CNames::isAddressable(spelling), entry.spelling);
+            }
             QVERIFY2(!spelling.startsWith(QLatin1String("v_")), entry.spelling);
             if (entry.kind == GeneratedNames::Kind::Numbered)
                 QVERIFY2(CNames::isTaken(spelling + QLatin1String("1_x")), entry.spelling);
