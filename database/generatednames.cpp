@@ -29,6 +29,12 @@ const QVector<Name> &table()
         {"mv_", K::Family},
         {"mapTable", K::Family},
         {"coCanOpenStackInit", K::Family},
+        // The parameters and locals of the CANopen start-up functions,
+        // whose initialiser names the node-ID functions of the settings.
+        {"pLoadFunction", K::Local, Writer::StackInit},
+        {"pCoOptions", K::Local, Writer::StackInit},
+        {"pCoInitOpt", K::Local, Writer::StackInit},
+        {"pModes", K::Local, Writer::StackInit},
         // The stack headers declare these two at file scope (the stack's
         // own counts, which the old start-up uses), and the stack
         // initialisations declare locals of the same names.

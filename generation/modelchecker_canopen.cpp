@@ -1,4 +1,5 @@
 #include "modelchecker.h"
+#include "cnames.h"
 #include "modelchecker_numbers.h"
 
 #include "makerdata.h"
@@ -128,6 +129,16 @@ void ModelChecker::checkStackSettings()
     if (nodeIdFunction.contains(QLatin1Char(')')))
         reportError(ErrorPrefix
                     + tr("CANopen basic Stack Settings: The name of the NodeId function may not include a )."));
+    // The function is written into the generated start-up as C; a name
+    // that is no identifier, or one the generated files use themselves,
+    // would not compile or would call something else.
+    if (!nodeIdFunction.contains(QLatin1Char('(')) && !nodeIdFunction.contains(QLatin1Char(')'))
+        && !CNames::isFunctionSetting(nodeIdFunction))
+        reportError(ErrorPrefix
+                    + tr("CANopen basic Stack Settings: The NodeId function '%1' of line %2 is no C function name "
+                         "(an identifier that is no keyword and no name the generated files use).")
+                          .arg(nodeIdFunction.toHtmlEscaped())
+                          .arg(line));
 
     bool receiveOk = false;
     bool transmitOk = false;

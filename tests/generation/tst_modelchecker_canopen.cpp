@@ -367,6 +367,16 @@ void TestModelCheckerCANopen::stackSettings_data()
         << QStringList{E("CANopen basic Stack Settings: The name of the NodeId function may not include a (."),
                        E("CANopen basic Stack Settings: The name of the NodeId function may not include a ).")}
         << 2;
+    QTest::newRow("node-id function that is no C name")
+        << QStringList{"gen co_node_id=\"\" co_node_id_fct=\"read switch\""} << 0
+        << QStringList{E("CANopen basic Stack Settings: The NodeId function 'read switch' of line 0 is no C function "
+                         "name (an identifier that is no keyword and no name the generated files use).")}
+        << 1;
+    QTest::newRow("node-id function named like a parameter of the start-up")
+        << QStringList{"gen co_node_id=\"\" co_node_id_fct=pLoadFunction"} << 0
+        << QStringList{E("CANopen basic Stack Settings: The NodeId function 'pLoadFunction' of line 0 is no C "
+                         "function name (an identifier that is no keyword and no name the generated files use).")}
+        << 1;
     QTest::newRow("transmit buffer of line 1 missing")
         << QStringList{"line 1", "gen co_node_id=1,2 receivebuffersize=32,32 transmitbuffersize=32"}
                + onLine(cleanLine, 1)
