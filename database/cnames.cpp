@@ -358,18 +358,36 @@ QString derive(const QString &text, Style style)
         result.prepend(QLatin1String("v_"));
     return result;
 }
+namespace {
+
+// A type held as bytes, the array of a text's or domain's length.
+QString declared(const DataTypeTable::Row &row, const char *cType, quint16 bitSize, QString *arraySize)
+{
+    arraySize->clear();
+    if ((row.kind == DataTypeTable::Kind::Text || row.kind == DataTypeTable::Kind::Domain)
+        && qstrcmp(cType, "UNSIGNED8") == 0)
+        *arraySize = QStringLiteral("[%1]").arg((quint32(bitSize) + 7) / 8);
+    return QLatin1String(cType);
+}
+
+} // namespace
+
 QString declaredType(quint16 dataType, quint16 bitSize, QString *arraySize)
 {
     arraySize->clear();
     const DataTypeTable::Row *row = DataTypeTable::find(dataType);
     if (!row)
         return COHelper::index2DataTypeString(dataType);
-    // The texts and domains that the table holds as bytes are arrays of
-    // their length.
-    if ((row->kind == DataTypeTable::Kind::Text || row->kind == DataTypeTable::Kind::Domain)
-        && qstrcmp(row->cType, "UNSIGNED8") == 0)
-        *arraySize = QStringLiteral("[%1]").arg((quint32(bitSize) + 7) / 8);
-    return QLatin1String(row->cType);
+    return declared(*row, row->cType, bitSize, arraySize);
+}
+
+QString signalType(quint16 dataType, quint16 bitSize, QString *arraySize)
+{
+    const DataTypeTable::Row *row = DataTypeTable::find(dataType);
+    const char *cType = row ? DataTypeTable::signalCType(*row) : nullptr;
+    if (!cType)
+        return declaredType(dataType, bitSize, arraySize);
+    return declared(*row, cType, bitSize, arraySize);
 }
 
 } // namespace CNames

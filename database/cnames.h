@@ -100,13 +100,21 @@ bool isHeaderSetting(const QString &value);
 enum class Style { Letters, Compact };
 QString derive(const QString &text, Style style);
 
-// The C type under which the generated declarations hold a variable of a
-// data type, as the data type table gives it: the narrow unsigned widths
-// widen to UNSIGNED8, 16 or 32, the time types are UNSIGNED48, the visible
-// and octet strings and DOMAIN UNSIGNED8 arrays of ceil(bitSize / 8) bytes
-// (arraySize gets "[n]", else it is emptied); every other type keeps its
-// name.
+// The C type under which the generated object dictionary holds the
+// application variable of an object of a data type, as the data type table
+// gives it: the narrow unsigned widths widen to UNSIGNED8, 16 or 32, the
+// time types are UNSIGNED48, the visible and octet strings and DOMAIN
+// UNSIGNED8 arrays of ceil(bitSize / 8) bytes (arraySize gets "[n]", else
+// it is emptied); every other type keeps its name.
 QString declaredType(quint16 dataType, quint16 bitSize, QString *arraySize);
+
+// The C type under which the generated declarations hold the variable of an
+// SPN or raw CAN signal: the type the signal stacks write into it by the
+// signal's kind (DataTypeTable::signalCType), so an UNSIGNED24 signal is an
+// UNSIGNED32 and an UNSIGNED40 an UNSIGNED64; texts, octet strings and
+// domains are UNSIGNED8 arrays as above. A type without signals, which the
+// check refuses, is declared as an object's.
+QString signalType(quint16 dataType, quint16 bitSize, QString *arraySize);
 } // namespace CNames
 
 #endif

@@ -138,9 +138,10 @@ public:
                             const COHelper::IntegerValue &offset, const COHelper::IntegerValue *low,
                             const COHelper::IntegerValue *up);
     // The data type of an SPN or raw CAN signal of the implementation kind:
-    // one the signal stacks have, and for a managed signal (kind 0) one
-    // they keep in a typed array; else an error that begins with where.
-    void checkSignalType(const QString &where, quint16 type, quint8 implementation);
+    // one the signal stacks have, with a length (a text's bit size), and for
+    // a managed signal (kind 0) one they keep in a typed array; else an
+    // error that begins with where.
+    void checkSignalType(const QString &where, quint16 type, quint8 implementation, quint16 bitSize);
     // Why a name cannot be written as C, as a phrase for the findings.
     static QString cNameReason(const CNames::Finding &finding);
     // Variables that signals, SPNs and objects of the project's lines

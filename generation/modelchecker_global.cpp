@@ -184,7 +184,12 @@ void ModelChecker::checkSharedVariables(const QList<quint8> &lines, quint32 &cou
         const int open = name.indexOf(QLatin1Char('['));
         const QString base = open < 0 ? name : name.left(open);
         QString array;
-        const QString type = CNames::declaredType(datatype, quint16(qMin<quint32>(bits, 0xFFFF)), &array) + array;
+        // A signal's variable is of the type its stack writes into it, an
+        // object's of the type its dictionary holds.
+        const quint16 bitSize = quint16(qMin<quint32>(bits, 0xFFFF));
+        const QString type = (signal ? CNames::signalType(datatype, bitSize, &array)
+                                     : CNames::declaredType(datatype, bitSize, &array))
+                             + array;
         QList<First> others;
         if (declared.contains(base))
             others << declared.value(base);

@@ -243,7 +243,7 @@ quint32 ModelChecker::startJ1939Check(quint8 lineCount, quint8 checkedLine, Obje
                                 + tr("The SPN %1 in PGN %2 needs a variable name.").arg(spnNumber).arg(number));
                 else if (spn.implementation != 0 && !spn.varname.trimmed().isEmpty())
                     checkVariableName(where, spn.varname, writtenBy);
-                checkSignalType(where, spn.datatype, spn.implementation);
+                checkSignalType(where, spn.datatype, spn.implementation, spn.bitsize);
             }
         }
     }
@@ -268,15 +268,23 @@ bool ModelChecker::generatesJ1939Adapter(ObjectDataBase *database)
     return j1939;
 }
 
-void ModelChecker::checkSignalType(const QString &where, quint16 type, quint8 implementation)
+void ModelChecker::checkSignalType(const QString &where, quint16 type, quint8 implementation, quint16 bitSize)
 {
     // The signal stacks map a signal by their own data type and keep a
     // managed one in a typed array; the table says which types have them.
     const DataTypeTable::Row *row = DataTypeTable::find(type);
-    if (row && !row->signalKind)
+    if (row && !row->signalKind) {
         reportError(ErrorPrefix + where
                     + tr("the stack has no signals of data type %1.").arg(COHelper::index2DataTypeString(type)));
-    else if (implementation == 0 && (!row || !row->signalTable))
+        return;
+    }
+    // A text, octet string or domain is as long as its bit size says: its
+    // variable is an array of that many bytes, and its message carries them.
+    if (row && SignalWidth::bits(type, bitSize) == 0)
+        reportError(ErrorPrefix + where
+                    + tr("a signal of data type %1 needs its length: its bit size is 0.")
+                          .arg(COHelper::index2DataTypeString(type)));
+    if (implementation == 0 && (!row || !row->signalTable))
         reportError(ErrorPrefix + where
                     + tr("the stack keeps no managed variable of data type %1.")
                           .arg(COHelper::index2DataTypeString(type)));
@@ -326,7 +334,7 @@ quint32 ModelChecker::startRawCanCheck(quint8 checkedLine, ObjectDataBase *datab
                         tr("Line %1, CAN-ID 0x%2, signal %3: ").arg(line).arg(QString::number(id, 16), signal),
                         element.varname, GeneratedNames::Writer::None);
                 checkSignalType(tr("Line %1, CAN-ID 0x%2, signal %3: ").arg(line).arg(QString::number(id, 16), signal),
-                                element.datatype, element.implementation);
+                                element.datatype, element.implementation, element.bitsize);
             }
         }
     }

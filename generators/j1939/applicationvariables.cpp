@@ -23,7 +23,7 @@ NameClass classify(const QString &varname, QString *declared)
 
 QString externType(quint16 dataType, quint16 bitSize, QString *arraySize)
 {
-    return CNames::declaredType(dataType, bitSize, arraySize);
+    return CNames::signalType(dataType, bitSize, arraySize);
 }
 
 int lineType(const ObjectDataBase *database, quint8 line)

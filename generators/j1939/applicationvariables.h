@@ -27,10 +27,10 @@ enum class NameClass {
 // plain name or the array's base name, possibly empty).
 NameClass classify(const QString &varname, QString *declared);
 
-// The C type under which gen_extern_decl.h declares a variable of a data
-// type: the narrow unsigned widths widen to UNSIGNED8, 16 or 32, the texts
-// become UNSIGNED8 arrays of ceil(bitSize / 8) bytes (arraySize gets
-// "[n]", else it is emptied); every other name stays as it is.
+// The C type under which gen_extern_decl.h declares the variable of an
+// SPN or signal of a data type: the type the stack writes into it
+// (CNames::signalType); the texts become UNSIGNED8 arrays of
+// ceil(bitSize / 8) bytes (arraySize gets "[n]", else it is emptied).
 QString externType(quint16 dataType, quint16 bitSize, QString *arraySize);
 
 // Lengths of the arrays that element names address ("buf[3]" makes buf at

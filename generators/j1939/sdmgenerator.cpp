@@ -1,7 +1,6 @@
 #include "sdmgenerator.h"
 
 #include "applicationvariables.h"
-#include "cnames.h"
 #include "cohelper.h"
 #include "ctext.h"
 #include "generatorregistry.h"
@@ -270,16 +269,13 @@ void SDMGenerator::declareVariable(ObjectDataBase::SPN spn)
         return;
     declaredVariables.insert(name);
 
-    // A number as the generated declarations hold it (the data type
-    // table's C type); the safety data messages carry a 24-bit value in 32
-    // bits.
+    // A number as gen_extern_decl.h declares it: the type the stack writes
+    // into it (a 24-bit value in 32 bits).
     QString type = COHelper::index2DataTypeString(spn.datatype);
     if (COHelper::isIntegerType(spn.datatype)) {
         QString unused;
-        type = CNames::declaredType(spn.datatype, spn.bitsize, &unused);
+        type = externType(spn.datatype, spn.bitsize, &unused);
     }
-    if (spn.datatype == CAN::UNSIGNED24)
-        type = QStringLiteral("UNSIGNED32");
     QString size;
     if (kind == NameClass::ArrayElement) {
         const quint32 length = mArrayLengths.value(name);

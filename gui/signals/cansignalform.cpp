@@ -108,7 +108,9 @@ void CANSignalForm::bindShownMessage()
         NameColumn, [](const DataElement &e) { return e.name; },
         [](DataElement &e, const QVariant &v) { e.name = v.toString(); });
     // A stored type without an entry is kept in the row (KeptTypeRole) and
-    // written back unchanged until the user picks an entry in that row.
+    // written back unchanged until the user picks an entry in that row. The
+    // row has no cell for the bit size: a picked type stores the bit size
+    // it keeps along with it.
     QTableWidget *table = ui->tableDataElement;
     rows.bind(
         DataTypeColumn,
@@ -121,7 +123,7 @@ void CANSignalForm::bindShownMessage()
                 first->setData(KeptTypeRole, rawCanDataTypeCodes().contains(code) ? QVariant() : QVariant(uint(code)));
         },
         EditField::Shown(), [](const DataElement &e) { return QVariant(uint(e.datatype)); },
-        [](DataElement &e, const QVariant &v) { e.datatype = quint16(v.toUInt()); });
+        [](DataElement &e, const QVariant &v) { retype(e, quint16(v.toUInt())); });
     rows.bind(
         ManagedColumn, [](const DataElement &e) { return e.implementation == 0; },
         [](DataElement &e, const QVariant &v) { e.implementation = v.toBool() ? 0 : 2; });
@@ -725,7 +727,10 @@ quint16 CANSignalForm::rowWidth(int row) const
 {
     const quint16 type = rowDataType(row);
     QTableWidgetItem *first = ui->tableDataElement->item(row, NameColumn);
-    const quint16 bitSize = first ? quint16(first->data(BitSizeRole).toUInt()) : quint16(0);
+    quint16 bitSize = first ? quint16(first->data(BitSizeRole).toUInt()) : quint16(0);
+    // A type picked and not stored yet counts with the bit size it stores.
+    if (mShown.rows.field(row, DataTypeColumn).isChanged())
+        bitSize = retypedBitSize(type, bitSize);
     return isVariableSize(type) ? bitSize : SignalWidth::bits(type, bitSize);
 }
 

@@ -1013,9 +1013,9 @@ void J1939SignalForm::handleSPNDataTypeChanged(int index)
         return;
     const quint16 code = quint16(selector->itemData(index).toUInt());
     // A fixed-width type clears the bit size typed for the previous type;
-    // the cell stays open for a new one.
+    // the cell, which the row stores, stays open for a new one.
     if (QTableWidgetItem *bits = table->item(row, 4)) {
-        if (!isVariableSize(code))
+        if (retypedBitSize(code, quint16(bits->text().toUInt())) == 0)
             bits->setText(QString());
     }
     if (QCheckBox *box = managedBoxAt(table, row)) {

@@ -16,6 +16,8 @@ QColor lightBlue() { return QColor(220, 220, 254); }
 
 bool isVariableSize(quint16 code) { return code == 120 || code == 121 || code == 10; }
 
+quint16 retypedBitSize(quint16 code, quint16 bitSize) { return isVariableSize(code) ? bitSize : 0; }
+
 const QList<quint16> &dataTypeCodes()
 {
     static const QList<quint16> codes{1,   100, 101, 102, 103, 104, 105, 5,  107, 108, 109, 111,

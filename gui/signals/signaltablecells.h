@@ -32,6 +32,23 @@ QColor lightBlue();
 // 120, 121 and 10: the bit size is stored per signal.
 bool isVariableSize(quint16 code);
 
+// The bit size a signal keeps when the user gives it the data type code: a
+// variable-size type keeps it as its length; a fixed-width type takes its
+// own width, so the bit size kept for the previous type (a text's length,
+// the own width of a signed signal narrower than its type) goes, and an
+// UNSIGNED12 signal of bit size 12 made INTEGER16 is a whole INTEGER16.
+quint16 retypedBitSize(quint16 code, quint16 bitSize);
+
+// A signal record given the data type code by the user, with the bit size
+// it keeps (retypedBitSize); a record of that type already stays as it is.
+template <class Record>
+void retype(Record &record, quint16 code)
+{
+    if (record.datatype != code)
+        record.bitsize = retypedBitSize(code, record.bitsize);
+    record.datatype = code;
+}
+
 // The 23 data types in selector order (codes, user data of the entries).
 const QList<quint16> &dataTypeCodes();
 

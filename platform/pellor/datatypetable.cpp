@@ -128,6 +128,25 @@ struct Index
     }
 };
 
+// What the signal stacks write for each of their data types (the kinds of
+// CORE_DTYPE_<kind>): the numbers in the variable type of their width, the
+// wide ones as 64-bit numbers, the texts and data byte by byte.
+struct SignalKind
+{
+    const char *kind;
+    const char *cType;
+};
+
+constexpr SignalKind signalKinds[] = {
+    {"U1", "UNSIGNED8"},   {"U2", "UNSIGNED8"},   {"U3", "UNSIGNED8"},   {"U4", "UNSIGNED8"},
+    {"U5", "UNSIGNED8"},   {"U6", "UNSIGNED8"},   {"U7", "UNSIGNED8"},   {"U8", "UNSIGNED8"},
+    {"U16", "UNSIGNED16"}, {"U32", "UNSIGNED32"}, {"U40", "UNSIGNED64"}, {"U48", "UNSIGNED64"},
+    {"U56", "UNSIGNED64"}, {"U64", "UNSIGNED64"}, {"I8", "INTEGER8"},    {"I16", "INTEGER16"},
+    {"I32", "INTEGER32"},  {"I40", "INTEGER64"},  {"I48", "INTEGER64"},  {"I56", "INTEGER64"},
+    {"I64", "INTEGER64"},  {"R32", "REAL32"},     {"R64", "REAL64"},     {"VS", "UNSIGNED8"},
+    {"OS", "UNSIGNED8"},   {"D", "UNSIGNED8"},
+};
+
 } // namespace
 
 const Row *find(quint16 code)
@@ -144,6 +163,17 @@ const Row *begin()
 const Row *end()
 {
     return rows + rowCount;
+}
+
+const char *signalCType(const Row &row)
+{
+    if (!row.signalKind)
+        return nullptr;
+    for (const SignalKind &k : signalKinds) {
+        if (qstrcmp(k.kind, row.signalKind) == 0)
+            return k.cType;
+    }
+    return nullptr;
 }
 
 quint16 ofWidth(quint32 bits, bool isSigned)

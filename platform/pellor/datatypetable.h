@@ -54,7 +54,9 @@ struct Row
 
     // The J1939 and raw CAN stacks: the array of a managed signal
     // (mv_<t>; null: no managed signal of the type), and the stack's data
-    // type of a mapped signal (CORE_DTYPE_<k>; null: no signal of the type).
+    // type of a mapped signal (CORE_DTYPE_<k>; null: no signal of the type),
+    // which also says what the stack writes into the signal's variable
+    // (signalCType).
     const char *signalTable;
     const char *signalKind;
 
@@ -73,6 +75,15 @@ const Row *find(quint16 code);
 // Every row in ascending code order.
 const Row *begin();
 const Row *end();
+
+// The C type that the J1939 and raw CAN stacks write a mapped signal of the
+// row's type into, by the row's signal kind: UNSIGNED8 for the kinds of 1
+// to 8 bits, UNSIGNED16, UNSIGNED32, UNSIGNED64 for 40 to 64 bits (the
+// managed array of such a signal), INTEGER8, 16, 32, INTEGER64 for 40 to 64
+// bits, REAL32, REAL64, and UNSIGNED8 (the bytes of an array) for texts,
+// octet strings and domains. So an UNSIGNED24 signal, which the stack maps
+// as 32 bits, is held in an UNSIGNED32. Null for a row without signals.
+const char *signalCType(const Row &row);
 
 // The integer type of exactly this width and sign: BOOLEAN for one bit,
 // the CiA 301 type where there is one (UNSIGNED48, not TIME_OF_DAY), else

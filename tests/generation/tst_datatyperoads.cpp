@@ -3,9 +3,11 @@
 // both stack generations. Either the model check refuses the item with the
 // item named, or the generated C holds its value (and an object's limits
 // where the stack checks them), its rows describe it by a data type the
-// stack has, every C file of the run compiles as strict ISO C against the
-// stubs, and our EDS, ICSV, CSV and DBC files read back by our own readers
-// give the same numbers, width and sign.
+// stack has, the variable of an SPN or signal is declared in every file as
+// the C type that its row's data type writes, every C file of the run
+// compiles as strict ISO C against the stubs, and our EDS, ICSV, CSV and
+// DBC files read back by our own readers give the same numbers, width and
+// sign.
 
 #include "cohelper.h"
 #include "csvimporter.h"
@@ -41,7 +43,18 @@ const quint32 SignalNumber = 1;
 
 // The roads: which lines the project has, which item each holds, the
 // stack generation and the generated file that holds the values.
-enum class Road { ObjDict, ObjDictV4, Pgn, PgnV4, PgnVariable, RawCan, RawCanVariable, MultiProtocol };
+enum class Road {
+    ObjDict,
+    ObjDictV4,
+    Pgn,
+    PgnV4,
+    PgnVariable,
+    RawCan,
+    RawCanVariable,
+    MultiProtocol,
+    PgnV4Variable,
+    MultiProtocolVariable
+};
 
 struct RoadInfo
 {
@@ -64,6 +77,8 @@ const RoadInfo roadInfos[] = {
     {Road::RawCan, "gen_rawcan.c", false, false, true, false, false, "gen_rawcan.c"},
     {Road::RawCanVariable, "gen_rawcan.c variable", false, false, true, true, false, "gen_rawcan.c"},
     {Road::MultiProtocol, "gen_mp.c", true, true, true, false, false, "gen_mp.c"},
+    {Road::PgnV4Variable, "gen_pgn.c V4 variable", false, true, false, true, true, "gen_pgn.c"},
+    {Road::MultiProtocolVariable, "gen_mp.c variable", true, true, true, true, false, "gen_mp.c"},
 };
 
 // What an item of the data type holds: numbers (default between two
@@ -334,6 +349,46 @@ QString fileMatching(const QString &folder, const QString &pattern)
     return files.isEmpty() ? QString() : QDir(folder).filePath(files.first());
 }
 
+// The C type the signal stacks write into the variable of a mapping row's
+// kind: the type of the kind's width, 64 bits for the wide kinds (a managed
+// UNSIGNED40 is an element of mv_u64), a text the bytes of its bit size.
+QString writtenType(const QString &kind, quint16 bitSize)
+{
+    static const QRegularExpression number(QStringLiteral("^CORE_DTYPE_([UI])([0-9]+)$"));
+    const QRegularExpressionMatch n = number.match(kind);
+    if (n.hasMatch()) {
+        const int bits = n.captured(2).toInt();
+        const int width = bits <= 8 ? 8 : bits <= 16 ? 16 : bits <= 32 ? 32 : 64;
+        return (n.captured(1) == QLatin1String("U") ? QStringLiteral("UNSIGNED%1") : QStringLiteral("INTEGER%1"))
+            .arg(width);
+    }
+    if (kind == QLatin1String("CORE_DTYPE_R32"))
+        return QStringLiteral("REAL32");
+    if (kind == QLatin1String("CORE_DTYPE_R64"))
+        return QStringLiteral("REAL64");
+    return QStringLiteral("UNSIGNED8[%1]").arg((bitSize + 7) / 8);
+}
+
+// Each declaration or definition of a variable in the C files and headers
+// of the folder, as "<file>: <type><array size>".
+QStringList declarations(const QString &folder, const QString &name)
+{
+    const QRegularExpression line(
+        QStringLiteral("^(?:extern )?([A-Za-z_][A-Za-z0-9_]*)\\t%1(\\[[0-9]*\\])?;").arg(name),
+        QRegularExpression::MultilineOption);
+    QStringList found;
+    for (const QString &file :
+         QDir(folder).entryList({QStringLiteral("*.c"), QStringLiteral("*.h")}, QDir::Files, QDir::Name)) {
+        const QString text = GeneratedText::read(QDir(folder).filePath(file));
+        QRegularExpressionMatchIterator it = line.globalMatch(text);
+        while (it.hasNext()) {
+            const QRegularExpressionMatch m = it.next();
+            found << file + QStringLiteral(": ") + m.captured(1) + m.captured(2);
+        }
+    }
+    return found;
+}
+
 } // namespace
 
 class TestDataTypeRoads : public QObject
@@ -347,7 +402,8 @@ private slots:
 
 private:
     void objectValues(const QString &source, quint16 type, const QStringList &warnings);
-    void signalValues(const QString &source, quint16 type, bool spn, bool v4, bool variable);
+    void signalValues(const QString &folder, const QString &source, quint16 type, bool spn, bool v4,
+                      bool variable);
     void descriptionFilesReadBack(const QString &folder, ObjectDataBase &db);
     void dbcReadsBack(const QString &folder, quint16 type);
 };
@@ -384,6 +440,9 @@ void TestDataTypeRoads::roads()
     if (info.v4)
         QVERIFY(db.setGeneralSettingsValue(QStringLiteral("use_core_headers"), QStringLiteral("V4")));
     j1939Settings(db);
+    // The J1939 adapter defines the variables of line 0 as well.
+    if (info.variable)
+        QVERIFY(db.setJ1939SettingsValue(QStringLiteral("j1939adapter"), QStringLiteral("1")));
     quint8 line = 0;
     if (info.canopen) {
         setLine(db, line, 1);
@@ -429,9 +488,9 @@ void TestDataTypeRoads::roads()
     if (info.canopen)
         objectValues(source, dataType, findingsNaming(output.lines, ModelChecker::Warning));
     if (info.j1939)
-        signalValues(source, dataType, true, info.v4, info.variable);
+        signalValues(out.path(), source, dataType, true, info.v4, info.variable);
     if (info.raw)
-        signalValues(source, dataType, false, info.v4, info.variable);
+        signalValues(out.path(), source, dataType, false, info.v4, info.variable);
     if (QTest::currentTestFailed())
         return;
     const QString compilerMessages = compileAll(out.path());
@@ -499,7 +558,8 @@ void TestDataTypeRoads::objectValues(const QString &source, quint16 type, const 
 
 // The mapping row of the SPN or signal names a data type of the signal
 // stacks and the managed array holding its default, or the variable.
-void TestDataTypeRoads::signalValues(const QString &source, quint16 type, bool spn, bool v4, bool variable)
+void TestDataTypeRoads::signalValues(const QString &folder, const QString &source, quint16 type, bool spn, bool v4,
+                                     bool variable)
 {
     const QString mark = spn ? QStringLiteral("65280:520000 */") : QStringLiteral("256:1 */");
     static const QRegularExpression mapping(
@@ -520,7 +580,19 @@ void TestDataTypeRoads::signalValues(const QString &source, quint16 type, bool s
         // A text is an array: its name is its address.
         QString name = m.captured(1);
         name.remove(QLatin1Char('&'));
-        QCOMPARE(name, spn ? QStringLiteral("appSpn") : QStringLiteral("appSignal"));
+        const QString variableName = spn ? QStringLiteral("appSpn") : QStringLiteral("appSignal");
+        QCOMPARE(name, variableName);
+        // Every declaration and definition of the variable is of the type
+        // the stack writes for the row's kind, a text of its bytes.
+        const QStringList declared = declarations(folder, variableName);
+        QVERIFY2(declared.filter(QLatin1String("gen_extern_decl.h: ")).size() == 1, qPrintable(declared.join('\n')));
+        QVERIFY2(declared.filter(QLatin1String("gen_var_decl.c: ")).size() == 1, qPrintable(declared.join('\n')));
+        if (spn && !fileMatching(folder, QStringLiteral("gen_j1939_adapter.c")).isEmpty())
+            QVERIFY2(declared.filter(QLatin1String("gen_j1939_adapter.c: ")).size() == 1,
+                     qPrintable(declared.join('\n')));
+        const QString written = writtenType(m.captured(3), COHelper::getDataLengthBits(type) == 0 ? 24 : 0);
+        for (const QString &declaration : declared)
+            QCOMPARE(declaration.section(QLatin1String(": "), 1), written);
         return;
     }
     static const QRegularExpression address(QStringLiteral("^&mv_([a-z0-9]+)\\[([0-9]+)\\]$"));

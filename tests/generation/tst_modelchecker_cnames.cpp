@@ -496,6 +496,17 @@ void TestModelCheckerCNames::sharedVariables_data()
         QTest::addRow("%s and an object of another line", kind)
             << j1939 << true << QList<Signal>{{"speed", CAN::VISIBLE_STRING, 32}, {"speed", CAN::UNSIGNED8, 8}}
             << QStringList{twice(where(j1939, 1), "Line 0, object 0x2000-0x00", "speed", "UNSIGNED8[4]", "UNSIGNED8")};
+        // A signal's variable is of the type the stack writes: 32 bits for
+        // an UNSIGNED24 signal, where the object dictionary holds 24.
+        QTest::addRow("%s of 24 and 32 bits: one C type", kind)
+            << j1939 << false << QList<Signal>{{"count", CAN::UNSIGNED24, 24}, {"count", CAN::UNSIGNED32, 32}}
+            << QStringList{sharedWarning("count", {where(j1939, 0), where(j1939, 1)})};
+        QTest::addRow("%s of 40 and 64 bits: one C type", kind)
+            << j1939 << false << QList<Signal>{{"total", CAN::UNSIGNED40, 40}, {"total", CAN::UNSIGNED64, 64}}
+            << QStringList{sharedWarning("total", {where(j1939, 0), where(j1939, 1)})};
+        QTest::addRow("%s and an object of 24 bits", kind)
+            << j1939 << true << QList<Signal>{{"count", CAN::UNSIGNED24, 24}, {"count", CAN::UNSIGNED24, 24}}
+            << QStringList{twice(where(j1939, 1), "Line 0, object 0x2000-0x00", "count", "UNSIGNED24", "UNSIGNED32")};
         QTest::addRow("%s and an object of one type", kind)
             << j1939 << true << QList<Signal>{{"speed", CAN::UNSIGNED16, 16}, {"speed", CAN::UNSIGNED16, 16}}
             << QStringList{sharedWarning("speed", {"Line 0, object 0x2000-0x00", where(j1939, 1)})};

@@ -1,3 +1,4 @@
+#include "cohelper.h"
 #include "modelchecker.h"
 #include "objectdatabase.h"
 
@@ -47,6 +48,8 @@ private slots:
     void rawCanVariableNames();
     void narrowSignedDefaults_data();
     void narrowSignedDefaults();
+    void textLengths_data();
+    void textLengths();
 
 private:
     CheckRun check(const QStringList &fixture, quint8 lineCount = 1);
@@ -329,6 +332,63 @@ void TestModelCheckerJ1939::narrowSignedDefaults()
     QCOMPARE(result.findings, range.isEmpty()
                                   ? QStringList()
                                   : QStringList{E("Line 0, CAN-ID 0x181, signal &quot;Level&quot;: " + fits)});
+}
+
+// A text, octet string or domain signal is as long as its bit size: its
+// variable is an array of that many bytes. Without a bit size the SPN or
+// raw CAN signal is refused with the item named; a fixed-width type needs
+// none.
+void TestModelCheckerJ1939::textLengths_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<int>("bits");
+    QTest::addColumn<bool>("refused");
+    const QList<QPair<int, const char *>> texts = {{9, "VISIBLE_STRING"},
+                                                   {10, "OCTET_STRING"},
+                                                   {15, "DOMAIN"},
+                                                   {120, "VIS_STRING_NULL"},
+                                                   {121, "VIS_STRING_ASTERIKS"}};
+    for (const auto &text : texts) {
+        QTest::addRow("%s without bit size", text.second) << text.first << 0 << true;
+        QTest::addRow("%s of 24 bits", text.second) << text.first << 24 << false;
+    }
+    QTest::newRow("UNSIGNED16 without bit size") << 6 << 0 << false;
+}
+
+void TestModelCheckerJ1939::textLengths()
+{
+    QFETCH(int, type);
+    QFETCH(int, bits);
+    QFETCH(bool, refused);
+    const QString finding = QStringLiteral("a signal of data type %1 needs its length: its bit size is 0.")
+                                .arg(COHelper::index2DataTypeString(quint16(type)));
+
+    build(*mDb, cleanLine + QStringList{"pgn 0 ff00 55"});
+    ObjectDataBase::SPN spn;
+    spn.datatype = quint16(type);
+    spn.bitsize = quint16(bits);
+    spn.varname = QStringLiteral("label");
+    QVERIFY(mDb->addSPN(0, 0xFF00, 0x55, 7, spn));
+    ModelChecker checker;
+    CheckRun result = run(checker, [&](ModelChecker &c) { return c.startJ1939Check(1, 0, mDb.get(), stackPGNs); });
+    QCOMPARE(result.findings, refused ? QStringList{E("Line 0, PGN 65280, SPN 7: " + finding)} : QStringList());
+    QCOMPARE(result.errors, quint32(refused ? 1 : 0));
+
+    QVERIFY(mDb->setGeneralSettingsValue(QStringLiteral("line0type"), QStringLiteral("4")));
+    ObjectDataBase::CANID message;
+    message.direction = 0x55;
+    QVERIFY(mDb->addCANID(0, 0x181, message));
+    ObjectDataBase::DataElement element;
+    element.name = QStringLiteral("Label");
+    element.datatype = quint16(type);
+    element.bitsize = quint16(bits);
+    element.varname = QStringLiteral("label");
+    QVERIFY(mDb->addDataElement(0, 0x181, 0x55, 0, element));
+    ModelChecker rawChecker;
+    result = run(rawChecker, [&](ModelChecker &c) { return c.startRawCanCheck(0, mDb.get()); });
+    QCOMPARE(result.findings, refused ? QStringList{E("Line 0, CAN-ID 0x181, signal &quot;Label&quot;: " + finding)}
+                                      : QStringList());
+    QCOMPARE(result.errors, quint32(refused ? 1 : 0));
 }
 
 QTEST_MAIN(TestModelCheckerJ1939)

@@ -7,6 +7,7 @@
 #include "objectdatabase.h"
 #include "scriptedprompt.h"
 
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -183,6 +184,21 @@ class TestCANSignalForm : public QObject
                                   Q_ARG(QPoint, QPoint()));
         QCOMPARE(prompt.pending(), 0);
     }
+    // Picks the entry of the data type in a row's selector as the user
+    // does: the list opened and the entry clicked.
+    void pick(int row, quint16 code)
+    {
+        QComboBox *box = selector(row);
+        const int index = box->findData(uint(code));
+        QVERIFY(index >= 0);
+        box->showPopup();
+        QAbstractItemView *list = box->view();
+        QTRY_VERIFY(list->isVisible());
+        const QRect entry = list->visualRect(list->model()->index(index, 0));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, entry.center());
+        QTRY_VERIFY(!list->isVisible());
+        QCOMPARE(box->currentData().toUInt(), uint(code));
+    }
     ObjectDataBase::DataElement stored(quint32 id, quint8 direction, quint32 number)
     {
         ObjectDataBase::DataElement e;
@@ -348,6 +364,56 @@ private slots:
         selectId(0, 0x400);
         QCOMPARE(label("lblTotalLength"),
                  QStringLiteral("2 signals, 16 bits, 2 bytes, 2 application variables, 0 managed variables"));
+    }
+
+    // A type picked in a row's type cell stores the bit size the signal
+    // keeps with it, as the J1939 page does: a fixed-width type takes its
+    // own width, so an imported UNSIGNED12 of bit size 12 made INTEGER16 is
+    // no 12-bit signed signal. The row's other signal keeps its bit size.
+    void retypedSignalTakesItsTypesWidth_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<int>("bits");
+        QTest::addColumn<int>("picked");
+        QTest::addColumn<int>("storedBits");
+        QTest::addColumn<QString>("status");
+        const QString status = QStringLiteral("2 signals, %1 bits, %2 bytes, 2 application variables, 0 managed "
+                                              "variables");
+        QTest::newRow("UNSIGNED12 of 12 bits made INTEGER16")
+            << int(CAN::UNSIGNED12) << 12 << int(CAN::INTEGER16) << 0 << status.arg(28).arg(4);
+        QTest::newRow("INTEGER16 of 12 bits made INTEGER32")
+            << int(CAN::INTEGER16) << 12 << int(CAN::INTEGER32) << 0 << status.arg(44).arg(6);
+        QTest::newRow("INTEGER16 of 12 bits picked again")
+            << int(CAN::INTEGER16) << 12 << int(CAN::INTEGER16) << 12 << status.arg(24).arg(3);
+        QTest::newRow("text of 12 bits made UNSIGNED8")
+            << int(CAN::VIS_STRING_NULL) << 12 << int(CAN::UNSIGNED8) << 0 << status.arg(20).arg(3);
+    }
+    void retypedSignalTakesItsTypesWidth()
+    {
+        QFETCH(int, type);
+        QFETCH(int, bits);
+        QFETCH(int, picked);
+        QFETCH(int, storedBits);
+        QFETCH(QString, status);
+        addMessage(*db, 0x400, TX, QStringLiteral("Imported"),
+                   {element(0, QStringLiteral("Level"), quint16(type), 2, quint16(bits)),
+                    element(1, QStringLiteral("Other"), CAN::INTEGER16, 2, 12)});
+        page->updateTree();
+        selectId(0, 0x400);
+        pick(0, quint16(picked));
+        rows()->item(1, 0)->setText(QStringLiteral("Other renamed"));
+        selectId(0, 0x200);
+
+        ObjectDataBase::DataElement e = stored(0x400, TX, 0);
+        QCOMPARE(e.datatype, quint16(picked));
+        QCOMPARE(e.bitsize, quint16(storedBits));
+        QCOMPARE(e.name, QStringLiteral("Level"));
+        e = stored(0x400, TX, 1);
+        QCOMPARE(e.name, QStringLiteral("Other renamed"));
+        QCOMPARE(e.datatype, quint16(CAN::INTEGER16));
+        QCOMPARE(e.bitsize, quint16(12));
+        selectId(0, 0x400);
+        QCOMPARE(label("lblTotalLength"), status);
     }
 
     void signalRowsColoursAndStatus()

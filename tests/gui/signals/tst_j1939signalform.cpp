@@ -279,6 +279,9 @@ private slots:
         selectPgn(0, 0xFF30);
         octets = qobject_cast<QComboBox *>(spns()->cellWidget(1, 1));
         QCOMPARE(octets->currentData().toInt(), 1); // the pick was saved on leaving
+        ObjectDataBase::SPN picked;
+        QVERIFY(db->getSPNData(0, 0xFF30, TX, 21, picked));
+        QCOMPARE(picked.bitsize, quint16(0)); // with the width of its type
         octets->setCurrentIndex(21);
         QCOMPARE(qobject_cast<QComboBox *>(spns()->cellWidget(0, 1))->currentIndex(), 4);
 

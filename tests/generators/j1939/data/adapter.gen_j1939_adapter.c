@@ -16,7 +16,7 @@ UNSIGNED8	flag;	/* 10 spn 10 */
 UNSIGNED8	seven;	/* 11 spn 11 */
 UNSIGNED16	fourteen;	/* 12 spn 12 */
 REAL32	real;	/* 13 spn 13 */
-UNSIGNED24	u24;	/* 14 spn 14 */
+UNSIGNED32	u24;	/* 14 spn 14 */
 extern UNSIGNED8	buf[];	/* 16 spn 16 */
 UNSIGNED8	label[4];	/* 18 spn 18 */
 INTEGER16	shared;	/* 19 spn 19 */
@@ -38,7 +38,7 @@ EXTERN_DECL UNSIGNED16 getSPN_12() {
 EXTERN_DECL REAL32 getSPN_13() {
 	return real;
 }
-EXTERN_DECL UNSIGNED24 getSPN_14() {
+EXTERN_DECL UNSIGNED32 getSPN_14() {
 	return u24;
 }
 EXTERN_DECL INTEGER16 getSPN_19() {
@@ -63,7 +63,7 @@ EXTERN_DECL void setSPN_12(UNSIGNED16 value) {
 EXTERN_DECL void setSPN_13(REAL32 value) {
 	real = value;
 }
-EXTERN_DECL void setSPN_14(UNSIGNED24 value) {
+EXTERN_DECL void setSPN_14(UNSIGNED32 value) {
 	u24 = value;
 }
 EXTERN_DECL void setSPN_19(INTEGER16 value) {

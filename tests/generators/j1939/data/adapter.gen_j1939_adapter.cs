@@ -17,7 +17,7 @@ partial class J1939
 	[DllImport("j1939", EntryPoint = "getSPN_13")]
 	public static extern DATATYPE_NOT_HANDLED_AUTOMATICALLY getSPN_13();
 	[DllImport("j1939", EntryPoint = "getSPN_14")]
-	public static extern DATATYPE_NOT_HANDLED_AUTOMATICALLY getSPN_14();
+	public static extern uint getSPN_14();
 	[DllImport("j1939", EntryPoint = "getSPN_19")]
 	public static extern short getSPN_19();
 
@@ -37,7 +37,7 @@ partial class J1939
 	[DllImport("j1939", EntryPoint = "setSPN_13")]
 	public static extern void setSPN_13(DATATYPE_NOT_HANDLED_AUTOMATICALLY value);
 	[DllImport("j1939", EntryPoint = "setSPN_14")]
-	public static extern void setSPN_14(DATATYPE_NOT_HANDLED_AUTOMATICALLY value);
+	public static extern void setSPN_14(uint value);
 	[DllImport("j1939", EntryPoint = "setSPN_19")]
 	public static extern void setSPN_19(short value);
 	

@@ -34,7 +34,7 @@ extern UNSIGNED16	type112;	/* SPN404 spn 404 */
 extern UNSIGNED32	type118;	/* SPN405 spn 405 */
 extern UNSIGNED32	type119;	/* SPN406 spn 406 */
 extern UNSIGNED32	type129;	/* SPN407 spn 407 */
-extern UNSIGNED24	type22;	/* SPN408 spn 408 */
+extern UNSIGNED32	type22;	/* SPN408 spn 408 */
 extern INTEGER16	type3;	/* SPN409 spn 409 */
 extern REAL32	type8;	/* SPN410 spn 410 */
 

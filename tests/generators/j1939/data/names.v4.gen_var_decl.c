@@ -31,7 +31,7 @@ UNSIGNED16	type112;	/* SPN404 spn 404 */
 UNSIGNED32	type118;	/* SPN405 spn 405 */
 UNSIGNED32	type119;	/* SPN406 spn 406 */
 UNSIGNED32	type129;	/* SPN407 spn 407 */
-UNSIGNED24	type22;	/* SPN408 spn 408 */
+UNSIGNED32	type22;	/* SPN408 spn 408 */
 INTEGER16	type3;	/* SPN409 spn 409 */
 REAL32	type8;	/* SPN410 spn 410 */
 
