@@ -291,9 +291,10 @@ void DBCImporter::addBlock(const Block &block)
         spn.bitsize = quint16(a.bitSize);
         // A width that no fixed-width data type has is kept as the SPN's bit
         // size, as for a dummy SPN; so is the width of a signed signal held
-        // in a wider signed type (12 bits in an INTEGER16).
-        if (spn.bitsize == 0 && spn.datatype != CAN::VIS_STRING_ASTERIKS
-            && COHelper::getDataLengthBits(spn.datatype) != line.bitLength)
+        // in a wider signed type (12 bits in an INTEGER16), and the room a
+        // text of variable length has in the message, which the generated
+        // variable needs as its length.
+        if (spn.bitsize == 0 && COHelper::getDataLengthBits(spn.datatype) != line.bitLength)
             spn.bitsize = line.bitLength;
         group.spns.append(spn);
         position = qMax<quint64>(position, quint64(line.startBit) + line.bitLength);

@@ -199,7 +199,7 @@ void tst_DBCImporter::notes_data()
         << "BO_ 256 M: 8 X\n" + sig("Nine", 0, 9) + sig("Byte", 9, 8) + sig("Odd", 17, 33) + sig("Text", 50, 14)
                + sig("Last", 64, 63) + "BA_ \"SigType\" SG_ 256 Text 8;\n"
         << QStringList{"1 M 0 0 5  | 0:0:Nine:106:2:nine:0:0: 1:1:Byte:5:2:byte:0:0: 2:2:Odd:0:2:odd:33:0: "
-                       "3:3:Text:121:2:text:0:0: 4:4:Last:0:2:last:63:0:"}
+                       "3:3:Text:121:2:text:14:0: 4:4:Last:0:2:last:63:0:"}
         << QStringList{"2 signal(s) have a width that no J1939 data type takes and were imported without a data "
                        "type: M.Odd (33 bits), M.Last (63 bits)."};
 
