@@ -70,6 +70,13 @@ bool hasGeneratedLimits(quint16 dataType)
     return row && row->limitsGenerated;
 }
 
+QString stackTypeName(quint16 dataType)
+{
+    const DataTypeTable::Row *row = DataTypeTable::find(dataType);
+    return row && row->stackType ? QString::fromLatin1(row->stackType)
+                                 : COHelper::index2DataTypeShortString(dataType).toUpper();
+}
+
 } // namespace ObjDictText
 
 ObjDictGenerator::ObjDictGenerator(bool compactArrayDescription)

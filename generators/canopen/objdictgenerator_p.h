@@ -34,6 +34,9 @@ quint16 generatedAs(quint16 dataType);
 // Whether the stack checks limits of the data type's values, so that they
 // go into the constants and the description row.
 bool hasGeneratedLimits(quint16 dataType);
+// The stack's name of the data type, as in CO_DTYPE_<name>: the data type
+// table's stack type, for a type without one its short name in upper case.
+QString stackTypeName(quint16 dataType);
 
 // One static indication function pointer: the setting that names the
 // application's function and the pointer's type and name (written after

@@ -105,12 +105,8 @@ void ObjDictGenerator::appendImplementationDataType(OutputBuffer &out, quint16 d
                                                     quint16 index, quint8 sub) const
 {
     auto baseIt = mDataTypeBases.constFind(dataType);
-    if (baseIt == mDataTypeBases.constEnd()) {
-        const DataTypeTable::Row *row = DataTypeTable::find(dataType);
-        const QString base = row && row->stackType ? QString::fromLatin1(row->stackType)
-                                                   : COHelper::index2DataTypeShortString(dataType).toUpper();
-        baseIt = mDataTypeBases.insert(dataType, base);
-    }
+    if (baseIt == mDataTypeBases.constEnd())
+        baseIt = mDataTypeBases.insert(dataType, stackTypeName(dataType));
     const QString &base = baseIt.value();
     int length = 9; // "CO_DTYPE_"
 

@@ -8,7 +8,6 @@
 #include <QTextStream>
 
 #include "cohelper.h"
-#include "datatypetable.h"
 #include "generatorregistry.h"
 #include "objdictgenerator_p.h"
 #include "virtualobjectwalk.h"
@@ -73,10 +72,7 @@ bool VobjDictGenerator::areVirtualObjectsPresent()
 QString VobjDictGenerator::getImplementationDataType(const ObjectDataBase::SUBINDEX_DATA_T &data)
 {
     const quint16 type = ObjDictText::generatedAs(data.datatype);
-    const DataTypeTable::Row *row = DataTypeTable::find(type);
-    QString name = QStringLiteral("CO_DTYPE_")
-        + (row && row->stackType ? QString::fromLatin1(row->stackType)
-                                 : COHelper::index2DataTypeShortString(type).toUpper());
+    QString name = QStringLiteral("CO_DTYPE_") + ObjDictText::stackTypeName(type);
     if (type != 0x0F && data.implementation == 3)
         name += QStringLiteral("_PTR");
     return name.leftJustified(18, QLatin1Char(' '));

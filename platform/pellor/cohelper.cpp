@@ -343,17 +343,25 @@ bool isOneTerm(const QStringRef& term)
     return true;
 }
 
+// The bounds of the text without its leading and trailing blanks.
+void trimmedBounds(const QString& text, int& begin, int& end)
+{
+    begin = 0;
+    end = text.size();
+    while (begin < end && text.at(begin).isSpace())
+        ++begin;
+    while (end > begin && text.at(end - 1).isSpace())
+        --end;
+}
+
 } // namespace
 
 bool COHelper::splitNodeIdFormula(const QString& text, QString* offset, bool* offsetFirst)
 {
     constexpr int markerSize = 7; // "$NODEID"
     int begin = 0;
-    int end = text.size();
-    while (begin < end && text.at(begin).isSpace())
-        ++begin;
-    while (end > begin && text.at(end - 1).isSpace())
-        --end;
+    int end = 0;
+    trimmedBounds(text, begin, end);
     const int plus = text.indexOf(QLatin1Char('+'), begin);
     if (plus < 0 || plus >= end)
         return false;
@@ -395,11 +403,8 @@ QString COHelper::replaceNodeIdOffset(const QString& text, const QString& offset
     // The number stands first or last among the characters that are no
     // blanks.
     int begin = 0;
-    int end = text.size();
-    while (begin < end && text.at(begin).isSpace())
-        ++begin;
-    while (end > begin && text.at(end - 1).isSpace())
-        --end;
+    int end = 0;
+    trimmedBounds(text, begin, end);
     const int at = first ? begin : end - written.size();
     QString replaced = text;
     return replaced.replace(at, written.size(), offset);

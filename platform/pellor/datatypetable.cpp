@@ -183,7 +183,7 @@ quint16 ofWidth(quint32 bits, bool isSigned)
     quint16 found = NO_DATATYPE;
     for (const Row &row : rows) {
         // The time types share the width of UNSIGNED48 but are structures.
-        if (row.bits != bits || row.isSigned() != isSigned || row.kind == Kind::Boolean
+        if (row.bits != bits || row.isSigned() != isSigned
             || (row.kind != Kind::Unsigned && row.kind != Kind::Signed) || row.code == TIME_OF_DAY
             || row.code == TIME_DIFFERENCE)
             continue;

@@ -24,6 +24,7 @@
 #include "../generators/multiprotocol/mpstubcompile.h"
 #include "../import/importrunner.h"
 #include "generatedtext.h"
+#include "valueitem.h"
 
 #include <QDir>
 #include <QRegularExpression>
@@ -34,12 +35,7 @@
 
 namespace {
 
-const quint8 Tx = 0x55;
-const quint16 ObjectIndex = 0x2000;
-const quint32 Pgn = 65280;
-const quint32 SpnNumber = 520000;
-const quint32 CanId = 0x100;
-const quint32 SignalNumber = 1;
+using namespace ValueItem;
 
 // The roads: which lines the project has, which item each holds, the
 // stack generation and the generated file that holds the values.
@@ -111,24 +107,6 @@ Values valuesOf(quint16 type)
     return v;
 }
 
-void setLine(ObjectDataBase &db, quint8 line, int type)
-{
-    if (!db.existNode(line))
-        QVERIFY(db.addNode(line, ObjectDataBase::NODE_DATA_T()));
-    QVERIFY(db.setGeneralSettingsValue(QStringLiteral("line%1type").arg(line), QString::number(type)));
-}
-
-void j1939Settings(ObjectDataBase &db)
-{
-    const QList<QPair<const char *, const char *>> settings = {
-        {"identitynumber", "5,7,9"}, {"manufacturercode", "0x123"}, {"ecuinstance", "1"},
-        {"functioninstance", "2"},   {"function", "130"},           {"vehiclesystem", "3"},
-        {"vehicleinstance", "4"},    {"industrygroup", "5"},        {"addresscapable", "1"},
-        {"startaddress", "128"}};
-    for (const auto &s : settings)
-        QVERIFY(db.setJ1939SettingsValue(QLatin1String(s.first), QLatin1String(s.second)));
-}
-
 // A number type: a writable managed variable with its default and limits
 // (the limit check on); a text: a managed constant; DOMAIN: an application
 // variable.
@@ -166,42 +144,24 @@ void addObject(ObjectDataBase &db, quint8 line, quint16 type)
 
 void addSpn(ObjectDataBase &db, quint8 line, quint16 type, bool variable)
 {
-    ObjectDataBase::PGN group;
-    group.name = QStringLiteral("values");
-    group.number = Pgn;
-    group.direction = Tx;
-    group.priority = 6;
-    group.cycletime_ms = 100;
-    group.mappingcount = 1;
-    QVERIFY(db.addPGN(line, Pgn, group));
     ObjectDataBase::SPN spn;
-    spn.name = QStringLiteral("value");
     spn.datatype = type;
     spn.implementation = variable ? 2 : 0;
     spn.varname = variable ? QStringLiteral("appSpn") : QString();
     spn.defaultvalue = valuesOf(type).kind == Values::Number ? valuesOf(type).value : QString();
     spn.bitsize = COHelper::getDataLengthBits(type) == 0 ? 24 : 0;
-    QVERIFY(db.addSPN(line, Pgn, Tx, SpnNumber, spn));
+    ValueItem::addSpn(db, line, spn);
 }
 
 void addSignal(ObjectDataBase &db, quint8 line, quint16 type, bool variable)
 {
-    ObjectDataBase::CANID message;
-    message.id = CanId;
-    message.name = QStringLiteral("values");
-    message.direction = Tx;
-    message.mappingcount = 1;
-    QVERIFY(db.addCANID(line, CanId, message));
     ObjectDataBase::DataElement element;
-    element.name = QStringLiteral("value");
     element.datatype = type;
     element.implementation = variable ? 2 : 0;
     element.varname = variable ? QStringLiteral("appSignal") : QString();
     element.defaultvalue = valuesOf(type).kind == Values::Number ? valuesOf(type).value : QString();
     element.bitsize = COHelper::getDataLengthBits(type) == 0 ? 24 : 0;
-    element.canid = CanId;
-    element.direction = Tx;
-    QVERIFY(db.addDataElement(line, CanId, Tx, SignalNumber, element));
+    ValueItem::addSignal(db, line, element);
 }
 
 // The types the object dictionary has no array for, of those the signal
@@ -439,21 +399,21 @@ void TestDataTypeRoads::roads()
     QVERIFY(db.setGeneralSettingsValue(QStringLiteral("limit_check"), QStringLiteral("1")));
     if (info.v4)
         QVERIFY(db.setGeneralSettingsValue(QStringLiteral("use_core_headers"), QStringLiteral("V4")));
-    j1939Settings(db);
+    PgnFixtures::nameSettings(db);
     // The J1939 adapter defines the variables of line 0 as well.
     if (info.variable)
         QVERIFY(db.setJ1939SettingsValue(QStringLiteral("j1939adapter"), QStringLiteral("1")));
     quint8 line = 0;
     if (info.canopen) {
-        setLine(db, line, 1);
+        PgnFixtures::line(db, line, QStringLiteral("1"));
         addObject(db, line++, dataType);
     }
     if (info.j1939) {
-        setLine(db, line, 2);
+        PgnFixtures::line(db, line, QStringLiteral("2"));
         addSpn(db, line++, dataType, info.variable);
     }
     if (info.raw) {
-        setLine(db, line, 4);
+        PgnFixtures::line(db, line, QStringLiteral("4"));
         addSignal(db, line++, dataType, info.variable);
     }
     if (QTest::currentTestFailed())

@@ -25,6 +25,7 @@
 
 #include "../import/importrunner.h"
 #include "generatedtext.h"
+#include "valueitem.h"
 
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -34,12 +35,7 @@
 
 namespace {
 
-const quint8 Tx = 0x55;
-const quint16 ObjectIndex = 0x2000;
-const quint32 Pgn = 65280;
-const quint32 SpnNumber = 520000;
-const quint32 CanId = 0x100;
-const quint32 SignalNumber = 1;
+using namespace ValueItem;
 
 bool run(AbstractGenerator &generator, ObjectDataBase &db, const QString &folder, quint8 line = 0)
 {
@@ -53,24 +49,6 @@ bool run(AbstractGenerator &generator, ObjectDataBase &db, const QString &folder
     if (QThread *thread = generator.getWorkerThread())
         thread->wait();
     return !generator.getWasError();
-}
-
-void setLine(ObjectDataBase &db, quint8 line, const char *type)
-{
-    if (!db.existNode(line))
-        QVERIFY(db.addNode(line, ObjectDataBase::NODE_DATA_T()));
-    QVERIFY(db.setGeneralSettingsValue(QStringLiteral("line%1type").arg(line), QLatin1String(type)));
-}
-
-void j1939Settings(ObjectDataBase &db)
-{
-    const QList<QPair<const char *, const char *>> settings = {
-        {"identitynumber", "5,7,9"}, {"manufacturercode", "0x123"}, {"ecuinstance", "1"},
-        {"functioninstance", "2"},   {"function", "130"},           {"vehiclesystem", "3"},
-        {"vehicleinstance", "4"},    {"industrygroup", "5"},        {"addresscapable", "1"},
-        {"startaddress", "128"}};
-    for (const auto &s : settings)
-        QVERIFY(db.setJ1939SettingsValue(QLatin1String(s.first), QLatin1String(s.second)));
 }
 
 // A writable managed variable whose default and both limits are the text.
@@ -93,40 +71,23 @@ void addObject(ObjectDataBase &db, quint8 line, quint16 type, const QString &tex
     QVERIFY(db.addSubIndex(line, ObjectIndex, 0, sub));
 }
 
+// A managed SPN or signal whose default is the text.
 void addSpn(ObjectDataBase &db, quint8 line, quint16 type, const QString &text)
 {
-    ObjectDataBase::PGN group;
-    group.name = QStringLiteral("values");
-    group.number = Pgn;
-    group.direction = Tx;
-    group.priority = 6;
-    group.cycletime_ms = 100;
-    group.mappingcount = 1;
-    QVERIFY(db.addPGN(line, Pgn, group));
     ObjectDataBase::SPN spn;
-    spn.name = QStringLiteral("value");
     spn.datatype = type;
     spn.implementation = 0;
     spn.defaultvalue = text;
-    QVERIFY(db.addSPN(line, Pgn, Tx, SpnNumber, spn));
+    ValueItem::addSpn(db, line, spn);
 }
 
 void addSignal(ObjectDataBase &db, quint8 line, quint16 type, const QString &text)
 {
-    ObjectDataBase::CANID message;
-    message.id = CanId;
-    message.name = QStringLiteral("values");
-    message.direction = Tx;
-    message.mappingcount = 1;
-    QVERIFY(db.addCANID(line, CanId, message));
     ObjectDataBase::DataElement element;
-    element.name = QStringLiteral("value");
     element.datatype = type;
     element.implementation = 0;
     element.defaultvalue = text;
-    element.canid = CanId;
-    element.direction = Tx;
-    QVERIFY(db.addDataElement(line, CanId, Tx, SignalNumber, element));
+    ValueItem::addSignal(db, line, element);
 }
 
 // The findings of the check on every line of the project that name the
@@ -334,10 +295,10 @@ void TestValueReading::roads()
     QVERIFY(db.setGeneralSettingsValue(QStringLiteral("new_init_structure"), QStringLiteral("1")));
     QVERIFY(db.setGeneralSettingsValue(QStringLiteral("init_static_variables"), QStringLiteral("1")));
     QVERIFY(db.setGeneralSettingsValue(QStringLiteral("limit_check"), QStringLiteral("1")));
-    j1939Settings(db);
-    setLine(db, 0, "1");
-    setLine(db, 1, "2");
-    setLine(db, 2, "4");
+    PgnFixtures::nameSettings(db);
+    PgnFixtures::line(db, 0, QStringLiteral("1"));
+    PgnFixtures::line(db, 1, QStringLiteral("2"));
+    PgnFixtures::line(db, 2, QStringLiteral("4"));
     addObject(db, 0, dataType, text);
     addSpn(db, 1, dataType, text);
     addSignal(db, 2, dataType, text);
@@ -399,7 +360,7 @@ void TestValueReading::roads()
         ObjectDataBase raw;
         QVERIFY(raw.createNewDataBase());
         QVERIFY(raw.setGeneralSettingsValue(QStringLiteral("init_static_variables"), QStringLiteral("1")));
-        setLine(raw, 0, "4");
+        PgnFixtures::line(raw, 0, QStringLiteral("4"));
         addSignal(raw, 0, dataType, text);
         QVERIFY(findingsNaming(raw).isEmpty());
         QTemporaryDir rawOut;
@@ -473,7 +434,7 @@ void TestValueReading::limitsBesideTheDefault()
     ObjectDataBase db;
     QVERIFY(db.createNewDataBase());
     QVERIFY(db.setGeneralSettingsValue(QStringLiteral("limit_check"), QStringLiteral("1")));
-    setLine(db, 0, "1");
+    PgnFixtures::line(db, 0, QStringLiteral("1"));
     addObject(db, 0, quint16(type), texts.at(0));
     ObjectDataBase::SUBINDEX_DATA_T sub;
     QVERIFY(db.getSubIndexData(0, ObjectIndex, 0, sub));
@@ -520,8 +481,8 @@ void TestValueReading::dbcKeepsTheSign()
     QFETCH(QString, position);
     ObjectDataBase db;
     QVERIFY(db.createNewDataBase());
-    j1939Settings(db);
-    setLine(db, 0, "2");
+    PgnFixtures::nameSettings(db);
+    PgnFixtures::line(db, 0, QStringLiteral("2"));
     addSpn(db, 0, quint16(type), QStringLiteral("-1"));
     QTemporaryDir out;
     DBCGenerator writer;

@@ -12,6 +12,7 @@
 #include "dbcgenerator.h"
 #include "dbcimporter.h"
 #include "objectdatabase.h"
+#include "writerrun.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -202,16 +203,9 @@ void tst_DbcCanmatrix::writerFileReadByCanmatrix()
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     DBCGenerator writer;
-    writer.setOutputDirectory(dir.path());
-    writer.setDataBase(&db);
-    writer.setProjectName(QStringLiteral("Trip"));
-    writer.setActiveLine(0);
-    QVERIFY(writer.checkWritability());
-    QCOMPARE(writer.startGeneration(), AbstractGenerator::Done);
-    writer.wait();
-    if (QThread *thread = writer.getWorkerThread())
-        thread->wait();
-    QVERIFY2(!writer.getWasError(), qPrintable(writer.getLastErrorString()));
+    WriterRun::generate(writer, db, dir.path(), QStringLiteral("Trip"));
+    if (QTest::currentTestFailed())
+        return;
 
     QString error;
     const QByteArray json = CanmatrixReader::read(python, dir.filePath(QStringLiteral("Trip.dbc")), dir, error);
@@ -253,16 +247,9 @@ void tst_DbcCanmatrix::importedGapsWrittenBack()
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     DBCGenerator writer;
-    writer.setOutputDirectory(dir.path());
-    writer.setDataBase(&db);
-    writer.setProjectName(QStringLiteral("Gaps"));
-    writer.setActiveLine(0);
-    QVERIFY(writer.checkWritability());
-    QCOMPARE(writer.startGeneration(), AbstractGenerator::Done);
-    writer.wait();
-    if (QThread *thread = writer.getWorkerThread())
-        thread->wait();
-    QVERIFY2(!writer.getWasError(), qPrintable(writer.getLastErrorString()));
+    WriterRun::generate(writer, db, dir.path(), QStringLiteral("Gaps"));
+    if (QTest::currentTestFailed())
+        return;
     // The import's fill entries are the gaps again, and named.
     QCOMPARE(writer.getHints(),
              (QStringList{"PGN 65265: the fill entries of an import are gaps in the DBC file, not signals: SPN 0.",

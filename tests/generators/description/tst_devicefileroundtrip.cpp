@@ -15,6 +15,7 @@
 
 #include "../../import/importrunner.h"
 #include "generatedtext.h"
+#include "writerrun.h"
 
 #include <QDir>
 #include <QProcess>
@@ -1089,16 +1090,9 @@ void TestDeviceFileRoundTrip::ownXddStringKinds()
     QCOMPARE(stringFindings(), QString());
 
     XDDGenerator writer;
-    writer.setOutputDirectory(mDir->path());
-    writer.setDataBase(mDb.get());
-    writer.setProjectName(QStringLiteral("Device"));
-    writer.setActiveLine(0);
-    QVERIFY(writer.checkWritability());
-    QCOMPARE(writer.startGeneration(), AbstractGenerator::Done);
-    writer.wait();
-    if (QThread *thread = writer.getWorkerThread())
-        thread->wait();
-    QVERIFY2(!writer.getWasError(), qPrintable(writer.getLastErrorString()));
+    WriterRun::generate(writer, *mDb, mDir->path(), QStringLiteral("Device"));
+    if (QTest::currentTestFailed())
+        return;
     const QStringList files = QDir(mDir->path()).entryList({QStringLiteral("*.xdd")});
     QCOMPARE(files.size(), 1);
 

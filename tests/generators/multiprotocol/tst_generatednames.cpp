@@ -13,6 +13,7 @@
 
 #include "../j1939/decl_fixtures.h"
 #include "cdeclarations.h"
+#include "gatewayfixture.h"
 #include "cnames.h"
 #include "generatednames.h"
 #include "modelchecker.h"
@@ -141,16 +142,9 @@ void rawLine(ObjectDataBase &db, quint8 ln)
 // reduced or extended to the line types, with the features.
 bool project(const QString &path, const QList<quint8> &types, int features)
 {
-    if (!QFile::copy(QStringLiteral(ZVX_SOURCE_DIR "/examples/gateway.qvxp"), path))
-        return false;
     ObjectDataBase db;
-    if (!db.openDataBase(path, true))
+    if (!GatewayFixture::open(db, path, types))
         return false;
-    const QList<quint8> gateway = {1, 2, 4};
-    for (quint8 ln : {0, 1, 2}) {
-        if (types.value(ln) != gateway.at(ln) && !db.delNode(ln))
-            return false;
-    }
     for (int ln = 0; ln < types.size(); ++ln) {
         const quint8 type = types.at(ln);
         if (!db.existNode(quint8(ln))) {

@@ -20,6 +20,7 @@
 
 #include "../j1939/stubcompile.h"
 #include "mpstubcompile.h"
+#include "gatewayfixture.h"
 #include "cnames.h"
 #include "importedobject.h"
 #include "objectdatabase.h"
@@ -306,8 +307,6 @@ void rawLine(ObjectDataBase &db, quint8 line)
 bool probe(const QTemporaryDir &dir, const QList<quint8> &types, const QMap<QString, QString> &settings)
 {
     const QString project = dir.filePath(QStringLiteral("probe.qvxp"));
-    if (!QFile::copy(QStringLiteral(ZVX_SOURCE_DIR "/examples/gateway.qvxp"), project))
-        return false;
     QFile header(dir.filePath(QStringLiteral("probe_app.h")));
     if (!header.open(QIODevice::WriteOnly))
         return false;
@@ -316,13 +315,8 @@ bool probe(const QTemporaryDir &dir, const QList<quint8> &types, const QMap<QStr
                  "extern unsigned char probeSpn0, probeSpn1, probeSafe, probeElement0, probeElement1;\n");
     derivedDeclarations().clear();
     ObjectDataBase db;
-    if (!db.openDataBase(project, true))
+    if (!GatewayFixture::open(db, project, types))
         return false;
-    const QList<quint8> gateway = {1, 2, 4};
-    for (quint8 line : {0, 1, 2}) {
-        if (types.value(line) != gateway.at(line) && !db.delNode(line))
-            return false;
-    }
     for (int line = 0; line < types.size(); ++line) {
         const quint8 type = types.at(line);
         if (!db.existNode(quint8(line))

@@ -224,6 +224,36 @@ Prompt::Message bigEndianNotice(const QString &path)
                          .arg(path));
 }
 
+// Imports every signal of the DBC file onto line 0 of db through the
+// import dialog's own buttons, as transmit entries of the implementation
+// kind (the index of its choice); the dialog's label tells what it
+// imported, and no question is left unanswered.
+template <class Dialog>
+void importEverySignal(ScriptedPrompt &prompt, ObjectDataBase &db, const QString &dbc, int implementation,
+                       const QString &imported)
+{
+    ObjectDataBase additional;
+    QVERIFY(additional.createNewDataBase());
+    // Goes before the databases it works on.
+    std::unique_ptr<Dialog> owner(new Dialog);
+    Dialog *dialog = owner.get();
+    QVERIFY(dialog->setProjectDatabase(&db));
+    QVERIFY(dialog->setAdditionalDatabase(&additional));
+    QVERIFY(dialog->setCurrentLine(0));
+    dialog->show();
+    pick(prompt, dialog, dbc);
+    prompt.message(bigEndianNotice(dbc), QMessageBox::Ok);
+    ImportDialogFixture::read(dialog);
+    QCOMPARE(entries(dialog).size(), fixtureSignals().size());
+    widget<QRadioButton>(dialog, "rbTransmit")->setChecked(true);
+    widget<QComboBox>(dialog, "cbImplementation")->setCurrentIndex(implementation);
+    widget<QListWidget>(dialog, "lbObjects")->selectAll();
+    QTest::mouseClick(widget<QPushButton>(dialog, "btnImport"), Qt::LeftButton);
+    QCOMPARE(label(dialog), imported);
+    owner.reset();
+    QCOMPARE(prompt.pending(), 0);
+}
+
 } // namespace
 
 class tst_SignedDbcSignals : public QObject
@@ -283,26 +313,11 @@ void tst_SignedDbcSignals::importJ1939()
         ScriptedPrompt prompt;
         ObjectDataBase db;
         QVERIFY(db.openDataBase(project, true));
-        ObjectDataBase additional;
-        QVERIFY(additional.createNewDataBase());
-        // Goes before the databases it works on.
-        std::unique_ptr<J1939ProjectImportDialog> owner(new J1939ProjectImportDialog);
-        J1939ProjectImportDialog *dialog = owner.get();
-        QVERIFY(dialog->setProjectDatabase(&db));
-        QVERIFY(dialog->setAdditionalDatabase(&additional));
-        QVERIFY(dialog->setCurrentLine(0));
-        dialog->show();
-        pick(prompt, dialog, dbc);
-        prompt.message(bigEndianNotice(dbc), QMessageBox::Ok);
-        read(dialog);
-        QCOMPARE(entries(dialog).size(), fixtureSignals().size());
-        widget<QRadioButton>(dialog, "rbTransmit")->setChecked(true);
-        widget<QComboBox>(dialog, "cbImplementation")->setCurrentIndex(2); // as in source
-        widget<QListWidget>(dialog, "lbObjects")->selectAll();
-        QTest::mouseClick(widget<QPushButton>(dialog, "btnImport"), Qt::LeftButton);
-        QCOMPARE(label(dialog), QStringLiteral("%1 PGNs imported.").arg(fixtureSignals().size()));
-        owner.reset();
-        QCOMPARE(prompt.pending(), 0);
+        // As in source.
+        importEverySignal<J1939ProjectImportDialog>(prompt, db, dbc, 2,
+                                                    QStringLiteral("%1 PGNs imported.").arg(fixtureSignals().size()));
+        if (QTest::currentTestFailed())
+            return;
 
         for (quint32 pgn : db.getPGNs(0, Tx, false)) {
             for (quint32 number : db.getSPNs(0, pgn, Tx)) {
@@ -355,26 +370,11 @@ void tst_SignedDbcSignals::importRawCan()
         ScriptedPrompt prompt;
         ObjectDataBase db;
         QVERIFY(db.openDataBase(text, true));
-        ObjectDataBase additional;
-        QVERIFY(additional.createNewDataBase());
-        // Goes before the databases it works on.
-        std::unique_ptr<RawCANProjectImportDialog> owner(new RawCANProjectImportDialog);
-        RawCANProjectImportDialog *dialog = owner.get();
-        QVERIFY(dialog->setProjectDatabase(&db));
-        QVERIFY(dialog->setAdditionalDatabase(&additional));
-        QVERIFY(dialog->setCurrentLine(0));
-        dialog->show();
-        pick(prompt, dialog, dbc);
-        prompt.message(bigEndianNotice(dbc), QMessageBox::Ok);
-        read(dialog);
-        QCOMPARE(entries(dialog).size(), fixtureSignals().size());
-        widget<QRadioButton>(dialog, "rbTransmit")->setChecked(true);
-        widget<QComboBox>(dialog, "cbImplementation")->setCurrentIndex(1); // application variables
-        widget<QListWidget>(dialog, "lbObjects")->selectAll();
-        QTest::mouseClick(widget<QPushButton>(dialog, "btnImport"), Qt::LeftButton);
-        QCOMPARE(label(dialog), QStringLiteral("%1 CAN-IDs imported.").arg(fixtureSignals().size()));
-        owner.reset();
-        QCOMPARE(prompt.pending(), 0);
+        // Application variables.
+        importEverySignal<RawCANProjectImportDialog>(prompt, db, dbc, 1,
+                                                     QStringLiteral("%1 CAN-IDs imported.").arg(fixtureSignals().size()));
+        if (QTest::currentTestFailed())
+            return;
 
         for (quint32 id : db.getCANIDs(0, Tx)) {
             for (quint32 number : db.getDataElements(0, id, Tx)) {
