@@ -270,8 +270,9 @@ Finding checkAddressable(const QString &name, unsigned writtenBy)
             return {Verdict::Keyword, w};
         if (isReservedEverywhere(w))
             return {Verdict::Reserved, w};
-        // A generated function's local hides no member.
-        if (isTaken(w) && !GeneratedNames::isLocal(w))
+        // A generated function's local hides no member; a name of file
+        // scope (a macro among them) stands for a member as well.
+        if (isTakenAtFileScope(w))
             return {Verdict::Taken, w};
     }
     return {};
