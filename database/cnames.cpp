@@ -92,10 +92,6 @@ bool isReservedEverywhere(const QString &word)
         && (word.at(1) == QLatin1Char('_') || (word.at(1) >= QLatin1Char('A') && word.at(1) <= QLatin1Char('Z')));
 }
 
-} // namespace
-
-namespace {
-
 // What the stacks' headers and the generated files declare at file scope.
 bool isTakenAtFileScope(const QString &word)
 {
@@ -270,8 +266,9 @@ Finding checkAddressable(const QString &name, unsigned writtenBy)
             return {Verdict::Keyword, w};
         if (isReservedEverywhere(w))
             return {Verdict::Reserved, w};
-        // A generated function's local hides no member.
-        if (isTaken(w) && !GeneratedNames::isLocal(w))
+        // A generated function's local hides no member; a name of file
+        // scope (a macro among them) stands for a member as well.
+        if (isTakenAtFileScope(w))
             return {Verdict::Taken, w};
     }
     return {};
@@ -358,6 +355,7 @@ QString derive(const QString &text, Style style)
         result.prepend(QLatin1String("v_"));
     return result;
 }
+
 namespace {
 
 // A type held as bytes, the array of a text's or domain's length.
@@ -374,10 +372,11 @@ QString declared(const DataTypeTable::Row &row, const char *cType, quint16 bitSi
 
 QString declaredType(quint16 dataType, quint16 bitSize, QString *arraySize)
 {
-    arraySize->clear();
     const DataTypeTable::Row *row = DataTypeTable::find(dataType);
-    if (!row)
+    if (!row) {
+        arraySize->clear();
         return COHelper::index2DataTypeString(dataType);
+    }
     return declared(*row, row->cType, bitSize, arraySize);
 }
 

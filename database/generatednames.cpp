@@ -122,11 +122,6 @@ const QVector<Name> &table()
     return names;
 }
 
-bool isGenerated(const QString &word)
-{
-    return isFileScope(word) || isLocal(word);
-}
-
 bool isFileScope(const QString &word)
 {
     static const QSet<QString> exact = [] {

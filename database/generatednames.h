@@ -81,13 +81,10 @@ inline constexpr char NumberOfEntries[] = "S_NUMBER_OF_ENTRIES";
 // Every name and family of names above and the others the generators write.
 const QVector<Name> &table();
 
-// Whether a generated file declares or defines the word (or may, for a
-// family).
-bool isGenerated(const QString &word);
 // Whether the word is one of the Local names.
 bool isLocal(const QString &word);
 // Whether a generated file declares or defines the word at file scope (or
-// may, for a family): isGenerated without the Local names.
+// may, for a family); the Local names are not.
 bool isFileScope(const QString &word);
 // The functions that declare the word as a Local name (Writer flags);
 // Writer::None for any other word.
