@@ -269,6 +269,9 @@ protected:
     bool checkedLineObjectsRead = false;
     // The sub-objects of the line being checked that SRDOs map.
     QSet<quint32> checkedLineSrdoSubs;
+    // The node-IDs the device of the line being checked may hold
+    // (deviceNodeIds), read once for every default written relative to it.
+    QList<quint8> checkedLineNodeIds;
     ObjectDataBase *countedTableRowsDb = nullptr;
     QList<Sub0Correction> queuedSub0Corrections;
     bool queueCorrections = false;
