@@ -11,6 +11,7 @@
 #include <QDebug>
 #include <QHash>
 #include <QMap>
+#include <QSet>
 
 // The J1939 line check: the device's J1939 configuration, the parameter
 // groups that the stack handles itself, safety parameter groups (sent as
@@ -178,10 +179,15 @@ quint32 ModelChecker::startJ1939Check(quint8 lineCount, quint8 checkedLine, Obje
     db->cacheAllSpnDataForLine(line);
 
     bool longGroup = false;
+    // The safety groups (direction << 32 | number), whose SPN variables the
+    // safety data mapping writes.
+    QSet<quint64> safeGroups;
     for (quint8 direction : {receive, transmit}) {
         for (quint32 number : db->getPGNs(line, direction, false)) {
             ObjectDataBase::PGN group;
             db->getPGNData(line, number, direction, group);
+            if (group.issafe)
+                safeGroups.insert(quint64(direction) << 32 | number);
             const QString pg = pgText(number);
             quint32 length = 0;
             bool warned = false;
@@ -225,8 +231,7 @@ quint32 ModelChecker::startJ1939Check(quint8 lineCount, quint8 checkedLine, Obje
     const bool adapter = line == 0 && generatesJ1939Adapter(db);
     for (quint8 direction : {receive, transmit}) {
         for (quint32 number : db->getPGNs(line, direction, false)) {
-            ObjectDataBase::PGN group;
-            db->getPGNData(line, number, direction, group);
+            const bool safeGroup = safety && safeGroups.contains(quint64(direction) << 32 | number);
             for (quint32 spnNumber : db->getSPNs(line, number, direction)) {
                 ObjectDataBase::SPN spn;
                 if (!db->getSPNData(line, number, direction, spnNumber, spn))
@@ -234,7 +239,7 @@ quint32 ModelChecker::startJ1939Check(quint8 lineCount, quint8 checkedLine, Obje
                 const QString where = tr("Line %1, PGN %2, SPN %3: ").arg(line).arg(number).arg(spnNumber);
                 checkSignalValue(where, spn.datatype, spn.defaultvalue, spn.bitsize);
                 unsigned writtenBy = GeneratedNames::Writer::None;
-                if (safety && group.issafe)
+                if (safeGroup)
                     writtenBy |= GeneratedNames::Writer::SafetyMapping;
                 if (adapter && adapterSets(spn))
                     writtenBy |= GeneratedNames::Writer::Adapter;
