@@ -28,9 +28,11 @@ quint32 ObjectDataBase::addSignal(quint8 line, ObjectDataBase::SIGNAL_T &data)
     if (mWriteLocked)
         return 0;
 
+    // A row that points at no text, or a text the project cannot keep, is
+    // not written; the stored signal stays.
     const int nameId = getStringId(data.name);
-    if (nameId < 0)
-        return 0; // no row that points at no text; the stored signal stays
+    if (nameId < 0 || refuseUnkeptText({data.accesstype, data.defaultvalue}))
+        return 0;
 
     // The signal keeps its id: it is stored again under the same sigid.
     if (data.sigid != 0)
@@ -40,7 +42,7 @@ quint32 ObjectDataBase::addSignal(quint8 line, ObjectDataBase::SIGNAL_T &data)
     // error) in Query::run.
     Query q(this);
     // The row belongs to the record's nodeid, not to the line argument.
-    q.run(QStringLiteral("INSERT INTO Signals (sigid, nodeid, name, datatype, accesstype, "
+    const bool stored = q.run(QStringLiteral("INSERT INTO Signals (sigid, nodeid, name, datatype, accesstype, "
                           "defaultvalue, signalgroup, ref, transmittype, transmittrigger, "
                           "eventtimer, syncvalue, syncstartvalue, routing) "
                           "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
@@ -49,6 +51,10 @@ quint32 ObjectDataBase::addSignal(quint8 line, ObjectDataBase::SIGNAL_T &data)
            data.signalgroup, data.ref, data.transmittype, data.transmittrigger,
            data.eventtimer, data.syncvalue, data.syncstartvalue, data.routing},
           kAddSignalSignature);
+    // Without the row the lookup below could find another signal of the
+    // same content.
+    if (!stored)
+        return 0;
 
     // The stored row is found again by its content (first match by sigid).
     const QVariant sigid = q.value(

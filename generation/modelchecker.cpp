@@ -235,7 +235,7 @@ void ModelChecker::checkNodeIdDefault(const QString &where, const ObjectDataBase
                                       const COHelper::IntegerValue &offset, const COHelper::IntegerValue *low,
                                       const COHelper::IntegerValue *up)
 {
-    const QList<quint8> nodeIds = deviceNodeIds();
+    const QList<quint8> nodeIds = checkedLineNodeIds.isEmpty() ? deviceNodeIds() : checkedLineNodeIds;
     const NodeIdDefaults fit = nodeIdDefaults(sub.datatype, offset, nodeIds, low, up);
     const QString value = sub.defaultvalue.toHtmlEscaped();
     const bool lineNodeId = nodeIds.size() == 1;

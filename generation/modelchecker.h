@@ -142,6 +142,13 @@ public:
     // a managed signal (kind 0) one they keep in a typed array; else an
     // error that begins with where.
     void checkSignalType(const QString &where, quint16 type, quint8 implementation, quint16 bitSize);
+    // What an SPN and a raw CAN signal are checked for alike: the default
+    // value, the variable name where it is kept in an application variable
+    // (written by the generated functions writtenBy), the data type.
+    // missingName is the error for a signal without a variable name, empty
+    // where it needs none.
+    template <typename Signal>
+    void checkSignal(const QString &where, const Signal &signal, const QString &missingName, unsigned writtenBy);
     // Why a name cannot be written as C, as a phrase for the findings.
     static QString cNameReason(const CNames::Finding &finding);
     // Variables that signals, SPNs and objects of the project's lines
@@ -269,6 +276,9 @@ protected:
     bool checkedLineObjectsRead = false;
     // The sub-objects of the line being checked that SRDOs map.
     QSet<quint32> checkedLineSrdoSubs;
+    // The node-IDs the device of the line being checked may hold
+    // (deviceNodeIds), read once for every default written relative to it.
+    QList<quint8> checkedLineNodeIds;
     ObjectDataBase *countedTableRowsDb = nullptr;
     QList<Sub0Correction> queuedSub0Corrections;
     bool queueCorrections = false;

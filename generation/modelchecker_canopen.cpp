@@ -67,6 +67,7 @@ quint32 ModelChecker::startCANopenCheck(quint8 checkedLine, ObjectDataBase *data
     }
     checkedLineObjectsRead = db->getLineIndexData(line, checkedLineObjects);
     checkedLineSrdoSubs = srdoMappedSubs();
+    checkedLineNodeIds = deviceNodeIds();
     queueCorrections = true;
     const QList<quint16> indices = db->getIndices(line, 0x1000, 0xFFFF);
     // About 4,000 sub-objects per range.
@@ -96,6 +97,7 @@ quint32 ModelChecker::startCANopenCheck(quint8 checkedLine, ObjectDataBase *data
     checkedLineObjects.clear();
     checkedLineObjectsRead = false;
     checkedLineSrdoSubs.clear();
+    checkedLineNodeIds.clear();
     if (cachedBefore) {
         // The records as corrected.
         const QMap<quint32, ObjectDataBase::SUBINDEX_DATA_T> records = db->cachedSubs(line);

@@ -11,6 +11,7 @@
 #include <QDebug>
 #include <QHash>
 #include <QMap>
+#include <QSet>
 
 // The J1939 line check: the device's J1939 configuration, the parameter
 // groups that the stack handles itself, safety parameter groups (sent as
@@ -105,6 +106,19 @@ bool ModelChecker::checkSafePGNStructure(quint8 checkedLine, quint32 pgn, quint8
     return true;
 }
 
+template <typename Signal>
+void ModelChecker::checkSignal(const QString &where, const Signal &signal, const QString &missingName,
+                               unsigned writtenBy)
+{
+    checkSignalValue(where, signal.datatype, signal.defaultvalue, signal.bitsize);
+    const bool unnamed = signal.varname.trimmed().isEmpty();
+    if (unnamed && !missingName.isEmpty())
+        reportError(ErrorPrefix + missingName);
+    else if (signal.implementation != 0 && !unnamed)
+        checkVariableName(where, signal.varname, writtenBy);
+    checkSignalType(where, signal.datatype, signal.implementation, signal.bitsize);
+}
+
 quint32 ModelChecker::startJ1939Check(quint8 lineCount, quint8 checkedLine, ObjectDataBase *database,
                                       QList<unsigned int> stackPGNs)
 {
@@ -178,10 +192,15 @@ quint32 ModelChecker::startJ1939Check(quint8 lineCount, quint8 checkedLine, Obje
     db->cacheAllSpnDataForLine(line);
 
     bool longGroup = false;
+    // The safety groups (direction << 32 | number), whose SPN variables the
+    // safety data mapping writes.
+    QSet<quint64> safeGroups;
     for (quint8 direction : {receive, transmit}) {
         for (quint32 number : db->getPGNs(line, direction, false)) {
             ObjectDataBase::PGN group;
             db->getPGNData(line, number, direction, group);
+            if (group.issafe)
+                safeGroups.insert(quint64(direction) << 32 | number);
             const QString pg = pgText(number);
             quint32 length = 0;
             bool warned = false;
@@ -225,25 +244,21 @@ quint32 ModelChecker::startJ1939Check(quint8 lineCount, quint8 checkedLine, Obje
     const bool adapter = line == 0 && generatesJ1939Adapter(db);
     for (quint8 direction : {receive, transmit}) {
         for (quint32 number : db->getPGNs(line, direction, false)) {
-            ObjectDataBase::PGN group;
-            db->getPGNData(line, number, direction, group);
+            const bool safeGroup = safety && safeGroups.contains(quint64(direction) << 32 | number);
             for (quint32 spnNumber : db->getSPNs(line, number, direction)) {
                 ObjectDataBase::SPN spn;
                 if (!db->getSPNData(line, number, direction, spnNumber, spn))
                     continue;
-                const QString where = tr("Line %1, PGN %2, SPN %3: ").arg(line).arg(number).arg(spnNumber);
-                checkSignalValue(where, spn.datatype, spn.defaultvalue, spn.bitsize);
                 unsigned writtenBy = GeneratedNames::Writer::None;
-                if (safety && group.issafe)
+                if (safeGroup)
                     writtenBy |= GeneratedNames::Writer::SafetyMapping;
                 if (adapter && adapterSets(spn))
                     writtenBy |= GeneratedNames::Writer::Adapter;
-                if (spn.implementation == 2 && spn.varname.trimmed().isEmpty())
-                    reportError(ErrorPrefix
-                                + tr("The SPN %1 in PGN %2 needs a variable name.").arg(spnNumber).arg(number));
-                else if (spn.implementation != 0 && !spn.varname.trimmed().isEmpty())
-                    checkVariableName(where, spn.varname, writtenBy);
-                checkSignalType(where, spn.datatype, spn.implementation, spn.bitsize);
+                checkSignal(tr("Line %1, PGN %2, SPN %3: ").arg(line).arg(number).arg(spnNumber), spn,
+                            spn.implementation == 2
+                                ? tr("The SPN %1 in PGN %2 needs a variable name.").arg(spnNumber).arg(number)
+                                : QString(),
+                            writtenBy);
             }
         }
     }
@@ -318,23 +333,17 @@ quint32 ModelChecker::startRawCanCheck(quint8 checkedLine, ObjectDataBase *datab
             const quint32 id = message.id;
             for (const ObjectDataBase::DataElement &element : message.elements) {
                 const quint32 number = element.number;
-                // A signal kept in an application variable is mapped by the
-                // variable's address, so without a name its row cannot be written.
                 const QString signal = element.name.trimmed().isEmpty()
                                            ? QString::number(number)
                                            : (QLatin1Char('"') + element.name + QLatin1Char('"')).toHtmlEscaped();
-                checkSignalValue(tr("Line %1, CAN-ID 0x%2, signal %3: ").arg(line).arg(QString::number(id, 16), signal),
-                                 element.datatype, element.defaultvalue, element.bitsize);
-                if (element.implementation != 0 && element.varname.trimmed().isEmpty())
-                    reportError(ErrorPrefix
-                                + tr("The signal %1 in CAN-ID 0x%2 needs a variable name.")
-                                      .arg(signal, QString::number(id, 16)));
-                else if (element.implementation != 0)
-                    checkVariableName(
-                        tr("Line %1, CAN-ID 0x%2, signal %3: ").arg(line).arg(QString::number(id, 16), signal),
-                        element.varname, GeneratedNames::Writer::None);
-                checkSignalType(tr("Line %1, CAN-ID 0x%2, signal %3: ").arg(line).arg(QString::number(id, 16), signal),
-                                element.datatype, element.implementation, element.bitsize);
+                // A signal kept in an application variable is mapped by the
+                // variable's address, so without a name its row cannot be written.
+                checkSignal(tr("Line %1, CAN-ID 0x%2, signal %3: ").arg(line).arg(QString::number(id, 16), signal),
+                            element,
+                            element.implementation != 0 ? tr("The signal %1 in CAN-ID 0x%2 needs a variable name.")
+                                                              .arg(signal, QString::number(id, 16))
+                                                        : QString(),
+                            GeneratedNames::Writer::None);
             }
         }
     }

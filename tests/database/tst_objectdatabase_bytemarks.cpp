@@ -235,6 +235,22 @@ void TestObjectDataBaseByteMarks::unkeptCharacterRefused()
     QVERIFY(!p.db.addSPNs(0, {spn}));
     QVERIFY2(p.db.getLastErrorString().contains(character), qPrintable(p.db.getLastErrorString()));
 
+    // A signal stored again under its id keeps its row, and the refusal is
+    // not taken for the id of its twin of the same content.
+    ObjectDataBase::SIGNAL_T signal;
+    signal.name = before;
+    signal.defaultvalue = before;
+    ObjectDataBase::SIGNAL_T twin = signal;
+    signal.sigid = p.db.addSignal(0, signal);
+    QVERIFY(signal.sigid != 0);
+    QVERIFY(p.db.addSignal(0, twin) != 0);
+    ObjectDataBase::SIGNAL_T changed = signal;
+    changed.defaultvalue = text;
+    QCOMPARE(p.db.addSignal(0, changed), 0u);
+    ObjectDataBase::SIGNAL_T stored;
+    QVERIFY(p.db.getSignalData(0, signal.sigid, stored));
+    QCOMPARE(stored.defaultvalue, before);
+
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("project.qvxp"));
     QVERIFY(p.db.saveDataBase(path));
