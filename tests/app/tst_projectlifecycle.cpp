@@ -524,6 +524,7 @@ void TestProjectLifecycle::failedSaveNamesTheReason_data()
     // The write fails as on a full disk: past the file size the process may
     // write (a full file system needs a mount).
     QTest::newRow("write past the space") << "space" << "plant.qvxp" << qt_error_string(EFBIG);
+    QTest::newRow("text form, write past the space") << "space" << "plant.qvxt" << qt_error_string(EFBIG);
     QTest::newRow("read-only file") << "file" << "plant.qvxp" << "the existing file is not writable";
     QTest::newRow("Save, read-only project file") << "file" << "" << "the existing file is not writable";
     QTest::newRow("read-only folder") << "folder" << "locked/plant.qvxp" << qt_error_string(EACCES);
