@@ -170,9 +170,20 @@ private:
     // most as long as a save waits for the lock; the save itself tries the
     // lock once.
     bool saveWhenFileIsFree(const QString &path, const QString &file);
-    // The box of a failed save. A save refused because another program
-    // changed the project file says so and leaves the project marked.
+    // The box of a failed save, with the database's reason. A save refused
+    // because another program changed the project file says so and leaves
+    // the project marked.
     void reportFailedSave();
+    // Save, Save As and Quit (the window's close too) asked while a save
+    // waits for another program's save are held, and run in the order asked
+    // once that save has ended.
+    enum class HeldRequest { Save, SaveAs, Quit };
+    // True, with the request held, while a save waits.
+    bool holdWhileSaveWaits(HeldRequest request);
+    // Called when a save has ended: the held requests follow from the event
+    // loop.
+    void releaseHeldRequests();
+    void runHeldRequest();
     // Before a save under path (empty: the project's own file) in the text
     // form that would leave data out: names it and asks whether to go on.
     // True when nothing would be lost or the user agrees.
@@ -227,8 +238,11 @@ private:
     // The comparison dialog, made on first need with the edition's pages
     // and the databases.
     ProjectDiffDialog *projectDiffDialog();
-    QString vendorIdText(quint8 line) const;
-    QString projectFilePath(const QString &suffix, bool perLine) const;
+    // The File Viewer's files, named as the generators name them: the file
+    // without a line number where it exists, else the shown line's
+    // (name(DescriptionFileNames::NoLine) and name(line)).
+    QString generatedFilePath(const std::function<QString(int line)> &name) const;
+    QString projectFilePath(const QString &suffix) const;
     QString xddFilePath() const;
     void openInViewer(const QString &path);
     void sendMenuAction(int action);
@@ -296,6 +310,7 @@ private:
     // A save waits for another program's save of the file: no second save
     // starts meanwhile.
     bool mWaitingForOtherSave = false;
+    QList<HeldRequest> mHeldRequests;
     // An open or New waits for finishOpenProcedure to take its clean state.
     bool mOpenFinishPending = false;
     // Calls made with runLater that have not run yet.

@@ -472,14 +472,15 @@ bool QvxMainWindow::saveProject()
     QCoreApplication::processEvents();
     const bool ok = mProjectDatabase && saveWhenFileIsFree(QString(), mProjectFilePath);
     unsetCursor();
-    if (!ok) {
+    if (ok) {
+        // The save took the project's write count as its clean state.
+        mFileChangedByOther = false;
+        refreshModifiedMarker();
+    } else {
         reportFailedSave();
-        return false;
     }
-    // The save took the project's write count as its clean state.
-    mFileChangedByOther = false;
-    refreshModifiedMarker();
-    return true;
+    releaseHeldRequests();
+    return ok;
 }
 
 bool QvxMainWindow::saveProjectAs()
@@ -507,15 +508,50 @@ bool QvxMainWindow::saveProjectAs()
     QCoreApplication::processEvents();
     const bool ok = mProjectDatabase && saveWhenFileIsFree(path, path);
     unsetCursor();
-    if (!ok) {
+    if (ok) {
+        takeProjectFile(path);
+        mFileChangedByOther = false;
+        refreshModifiedMarker();
+        appendToRecent(path);
+    } else {
         reportFailedSave();
-        return false;
     }
-    takeProjectFile(path);
-    mFileChangedByOther = false;
-    refreshModifiedMarker();
-    appendToRecent(path);
+    releaseHeldRequests();
+    return ok;
+}
+
+bool QvxMainWindow::holdWhileSaveWaits(HeldRequest request)
+{
+    if (!mWaitingForOtherSave)
+        return false;
+    mHeldRequests.append(request);
     return true;
+}
+
+void QvxMainWindow::releaseHeldRequests()
+{
+    if (!mHeldRequests.isEmpty())
+        runLater(0, [this] { runHeldRequest(); });
+}
+
+void QvxMainWindow::runHeldRequest()
+{
+    // One at a time, each from the event loop: what a held save holds in
+    // its own wait comes after the requests held before it.
+    if (mHeldRequests.isEmpty() || mWaitingForOtherSave)
+        return;
+    switch (mHeldRequests.takeFirst()) {
+    case HeldRequest::Save:
+        on_actionSave_Project_triggered();
+        break;
+    case HeldRequest::SaveAs:
+        on_actionSave_Project_as_triggered();
+        break;
+    case HeldRequest::Quit:
+        on_actionQuit_triggered();
+        break;
+    }
+    releaseHeldRequests();
 }
 
 bool QvxMainWindow::saveWhenFileIsFree(const QString &path, const QString &file)
@@ -567,13 +603,18 @@ bool QvxMainWindow::agreeToTextFormLosses(const QString &path)
 void QvxMainWindow::reportFailedSave()
 {
     const bool changedByOther = mProjectDatabase && mProjectDatabase->projectFileChangedByOther();
+    // The reason is the database's, as the console program prints it: the
+    // table and row the text form cannot hold, the system's text of a full
+    // disk or a file or folder that cannot be written, another program's
+    // save or change.
+    QString reason = mProjectDatabase ? mProjectDatabase->getLastErrorString() : QString();
     // The way on: this program's changes can still be kept in another file,
     // or the other program's file opened again.
-    ask(tr("Cannot save project file."), QMessageBox::Critical, QMessageBox::Ok, QMessageBox::Ok,
-        changedByOther ? mProjectDatabase->getLastErrorString() + QLatin1Char('\n')
-                + tr("Use Save As to keep your changes in another file, or open the project file again "
-                     "to go on from the other program's version.")
-                       : QString());
+    if (changedByOther)
+        reason += QLatin1Char('\n')
+            + tr("Use Save As to keep your changes in another file, or open the project file again "
+                 "to go on from the other program's version.");
+    ask(tr("Cannot save project file."), QMessageBox::Critical, QMessageBox::Ok, QMessageBox::Ok, reason);
     // The file holds another program's changes, not this project.
     if (changedByOther) {
         mFileChangedByOther = true;
@@ -583,16 +624,21 @@ void QvxMainWindow::reportFailedSave()
 
 void QvxMainWindow::on_actionSave_Project_triggered()
 {
-    saveProject();
+    if (!holdWhileSaveWaits(HeldRequest::Save))
+        saveProject();
 }
 
 void QvxMainWindow::on_actionSave_Project_as_triggered()
 {
-    saveProjectAs();
+    if (!holdWhileSaveWaits(HeldRequest::SaveAs))
+        saveProjectAs();
 }
 
 void QvxMainWindow::on_actionQuit_triggered()
 {
+    // Asked while a save waits, Quit follows that save, with its question.
+    if (holdWhileSaveWaits(HeldRequest::Quit))
+        return;
     flushCurrentPage();
     if (!goOnAfterQuestion(checkForModification()))
         return;
@@ -602,6 +648,8 @@ void QvxMainWindow::on_actionQuit_triggered()
         settings.setValue(QStringLiteral("Geometry/pos"), pos());
         settings.setValue(QStringLiteral("Geometry/maximized"), isMaximized());
     }
+    // The program ends: nothing held runs after it.
+    mHeldRequests.clear();
     QCoreApplication::quit();
 }
 

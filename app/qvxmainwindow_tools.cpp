@@ -8,6 +8,7 @@
 #include "aboutdialog.h"
 #include "basemainform.h"
 #include "debugconsoledialog.h"
+#include "descriptionfilenames.h"
 #include "fileviewerdialog.h"
 #include "helpviewerdialog.h"
 #include "newupdatechecker.h"
@@ -48,30 +49,31 @@ QString fiveDigits(int number)
 // File Viewer menu
 // ---------------------------------------------------------------------------
 
-QString QvxMainWindow::vendorIdText(quint8 line) const
+QString QvxMainWindow::generatedFilePath(const std::function<QString(int line)> &name) const
 {
-    const QString value =
-        mProjectDatabase ? mProjectDatabase->getSubIndexValue(line, 0x1018, 1) : QString();
-    return QStringLiteral("%1").arg(value.toUInt(nullptr, 0), 8, 16, QLatin1Char('0'));
+    // A project with one line has its files without a line number; one with
+    // several has them per line, of which the shown line's is meant.
+    const QString single = name(DescriptionFileNames::NoLine);
+    if (QFile::exists(single))
+        return single;
+    return name(mCurrentLine);
 }
 
-QString QvxMainWindow::projectFilePath(const QString &suffix, bool perLine) const
+QString QvxMainWindow::projectFilePath(const QString &suffix) const
 {
-    const QString base = mProjectFolder + QLatin1Char('/') + mProjectName;
-    const QString first = base + suffix;
-    if (!perLine || QFile::exists(first))
-        return first;
-    return base + QStringLiteral("_%1").arg(mLinesCombo->currentIndex()) + suffix;
+    return generatedFilePath([this, &suffix](int line) {
+        return DescriptionFileNames::perLine(mProjectFolder, mProjectName, line, suffix);
+    });
 }
 
 QString QvxMainWindow::xddFilePath() const
 {
-    const QString first =
-        mProjectFolder + QLatin1Char('/') + vendorIdText(0) + QLatin1Char('_') + mProjectName + QStringLiteral(".xdd");
-    if (QFile::exists(first))
-        return first;
-    return mProjectFolder + QLatin1Char('/') + vendorIdText(quint8(qMax(0, mLinesCombo->currentIndex())))
-        + QLatin1Char('_') + mProjectName + QStringLiteral(".xdd");
+    return generatedFilePath([this](int line) {
+        const QString vendorId = mProjectDatabase
+            ? mProjectDatabase->getSubIndexValue(line == DescriptionFileNames::NoLine ? 0 : quint8(line), 0x1018, 1)
+            : QString();
+        return DescriptionFileNames::xdd(mProjectFolder, vendorId, mProjectName, line);
+    });
 }
 
 void QvxMainWindow::openInViewer(const QString &path)
@@ -97,12 +99,12 @@ void QvxMainWindow::createFileViewerMenu()
         ui->actionCo_objects_c->setVisible(false);
         ui->actionGen_pgn_c->setVisible(false);
     }
-    ui->action_dbc_file->setVisible(QFile::exists(projectFilePath(QStringLiteral(".dbc"), false)));
+    ui->action_dbc_file->setVisible(QFile::exists(projectFilePath(QStringLiteral(".dbc"))));
 }
 
 void QvxMainWindow::on_action_EDS_File_triggered()
 {
-    openInViewer(projectFilePath(QStringLiteral(".eds"), true));
+    openInViewer(projectFilePath(QStringLiteral(".eds")));
 }
 
 void QvxMainWindow::on_action_XDD_File_2_triggered()
@@ -112,22 +114,26 @@ void QvxMainWindow::on_action_XDD_File_2_triggered()
 
 void QvxMainWindow::on_action_CSV_File_triggered()
 {
-    openInViewer(projectFilePath(QStringLiteral(".csv"), true));
+    openInViewer(projectFilePath(QStringLiteral(".csv")));
 }
 
 void QvxMainWindow::on_action_HTML_Documenation_triggered()
 {
-    QDesktopServices::openUrl(QUrl::fromLocalFile(projectFilePath(QStringLiteral(".html"), true)));
+    QDesktopServices::openUrl(QUrl::fromLocalFile(generatedFilePath([this](int line) {
+        return DescriptionFileNames::htmlDocumentation(mProjectFolder, mProjectName, line);
+    })));
 }
 
 void QvxMainWindow::on_action_Text_Documentation_triggered()
 {
-    openInViewer(projectFilePath(QStringLiteral("_doc.txt"), true));
+    openInViewer(generatedFilePath([this](int line) {
+        return DescriptionFileNames::textDocumentation(mProjectFolder, mProjectName, line);
+    }));
 }
 
 void QvxMainWindow::on_action_dbc_file_triggered()
 {
-    openInViewer(projectFilePath(QStringLiteral(".dbc"), true));
+    openInViewer(projectFilePath(QStringLiteral(".dbc")));
 }
 
 #define ZVX_GENERATED_FILE_SLOT(slot, file)                                                        \

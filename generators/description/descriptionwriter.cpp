@@ -3,6 +3,7 @@
 #include "cohelper.h"
 #include "datatypetable.h"
 #include "ctext.h"
+#include "descriptionfilenames.h"
 #include "objectdatabase.h"
 
 #include <QDebug>
@@ -133,9 +134,12 @@ int DescriptionWriter::lineType() const
 
 QString DescriptionWriter::perLineFileName(const QString &suffix) const
 {
-    if (multiLine)
-        return QStringLiteral("%1/%2_%3%4").arg(outputDirectory, projectName).arg(activeLine).arg(suffix);
-    return QStringLiteral("%1/%2%3").arg(outputDirectory, projectName, suffix);
+    return DescriptionFileNames::perLine(outputDirectory, projectName, fileNameLine(), suffix);
+}
+
+int DescriptionWriter::fileNameLine() const
+{
+    return multiLine ? int(activeLine) : DescriptionFileNames::NoLine;
 }
 
 void DescriptionWriter::selectDescriptionLine()

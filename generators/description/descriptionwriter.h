@@ -64,6 +64,9 @@ protected:
 
     // "%1/%2<suffix>" or, in a multi-line project, "%1/%2_<line><suffix>".
     QString perLineFileName(const QString &suffix) const;
+    // The line the file names carry: the active line in a multi-line
+    // project, else DescriptionFileNames::NoLine.
+    int fileNameLine() const;
 
     // Selects the description settings of the active line.
     void selectDescriptionLine();

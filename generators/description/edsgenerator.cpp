@@ -5,6 +5,7 @@
 #include <QBuffer>
 
 #include "ctext.h"
+#include "descriptionfilenames.h"
 #include "edsparser.h"
 
 #include "generatorregistry.h"
@@ -79,15 +80,13 @@ QString EDSGenerator::flagLine(const QString &key)
 
 QString EDSGenerator::outputFileName() const
 {
-    QString name = projectName;
-    if (multiLine)
-        name += QLatin1Char('_') + QString::number(activeLine);
+    QString suffix;
     if (!mDefine.isEmpty())
-        name += QLatin1Char('_') + fileNamePart(mDefine);
+        suffix += QLatin1Char('_') + fileNamePart(mDefine);
     // The classical twin of a CAN FD file needs a name of its own.
     if (mClassical)
-        name += QLatin1String("_classical");
-    return QStringLiteral("%1/%2.eds").arg(outputDirectory, name);
+        suffix += QLatin1String("_classical");
+    return DescriptionFileNames::perLine(outputDirectory, projectName, fileNameLine(), suffix + QLatin1String(".eds"));
 }
 
 void EDSGenerator::doJob()

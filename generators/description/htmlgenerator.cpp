@@ -1,6 +1,7 @@
 #include "htmlgenerator.h"
 
 #include "cohelper.h"
+#include "descriptionfilenames.h"
 #include "generatorregistry.h"
 #include "helper.h"
 #include "objectdatabase.h"
@@ -15,10 +16,9 @@ HTMLGenerator::HTMLGenerator()
 
 QString HTMLGenerator::outputFileName(bool perLine) const
 {
-    const QString suffix = lineType() == 5 ? QStringLiteral("_od.html") : QStringLiteral(".html");
-    if (perLine)
-        return QStringLiteral("%1/%2_%3%4").arg(outputDirectory, projectName).arg(activeLine).arg(suffix);
-    return QStringLiteral("%1/%2%3").arg(outputDirectory, projectName, suffix);
+    return DescriptionFileNames::htmlDocumentation(outputDirectory, projectName,
+                                                   perLine ? int(activeLine) : DescriptionFileNames::NoLine,
+                                                   lineType() == 5);
 }
 
 bool HTMLGenerator::checkWritability()

@@ -1,6 +1,7 @@
 #include "j1939htmlgenerator.h"
 
 #include "cohelper.h"
+#include "descriptionfilenames.h"
 #include "generatorregistry.h"
 #include "helper.h"
 #include "objectdatabase.h"
@@ -27,7 +28,7 @@ quint8 J1939HTMLGenerator::startGeneration()
 
 bool J1939HTMLGenerator::prepareOutputFile()
 {
-    if (!openOutputFile(perLineFileName(QStringLiteral(".html"))))
+    if (!openOutputFile(DescriptionFileNames::htmlDocumentation(outputDirectory, projectName, fileNameLine())))
         return false;
     QString t = HtmlPage::head(projectName, QStringLiteral("PGN/SPN"), HtmlPage::generationTime(), toolVersion);
     t += QLatin1String("  <div class=\"center\">\n  <table width=\"600\">\n   <tr class=\"head\">\n"

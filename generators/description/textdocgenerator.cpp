@@ -1,6 +1,7 @@
 #include "textdocgenerator.h"
 
 #include "cohelper.h"
+#include "descriptionfilenames.h"
 #include "generatorregistry.h"
 #include "helper.h"
 #include "objectdatabase.h"
@@ -13,12 +14,9 @@ TextDocGenerator::TextDocGenerator()
 
 QString TextDocGenerator::outputFileName(bool perLine) const
 {
-    const bool j1939Too = lineType() == 5;
-    if (perLine)
-        return QStringLiteral("%1/%2_%3%4").arg(outputDirectory, projectName).arg(activeLine)
-            .arg(j1939Too ? QStringLiteral("_od.txt") : QStringLiteral(".txt"));
-    return QStringLiteral("%1/%2%3").arg(outputDirectory, projectName,
-                                         j1939Too ? QStringLiteral("_od_doc.txt") : QStringLiteral("_doc.txt"));
+    return DescriptionFileNames::textDocumentation(outputDirectory, projectName,
+                                                   perLine ? int(activeLine) : DescriptionFileNames::NoLine,
+                                                   lineType() == 5);
 }
 
 bool TextDocGenerator::checkWritability()

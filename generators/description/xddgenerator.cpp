@@ -1,5 +1,6 @@
 #include "xddgenerator.h"
 
+#include "descriptionfilenames.h"
 #include "generatorregistry.h"
 #include "helper.h"
 #include "objectdatabase.h"
@@ -22,15 +23,9 @@ XDDGenerator::~XDDGenerator()
 
 QString XDDGenerator::outputFileName(bool perLine) const
 {
-    bool ok = false;
-    const QString vendorText = database ? database->getSubIndexValue(activeLine, 0x1018, 1) : QString();
-    quint64 vendor = vendorText.trimmed().toULongLong(&ok, 0);
-    if (!ok)
-        vendor = 0;
-    const QString vendorPart = QStringLiteral("%1").arg(vendor, 8, 16, QLatin1Char('0'));
-    if (perLine)
-        return QStringLiteral("%1/%2_%3_%4.xdd").arg(outputDirectory, vendorPart, projectName).arg(activeLine);
-    return QStringLiteral("%1/%2_%3.xdd").arg(outputDirectory, vendorPart, projectName);
+    const QString vendorId = database ? database->getSubIndexValue(activeLine, 0x1018, 1) : QString();
+    return DescriptionFileNames::xdd(outputDirectory, vendorId, projectName,
+                                     perLine ? int(activeLine) : DescriptionFileNames::NoLine);
 }
 
 bool XDDGenerator::checkWritability()

@@ -13,11 +13,16 @@
 #include <QDesktopServices>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QSplitter>
 #include <QTemporaryDir>
+#include <QTextBrowser>
 #include <QTextEdit>
 
 #include <sys/stat.h>
+
+// File names by the File Viewer entry's action.
+using EntryFiles = QMap<QString, QString>;
 
 class UrlCatcher : public QObject
 {
@@ -42,6 +47,8 @@ private slots:
     void descriptionFiles_data();
     void descriptionFiles();
     void htmlGoesToTheBrowser();
+    void generatedFilesOfExamples_data();
+    void generatedFilesOfExamples();
     void viewerOfWhatIsNoPlainFile_data();
     void viewerOfWhatIsNoPlainFile();
     void linkSwitchesLine();
@@ -150,7 +157,10 @@ void TestNavigation::generatedSourcesShown_data()
         << QStringList{"&EDS File", "&CSV File", "&HTML Documentation", "&Text Documentation", "&dbc file",
                        "gen_objdict.c", "gen_define.h", "gen_indication.h", "gen_srdo.c", "gen_vobjdict.c",
                        "gen_indices.h"};
-    QTest::newRow("only a per-line DBC file") << QStringList{"motor_0.dbc"} << always;
+    QTest::newRow("only a per-line DBC file")
+        << QStringList{"motor_0.dbc"}
+        << QStringList{"&EDS File", "&CSV File", "&HTML Documentation", "&Text Documentation", "&dbc file",
+                       "gen_define.h", "gen_indication.h"};
 }
 
 void TestNavigation::generatedSourcesShown()
@@ -176,8 +186,8 @@ void TestNavigation::descriptionFiles_data()
     QTest::addColumn<bool>("readable");
     QTest::newRow("XDD of line 0") << QStringList{"0000031a_motor.xdd"} << 0 << "action_XDD_File_2"
                                    << "0000031a_motor.xdd" << true;
-    QTest::newRow("XDD of line 1") << QStringList{"0000031b_motor.xdd"} << 1 << "action_XDD_File_2"
-                                   << "0000031b_motor.xdd" << true;
+    QTest::newRow("XDD of line 1") << QStringList{"0000031b_motor_1.xdd"} << 1 << "action_XDD_File_2"
+                                   << "0000031b_motor_1.xdd" << true;
     QTest::newRow("per-line EDS of line 1") << QStringList{"motor_1.eds"} << 1 << "action_EDS_File"
                                             << "motor_1.eds" << true;
     QTest::newRow("EDS without line form") << QStringList{"motor.eds", "motor_1.eds"} << 1 << "action_EDS_File"
@@ -227,6 +237,98 @@ void TestNavigation::htmlGoesToTheBrowser()
     desktop.action("action_HTML_Documenation")->trigger();
     QCOMPARE(catcher.urls, QList<QUrl>{QUrl::fromLocalFile(mDir->filePath(QStringLiteral("motor.html")))});
     QVERIFY(viewerTitles(desktop).isEmpty());
+}
+
+void TestNavigation::generatedFilesOfExamples_data()
+{
+    QTest::addColumn<QString>("edition");
+    QTest::addColumn<QString>("example");
+    QTest::addColumn<int>("line");
+    // The files of the entries, by the entry's action; an empty name: the
+    // entry is hidden.
+    QTest::addColumn<EntryFiles>("files");
+    QTest::newRow("pump, one line")
+        << "CANopen Corvane" << "pump.qvxt" << 0
+        << EntryFiles{{"action_EDS_File", "pump.eds"},
+                                  {"action_CSV_File", "pump.csv"},
+                                  {"action_Text_Documentation", "pump_doc.txt"},
+                                  {"action_HTML_Documenation", "pump.html"},
+                                  {"action_dbc_file", ""}};
+    QTest::newRow("gateway, CANopen line 0")
+        << "CAN Corvane" << "gateway.qvxp" << 0
+        << EntryFiles{{"action_EDS_File", "gateway_0.eds"},
+                                  {"action_CSV_File", "gateway_0.csv"},
+                                  {"action_Text_Documentation", "gateway_0.txt"},
+                                  {"action_HTML_Documenation", "gateway_0.html"},
+                                  {"action_dbc_file", ""}};
+    QTest::newRow("gateway, J1939 line 1")
+        << "CAN Corvane" << "gateway.qvxp" << 1
+        << EntryFiles{{"action_Text_Documentation", "gateway_1.txt"},
+                                  {"action_HTML_Documenation", "gateway_1.html"},
+                                  {"action_dbc_file", "gateway_1.dbc"}};
+}
+
+// The description entries of the File Viewer open the files a generation
+// of the example wrote, with one line and with several, and an entry whose
+// visibility follows its file is shown for the file of the shown line.
+void TestNavigation::generatedFilesOfExamples()
+{
+    QFETCH(QString, edition);
+    QFETCH(QString, example);
+    QFETCH(int, line);
+    QFETCH(EntryFiles, files);
+
+    useEdition(edition);
+    clearUserSettings();
+    ScriptedPrompt prompt;
+    Desktop desktop;
+    const QString path = mDir->filePath(QFileInfo(example).completeBaseName() + QStringLiteral(".qvxp"));
+    {
+        ObjectDataBase source;
+        QVERIFY(source.openDataBase(QStringLiteral(ZVX_SOURCE_DIR "/examples/") + example, true));
+        QVERIFY(source.saveDataBase(path));
+    }
+    // The CAN edition's first project asks for the protocol of its line 0.
+    if (edition == QLatin1String("CAN Corvane"))
+        prompt.dialog(QStringLiteral("SelectProtocolDialog"), QStringLiteral("Select CAN protocol for line 0:"),
+                      [](QDialog *dialog) {
+                          dialog->findChild<QPushButton *>("btnCANopen")->click();
+                          return dialog->result();
+                      });
+    desktop.session.start();
+    QVERIFY(desktop.window()->openProject(path));
+    Desktop::settle();
+    desktop.action("actionGenerate_Output")->trigger();
+    auto *output = desktop.window()->findChild<QTextBrowser *>(QStringLiteral("tbLogging"));
+    QTRY_VERIFY_WITH_TIMEOUT(output->toPlainText().contains(QStringLiteral("Generation finished.")), 60000);
+    Desktop::settle();
+    desktop.choose(line);
+    Desktop::settle();
+    QCOMPARE(desktop.shownLine(), line);
+
+    UrlCatcher catcher;
+    QDesktopServices::setUrlHandler(QStringLiteral("file"), &catcher, "open");
+    openMenu(desktop);
+    for (auto it = files.cbegin(); it != files.cend(); ++it) {
+        QAction *entry = desktop.action(qPrintable(it.key()));
+        QCOMPARE(entry->isVisible(), !it.value().isEmpty());
+        if (it.value().isEmpty())
+            continue;
+        const QString file = mDir->filePath(it.value());
+        QVERIFY2(QFileInfo::exists(file), qPrintable(file));
+        entry->trigger();
+        if (it.key() == QLatin1String("action_HTML_Documenation")) {
+            QCOMPARE(catcher.urls, QList<QUrl>{QUrl::fromLocalFile(file)});
+            continue;
+        }
+        auto *viewer = desktop.window()->findChild<FileViewerDialog *>();
+        QVERIFY(viewer);
+        QCOMPARE(viewer->windowTitle(), QStringLiteral("File Viewer - ") + file);
+        const QString text = viewer->findChild<QTextEdit *>(QStringLiteral("txtViewer"))->toPlainText();
+        QVERIFY2(!text.contains(QStringLiteral("is not readable")), qPrintable(it.key()));
+        QVERIFY2(!text.isEmpty(), qPrintable(it.key()));
+        delete viewer;
+    }
 }
 
 void TestNavigation::viewerOfWhatIsNoPlainFile_data()

@@ -3,11 +3,15 @@
 // entries, drops, quitting, version hints and which file names open.
 
 #include "appfixture.h"
+#include "projectfilewriter.h"
 #include "recordingprompt.h"
 
 #include <QDir>
 #include <QMenu>
 #include <QMimeData>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -17,8 +21,15 @@
 #include <mutex>
 #include <thread>
 
+#include <atomic>
+#include <cerrno>
+#include <csignal>
+
 #include <fcntl.h>
+#include <linux/capability.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <sys/file.h>
@@ -139,6 +150,44 @@ void fillLines(ObjectDataBase *db)
     QVERIFY(db->addSubIndex(0, 0x2000, 0, sub));
 }
 
+// Root writes whatever the permission bits say. A test run by root gives up
+// that power (CAP_DAC_OVERRIDE, also from the permitted set, which the
+// access checks look at) for the rest of its run, so that a read-only file
+// or folder is read-only for it too; folders the test makes stay its own.
+// Whether the bits now hold, tried on a read-only file in folder.
+bool permissionBitsHold(const QString &folder)
+{
+    if (::geteuid() == 0) {
+        __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+        __user_cap_data_struct data[_LINUX_CAPABILITY_U32S_3] = {};
+        if (::syscall(SYS_capget, &header, data) == 0) {
+            data[0].effective &= ~(1u << CAP_DAC_OVERRIDE);
+            data[0].permitted &= ~(1u << CAP_DAC_OVERRIDE);
+            data[0].inheritable &= ~(1u << CAP_DAC_OVERRIDE);
+            ::syscall(SYS_capset, &header, data);
+        }
+    }
+    const QString probe = folder + QStringLiteral("/probe");
+    {
+        QFile file(probe);
+        if (!file.open(QIODevice::WriteOnly))
+            return false;
+    }
+    QFile::setPermissions(probe, QFileDevice::ReadOwner);
+    const bool held = ::access(QFile::encodeName(probe).constData(), W_OK) != 0;
+    QFile::setPermissions(probe, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    QFile::remove(probe);
+    return held;
+}
+
+// The saves that put their file in place, counted by the writer's last step.
+std::atomic<int> sCommitted{0};
+void countCommits(ProjectFileWriter::Step step, const QString &)
+{
+    if (step == ProjectFileWriter::Committed)
+        ++sCommitted;
+}
+
 QStringList recentEntries(const Desktop &desktop)
 {
     QStringList texts;
@@ -159,6 +208,10 @@ private slots:
     void saveOverFileChangedElsewhere();
     void saveWhileAnotherSaveHoldsTheFile_data();
     void saveWhileAnotherSaveHoldsTheFile();
+    void requestsDuringTheLockWait_data();
+    void requestsDuringTheLockWait();
+    void failedSaveNamesTheReason_data();
+    void failedSaveNamesTheReason();
     void newAsksAboutChanges_data();
     void newAsksAboutChanges();
     void everyKindOfEditAsks_data();
@@ -384,6 +437,195 @@ void TestProjectLifecycle::saveWhileAnotherSaveHoldsTheFile()
     QCOMPARE(node.name, QStringLiteral("mine"));
 }
 
+void TestProjectLifecycle::requestsDuringTheLockWait_data()
+{
+    QTest::addColumn<QString>("request");
+    QTest::addColumn<int>("answer"); // to the unsaved-changes question of Quit
+    QTest::newRow("Ctrl+S") << "save" << 0;
+    QTest::newRow("File > Quit, cancelled") << "quit" << int(QMessageBox::Cancel);
+    // Last: the program's end also ends every event loop started later in
+    // this run, the wait's among them.
+    QTest::newRow("window close, discarded") << "close" << int(QMessageBox::Discard);
+}
+
+// A second save, a close of the window or Quit asked while Save waits for
+// another program's save of the file is held, not run in the wait nor
+// dropped: it is carried out once the save has ended. The second save
+// writes the file again; Quit and the close ask about the change made
+// since, and end the program or not by the answer.
+void TestProjectLifecycle::requestsDuringTheLockWait()
+{
+    QFETCH(QString, request);
+    QFETCH(int, answer);
+
+    ScriptedPrompt prompt;
+    Desktop desktop;
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("Demo.qvxp"));
+    startSavedAndChanged(desktop, prompt, path);
+    // The window's shortcuts reach only the active window.
+    desktop.window()->show();
+    desktop.window()->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(desktop.window()));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(::flock(file.handle(), LOCK_EX), 0);
+    sCommitted = 0;
+    ProjectFileWriter::setStepHook(countCommits);
+    struct Unhook
+    {
+        ~Unhook() { ProjectFileWriter::setStepHook(nullptr); }
+    } unhook;
+
+    int fired = 0;
+    bool heldAtOnce = false;
+    QTimer during;
+    during.setInterval(100);
+    connect(&during, &QTimer::timeout, this, [&] {
+        ++fired;
+        if (fired == 2) {
+            if (request == QLatin1String("save"))
+                QTest::keyClick(desktop.window(), Qt::Key_S, Qt::ControlModifier);
+            else if (request == QLatin1String("close"))
+                desktop.window()->close();
+            else
+                desktop.action("actionQuit")->trigger();
+            heldAtOnce = sCommitted == 0 && !userSettings().contains("Geometry/size");
+        }
+        if (fired == 4)
+            file.close();
+    });
+    during.start();
+    desktop.action("actionSave_Project")->trigger();
+    during.stop();
+    QVERIFY(fired >= 4);
+    QVERIFY(heldAtOnce);
+    QCOMPARE(sCommitted.load(), 1);
+    QVERIFY(!desktop.modified());
+    // A change after the save: the held Quit asks about it.
+    if (answer) {
+        changeLine0(desktop.db(), QStringLiteral("after"));
+        prompt.message(unsavedQuestion(), answer);
+    }
+    Desktop::settle();
+    QCOMPARE(prompt.pending(), 0);
+    QCOMPARE(sCommitted.load(), request == QLatin1String("save") ? 2 : 1);
+    // The program's end keeps the window's geometry.
+    QCOMPARE(userSettings().contains("Geometry/size"), answer == QMessageBox::Discard);
+}
+
+void TestProjectLifecycle::failedSaveNamesTheReason_data()
+{
+    QTest::addColumn<QString>("cause");
+    QTest::addColumn<QString>("target"); // of Save As, in the test's folder; empty: Save
+    QTest::addColumn<QString>("reason"); // a part of the box's informative text
+    QTest::newRow("text form: a row it cannot hold")
+        << "row" << "plant.qvxt" << "UDSSettings0, the row of the service id '0x22'";
+    // The write fails as on a full disk: past the file size the process may
+    // write (a full file system needs a mount).
+    QTest::newRow("write past the space") << "space" << "plant.qvxp" << qt_error_string(EFBIG);
+    QTest::newRow("text form, write past the space") << "space" << "plant.qvxt" << qt_error_string(EFBIG);
+    QTest::newRow("read-only file") << "file" << "plant.qvxp" << "the existing file is not writable";
+    QTest::newRow("Save, read-only project file") << "file" << "" << "the existing file is not writable";
+    QTest::newRow("read-only folder") << "folder" << "locked/plant.qvxp" << qt_error_string(EACCES);
+}
+
+// Every refused save shows, under the sentence of the box, the reason
+// the project database holds, the text the console program prints after
+// "The project could not be saved:". Another program's save or change
+// is named likewise (saveOverFileChangedElsewhere,
+// saveWhileAnotherSaveHoldsTheFile).
+void TestProjectLifecycle::failedSaveNamesTheReason()
+{
+    QFETCH(QString, cause);
+    QFETCH(QString, target);
+    QFETCH(QString, reason);
+
+    useEdition(QStringLiteral("CANopen Corvane"));
+    QTemporaryDir folder;
+    const QString project = folder.filePath(QStringLiteral("pump.qvxp"));
+    {
+        ObjectDataBase pump;
+        QVERIFY(pump.openDataBase(QStringLiteral(ZVX_SOURCE_DIR "/examples/pump.qvxt"), true));
+        QVERIFY(pump.saveDataBase(project));
+    }
+    if (cause == QLatin1String("row")) {
+        // A service id stored as a text, as a hand-made file holds it.
+        QSqlDatabase file = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("alter"));
+        file.setDatabaseName(project);
+        QVERIFY(file.open());
+        {
+            QSqlQuery q(file);
+            QVERIFY(q.prepare(QStringLiteral("UPDATE UDSSettings0 SET sid = ? WHERE sid = 34")));
+            q.addBindValue(QStringLiteral("0x22"));
+            QVERIFY2(q.exec() && q.numRowsAffected() == 1, qPrintable(q.lastError().text()));
+        }
+        file.close();
+        file = QSqlDatabase();
+        QSqlDatabase::removeDatabase(QStringLiteral("alter"));
+    }
+    const QString path = target.isEmpty() ? project : folder.filePath(target);
+    if (cause == QLatin1String("file") || cause == QLatin1String("folder")) {
+        if (!permissionBitsHold(folder.path()))
+            QSKIP("This process writes files whatever their permission bits say.");
+    }
+    if (cause == QLatin1String("file")) {
+        QFile old(path);
+        if (!target.isEmpty()) {
+            QVERIFY(old.open(QIODevice::WriteOnly));
+            old.close();
+        }
+        QVERIFY(old.setPermissions(QFileDevice::ReadOwner));
+    }
+    QFile file(path);
+    const QByteArray before = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    file.close();
+    const QString locked = folder.filePath(QStringLiteral("locked"));
+    if (cause == QLatin1String("folder")) {
+        QVERIFY(QDir().mkdir(locked));
+        QVERIFY(QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+    }
+
+    RecordingPrompt prompt;
+    Desktop desktop({QStringLiteral("zvx"), project});
+    desktop.session.start();
+    Desktop::settle();
+    QCOMPARE(desktop.status()->text(), project);
+
+    if (!target.isEmpty())
+        prompt.file(SaveCaption, path);
+    else
+        changeLine0(desktop.db(), QStringLiteral("mine"));
+    prompt.message(failure(QStringLiteral("Cannot save project file."), ScriptedPrompt::AnyText), QMessageBox::Ok);
+    rlimit limit{};
+    QCOMPARE(::getrlimit(RLIMIT_FSIZE, &limit), 0);
+    const rlimit unlimited = limit;
+    void (*oldHandler)(int) = SIG_DFL;
+    if (cause == QLatin1String("space")) {
+        // A write past 4 KiB fails (EFBIG) instead of raising SIGXFSZ.
+        oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        limit.rlim_cur = 4096;
+        QCOMPARE(::setrlimit(RLIMIT_FSIZE, &limit), 0);
+    }
+    desktop.action(target.isEmpty() ? "actionSave_Project" : "actionSave_Project_as")->trigger();
+    if (cause == QLatin1String("space")) {
+        ::setrlimit(RLIMIT_FSIZE, &unlimited);
+        std::signal(SIGXFSZ, oldHandler);
+    }
+    QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    Desktop::settle();
+    QCOMPARE(prompt.pending(), 0);
+
+    QVERIFY2(prompt.lastInformative.contains(reason), qPrintable(prompt.lastInformative));
+    QVERIFY2(prompt.lastInformative.contains(path), qPrintable(prompt.lastInformative));
+    QCOMPARE(prompt.lastInformative, desktop.db()->getLastErrorString());
+    // The refused save leaves the project with its own file, and the file
+    // it was to replace as it was.
+    QCOMPARE(desktop.status()->text(), project);
+    QVERIFY(file.open(QIODevice::ReadOnly) || before.isEmpty());
+    QCOMPARE(file.readAll(), before);
+}
+
 void TestProjectLifecycle::newAsksAboutChanges_data()
 {
     QTest::addColumn<int>("answer");
@@ -416,7 +658,10 @@ void TestProjectLifecycle::newAsksAboutChanges()
 
     prompt.message(unsavedQuestion(), answer, QStringLiteral("unsaved_changes_question"));
     if (saveFails)
-        prompt.message(failure(QStringLiteral("Cannot save project file.")), QMessageBox::Ok);
+        prompt.message(failure(QStringLiteral("Cannot save project file."),
+                               QStringLiteral("The project could not be saved to %1: No such file or directory")
+                                   .arg(path)),
+                       QMessageBox::Ok);
     desktop.action("actionNew_Project")->trigger();
     Desktop::settle();
     QCOMPARE(prompt.pending(), 0);

@@ -341,7 +341,11 @@ void TestUnsavedChangesJobs::failedSaveChangesNothing()
     const quint64 writes = desktop.db()->writeCount();
 
     prompt.file(SaveCaption, file(target));
-    prompt.message(failure(QStringLiteral("Cannot save project file.")), QMessageBox::Ok);
+    // The reason is the database's, for each form.
+    const QString reason = target.endsWith(QLatin1String("qvxt"))
+        ? QStringLiteral("The text file %1 could not be written: No such file or directory")
+        : QStringLiteral("The project could not be saved to %1: No such file or directory");
+    prompt.message(failure(QStringLiteral("Cannot save project file."), reason.arg(file(target))), QMessageBox::Ok);
     desktop.action("actionSave_Project_as")->trigger();
     Desktop::settle();
     QCOMPARE(prompt.pending(), 0);
