@@ -757,7 +757,9 @@ void tst_FileImportDialog::managedChoiceOnStrings()
     QCOMPARE(widget<QComboBox>("cbImplementation")->currentText(), QStringLiteral("Managed Variables"));
     selectAll();
     import();
-    QCOMPARE(result(), QStringLiteral("2 objects imported as managed variables."));
+    // The name that the check's rule refuses is said with the one given.
+    QCOMPARE(result(), QStringLiteral("2 objects imported as managed variables.\nLine 0, object 0x2200-0x04: the "
+                                      "variable 'serial_no.' is no name the check takes; it is now 'v_87044'."));
 
     const struct
     {
@@ -1002,6 +1004,7 @@ void tst_FileImportDialog::csvRowsNotTaken()
     pick(write(QStringLiteral("rows.csv"), "index,sub,edsname,value,datatype\n"
                                            "0x2000,0,\"Out, byte\",1,UNSIGNED8\n"
                                            "0x2001,0,Short\n"));
+    widget<QLineEdit>("edtLow")->setText(QStringLiteral("0x1000"));
     read();
     QCOMPARE(entries(), QStringList{"0x2000 - Out, byte"});
     QCOMPARE(result(), QStringLiteral("1 objects read.\n1 rows of the file could not be taken:\n"
