@@ -118,8 +118,11 @@ FileImportDialog::FileImportDialog(QWidget *parent) : QDialog(parent), ui(new Ui
     resultArea->setObjectName(QStringLiteral("resultArea"));
     resultArea->setFrameShape(QFrame::NoFrame);
     resultArea->setWidgetResizable(true);
-    resultArea->setMinimumHeight(fontMetrics().lineSpacing() * 3);
+    resultArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    resultArea->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    resultArea->setMinimumHeight(fontMetrics().lineSpacing() * 5);
     resultArea->setMaximumHeight(fontMetrics().lineSpacing() * 12);
+    ui->lblObjCount->setWordWrap(true);
     if (ui->lblObjCount->parentWidget() && ui->lblObjCount->parentWidget()->layout())
         delete ui->lblObjCount->parentWidget()->layout()->replaceWidget(ui->lblObjCount, resultArea);
     ui->lblObjCount->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -277,10 +280,9 @@ void FileImportDialog::on_cbQVXP_currentIndexChanged(int index)
 
 void FileImportDialog::on_edtFilePath_textChanged(const QString &arg1)
 {
-    ui->chIncludeMultiple->setText(completeSuffix(arg1) == QLatin1String("codb")
-                                       ? tr("Include object copies")
-                                       : tr("Import FileInfo && DeviceInfo"));
-    updateImplementationChoice();
+    // A typed path and a built-in source offer the choices of their kind,
+    // as a picked file does: Read and Import decide by this path.
+    configureSourceOptions(arg1);
 }
 
 // ---------------------------------------------------------------------------

@@ -342,12 +342,16 @@ void tst_FileImportDialog::choosingASource()
     QCOMPARE(QSettings().value(QStringLiteral("General/importpath")).toString(), QStringLiteral("/data/profile.codb"));
     QVERIFY(!widget<QCheckBox>("chIncludeMultiple")->isEnabled());
 
-    // A typed path changes the option's text, never its enabled state.
-    widget<QLineEdit>("edtFilePath")->setText(QStringLiteral("/typed/by/hand.codb"));
+    // A typed path offers the choices of its kind, as a picked one does.
+    QTest::keyClicks(widget<QLineEdit>("edtFilePath"), QStringLiteral("/typed/by/hand.codb"));
     QCOMPARE(widget<QCheckBox>("chIncludeMultiple")->text(), QStringLiteral("Include object copies"));
-    QVERIFY(!widget<QCheckBox>("chIncludeMultiple")->isEnabled());
+    QVERIFY(widget<QCheckBox>("chIncludeMultiple")->isEnabled());
     widget<QLineEdit>("edtFilePath")->setText(QStringLiteral("/typed/by/hand.txt"));
-    QCOMPARE(widget<QCheckBox>("chIncludeMultiple")->text(), QStringLiteral("Import FileInfo && DeviceInfo"));
+    QCOMPARE(widget<QCheckBox>("chIncludeMultiple")->text(), QStringLiteral(" "));
+    QVERIFY(!widget<QCheckBox>("chIncludeMultiple")->isEnabled());
+    widget<QLineEdit>("edtFilePath")->setText(QStringLiteral("/typed/by/hand.qvxp"));
+    QVERIFY(widget<QSpinBox>("spSrcLine")->isEnabled());
+    QVERIFY(!widget<QComboBox>("cbImplementation")->isEnabled());
 
     // A built-in source is a path of its own; the blank entry changes nothing.
     sources->setCurrentIndex(1);
