@@ -166,9 +166,11 @@ struct Renamed
 };
 // The rename of a sub-index's variable from one name to another.
 Renamed renamedSubIndex(quint8 line, quint16 index, quint8 subIndex, const QString &from, const QString &to);
-// The rename of each derivation of the object (line, index) whose name is
-// not the one meant (VariableNames::Fallback), where the sub-index holds
-// that name now; fallbacks of other objects are left out.
+// The renames of the object (line, index) that the fallbacks made for the
+// object fallbackIndex tell (its index where the names were derived: the
+// staging line's for the names of a Read), one for each Application
+// Variable that still holds the name it was given; fallbacks of other
+// objects, and those that found no name, are left out.
 QList<Renamed> renamedFallbacks(const ObjectDataBase &db, quint8 line, quint16 index,
                                 const QList<VariableNames::Fallback> &fallbacks, quint16 fallbackIndex);
 // The line that the roads that copy print for a rename, old and new name.

@@ -11,7 +11,9 @@
 // the highest sub-index, with sub-index 0 brought up to date and the
 // assistant's attributes removed; then the copy and delete lines of a CSV
 // source and, on request, the file and device information of an EDS or
-// DCF file are applied.
+// DCF file are applied. The result names each variable whose derived name
+// is not the one its texts give, with old and new name, and what the model
+// check will refuse of the imported objects.
 //
 // The dialog is modeless and deletes itself when closed.
 
