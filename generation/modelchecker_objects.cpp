@@ -343,16 +343,17 @@ void ModelChecker::checkSub(quint16 index, quint8 subIndex, CANopen::ObjectCode 
                         + tr("The default value '%1' is no number of the data type.")
                               .arg(sub.defaultvalue.toHtmlEscaped()));
     }
-    if (type == CAN::NO_DATATYPE)
-        reportError(ErrorPrefix + where + tr("Unknown or unsupported datatype."));
     // The stack reaches the value behind an object description row only
     // through its table of value arrays: a sub-object of a type that none
     // of them holds (INTEGER24, INTEGER40 to INTEGER64, UNSIGNED56, REAL64,
     // ...) could be neither read nor written. Of the types it holds, only
     // some have their limits generated; the limits of the others are not
     // checked.
+    const DataTypeTable::Verdict verdict = DataTypeTable::objectDictionaryVerdict(type);
+    if (verdict == DataTypeTable::Verdict::NoType)
+        reportError(ErrorPrefix + where + tr("Unknown or unsupported datatype."));
     if (const DataTypeTable::Row *row = DataTypeTable::find(type)) {
-        if (!row->isGenerated())
+        if (verdict == DataTypeTable::Verdict::NotGenerated)
             reportError(ErrorPrefix + where
                         + tr("The data type %1 is not supported by the generated object dictionary: the "
                              "stack has no %1 values. %2")

@@ -177,6 +177,11 @@ CAN::CANopenDataType BaseDataImporter::getDataTypeFromBitLength(quint16 bitLengt
     return CANopenDataType(DataTypeTable::ofWidth(bitLength, false));
 }
 
+QList<ImportedObject::VariableNames::Fallback> BaseDataImporter::nameFallbacks() const
+{
+    return mProposedNames.fallbacks();
+}
+
 ImportedObject::VariableNames &BaseDataImporter::lineNames()
 {
     if (!mLineNamesTaken && mDatabase) {

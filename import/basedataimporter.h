@@ -85,6 +85,11 @@ public:
 
     virtual QString getLastError() = 0;
 
+    // The variable names this importer's last run derived on its active
+    // line that are not the ones meant (VariableNames::Fallback), for the
+    // caller that copies the objects on to say them. Read after the run.
+    virtual QList<ImportedObject::VariableNames::Fallback> nameFallbacks() const;
+
     // An integer in C notation: optional sign, "0x" hexadecimal, a leading
     // 0 octal, else decimal; blanks around it are ignored. ok tells whether
     // the text was such a number (the value is then 0 when it was not).

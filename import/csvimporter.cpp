@@ -175,6 +175,13 @@ QStringList CsvImporter::getWarnings() const
     return mRejectedRows;
 }
 
+QList<ImportedObject::VariableNames::Fallback> CsvImporter::nameFallbacks() const
+{
+    const auto it = mVariableNames.constFind(mActiveLine);
+    return (it == mVariableNames.constEnd() ? QList<ImportedObject::VariableNames::Fallback>() : it->fallbacks())
+        + BaseDataImporter::nameFallbacks();
+}
+
 bool CsvImporter::reject(const QString &reason)
 {
     mRejectedRows << tr("Line %1: %2").arg(mLineNumber).arg(reason);

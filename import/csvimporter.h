@@ -29,6 +29,7 @@ public:
     // run that took no row reports them with its error; otherwise they are
     // also written to the debug output.
     QStringList getWarnings() const;
+    QList<ImportedObject::VariableNames::Fallback> nameFallbacks() const override;
 
 public slots:
     void doImport() override;

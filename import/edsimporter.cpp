@@ -172,6 +172,11 @@ QStringList EDSImporter::getWarnings() const
     return warnings;
 }
 
+QList<ImportedObject::VariableNames::Fallback> EDSImporter::nameFallbacks() const
+{
+    return variableNames.fallbacks() + BaseDataImporter::nameFallbacks();
+}
+
 void EDSImporter::newIndex(const CANopen::CANopenIndex &index)
 {
     // Its sub-objects follow; out of the range too, for the comment blocks.
@@ -532,7 +537,9 @@ void EDSImporter::createDefaultPdoObjects()
             continue;
         for (quint32 i = pass.first; i < pass.first + count; ++i) {
             const quint16 index = quint16(i);
-            if (db->existIndex(line, index))
+            // The range of the run holds for these objects as for the
+            // file's own.
+            if (!inRange(index) || db->existIndex(line, index))
                 continue;
             switch (pass.kind) {
             case Rpdo:
@@ -545,7 +552,7 @@ void EDSImporter::createDefaultPdoObjects()
                 createDefaultMapping(line, index);
                 break;
             }
-            if (pass.kind != Mapping && !db->existIndex(line, quint16(index + 0x200)))
+            if (pass.kind != Mapping && inRange(quint16(index + 0x200)) && !db->existIndex(line, quint16(index + 0x200)))
                 createDefaultMapping(line, quint16(index + 0x200));
         }
     }

@@ -5,7 +5,7 @@
 // the importer collects its objects and sub-objects and writes them into
 // the target line in one batch, then stores the file, device and comment
 // information of the same reading, creates default PDO objects for the PDO
-// counts the file announces, and turns ";;" comment blocks inside object
+// counts the file announces (those inside the index range), and turns ";;" comment blocks inside object
 // sections into descriptions.
 
 #include "basedataimporter.h"
@@ -44,6 +44,7 @@ public:
     // run, and what the run filled in (an identity number of 0x1018 taken
     // from [DeviceInfo]); also written to the debug output.
     QStringList getWarnings() const;
+    QList<ImportedObject::VariableNames::Fallback> nameFallbacks() const override;
 
     // In DCF mode a sub-object's default value is the file's parameter
     // value.
@@ -81,6 +82,8 @@ private:
     // Writes the device information of the sections the parser read; true
     // when the file has a [DeviceInfo] section.
     bool writeDeviceInfo(const EdsParser &sections);
+    // The PDO objects the counts of [DeviceInfo] announce and the file
+    // lacks, each only where its index lies inside the run's range.
     void createDefaultPdoObjects();
     // Takes the comment blocks of the file, so that the records of this
     // run get their descriptions as they are queued.

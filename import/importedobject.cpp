@@ -2,6 +2,8 @@
 
 #include "cantypes.h"
 #include "cnames.h"
+#include "datatypetable.h"
+#include "helper.h"
 
 #include <QCoreApplication>
 #include <QRegularExpression>
@@ -204,14 +206,22 @@ QString VariableNames::first(const QStringList &candidates, const QString &base,
     return counted(base, holder);
 }
 
+QString VariableNames::noted(quint16 index, quint8 subIndex, const QString &intended, const QString &given)
+{
+    if (given != intended)
+        mFallbacks.append({index, subIndex, intended, given});
+    return given;
+}
+
 QString VariableNames::derive(const QString &subName, const QString &objectName, quint16 index, quint8 subIndex)
 {
     const QString own = derivedVariableName(subName);
     const QString object = derivedVariableName(objectName);
     const QString numbered = QStringLiteral("v_%1_%2").arg(index).arg(subIndex);
-    return first({own, object.isEmpty() ? QString() : object + QLatin1Char('_') + own,
-                  QStringLiteral("v_%1%2").arg(index).arg(subIndex), numbered},
-                 numbered, holderOf(index, subIndex));
+    return noted(index, subIndex, own,
+                 first({own, object.isEmpty() ? QString() : object + QLatin1Char('_') + own,
+                        QStringLiteral("v_%1%2").arg(index).arg(subIndex), numbered},
+                       numbered, holderOf(index, subIndex)));
 }
 
 void VariableNames::hold(const QString &name, quint16 index, quint8 subIndex)
@@ -237,28 +247,31 @@ bool VariableNames::holdIfFree(const QString &name, quint16 index, quint8 subInd
 QString VariableNames::numbered(quint16 index, quint8 subIndex)
 {
     const QString name = QStringLiteral("v_%1%2").arg(index).arg(subIndex);
-    return first({name, QStringLiteral("v_%1_%2").arg(index).arg(subIndex)}, name, holderOf(index, subIndex));
+    return noted(index, subIndex, name,
+                 first({name, QStringLiteral("v_%1_%2").arg(index).arg(subIndex)}, name, holderOf(index, subIndex)));
 }
 
 QString VariableNames::deriveMember(const QString &subName, const QString &objectName, quint16 index,
                                     quint8 subIndex, bool element)
 {
     const QString object = derivedVariableName(objectName);
+    const QString own = derivedVariableName(subName);
+    const QString part = element ? QStringLiteral("[%1]").arg(subIndex - 1) : QLatin1Char('.') + own;
+    const QString intended = object.isEmpty() || (!element && own.isEmpty()) ? QString() : object + part;
     const QString numbered = QStringLiteral("v_%1").arg(index);
     const QString base = first({object, object.isEmpty() ? QString() : object + QLatin1Char('_') + QString::number(index),
                                 numbered},
                                numbered, holderOf(index, -1));
     if (base.isEmpty())
-        return base;
+        return noted(index, subIndex, intended, base);
     const QString holder = holderOf(index, subIndex);
     if (element) {
-        const QString name = base + QStringLiteral("[%1]").arg(subIndex - 1);
+        const QString name = base + part;
         mHolders.insert(name, holder);
-        return name;
+        return noted(index, subIndex, intended, name);
     }
     // A member is named once in its record: the sub-index decides a clash,
     // then a count.
-    const QString own = derivedVariableName(subName);
     const QString fallback = QStringLiteral("sub%1").arg(subIndex);
     const int last = mHolders.size() + 2;
     for (int count = 0; count <= last; ++count) {
@@ -270,10 +283,10 @@ QString VariableNames::deriveMember(const QString &subName, const QString &objec
         // begin with an underscore.
         if (rootName(member) == member && !member.isEmpty() && CNames::isAddressable(name) && isFree(name, holder)) {
             mHolders.insert(name, holder);
-            return name;
+            return noted(index, subIndex, intended, name);
         }
     }
-    return QString();
+    return noted(index, subIndex, intended, QString());
 }
 
 QString VariableNames::propose(const QString &text, CNames::Style style, quint32 number, const QString &holder)
@@ -323,6 +336,75 @@ QString VariableNames::keep(const QString &name, quint32 number, const QString &
 Renamed renamedSubIndex(quint8 line, quint16 index, quint8 subIndex, const QString &from, const QString &to)
 {
     return {objectHolderText(line, index, subIndex), from, to, !from.isEmpty() && CNames::isAddressable(from)};
+}
+
+QList<Renamed> renamedFallbacks(const ObjectDataBase &db, quint8 line, quint16 index,
+                                const QList<VariableNames::Fallback> &fallbacks, quint16 fallbackIndex)
+{
+    QList<Renamed> renamed;
+    for (const VariableNames::Fallback &fallback : fallbacks) {
+        ObjectDataBase::SUBINDEX_DATA_T sub;
+        // A derivation that found no name leaves it missing, which the
+        // check's refusals say.
+        if (fallback.index != fallbackIndex || fallback.given.isEmpty() || !db.getSubIndexData(line, index, fallback.subIndex, sub)
+            || sub.implementation != 2 || sub.varname != fallback.given)
+            continue;
+        renamed << renamedSubIndex(line, index, fallback.subIndex, fallback.intended, fallback.given);
+    }
+    return renamed;
+}
+
+QStringList checkRefusals(const ObjectDataBase &db, quint8 line, quint16 index)
+{
+    QStringList refusals;
+    ObjectDataBase::INDEX_DATA_T object;
+    if (!db.getIndexData(line, index, object))
+        return refusals;
+    const QString define = object.metadata.value(QStringLiteral("objectdefine"));
+    if (!define.isEmpty() && CNames::checkIdentifier(CNames::objectDefineName(define)).verdict != CNames::Verdict::Fine)
+        refusals << QCoreApplication::translate("ImportedObject",
+                                                "Line %1, object 0x%2: the define name '%3' is no name the check "
+                                                "takes; the model check refuses it.")
+                        .arg(line)
+                        .arg(index, 4, 16, QLatin1Char('0'))
+                        .arg(define);
+    for (const quint8 number : db.getSubIndices(line, index, 0)) {
+        ObjectDataBase::SUBINDEX_DATA_T sub;
+        if (!db.getSubIndexData(line, index, number, sub))
+            continue;
+        const QString holder = objectHolderText(line, index, number);
+        switch (DataTypeTable::objectDictionaryVerdict(sub.datatype)) {
+        case DataTypeTable::Verdict::NoType:
+            refusals << QCoreApplication::translate("ImportedObject",
+                                                    "%1: the sub-index has no data type the object dictionary "
+                                                    "knows; the model check refuses it.")
+                            .arg(holder);
+            break;
+        case DataTypeTable::Verdict::NotGenerated:
+            refusals << QCoreApplication::translate("ImportedObject",
+                                                    "%1: the data type %2 is not held by the generated object "
+                                                    "dictionary; the model check refuses it.")
+                            .arg(holder, QLatin1String(DataTypeTable::find(sub.datatype)->name));
+            break;
+        case DataTypeTable::Verdict::Generated:
+            break;
+        }
+        if (sub.implementation != 2)
+            continue;
+        if (sub.varname.isEmpty())
+            refusals << QCoreApplication::translate("ImportedObject",
+                                                    "%1: the variable has no name; the model check refuses it.")
+                            .arg(holder);
+        else if (CNames::checkAddressable(Helper::substituteVariables(sub.varname, index, number),
+                                          GeneratedNames::Writer::None)
+                     .verdict
+                 != CNames::Verdict::Fine)
+            refusals << QCoreApplication::translate("ImportedObject",
+                                                    "%1: the variable '%2' is no name the check takes; the model "
+                                                    "check refuses it.")
+                            .arg(holder, sub.varname);
+    }
+    return refusals;
 }
 
 QString renamedNote(const Renamed &renamed)

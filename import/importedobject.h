@@ -117,7 +117,25 @@ public:
     static QString objectHolderOf(quint8 line, quint16 index);
     static QString elementHolder(quint8 line, quint32 id, quint8 direction, quint32 number);
 
+    // A name of a sub-index that derive, deriveMember or numbered made and
+    // that is not the one the derivation meant (the sub-index's derived
+    // name; the object's derived name with the member or element; the
+    // numbered name), because the rule refuses that one or another holder
+    // has it. intended is empty where the texts give no name; given is
+    // empty where no free name was found.
+    struct Fallback
+    {
+        quint16 index;
+        quint8 subIndex;
+        QString intended;
+        QString given;
+    };
+    // The fallbacks of the derivations of this register, in their order.
+    const QList<Fallback> &fallbacks() const { return mFallbacks; }
+
 private:
+    // Records a derivation's name when it is not the one meant; returns it.
+    QString noted(quint16 index, quint8 subIndex, const QString &intended, const QString &given);
     void take(const QString &name, const QString &holder);
     void takeSignal(const QString &name, const QString &holder);
     bool isFree(const QString &name, const QString &holder) const;
@@ -131,6 +149,7 @@ private:
     QString counted(const QString &base, const QString &holder);
     QHash<QString, QString> mHolders; // name -> holder (a sub-index, an object, an SPN, a signal)
     quint8 mLine = 0;                 // of the sub-indices named
+    QList<Fallback> mFallbacks;
 };
 
 // A variable name that the naming of a copy changed: its holder as the
@@ -147,6 +166,13 @@ struct Renamed
 };
 // The rename of a sub-index's variable from one name to another.
 Renamed renamedSubIndex(quint8 line, quint16 index, quint8 subIndex, const QString &from, const QString &to);
+// The renames of the object (line, index) that the fallbacks made for the
+// object fallbackIndex tell (its index where the names were derived: the
+// staging line's for the names of a Read), one for each Application
+// Variable that still holds the name it was given; fallbacks of other
+// objects, and those that found no name, are left out.
+QList<Renamed> renamedFallbacks(const ObjectDataBase &db, quint8 line, quint16 index,
+                                const QList<VariableNames::Fallback> &fallbacks, quint16 fallbackIndex);
 // The line that the roads that copy print for a rename, old and new name.
 QString renamedNote(const Renamed &renamed);
 // The lines of the renames, one a line.
@@ -199,6 +225,15 @@ QList<Renamed> makeCopiedSpnNamesUnique(ObjectDataBase &db, const QList<CopiedGr
 // expression the check's rule refuses with a sound root is named by
 // VariableNames::derive after its sub-index. True when a name changed.
 bool makeSetNamesUnique(ObjectDataBase &set, quint8 line, VariableNames &names);
+
+// What the model check will refuse of the object (line, index), one text a
+// finding, its holder named as the check's findings name it: a sub-index
+// whose data type the generated object dictionary does not hold
+// (DataTypeTable::objectDictionaryVerdict), an Application Variable without
+// a variable name or with one the check's rule refuses
+// (CNames::checkAddressable, the name's formulas substituted), and an
+// object define name the rule refuses (CNames::checkIdentifier).
+QStringList checkRefusals(const ObjectDataBase &db, quint8 line, quint16 index);
 
 // A visible, UTF-8 or octet string cannot be a Managed Variable: the stack
 // keeps no storage for its length. An imported one of that kind becomes a

@@ -10,6 +10,7 @@
 #include "qvxpimporter.h"
 #include "xddimporter.h"
 
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDebug>
@@ -18,6 +19,7 @@
 #include <QFileInfo>
 #include <QIcon>
 #include <QProgressDialog>
+#include <QScrollArea>
 #include <QSettings>
 #include <QTimer>
 
@@ -108,6 +110,24 @@ FileImportDialog::FileImportDialog(QWidget *parent) : QDialog(parent), ui(new Ui
         }
     }
     configureSourceOptions(ui->edtFilePath->text());
+    connect(ui->chIncludeMultiple, &QCheckBox::toggled, this, &FileImportDialog::updateImplementationChoice);
+
+    // The result can name many objects: it scrolls rather than growing the
+    // window.
+    auto *resultArea = new QScrollArea(this);
+    resultArea->setObjectName(QStringLiteral("resultArea"));
+    resultArea->setFrameShape(QFrame::NoFrame);
+    resultArea->setWidgetResizable(true);
+    resultArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    resultArea->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    resultArea->setMinimumHeight(fontMetrics().lineSpacing() * 5);
+    resultArea->setMaximumHeight(fontMetrics().lineSpacing() * 12);
+    ui->lblObjCount->setWordWrap(true);
+    if (ui->lblObjCount->parentWidget() && ui->lblObjCount->parentWidget()->layout())
+        delete ui->lblObjCount->parentWidget()->layout()->replaceWidget(ui->lblObjCount, resultArea);
+    ui->lblObjCount->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    ui->lblObjCount->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    resultArea->setWidget(ui->lblObjCount);
 
     mProgressWindow = new QProgressDialog(this);
     mProgressWindow->setRange(0, 0);
@@ -218,6 +238,20 @@ void FileImportDialog::configureSourceOptions(const QString &path)
         ui->chIncludeMultiple->setText(QStringLiteral(" "));
         ui->chIncludeMultiple->setEnabled(false);
     }
+    updateImplementationChoice();
+}
+
+void FileImportDialog::updateImplementationChoice()
+{
+    // Import decides by the path it is given and the option's state.
+    const bool applies =
+        !isProjectSource(completeSuffix(ui->edtFilePath->text())) || ui->chIncludeMultiple->isChecked();
+    ui->cbImplementation->setEnabled(applies);
+    ui->lblImplementation->setEnabled(applies);
+    ui->cbImplementation->setToolTip(applies ? QString()
+                                             : tr("The implementation types of the project file are taken. Check "
+                                                  "\"%1\" to choose them here.")
+                                                   .arg(tr("Ignore implementation types in project file")));
 }
 
 void FileImportDialog::on_btnSelectFile_clicked()
@@ -246,9 +280,9 @@ void FileImportDialog::on_cbQVXP_currentIndexChanged(int index)
 
 void FileImportDialog::on_edtFilePath_textChanged(const QString &arg1)
 {
-    ui->chIncludeMultiple->setText(completeSuffix(arg1) == QLatin1String("codb")
-                                       ? tr("Include object copies")
-                                       : tr("Import FileInfo && DeviceInfo"));
+    // A typed path and a built-in source offer the choices of their kind,
+    // as a picked file does: Read and Import decide by this path.
+    configureSourceOptions(arg1);
 }
 
 // ---------------------------------------------------------------------------
@@ -321,6 +355,9 @@ void FileImportDialog::on_btnRead_clicked()
     mImporter->setDatabase(mAdditionalDatabase);
     mImporter->setIndexRange(start, end);
     mImporter->setImportFileName(path);
+    mReadStart = start;
+    mReadEnd = end;
+    mStagedFallbacks.clear();
 
     ui->lbObjects->clear();
     ui->btnRead->setEnabled(false);
@@ -364,8 +401,15 @@ void FileImportDialog::progressHandler(quint8 progress)
     if (!mAdditionalDatabase)
         return;
 
+    if (mImporter)
+        mStagedFallbacks = mImporter->nameFallbacks();
+    // The range holds for every object listed, also for those of importers
+    // that take a whole file (XDD, CSV).
     quint16 existing = 0;
-    const QList<quint16> indices = mAdditionalDatabase->getIndices(255, 0x1000, 0xFFFF);
+    const quint32 first = qMax<quint32>(mReadStart, 0x1000);
+    const quint32 last = qMin<quint32>(mReadEnd, 0xFFFF);
+    const QList<quint16> indices =
+        first <= last ? mAdditionalDatabase->getIndices(255, quint16(first), quint16(last)) : QList<quint16>();
     for (quint16 index : indices) {
         auto *item = new QListWidgetItem(QStringLiteral("0x%1 - %2")
                                              .arg(index, 4, 16, QLatin1Char('0'))
@@ -426,6 +470,7 @@ void FileImportDialog::on_btnImport_clicked()
     mVariableNamesLine = -1;
     mImportedObjects.clear();
     mRenamed.clear();
+    mRefusals.clear();
     if (mAdditionalDatabase) {
         for (const quint16 source : qAsConst(staged)) {
             if (mAdditionalDatabase->existIndex(255, source))
@@ -441,6 +486,7 @@ void FileImportDialog::on_btnImport_clicked()
                 continue;
             db->copyIndexFromDatabase(mAdditionalDatabase, 255, source, mCurrentLine, target, true);
             ++copied;
+            const int fallbacksBefore = variableNames(mCurrentLine).fallbacks().size();
 
             if (keepProjectKinds || choice == KeepChoice) {
                 keepImplementation(mCurrentLine, target);
@@ -456,6 +502,7 @@ void FileImportDialog::on_btnImport_clicked()
                 db->delSubIndex(mCurrentLine, target, sub, false);
             updateSub0Values(mCurrentLine, target);
             removeWizardAttributes(target);
+            noteImported(source, target, fallbacksBefore);
         }
     }
     mImportedObjects.clear();
@@ -480,7 +527,33 @@ void FileImportDialog::on_btnImport_clicked()
     QString text = tr("%1 objects imported as %2.").arg(staged.size()).arg(result);
     if (!mRenamed.isEmpty())
         text += QLatin1Char('\n') + ImportedObject::renamedNotes(mRenamed);
+    if (!mRefusals.isEmpty())
+        text += QLatin1Char('\n') + mRefusals.join(QLatin1Char('\n'));
     ui->lblObjCount->setText(text);
+}
+
+void FileImportDialog::noteImported(quint16 source, quint16 target, int fallbacksBefore)
+{
+    ObjectDataBase &db = *mProjectDatabase;
+    // A name is said once: what the copy's naming said of a sub-index
+    // stands; else a derivation of this Import, else one of the Read whose
+    // name the sub-index kept.
+    QSet<QString> said;
+    for (const ImportedObject::Renamed &rename : qAsConst(mRenamed))
+        said.insert(rename.holder);
+    const QList<ImportedObject::VariableNames::Fallback> fallbacks =
+        variableNames(mCurrentLine).fallbacks().mid(fallbacksBefore);
+    for (const QList<ImportedObject::Renamed> &renames :
+         {ImportedObject::renamedFallbacks(db, mCurrentLine, target, fallbacks, target),
+          ImportedObject::renamedFallbacks(db, mCurrentLine, target, mStagedFallbacks, source)}) {
+        for (const ImportedObject::Renamed &rename : renames) {
+            if (!said.contains(rename.holder)) {
+                said.insert(rename.holder);
+                mRenamed << rename;
+            }
+        }
+    }
+    mRefusals << ImportedObject::checkRefusals(db, mCurrentLine, target);
 }
 
 void FileImportDialog::applyCsvLists(quint16 offset)

@@ -11,7 +11,9 @@
 // the highest sub-index, with sub-index 0 brought up to date and the
 // assistant's attributes removed; then the copy and delete lines of a CSV
 // source and, on request, the file and device information of an EDS or
-// DCF file are applied.
+// DCF file are applied. The result names each variable whose derived name
+// is not the one its texts give, with old and new name, and what the model
+// check will refuse of the imported objects.
 //
 // The dialog is modeless and deletes itself when closed.
 
@@ -79,6 +81,13 @@ private slots:
 private:
     // Option box and source-line widgets for the kind of source at path.
     void configureSourceOptions(const QString &path);
+    // The implementation choice is offered only where Import applies it:
+    // not for a project source whose own kinds are taken.
+    void updateImplementationChoice();
+    // What Import says of the object it copied from source to target: the
+    // names the derivations changed (those of the Read and of the Import)
+    // and what the model check will refuse of it.
+    void noteImported(quint16 source, quint16 target, int fallbacksBefore);
     // Carries out the copy and delete lines of the last Read's CSV file in
     // the current line, on the objects as moved by the index offset.
     void applyCsvLists(quint16 offset);
@@ -98,9 +107,17 @@ private:
     // The objects an Import is copying (holders of VariableNames): the
     // names they bring are checked as they are taken, not held beforehand.
     QSet<QString> mImportedObjects;
-    // The variables the naming of the copied objects renamed (the Keep and
-    // Application choices), said with the Import's result.
+    // The variables the naming of the copied objects renamed, said with
+    // the Import's result, and what the model check will refuse of them.
     QList<ImportedObject::Renamed> mRenamed;
+    QStringList mRefusals;
+    // The names the last Read's importer derived in the staging line that
+    // are not the ones meant.
+    QList<ImportedObject::VariableNames::Fallback> mStagedFallbacks;
+    // The index range of the last Read: only staged objects inside it are
+    // listed.
+    quint32 mReadStart = 0x1000;
+    quint32 mReadEnd = 0xFFFF;
     // The importer of the last Read, owned by the dialog.
     BaseDataImporter *mImporter = nullptr;
     // A Read has started and its end has not arrived yet.

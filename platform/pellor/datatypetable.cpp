@@ -155,6 +155,14 @@ const Row *find(quint16 code)
     return code <= largestCode ? index.byCode[code] : nullptr;
 }
 
+Verdict objectDictionaryVerdict(quint16 code)
+{
+    if (code == CAN::NO_DATATYPE)
+        return Verdict::NoType;
+    const Row *row = find(code);
+    return row && !row->isGenerated() ? Verdict::NotGenerated : Verdict::Generated;
+}
+
 const Row *begin()
 {
     return rows;

@@ -72,6 +72,14 @@ struct Row
 // The row of a code; null for a code without a row (0 among them).
 const Row *find(quint16 code);
 
+// The model check's verdict on a sub-object of the object dictionary with
+// this data type code: generated, or refused because the code names no data
+// type (NO_DATATYPE) or because the generated object dictionary holds no
+// value of the type (a row that is not generated). A code without a row is
+// not refused here. The check and the object import both ask it.
+enum class Verdict : quint8 { Generated, NoType, NotGenerated };
+Verdict objectDictionaryVerdict(quint16 code);
+
 // Every row in ascending code order.
 const Row *begin();
 const Row *end();

@@ -318,15 +318,19 @@ void tst_EDSImporter::dcfMode()
     QVERIFY(!heartbeat.dcfcomponent);
 }
 
-// Objects outside the range are dropped; device information and default
-// PDO objects are still made.
+// Objects outside the range are dropped, the default PDO objects of the
+// counts as well; the device information is still stored. A range that
+// holds part of the PDO objects gets the default ones of that part.
 void tst_EDSImporter::indexRange()
 {
     QCOMPARE(import(data("pdo.eds"), false, 0x2000, 0x2FFF).errors, QStringList());
     QVERIFY(!db->existIndex(0, 0x1000));
-    QCOMPARE(db->getIndices(0, 0x1400, 0x15FF), (QList<quint16>{0x1400, 0x1401, 0x1402, 0x1403}));
-    QCOMPARE(object(0x1400).name, QStringLiteral("Receive PDO parameter 1"));
+    QCOMPARE(db->getIndices(0, 0x1000, 0x1FFF), QList<quint16>());
     QCOMPARE(db->getDescriptionSettingsValue(QStringLiteral("ProductName")), QStringLiteral("IO Module"));
+
+    QCOMPARE(import(data("pdo.eds"), false, 0x1401, 0x1601).errors, QStringList());
+    QCOMPARE(db->getIndices(0, 0x1000, 0x1FFF), (QList<quint16>{0x1401, 0x1402, 0x1403, 0x1600, 0x1601}));
+    QCOMPARE(object(0x1401).name, QStringLiteral("Receive PDO parameter 2"));
 }
 
 void tst_EDSImporter::withoutDeviceInfo()

@@ -6,6 +6,7 @@
 
 #include "edsimporter.h"
 #include "fileimportdialog.h"
+#include "modelchecker.h"
 #include "objectdatabase.h"
 #include "scriptedprompt.h"
 
@@ -114,6 +115,10 @@ private slots:
     void sub0CountsAtRunTime_data();
     void sub0CountsAtRunTime();
     void wizardAttributes();
+    void refusedAtImport_data();
+    void refusedAtImport();
+    void rangeHoldsForPdoObjects_data();
+    void rangeHoldsForPdoObjects();
 
 private:
     template <typename T> T *widget(const char *name) const
@@ -229,6 +234,9 @@ void tst_FileImportDialog::sourceKinds_data()
     // The first entry Read lists; empty: the format is refused.
     QTest::addColumn<QString>("entry");
     QTest::addColumn<int>("implementation");
+    // The implementation choice is offered: not where Import takes the
+    // project file's own kinds.
+    QTest::addColumn<bool>("choiceOffered");
 
     const QByteArray eds = fileContent(fixture(QStringLiteral("three.eds")));
     const QByteArray csv = "index,sub,objectcode,datatype,edsname,varname,access,value\n"
@@ -245,16 +253,16 @@ void tst_FileImportDialog::sourceKinds_data()
     const QString info = QStringLiteral("Import FileInfo && DeviceInfo");
     const QString kinds = QStringLiteral("Ignore implementation types in project file");
 
-    QTest::newRow("codb") << "profile.codb" << codb << copies << true << false << "0x2000 - Profile object" << 0;
-    QTest::newRow("eds") << "device.eds" << eds << info << true << false << "0x2000 - Speed" << 0;
-    QTest::newRow("dcf") << "device.DCF" << eds << info << true << false << "0x2000 - Speed" << 0;
-    QTest::newRow("xdd") << "device.xdd" << xdd << "" << false << false << "0x2000 - Described" << 0;
-    QTest::newRow("qvxp") << "other.qvxp" << qvxp << kinds << true << true << "0x2000 - Project object" << 0;
-    QTest::newRow("qvxp.bak") << "other.qvxp.bak" << qvxp << kinds << true << true << "0x2000 - Project object" << 0;
-    QTest::newRow("csv") << "list.csv" << csv << " " << false << false << "0x2000 - From list" << 2;
-    QTest::newRow("icsv") << "list.icsv" << csv << " " << false << false << "0x2000 - From list" << 2;
-    QTest::newRow("other") << "notes.txt" << csv << " " << false << false << "" << 0;
-    QTest::newRow("a.b.codb") << "a.b.codb" << codb << " " << false << false << "" << 0;
+    QTest::newRow("codb") << "profile.codb" << codb << copies << true << false << "0x2000 - Profile object" << 0 << true;
+    QTest::newRow("eds") << "device.eds" << eds << info << true << false << "0x2000 - Speed" << 0 << true;
+    QTest::newRow("dcf") << "device.DCF" << eds << info << true << false << "0x2000 - Speed" << 0 << true;
+    QTest::newRow("xdd") << "device.xdd" << xdd << "" << false << false << "0x2000 - Described" << 0 << true;
+    QTest::newRow("qvxp") << "other.qvxp" << qvxp << kinds << true << true << "0x2000 - Project object" << 0 << false;
+    QTest::newRow("qvxp.bak") << "other.qvxp.bak" << qvxp << kinds << true << true << "0x2000 - Project object" << 0 << false;
+    QTest::newRow("csv") << "list.csv" << csv << " " << false << false << "0x2000 - From list" << 2 << true;
+    QTest::newRow("icsv") << "list.icsv" << csv << " " << false << false << "0x2000 - From list" << 2 << true;
+    QTest::newRow("other") << "notes.txt" << csv << " " << false << false << "" << 0 << true;
+    QTest::newRow("a.b.codb") << "a.b.codb" << codb << " " << false << false << "" << 0 << true;
 }
 
 void tst_FileImportDialog::sourceKinds()
@@ -266,6 +274,7 @@ void tst_FileImportDialog::sourceKinds()
     QFETCH(bool, sourceLine);
     QFETCH(QString, entry);
     QFETCH(int, implementation);
+    QFETCH(bool, choiceOffered);
 
     const QString path = write(name, content);
     // Something staged and listed before, to see what Read keeps.
@@ -280,6 +289,8 @@ void tst_FileImportDialog::sourceKinds()
     QCOMPARE(widget<QCheckBox>("chIncludeMultiple")->isEnabled(), optionEnabled);
     QCOMPARE(widget<QSpinBox>("spSrcLine")->isEnabled(), sourceLine);
     QCOMPARE(widget<QWidget>("lblSrcLine")->isEnabled(), sourceLine);
+    QCOMPARE(widget<QComboBox>("cbImplementation")->isEnabled(), choiceOffered);
+    QCOMPARE(widget<QWidget>("lblImplementation")->isEnabled(), choiceOffered);
 
     widget<QLineEdit>("edtLow")->setText(QStringLiteral("0x1000"));
     widget<QLineEdit>("edtHigh")->setText(QStringLiteral("0xFFFF"));
@@ -331,12 +342,16 @@ void tst_FileImportDialog::choosingASource()
     QCOMPARE(QSettings().value(QStringLiteral("General/importpath")).toString(), QStringLiteral("/data/profile.codb"));
     QVERIFY(!widget<QCheckBox>("chIncludeMultiple")->isEnabled());
 
-    // A typed path changes the option's text, never its enabled state.
-    widget<QLineEdit>("edtFilePath")->setText(QStringLiteral("/typed/by/hand.codb"));
+    // A typed path offers the choices of its kind, as a picked one does.
+    QTest::keyClicks(widget<QLineEdit>("edtFilePath"), QStringLiteral("/typed/by/hand.codb"));
     QCOMPARE(widget<QCheckBox>("chIncludeMultiple")->text(), QStringLiteral("Include object copies"));
-    QVERIFY(!widget<QCheckBox>("chIncludeMultiple")->isEnabled());
+    QVERIFY(widget<QCheckBox>("chIncludeMultiple")->isEnabled());
     widget<QLineEdit>("edtFilePath")->setText(QStringLiteral("/typed/by/hand.txt"));
-    QCOMPARE(widget<QCheckBox>("chIncludeMultiple")->text(), QStringLiteral("Import FileInfo && DeviceInfo"));
+    QCOMPARE(widget<QCheckBox>("chIncludeMultiple")->text(), QStringLiteral(" "));
+    QVERIFY(!widget<QCheckBox>("chIncludeMultiple")->isEnabled());
+    widget<QLineEdit>("edtFilePath")->setText(QStringLiteral("/typed/by/hand.qvxp"));
+    QVERIFY(widget<QSpinBox>("spSrcLine")->isEnabled());
+    QVERIFY(!widget<QComboBox>("cbImplementation")->isEnabled());
 
     // A built-in source is a path of its own; the blank entry changes nothing.
     sources->setCurrentIndex(1);
@@ -479,12 +494,17 @@ void tst_FileImportDialog::projectSource()
     QCOMPARE(entries(), QStringList{"0x2000 - Project object"});
 
     selectAll();
+    QVERIFY(!widget<QComboBox>("cbImplementation")->isEnabled());
     import();
     QCOMPARE(result(), QStringLiteral("1 objects imported as original implementation types."));
     QCOMPARE(projectSub(0x2000, 0).implementation, quint8(2));
     QCOMPARE(projectSub(0x2000, 0).varname, QStringLiteral("keep"));
 
-    widget<QCheckBox>("chIncludeMultiple")->setChecked(true);
+    // Ignoring the file's kinds offers the choice; it then decides.
+    auto *ignore = widget<QCheckBox>("chIncludeMultiple");
+    QTest::mouseClick(ignore, Qt::LeftButton, {}, QPoint(8, ignore->height() / 2));
+    QVERIFY(ignore->isChecked());
+    QVERIFY(widget<QComboBox>("cbImplementation")->isEnabled());
     import();
     QCOMPARE(result(), QStringLiteral("1 objects imported as managed variables."));
     QCOMPARE(projectSub(0x2000, 0).implementation, quint8(0));
@@ -757,7 +777,9 @@ void tst_FileImportDialog::managedChoiceOnStrings()
     QCOMPARE(widget<QComboBox>("cbImplementation")->currentText(), QStringLiteral("Managed Variables"));
     selectAll();
     import();
-    QCOMPARE(result(), QStringLiteral("2 objects imported as managed variables."));
+    // The name that the check's rule refuses is said with the one given.
+    QCOMPARE(result(), QStringLiteral("2 objects imported as managed variables.\nLine 0, object 0x2200-0x04: the "
+                                      "variable 'serial_no.' is no name the check takes; it is now 'v_87044'."));
 
     const struct
     {
@@ -1002,10 +1024,129 @@ void tst_FileImportDialog::csvRowsNotTaken()
     pick(write(QStringLiteral("rows.csv"), "index,sub,edsname,value,datatype\n"
                                            "0x2000,0,\"Out, byte\",1,UNSIGNED8\n"
                                            "0x2001,0,Short\n"));
+    widget<QLineEdit>("edtLow")->setText(QStringLiteral("0x1000"));
     read();
     QCOMPARE(entries(), QStringList{"0x2000 - Out, byte"});
     QCOMPARE(result(), QStringLiteral("1 objects read.\n1 rows of the file could not be taken:\n"
                                       "Line 3: the row has 3 fields, an object row at least 5; it was not taken."));
+}
+
+// Import names every object whose data type or variable name the model
+// check will refuse, and every name it changed with the old and the new
+// one: those the Read derived (a string's) and those the Import derived.
+// What it says agrees with the check run on the imported objects.
+void tst_FileImportDialog::refusedAtImport_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<int>("choice");
+    QTest::addColumn<QStringList>("said"); // under the count, in order
+    // The check's findings on the imported objects, by their beginning.
+    QTest::addColumn<QStringList>("refused");
+
+    const QString type = QStringLiteral("Line 0, object 0x2000-0x00: the data type INTEGER24 is not held by the "
+                                        "generated object dictionary; the model check refuses it.");
+    const QString keyword = QStringLiteral("Line 0, object 0x%1-0x00: the variable '%2' is no name the check "
+                                           "takes; it is now '%2_%2'.");
+    QTest::newRow("eds, application variables")
+        << fixture(QStringLiteral("refused.eds")) << 1
+        << QStringList{QStringLiteral("3 objects imported as application variables."),
+                       keyword.arg(QStringLiteral("2001"), QStringLiteral("switch")),
+                       keyword.arg(QStringLiteral("2002"), QStringLiteral("case")), type}
+        << QStringList{QStringLiteral("Object 0x2000-0x00: The data type INTEGER24")};
+    QTest::newRow("eds, managed variables")
+        << fixture(QStringLiteral("refused.eds")) << 0
+        << QStringList{QStringLiteral("3 objects imported as managed variables."),
+                       keyword.arg(QStringLiteral("2002"), QStringLiteral("case")), type}
+        << QStringList{QStringLiteral("Object 0x2000-0x00: The data type INTEGER24")};
+    // A project file's define name that the rule refuses stays with the
+    // file's kinds, and is named as the check will name it.
+    const QString source = tmp.filePath(QStringLiteral("refused.qvxp"));
+    {
+        ObjectDataBase db;
+        QVERIFY(db.createNewDataBase());
+        QVERIFY(db.addNode(0, ObjectDataBase::NODE_DATA_T()));
+        QVERIFY(db.addIndex(0, 0x2004, object(QStringLiteral("Fast"), 7)));
+        QVERIFY(db.addSubIndex(0, 0x2004, 0, sub(QStringLiteral("Fast"), 5)));
+        QVERIFY(db.saveIndexMetaData(0, 0x2004, {{QStringLiteral("objectdefine"), QStringLiteral("2fast")}}));
+        QVERIFY(db.saveDataBase(source));
+    }
+    QTest::newRow("project file, refused define name")
+        << source << 0
+        << QStringList{QStringLiteral("1 objects imported as original implementation types."),
+                       QStringLiteral("Line 0, object 0x2004: the define name '2fast' is no name the check "
+                                      "takes; the model check refuses it.")}
+        << QStringList{QStringLiteral("Object 0x2004: The define name '2fast'")};
+}
+
+void tst_FileImportDialog::refusedAtImport()
+{
+    QFETCH(QString, file);
+    QFETCH(int, choice);
+    QFETCH(QStringList, said);
+    QFETCH(QStringList, refused);
+    pick(file);
+    widget<QLineEdit>("edtLow")->setText(QStringLiteral("0x1000"));
+    read();
+    widget<QComboBox>("cbImplementation")->setCurrentIndex(choice);
+    selectAll();
+    import();
+    QCOMPARE(result().split(QLatin1Char('\n')), said);
+
+    // The check refuses exactly what the import named: the type or the name
+    // left, and no name the import gave.
+    ModelChecker checker;
+    QSignalSpy findings(&checker, &ModelChecker::newError);
+    bool corrected = false;
+    checker.startCANopenCheck(0, project, corrected);
+    QStringList found;
+    for (const QList<QVariant> &finding : qAsConst(findings)) {
+        const QString text = finding.at(0).toString();
+        if (ModelChecker::findingKind(text) != ModelChecker::Error)
+            continue;
+        for (const QString &start : {QStringLiteral("The data type"), QStringLiteral("The variable name"),
+                                     QStringLiteral("The define name"), QStringLiteral("Unknown or unsupported")}) {
+            if (text.contains(start) && text.contains(QLatin1String("Object 0x20")))
+                found << text.mid(text.indexOf(QLatin1String("Object 0x20")));
+        }
+    }
+    QCOMPARE(found.size(), refused.size());
+    for (int i = 0; i < refused.size(); ++i)
+        QVERIFY2(found.at(i).startsWith(refused.at(i)), qPrintable(found.at(i)));
+}
+
+// The index range holds for the PDO objects that the counts of
+// [DeviceInfo] make, as for the file's own objects: outside the range they
+// are neither listed nor imported.
+void tst_FileImportDialog::rangeHoldsForPdoObjects_data()
+{
+    QTest::addColumn<QString>("low");
+    QTest::addColumn<QStringList>("listed");
+    QTest::newRow("range without PDO objects") << "0x2000" << QStringList{"0x2000 - Speed"};
+    QTest::newRow("range from 0x1600")
+        << "0x1600"
+        << QStringList{"0x1600 - Mapping Parameter", "0x1800 - Transmit PDO parameter 1",
+                       "0x1a00 - Mapping Parameter", "0x2000 - Speed"};
+    QTest::newRow("range with PDO objects")
+        << "0x1000"
+        << QStringList{"0x1400 - Receive PDO parameter 1", "0x1600 - Mapping Parameter",
+                       "0x1800 - Transmit PDO parameter 1", "0x1a00 - Mapping Parameter", "0x2000 - Speed"};
+}
+
+void tst_FileImportDialog::rangeHoldsForPdoObjects()
+{
+    QFETCH(QString, low);
+    QFETCH(QStringList, listed);
+    pick(fixture(QStringLiteral("pdocounts.eds")));
+    widget<QLineEdit>("edtLow")->setText(low);
+    read();
+    QCOMPARE(entries(), listed);
+    QCOMPARE(result(), QStringLiteral("%1 objects read.").arg(listed.size()));
+    selectAll();
+    import();
+    QList<quint16> imported;
+    for (const QString &entry : qAsConst(listed))
+        imported << quint16(entry.left(6).toUShort(nullptr, 16));
+    QCOMPARE(project->getIndices(0, 0, 0xFFFF), imported);
 }
 
 QTEST_MAIN(tst_FileImportDialog)
