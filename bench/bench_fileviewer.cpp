@@ -1,7 +1,11 @@
 // Opens the file viewer on generated-looking C files of growing size (the
-// last past the most the viewer reads) and on one long line, and prints the
-// time of each open (load, first highlighting pass) and the peak memory of
-// the process after it. Runs offscreen unless a platform is chosen.
+// last past the most the viewer reads), on one long line and on empty
+// lines past the most lines it shows, and prints the time of each open
+// (load, first highlighting pass) and the peak memory of the process after
+// it. Then another program (dd) writes an open viewer's file anew in 64 KiB
+// parts, and it prints how many reloads that gave, the longest time the
+// event loop did not answer and the time until the whole file was shown.
+// Runs offscreen unless a platform is chosen.
 //
 //   bench_fileviewer
 
@@ -9,8 +13,12 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
+#include <QTextEdit>
+#include <QTimer>
 #include <QTextStream>
 
 #include <sys/resource.h>
@@ -39,18 +47,20 @@ int main(int argc, char **argv)
     {
         const char *name;
         qint64 bytes;
-        bool oneLine;
-    } cases[] = {{"lines.c", qint64(1) << 20, false},
-                 {"lines.c", qint64(4) << 20, false},
-                 {"lines.c", FileViewerDialog::kMaxShownBytes, false},
-                 {"lines.c", qint64(64) << 20, false},
-                 {"oneline.c", qint64(200) << 20, true}};
+        const char *piece;
+    } cases[] = {{"lines.c", qint64(1) << 20, "lines"},
+                 {"lines.c", qint64(4) << 20, "lines"},
+                 {"lines.c", FileViewerDialog::kMaxShownBytes, "lines"},
+                 {"lines.c", qint64(64) << 20, "lines"},
+                 {"oneline.c", qint64(200) << 20, "x"},
+                 {"empty.c", FileViewerDialog::kMaxShownBytes, "\n"}};
     for (const Case &c : cases) {
         const QString path = dir.filePath(QString::fromLatin1(c.name));
         QFile file(path);
         if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
             return 1;
-        const QByteArray piece = c.oneLine ? QByteArray(1 << 20, 'x') : line.repeated((1 << 20) / line.size());
+        const QByteArray piece = qstrcmp(c.piece, "lines") == 0 ? line.repeated((1 << 20) / line.size())
+                                                                : QByteArray(1 << 20, c.piece[0]);
         while (file.size() < c.bytes)
             file.write(piece.constData(), qMin<qint64>(piece.size(), c.bytes - file.size()));
         file.close();
@@ -64,5 +74,51 @@ int main(int argc, char **argv)
             << "\n";
         out.flush();
     }
+
+    // The writer: the largest file the viewer reads, written in 64 KiB parts.
+    const QString source = dir.filePath(QStringLiteral("source.c"));
+    const QString path = dir.filePath(QStringLiteral("gen_objdict.c"));
+    QFile file(source);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return 1;
+    const QByteArray content = line.repeated(int(FileViewerDialog::kMaxShownBytes / line.size()));
+    file.write(content);
+    file.close();
+    QFile::remove(path);
+    QFile::copy(source, path);
+    auto *viewer = new FileViewerDialog(path);
+    viewer->show();
+    int reloads = 0;
+    QObject::connect(viewer, &FileViewerDialog::fileShown, [&reloads]() { ++reloads; });
+    QElapsedTimer sinceTick;
+    qint64 longestGap = 0;
+    QTimer tick;
+    QObject::connect(&tick, &QTimer::timeout, [&]() {
+        longestGap = qMax(longestGap, sinceTick.restart());
+    });
+    QProcess writer;
+    writer.start(QStringLiteral("sh"),
+                 {QStringLiteral("-c"),
+                  QStringLiteral("dd if=\"$1\" of=\"$2\" bs=65536 status=none"), QStringLiteral("sh"), source, path});
+    QElapsedTimer timer;
+    timer.start();
+    sinceTick.start();
+    tick.start(10);
+    auto *text = viewer->findChild<QTextEdit *>(QStringLiteral("txtViewer"));
+    const QString expected = QString::fromLatin1(content);
+    QEventLoop loop;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&]() {
+        if (writer.state() == QProcess::NotRunning && reloads > 0 && text->toPlainText() == expected)
+            loop.quit();
+        if (timer.elapsed() > 600000)
+            loop.quit();
+    });
+    poll.start(200);
+    loop.exec();
+    out << "\nanother program writes " << content.size() << " bytes in 64 KiB parts:\n"
+        << "reloads " << reloads << ", longest time without answer " << longestGap << " ms, whole file shown after "
+        << timer.elapsed() << " ms, peak MiB " << peakKiB() / 1024 << "\n";
+    delete viewer;
     return 0;
 }

@@ -142,8 +142,8 @@ FileViewerDialog::FileViewerDialog(const QString &path, QWidget *parent)
     searchText = QString();
 
     setWindowTitle(viewerTitle(filePath));
-    // The first load is part of opening the window.
-    showText(shownText(filePath));
+    // The first load is part of opening the window and shown whole.
+    ui->txtViewer->setPlainText(shownText(filePath));
 
     QCoreApplication::processEvents();
     setCursor(Qt::WaitCursor);
@@ -167,6 +167,13 @@ FileViewerDialog::FileViewerDialog(const QString &path, QWidget *parent)
 
     setCursor(Qt::ArrowCursor);
     QCoreApplication::processEvents();
+
+    // The view only ever holds the file's text: no edit history to keep.
+    ui->txtViewer->setUndoRedoEnabled(false);
+    partTimer = new QTimer(this);
+    partTimer->setSingleShot(true);
+    partTimer->setInterval(0);
+    connect(partTimer, &QTimer::timeout, this, &FileViewerDialog::showNextPart);
 
     quietTimer = new QTimer(this);
     quietTimer->setSingleShot(true);
@@ -214,11 +221,45 @@ FileViewerDialog::~FileViewerDialog()
     delete ui;
 }
 
-// Replaces the viewer's text whole; the highlighter stays attached and
-// colours the new text.
+// Replaces the viewer's text by that of a reload, which the view takes in
+// parts; the highlighter stays attached and colours the new text. A part
+// still to be shown of an earlier reload is dropped.
 void FileViewerDialog::showText(const QString &text)
 {
-    ui->txtViewer->setPlainText(text);
+    reloadedText = text;
+    shownUpTo = 0;
+    showNextPart();
+}
+
+// The first part replaces the text (the cursor goes to its start, as after
+// any load); each further one is appended in the character format that the
+// view gives loaded text, so the parts end as one load of the whole text.
+void FileViewerDialog::showNextPart()
+{
+    const int size = reloadedText.size();
+    int end = shownUpTo;
+    for (int lines = 0; end < size && lines < kPartLines && end - shownUpTo < kPartChars; ++lines) {
+        while (end < size && !isLineEnd(reloadedText.at(end)))
+            ++end;
+        if (end < size)
+            ++end;
+    }
+    const QString part = reloadedText.mid(shownUpTo, end - shownUpTo);
+    if (shownUpTo == 0) {
+        ui->txtViewer->setPlainText(part);
+    } else {
+        QTextCursor cursor(ui->txtViewer->document());
+        cursor.movePosition(QTextCursor::End);
+        cursor.insertText(part, ui->txtViewer->currentCharFormat());
+    }
+    shownUpTo = end;
+    if (shownUpTo < size) {
+        partTimer->start();
+        return;
+    }
+    reloadedText.clear();
+    reloadedText.squeeze();
+    shownUpTo = 0;
     emit fileShown();
 }
 

@@ -17,8 +17,9 @@ class Ui_FileViewerDialog;
 //
 // A reload waits until the file has been quiet for a moment (a burst of
 // changes, as another program writing the file in parts gives, is one
-// reload) and reads the file on a thread of its own, so that the window
-// keeps answering while the file is read.
+// reload), reads the file on a thread of its own and hands the text to the
+// view in parts, one per turn of the event loop, so that the window keeps
+// answering while a large file is read, laid out and coloured.
 class GERNIX_EXPORT FileViewerDialog : public QDialog
 {
     Q_OBJECT
@@ -32,6 +33,10 @@ public:
     static constexpr int kMaxLineLength = 10000;
     // How long the file must stay unchanged before it is reloaded.
     static constexpr int kQuietMs = 700;
+    // The most lines and (but for the last line) characters that a reload
+    // gives the view in one turn of the event loop.
+    static constexpr int kPartLines = 2000;
+    static constexpr int kPartChars = 1 << 16;
 
     FileViewerDialog(const QString &filePath, QWidget *parent = nullptr);
     ~FileViewerDialog() override;
@@ -39,14 +44,14 @@ public:
     void setTextSize(double pointSize);
 
 signals:
-    // The viewer's text has been replaced by a load of the file.
+    // The viewer's text has been replaced whole by a load of the file.
     void fileShown();
 
 public slots:
     // (Re)starts the wait for the file to become quiet.
     void fileModified(const QString &filePath);
-    // Reloads the file now, off the GUI thread; the text is replaced when
-    // the read is done.
+    // Reloads the file now: reads it off the GUI thread, then replaces the
+    // text shown in parts.
     void timerElapsed();
 
 private slots:
@@ -61,6 +66,7 @@ private slots:
 
 private:
     void showText(const QString &text);
+    void showNextPart();
     void changeFontSize(int step);
 
     Ui_FileViewerDialog *ui;
@@ -70,6 +76,9 @@ private:
     QTimer *quietTimer = nullptr;
     QThread *reader = nullptr; // the reload being read, if any
     bool readAgain = false;    // a reload was asked for while one was read
+    QTimer *partTimer = nullptr;
+    QString reloadedText; // the text of the last reload, while it is handed on
+    int shownUpTo = 0;    // how much of it the view holds
 };
 
 #endif // FILEVIEWERDIALOG_H

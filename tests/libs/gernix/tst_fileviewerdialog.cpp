@@ -240,14 +240,16 @@ void TestFileViewerDialog::setTextSize()
     writeFile(path, "abc\ndef\n");
     FileViewerDialog *dialog = open(path);
     dialog->setTextSize(10);
-    for (const QString &expected : {QStringLiteral("abc\ndef\n"), QStringLiteral("ghi\njkl\n")}) {
+    // A reload keeps the size, also in the parts after the first that the
+    // view takes of a longer text.
+    const QByteArray longer = QByteArray("ghi\n").repeated(2 * FileViewerDialog::kPartLines + 1);
+    for (const QByteArray &expected : {QByteArray("abc\ndef\n"), longer}) {
         QTextCursor cursor(viewer(dialog)->document());
         cursor.movePosition(QTextCursor::End);
         cursor.movePosition(QTextCursor::Left);
         QCOMPARE(cursor.charFormat().fontPointSize(), 10.0);
-        QCOMPARE(viewer(dialog)->toPlainText(), expected);
-        // A reload keeps the size.
-        writeFile(path, "ghi\njkl\n");
+        QCOMPARE(viewer(dialog)->toPlainText(), QString::fromLatin1(expected));
+        writeFile(path, longer);
         reload(dialog);
     }
 }
