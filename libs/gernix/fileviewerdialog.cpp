@@ -142,8 +142,16 @@ FileViewerDialog::FileViewerDialog(const QString &path, QWidget *parent)
     searchText = QString();
 
     setWindowTitle(viewerTitle(filePath));
-    // The first load is part of opening the window and shown whole.
-    ui->txtViewer->setPlainText(shownText(filePath));
+
+    // The view only ever holds the file's text: no edit history to keep.
+    ui->txtViewer->setUndoRedoEnabled(false);
+    partTimer = new QTimer(this);
+    partTimer->setSingleShot(true);
+    partTimer->setInterval(0);
+    connect(partTimer, &QTimer::timeout, this, &FileViewerDialog::showNextPart);
+    // The first load is read as the window opens; its first part is shown
+    // at once, the rest as the event loop turns.
+    showText(shownText(filePath));
 
     QCoreApplication::processEvents();
     setCursor(Qt::WaitCursor);
@@ -167,13 +175,6 @@ FileViewerDialog::FileViewerDialog(const QString &path, QWidget *parent)
 
     setCursor(Qt::ArrowCursor);
     QCoreApplication::processEvents();
-
-    // The view only ever holds the file's text: no edit history to keep.
-    ui->txtViewer->setUndoRedoEnabled(false);
-    partTimer = new QTimer(this);
-    partTimer->setSingleShot(true);
-    partTimer->setInterval(0);
-    connect(partTimer, &QTimer::timeout, this, &FileViewerDialog::showNextPart);
 
     quietTimer = new QTimer(this);
     quietTimer->setSingleShot(true);
@@ -221,9 +222,9 @@ FileViewerDialog::~FileViewerDialog()
     delete ui;
 }
 
-// Replaces the viewer's text by that of a reload, which the view takes in
+// Replaces the viewer's text by that of a load, which the view takes in
 // parts; the highlighter stays attached and colours the new text. A part
-// still to be shown of an earlier reload is dropped.
+// still to be shown of an earlier load is dropped.
 void FileViewerDialog::showText(const QString &text)
 {
     reloadedText = text;
@@ -272,6 +273,11 @@ void FileViewerDialog::setTextSize(double pointSize)
     QTextCursor all(ui->txtViewer->document());
     all.select(QTextCursor::Document);
     all.mergeCharFormat(format);
+}
+
+bool FileViewerDialog::isLoading() const
+{
+    return reader || shownUpTo > 0;
 }
 
 void FileViewerDialog::fileModified(const QString &)

@@ -15,11 +15,11 @@ class Ui_FileViewerDialog;
 // when it changes on disk, and offers font steps, a search bar and the
 // file's folder. The dialog deletes itself when it is closed.
 //
-// A reload waits until the file has been quiet for a moment (a burst of
-// changes, as another program writing the file in parts gives, is one
-// reload), reads the file on a thread of its own and hands the text to the
-// view in parts, one per turn of the event loop, so that the window keeps
-// answering while a large file is read, laid out and coloured.
+// A load hands the text to the view in parts, one per turn of the event
+// loop, so that the window keeps answering while a large file is laid out
+// and coloured. A reload waits until the file has been quiet for a moment
+// (a burst of changes, as another program writing the file in parts gives,
+// is one reload) and reads the file on a thread of its own.
 class GERNIX_EXPORT FileViewerDialog : public QDialog
 {
     Q_OBJECT
@@ -33,7 +33,7 @@ public:
     static constexpr int kMaxLineLength = 10000;
     // How long the file must stay unchanged before it is reloaded.
     static constexpr int kQuietMs = 700;
-    // The most lines and (but for the last line) characters that a reload
+    // The most lines and (but for the last line) characters that a load
     // gives the view in one turn of the event loop.
     static constexpr int kPartLines = 2000;
     static constexpr int kPartChars = 1 << 16;
@@ -42,6 +42,8 @@ public:
     ~FileViewerDialog() override;
 
     void setTextSize(double pointSize);
+    // Whether a load is still being read or handed to the view.
+    bool isLoading() const;
 
 signals:
     // The viewer's text has been replaced whole by a load of the file.

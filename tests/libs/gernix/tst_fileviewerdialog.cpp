@@ -63,7 +63,14 @@ private slots:
     void showsBoundedLines();
 
 private:
+    // Opens a viewer and waits until the view holds the whole first load.
     FileViewerDialog *open(const QString &path)
+    {
+        FileViewerDialog *dialog = openNoWait(path);
+        [dialog]() { QTRY_VERIFY_WITH_TIMEOUT(!dialog->isLoading(), 20000); }();
+        return dialog;
+    }
+    FileViewerDialog *openNoWait(const QString &path)
     {
         auto *dialog = new FileViewerDialog(path);
         dialogs << dialog;
@@ -421,7 +428,12 @@ void TestFileViewerDialog::showsBoundedLines()
     const int bound = FileViewerDialog::kMaxShownLines;
     const QString path = dir->filePath("lines.c");
     writeFile(path, content);
-    FileViewerDialog *dialog = open(path);
+    // The window opens with the first lines; the rest follow as its event
+    // loop turns.
+    FileViewerDialog *dialog = openNoWait(path);
+    QVERIFY(dialog->isLoading());
+    QVERIFY(viewer(dialog)->document()->blockCount() < bound / 2);
+    QTRY_VERIFY_WITH_TIMEOUT(!dialog->isLoading(), 20000);
     for (int load = 0; load < 2; ++load) {
         const QTextDocument *document = viewer(dialog)->document();
         const QString note =
