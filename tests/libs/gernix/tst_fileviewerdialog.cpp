@@ -426,7 +426,9 @@ void TestFileViewerDialog::showsBoundedLines()
     QFETCH(QByteArray, content);
     QFETCH(bool, cut);
     const int bound = FileViewerDialog::kMaxShownLines;
-    const QString path = dir->filePath("lines.c");
+    // No highlighter: the bound does not depend on one, and colouring
+    // the lines would only make the test slower.
+    const QString path = dir->filePath("lines.log");
     writeFile(path, content);
     // The window opens with the first lines; the rest follow as its event
     // loop turns.
