@@ -119,8 +119,14 @@ void DbcLineReader::split(const QStringRef &text)
             const QChar c = data[i];
             if (quoted && c == QLatin1Char('\\'))
                 ++i;
-            else if (c == QLatin1Char('"'))
+            else if (c == QLatin1Char('"')) {
+                // A quoted text that touches the word in front of it
+                // ("CM_ SG_ 771 carx\"text\";") is a token of its own, as
+                // for the other DBC readers.
+                if (!quoted && i > start)
+                    break;
                 quoted = !quoted;
+            }
             ++i;
         }
         mTokens.append(QStringRef(string, offset + start, qMin(i, size) - start));

@@ -10,14 +10,15 @@
 #include <QFileSystemWatcher>
 #include <QShortcut>
 #include <QTextCodec>
+#include <QTextCursor>
+#include <QThread>
 #include <QTimer>
 #include <QUrl>
 
 #include <limits>
+#include <memory>
 
 namespace {
-
-const int reloadDelayMs = 700;
 
 QString viewerTitle(const QString &path)
 {
@@ -26,6 +27,107 @@ QString viewerTitle(const QString &path)
         return QStringLiteral("File Viewer - ") + name.split(QLatin1Char('.')).first();
     }
     return QStringLiteral("File Viewer - ") + path;
+}
+
+// The characters at which the text view starts a new line (a block of its
+// document): the line feed, a carriage return that is not part of \r\n
+// (those are made line feeds before), the paragraph separator and the two
+// frame marks.
+bool isLineEnd(QChar c)
+{
+    const ushort u = c.unicode();
+    return u == '\n' || u == '\r' || u == 0x2029 || u == 0xFDD0 || u == 0xFDD1;
+}
+
+// The text the viewer shows for the file at path, or the error text when
+// it cannot be read. Touches no widget, so that it can run on any thread.
+// The name is opened once through the reading layer: only a regular file is
+// shown (a link, a FIFO or a device at the name is refused, never followed
+// or waited on), and only its first kMaxShownBytes bytes are read, whatever
+// size it reports or however long it goes on. Of these, at most
+// kMaxShownLines lines are shown, and lines are cut at kMaxLineLength
+// characters, so that neither many lines nor a single one can overwhelm
+// the text layout. What is left out is said in the first line of the text.
+QString shownText(const QString &filePath)
+{
+    QFile file;
+    QString reason;
+    QByteArray bytes;
+    bool more = false;
+    if (!RegularFile::open(filePath, std::numeric_limits<qint64>::max(), file, reason, RegularFile::RefuseLinks)
+        || !RegularFile::readPart(file, FileViewerDialog::kMaxShownBytes, bytes, more, reason)) {
+        // Where something stands at the name, the reason says what.
+        QString text = FileViewerDialog::tr("Error %1 is not readable.").arg(filePath);
+        const QFileInfo info(filePath);
+        if (info.exists() || info.isSymLink())
+            text += QLatin1Char('\n') + reason;
+        return text;
+    }
+    file.close();
+    // A part ends with its last whole line.
+    if (more) {
+        const int lastLineEnd = bytes.lastIndexOf('\n');
+        if (lastLineEnd >= 0)
+            bytes.truncate(lastLineEnd + 1);
+    }
+    // UTF-8 (a byte-order mark is dropped), line ends as text mode reads them.
+    QString text = QTextCodec::codecForName("UTF-8")->toUnicode(bytes);
+    bytes.clear();
+    bytes.squeeze();
+    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+
+    // The first kMaxShownLines lines, each with its line end.
+    bool manyLines = false;
+    int lines = 0;
+    for (int i = 0; i < text.size(); ++i) {
+        if (isLineEnd(text.at(i)) && ++lines == FileViewerDialog::kMaxShownLines) {
+            if (i + 1 < text.size() || more) {
+                manyLines = true;
+                text.truncate(i + 1);
+                text.squeeze();
+            }
+            break;
+        }
+    }
+
+    bool cut = false;
+    QString shown;
+    for (int start = 0; start < text.size();) {
+        int end = start;
+        while (end < text.size() && !isLineEnd(text.at(end)))
+            ++end;
+        if (end - start > FileViewerDialog::kMaxLineLength) {
+            if (!cut)
+                shown = text.left(start);
+            cut = true;
+            shown += text.midRef(start, FileViewerDialog::kMaxLineLength);
+            shown += QStringLiteral(" ...");
+        } else if (cut) {
+            shown += text.midRef(start, end - start);
+        }
+        if (cut && end < text.size())
+            shown += text.at(end);
+        start = end + 1;
+    }
+    if (cut)
+        text = shown;
+    shown.clear();
+
+    QStringList notes;
+    if (manyLines)
+        notes << FileViewerDialog::tr("[%1 goes on past %2 lines: only its first %2 lines are shown.]")
+                     .arg(filePath)
+                     .arg(FileViewerDialog::kMaxShownLines);
+    else if (more)
+        notes << FileViewerDialog::tr("[%1 goes on past %2 bytes: only the lines within its first %2 bytes are shown.]")
+                     .arg(filePath)
+                     .arg(FileViewerDialog::kMaxShownBytes);
+    if (cut)
+        notes << FileViewerDialog::tr("[Lines longer than %1 characters are shown cut off, ending in \" ...\".]")
+                     .arg(FileViewerDialog::kMaxLineLength);
+    if (!notes.isEmpty())
+        text.prepend(notes.join(QLatin1Char('\n')) + QStringLiteral("\n\n"));
+    return text;
 }
 
 } // namespace
@@ -40,7 +142,16 @@ FileViewerDialog::FileViewerDialog(const QString &path, QWidget *parent)
     searchText = QString();
 
     setWindowTitle(viewerTitle(filePath));
-    loadFile();
+
+    // The view only ever holds the file's text: no edit history to keep.
+    ui->txtViewer->setUndoRedoEnabled(false);
+    partTimer = new QTimer(this);
+    partTimer->setSingleShot(true);
+    partTimer->setInterval(0);
+    connect(partTimer, &QTimer::timeout, this, &FileViewerDialog::showNextPart);
+    // The first load is read as the window opens; its first part is shown
+    // at once, the rest as the event loop turns.
+    showText(shownText(filePath));
 
     QCoreApplication::processEvents();
     setCursor(Qt::WaitCursor);
@@ -64,6 +175,11 @@ FileViewerDialog::FileViewerDialog(const QString &path, QWidget *parent)
 
     setCursor(Qt::ArrowCursor);
     QCoreApplication::processEvents();
+
+    quietTimer = new QTimer(this);
+    quietTimer->setSingleShot(true);
+    quietTimer->setInterval(kQuietMs);
+    connect(quietTimer, &QTimer::timeout, this, &FileViewerDialog::timerElapsed);
 
     fileWatcher = new QFileSystemWatcher(this);
     if (!filePath.startsWith(QLatin1Char(':')))
@@ -97,89 +213,76 @@ FileViewerDialog::FileViewerDialog(const QString &path, QWidget *parent)
 
 FileViewerDialog::~FileViewerDialog()
 {
+    // A read in progress is bounded; its text is no longer wanted.
+    if (reader) {
+        disconnect(reader, nullptr, this, nullptr);
+        reader->wait();
+        delete reader;
+    }
     delete ui;
 }
 
-// Shows the file as plain text, or the error text when it cannot be read;
-// used for the first load and for every reload. The name is opened once
-// through the reading layer: only a regular file is shown (a link, a FIFO or
-// a device at the name is refused, never followed or waited on), and only
-// its first kMaxShownBytes bytes are read, whatever size it reports or
-// however long it goes on. Lines are cut at kMaxLineLength characters, so
-// that no single line can overwhelm the text layout. What is left out is
-// said in the first line of the text.
-void FileViewerDialog::loadFile()
+// Replaces the viewer's text by that of a load, which the view takes in
+// parts; the highlighter stays attached and colours the new text. A part
+// still to be shown of an earlier load is dropped.
+void FileViewerDialog::showText(const QString &text)
 {
-    QFile file;
-    QString reason;
-    QByteArray bytes;
-    bool more = false;
-    if (!RegularFile::open(filePath, std::numeric_limits<qint64>::max(), file, reason, RegularFile::RefuseLinks)
-        || !RegularFile::readPart(file, kMaxShownBytes, bytes, more, reason)) {
-        // Where something stands at the name, the reason says what.
-        QString text = tr("Error %1 is not readable.").arg(filePath);
-        const QFileInfo info(filePath);
-        if (info.exists() || info.isSymLink())
-            text += QLatin1Char('\n') + reason;
-        ui->txtViewer->setPlainText(text);
-        return;
-    }
-    file.close();
-    // A part ends with its last whole line.
-    if (more) {
-        const int lastLineEnd = bytes.lastIndexOf('\n');
-        if (lastLineEnd >= 0)
-            bytes.truncate(lastLineEnd + 1);
-    }
-    // UTF-8 (a byte-order mark is dropped), line ends as text mode reads them.
-    QString text = QTextCodec::codecForName("UTF-8")->toUnicode(bytes);
-    bytes.clear();
-    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-
-    bool cut = false;
-    QString shown;
-    for (int start = 0; start < text.size();) {
-        int end = text.indexOf(QLatin1Char('\n'), start);
-        if (end < 0)
-            end = text.size();
-        if (end - start > kMaxLineLength) {
-            if (!cut)
-                shown = text.left(start);
-            cut = true;
-            shown += text.midRef(start, kMaxLineLength);
-            shown += QStringLiteral(" ...");
-        } else if (cut) {
-            shown += text.midRef(start, end - start);
-        }
-        if (cut && end < text.size())
-            shown += QLatin1Char('\n');
-        start = end + 1;
-    }
-    if (cut)
-        text = shown;
-    shown.clear();
-
-    QStringList notes;
-    if (more)
-        notes << tr("[%1 goes on past %2 bytes: only the lines within its first %2 bytes are shown.]")
-                     .arg(filePath)
-                     .arg(kMaxShownBytes);
-    if (cut)
-        notes << tr("[Lines longer than %1 characters are shown cut off, ending in \" ...\".]").arg(kMaxLineLength);
-    if (!notes.isEmpty())
-        text.prepend(notes.join(QLatin1Char('\n')) + QStringLiteral("\n\n"));
-    ui->txtViewer->setPlainText(text);
+    reloadedText = text;
+    shownUpTo = 0;
+    showNextPart();
 }
 
+// The first part replaces the text (the cursor goes to its start, as after
+// any load); each further one is appended in the character format that the
+// view gives loaded text, so the parts end as one load of the whole text.
+void FileViewerDialog::showNextPart()
+{
+    const int size = reloadedText.size();
+    int end = shownUpTo;
+    for (int lines = 0; end < size && lines < kPartLines && end - shownUpTo < kPartChars; ++lines) {
+        while (end < size && !isLineEnd(reloadedText.at(end)))
+            ++end;
+        if (end < size)
+            ++end;
+    }
+    const QString part = reloadedText.mid(shownUpTo, end - shownUpTo);
+    if (shownUpTo == 0) {
+        ui->txtViewer->setPlainText(part);
+    } else {
+        QTextCursor cursor(ui->txtViewer->document());
+        cursor.movePosition(QTextCursor::End);
+        cursor.insertText(part, ui->txtViewer->currentCharFormat());
+    }
+    shownUpTo = end;
+    if (shownUpTo < size) {
+        partTimer->start();
+        return;
+    }
+    reloadedText.clear();
+    reloadedText.squeeze();
+    shownUpTo = 0;
+    emit fileShown();
+}
+
+// Sets the size for every later load and gives it to the text shown now.
 void FileViewerDialog::setTextSize(double pointSize)
 {
     ui->txtViewer->setFontPointSize(pointSize);
-    timerElapsed();
+    QTextCharFormat format;
+    format.setFontPointSize(pointSize);
+    QTextCursor all(ui->txtViewer->document());
+    all.select(QTextCursor::Document);
+    all.mergeCharFormat(format);
+}
+
+bool FileViewerDialog::isLoading() const
+{
+    return reader || shownUpTo > 0;
 }
 
 void FileViewerDialog::fileModified(const QString &)
 {
-    QTimer::singleShot(reloadDelayMs, this, &FileViewerDialog::timerElapsed);
+    quietTimer->start();
 }
 
 void FileViewerDialog::timerElapsed()
@@ -189,7 +292,23 @@ void FileViewerDialog::timerElapsed()
     if (fileWatcher && !filePath.startsWith(QLatin1Char(':')) && !fileWatcher->files().contains(filePath)
         && QFileInfo::exists(filePath))
         fileWatcher->addPath(filePath);
-    loadFile();
+    if (reader) {
+        readAgain = true;
+        return;
+    }
+    auto text = std::make_shared<QString>();
+    const QString path = filePath;
+    reader = QThread::create([path, text]() { *text = shownText(path); });
+    connect(reader, &QThread::finished, this, [this, text]() {
+        reader->deleteLater();
+        reader = nullptr;
+        showText(*text);
+        if (readAgain) {
+            readAgain = false;
+            timerElapsed();
+        }
+    });
+    reader->start();
 }
 
 void FileViewerDialog::changeFontSize(int step)

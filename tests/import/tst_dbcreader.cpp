@@ -119,6 +119,11 @@ void tst_DbcReader::kinds_data()
                                     << 1u << "Sig" << "Speed \"raw\"; in km/h";
     QTest::newRow("message comment, indented") << "\tCM_ BO_ 0x7FF \"Last standard id\";"
                                                << Reader::MessageComment << 0x7FFu << "" << "Last standard id";
+    // The quoted text may touch the name or identifier in front of it.
+    QTest::newRow("signal comment, quote touching the name")
+        << "CM_ SG_ 771 carx\"Car x \\\"raw\\\"\";" << Reader::SignalComment << 771u << "carx" << "Car x \"raw\"";
+    QTest::newRow("message comment, quote touching the identifier")
+        << "CM_ BO_ 771\"Brake unit\" ;" << Reader::MessageComment << 771u << "" << "Brake unit";
 }
 
 void tst_DbcReader::kinds()
@@ -278,7 +283,8 @@ void tst_DbcReader::headerAndIgnoredKinds()
         "BO_TX_BU_ 256 : Body,Engine;\nSG_MUL_VAL_ 1024 Temp Selector 0-0;\n"
         "# a comment line\nBA_DEF_ BO_  \"GenMsgCycleTime\" INT 0 65535;\nBA_DEF_DEF_  \"GenMsgCycleTime\" 0;\n"
         "BA_ \"BusType\" \"CAN\";\nBA_ \"GenMsgSendType\" BO_ 256 0;\nBA_ \"SPN\" BO_ 256 3;\n"
-        "CM_ \"Database comment\";\nCM_ BU_ Engine \"Engine control unit\";\nVAL_ 256 Open 1 \"Open\" 0 \"Closed\" ;\n"
+        "CM_ \"Database comment\";\nCM_ BU_ Engine \"Engine control unit\";\n"
+        "CM_ BU_ Body\"Body unit\";\nCM_ EV_ Env\"Environment\";\nVAL_ 256 Open 1 \"Open\" 0 \"Closed\" ;\n"
         "SIG_VALTYPE_ 256 Ratio : 1;\nEV_ Env: 0 [0|0] \"\" 0 1 DUMMY_NODE_VECTOR0 Vector__XXX;\n");
     QCOMPARE(statementsOf(text).size(), 0);
 

@@ -1,13 +1,17 @@
 // File viewer: title, highlighter by suffix, plain-text loading, reload
-// after the file changes on disk (also when replaced by rename), font steps,
-// search bar and search, deletion on close; what is no regular file is
-// refused, and a large, endless or long-lined file is shown in part.
+// after the file changes on disk (also when replaced by rename, and once
+// for a file another program writes in many parts, the window answering
+// throughout), font steps, search bar and search, deletion on close; what
+// is no regular file is refused, and a large, endless, long-lined or
+// many-lined file is shown in part.
 #include "fileviewerdialog.h"
 
 #include <QFile>
 #include <QFrame>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QSyntaxHighlighter>
 #include <QTemporaryDir>
 #include <QTextEdit>
@@ -46,6 +50,7 @@ private slots:
     void reloadsAfterWrite();
     void reloadsAfterReplaceByRename();
     void reloadKeepsTextAfterNul();
+    void fileWrittenInPartsByAnotherProgram();
     void fontSteps();
     void setTextSize();
     void searchBarAndSearch();
@@ -54,15 +59,31 @@ private slots:
     void refusesWhatIsNoRegularFile();
     void showsBoundedPart_data();
     void showsBoundedPart();
+    void showsBoundedLines_data();
+    void showsBoundedLines();
 
 private:
+    // Opens a viewer and waits until the view holds the whole first load.
     FileViewerDialog *open(const QString &path)
+    {
+        FileViewerDialog *dialog = openNoWait(path);
+        [dialog]() { QTRY_VERIFY_WITH_TIMEOUT(!dialog->isLoading(), 20000); }();
+        return dialog;
+    }
+    FileViewerDialog *openNoWait(const QString &path)
     {
         auto *dialog = new FileViewerDialog(path);
         dialogs << dialog;
         return dialog;
     }
     QTextEdit *viewer(FileViewerDialog *dialog) { return dialog->findChild<QTextEdit *>("txtViewer"); }
+    // Reloads now and waits until the text of the reload is shown.
+    void reload(FileViewerDialog *dialog)
+    {
+        QSignalSpy shown(dialog, &FileViewerDialog::fileShown);
+        dialog->timerElapsed();
+        QTRY_COMPARE_WITH_TIMEOUT(shown.count(), 1, 20000);
+    }
 
     std::unique_ptr<QTemporaryDir> dir;
     QList<QPointer<FileViewerDialog>> dialogs;
@@ -147,8 +168,55 @@ void TestFileViewerDialog::reloadKeepsTextAfterNul()
     writeFile(path, QByteArray("ab\0cd\n", 6));
     FileViewerDialog *dialog = open(path);
     QCOMPARE(viewer(dialog)->toPlainText().size(), 6);
-    dialog->timerElapsed();
+    reload(dialog);
     QCOMPARE(viewer(dialog)->toPlainText(), QString::fromLatin1("ab\0cd\n", 6));
+}
+
+// Another program writes the viewed file anew in 64 KiB parts, one part
+// each time this process's event loop has answered it: every part needs the
+// window's loop to run, the burst of changes gives few reloads (one per
+// quiet interval, not one per change), and the view ends with the whole
+// file.
+void TestFileViewerDialog::fileWrittenInPartsByAnotherProgram()
+{
+    const QString path = dir->filePath("gen_objdict.c");
+    const QString source = dir->filePath("source.c");
+    const QByteArray line = "    { 0x2000, 0x01, CO_UNSIGNED32, 4, CO_ATTR_READ, &value }, /* x */\n";
+    const QByteArray content = line.repeated((qint64(2) << 20) / line.size());
+    const int parts = int((content.size() + 65535) / 65536);
+    writeFile(source, content);
+    writeFile(path, "old\n");
+    FileViewerDialog *dialog = open(path);
+    dialog->show();
+    QSignalSpy shown(dialog, &FileViewerDialog::fileShown);
+
+    QProcess writer;
+    writer.setProgram(QStringLiteral("sh"));
+    writer.setArguments({QStringLiteral("-c"),
+                         QStringLiteral(": > \"$2\"; i=0; while [ $i -lt $3 ]; do read go || exit 1; "
+                                        "dd if=\"$1\" of=\"$2\" bs=65536 count=1 skip=$i seek=$i conv=notrunc "
+                                        "status=none || exit 1; i=$((i+1)); echo $i; done"),
+                         QStringLiteral("sh"), source, path, QString::number(parts)});
+    int answered = 0;
+    connect(&writer, &QProcess::readyReadStandardOutput, &writer, [&]() {
+        while (writer.canReadLine()) {
+            writer.readLine();
+            ++answered;
+            // The next part a little later, so that the parts arrive as
+            // separate changes (well within the quiet interval).
+            QTimer::singleShot(50, &writer, [&writer]() { writer.write("\n"); });
+        }
+    });
+    writer.start();
+    QVERIFY(writer.waitForStarted());
+    writer.write("\n");
+    // Each part is answered from the event loop within a generous bound.
+    for (int part = 1; part <= parts; ++part)
+        QTRY_VERIFY_WITH_TIMEOUT(answered >= part, 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(writer.state(), QProcess::NotRunning, 20000);
+    QCOMPARE(writer.exitCode(), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(viewer(dialog)->toPlainText(), QString::fromLatin1(content), 30000);
+    QVERIFY2(shown.count() <= parts / 4, qPrintable(QString::number(shown.count())));
 }
 
 void TestFileViewerDialog::fontSteps()
@@ -179,11 +247,18 @@ void TestFileViewerDialog::setTextSize()
     writeFile(path, "abc\ndef\n");
     FileViewerDialog *dialog = open(path);
     dialog->setTextSize(10);
-    QTextCursor cursor(viewer(dialog)->document());
-    cursor.movePosition(QTextCursor::End);
-    cursor.movePosition(QTextCursor::Left);
-    QCOMPARE(cursor.charFormat().fontPointSize(), 10.0);
-    QCOMPARE(viewer(dialog)->toPlainText(), QStringLiteral("abc\ndef\n"));
+    // A reload keeps the size, also in the parts after the first that the
+    // view takes of a longer text.
+    const QByteArray longer = QByteArray("ghi\n").repeated(2 * FileViewerDialog::kPartLines + 1);
+    for (const QByteArray &expected : {QByteArray("abc\ndef\n"), longer}) {
+        QTextCursor cursor(viewer(dialog)->document());
+        cursor.movePosition(QTextCursor::End);
+        cursor.movePosition(QTextCursor::Left);
+        QCOMPARE(cursor.charFormat().fontPointSize(), 10.0);
+        QCOMPARE(viewer(dialog)->toPlainText(), QString::fromLatin1(expected));
+        writeFile(path, longer);
+        reload(dialog);
+    }
 }
 
 void TestFileViewerDialog::searchBarAndSearch()
@@ -262,7 +337,7 @@ void TestFileViewerDialog::refusesWhatIsNoRegularFile()
     FileViewerDialog *dialog = open(path);
     const QString expected = QStringLiteral("Error %1 is not readable.\n").arg(path) + reason.arg(path);
     QCOMPARE(viewer(dialog)->toPlainText(), expected);
-    dialog->timerElapsed();
+    reload(dialog);
     QCOMPARE(viewer(dialog)->toPlainText(), expected);
 }
 
@@ -287,7 +362,7 @@ void TestFileViewerDialog::showsBoundedPart()
     QFETCH(bool, cut);
     const qint64 bound = FileViewerDialog::kMaxShownBytes;
     const int longest = FileViewerDialog::kMaxLineLength;
-    const QByteArray lines = QByteArray("int a;\n").repeated(1 << 17);
+    const QByteArray lines = QByteArray("int a;\n").repeated(1 << 16);
     QString path = dir->filePath("big.c");
     QByteArray start;
     if (kind == QLatin1String("sparse")) {
@@ -329,6 +404,48 @@ void TestFileViewerDialog::showsBoundedPart()
     for (const QStringRef &line : text.splitRef(QLatin1Char('\n')))
         QVERIFY(line.size() <= longest + 4);
     QCOMPARE(viewer(dialog)->document()->findChild<QSyntaxHighlighter *>() != nullptr, kind != QLatin1String("/proc/self/pagemap"));
+}
+
+void TestFileViewerDialog::showsBoundedLines_data()
+{
+    const int bound = FileViewerDialog::kMaxShownLines;
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<bool>("cut");
+    QTest::newRow("8 MiB of empty lines") << QByteArray(8 << 20, '\n') << true;
+    QTest::newRow("one line past the bound") << QByteArray("x\n").repeated(bound + 1) << true;
+    QTest::newRow("last line without its end past the bound") << QByteArray("x\n").repeated(bound) + "y" << true;
+    QTest::newRow("carriage returns") << QByteArray("x\r").repeated(bound + 10) << true;
+    QTest::newRow("paragraph separators") << QByteArray("\xe2\x80\xa9").repeated(bound + 10) << true;
+    QTest::newRow("as many lines as the bound") << QByteArray("x\r\n").repeated(bound) << false;
+}
+
+// The view holds at most the bound of lines, as the text view counts
+// lines, and the first line names the cut.
+void TestFileViewerDialog::showsBoundedLines()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(bool, cut);
+    const int bound = FileViewerDialog::kMaxShownLines;
+    // No highlighter: the bound does not depend on one, and colouring
+    // the lines would only make the test slower.
+    const QString path = dir->filePath("lines.log");
+    writeFile(path, content);
+    // The window opens with the first lines; the rest follow as its event
+    // loop turns.
+    FileViewerDialog *dialog = openNoWait(path);
+    QVERIFY(dialog->isLoading());
+    QVERIFY(viewer(dialog)->document()->blockCount() < bound / 2);
+    QTRY_VERIFY_WITH_TIMEOUT(!dialog->isLoading(), 20000);
+    for (int load = 0; load < 2; ++load) {
+        const QTextDocument *document = viewer(dialog)->document();
+        const QString note =
+            QStringLiteral("[%1 goes on past %2 lines: only its first %2 lines are shown.]").arg(path).arg(bound);
+        QCOMPARE(document->firstBlock().text(), cut ? note : QStringLiteral("x"));
+        // The note and a blank line, the lines, and the empty line after the
+        // last line end.
+        QCOMPARE(document->blockCount(), bound + 1 + (cut ? 2 : 0));
+        reload(dialog);
+    }
 }
 
 QTEST_MAIN(TestFileViewerDialog)
