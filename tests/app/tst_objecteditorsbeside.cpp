@@ -931,11 +931,7 @@ void TestObjectEditorsBeside::inhibitTimeCreatorBeside()
     Desktop::settle();
     QCOMPARE(db.getSubIndexValue(0, 0x102A, 0), QStringLiteral("100"));
 
-    Prompt::Message question = ScriptedPrompt::box(
-        QMessageBox::Warning, QStringLiteral("The existing index 0x102a must be overwritten. Proceed?"), QString(),
-        QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Ok);
-    question.title = QCoreApplication::applicationName();
-    win.prompt.message(question, answer);
+    win.prompt.message(odfixture::overwriteBox(0x102A), answer);
     win.addService();
     QCOMPARE(win.prompt.pending(), 0);
     const QString saved = mFolder.filePath(QStringLiteral("saved.qvxp"));
@@ -1005,13 +1001,8 @@ void TestObjectEditorsBeside::segmentAddBesideImport()
     QCOMPARE(mark.isValid() && mark.value<QBrush>().color() == QColor(255, 25, 25), held);
     Window::choose(list, list->itemText(row));
 
-    if (answer) {
-        Prompt::Message question = ScriptedPrompt::box(
-            QMessageBox::Warning, QStringLiteral("The existing index 0x2f10 must be overwritten. Proceed?"), QString(),
-            QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Ok);
-        question.title = QCoreApplication::applicationName();
-        win.prompt.message(question, answer);
-    }
+    if (answer)
+        win.prompt.message(odfixture::overwriteBox(Block), answer);
     QTest::mouseClick(win.w<QCommandLinkButton>("btnAdd"), Qt::LeftButton);
     QCOMPARE(win.prompt.pending(), 0);
     Desktop::settle();

@@ -28,17 +28,6 @@ const QString CommunicationWarning = QStringLiteral(
     "or import an object.");
 const QString ExpertWarning = QStringLiteral("The action is only supported in the expert mode.");
 
-// The question every creator asks before it writes over an object.
-Prompt::Message overwriteQuestion(quint16 index)
-{
-    Prompt::Message box = ScriptedPrompt::box(
-        QMessageBox::Warning,
-        QStringLiteral("The existing index 0x%1 must be overwritten. Proceed?").arg(index, 4, 16, QLatin1Char('0')),
-        QString(), QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Ok);
-    box.title = QCoreApplication::applicationName();
-    return box;
-}
-
 // The objects waiting in line 255 of the reference database. Sub-index 0
 // holds "0" and kind Managed Variable unless said otherwise.
 //   0x1003 ARRAY, 0x1381 RECORD, 0x13FF ARRAY, 0x1600 RECORD, 0x1A00 RECORD: subs 0, 1, 2
@@ -389,7 +378,7 @@ void TestManufacturerSegmentForm::addImportedObject()
         return;
     }
     if (answer)
-        p.prompt.message(overwriteQuestion(index), answer);
+        p.prompt.message(overwriteBox(index), answer);
     QSignalSpy writes(&p.db, &ObjectDataBase::updateNotify);
     p.click("btnAdd");
     QCOMPARE(p.prompt.pending(), 0);
@@ -466,7 +455,7 @@ void TestManufacturerSegmentForm::importedVariableNames()
     QVERIFY(list);
     Page::choose(list, list->findData(0x2103));
     if (replacing)
-        p.prompt.message(overwriteQuestion(0x2103), QMessageBox::Ok);
+        p.prompt.message(overwriteBox(0x2103), QMessageBox::Ok);
     // Every name the Add changes is said, old and new.
     if (!note.isEmpty()) {
         Prompt::Message box = ScriptedPrompt::box(
@@ -571,7 +560,7 @@ void TestManufacturerSegmentForm::marksObjectsTheLineHolds()
     QCOMPARE(marked(), (QList<quint16>{0x2100, 0x2102}));
     // The next Add of a marked entry asks.
     Page::choose(list, list->findData(0x2102));
-    p.prompt.message(overwriteQuestion(0x2102), QMessageBox::Cancel);
+    p.prompt.message(overwriteBox(0x2102), QMessageBox::Cancel);
     p.click("btnAdd");
     QCOMPARE(p.prompt.pending(), 0);
     QCOMPARE(p.db.getIndexName(0, 0x2102), QStringLiteral("Elsewhere"));
