@@ -17,6 +17,7 @@
 
 #include <QBrush>
 #include <QCoreApplication>
+#include <QSet>
 #include <QSettings>
 
 namespace {
@@ -118,9 +119,15 @@ bool ManufacturerSegmentForm::showsObject(quint16 index) const
 void ManufacturerSegmentForm::markExistingObjects()
 {
     QComboBox *list = ui->cbObjectList;
+    if (list->count() == 0)
+        return;
+    // One read of the line for the whole list: every notice of the line
+    // renews the marks.
+    const QList<quint16> held =
+        mProjectDatabase ? mProjectDatabase->getIndices(mLine, 0x1000, 0xFFFF) : QList<quint16>();
+    const QSet<quint16> existing(held.cbegin(), held.cend());
     for (int row = 0; row < list->count(); ++row) {
-        const quint16 index = quint16(list->itemData(row).toInt());
-        const bool exists = mProjectDatabase && mProjectDatabase->existIndex(mLine, index);
+        const bool exists = existing.contains(quint16(list->itemData(row).toInt()));
         list->setItemData(row, exists ? QVariant(QBrush(OverwriteMark::colour())) : QVariant(), Qt::ForegroundRole);
     }
 }
