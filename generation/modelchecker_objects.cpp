@@ -328,7 +328,14 @@ void ModelChecker::checkSub(quint16 index, quint8 subIndex, CANopen::ObjectCode 
             checkNodeIdDefault(where, sub, value, sub.limitineds ? &low : nullptr, sub.limitineds ? &up : nullptr);
         } else if (sub.limitineds && value.isOk() && low.isOk() && up.isOk()
                    && (value.compare(low) < 0 || value.compare(up) > 0)) {
-            reportError(ErrorPrefix + where + tr("The defaultvalue is not in the range of the limits."));
+            // An empty default goes into the generated files as 0: the user
+            // learns that the value is missing, not that a typed one is wrong.
+            if (sub.defaultvalue.trimmed().isEmpty())
+                reportError(ErrorPrefix + where
+                            + tr("The defaultvalue is missing. It is written as 0, which is not in the range of "
+                                 "the limits."));
+            else
+                reportError(ErrorPrefix + where + tr("The defaultvalue is not in the range of the limits."));
         }
     } else if (!isString && type != CAN::UTF8_STRING) {
         const CAN::CANopenDataType dataType = CAN::CANopenDataType(type);

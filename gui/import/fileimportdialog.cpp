@@ -6,6 +6,7 @@
 #include "edsimporter.h"
 #include "importedobject.h"
 #include "objectdatabase.h"
+#include "overwritemark.h"
 #include "prompt.h"
 #include "qvxpimporter.h"
 #include "xddimporter.h"
@@ -416,7 +417,7 @@ void FileImportDialog::progressHandler(quint8 progress)
                                              .arg(mAdditionalDatabase->getIndexName(255, index)));
         if (mProjectDatabase && mProjectDatabase->existIndex(mCurrentLine, index)) {
             ++existing;
-            item->setForeground(QBrush(QColor(255, 25, 25)));
+            item->setForeground(OverwriteMark::colour());
         }
         ui->lbObjects->addItem(item);
     }

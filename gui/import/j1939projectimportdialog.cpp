@@ -8,6 +8,7 @@
 #include "j1939xlsximporter.h"
 #include "importedobject.h"
 #include "objectdatabase.h"
+#include "overwritemark.h"
 #include "prompt.h"
 #include "qvxpimporter.h"
 #include "stagingimport.h"
@@ -206,7 +207,7 @@ void J1939ProjectImportDialog::progressHandler(quint8 progress)
                                              .arg(staging->getPGNName(StagingImport::StagingLine, number,
                                                                       mReadDirection)));
         if (mProjectDatabase && mProjectDatabase->existsPGN(mCurrentLine, number, mReadDirection)) {
-            item->setForeground(QColor(255, 25, 25));
+            item->setForeground(OverwriteMark::colour());
             ++existing;
         }
         ui->lbObjects->addItem(item);

@@ -3,6 +3,7 @@
 
 #include "importedobject.h"
 #include "objectdatabase.h"
+#include "overwritemark.h"
 #include "prompt.h"
 #include "rawcandbcimporter.h"
 #include "rawcanprojectimporter.h"
@@ -186,7 +187,7 @@ void RawCANProjectImportDialog::progressHandler(quint8 progress)
                 .arg(id, 4, 16, QLatin1Char('0'))
                 .arg(staging->getCANIDName(StagingImport::StagingLine, id, mReadDirection)));
         if (mProjectDatabase && mProjectDatabase->existsCANID(mCurrentLine, id, mReadDirection)) {
-            item->setForeground(QColor(255, 25, 25));
+            item->setForeground(OverwriteMark::colour());
             ++existing;
         }
         ui->lbObjects->addItem(item);

@@ -288,9 +288,14 @@ bool BaseObjectMask::setComboboxValue(QComboBox *box, int value, int *position)
 
 bool BaseObjectMask::checkForExistingIndex(quint8 line, quint16 index)
 {
-    if (!mProjectDatabase)
+    return confirmOverwrite(mProjectDatabase, line, index);
+}
+
+bool BaseObjectMask::confirmOverwrite(const ObjectDataBase *database, quint8 line, quint16 index)
+{
+    if (!database)
         return false;
-    if (!mProjectDatabase->existIndex(line, index))
+    if (!database->existIndex(line, index))
         return true;
     Prompt::Message box;
     box.icon = QMessageBox::Warning;

@@ -117,6 +117,9 @@ public:
     // without a question when the line has no object index, else the
     // user's OK. False without a project database.
     bool checkForExistingIndex(quint8 line, quint16 index);
+    // The same question for any form that writes an object over the one
+    // the line holds.
+    static bool confirmOverwrite(const ObjectDataBase *database, quint8 line, quint16 index);
 
     // The path of the template database file beside the program (folder
     // "data"), or in the folder given to setTemplateFolder.

@@ -2,10 +2,12 @@
 
 #include "ui_manufacturersegmentform.h"
 
+#include "baseobjectmask.h"
 #include "cohelper.h"
 #include "emergencyservicemaskform.h"
 #include "heartbeatservicemaskform.h"
 #include "importedobject.h"
+#include "overwritemark.h"
 #include "pdoservicemaskform.h"
 #include "prompt.h"
 #include "smallservicemasks.h"
@@ -13,7 +15,9 @@
 #include "syncmaskforms.h"
 #include "timecobidmaskform.h"
 
+#include <QBrush>
 #include <QCoreApplication>
+#include <QSet>
 #include <QSettings>
 
 namespace {
@@ -73,6 +77,7 @@ bool ManufacturerSegmentForm::setMember(quint8 line, ObjectDataBase *projectData
                                           + mImportSource->getIndexName(255, index),
                                       int(index));
         }
+        markExistingObjects();
         if (indices.isEmpty()) {
             ui->groupBox_2->setEnabled(false);
         } else {
@@ -102,7 +107,29 @@ bool ManufacturerSegmentForm::updateData()
 {
     if (mProjectDatabase)
         ui->lineEdit->setText(indexText(mProjectDatabase->getNextFreeIndex(mLine, mStartIndex)));
+    markExistingObjects();
     return true;
+}
+
+bool ManufacturerSegmentForm::showsObject(quint16 index) const
+{
+    return ui->cbObjectList->findData(int(index)) >= 0;
+}
+
+void ManufacturerSegmentForm::markExistingObjects()
+{
+    QComboBox *list = ui->cbObjectList;
+    if (list->count() == 0)
+        return;
+    // One read of the line for the whole list: every notice of the line
+    // renews the marks.
+    const QList<quint16> held =
+        mProjectDatabase ? mProjectDatabase->getIndices(mLine, 0x1000, 0xFFFF) : QList<quint16>();
+    const QSet<quint16> existing(held.cbegin(), held.cend());
+    for (int row = 0; row < list->count(); ++row) {
+        const bool exists = existing.contains(quint16(list->itemData(row).toInt()));
+        list->setItemData(row, exists ? QVariant(QBrush(OverwriteMark::colour())) : QVariant(), Qt::ForegroundRole);
+    }
 }
 
 bool ManufacturerSegmentForm::isSub0Changeable(quint16 index) const
@@ -178,6 +205,11 @@ void ManufacturerSegmentForm::on_btnAdd_clicked()
         return;
     }
     if (!mProjectDatabase)
+        return;
+    // The object the line holds now, edits of the user included, is
+    // replaced only when the user agrees.
+    if (mImportSource && mImportSource->existIndex(255, index)
+        && !BaseObjectMask::confirmOverwrite(mProjectDatabase, mLine, index))
         return;
     mProjectDatabase->copyIndexFromDatabase(mImportSource, 255, index, mLine, index, true);
     ImportedObject::updateSub0Values(*mProjectDatabase, mLine, index);

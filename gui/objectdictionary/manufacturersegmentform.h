@@ -39,6 +39,10 @@ public:
     // that adding the imported object keeps it as imported.
     bool isSub0Changeable(quint16 index) const;
 
+    // The imported objects it lists: their notices refresh the form, so
+    // that the list marks the ones the line holds.
+    bool showsObject(quint16 index) const override;
+
 private slots:
     void on_commandLinkButton_clicked();
     void on_btnAdd_clicked();
@@ -47,6 +51,8 @@ private slots:
 
 private:
     bool inExpertRange(quint16 index) const;
+    // Marks the listed objects that the line holds: Add overwrites them.
+    void markExistingObjects();
     void warn(const QString &text) const;
     BaseObjectMask *createServiceMask(const QString &service);
 

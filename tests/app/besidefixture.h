@@ -227,8 +227,9 @@ inline void importObject(FileImportDialog *dialog, quint16 index)
     QTest::mouseClick(child<QPushButton>(dialog, "btnImport"), Qt::LeftButton);
 }
 
-// Double-clicks the cell of the table and types text with Enter.
-inline void typeCell(QTableWidget *table, int row, const QString &text, int column = 0)
+// Double-clicks the cell of the table and types text with Enter (or
+// leaves its editor open).
+inline void typeCell(QTableWidget *table, int row, const QString &text, int column = 0, bool enter = true)
 {
     // The other window was the active one: the keys go to the main window.
     table->window()->activateWindow();
@@ -242,6 +243,8 @@ inline void typeCell(QTableWidget *table, int row, const QString &text, int colu
     QVERIFY(editor && editor != table && table->isAncestorOf(editor));
     QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClicks(editor, text);
+    if (!enter)
+        return;
     QTest::keyClick(editor, Qt::Key_Return);
     // The delegate commits from the event loop.
     Desktop::settle();

@@ -25,6 +25,7 @@
 #include "syncmaskforms.h"
 #include "timecobidmaskform.h"
 
+#include <QBrush>
 #include <QCheckBox>
 #include <QTabWidget>
 #include <QPushButton>
@@ -212,6 +213,8 @@ private slots:
     void signatureApplyBeside();
     void inhibitTimeCreatorBeside_data();
     void inhibitTimeCreatorBeside();
+    void segmentAddBesideImport_data();
+    void segmentAddBesideImport();
 
 private:
     // The project with this project's objects, saved; other.qvxp holds the
@@ -928,16 +931,95 @@ void TestObjectEditorsBeside::inhibitTimeCreatorBeside()
     Desktop::settle();
     QCOMPARE(db.getSubIndexValue(0, 0x102A, 0), QStringLiteral("100"));
 
-    Prompt::Message question = ScriptedPrompt::box(
-        QMessageBox::Warning, QStringLiteral("The existing index 0x102a must be overwritten. Proceed?"), QString(),
-        QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Ok);
-    question.title = QCoreApplication::applicationName();
-    win.prompt.message(question, answer);
+    win.prompt.message(odfixture::overwriteBox(0x102A), answer);
     win.addService();
     QCOMPARE(win.prompt.pending(), 0);
     const QString saved = mFolder.filePath(QStringLiteral("saved.qvxp"));
     saveAs(win, saved);
     QCOMPARE(savedValue(saved, 0x102A, 0).toString(), stored);
+    QCOMPARE(outputLog(win).mid(logBefore.size()), QString());
+    beside.close(win);
+}
+
+void TestObjectEditorsBeside::segmentAddBesideImport_data()
+{
+    QTest::addColumn<bool>("held"); // the project holds 0x2F10
+    QTest::addColumn<int>("typed"); // Value 8 typed and not left: 0 no, 1 with Return, 2 its cell still open
+    QTest::addColumn<int>("answer"); // 0: no question
+    QTest::addColumn<QStringList>("stored"); // sub-indices 0, 1 and 3 in the saved file
+    const QStringList imported{"1", "7", "<none>"};
+    QTest::newRow("typed value, overwrite answered Ok") << true << 1 << int(QMessageBox::Ok) << imported;
+    QTest::newRow("typed value, overwrite cancelled")
+        << true << 1 << int(QMessageBox::Cancel) << QStringList{"3", "8", "33"};
+    QTest::newRow("value in an open cell, overwrite cancelled")
+        << true << 2 << int(QMessageBox::Cancel) << QStringList{"3", "8", "33"};
+    QTest::newRow("stored object, overwrite answered Ok") << true << 0 << int(QMessageBox::Ok) << imported;
+    QTest::newRow("stored object, overwrite cancelled")
+        << true << 0 << int(QMessageBox::Cancel) << QStringList{"3", "5", "33"};
+    QTest::newRow("object the project lacks: no question") << false << 0 << 0 << imported;
+}
+
+// The project's 0x2F10 has a sub-index 3 of its own; the sub-index editor
+// of Value may hold a typed 8 not left. The import window reads the other
+// project and imports nothing. The manufacturer segment's "Add imported
+// object" lists 0x2F10, marked when the project holds it, and asks the
+// creators' question before it replaces the object: Cancel keeps the
+// project's object with what the user typed, Ok takes the other project's.
+// The saved file holds what the answer chose.
+void TestObjectEditorsBeside::segmentAddBesideImport()
+{
+    QFETCH(bool, held);
+    QFETCH(int, typed);
+    QFETCH(int, answer);
+    QFETCH(QStringList, stored);
+
+    Window win;
+    prepare(win);
+    ObjectDataBase &db = win.db();
+    if (held) {
+        QVERIFY(db.setSubIndexValue(0, Block, 0, QStringLiteral("3")));
+        QVERIFY(db.addSubIndex(0, Block, 3, entry(QStringLiteral("Local"), 5, QStringLiteral("33"), QStringLiteral("ro"))));
+    } else {
+        QVERIFY(db.delIndex(0, Block, false));
+    }
+    Desktop::settle();
+    if (typed) {
+        QVERIFY(showEditor(win, SubIndexEditor));
+        typeCell(win.w<QTableWidget>("tblAttributes"), 5, QStringLiteral("8"), 0, typed == 1);
+    }
+    OtherWindow beside;
+    QVERIFY(beside.open(win, ImportWindow, mFolder.filePath(QStringLiteral("other.qvxp"))));
+    const QString logBefore = outputLog(win);
+
+    win.click(QStringLiteral("Manufacturer Segment"));
+    QVERIFY(qobject_cast<ManufacturerSegmentForm *>(win.form()));
+    auto *list = win.w<QComboBox>("cbObjectList");
+    const int row = list->findData(int(Block));
+    QVERIFY(row >= 0);
+    QCOMPARE(list->itemText(row), QStringLiteral("0x2f10 - Block"));
+    const QVariant mark = list->itemData(row, Qt::ForegroundRole);
+    QCOMPARE(mark.isValid() && mark.value<QBrush>().color() == QColor(255, 25, 25), held);
+    Window::choose(list, list->itemText(row));
+
+    if (answer)
+        win.prompt.message(odfixture::overwriteBox(Block), answer);
+    QTest::mouseClick(win.w<QCommandLinkButton>("btnAdd"), Qt::LeftButton);
+    QCOMPARE(win.prompt.pending(), 0);
+    Desktop::settle();
+    // The list marks the object the project holds now.
+    QCOMPARE(list->itemData(row, Qt::ForegroundRole).value<QBrush>().color(), QColor(255, 25, 25));
+
+    const QString saved = mFolder.filePath(QStringLiteral("saved.qvxp"));
+    saveAs(win, saved);
+    QStringList inFile;
+    for (quint8 sub : {0, 1, 3}) {
+        const QVariant value = savedValue(saved, Block, sub);
+        inFile << (value.isNull() ? QStringLiteral("<none>") : value.toString());
+    }
+    QCOMPARE(inFile, stored);
+    Index object;
+    QVERIFY(db.getIndexData(0, Block, object));
+    QCOMPARE(object.description, answer == QMessageBox::Cancel ? QStringLiteral("About") : QStringLiteral("Other about"));
     QCOMPARE(outputLog(win).mid(logBefore.size()), QString());
     beside.close(win);
 }

@@ -30,18 +30,9 @@ namespace {
 
 using odfixture::add;
 using odfixture::object;
+using odfixture::overwriteBox;
 using odfixture::sub;
 using Sub = ObjectDataBase::SUBINDEX_DATA_T;
-
-Prompt::Message overwriteBox(quint16 index)
-{
-    Prompt::Message box = ScriptedPrompt::box(
-        QMessageBox::Warning,
-        QStringLiteral("The existing index 0x%1 must be overwritten. Proceed?").arg(index, 4, 16, QLatin1Char('0')),
-        QString(), QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Ok);
-    box.title = QCoreApplication::applicationName();
-    return box;
-}
 
 QStringList rows(const QTableWidget *table)
 {

@@ -253,6 +253,16 @@ void TestModelCheckerCANopen::objectRules_data()
                        W("Object 0x2002-0x00: Limit Check is activated, but it is deactivated in the global settings."),
                        E("Object 0x2002-0x00: The default value '08' is no number of the data type.")}
         << 3;
+    // An empty default is written as 0: outside the limits it is named as
+    // missing, inside them it passes; a typed 0 outside them is out of range.
+    QTest::newRow("limits: missing default")
+        << QStringList{"gen limit_check=1", "var 0 2000 type=3 limit=1 low=5 up=10",
+                       "var 0 2001 type=3 limit=1 low=-10 up=10", "var 0 2002 type=3 limit=1 low=5 up=10 value=0"}
+        << 0
+        << QStringList{E("Object 0x2000-0x00: The defaultvalue is missing. It is written as 0, which is not in the "
+                         "range of the limits."),
+                       E("Object 0x2002-0x00: The defaultvalue is not in the range of the limits.")}
+        << 2;
     QTest::newRow("limit check on: no warning")
         << QStringList{"gen limit_check=0x1", "var 0 2000 type=3 limit=1 low=-10 up=10 value=-11"} << 0
         << QStringList{E("Object 0x2000-0x00: The defaultvalue is not in the range of the limits.")} << 1;

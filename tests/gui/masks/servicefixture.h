@@ -52,16 +52,6 @@ template<class T> struct Masked
     }
 };
 
-inline Prompt::Message overwriteBox(quint16 index)
-{
-    Prompt::Message box = ScriptedPrompt::box(
-        QMessageBox::Warning,
-        QStringLiteral("The existing index 0x%1 must be overwritten. Proceed?").arg(index, 4, 16, QLatin1Char('0')),
-        QString(), QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Ok);
-    box.title = QCoreApplication::applicationName();
-    return box;
-}
-
 inline Prompt::Message templateWarning(const QString &path)
 {
     Prompt::Message box = ScriptedPrompt::box(QMessageBox::Warning,

@@ -6,6 +6,7 @@
 
 #include "basemainform.h"
 #include "objectdatabase.h"
+#include "scriptedprompt.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -139,6 +140,18 @@ inline void settle()
             QFAIL("a page still has put-off work");
         QTest::qWait(5);
     }
+}
+
+// The question every creator of objects asks before it writes over an
+// object the line holds.
+inline Prompt::Message overwriteBox(quint16 index)
+{
+    Prompt::Message box = ScriptedPrompt::box(
+        QMessageBox::Warning,
+        QStringLiteral("The existing index 0x%1 must be overwritten. Proceed?").arg(index, 4, 16, QLatin1Char('0')),
+        QString(), QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Ok);
+    box.title = QCoreApplication::applicationName();
+    return box;
 }
 
 } // namespace odfixture

@@ -172,6 +172,7 @@ private slots:
     void importedVariableNames();
     void importFinishedFlag_data();
     void importFinishedFlag();
+    void marksObjectsTheLineHolds();
     void services();
 };
 
@@ -339,14 +340,20 @@ void TestManufacturerSegmentForm::addImportedObject_data()
     QTest::addColumn<bool>("expert");
     QTest::addColumn<QString>("count");
     QTest::addColumn<int>("implementation");
+    // The answer to the question before an object of the line is
+    // replaced; 0: no question (the line lacks the object).
+    QTest::addColumn<int>("answer");
 
-    QTest::newRow("ARRAY counts its entries") << quint16(0x2100) << false << "5" << 1;
-    QTest::newRow("Virtual Object stays one") << quint16(0x2101) << false << "3" << 3;
-    QTest::newRow("VAR as imported") << quint16(0x2102) << false << "0" << 0;
-    for (const quint16 index : {0x1003, 0x13FF, 0x1381, 0x1600, 0x1A00})
+    QTest::newRow("ARRAY counts its entries") << quint16(0x2100) << false << "5" << 1 << 0;
+    QTest::newRow("Virtual Object stays one") << quint16(0x2101) << false << "3" << 3 << 0;
+    QTest::newRow("VAR as imported") << quint16(0x2102) << false << "0" << 0 << 0;
+    for (const quint16 index : {0x1003, 0x13FF, 0x1381, 0x1600})
         QTest::newRow(qPrintable(QStringLiteral("0x%1 as imported").arg(index, 0, 16)))
-            << quint16(index) << true << "0" << 0;
-    QTest::newRow("communication without expert mode") << quint16(0x1003) << false << QString() << 0;
+            << quint16(index) << true << "0" << 0 << 0;
+    QTest::newRow("0x1a00 of the line replaced on Ok") << quint16(0x1A00) << true << "0" << 0 << int(QMessageBox::Ok);
+    QTest::newRow("0x1a00 of the line kept on Cancel")
+        << quint16(0x1A00) << true << "1" << 0 << int(QMessageBox::Cancel);
+    QTest::newRow("communication without expert mode") << quint16(0x1003) << false << QString() << 0 << 0;
 }
 
 void TestManufacturerSegmentForm::addImportedObject()
@@ -355,6 +362,7 @@ void TestManufacturerSegmentForm::addImportedObject()
     QFETCH(bool, expert);
     QFETCH(QString, count);
     QFETCH(int, implementation);
+    QFETCH(int, answer);
 
     Page p(expert);
     QVERIFY(p.open());
@@ -369,7 +377,19 @@ void TestManufacturerSegmentForm::addImportedObject()
         QCOMPARE(p.indices(), before);
         return;
     }
+    if (answer)
+        p.prompt.message(overwriteBox(index), answer);
+    QSignalSpy writes(&p.db, &ObjectDataBase::updateNotify);
     p.click("btnAdd");
+    QCOMPARE(p.prompt.pending(), 0);
+    // Cancel writes nothing: the line keeps its own object.
+    if (answer == QMessageBox::Cancel) {
+        QCOMPARE(writes.count(), 0);
+        QCOMPARE(p.db.getIndexName(0, index), QStringLiteral("TPDO mapping parameter"));
+        QCOMPARE(p.db.getSubIndices(0, index, 0), (QList<quint8>{0, 1}));
+        QCOMPARE(p.stored(index, 0).defaultvalue, count);
+        return;
+    }
 
     const QList<quint8> subs = p.reference.getSubIndices(255, index, 0);
     QCOMPARE(p.db.getSubIndices(0, index, 0), subs);
@@ -434,6 +454,8 @@ void TestManufacturerSegmentForm::importedVariableNames()
     auto *list = p.w<QComboBox>("cbObjectList");
     QVERIFY(list);
     Page::choose(list, list->findData(0x2103));
+    if (replacing)
+        p.prompt.message(overwriteBox(0x2103), QMessageBox::Ok);
     // Every name the Add changes is said, old and new.
     if (!note.isEmpty()) {
         Prompt::Message box = ScriptedPrompt::box(
@@ -503,6 +525,45 @@ void TestManufacturerSegmentForm::importFinishedFlag()
         QCOMPARE(writes.count(), 0);
         QCOMPARE(p.indices(), before);
     }
+}
+
+// The entries of the objects the line holds are marked as the import
+// window marks them; every change of a listed object renews the marks.
+void TestManufacturerSegmentForm::marksObjectsTheLineHolds()
+{
+    Page p(true);
+    QVERIFY(p.open());
+    auto *list = p.w<QComboBox>("cbObjectList");
+    QVERIFY(list);
+    const auto marked = [list] {
+        QList<quint16> indices;
+        for (int row = 0; row < list->count(); ++row) {
+            const QVariant brush = list->itemData(row, Qt::ForegroundRole);
+            if (brush.isValid() && brush.value<QBrush>().color() == QColor(255, 25, 25))
+                indices << quint16(list->itemData(row).toInt());
+        }
+        return indices;
+    };
+    QCOMPARE(marked(), QList<quint16>{0x1A00});
+
+    // Added through the form.
+    Page::choose(list, list->findData(0x2100));
+    p.click("btnAdd");
+    settle();
+    QCOMPARE(marked(), (QList<quint16>{0x1A00, 0x2100}));
+    // Deleted and written elsewhere.
+    QVERIFY(p.db.delIndex(0, 0x1A00, false));
+    settle();
+    QCOMPARE(marked(), QList<quint16>{0x2100});
+    add(p.db, 0x2102, object(QStringLiteral("Elsewhere"), 7), {sub(QStringLiteral("Elsewhere"))});
+    settle();
+    QCOMPARE(marked(), (QList<quint16>{0x2100, 0x2102}));
+    // The next Add of a marked entry asks.
+    Page::choose(list, list->findData(0x2102));
+    p.prompt.message(overwriteBox(0x2102), QMessageBox::Cancel);
+    p.click("btnAdd");
+    QCOMPARE(p.prompt.pending(), 0);
+    QCOMPARE(p.db.getIndexName(0, 0x2102), QStringLiteral("Elsewhere"));
 }
 
 void TestManufacturerSegmentForm::services()
