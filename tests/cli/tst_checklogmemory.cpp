@@ -14,6 +14,7 @@
 
 #include <QtTest>
 
+#include <cerrno>
 #include <csignal>
 
 #include <sys/resource.h>
