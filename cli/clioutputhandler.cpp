@@ -2,10 +2,11 @@
 
 #include <QDir>
 #include <QFile>
-#include <QTemporaryFile>
 
 #include <cstdio>
 
+#include <fcntl.h>
+#include <stdlib.h>
 #include <unistd.h>
 
 CLIOutputHandler::CLIOutputHandler(QObject *parent)
@@ -93,13 +94,22 @@ bool CLIOutputHandler::spool()
     if (!mSpool) {
         // The file has no name once it is open: nothing of it stays behind
         // when the program ends, however it ends.
-        auto file = std::make_unique<QTemporaryFile>(QDir::tempPath() + QStringLiteral("/zvx-log-XXXXXX"));
-        file->setAutoRemove(false);
-        if (!file->open()) {
+        QByteArray pattern = QFile::encodeName(QDir::tempPath() + QStringLiteral("/zvx-log-XXXXXX"));
+        const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
+        if (fd < 0) {
             mSpoolFailed = true;
             return false;
         }
-        ::unlink(QFile::encodeName(file->fileName()).constData());
+        ::unlink(pattern.constData());
+        // Unbuffered, so that what a write reports is in the file: a full
+        // folder of temporary files keeps the rest of the log here, never in
+        // a buffer of the file that would be lost.
+        auto file = std::make_unique<QFile>();
+        if (!file->open(fd, QIODevice::ReadWrite | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle)) {
+            ::close(fd);
+            mSpoolFailed = true;
+            return false;
+        }
         mSpool = std::move(file);
     }
     if (mBuffer.isEmpty())
@@ -109,7 +119,7 @@ bool CLIOutputHandler::spool()
         mSpooled += written;
         mBuffer.remove(0, int(written));
     }
-    if (!mBuffer.isEmpty() || !mSpool->flush()) {
+    if (!mBuffer.isEmpty()) {
         // What the file holds stays readable; the rest stays here.
         mSpoolFailed = true;
         return false;

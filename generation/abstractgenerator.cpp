@@ -302,16 +302,25 @@ void AbstractGenerator::limitOutputSpace(qint64 bytes)
     sOutputSpace.store(bytes);
 }
 
-OutputFile *AbstractGenerator::openOutputFile(const QString &filePath)
+OutputFile *AbstractGenerator::openCheckedFile(const QString &filePath, QObject *parent, QString *reason)
 {
-    auto *file = new CheckedOutputFile(filePath, this);
+    auto *file = new CheckedOutputFile(filePath, parent);
     errno = 0;
     if (!file->open(QIODevice::WriteOnly | QIODevice::Text)) {
-        setError(tr("The file %1 could not be opened for writing: %2.")
-                     .arg(filePath, writeFailure(*file, errno)));
+        if (reason)
+            *reason = writeFailure(*file, errno);
         delete file;
         return nullptr;
     }
+    return file;
+}
+
+OutputFile *AbstractGenerator::openOutputFile(const QString &filePath)
+{
+    QString reason;
+    OutputFile *file = openCheckedFile(filePath, this, &reason);
+    if (!file)
+        setError(tr("The file %1 could not be opened for writing: %2.").arg(filePath, reason));
     return file;
 }
 
@@ -337,9 +346,27 @@ bool AbstractGenerator::commitOutputFile(OutputFile *file, bool streamOk)
 
 bool AbstractGenerator::commitOutputFiles(const QList<OutputFile *> &files, bool streamOk)
 {
+    QString failedPath;
+    QString failure;
+    QStringList committed;
+    const bool ok = commitCheckedFiles(files, streamOk, OutputFile::ReplaceExisting, &committed, &failedPath, &failure);
+    for (const QString &path : qAsConst(committed))
+        addGeneratedFile(path);
+    if (ok)
+        return true;
+    if (!failedPath.isEmpty())
+        setError(tr("The file %1 could not be written: %2; the previous file was left unchanged.")
+                     .arg(failedPath, failure));
+    return false;
+}
+
+bool AbstractGenerator::commitCheckedFiles(const QList<OutputFile *> &files, bool streamOk,
+                                           OutputFile::Existing existing, QStringList *committed,
+                                           QString *failedPath, QString *reason)
+{
     // Every file is written out and checked before the first one replaces
     // its target, so that a failure leaves all previous files as they were.
-    QString failedPath;
+    QString failedName;
     QString failure;
     for (OutputFile *file : files) {
         if (!file)
@@ -357,20 +384,20 @@ bool AbstractGenerator::commitOutputFiles(const QList<OutputFile *> &files, bool
         else if (!streamOk)
             failure = tr("the text could not be written completely");
         if (!failure.isEmpty()) {
-            failedPath = file->fileName();
+            failedName = file->fileName();
             break;
         }
     }
     if (failure.isEmpty()) {
         for (OutputFile *file : files) {
-            const QString path = file->fileName();
             errno = 0;
-            if (!file->commit()) {
-                failedPath = path;
+            if (!file->commit(existing)) {
+                failedName = file->fileName();
                 failure = writeFailure(*file, errno);
                 break;
             }
-            addGeneratedFile(path);
+            if (committed)
+                *committed << file->fileName();
         }
         if (failure.isEmpty())
             return true;
@@ -379,7 +406,9 @@ bool AbstractGenerator::commitOutputFiles(const QList<OutputFile *> &files, bool
         if (file->isOpen())
             file->cancelWriting();
     }
-    setError(tr("The file %1 could not be written: %2; the previous file was left unchanged.")
-                 .arg(failedPath, failure));
+    if (failedPath)
+        *failedPath = failedName;
+    if (reason)
+        *reason = failure;
     return false;
 }

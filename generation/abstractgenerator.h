@@ -10,9 +10,9 @@
 #include <QThread>
 
 #include "cantypes.h"
+#include "outputfile.h"
 
 class ObjectDataBase;
-class OutputFile;
 class QThread;
 
 // Base of every output generator. One object writes one output file (or a
@@ -89,6 +89,22 @@ public:
     // Lets output files take only this many more bytes in all, after which
     // every write fails as on a full disk; -1 lifts the limit. For tests.
     static void limitOutputSpace(qint64 bytes);
+
+    // The one road of every file a run writes into the output folder, for
+    // the generators' files and the run's own alike. The file is written
+    // through a temporary file beside the target, so a failed write leaves
+    // the previous file as it was; it remembers its first failed write,
+    // whichever way it is written to (directly or through a text stream),
+    // and takes part in limitOutputSpace. Null, with the system's reason,
+    // when it cannot be opened.
+    static OutputFile *openCheckedFile(const QString &filePath, QObject *parent, QString *reason);
+    // Gives each file its target's name when every one of them was written
+    // completely (streamOk false counts as an incomplete write), else
+    // replaces none and removes the new files. False with the file and the
+    // reason when any write, the last buffered part or a rename failed;
+    // committed lists the targets replaced before a failed rename.
+    static bool commitCheckedFiles(const QList<OutputFile *> &files, bool streamOk, OutputFile::Existing existing,
+                                   QStringList *committed, QString *failedPath, QString *reason);
 
     // The thread created by startGeneration; null before.
     QThread *getWorkerThread() const { return mWorkerThread.data(); }

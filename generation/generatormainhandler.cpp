@@ -349,22 +349,33 @@ quint32 GeneratorMainHandler::checkModel()
     return errors;
 }
 
+bool GeneratorMainHandler::writeCheckLog(const QString &path, OutputFile::Existing existing, QString *reason)
+{
+    // The sink hands its log over a part at a time: a check of many
+    // findings is never held a second time as a whole. Like the generated
+    // files, the log goes to a new file beside its name and replaces the
+    // earlier one only when it was written whole; a link, FIFO or device of
+    // that name is left as it is, and so is what it stands for.
+    std::unique_ptr<OutputFile> file(AbstractGenerator::openCheckedFile(path, nullptr, reason));
+    if (!file)
+        return false;
+    const bool complete = mOutput->writeLogging(*file);
+    return AbstractGenerator::commitCheckedFiles({file.get()}, complete, existing, nullptr, nullptr, reason);
+}
+
 bool GeneratorMainHandler::handleCheckLog(quint32 errors, bool ignoreCheckErrors)
 {
     // The log is written before the verdict, so it holds every finding; it
-    // stays in the output folder only after a failed check.
-    // Like the generated files it only ever replaces a regular file: a link,
-    // FIFO or device of that name is left as it is, and so is what it
-    // stands for.
+    // stays in the output folder only after a failed check. A log that
+    // cannot be written is reported, but changes nothing of the run; only
+    // an output folder that does not exist is left to the folder test.
     const QString logPath = mOutputDirectory + QStringLiteral("/__qvxerrorlog.txt");
-    // The sink hands its log over a part at a time: a check of many
-    // findings is never held a second time as a whole.
-    OutputFile log(logPath);
-    bool logWritten = false;
-    if (log.open(QIODevice::WriteOnly | QIODevice::Text)) {
-        mOutput->writeLogging(log);
-        logWritten = log.commit();
-    }
+    QString failure;
+    const bool logWritten = writeCheckLog(logPath, OutputFile::ReplaceExisting, &failure);
+    if (!logWritten && QFileInfo(mOutputDirectory).isDir())
+        print(tr("<b>ERROR - The check log %1 could not be written: %2; an earlier log of that name was left "
+                 "unchanged.</b>")
+                  .arg(logPath, failure));
 
     if (errors > 0 && !ignoreCheckErrors) {
         print(tr("ABORT - Check of model consistency finished: failed (%1 errors)").arg(errors));
@@ -373,13 +384,20 @@ bool GeneratorMainHandler::handleCheckLog(quint32 errors, bool ignoreCheckErrors
     // The copy never replaces an existing file, so an older copy stays. It
     // is made from the sink's log as this run wrote it (nothing has been
     // printed since), so the log is not read again by its name. A name that
-    // was not written by this run is not removed.
+    // was not written by this run is not removed, and neither is the log
+    // whose copy could not be written.
     if (logWritten) {
         const QString copyPath = logPath + QStringLiteral(".bak");
-        OutputFile copy(copyPath);
-        if (!QFileInfo::exists(copyPath) && copy.open(QIODevice::WriteOnly | QIODevice::Text) && mOutput->writeLogging(copy))
-            copy.commit(OutputFile::KeepExisting);
-        QFile::remove(logPath);
+        bool copied = true;
+        if (!QFileInfo::exists(copyPath)) {
+            copied = writeCheckLog(copyPath, OutputFile::KeepExisting, &failure);
+            if (!copied)
+                print(tr("<b>ERROR - The copy %1 of the check log could not be written: %2; the check log was "
+                         "kept.</b>")
+                          .arg(copyPath, failure));
+        }
+        if (copied)
+            QFile::remove(logPath);
     }
     print(tr("\nCheck of model consistency finished.\n"));
     return true;

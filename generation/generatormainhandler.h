@@ -12,6 +12,7 @@
 #include <QStringList>
 
 #include "generatorregistry.h"
+#include "outputfile.h"
 
 class AbstractGenerator;
 class CliProjectHandler;
@@ -111,6 +112,9 @@ private:
     quint32 checkModel();
     // Writes the check log; true when the run may go on.
     bool handleCheckLog(quint32 errors, bool ignoreCheckErrors);
+    // Writes the sink's log to path whole or not at all; false with the
+    // reason when it was not written.
+    bool writeCheckLog(const QString &path, OutputFile::Existing existing, QString *reason);
     void runGeneratorSequence();
     // The steps of the sequence, in its order.
     void runIndicesStep();

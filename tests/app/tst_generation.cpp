@@ -1,14 +1,20 @@
 // Generate Files in the window on a copy of the pump example: the output
 // page, the written files, a failed model check, the two user settings
 // that shape a run, a correcting run, a second Ctrl+G during a run and the
-// question about a project's post-generation command; on copies of the J1939
-// examples, the hint on what a generator wrote into the project.
+// question about a project's post-generation command, a check log that
+// cannot be written; on copies of the J1939 examples, the hint on what a
+// generator wrote into the project.
 
 #include "appfixture.h"
 #include "generatormainhandler.h"
 
 #include <QTemporaryDir>
 #include <QTextBrowser>
+
+#include <cerrno>
+#include <csignal>
+
+#include <sys/resource.h>
 
 namespace {
 
@@ -27,6 +33,74 @@ QString outputText(Desktop &desktop)
 void breakModel(ObjectDataBase &db)
 {
     db.setGeneralSettingsValue(QStringLiteral("co_timer_interval"), QString());
+}
+
+// Objects whose sub-indices ask for a limit check the project switches
+// off: one warning of the check each.
+void addLimitFindings(ObjectDataBase &db, int objects)
+{
+    db.setGeneralSettingsValue(QStringLiteral("limit_check"), QStringLiteral("0"));
+    QList<ObjectDataBase::IndexEntry> indices;
+    QList<ObjectDataBase::SubEntry> subs;
+    for (int object = 0; object < objects; ++object) {
+        ObjectDataBase::IndexEntry record;
+        record.line = 0;
+        record.index = quint16(0x3000 + object);
+        record.data.name = QStringLiteral("Limited %1").arg(object);
+        record.data.objecttype = 9;
+        indices << record;
+        for (int sub = 0; sub <= 8; ++sub) {
+            ObjectDataBase::SubEntry entry;
+            entry.line = 0;
+            entry.index = record.index;
+            entry.subIndex = quint8(sub);
+            ObjectDataBase::SUBINDEX_DATA_T &d = entry.data;
+            d.name = sub == 0 ? QStringLiteral("Highest sub-index supported") : QStringLiteral("Value %1").arg(sub);
+            d.varname = QStringLiteral("limited_%1_%2").arg(object).arg(sub);
+            d.datatype = sub == 0 ? CAN::UNSIGNED8 : CAN::UNSIGNED16;
+            d.accesstype = sub == 0 ? QStringLiteral("ro") : QStringLiteral("rw");
+            d.defaultvalue = QString::number(sub == 0 ? 8 : sub);
+            if (sub > 0) {
+                d.lowlimit = QStringLiteral("0");
+                d.uplimit = QStringLiteral("100");
+                d.limitineds = true;
+            }
+            subs << entry;
+        }
+    }
+    db.addIndicesAndSubIndices(indices, subs);
+}
+
+// While it lives, every write of this process past bytes of a file fails
+// with EFBIG, as on a full disk; the signal of it is ignored.
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit(qint64 bytes)
+    {
+        ::getrlimit(RLIMIT_FSIZE, &mSaved);
+        mHandler = std::signal(SIGXFSZ, SIG_IGN);
+        struct rlimit limit = mSaved;
+        limit.rlim_cur = rlim_t(bytes);
+        mSet = ::setrlimit(RLIMIT_FSIZE, &limit) == 0;
+    }
+    ~FileSizeLimit()
+    {
+        ::setrlimit(RLIMIT_FSIZE, &mSaved);
+        std::signal(SIGXFSZ, mHandler);
+    }
+    bool isSet() const { return mSet; }
+
+private:
+    struct rlimit mSaved = {};
+    void (*mHandler)(int) = SIG_DFL;
+    bool mSet = false;
+};
+
+QByteArray fileContent(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 void pressCtrlG(Desktop &desktop)
@@ -52,6 +126,7 @@ private slots:
     void projectCommand();
     void writeIntoTheProjectIsNamed_data();
     void writeIntoTheProjectIsNamed();
+    void checkLogPastFileSizeLimit();
 
 private:
     // The pump example as a project file in a fresh folder, opened.
@@ -296,6 +371,44 @@ void TestGeneration::writeIntoTheProjectIsNamed()
     QCOMPARE(output.count(hint), 1);
     QVERIFY(output.indexOf(hint) > output.indexOf(QStringLiteral("Generation of %1 completed.").arg(generated)));
     QVERIFY(desktop.modified());
+}
+
+// A failed check whose log cannot be written whole (every write past
+// 16 KiB of a file fails): the earlier log stays as it was, the output page
+// says why the log was not written, and the run ends as a failed check.
+void TestGeneration::checkLogPastFileSizeLimit()
+{
+    constexpr qint64 kLimit = 16 * 1024;
+    ScriptedPrompt prompt;
+    Desktop desktop;
+    QVERIFY(!openPump(desktop, [](ObjectDataBase &db) {
+                 breakModel(db);
+                 addLimitFindings(db, 40);
+             }).isEmpty());
+    const QString logPath = mDir->filePath(QStringLiteral("__qvxerrorlog.txt"));
+    const QByteArray earlier = "the check log of an earlier run\n";
+    {
+        QFile f(logPath);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        QCOMPARE(f.write(earlier), qint64(earlier.size()));
+    }
+    prompt.message(ScriptedPrompt::box(QMessageBox::Critical, CriticalText, QString(), QMessageBox::Ok),
+                   QMessageBox::Ok);
+    {
+        const FileSizeLimit limit(kLimit);
+        QVERIFY(limit.isSet());
+        pressCtrlG(desktop);
+    }
+    QCOMPARE(prompt.pending(), 0);
+    QCOMPARE(fileContent(logPath), earlier);
+    const QString output = outputText(desktop);
+    QVERIFY2(output.size() > 2 * kLimit, qPrintable(QString::number(output.size())));
+    QVERIFY2(output.contains(QStringLiteral("ERROR - The check log %1 could not be written: %2; an earlier log of "
+                                            "that name was left unchanged.")
+                                 .arg(logPath, qt_error_string(EFBIG))),
+             qPrintable(output.right(1000)));
+    QVERIFY(output.contains(QStringLiteral("ABORT - Check of model consistency finished: failed")));
+    QCOMPARE(QDir(mDir->path()).entryList(QDir::Files | QDir::Hidden).filter(QStringLiteral(".tmp")), QStringList());
 }
 
 QTEST_MAIN(TestGeneration)

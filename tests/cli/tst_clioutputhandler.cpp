@@ -3,6 +3,10 @@
 #include <QtTest>
 #include <QBuffer>
 
+#include <csignal>
+
+#include <sys/resource.h>
+
 class TestCliOutputHandler : public QObject
 {
     Q_OBJECT
@@ -13,6 +17,8 @@ private slots:
     void logging();
     void blockOfLines();
     void longLogKeptOutOfMemory();
+    void fullTemporaryFolderLosesNothing_data();
+    void fullTemporaryFolderLosesNothing();
 };
 
 void TestCliOutputHandler::plainText_data()
@@ -95,6 +101,57 @@ void TestCliOutputHandler::longLogKeptOutOfMemory()
     QVERIFY(handler.writeLogging(file));
     QCOMPARE(file.data(), expected.toUtf8());
     QCOMPARE(handler.getLogging(), expected);
+}
+
+void TestCliOutputHandler::fullTemporaryFolderLosesNothing_data()
+{
+    // The log's first part goes to the temporary file when the buffer is
+    // full, its last part (here under 16 KiB) when the log is handed over.
+    QTest::addColumn<int>("room"); // bytes the temporary file may take, past the first part
+    QTest::addColumn<bool>("beforeFirstPart");
+    QTest::newRow("no room at all") << 0 << true;
+    QTest::newRow("room for a piece of the first part") << 30000 << true;
+    QTest::newRow("room for all but the last part") << 100 << false;
+}
+
+// The temporary folder fills while the log is spooled (every write past a
+// file size fails, as on a full disk): what the file did not take stays in
+// memory, and the log is handed over whole.
+void TestCliOutputHandler::fullTemporaryFolderLosesNothing()
+{
+    QFETCH(int, room);
+    QFETCH(bool, beforeFirstPart);
+    const QString line = QStringLiteral("Warning: finding of a fixed length");
+    const int lineBytes = line.size() + 1;
+    const int firstPart = (CLIOutputHandler::LogBufferBytes + lineBytes - 1) / lineBytes * lineBytes;
+    const int lines = firstPart / lineBytes + 5000 / lineBytes;
+
+    struct rlimit saved;
+    QCOMPARE(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = saved;
+    small.rlim_cur = rlim_t(beforeFirstPart ? room : firstPart + room);
+    QCOMPARE(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    QString expected;
+    QBuffer log;
+    QString logging;
+    bool written = false;
+    {
+        CLIOutputHandler handler;
+        for (int i = 0; i < lines; ++i) {
+            handler.printLine(line);
+            expected += line + QLatin1Char('\n');
+        }
+        written = log.open(QIODevice::WriteOnly) && handler.writeLogging(log);
+        logging = handler.getLogging();
+    }
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previousHandler);
+
+    QVERIFY(written);
+    QCOMPARE(log.data().size(), expected.toUtf8().size());
+    QCOMPARE(log.data(), expected.toUtf8());
+    QCOMPARE(logging, expected);
 }
 
 QTEST_APPLESS_MAIN(TestCliOutputHandler)

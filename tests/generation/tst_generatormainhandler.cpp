@@ -233,6 +233,8 @@ private slots:
     void checkFailureKeepsLog();
     void ignoredCheckErrors();
     void logBackupOnlyWhenFree();
+    void logOnFullDisk_data();
+    void logOnFullDisk();
     void folderNotWritable_data();
     void folderNotWritable();
     void failedGenerators_data();
@@ -293,6 +295,7 @@ void TestGeneratorMainHandler::init()
 
 void TestGeneratorMainHandler::cleanup()
 {
+    AbstractGenerator::limitOutputSpace(-1);
     // Jobs never overlap, whatever the test did.
     QCOMPARE(fakes::overlaps, 0);
 }
@@ -599,6 +602,65 @@ void TestGeneratorMainHandler::logBackupOnlyWhenFree()
     QVERIFY(!QFile::exists(mFolder + "/__qvxerrorlog.txt"));
     QVERIFY(old.open(QIODevice::ReadOnly));
     QCOMPARE(old.readAll(), QByteArray("older copy"));
+}
+
+void TestGeneratorMainHandler::logOnFullDisk_data()
+{
+    QTest::addColumn<quint32>("errors");
+    QTest::addColumn<bool>("ignored");
+    QTest::addColumn<int>("space"); // bytes the output files may take
+    QTest::addColumn<int>("result");
+    QTest::addColumn<bool>("logWritten");
+    QTest::newRow("failed check, no room for the log") << 1u << false << 1000 << int(GeneratorMainHandler::CheckFailed)
+                                                       << false;
+    QTest::newRow("sound check, no room for the log") << 0u << false << 1000 << int(GeneratorMainHandler::Success)
+                                                      << false;
+    QTest::newRow("ignored errors, room for the log, not its copy") << 1u << true << 3000
+                                                                    << int(GeneratorMainHandler::Success) << true;
+}
+
+// The output space ends while the check log or its copy is written: what
+// could not be written whole leaves the earlier file as it was, a line says
+// which file and why, and the run ends as the check decides.
+void TestGeneratorMainHandler::logOnFullDisk()
+{
+    QFETCH(quint32, errors);
+    QFETCH(bool, ignored);
+    QFETCH(int, space);
+    QFETCH(int, result);
+    QFETCH(bool, logWritten);
+    makeProject(QStringList{"0=1"});
+    // A log of about 2,000 bytes.
+    checkscript::globalFindings = QStringList{"Warning: " + QString(2000, 'w')};
+    checkscript::globalErrors = errors;
+    const QString logPath = mFolder + "/__qvxerrorlog.txt";
+    const QByteArray earlier = "the log of an earlier run\n";
+    {
+        QFile f(logPath);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(earlier);
+    }
+    AbstractGenerator::limitOutputSpace(space);
+    QCOMPARE(run(ignored), result);
+    AbstractGenerator::limitOutputSpace(-1);
+
+    const QString noRoom = QStringLiteral("No space left on device");
+    QFile log(logPath);
+    QVERIFY(log.open(QIODevice::ReadOnly));
+    const QByteArray logged = log.readAll();
+    QVERIFY(!QFile::exists(logPath + ".bak"));
+    if (logWritten) {
+        QVERIFY(logged.endsWith(QString(2000, 'w').toUtf8()));
+        QVERIFY(mOut.lines.contains(QStringLiteral("<b>ERROR - The copy %1.bak of the check log could not be "
+                                                   "written: %2; the check log was kept.</b>")
+                                        .arg(logPath, noRoom)));
+    } else {
+        QCOMPARE(logged, earlier);
+        QVERIFY(mOut.lines.contains(QStringLiteral("<b>ERROR - The check log %1 could not be written: %2; an "
+                                                   "earlier log of that name was left unchanged.</b>")
+                                        .arg(logPath, noRoom)));
+    }
+    QCOMPARE(QDir(mFolder).entryList(QDir::Files | QDir::Hidden).filter(".tmp"), QStringList());
 }
 
 void TestGeneratorMainHandler::folderNotWritable_data()
