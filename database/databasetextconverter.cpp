@@ -17,6 +17,7 @@
 
 #include "objectdatabase.h"
 
+#include <QCoreApplication>
 #include <QDataStream>
 #include <QMap>
 #include <QRegularExpression>
@@ -66,6 +67,46 @@ ColumnKind columnKind(const QString &declaredType)
     if (declaredType.contains(QLatin1String("text"), Qt::CaseInsensitive))
         return ColumnKind::Text;
     return ColumnKind::Other;
+}
+
+QString noServiceId()
+{
+    return QCoreApplication::translate("DatabaseTextConverter", "a UDS service id is a byte, 0x0 to 0xff");
+}
+
+bool isUtf8Text(const char *bytes, int size)
+{
+    const uchar *d = reinterpret_cast<const uchar *>(bytes);
+    uchar high = 0;
+    for (int i = 0; i < size; ++i)
+        high |= d[i];
+    if (!(high & 0x80))
+        return true;
+    // The text as a reader decodes it: a byte that is no part of a
+    // character becomes U+FFFD, and the bytes made of it differ.
+    return QString::fromUtf8(bytes, size).toUtf8() == QByteArray::fromRawData(bytes, size);
+}
+
+QString keyText(qint64 key)
+{
+    // The magnitude in unsigned arithmetic: the lowest number has no
+    // positive counterpart.
+    const qulonglong magnitude = key < 0 ? 0 - qulonglong(key) : qulonglong(key);
+    return QString::fromLatin1(key < 0 ? "-0x%1" : "0x%1").arg(magnitude, 0, 16);
+}
+
+QString objectRow(const QString &table, qint64 index, qint64 sub, bool subObjects)
+{
+    if (!subObjects)
+        return DatabaseTextConverter::tr("%1, the row of the object index %2").arg(table, keyText(index));
+    return DatabaseTextConverter::tr("%1, the row of the object index %2 and the sub-index %3")
+        .arg(table, keyText(index), keyText(sub));
+}
+
+QString noText(const QString &row, const QString &column, bool blob)
+{
+    return blob ? DatabaseTextConverter::tr("%1: its %2 holds bytes, not a text").arg(row, column)
+                : DatabaseTextConverter::tr("%1: its %2 holds bytes that are no UTF-8 text").arg(row, column);
 }
 
 } // namespace TextFormShared

@@ -6,6 +6,7 @@
 #include "databasetextconverter_p.h"
 
 #include "sqlitehandle.h"
+#include "tablekeys.h"
 
 #include <QDebug>
 #include <QTextCodec>
@@ -179,7 +180,7 @@ bool hexTextLess(quint64 a, quint64 b)
 struct KeyOrder
 {
     bool read = false; // the pass went through every row
-    bool odd = false; // a key is no integer of 32 bits
+    bool odd = false; // a key is no integer in its range
     bool sameLength = true; // every object index has as many hex digits
     bool rowidOrder = true; // the rows' own order is the order of their keys
 };
@@ -206,7 +207,7 @@ KeyOrder keyOrder(sqlite3 *db, const QString &table, bool subObjects)
         for (int i = 0; i < keyCount; ++i) {
             sqlite3_value *value = sqlite3_column_value(statement, i);
             const sqlite3_int64 key = sqlite3_value_type(value) == SQLITE_INTEGER ? sqlite3_value_int64(value) : -1;
-            if (key < 0 || key > 0xFFFFFFFFLL) {
+            if (!TableKeys::inRange(key, i == 0 ? TableKeys::kMaxObjectIndex : TableKeys::kMaxSubIndex)) {
                 order.odd = true;
                 order.read = true;
                 return order;
@@ -274,6 +275,7 @@ private:
     enum class Written { String, Metadata, Value };
     struct Column
     {
+        QString name;
         QByteArray key; // escaped, with "=" after it, then room to read
         int keySize;
         int at;
@@ -339,6 +341,9 @@ private:
     void appendValue(const Column &column, const Cell &cell);
     void appendMetadata(const Column &column, const Cell &cell);
     void appendText(const Column &column, const Cell &cell);
+    // Notes that the cell of column in the current row holds bytes that
+    // are no text.
+    Q_NEVER_INLINE void refuseNonText(const Column &column, bool blob);
     QByteArray metadataText(const QByteArray &bytes) const;
     // Puts the rows of the object just read in the order of their
     // sub-indices' texts.
@@ -347,6 +352,9 @@ private:
     DatabaseTextConverter &mConverter;
     sqlite3_stmt *const mStatement;
     const bool mSubObjects;
+    QString mTable;
+    // Whether the pool holds a text that is no text.
+    bool mPoolHasNonText = false;
     int mIndexColumn = -1;
     int mSubColumn = -1;
     QVector<ColumnKind> mKinds;
@@ -398,14 +406,16 @@ bool DatabaseTextConverter::ObjectTableStream::readColumns()
         else if (name == kMetadata)
             how = Written::Metadata;
         const QByteArray key = TextFormIni::escapedKey(name) + '=';
-        mWritten.append(
-            {key + QByteArray(TextBlock::kShort, '\0'), key.size(), column.second, mKinds.at(column.second), how});
+        mWritten.append({name, key + QByteArray(TextBlock::kShort, '\0'), key.size(), column.second,
+                         mKinds.at(column.second), how});
     }
     return true;
 }
 
 int DatabaseTextConverter::ObjectTableStream::writeRows(const QString &table)
 {
+    mTable = table;
+    mPoolHasNonText = !mConverter.mNonTextStrings.isEmpty();
     TextFormIni::appendEscapedValue(QByteArray("0"), mConverter.mCodec, mNoMetadata);
     mBlock.reserve(2 * kBlockSize);
     int rc = SQLITE_ROW;
@@ -483,6 +493,10 @@ Q_ALWAYS_INLINE void DatabaseTextConverter::ObjectTableStream::appendRow(qint64 
         const Cell cell = readCell(column.at);
         if (!mNeedsFix)
             mNeedsFix = cellNeedsFix(cell, column.kind);
+        // Bytes where a text or number belongs would be written as some
+        // other text.
+        if (Q_UNLIKELY(cell.type == SQLITE_BLOB) && column.kind != ColumnKind::Other)
+            refuseNonText(column, true);
         mBlock.appendShort(mPrefix, prefixLength);
         mBlock.appendShort(column.key.constData(), column.keySize);
         appendValue(column, cell);
@@ -501,8 +515,10 @@ Q_ALWAYS_INLINE void DatabaseTextConverter::ObjectTableStream::appendValue(const
         else
             mBlock.append('0');
     } else if (column.written == Written::String) {
-        mBlock.append(mConverter.escapedString(type == SQLITE_INTEGER ? int(cell.number)
-                                                                      : columnValue(mStatement, column.at).toInt()));
+        const int id = type == SQLITE_INTEGER ? int(cell.number) : columnValue(mStatement, column.at).toInt();
+        if (Q_UNLIKELY(mPoolHasNonText) && mConverter.mNonTextStrings.contains(id))
+            refuseNonText(column, mConverter.mNonTextStrings.value(id));
+        mBlock.append(mConverter.escapedString(id));
     } else if (column.written == Written::Metadata) {
         appendMetadata(column, cell);
     } else if (type == SQLITE_INTEGER) {
@@ -562,6 +578,8 @@ Q_ALWAYS_INLINE void DatabaseTextConverter::ObjectTableStream::appendText(const 
     } else {
         mEscaped.clear();
         if (!cell.text || !TextFormIni::appendEscapedAsciiValue(cell.text, cell.size, mEscaped)) {
+            if (cell.text && !isUtf8Text(cell.text, cell.size))
+                refuseNonText(column, false);
             QString value = columnValue(mStatement, column.at).toString();
             if (column.kind == ColumnKind::Text && cell.type == SQLITE_TEXT && isBlank(value))
                 value.clear();
@@ -569,6 +587,11 @@ Q_ALWAYS_INLINE void DatabaseTextConverter::ObjectTableStream::appendText(const 
         }
         mBlock.append(mEscaped);
     }
+}
+
+void DatabaseTextConverter::ObjectTableStream::refuseNonText(const Column &column, bool blob)
+{
+    mConverter.noteUnwritable(noText(objectRow(mTable, mLastIndex, mLastSub, mSubObjects), column.name, blob));
 }
 
 void DatabaseTextConverter::ObjectTableStream::finishObject()
