@@ -76,15 +76,47 @@ QString noServiceId()
 
 bool isUtf8Text(const char *bytes, int size)
 {
+    // Well-formed UTF-8: no stray continuation byte, no cut or overlong
+    // sequence, no surrogate and nothing beyond U+10FFFF. A reader makes
+    // U+FFFD of anything else, so that its bytes would not come back.
     const uchar *d = reinterpret_cast<const uchar *>(bytes);
-    uchar high = 0;
-    for (int i = 0; i < size; ++i)
-        high |= d[i];
-    if (!(high & 0x80))
-        return true;
-    // The text as a reader decodes it: a byte that is no part of a
-    // character becomes U+FFFD, and the bytes made of it differ.
-    return QString::fromUtf8(bytes, size).toUtf8() == QByteArray::fromRawData(bytes, size);
+    int i = 0;
+    while (i < size) {
+        const uchar c = d[i];
+        if (c < 0x80) {
+            ++i;
+            continue;
+        }
+        int length = 0;
+        uint code = 0;
+        uint lowest = 0;
+        if ((c & 0xE0) == 0xC0) {
+            length = 2;
+            code = c & 0x1F;
+            lowest = 0x80;
+        } else if ((c & 0xF0) == 0xE0) {
+            length = 3;
+            code = c & 0x0F;
+            lowest = 0x800;
+        } else if ((c & 0xF8) == 0xF0) {
+            length = 4;
+            code = c & 0x07;
+            lowest = 0x10000;
+        } else {
+            return false;
+        }
+        if (i + length > size)
+            return false;
+        for (int k = 1; k < length; ++k) {
+            if ((d[i + k] & 0xC0) != 0x80)
+                return false;
+            code = (code << 6) | (d[i + k] & 0x3F);
+        }
+        if (code < lowest || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
+            return false;
+        i += length;
+    }
+    return true;
 }
 
 QString keyText(qint64 key)

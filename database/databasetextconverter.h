@@ -94,6 +94,9 @@ public:
     void fixAllDefaultValues();
     // The same for one table.
     void fixDefaultValues(const QString &table);
+    // The same for the given columns of the table only (all of them for an
+    // empty list).
+    void fixDefaultValues(const QString &table, const QStringList &columns);
     // Fills the target project from the text form. False when there is no
     // store or no target, or when the input file is missing, unreadable or
     // no project text form (lastError tells why); nothing is imported then.

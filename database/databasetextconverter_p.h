@@ -34,8 +34,7 @@ bool isPooledColumn(const QString &name, bool subObjects);
 // of the file, and the writer such a row.
 QString noServiceId();
 
-// Whether size bytes are the UTF-8 of a text, as reading them back makes
-// the same bytes of them (ASCII always is).
+// Whether size bytes are well-formed UTF-8 (ASCII always is).
 bool isUtf8Text(const char *bytes, int size);
 
 // A stored key as the text form writes it: "0x" and its hexadecimal

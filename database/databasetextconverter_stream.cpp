@@ -270,6 +270,16 @@ public:
     int writeRows(const QString &table);
     // Whether a cell of the table (written or not) needs normalising.
     bool needsFix() const { return mNeedsFix; }
+    // The columns with a cell that needs it; the others are left alone.
+    QStringList columnsToFix() const
+    {
+        QStringList columns;
+        for (int i = 0; i < mFix.size(); ++i) {
+            if (mFix.at(i))
+                columns << QString::fromUtf8(sqlite3_column_name(mStatement, i));
+        }
+        return columns;
+    }
 
 private:
     enum class Written { String, Metadata, Value };
@@ -360,6 +370,8 @@ private:
     QVector<ColumnKind> mKinds;
     QVector<Column> mWritten;
     bool mNeedsFix = false;
+    // Per column of the statement: whether a cell of it needs normalising.
+    QVector<bool> mFix;
 
     // The text of a metadata blob that holds nothing. Most tables hold one
     // number in place of every blob: its text is kept.
@@ -384,6 +396,7 @@ bool DatabaseTextConverter::ObjectTableStream::readColumns()
     // The columns written, sorted by name as their keys are.
     QList<QPair<QString, int>> columns;
     mKinds = QVector<ColumnKind>(columnCount, ColumnKind::Other);
+    mFix = QVector<bool>(columnCount, false);
     for (int i = 0; i < columnCount; ++i) {
         const QString name = QString::fromUtf8(sqlite3_column_name(mStatement, i));
         mKinds[i] = columnKind(QString::fromUtf8(sqlite3_column_decltype(mStatement, i)));
@@ -452,9 +465,14 @@ int DatabaseTextConverter::ObjectTableStream::writeRows(const QString &table)
 // call per cell is a measurable share of the whole write.
 Q_ALWAYS_INLINE void DatabaseTextConverter::ObjectTableStream::checkKeyCells(const Cell &indexCell, const Cell &subCell)
 {
-    if (!mNeedsFix)
-        mNeedsFix = cellNeedsFix(indexCell, mKinds.at(mIndexColumn))
-            || (mSubObjects && cellNeedsFix(subCell, mKinds.at(mSubColumn)));
+    if (Q_UNLIKELY(cellNeedsFix(indexCell, mKinds.at(mIndexColumn)))) {
+        mNeedsFix = true;
+        mFix[mIndexColumn] = true;
+    }
+    if (mSubObjects && Q_UNLIKELY(cellNeedsFix(subCell, mKinds.at(mSubColumn)))) {
+        mNeedsFix = true;
+        mFix[mSubColumn] = true;
+    }
 }
 
 Q_ALWAYS_INLINE void DatabaseTextConverter::ObjectTableStream::beginRow(const QString &table, qint64 index, qint64 sub)
@@ -491,8 +509,10 @@ Q_ALWAYS_INLINE void DatabaseTextConverter::ObjectTableStream::appendRow(qint64 
     const int prefixLength = int(prefixEnd - mPrefix);
     for (const Column &column : qAsConst(mWritten)) {
         const Cell cell = readCell(column.at);
-        if (!mNeedsFix)
-            mNeedsFix = cellNeedsFix(cell, column.kind);
+        if (Q_UNLIKELY(cellNeedsFix(cell, column.kind)) && !mFix.at(column.at)) {
+            mNeedsFix = true;
+            mFix[column.at] = true;
+        }
         // Bytes where a text or number belongs would be written as some
         // other text.
         if (Q_UNLIKELY(cell.type == SQLITE_BLOB) && column.kind != ColumnKind::Other)
@@ -655,9 +675,12 @@ bool DatabaseTextConverter::streamObjectTable(const QString &table, bool subObje
         mReadError = table + QStringLiteral(": ") + QString::fromUtf8(sqlite3_errmsg(db));
         qDebug().noquote() << "bool DatabaseTextConverter::streamObjectTable(const QString &, bool)" << mReadError;
     }
+    const QStringList toFix = stream.needsFix() ? stream.columnsToFix() : QStringList();
     finalizer.reset();
-    if (stream.needsFix() || rc != SQLITE_DONE)
+    if (rc != SQLITE_DONE)
         fixDefaultValues(table);
+    else if (!toFix.isEmpty())
+        fixDefaultValues(table, toFix);
     return true;
 }
 

@@ -304,6 +304,11 @@ void DatabaseTextConverter::fixAllDefaultValues()
 
 void DatabaseTextConverter::fixDefaultValues(const QString &table)
 {
+    fixDefaultValues(table, QStringList());
+}
+
+void DatabaseTextConverter::fixDefaultValues(const QString &table, const QStringList &only)
+{
     {
         // Most tables of a project hold no row: they need nothing.
         QSqlQuery any(mSqlDatabase);
@@ -325,6 +330,8 @@ void DatabaseTextConverter::fixDefaultValues(const QString &table)
     QStringList singles;
     const QList<QPair<QString, QString>> columns = tableColumns(table);
     for (const auto &column : qAsConst(columns)) {
+        if (!only.isEmpty() && !only.contains(column.first))
+            continue;
         const QString name = quoted(column.first);
         // SQLite reports the declared types of the schema in upper case
         // ("INTEGER", "TEXT"), whatever case created them.
@@ -365,38 +372,61 @@ void DatabaseTextConverter::loadStrings()
 {
     mStrings.clear();
     mNonTextStrings.clear();
-    // A text of the pool that is a blob or no UTF-8 would be written as
-    // another text; the rows that use it are refused.
+    const QHash<QString, ColumnKind> kinds = columnKinds(QStringLiteral("Strings"));
+    const ColumnKind idKind = kinds.value(QStringLiteral("id"), ColumnKind::Other);
+    // The first row of an id counts, as a lookup by id finds it; a text of
+    // blanks is kept as it stands. A text that is a blob or no UTF-8 would
+    // be written as another text: the rows that use it are refused.
+    const auto take = [this](int id, const QString &text, bool blob, bool utf8) {
+        if (mStrings.contains(id))
+            return;
+        mStrings.insert(id, text);
+        if (blob || !utf8)
+            mNonTextStrings.insert(id, blob);
+    };
     if (sqlite3 *db = sqliteHandle(mSqlDatabase)) {
-        const QByteArray sql("SELECT id, typeof(string) = 'blob', CAST(string AS BLOB) FROM Strings "
-                             "WHERE typeof(string) IN ('blob', 'text')");
+        // Read through SQLite itself: the pool holds a text per name and
+        // description of the project.
+        const QByteArray sql("SELECT id, string FROM Strings");
         sqlite3_stmt *statement = nullptr;
-        if (sqlite3_prepare_v2(db, sql.constData(), sql.size(), &statement, nullptr) == SQLITE_OK) {
-            while (sqlite3_step(statement) == SQLITE_ROW) {
-                const bool blob = sqlite3_column_int(statement, 1) != 0;
-                const char *bytes = static_cast<const char *>(sqlite3_column_blob(statement, 2));
-                if (blob || !isUtf8Text(bytes, sqlite3_column_bytes(statement, 2))) {
-                    const int id = sqlite3_column_int(statement, 0);
-                    if (!mNonTextStrings.contains(id))
-                        mNonTextStrings.insert(id, blob);
-                }
+        mStringsLoaded = sqlite3_prepare_v2(db, sql.constData(), sql.size(), &statement, nullptr) == SQLITE_OK;
+        std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt *)> finalizer(statement, sqlite3_finalize);
+        if (!mStringsLoaded)
+            return;
+        while (sqlite3_step(statement) == SQLITE_ROW) {
+            const int id = sqlite3_column_type(statement, 0) == SQLITE_INTEGER
+                ? int(sqlite3_column_int64(statement, 0))
+                : normalised(rawCell(statement, 0), idKind).toInt();
+            const int type = sqlite3_column_type(statement, 1);
+            if (type != SQLITE_TEXT) {
+                const QVariant value = rawCell(statement, 1);
+                take(id, value.isNull() ? QStringLiteral("") : value.toString(), type == SQLITE_BLOB, true);
+                continue;
             }
+            const char *text = reinterpret_cast<const char *>(sqlite3_column_text(statement, 1));
+            const int size = sqlite3_column_bytes(statement, 1);
+            if (std::all_of(text, text + size, [](char c) { return uchar(c) < 0x80; })) {
+                take(id, QString::fromLatin1(text, size), false, true);
+                continue;
+            }
+            // As the Qt driver reads a text.
+            const bool utf8 = isUtf8Text(text, size);
+            take(id,
+                 QString(reinterpret_cast<const QChar *>(sqlite3_column_text16(statement, 1)),
+                         sqlite3_column_bytes16(statement, 1) / int(sizeof(QChar))),
+                 false, utf8);
         }
-        sqlite3_finalize(statement);
+        return;
     }
     QSqlQuery q(mSqlDatabase);
     q.setForwardOnly(true);
     mStringsLoaded = q.exec(QStringLiteral("SELECT id, string FROM Strings"));
     if (!mStringsLoaded)
         return;
-    const QHash<QString, ColumnKind> kinds = columnKinds(QStringLiteral("Strings"));
-    const ColumnKind idKind = kinds.value(QStringLiteral("id"), ColumnKind::Other);
     while (q.next()) {
-        const int id = normalised(q.value(0), idKind).toInt();
-        // The first row of an id counts, as a lookup by id finds it; a
-        // text of blanks is kept as it stands.
-        if (!mStrings.contains(id))
-            mStrings.insert(id, q.value(1).isNull() ? QStringLiteral("") : q.value(1).toString());
+        const QVariant value = q.value(1);
+        take(normalised(q.value(0), idKind).toInt(), value.isNull() ? QStringLiteral("") : value.toString(),
+             value.type() == QVariant::ByteArray, true);
     }
 }
 
