@@ -580,9 +580,16 @@ inline void TableRows::addRaw(const QByteArray &data, int keyFrom, int keyTo, in
         return;
     ObjectDataBase::GenericCell cell;
     cell.column = column;
+    int quotedFrom = valueFrom;
+    int quotedTo = valueTo;
     if (TextFormIni::isPlainValue(d, valueFrom, valueTo)) {
         cell.plain = d + valueFrom;
         cell.size = valueTo - valueFrom;
+    } else if (column != mColumns.metadata && TextFormIni::isQuotedPlainValue(d, quotedFrom, quotedTo)) {
+        // A text in quotes (a list of access types) reads as the bytes
+        // between them.
+        cell.plain = d + quotedFrom;
+        cell.size = quotedTo - quotedFrom;
     } else {
         cell.value = cellValue(column, TextFormIni::unescapedValue(data, valueFrom, valueTo, codec));
     }

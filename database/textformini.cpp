@@ -485,6 +485,26 @@ bool isPlainValue(const char *bytes, int from, int to)
     return true;
 }
 
+bool isQuotedPlainValue(const char *bytes, int &from, int &to)
+{
+    if (to - from < 3 || bytes[from] != '"' || bytes[to - 1] != '"')
+        return false;
+    const int innerFrom = from + 1;
+    const int innerTo = to - 1;
+    if (bytes[innerFrom] == '@' || bytes[innerFrom] == ' ' || bytes[innerTo - 1] == ' ')
+        return false;
+    char previous = 0;
+    for (int i = innerFrom; i < innerTo; ++i) {
+        const char c = bytes[i];
+        if (c < 0x20 || c > 0x7E || c == '\\' || c == '"' || (c == ' ' && previous == ' '))
+            return false;
+        previous = c;
+    }
+    from = innerFrom;
+    to = innerTo;
+    return true;
+}
+
 // ---------------------------------------------------------------------------
 // Writer
 // ---------------------------------------------------------------------------

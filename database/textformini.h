@@ -51,6 +51,10 @@ QVariant unescapedValue(const QByteArray &bytes, int from, int to, QTextCodec *c
 // either end and no two blanks in a row. The empty value is plain (it
 // reads as the null text).
 bool isPlainValue(const char *bytes, int from, int to);
+// Whether the value bytes [from, to) are a text in double quotes that reads
+// as the bytes between them, which are as a plain value's but may hold
+// commas and are not empty; from and to then bound those bytes.
+bool isQuotedPlainValue(const char *bytes, int &from, int &to);
 
 // Writes sections one after the other; the caller gives each section's
 // keys in the order of the file (QSettings sorts them by their text).
