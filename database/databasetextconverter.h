@@ -94,9 +94,10 @@ public:
     void fixAllDefaultValues();
     // The same for one table.
     void fixDefaultValues(const QString &table);
-    // The same for the given columns of the table only (all of them for an
-    // empty list).
-    void fixDefaultValues(const QString &table, const QStringList &columns);
+    // The same for the given columns of the table only (all of them for
+    // none), each with whether it may hold texts of white space only (or
+    // else only NULL and empty cells to normalise).
+    void fixDefaultValues(const QString &table, const QHash<QString, bool> &columns);
     // Fills the target project from the text form. False when there is no
     // store or no target, or when the input file is missing, unreadable or
     // no project text form (lastError tells why); nothing is imported then.

@@ -270,13 +270,14 @@ public:
     int writeRows(const QString &table);
     // Whether a cell of the table (written or not) needs normalising.
     bool needsFix() const { return mNeedsFix; }
-    // The columns with a cell that needs it; the others are left alone.
-    QStringList columnsToFix() const
+    // The columns with a cell that needs it (the others are left alone),
+    // each with whether one of them is a text of white space only.
+    QHash<QString, bool> columnsToFix() const
     {
-        QStringList columns;
+        QHash<QString, bool> columns;
         for (int i = 0; i < mFix.size(); ++i) {
             if (mFix.at(i))
-                columns << QString::fromUtf8(sqlite3_column_name(mStatement, i));
+                columns.insert(QString::fromUtf8(sqlite3_column_name(mStatement, i)), mFix.at(i) & kFixBlank);
         }
         return columns;
     }
@@ -370,8 +371,17 @@ private:
     QVector<ColumnKind> mKinds;
     QVector<Column> mWritten;
     bool mNeedsFix = false;
-    // Per column of the statement: whether a cell of it needs normalising.
-    QVector<bool> mFix;
+    // Per column of the statement: whether a cell of it needs normalising,
+    // being NULL or empty (kFixEmpty) or a text of white space only
+    // (kFixBlank).
+    static constexpr uchar kFixEmpty = 1;
+    static constexpr uchar kFixBlank = 2;
+    QVector<uchar> mFix;
+    void noteFix(int at, const Cell &cell, ColumnKind kind)
+    {
+        mNeedsFix = true;
+        mFix[at] |= kind == ColumnKind::Text && cell.type == SQLITE_TEXT ? kFixBlank : kFixEmpty;
+    }
 
     // The text of a metadata blob that holds nothing. Most tables hold one
     // number in place of every blob: its text is kept.
@@ -396,7 +406,7 @@ bool DatabaseTextConverter::ObjectTableStream::readColumns()
     // The columns written, sorted by name as their keys are.
     QList<QPair<QString, int>> columns;
     mKinds = QVector<ColumnKind>(columnCount, ColumnKind::Other);
-    mFix = QVector<bool>(columnCount, false);
+    mFix = QVector<uchar>(columnCount, 0);
     for (int i = 0; i < columnCount; ++i) {
         const QString name = QString::fromUtf8(sqlite3_column_name(mStatement, i));
         mKinds[i] = columnKind(QString::fromUtf8(sqlite3_column_decltype(mStatement, i)));
@@ -465,14 +475,10 @@ int DatabaseTextConverter::ObjectTableStream::writeRows(const QString &table)
 // call per cell is a measurable share of the whole write.
 Q_ALWAYS_INLINE void DatabaseTextConverter::ObjectTableStream::checkKeyCells(const Cell &indexCell, const Cell &subCell)
 {
-    if (Q_UNLIKELY(cellNeedsFix(indexCell, mKinds.at(mIndexColumn)))) {
-        mNeedsFix = true;
-        mFix[mIndexColumn] = true;
-    }
-    if (mSubObjects && Q_UNLIKELY(cellNeedsFix(subCell, mKinds.at(mSubColumn)))) {
-        mNeedsFix = true;
-        mFix[mSubColumn] = true;
-    }
+    if (Q_UNLIKELY(cellNeedsFix(indexCell, mKinds.at(mIndexColumn))))
+        noteFix(mIndexColumn, indexCell, mKinds.at(mIndexColumn));
+    if (mSubObjects && Q_UNLIKELY(cellNeedsFix(subCell, mKinds.at(mSubColumn))))
+        noteFix(mSubColumn, subCell, mKinds.at(mSubColumn));
 }
 
 Q_ALWAYS_INLINE void DatabaseTextConverter::ObjectTableStream::beginRow(const QString &table, qint64 index, qint64 sub)
@@ -509,10 +515,8 @@ Q_ALWAYS_INLINE void DatabaseTextConverter::ObjectTableStream::appendRow(qint64 
     const int prefixLength = int(prefixEnd - mPrefix);
     for (const Column &column : qAsConst(mWritten)) {
         const Cell cell = readCell(column.at);
-        if (Q_UNLIKELY(cellNeedsFix(cell, column.kind)) && !mFix.at(column.at)) {
-            mNeedsFix = true;
-            mFix[column.at] = true;
-        }
+        if (Q_UNLIKELY(cellNeedsFix(cell, column.kind)))
+            noteFix(column.at, cell, column.kind);
         // Bytes where a text or number belongs would be written as some
         // other text.
         if (Q_UNLIKELY(cell.type == SQLITE_BLOB) && column.kind != ColumnKind::Other)
@@ -675,7 +679,7 @@ bool DatabaseTextConverter::streamObjectTable(const QString &table, bool subObje
         mReadError = table + QStringLiteral(": ") + QString::fromUtf8(sqlite3_errmsg(db));
         qDebug().noquote() << "bool DatabaseTextConverter::streamObjectTable(const QString &, bool)" << mReadError;
     }
-    const QStringList toFix = stream.needsFix() ? stream.columnsToFix() : QStringList();
+    const QHash<QString, bool> toFix = stream.needsFix() ? stream.columnsToFix() : QHash<QString, bool>();
     finalizer.reset();
     if (rc != SQLITE_DONE)
         fixDefaultValues(table);

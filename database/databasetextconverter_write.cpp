@@ -304,10 +304,10 @@ void DatabaseTextConverter::fixAllDefaultValues()
 
 void DatabaseTextConverter::fixDefaultValues(const QString &table)
 {
-    fixDefaultValues(table, QStringList());
+    fixDefaultValues(table, QHash<QString, bool>());
 }
 
-void DatabaseTextConverter::fixDefaultValues(const QString &table, const QStringList &only)
+void DatabaseTextConverter::fixDefaultValues(const QString &table, const QHash<QString, bool> &only)
 {
     {
         // Most tables of a project hold no row: they need nothing.
@@ -330,8 +330,12 @@ void DatabaseTextConverter::fixDefaultValues(const QString &table, const QString
     QStringList singles;
     const QList<QPair<QString, QString>> columns = tableColumns(table);
     for (const auto &column : qAsConst(columns)) {
-        if (!only.isEmpty() && !only.contains(column.first))
+        const auto given = only.constFind(column.first);
+        if (!only.isEmpty() && given == only.constEnd())
             continue;
+        // A column known to hold no text of white space only needs the
+        // cheap test alone.
+        const bool blanks = only.isEmpty() || given.value();
         const QString name = quoted(column.first);
         // SQLite reports the declared types of the schema in upper case
         // ("INTEGER", "TEXT"), whatever case created them.
@@ -344,8 +348,8 @@ void DatabaseTextConverter::fixDefaultValues(const QString &table, const QString
             // The pool's texts are the names and descriptions themselves: a
             // description of blank lines stays as it was written, only a
             // NULL becomes the empty text.
-            condition = keepsBlanks(table, column.first) ? QStringLiteral("(%1 IS NULL)").arg(name)
-                                                          : blankCondition.arg(name);
+            condition = keepsBlanks(table, column.first) || !blanks ? QStringLiteral("(%1 IS NULL)").arg(name)
+                                                                     : blankCondition.arg(name);
             empty = QStringLiteral("''");
         } else {
             continue;
