@@ -371,6 +371,12 @@ void tst_ObjectDataBaseTextForm::writingNormalisesTheProject()
                           {QStringLiteral(" \t "), QString(QChar(0x00A0)), QStringLiteral(" a ")}));
     QVERIFY(db.executeSql(QStringLiteral("UPDATE SubObjects0 SET varname = NULL, pdomapping = NULL, size = '' "
                                          "WHERE subindex = 0")));
+    // A column with a NULL in one row and white space in another, one with
+    // white space only, and a text with blanks around it that stays.
+    QVERIFY(db.executeSql(QStringLiteral("UPDATE SubObjects0 SET lowlimit = NULL WHERE subindex = 0")));
+    QVERIFY(db.executeSql(QStringLiteral("UPDATE SubObjects0 SET lowlimit = ?, currentvalue = ?, uplimit = ? "
+                                         "WHERE objectindex = 4120 AND subindex = 1"),
+                          {QStringLiteral(" "), QStringLiteral(" \t "), QStringLiteral(" b ")}));
 
     QTemporaryDir dir;
     QVERIFY(write(project, dir.filePath(QStringLiteral("small.qvxt"))));
@@ -384,6 +390,10 @@ void tst_ObjectDataBaseTextForm::writingNormalisesTheProject()
     QCOMPARE(cell(db, "SubObjects0", "varname", "subindex = 0"), QStringLiteral("text:"));
     QCOMPARE(cell(db, "SubObjects0", "pdomapping", "subindex = 0"), QStringLiteral("integer:0"));
     QCOMPARE(cell(db, "SubObjects0", "size", "subindex = 0"), QStringLiteral("integer:0"));
+    QCOMPARE(cell(db, "SubObjects0", "lowlimit", "objectindex = 4120 AND subindex = 0"), QStringLiteral("text:"));
+    QCOMPARE(cell(db, "SubObjects0", "lowlimit", "objectindex = 4120 AND subindex = 1"), QStringLiteral("text:"));
+    QCOMPARE(cell(db, "SubObjects0", "currentvalue", "objectindex = 4120 AND subindex = 1"), QStringLiteral("text:"));
+    QCOMPARE(cell(db, "SubObjects0", "uplimit", "objectindex = 4120 AND subindex = 1"), QStringLiteral("text: b "));
 }
 
 void tst_ObjectDataBaseTextForm::writtenTexts()
