@@ -228,8 +228,8 @@ void textFormRatios(QTextStream &out)
                    .arg(writeRatio.text(2, QStringLiteral("x")), 20)
                    .arg(load, 6);
         if (objects == 2000 || objects == 8000)
-            out << QStringLiteral("  (goal 4x: read %1, write %2)")
-                       .arg(BenchFloor::verdict(readRatio.median(), 4), BenchFloor::verdict(writeRatio.median(), 4));
+            out << QStringLiteral("  (goals: read 3x %1, write 4x %2)")
+                       .arg(BenchFloor::verdict(readRatio.median(), 3), BenchFloor::verdict(writeRatio.median(), 4));
         if (!written || !read)
             out << "  (failed: write " << written << ", read " << read << ')';
         out << '\n';

@@ -17,6 +17,7 @@
 
 #include "objectdatabase.h"
 
+#include <QCoreApplication>
 #include <QDataStream>
 #include <QMap>
 #include <QRegularExpression>
@@ -66,6 +67,78 @@ ColumnKind columnKind(const QString &declaredType)
     if (declaredType.contains(QLatin1String("text"), Qt::CaseInsensitive))
         return ColumnKind::Text;
     return ColumnKind::Other;
+}
+
+QString noServiceId()
+{
+    return QCoreApplication::translate("DatabaseTextConverter", "a UDS service id is a byte, 0x0 to 0xff");
+}
+
+bool isUtf8Text(const char *bytes, int size)
+{
+    // Well-formed UTF-8: no stray continuation byte, no cut or overlong
+    // sequence, no surrogate and nothing beyond U+10FFFF. A reader makes
+    // U+FFFD of anything else, so that its bytes would not come back.
+    const uchar *d = reinterpret_cast<const uchar *>(bytes);
+    int i = 0;
+    while (i < size) {
+        const uchar c = d[i];
+        if (c < 0x80) {
+            ++i;
+            continue;
+        }
+        int length = 0;
+        uint code = 0;
+        uint lowest = 0;
+        if ((c & 0xE0) == 0xC0) {
+            length = 2;
+            code = c & 0x1F;
+            lowest = 0x80;
+        } else if ((c & 0xF0) == 0xE0) {
+            length = 3;
+            code = c & 0x0F;
+            lowest = 0x800;
+        } else if ((c & 0xF8) == 0xF0) {
+            length = 4;
+            code = c & 0x07;
+            lowest = 0x10000;
+        } else {
+            return false;
+        }
+        if (i + length > size)
+            return false;
+        for (int k = 1; k < length; ++k) {
+            if ((d[i + k] & 0xC0) != 0x80)
+                return false;
+            code = (code << 6) | (d[i + k] & 0x3F);
+        }
+        if (code < lowest || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
+            return false;
+        i += length;
+    }
+    return true;
+}
+
+QString keyText(qint64 key)
+{
+    // The magnitude in unsigned arithmetic: the lowest number has no
+    // positive counterpart.
+    const qulonglong magnitude = key < 0 ? 0 - qulonglong(key) : qulonglong(key);
+    return QString::fromLatin1(key < 0 ? "-0x%1" : "0x%1").arg(magnitude, 0, 16);
+}
+
+QString objectRow(const QString &table, qint64 index, qint64 sub, bool subObjects)
+{
+    if (!subObjects)
+        return DatabaseTextConverter::tr("%1, the row of the object index %2").arg(table, keyText(index));
+    return DatabaseTextConverter::tr("%1, the row of the object index %2 and the sub-index %3")
+        .arg(table, keyText(index), keyText(sub));
+}
+
+QString noText(const QString &row, const QString &column, bool blob)
+{
+    return blob ? DatabaseTextConverter::tr("%1: its %2 holds bytes, not a text").arg(row, column)
+                : DatabaseTextConverter::tr("%1: its %2 holds bytes that are no UTF-8 text").arg(row, column);
 }
 
 } // namespace TextFormShared

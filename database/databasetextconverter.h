@@ -24,6 +24,8 @@
 #include <QStringList>
 #include <QVector>
 
+#include <functional>
+
 #include "projectfilestate.h"
 #include "textformini.h"
 
@@ -92,6 +94,10 @@ public:
     void fixAllDefaultValues();
     // The same for one table.
     void fixDefaultValues(const QString &table);
+    // The same for the given columns of the table only (all of them for
+    // none), each with whether it may hold texts of white space only (or
+    // else only NULL and empty cells to normalise).
+    void fixDefaultValues(const QString &table, const QHash<QString, bool> &columns);
     // Fills the target project from the text form. False when there is no
     // store or no target, or when the input file is missing, unreadable or
     // no project text form (lastError tells why); nothing is imported then.
@@ -175,6 +181,15 @@ private:
     void noteUnwritable(const QString &reason);
     // Reads the whole string pool of the source once for the writer.
     void loadStrings();
+    // Whether the text of the pool's id can be written for the column of
+    // row; notes why not otherwise (its bytes are no text).
+    bool pooledTextWritable(int id, const QString &row, const QString &column);
+    // Notes the first cell of a table whose bytes the text form cannot
+    // write (a blob or no UTF-8 text where a text or number belongs), its
+    // row named by rowName from the values of the key columns; false when
+    // one was found.
+    bool checkCellsAreText(const QString &table, const QStringList &keyColumns,
+                           const std::function<QString(const QVariantList &keys)> &rowName);
     // A text of the pool in the file's notation of a value.
     const QByteArray &escapedString(int id);
     // How each column of a source table is normalised, by name or for the
@@ -221,6 +236,8 @@ private:
     // The source's string pool while a conversion writes.
     QHash<int, QString> mStrings;
     QHash<int, QByteArray> mEscapedStrings;
+    // Ids of the pool whose bytes are no text, and whether they are a blob.
+    QHash<int, bool> mNonTextStrings;
     bool mStringsLoaded = false;
 };
 

@@ -8,11 +8,11 @@
 
 #include "objectdatabase.h"
 #include "regularfile.h"
+#include "tablekeys.h"
 
 #include <QDebug>
 #include <QFile>
 #include <QCoreApplication>
-#include <QCryptographicHash>
 #include <QFileInfo>
 #include <QMap>
 #include <QRegularExpression>
@@ -47,7 +47,7 @@ bool lineOfGroup(const QString &group, const QString &base, int &line)
         return false;
     bool ok = false;
     line = number.toInt(&ok);
-    return ok && line >= 0 && line <= 255;
+    return ok && TableKeys::inRange(line, TableKeys::kMaxLine);
 }
 
 } // namespace
@@ -109,7 +109,7 @@ ProjectFileState DatabaseTextConverter::inputFileState(bool withHash) const
 {
     ProjectFileState state = mInputState;
     if (withHash && mInputReadable && mInputProblem.isEmpty())
-        state.hash = QCryptographicHash::hash(mReader.data(), ProjectFileState::HashAlgorithm);
+        state.hash = ProjectFileHash::hash(mReader.data());
     return state;
 }
 
@@ -326,7 +326,7 @@ bool DatabaseTextConverter::importNodes()
             continue;
         bool ok = false;
         const int line = node.toInt(&ok);
-        if (!ok || line > 255 || !mObjectDataBase)
+        if (!ok || !TableKeys::inRange(line, TableKeys::kMaxLine) || !mObjectDataBase)
             continue;
         if (!mObjectDataBase->addNode(quint8(line), ObjectDataBase::NODE_DATA_T())) {
             noteRefused(QStringLiteral("[Nodes] %1").arg(node));
@@ -580,9 +580,16 @@ inline void TableRows::addRaw(const QByteArray &data, int keyFrom, int keyTo, in
         return;
     ObjectDataBase::GenericCell cell;
     cell.column = column;
+    int quotedFrom = valueFrom;
+    int quotedTo = valueTo;
     if (TextFormIni::isPlainValue(d, valueFrom, valueTo)) {
         cell.plain = d + valueFrom;
         cell.size = valueTo - valueFrom;
+    } else if (column != mColumns.metadata && TextFormIni::isQuotedPlainValue(d, quotedFrom, quotedTo)) {
+        // A text in quotes (a list of access types) reads as the bytes
+        // between them.
+        cell.plain = d + quotedFrom;
+        cell.size = quotedTo - quotedFrom;
     } else {
         cell.value = cellValue(column, TextFormIni::unescapedValue(data, valueFrom, valueTo, codec));
     }
@@ -682,7 +689,7 @@ void DatabaseTextConverter::importObjectTable(const QString &group, bool subObje
         || !lineOfGroup(group, subObjects ? QStringLiteral("SubObjects") : QStringLiteral("Objects"), line))
         return;
     // A group of a line the file does not have has no table to go to.
-    if (line > 255 || !mObjectDataBase->getNodes().contains(quint8(line)))
+    if (!TableKeys::inRange(line, TableKeys::kMaxLine) || !mObjectDataBase->getNodes().contains(quint8(line)))
         return;
     const QString table = (subObjects ? QStringLiteral("SubObjects%1") : QStringLiteral("Objects%1")).arg(line);
     TableRows rows(mObjectDataBase, table, subObjects);
@@ -720,10 +727,6 @@ void DatabaseTextConverter::importSubObjects(QString group)
 
 namespace {
 
-// A UDS service id is a byte: the column's range, checked on the text
-// before anything is computed from it.
-constexpr qulonglong kMaxServiceId = 0xff;
-
 // A service id as a sub-group name: "0x" and hexadecimal digits (a "-"
 // before them as a negative id is written, which only 0 can have and
 // stay a service id); false for any other name or a number beyond a byte.
@@ -735,7 +738,7 @@ bool sidOfGroup(const QString &name, qlonglong &sid)
         return false;
     bool ok = false;
     const qulonglong magnitude = match.captured(2).toULongLong(&ok, 16);
-    if (!ok || magnitude > kMaxServiceId || (!match.capturedRef(1).isEmpty() && magnitude != 0))
+    if (!ok || magnitude > qulonglong(TableKeys::kMaxServiceId) || (!match.capturedRef(1).isEmpty() && magnitude != 0))
         return false;
     sid = qlonglong(magnitude);
     return true;
@@ -748,15 +751,10 @@ bool sidOfDecimal(const QString &text, qlonglong &sid)
     if (!digits.match(text).hasMatch())
         return false;
     const int value = text.toInt();
-    if (value < 0 || qulonglong(value) > kMaxServiceId)
+    if (!TableKeys::inRange(value, TableKeys::kMaxServiceId))
         return false;
     sid = value;
     return true;
-}
-
-QString noServiceId()
-{
-    return QCoreApplication::translate("DatabaseTextConverter", "a UDS service id is a byte, 0x0 to 0xff");
 }
 
 } // namespace
@@ -767,7 +765,7 @@ void DatabaseTextConverter::importUDSSettings(const QString &group)
     if (!mHasInput || !mObjectDataBase || !lineOfGroup(group, QStringLiteral("UDSSettings"), line))
         return;
     // A group of a line the file does not have has no table to go to.
-    if (line > 255 || !mObjectDataBase->getNodes().contains(quint8(line)))
+    if (!TableKeys::inRange(line, TableKeys::kMaxLine) || !mObjectDataBase->getNodes().contains(quint8(line)))
         return;
     QMap<qlonglong, ObjectDataBase::UDSService> services;
     // An older text form held only the table's last row, its columns as
@@ -807,7 +805,7 @@ void DatabaseTextConverter::importUDSSettings(const QString &group)
             refusedKey = QStringLiteral("sid");
     }
     if (!refusedKey.isEmpty()) {
-        noteRefused(QStringLiteral("[%1] %2").arg(group, refusedKey), noServiceId());
+        noteRefused(QStringLiteral("[%1] %2").arg(group, refusedKey), TextFormShared::noServiceId());
         return;
     }
     bool stored = true;

@@ -6,6 +6,7 @@
 #include "databasetextconverter_p.h"
 
 #include "sqlitehandle.h"
+#include "tablekeys.h"
 
 #include <QDebug>
 #include <QTextCodec>
@@ -179,7 +180,7 @@ bool hexTextLess(quint64 a, quint64 b)
 struct KeyOrder
 {
     bool read = false; // the pass went through every row
-    bool odd = false; // a key is no integer of 32 bits
+    bool odd = false; // a key is no integer in its range
     bool sameLength = true; // every object index has as many hex digits
     bool rowidOrder = true; // the rows' own order is the order of their keys
 };
@@ -206,7 +207,7 @@ KeyOrder keyOrder(sqlite3 *db, const QString &table, bool subObjects)
         for (int i = 0; i < keyCount; ++i) {
             sqlite3_value *value = sqlite3_column_value(statement, i);
             const sqlite3_int64 key = sqlite3_value_type(value) == SQLITE_INTEGER ? sqlite3_value_int64(value) : -1;
-            if (key < 0 || key > 0xFFFFFFFFLL) {
+            if (!TableKeys::inRange(key, i == 0 ? TableKeys::kMaxObjectIndex : TableKeys::kMaxSubIndex)) {
                 order.odd = true;
                 order.read = true;
                 return order;
@@ -269,11 +270,23 @@ public:
     int writeRows(const QString &table);
     // Whether a cell of the table (written or not) needs normalising.
     bool needsFix() const { return mNeedsFix; }
+    // The columns with a cell that needs it (the others are left alone),
+    // each with whether one of them is a text of white space only.
+    QHash<QString, bool> columnsToFix() const
+    {
+        QHash<QString, bool> columns;
+        for (int i = 0; i < mFix.size(); ++i) {
+            if (mFix.at(i))
+                columns.insert(QString::fromUtf8(sqlite3_column_name(mStatement, i)), mFix.at(i) & kFixBlank);
+        }
+        return columns;
+    }
 
 private:
     enum class Written { String, Metadata, Value };
     struct Column
     {
+        QString name;
         QByteArray key; // escaped, with "=" after it, then room to read
         int keySize;
         int at;
@@ -339,6 +352,9 @@ private:
     void appendValue(const Column &column, const Cell &cell);
     void appendMetadata(const Column &column, const Cell &cell);
     void appendText(const Column &column, const Cell &cell);
+    // Notes that the cell of column in the current row holds bytes that
+    // are no text.
+    Q_NEVER_INLINE void refuseNonText(const Column &column, bool blob);
     QByteArray metadataText(const QByteArray &bytes) const;
     // Puts the rows of the object just read in the order of their
     // sub-indices' texts.
@@ -347,11 +363,25 @@ private:
     DatabaseTextConverter &mConverter;
     sqlite3_stmt *const mStatement;
     const bool mSubObjects;
+    QString mTable;
+    // Whether the pool holds a text that is no text.
+    bool mPoolHasNonText = false;
     int mIndexColumn = -1;
     int mSubColumn = -1;
     QVector<ColumnKind> mKinds;
     QVector<Column> mWritten;
     bool mNeedsFix = false;
+    // Per column of the statement: whether a cell of it needs normalising,
+    // being NULL or empty (kFixEmpty) or a text of white space only
+    // (kFixBlank).
+    static constexpr uchar kFixEmpty = 1;
+    static constexpr uchar kFixBlank = 2;
+    QVector<uchar> mFix;
+    void noteFix(int at, const Cell &cell, ColumnKind kind)
+    {
+        mNeedsFix = true;
+        mFix[at] |= kind == ColumnKind::Text && cell.type == SQLITE_TEXT ? kFixBlank : kFixEmpty;
+    }
 
     // The text of a metadata blob that holds nothing. Most tables hold one
     // number in place of every blob: its text is kept.
@@ -376,6 +406,7 @@ bool DatabaseTextConverter::ObjectTableStream::readColumns()
     // The columns written, sorted by name as their keys are.
     QList<QPair<QString, int>> columns;
     mKinds = QVector<ColumnKind>(columnCount, ColumnKind::Other);
+    mFix = QVector<uchar>(columnCount, 0);
     for (int i = 0; i < columnCount; ++i) {
         const QString name = QString::fromUtf8(sqlite3_column_name(mStatement, i));
         mKinds[i] = columnKind(QString::fromUtf8(sqlite3_column_decltype(mStatement, i)));
@@ -398,14 +429,16 @@ bool DatabaseTextConverter::ObjectTableStream::readColumns()
         else if (name == kMetadata)
             how = Written::Metadata;
         const QByteArray key = TextFormIni::escapedKey(name) + '=';
-        mWritten.append(
-            {key + QByteArray(TextBlock::kShort, '\0'), key.size(), column.second, mKinds.at(column.second), how});
+        mWritten.append({name, key + QByteArray(TextBlock::kShort, '\0'), key.size(), column.second,
+                         mKinds.at(column.second), how});
     }
     return true;
 }
 
 int DatabaseTextConverter::ObjectTableStream::writeRows(const QString &table)
 {
+    mTable = table;
+    mPoolHasNonText = !mConverter.mNonTextStrings.isEmpty();
     TextFormIni::appendEscapedValue(QByteArray("0"), mConverter.mCodec, mNoMetadata);
     mBlock.reserve(2 * kBlockSize);
     int rc = SQLITE_ROW;
@@ -442,9 +475,10 @@ int DatabaseTextConverter::ObjectTableStream::writeRows(const QString &table)
 // call per cell is a measurable share of the whole write.
 Q_ALWAYS_INLINE void DatabaseTextConverter::ObjectTableStream::checkKeyCells(const Cell &indexCell, const Cell &subCell)
 {
-    if (!mNeedsFix)
-        mNeedsFix = cellNeedsFix(indexCell, mKinds.at(mIndexColumn))
-            || (mSubObjects && cellNeedsFix(subCell, mKinds.at(mSubColumn)));
+    if (Q_UNLIKELY(cellNeedsFix(indexCell, mKinds.at(mIndexColumn))))
+        noteFix(mIndexColumn, indexCell, mKinds.at(mIndexColumn));
+    if (mSubObjects && Q_UNLIKELY(cellNeedsFix(subCell, mKinds.at(mSubColumn))))
+        noteFix(mSubColumn, subCell, mKinds.at(mSubColumn));
 }
 
 Q_ALWAYS_INLINE void DatabaseTextConverter::ObjectTableStream::beginRow(const QString &table, qint64 index, qint64 sub)
@@ -481,8 +515,12 @@ Q_ALWAYS_INLINE void DatabaseTextConverter::ObjectTableStream::appendRow(qint64 
     const int prefixLength = int(prefixEnd - mPrefix);
     for (const Column &column : qAsConst(mWritten)) {
         const Cell cell = readCell(column.at);
-        if (!mNeedsFix)
-            mNeedsFix = cellNeedsFix(cell, column.kind);
+        if (Q_UNLIKELY(cellNeedsFix(cell, column.kind)))
+            noteFix(column.at, cell, column.kind);
+        // Bytes where a text or number belongs would be written as some
+        // other text.
+        if (Q_UNLIKELY(cell.type == SQLITE_BLOB) && column.kind != ColumnKind::Other)
+            refuseNonText(column, true);
         mBlock.appendShort(mPrefix, prefixLength);
         mBlock.appendShort(column.key.constData(), column.keySize);
         appendValue(column, cell);
@@ -501,8 +539,10 @@ Q_ALWAYS_INLINE void DatabaseTextConverter::ObjectTableStream::appendValue(const
         else
             mBlock.append('0');
     } else if (column.written == Written::String) {
-        mBlock.append(mConverter.escapedString(type == SQLITE_INTEGER ? int(cell.number)
-                                                                      : columnValue(mStatement, column.at).toInt()));
+        const int id = type == SQLITE_INTEGER ? int(cell.number) : columnValue(mStatement, column.at).toInt();
+        if (Q_UNLIKELY(mPoolHasNonText) && mConverter.mNonTextStrings.contains(id))
+            refuseNonText(column, mConverter.mNonTextStrings.value(id));
+        mBlock.append(mConverter.escapedString(id));
     } else if (column.written == Written::Metadata) {
         appendMetadata(column, cell);
     } else if (type == SQLITE_INTEGER) {
@@ -562,6 +602,8 @@ Q_ALWAYS_INLINE void DatabaseTextConverter::ObjectTableStream::appendText(const 
     } else {
         mEscaped.clear();
         if (!cell.text || !TextFormIni::appendEscapedAsciiValue(cell.text, cell.size, mEscaped)) {
+            if (cell.text && !isUtf8Text(cell.text, cell.size))
+                refuseNonText(column, false);
             QString value = columnValue(mStatement, column.at).toString();
             if (column.kind == ColumnKind::Text && cell.type == SQLITE_TEXT && isBlank(value))
                 value.clear();
@@ -569,6 +611,11 @@ Q_ALWAYS_INLINE void DatabaseTextConverter::ObjectTableStream::appendText(const 
         }
         mBlock.append(mEscaped);
     }
+}
+
+void DatabaseTextConverter::ObjectTableStream::refuseNonText(const Column &column, bool blob)
+{
+    mConverter.noteUnwritable(noText(objectRow(mTable, mLastIndex, mLastSub, mSubObjects), column.name, blob));
 }
 
 void DatabaseTextConverter::ObjectTableStream::finishObject()
@@ -632,9 +679,12 @@ bool DatabaseTextConverter::streamObjectTable(const QString &table, bool subObje
         mReadError = table + QStringLiteral(": ") + QString::fromUtf8(sqlite3_errmsg(db));
         qDebug().noquote() << "bool DatabaseTextConverter::streamObjectTable(const QString &, bool)" << mReadError;
     }
+    const QHash<QString, bool> toFix = stream.needsFix() ? stream.columnsToFix() : QHash<QString, bool>();
     finalizer.reset();
-    if (stream.needsFix() || rc != SQLITE_DONE)
+    if (rc != SQLITE_DONE)
         fixDefaultValues(table);
+    else if (!toFix.isEmpty())
+        fixDefaultValues(table, toFix);
     return true;
 }
 

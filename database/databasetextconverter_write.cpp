@@ -8,6 +8,8 @@
 #include "databasetextconverter_p.h"
 
 #include "projectfilewriter.h"
+#include "sqlitehandle.h"
+#include "tablekeys.h"
 
 #include <QDebug>
 #include <QSqlError>
@@ -16,6 +18,9 @@
 #include <QTextCodec>
 
 #include <algorithm>
+#include <memory>
+
+#include <sqlite3.h>
 
 using namespace TextFormShared;
 
@@ -37,12 +42,27 @@ bool storedKey(const QVariant &value, QString &key)
 {
     if (value.type() != QVariant::LongLong && value.type() != QVariant::Int)
         return false;
-    const qlonglong number = value.toLongLong();
-    // The magnitude in unsigned arithmetic: the lowest number has no
-    // positive counterpart.
-    const qulonglong magnitude = number < 0 ? 0 - qulonglong(number) : qulonglong(number);
-    key = QString::fromLatin1(number < 0 ? "-0x%1" : "0x%1").arg(magnitude, 0, 16);
+    key = keyText(value.toLongLong());
     return true;
+}
+
+// A cell of the current row of a statement as the Qt driver gives it.
+QVariant rawCell(sqlite3_stmt *statement, int column)
+{
+    switch (sqlite3_column_type(statement, column)) {
+    case SQLITE_INTEGER:
+        return qlonglong(sqlite3_column_int64(statement, column));
+    case SQLITE_FLOAT:
+        return sqlite3_column_double(statement, column);
+    case SQLITE_BLOB:
+        return QByteArray(static_cast<const char *>(sqlite3_column_blob(statement, column)),
+                          sqlite3_column_bytes(statement, column));
+    case SQLITE_NULL:
+        return QVariant();
+    default:
+        return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(statement, column)),
+                                 sqlite3_column_bytes(statement, column));
+    }
 }
 
 // A stored value as SQL writes it, to name a row: a text in quotes, bytes
@@ -284,6 +304,11 @@ void DatabaseTextConverter::fixAllDefaultValues()
 
 void DatabaseTextConverter::fixDefaultValues(const QString &table)
 {
+    fixDefaultValues(table, QHash<QString, bool>());
+}
+
+void DatabaseTextConverter::fixDefaultValues(const QString &table, const QHash<QString, bool> &only)
+{
     {
         // Most tables of a project hold no row: they need nothing.
         QSqlQuery any(mSqlDatabase);
@@ -305,6 +330,12 @@ void DatabaseTextConverter::fixDefaultValues(const QString &table)
     QStringList singles;
     const QList<QPair<QString, QString>> columns = tableColumns(table);
     for (const auto &column : qAsConst(columns)) {
+        const auto given = only.constFind(column.first);
+        if (!only.isEmpty() && given == only.constEnd())
+            continue;
+        // A column known to hold no text of white space only needs the
+        // cheap test alone.
+        const bool blanks = only.isEmpty() || given.value();
         const QString name = quoted(column.first);
         // SQLite reports the declared types of the schema in upper case
         // ("INTEGER", "TEXT"), whatever case created them.
@@ -317,8 +348,8 @@ void DatabaseTextConverter::fixDefaultValues(const QString &table)
             // The pool's texts are the names and descriptions themselves: a
             // description of blank lines stays as it was written, only a
             // NULL becomes the empty text.
-            condition = keepsBlanks(table, column.first) ? QStringLiteral("(%1 IS NULL)").arg(name)
-                                                          : blankCondition.arg(name);
+            condition = keepsBlanks(table, column.first) || !blanks ? QStringLiteral("(%1 IS NULL)").arg(name)
+                                                                     : blankCondition.arg(name);
             empty = QStringLiteral("''");
         } else {
             continue;
@@ -344,20 +375,117 @@ void DatabaseTextConverter::fixDefaultValues(const QString &table)
 void DatabaseTextConverter::loadStrings()
 {
     mStrings.clear();
+    mNonTextStrings.clear();
+    const QHash<QString, ColumnKind> kinds = columnKinds(QStringLiteral("Strings"));
+    const ColumnKind idKind = kinds.value(QStringLiteral("id"), ColumnKind::Other);
+    // The first row of an id counts, as a lookup by id finds it; a text of
+    // blanks is kept as it stands. A text that is a blob or no UTF-8 would
+    // be written as another text: the rows that use it are refused.
+    const auto take = [this](int id, const QString &text, bool blob, bool utf8) {
+        if (mStrings.contains(id))
+            return;
+        mStrings.insert(id, text);
+        if (blob || !utf8)
+            mNonTextStrings.insert(id, blob);
+    };
+    if (sqlite3 *db = sqliteHandle(mSqlDatabase)) {
+        // Read through SQLite itself: the pool holds a text per name and
+        // description of the project.
+        const QByteArray sql("SELECT id, string FROM Strings");
+        sqlite3_stmt *statement = nullptr;
+        mStringsLoaded = sqlite3_prepare_v2(db, sql.constData(), sql.size(), &statement, nullptr) == SQLITE_OK;
+        std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt *)> finalizer(statement, sqlite3_finalize);
+        if (!mStringsLoaded)
+            return;
+        while (sqlite3_step(statement) == SQLITE_ROW) {
+            const int id = sqlite3_column_type(statement, 0) == SQLITE_INTEGER
+                ? int(sqlite3_column_int64(statement, 0))
+                : normalised(rawCell(statement, 0), idKind).toInt();
+            const int type = sqlite3_column_type(statement, 1);
+            if (type != SQLITE_TEXT) {
+                const QVariant value = rawCell(statement, 1);
+                take(id, value.isNull() ? QStringLiteral("") : value.toString(), type == SQLITE_BLOB, true);
+                continue;
+            }
+            const char *text = reinterpret_cast<const char *>(sqlite3_column_text(statement, 1));
+            const int size = sqlite3_column_bytes(statement, 1);
+            if (std::all_of(text, text + size, [](char c) { return uchar(c) < 0x80; })) {
+                take(id, QString::fromLatin1(text, size), false, true);
+                continue;
+            }
+            // As the Qt driver reads a text.
+            const bool utf8 = isUtf8Text(text, size);
+            take(id,
+                 QString(reinterpret_cast<const QChar *>(sqlite3_column_text16(statement, 1)),
+                         sqlite3_column_bytes16(statement, 1) / int(sizeof(QChar))),
+                 false, utf8);
+        }
+        return;
+    }
     QSqlQuery q(mSqlDatabase);
     q.setForwardOnly(true);
     mStringsLoaded = q.exec(QStringLiteral("SELECT id, string FROM Strings"));
     if (!mStringsLoaded)
         return;
-    const QHash<QString, ColumnKind> kinds = columnKinds(QStringLiteral("Strings"));
-    const ColumnKind idKind = kinds.value(QStringLiteral("id"), ColumnKind::Other);
     while (q.next()) {
-        const int id = normalised(q.value(0), idKind).toInt();
-        // The first row of an id counts, as a lookup by id finds it; a
-        // text of blanks is kept as it stands.
-        if (!mStrings.contains(id))
-            mStrings.insert(id, q.value(1).isNull() ? QStringLiteral("") : q.value(1).toString());
+        const QVariant value = q.value(1);
+        take(normalised(q.value(0), idKind).toInt(), value.isNull() ? QStringLiteral("") : value.toString(),
+             value.type() == QVariant::ByteArray, true);
     }
+}
+
+bool DatabaseTextConverter::pooledTextWritable(int id, const QString &row, const QString &column)
+{
+    const auto it = mNonTextStrings.constFind(id);
+    if (it == mNonTextStrings.constEnd())
+        return true;
+    noteUnwritable(noText(row, column, it.value()));
+    return false;
+}
+
+bool DatabaseTextConverter::checkCellsAreText(const QString &table, const QStringList &keyColumns,
+                                              const std::function<QString(const QVariantList &)> &rowName)
+{
+    sqlite3 *db = sqliteHandle(mSqlDatabase);
+    if (!db)
+        return true;
+    const QByteArray sql = QStringLiteral("SELECT * FROM %1").arg(quoted(table)).toUtf8();
+    sqlite3_stmt *statement = nullptr;
+    if (sqlite3_prepare_v2(db, sql.constData(), sql.size(), &statement, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(statement);
+        return true;
+    }
+    std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt *)> finalizer(statement, sqlite3_finalize);
+    const int count = sqlite3_column_count(statement);
+    // The columns written as texts or numbers, and the keys.
+    QVector<int> checked;
+    QVector<int> keys(keyColumns.size(), -1);
+    for (int i = 0; i < count; ++i) {
+        const QString name = QString::fromUtf8(sqlite3_column_name(statement, i));
+        if (columnKind(QString::fromUtf8(sqlite3_column_decltype(statement, i))) != ColumnKind::Other)
+            checked.append(i);
+        const int key = keyColumns.indexOf(name);
+        if (key >= 0 && keys.at(key) < 0)
+            keys[key] = i;
+    }
+    while (sqlite3_step(statement) == SQLITE_ROW) {
+        for (const int column : qAsConst(checked)) {
+            const int type = sqlite3_column_type(statement, column);
+            if (type != SQLITE_BLOB && type != SQLITE_TEXT)
+                continue;
+            const bool blob = type == SQLITE_BLOB;
+            if (!blob
+                && isUtf8Text(reinterpret_cast<const char *>(sqlite3_column_text(statement, column)),
+                              sqlite3_column_bytes(statement, column)))
+                continue;
+            QVariantList values;
+            for (const int key : qAsConst(keys))
+                values.append(key < 0 ? QVariant() : rawCell(statement, key));
+            noteUnwritable(noText(rowName(values), QString::fromUtf8(sqlite3_column_name(statement, column)), blob));
+            return false;
+        }
+    }
+    return true;
 }
 
 QString DatabaseTextConverter::getString(int id) const
@@ -411,6 +539,10 @@ void DatabaseTextConverter::writeSettingsTable(const QString &table)
     q.setForwardOnly(true);
     if (!q.exec(QStringLiteral("SELECT item, value FROM %1").arg(quoted(table))))
         return;
+    if (!checkCellsAreText(table, {QStringLiteral("item")}, [&table](const QVariantList &keys) {
+            return tr("%1, the item %2").arg(table, storedValueText(keys.value(0)));
+        }))
+        return;
     const QHash<QString, ColumnKind> kinds = columnKinds(table);
     const ColumnKind itemKind = kinds.value(QStringLiteral("item"), ColumnKind::Other);
     const ColumnKind valueKind = kinds.value(QStringLiteral("value"), ColumnKind::Other);
@@ -447,8 +579,21 @@ void DatabaseTextConverter::handleNodes(const QString &table)
     const int key = record.indexOf(QStringLiteral("nodeId"));
     if (key < 0)
         return;
+    const auto lineRow = [&table](const QVariant &line) {
+        return tr("%1, the row of the line %2").arg(table, storedValueText(line));
+    };
+    if (!checkCellsAreText(table, {QStringLiteral("nodeId")},
+                           [&lineRow](const QVariantList &keys) { return lineRow(keys.value(0)); }))
+        return;
     while (q.next()) {
-        const QString prefix = cell(key).toString() + QLatin1Char('/');
+        // A line the reader does not take would be lost from the file.
+        const QVariant line = cell(key);
+        if ((line.type() != QVariant::LongLong && line.type() != QVariant::Int)
+            || !TableKeys::inRange(line.toLongLong(), TableKeys::kMaxLine)) {
+            noteUnwritable(tr("%1: a line is an integer from 0 to %2").arg(lineRow(line)).arg(TableKeys::kMaxLine));
+            continue;
+        }
+        const QString prefix = line.toString() + QLatin1Char('/');
         for (int i = 0; i < record.count(); ++i) {
             if (i != key)
                 addKey(table, prefix + record.fieldName(i), cell(i).toString());
@@ -477,6 +622,10 @@ void DatabaseTextConverter::handleObjects(const QString &table)
     const int key = record.indexOf(QStringLiteral("objectindex"));
     if (key < 0)
         return;
+    if (!checkCellsAreText(table, {QStringLiteral("objectindex")}, [&table](const QVariantList &keys) {
+            return tr("%1, the row of the object index %2").arg(table, storedValueText(keys.value(0)));
+        }))
+        return;
     while (q.next()) {
         QString index;
         if (!storedKey(cell(key), index)) {
@@ -484,13 +633,21 @@ void DatabaseTextConverter::handleObjects(const QString &table)
                                .arg(table, storedValueText(cell(key))));
             continue;
         }
+        if (!TableKeys::inRange(cell(key).toLongLong(), TableKeys::kMaxObjectIndex)) {
+            noteUnwritable(tr("%1: an object index is 0x0 to 0x%2")
+                               .arg(objectRow(table, cell(key).toLongLong(), 0, false))
+                               .arg(TableKeys::kMaxObjectIndex, 0, 16));
+            continue;
+        }
         const QString prefix = index + QLatin1Char('/');
+        const QString row = objectRow(table, cell(key).toLongLong(), 0, false);
         for (int i = 0; i < record.count(); ++i) {
             if (i == key)
                 continue;
             const QString column = record.fieldName(i);
             const QVariant value = cell(i);
             if (isPooledColumn(column, false)) {
+                pooledTextWritable(value.toInt(), row, column);
                 addKey(table, prefix + column, getString(value.toInt()));
             } else if (column == kMetadata) {
                 const QByteArray bytes = value.toByteArray();
@@ -529,6 +686,12 @@ void DatabaseTextConverter::handleSubObjects(const QString &table)
         if (i != indexColumn && i != subColumn)
             written << i;
     }
+    if (!checkCellsAreText(table, {QStringLiteral("objectindex"), QStringLiteral("subindex")},
+                           [&table](const QVariantList &keys) {
+                               return tr("%1, the row of the object index %2 and the sub-index %3")
+                                   .arg(table, storedValueText(keys.value(0)), storedValueText(keys.value(1)));
+                           }))
+        return;
     while (q.next()) {
         QString index;
         QString sub;
@@ -542,11 +705,23 @@ void DatabaseTextConverter::handleSubObjects(const QString &table)
                                .arg(table, index, storedValueText(cell(subColumn))));
             continue;
         }
+        const qint64 indexNumber = cell(indexColumn).toLongLong();
+        const qint64 subNumber = cell(subColumn).toLongLong();
+        const QString row = objectRow(table, indexNumber, subNumber, true);
+        if (!TableKeys::inRange(indexNumber, TableKeys::kMaxObjectIndex)) {
+            noteUnwritable(tr("%1: an object index is 0x0 to 0x%2").arg(row).arg(TableKeys::kMaxObjectIndex, 0, 16));
+            continue;
+        }
+        if (!TableKeys::inRange(subNumber, TableKeys::kMaxSubIndex)) {
+            noteUnwritable(tr("%1: a sub-index is 0x0 to 0x%2").arg(row).arg(TableKeys::kMaxSubIndex, 0, 16));
+            continue;
+        }
         const QString prefix = index + QLatin1Char('/') + sub + QLatin1Char('/');
         for (int i : qAsConst(written)) {
             const QString column = record.fieldName(i);
             const QVariant value = cell(i);
             if (isPooledColumn(column, true)) {
+                pooledTextWritable(value.toInt(), row, column);
                 addKey(table, prefix + column, getString(value.toInt()));
             } else if (column == kMetadata) {
                 const QByteArray bytes = value.toByteArray();
@@ -590,16 +765,26 @@ void DatabaseTextConverter::handleUDSSettings(const QString &table)
     auto cell = [&q, &kinds](int i, const char *column) {
         return normalised(q.value(i), kinds.value(QLatin1String(column), ColumnKind::Other));
     };
+    if (!checkCellsAreText(table, {QStringLiteral("sid")}, [&table](const QVariantList &keys) {
+            QString sid;
+            if (!storedKey(keys.value(0), sid))
+                sid = storedValueText(keys.value(0));
+            return tr("%1, the row of the service id %2").arg(table, sid);
+        }))
+        return;
     while (q.next()) {
         // A service id or an active flag that is no integer would be
         // written as some number made of it, another service than the
-        // project has: the save is refused with the row named. A stored
-        // id beyond a byte is written as it is; the reader takes bytes
-        // only and refuses it there by its key.
+        // project has, and an id beyond a byte is one that the reader
+        // refuses: the save is refused with the row named.
         QString sid;
         if (!storedKey(cell(0, "sid"), sid)) {
             noteUnwritable(tr("%1, the row of the service id %2: a UDS service id is an integer")
                                .arg(table, storedValueText(cell(0, "sid"))));
+            continue;
+        }
+        if (!TableKeys::inRange(cell(0, "sid").toLongLong(), TableKeys::kMaxServiceId)) {
+            noteUnwritable(tr("%1, the row of the service id %2: %3").arg(table, sid, noServiceId()));
             continue;
         }
         const QVariant active = cell(1, "active");

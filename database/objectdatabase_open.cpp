@@ -10,7 +10,6 @@
 #include "regularfile.h"
 
 #include <QCoreApplication>
-#include <QCryptographicHash>
 #include <QDebug>
 #include <QDir>
 #include <QFile>
@@ -56,7 +55,7 @@ QString largerThanProjectFile()
 // Copies the open file from over the existing file at to (which is
 // truncated), at most kMaxProjectFileSize bytes. The bytes read are counted
 // and, given a hash, hashed; from stays open.
-bool copyOver(QFile &from, QFile &to, QCryptographicHash *hash, qint64 &bytes, QString &error)
+bool copyOver(QFile &from, QFile &to, ProjectFileHash *hash, qint64 &bytes, QString &error)
 {
     if (!to.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
         error = to.errorString();
@@ -72,7 +71,7 @@ bool copyOver(QFile &from, QFile &to, QCryptographicHash *hash, qint64 &bytes, Q
         if (n == 0)
             break;
         if (hash)
-            hash->addData(buffer, int(n));
+            hash->addData(buffer, n);
         bytes += n;
         if (bytes > kMaxProjectFileSize) {
             error = largerThanProjectFile();
@@ -177,7 +176,7 @@ bool ObjectDataBase::openDataBase(QString path, bool)
         }
     } else if (copied) {
         QFile to(workingPath);
-        QCryptographicHash hash(ProjectFileState::HashAlgorithm);
+        ProjectFileHash hash;
         qint64 bytes = 0;
         copied = copyOver(from, to, mHashesOpenedFile ? &hash : nullptr, bytes, error);
         if (copied)

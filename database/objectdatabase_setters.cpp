@@ -5,6 +5,7 @@
 
 #include "objectdatabase.h"
 #include "sqlitehandle.h"
+#include "tablekeys.h"
 
 #include <QDebug>
 #include <QSqlDriver>
@@ -42,7 +43,7 @@ bool lineOfTable(const QString &table, QLatin1String base, quint8 &line)
 
 // An index or sub-index text: hexadecimal after "0x", decimal otherwise.
 // A number beyond max names no entry (it would be cut to another one).
-bool keyOfText(const QString &text, uint max, uint &key)
+bool keyOfText(const QString &text, qint64 max, uint &key)
 {
     const QString t = text.trimmed();
     bool ok = false;
@@ -51,7 +52,7 @@ bool keyOfText(const QString &text, uint max, uint &key)
         n = t.midRef(2).toUInt(&ok, 16);
     else
         n = t.toUInt(&ok, 10);
-    if (!ok || n > max)
+    if (!ok || !TableKeys::inRange(n, max))
         return false;
     key = n;
     return true;
@@ -179,7 +180,7 @@ bool ObjectDataBase::setObjectIndexSqlCells(QString table, QString index, const 
         return false;
     quint8 line = 0;
     uint objectIndex = 0;
-    if (!lineOfTable(table, QLatin1String("Objects"), line) || !keyOfText(index, 0xFFFF, objectIndex))
+    if (!lineOfTable(table, QLatin1String("Objects"), line) || !keyOfText(index, TableKeys::kMaxObjectIndex, objectIndex))
         return true;
     forgetCachedIndices(line);
     return setGenericCells(lineTable("Objects", line), line, {int(objectIndex)}, cells, false);
@@ -192,8 +193,8 @@ bool ObjectDataBase::setSubindexSqlCells(QString table, QString index, QString s
     quint8 line = 0;
     uint objectIndex = 0;
     uint subIndex = 0;
-    if (!lineOfTable(table, QLatin1String("SubObjects"), line) || !keyOfText(index, 0xFFFF, objectIndex)
-        || !keyOfText(sub, 0xFF, subIndex))
+    if (!lineOfTable(table, QLatin1String("SubObjects"), line) || !keyOfText(index, TableKeys::kMaxObjectIndex, objectIndex)
+        || !keyOfText(sub, TableKeys::kMaxSubIndex, subIndex))
         return true;
     const bool written =
         setGenericCells(lineTable("SubObjects", line), line, {int(objectIndex), int(subIndex)}, cells, true);

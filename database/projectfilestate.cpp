@@ -8,10 +8,13 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <new>
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <xxhash.h>
 
 namespace {
 
@@ -26,6 +29,41 @@ QString cleanAbsolute(const QString &name)
 }
 
 } // namespace
+
+void ProjectFileHash::StateDeleter::operator()(XXH3_state_s *state) const
+{
+    XXH3_freeState(state);
+}
+
+ProjectFileHash::ProjectFileHash()
+    : mState(XXH3_createState())
+{
+    if (!mState)
+        throw std::bad_alloc();
+    XXH3_128bits_reset(mState.get());
+}
+
+ProjectFileHash::~ProjectFileHash() = default;
+
+void ProjectFileHash::addData(const char *data, qint64 size)
+{
+    if (size > 0)
+        XXH3_128bits_update(mState.get(), data, size_t(size));
+}
+
+QByteArray ProjectFileHash::result() const
+{
+    XXH128_canonical_t canonical;
+    XXH128_canonicalFromHash(&canonical, XXH3_128bits_digest(mState.get()));
+    return QByteArray(reinterpret_cast<const char *>(canonical.digest), int(sizeof canonical.digest));
+}
+
+QByteArray ProjectFileHash::hash(const QByteArray &data)
+{
+    XXH128_canonical_t canonical;
+    XXH128_canonicalFromHash(&canonical, XXH3_128bits(data.constData(), size_t(data.size())));
+    return QByteArray(reinterpret_cast<const char *>(canonical.digest), int(sizeof canonical.digest));
+}
 
 bool ProjectFileState::sameFile(const ProjectFileState &other) const
 {
@@ -85,7 +123,7 @@ ProjectFileState ProjectFileState::ofDescriptor(int fd, const QString &path, boo
 
     // Hashed up to one byte past the largest project file, whatever size
     // the file reports (a file of the system may say 0 and never end).
-    QCryptographicHash hash(HashAlgorithm);
+    ProjectFileHash hash;
     char buffer[64 * 1024];
     const qint64 limit = RegularFile::kMaxProjectFileSize + 1;
     qint64 size = 0;
@@ -98,7 +136,7 @@ ProjectFileState ProjectFileState::ofDescriptor(int fd, const QString &path, boo
         if (n <= 0)
             break;
         const qint64 taken = qMin(qint64(n), limit - size);
-        hash.addData(buffer, int(taken));
+        hash.addData(buffer, taken);
         size += taken;
     }
     state.size = size;

@@ -7,13 +7,41 @@
 // program saved in between.
 
 #include <QByteArray>
-#include <QCryptographicHash>
 #include <QString>
+
+#include <memory>
+
+struct XXH3_state_s;
+
+// The hash of a project file's bytes (XXH3, 128 bits). It only tells
+// whether a file is the one this program read or wrote before; it is held
+// in memory and never stored, so it guards against accidents, not against
+// an attacker.
+class ProjectFileHash
+{
+public:
+    ProjectFileHash();
+    ~ProjectFileHash();
+    ProjectFileHash(const ProjectFileHash &) = delete;
+    ProjectFileHash &operator=(const ProjectFileHash &) = delete;
+
+    void addData(const char *data, qint64 size);
+    void addData(const QByteArray &data) { addData(data.constData(), data.size()); }
+    // The hash of the bytes added so far (16 bytes).
+    QByteArray result() const;
+
+    static QByteArray hash(const QByteArray &data);
+
+private:
+    struct StateDeleter
+    {
+        void operator()(XXH3_state_s *state) const;
+    };
+    std::unique_ptr<XXH3_state_s, StateDeleter> mState;
+};
 
 struct ProjectFileState
 {
-    static constexpr QCryptographicHash::Algorithm HashAlgorithm = QCryptographicHash::Sha256;
-
     // The file described; empty when nothing is known.
     QString path;
     // -1: there was no file at the path.

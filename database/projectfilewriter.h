@@ -27,7 +27,6 @@
 #include "outputfile.h"
 #include "projectfilestate.h"
 
-#include <QCryptographicHash>
 #include <QString>
 
 #include <memory>
@@ -108,7 +107,7 @@ private:
     ProjectFileState mExpected;
     int mLockWaitMs = DefaultLockWaitMs;
     bool mTargetChanged = false;
-    QCryptographicHash mHash{ProjectFileState::HashAlgorithm};
+    ProjectFileHash mHash;
     qint64 mWrittenBytes = 0;
     ProjectFileState mWritten;
 };

@@ -23,9 +23,22 @@ bool isLineSpace(char c)
     return c == ' ' || c == '\t' || c == '\n' || c == '\r';
 }
 
-bool isSpecial(char c)
+// The characters that end a run of plain text in a line, one flag per byte
+// (one look-up per byte of every line read).
+struct SpecialBytes
 {
-    return c == '\n' || c == '\r' || c == '"' || c == ';' || c == '=' || c == '\\';
+    bool flags[256] = {};
+    constexpr SpecialBytes()
+    {
+        for (const char c : {'\n', '\r', '"', ';', '=', '\\'})
+            flags[uchar(c)] = true;
+    }
+};
+constexpr SpecialBytes kSpecialBytes;
+
+inline bool isSpecial(char c)
+{
+    return kSpecialBytes.flags[uchar(c)];
 }
 
 bool isHexDigit(uint c)
@@ -472,6 +485,26 @@ bool isPlainValue(const char *bytes, int from, int to)
     return true;
 }
 
+bool isQuotedPlainValue(const char *bytes, int &from, int &to)
+{
+    if (to - from < 3 || bytes[from] != '"' || bytes[to - 1] != '"')
+        return false;
+    const int innerFrom = from + 1;
+    const int innerTo = to - 1;
+    if (bytes[innerFrom] == '@' || bytes[innerFrom] == ' ' || bytes[innerTo - 1] == ' ')
+        return false;
+    char previous = 0;
+    for (int i = innerFrom; i < innerTo; ++i) {
+        const char c = bytes[i];
+        if (c < 0x20 || c > 0x7E || c == '\\' || c == '"' || (c == ' ' && previous == ' '))
+            return false;
+        previous = c;
+    }
+    from = innerFrom;
+    to = innerTo;
+    return true;
+}
+
 // ---------------------------------------------------------------------------
 // Writer
 // ---------------------------------------------------------------------------
@@ -638,25 +671,35 @@ void Reader::setData(const QByteArray &data, QTextCodec *codec)
     }
     // Room for every section, so that the list is not copied as it grows.
     int headers = mData.startsWith('[') ? 1 : 0;
+    size_t lines = 1;
     for (const char *at = mData.constData(), *end = at + mData.size();
          (at = static_cast<const char *>(std::memchr(at, '\n', size_t(end - at)))) != nullptr; ++at) {
+        ++lines;
         if (at + 1 < end && at[1] == '[')
             ++headers;
     }
     mSections.reserve(headers + 1);
+    // The key lines are kept as they are found, so that reading a section
+    // does not parse its lines again.
+    mKeyLines.clear();
+    mKeyLines.reserve(lines);
     Section current;
     current.begin = pos;
     int lineStart = 0;
     int lineLength = 0;
     int equals = -1;
     const int size = mData.size();
+    const char *d = mData.constData();
     while (readLine(pos, size, lineStart, lineLength, equals)) {
-        if (mData.at(lineStart) != '[') {
-            if (equals >= 0)
+        if (d[lineStart] != '[') {
+            if (equals >= 0) {
                 current.hasKeys = true;
+                mKeyLines.push_back(KeyLine{lineStart, equals, lineStart + lineLength});
+            }
             continue;
         }
         current.end = lineStart;
+        current.endKey = int(mKeyLines.size());
         mSections.append(current);
 
         // Only the header line itself is searched: a header without "]"
@@ -669,7 +712,6 @@ void Reader::setData(const QByteArray &data, QTextCodec *codec)
         if (close == -1)
             mFormatError = true;
         // Blanks around the name do not count (as QByteArray::trimmed).
-        const char *d = mData.constData();
         auto isBlank = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
         while (nameFrom < nameTo && isBlank(d[nameFrom]))
             ++nameFrom;
@@ -677,6 +719,7 @@ void Reader::setData(const QByteArray &data, QTextCodec *codec)
             --nameTo;
         const int length = nameTo - nameFrom;
         current = Section();
+        current.firstKey = int(mKeyLines.size());
         if (!(length == 7 && qstrnicmp(d + nameFrom, "general", 7) == 0)) {
             if (length == 8 && qstrnicmp(d + nameFrom, "%general", 8) == 0)
                 current.prefix = QLatin1String(d + nameFrom + 1, 7) + QLatin1Char('/');
@@ -686,6 +729,7 @@ void Reader::setData(const QByteArray &data, QTextCodec *codec)
         current.begin = pos;
     }
     current.end = size;
+    current.endKey = int(mKeyLines.size());
     mSections.append(current);
     buildIndex();
 }

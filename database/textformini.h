@@ -13,6 +13,8 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+
+#include <vector>
 #include <QVector>
 
 #include <functional>
@@ -49,6 +51,10 @@ QVariant unescapedValue(const QByteArray &bytes, int from, int to, QTextCodec *c
 // either end and no two blanks in a row. The empty value is plain (it
 // reads as the null text).
 bool isPlainValue(const char *bytes, int from, int to);
+// Whether the value bytes [from, to) are a text in double quotes that reads
+// as the bytes between them, which are as a plain value's but may hold
+// commas and are not empty; from and to then bound those bytes.
+bool isQuotedPlainValue(const char *bytes, int &from, int &to);
 
 // Writes sections one after the other; the caller gives each section's
 // keys in the order of the file (QSettings sorts them by their text).
@@ -93,6 +99,9 @@ public:
         int begin = 0;
         int end = 0;
         bool hasKeys = false;
+        // Its key lines in the reader's list of them, [firstKey, endKey).
+        int firstKey = 0;
+        int endKey = 0;
     };
 
     // codec decodes the values (the keys are Latin-1 with escapes).
@@ -140,18 +149,14 @@ public:
     template <typename Visit>
     void readRawSection(const Section &section, Visit visit) const
     {
-        int pos = section.begin;
-        int lineStart = 0;
-        int lineLength = 0;
-        int equals = -1;
+        // The lines were found once when the data was split into sections.
         const char *d = mData.constData();
-        while (pos < section.end && readLine(pos, section.end, lineStart, lineLength, equals)) {
-            if (equals < 0 || d[lineStart] == '[')
-                continue;
-            int keyEnd = equals;
-            while (keyEnd > lineStart && (d[keyEnd - 1] == ' ' || d[keyEnd - 1] == '\t'))
+        for (int i = section.firstKey; i < section.endKey; ++i) {
+            const KeyLine &line = mKeyLines[size_t(i)];
+            int keyEnd = line.equals;
+            while (keyEnd > line.start && (d[keyEnd - 1] == ' ' || d[keyEnd - 1] == '\t'))
                 --keyEnd;
-            visit(lineStart, keyEnd, equals + 1, lineStart + lineLength);
+            visit(line.start, keyEnd, line.equals + 1, line.end);
         }
     }
     const QByteArray &data() const { return mData; }
@@ -162,9 +167,18 @@ private:
 
     void buildIndex();
 
+    // A line that holds a key: where it starts, its "=" and its end.
+    struct KeyLine
+    {
+        int start;
+        int equals;
+        int end;
+    };
+
     QByteArray mData;
     QTextCodec *mCodec = nullptr;
     QVector<Section> mSections;
+    std::vector<KeyLine> mKeyLines;
     bool mFormatError = false;
     QStringList mGroups;
     // The sections of the group mGroups[g] at mGroupSections[mGroupStart[g]]

@@ -7,6 +7,8 @@ PACKAGES=(
   build-essential cmake ninja-build ccache pkg-config
   qtbase5-dev qtbase5-dev-tools qttools5-dev qttools5-dev-tools
   libqt5sql5-sqlite libquazip1-qt5-dev libsqlite3-dev
+  # XXH3, the hash that tells a project file from another one.
+  libxxhash-dev
   xvfb xauth fonts-dejavu-core
   clang
   # The sqlite3 shell: the floor the benchmarks measure against.

@@ -145,6 +145,11 @@ bool RegularFile::readPart(QIODevice &file, qint64 maxSize, QByteArray &bytes, b
     const qint64 bound = qMax<qint64>(0, qMin(maxSize, kLargestBound));
     const qint64 limit = bound + 1;
     constexpr qint64 chunk = 1 << 20;
+    // Room for what the file says it holds, so that a large file is not
+    // copied as the bytes grow (the size read still decides).
+    const qint64 told = file.size();
+    if (told > 0)
+        bytes.reserve(int(qMin(told, bound) + chunk + 1));
     // Whole chunks are read (a file of the system may take reads of whole
     // records only); what lies past the bound is not kept.
     while (qint64(bytes.size()) < limit) {

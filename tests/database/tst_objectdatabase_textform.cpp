@@ -18,6 +18,7 @@
 #include <functional>
 
 Q_DECLARE_METATYPE(std::function<bool(ObjectDataBase &)>)
+Q_DECLARE_METATYPE(std::function<QStringList(ObjectDataBase &)>)
 
 namespace {
 
@@ -169,11 +170,13 @@ private slots:
     void olderFormOfLineTables();
     void serviceIdIsAByte_data();
     void serviceIdIsAByte();
-    void storedIdBeyondAByteIsNotLost();
+    void storedIdBeyondAByteIsRefused();
     void subIndexColumnsComeBack();
     void blankDescriptionsComeBack();
     void storedValueThatIsNoInteger_data();
     void storedValueThatIsNoInteger();
+    void storedValueTheTextFormCannotRead_data();
+    void storedValueTheTextFormCannotRead();
 
 private:
     bool write(Project &project, const QString &path, QString *error = nullptr);
@@ -368,6 +371,12 @@ void tst_ObjectDataBaseTextForm::writingNormalisesTheProject()
                           {QStringLiteral(" \t "), QString(QChar(0x00A0)), QStringLiteral(" a ")}));
     QVERIFY(db.executeSql(QStringLiteral("UPDATE SubObjects0 SET varname = NULL, pdomapping = NULL, size = '' "
                                          "WHERE subindex = 0")));
+    // A column with a NULL in one row and white space in another, one with
+    // white space only, and a text with blanks around it that stays.
+    QVERIFY(db.executeSql(QStringLiteral("UPDATE SubObjects0 SET lowlimit = NULL WHERE subindex = 0")));
+    QVERIFY(db.executeSql(QStringLiteral("UPDATE SubObjects0 SET lowlimit = ?, currentvalue = ?, uplimit = ? "
+                                         "WHERE objectindex = 4120 AND subindex = 1"),
+                          {QStringLiteral(" "), QStringLiteral(" \t "), QStringLiteral(" b ")}));
 
     QTemporaryDir dir;
     QVERIFY(write(project, dir.filePath(QStringLiteral("small.qvxt"))));
@@ -381,6 +390,10 @@ void tst_ObjectDataBaseTextForm::writingNormalisesTheProject()
     QCOMPARE(cell(db, "SubObjects0", "varname", "subindex = 0"), QStringLiteral("text:"));
     QCOMPARE(cell(db, "SubObjects0", "pdomapping", "subindex = 0"), QStringLiteral("integer:0"));
     QCOMPARE(cell(db, "SubObjects0", "size", "subindex = 0"), QStringLiteral("integer:0"));
+    QCOMPARE(cell(db, "SubObjects0", "lowlimit", "objectindex = 4120 AND subindex = 0"), QStringLiteral("text:"));
+    QCOMPARE(cell(db, "SubObjects0", "lowlimit", "objectindex = 4120 AND subindex = 1"), QStringLiteral("text:"));
+    QCOMPARE(cell(db, "SubObjects0", "currentvalue", "objectindex = 4120 AND subindex = 1"), QStringLiteral("text:"));
+    QCOMPARE(cell(db, "SubObjects0", "uplimit", "objectindex = 4120 AND subindex = 1"), QStringLiteral("text: b "));
 }
 
 void tst_ObjectDataBaseTextForm::writtenTexts()
@@ -986,10 +999,10 @@ void tst_ObjectDataBaseTextForm::serviceIdIsAByte()
                  .arg(path, key));
 }
 
-// An id beyond a byte that a project file holds is written as it is, the
-// lowest 64-bit one too, and the text form is refused with it named when it
-// is read back: nothing drops it on the way.
-void tst_ObjectDataBaseTextForm::storedIdBeyondAByteIsNotLost()
+// An id beyond a byte that a project file holds, the lowest 64-bit one too,
+// is one the reader refuses: the save into the text form is refused with
+// the row named, so nothing is written that cannot be read back.
+void tst_ObjectDataBaseTextForm::storedIdBeyondAByteIsRefused()
 {
     ObjectDataBase db;
     QVERIFY(db.createNewDataBase());
@@ -999,12 +1012,12 @@ void tst_ObjectDataBaseTextForm::storedIdBeyondAByteIsNotLost()
     QVERIFY(db.setUDSServices(0, {service}, true));
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("lowest.qvxt"));
-    QVERIFY2(db.saveDataBase(path), qPrintable(db.getLastErrorString()));
-    QVERIFY(readAll(path).contains("\n-0x8000000000000000\\active=1\n"));
-    ObjectDataBase back;
-    QVERIFY(!back.openDataBase(path, true));
-    QVERIFY2(back.getLastErrorString().contains(QLatin1String("[UDSSettings0] -0x8000000000000000/active (")),
-             qPrintable(back.getLastErrorString()));
+    QVERIFY(!db.saveDataBase(path));
+    QVERIFY2(db.getLastErrorString().contains(
+                 QLatin1String("UDSSettings0, the row of the service id -0x8000000000000000: "
+                               "a UDS service id is a byte, 0x0 to 0xff")),
+             qPrintable(db.getLastErrorString()));
+    QVERIFY(!QFileInfo::exists(path));
 }
 
 namespace {
@@ -1130,6 +1143,40 @@ void tst_ObjectDataBaseTextForm::blankDescriptionsComeBack()
     }
 }
 
+namespace {
+
+// Saves the small project as a project file at projectFile and changes it
+// there by statement, with value bound, as a damaged or hand-made file is.
+void alterSmallProject(const QString &projectFile, const QString &statement, const QVariant &value)
+{
+    {
+        Project source;
+        buildSmallProject(*source.db);
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY(source.db->saveDataBase(projectFile));
+    }
+    int altered = -1;
+    QString alterError;
+    {
+        QSqlDatabase file = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("alter"));
+        file.setDatabaseName(projectFile);
+        if (file.open()) {
+            QSqlQuery q(file);
+            q.prepare(statement);
+            q.addBindValue(value);
+            if (q.exec())
+                altered = q.numRowsAffected();
+            alterError = q.lastError().text();
+        }
+        file.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("alter"));
+    QVERIFY2(altered == 1, qPrintable(alterError));
+}
+
+} // namespace
+
 void tst_ObjectDataBaseTextForm::storedValueThatIsNoInteger_data()
 {
     QTest::addColumn<QString>("statement"); // alters the project file, with value bound
@@ -1173,31 +1220,9 @@ void tst_ObjectDataBaseTextForm::storedValueThatIsNoInteger()
 
     QTemporaryDir dir;
     const QString projectFile = dir.filePath(QStringLiteral("plant.qvxp"));
-    {
-        Project source;
-        buildSmallProject(*source.db);
-        if (QTest::currentTestFailed())
-            return;
-        QVERIFY(source.db->saveDataBase(projectFile));
-    }
-    int altered = -1;
-    QString alterError;
-    {
-        QSqlDatabase file = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("alter"));
-        file.setDatabaseName(projectFile);
-        if (file.open()) {
-            QSqlQuery q(file);
-            q.prepare(statement);
-            q.addBindValue(value);
-            if (q.exec())
-                altered = q.numRowsAffected();
-            alterError = q.lastError().text();
-        }
-        file.close();
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("alter"));
-    QVERIFY2(altered == 1, qPrintable(alterError));
-
+    alterSmallProject(projectFile, statement, value);
+    if (QTest::currentTestFailed())
+        return;
     ObjectDataBase db;
     QVERIFY2(db.openDataBase(projectFile, true), qPrintable(db.getLastErrorString()));
     const QString textFile = dir.filePath(QStringLiteral("plant.qvxt"));
@@ -1218,6 +1243,115 @@ void tst_ObjectDataBaseTextForm::storedValueThatIsNoInteger()
                  QStringLiteral("The text file %1 could not be written: %2").arg(textFile, named)),
              qPrintable(db.getLastErrorString()));
     QCOMPARE(readAll(textFile), QByteArray("[MiscSettings]\nComment=earlier\n"));
+}
+
+using Look = std::function<QStringList(ObjectDataBase &)>;
+
+void tst_ObjectDataBaseTextForm::storedValueTheTextFormCannotRead_data()
+{
+    QTest::addColumn<QString>("statement"); // alters the project file, with value bound
+    QTest::addColumn<QVariant>("value");
+    QTest::addColumn<QString>("named"); // the refusal after the file's name; empty: written
+    QTest::addColumn<Look>("look");     // what the project read back holds as the source does
+
+    const QString sub = QStringLiteral("UPDATE SubObjects0 SET %1 = %2 WHERE objectindex = 4120 AND subindex = 1");
+    const auto subRow = [](quint16 index, quint8 subIndex) {
+        return Look([=](ObjectDataBase &db) { return subFields(db, 0, index, subIndex); });
+    };
+    const QString vendorRow = QStringLiteral("SubObjects0, the row of the object index 0x1018 and the sub-index 0x1");
+    QTest::newRow("sub-index beyond a byte")
+        << sub.arg(QStringLiteral("subindex"), QStringLiteral("?")) << QVariant(300)
+        << "SubObjects0, the row of the object index 0x1018 and the sub-index 0x12c: a sub-index is 0x0 to 0xff"
+        << Look();
+    QTest::newRow("sub-index negative")
+        << sub.arg(QStringLiteral("subindex"), QStringLiteral("?")) << QVariant(-1)
+        << "SubObjects0, the row of the object index 0x1018 and the sub-index -0x1: a sub-index is 0x0 to 0xff"
+        << Look();
+    QTest::newRow("highest sub-index") << sub.arg(QStringLiteral("subindex"), QStringLiteral("?")) << QVariant(255)
+                                       << QString() << subRow(0x1018, 0xff);
+    QTest::newRow("object index of a sub-index beyond 16 bits")
+        << sub.arg(QStringLiteral("objectindex"), QStringLiteral("?")) << QVariant(70000)
+        << "SubObjects0, the row of the object index 0x11170 and the sub-index 0x1: an object index is 0x0 to 0xffff"
+        << Look();
+    QTest::newRow("object index of a sub-index negative")
+        << sub.arg(QStringLiteral("objectindex"), QStringLiteral("?")) << QVariant(-1)
+        << "SubObjects0, the row of the object index -0x1 and the sub-index 0x1: an object index is 0x0 to 0xffff"
+        << Look();
+    QTest::newRow("highest object index of a sub-index")
+        << sub.arg(QStringLiteral("objectindex"), QStringLiteral("?")) << QVariant(0xFFFF) << QString()
+        << subRow(0xFFFF, 1);
+    QTest::newRow("object index beyond 16 bits")
+        << QStringLiteral("UPDATE Objects0 SET objectindex = ? WHERE objectindex = 4120") << QVariant(70000)
+        << "Objects0, the row of the object index 0x11170: an object index is 0x0 to 0xffff" << Look();
+    QTest::newRow("service id beyond a byte")
+        << QStringLiteral("UPDATE UDSSettings0 SET sid = ? WHERE sid = 34") << QVariant(256)
+        << "UDSSettings0, the row of the service id 0x100: a UDS service id is a byte, 0x0 to 0xff" << Look();
+    QTest::newRow("highest service id")
+        << QStringLiteral("UPDATE UDSSettings0 SET sid = ? WHERE sid = 34") << QVariant(255) << QString()
+        << Look([](ObjectDataBase &db) { return tableRows(db, QStringLiteral("UDSSettings0")); });
+    QTest::newRow("line beyond 255") << QStringLiteral("UPDATE Nodes SET nodeId = ? WHERE nodeId = 2")
+                                     << QVariant(300) << "Nodes, the row of the line 300: a line is an integer from 0 to 255"
+                                     << Look();
+
+    // Bytes where a text or number belongs, and texts that are no UTF-8,
+    // would be written as another text.
+    const QByteArray notUtf8("A\xfe");
+    QTest::newRow("blob in a text column of a service")
+        << QStringLiteral("UPDATE UDSSettings0 SET sessions = ? WHERE sid = 34") << QVariant(QByteArray("\x00\xff", 2))
+        << "UDSSettings0, the row of the service id 0x22: its sessions holds bytes, not a text" << Look();
+    QTest::newRow("no UTF-8 in a text column of a service")
+        << QStringLiteral("UPDATE UDSSettings0 SET sessions = CAST(? AS TEXT) WHERE sid = 34") << QVariant(notUtf8)
+        << "UDSSettings0, the row of the service id 0x22: its sessions holds bytes that are no UTF-8 text" << Look();
+    QTest::newRow("blob in a setting")
+        << QStringLiteral("INSERT OR REPLACE INTO MiscSettings (item, value) VALUES ('Comment', ?)")
+        << QVariant(QByteArray("\x00\xff", 2)) << "MiscSettings, the item 'Comment': its value holds bytes, not a text"
+        << Look();
+    QTest::newRow("blob in a text column of a sub-index")
+        << sub.arg(QStringLiteral("varname"), QStringLiteral("?")) << QVariant(QByteArray("\x00\xff", 2))
+        << vendorRow + ": its varname holds bytes, not a text" << Look();
+    QTest::newRow("blob in an integer column of a sub-index")
+        << sub.arg(QStringLiteral("datatype"), QStringLiteral("?")) << QVariant(QByteArray("\x07", 1))
+        << vendorRow + ": its datatype holds bytes, not a text" << Look();
+    QTest::newRow("no UTF-8 in a text column of a sub-index")
+        << sub.arg(QStringLiteral("defaultvalue"), QStringLiteral("CAST(? AS TEXT)")) << QVariant(notUtf8)
+        << vendorRow + ": its defaultvalue holds bytes that are no UTF-8 text" << Look();
+    QTest::newRow("no UTF-8 in the name of a sub-index")
+        << QStringLiteral("UPDATE Strings SET string = CAST(? AS TEXT) WHERE string = 'Vendor-ID'") << QVariant(notUtf8)
+        << vendorRow + ": its name holds bytes that are no UTF-8 text" << Look();
+    QTest::newRow("UTF-8 beyond ASCII in a text column of a sub-index")
+        << sub.arg(QStringLiteral("defaultvalue"), QStringLiteral("CAST(? AS TEXT)"))
+        << QVariant(QByteArray("\xc3\xbc\xe2\x82\xac")) << QString() << subRow(0x1018, 1);
+}
+
+// A project file whose rows hold what the text form cannot read back as
+// it was (a key outside its range, bytes that are no text): the save into
+// the text form is refused with the table and row named and leaves no file;
+// a value at the edge of what it reads comes back as it was.
+void tst_ObjectDataBaseTextForm::storedValueTheTextFormCannotRead()
+{
+    QFETCH(QString, statement);
+    QFETCH(QVariant, value);
+    QFETCH(QString, named);
+    QFETCH(Look, look);
+
+    QTemporaryDir dir;
+    const QString projectFile = dir.filePath(QStringLiteral("plant.qvxp"));
+    alterSmallProject(projectFile, statement, value);
+    if (QTest::currentTestFailed())
+        return;
+    ObjectDataBase db;
+    QVERIFY2(db.openDataBase(projectFile, true), qPrintable(db.getLastErrorString()));
+    const QString textFile = dir.filePath(QStringLiteral("plant.qvxt"));
+    if (named.isEmpty()) {
+        QVERIFY2(db.saveDataBase(textFile), qPrintable(db.getLastErrorString()));
+        ObjectDataBase back;
+        QVERIFY2(back.openDataBase(textFile, true), qPrintable(back.getLastErrorString()));
+        QCOMPARE(look(back), look(db));
+        return;
+    }
+    QVERIFY(!db.saveDataBase(textFile));
+    QCOMPARE(db.getLastErrorString(), QStringLiteral("The text file %1 could not be written: %2").arg(textFile, named));
+    QVERIFY(!QFileInfo::exists(textFile));
 }
 
 QTEST_MAIN(tst_ObjectDataBaseTextForm)
