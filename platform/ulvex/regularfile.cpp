@@ -146,10 +146,13 @@ bool RegularFile::readPart(QIODevice &file, qint64 maxSize, QByteArray &bytes, b
     const qint64 limit = bound + 1;
     constexpr qint64 chunk = 1 << 20;
     // Room for what the file says it holds, so that a large file is not
-    // copied as the bytes grow (the size read still decides).
+    // copied as the bytes grow. The size read still decides, and what is
+    // taken on the file's word alone is capped: a file that says more than
+    // it holds must not cost memory it never fills.
+    constexpr qint64 kLargestReserve = qint64(256) << 20;
     const qint64 told = file.size();
     if (told > 0)
-        bytes.reserve(int(qMin(told, bound) + chunk + 1));
+        bytes.reserve(int(qMin(qMin(told, bound), kLargestReserve) + chunk + 1));
     // Whole chunks are read (a file of the system may take reads of whole
     // records only); what lies past the bound is not kept.
     while (qint64(bytes.size()) < limit) {
