@@ -266,7 +266,6 @@ void FileImportDialog::on_btnSelectFile_clicked()
     ui->cbQVXP->setCurrentIndex(0);
     if (!path.isEmpty())
         QSettings().setValue(PathKey, path);
-    configureSourceOptions(path);
 }
 
 void FileImportDialog::on_cbQVXP_currentIndexChanged(int index)

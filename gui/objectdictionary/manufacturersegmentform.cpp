@@ -77,7 +77,6 @@ bool ManufacturerSegmentForm::setMember(quint8 line, ObjectDataBase *projectData
                                           + mImportSource->getIndexName(255, index),
                                       int(index));
         }
-        markExistingObjects();
         if (indices.isEmpty()) {
             ui->groupBox_2->setEnabled(false);
         } else {
