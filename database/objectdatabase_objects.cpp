@@ -364,7 +364,7 @@ bool ObjectDataBase::readSubIndexRows(quint8 line, bool range, quint16 firstInde
                 // The texts of a column repeat from row to row ("rw", "0"):
                 // a text equal to the one before shares its string, which
                 // costs neither a conversion nor memory of its own.
-                QByteArray lastBytes[31];
+                std::string lastBytes[31];
                 QString lastText[31];
                 const auto text = [row, &cell, &lastBytes, &lastText](int i) -> QString {
                     switch (sqlite3_column_type(row, i)) {
@@ -373,18 +373,19 @@ bool ObjectDataBase::readSubIndexRows(quint8 line, bool range, quint16 firstInde
                     case SQLITE_TEXT: {
                         const char *bytes = reinterpret_cast<const char *>(sqlite3_column_text(row, i));
                         const int size = sqlite3_column_bytes(row, i);
-                        if (size == lastBytes[i].size() && std::memcmp(bytes, lastBytes[i].constData(), size_t(size)) == 0
-                            && !lastText[i].isNull())
+                        if (size_t(size) == lastBytes[i].size()
+                            && std::memcmp(bytes, lastBytes[i].data(), size_t(size)) == 0 && !lastText[i].isNull())
                             return lastText[i];
                         bool ascii = true;
                         for (int at = 0; at < size && ascii; ++at)
                             ascii = uchar(bytes[at]) < 0x80;
                         // ASCII reads the same in every encoding; other texts
                         // are converted by SQLite, as for the driver.
-                        // The bytes are kept first: the UTF-16 form frees them.
-                        lastBytes[i] = QByteArray(bytes, size);
+                        // The bytes are kept first (in a buffer used again
+                        // from row to row): the UTF-16 form frees them.
+                        lastBytes[i].assign(bytes, size_t(size));
                         if (ascii) {
-                            lastText[i] = QString::fromLatin1(lastBytes[i].constData(), size);
+                            lastText[i] = QString::fromLatin1(lastBytes[i].data(), size);
                         } else {
                             const auto *data = static_cast<const QChar *>(sqlite3_column_text16(row, i));
                             lastText[i] = QString(data, sqlite3_column_bytes16(row, i) / int(sizeof(QChar)));
@@ -422,7 +423,14 @@ bool ObjectDataBase::readSubIndexRows(quint8 line, bool range, quint16 firstInde
                 const auto flag = [&integer](int i) { return integer(i) != 0; };
                 int rc;
                 while ((rc = sqlite3_step(row)) == SQLITE_ROW) {
-                    SUBINDEX_DATA_T d;
+                    // The record is filled where the map keeps it; a key
+                    // met twice (only in a damaged file) starts afresh, as
+                    // the later row replaces the earlier one.
+                    const int held = subs.size();
+                    SUBINDEX_DATA_T &d =
+                        subs[subCacheKey(quint16(unsignedInteger(29)), quint8(unsignedInteger(30)))];
+                    if (subs.size() == held)
+                        d = SUBINDEX_DATA_T();
                     d.name = pooled(0);
                     d.datatype = quint16(unsignedInteger(1));
                     d.accesstype = text(2);
@@ -451,9 +459,11 @@ bool ObjectDataBase::readSubIndexRows(quint8 line, bool range, quint16 firstInde
                     d.managedbyqzt = flag(25);
                     d.signalid = unsignedInteger(26);
                     d.nvstorage = flag(27) ? 1 : 0;
-                    if (sqlite3_column_type(row, 28) != SQLITE_NULL)
+                    // A number (the 0 of a new row) is no map: the empty
+                    // map the record starts with.
+                    const int metadataType = sqlite3_column_type(row, 28);
+                    if (metadataType != SQLITE_NULL && metadataType != SQLITE_INTEGER)
                         decodeMetaData(cell(28), d.metadata);
-                    subs.insert(subCacheKey(quint16(unsignedInteger(29)), quint8(unsignedInteger(30))), d);
                 }
                 const bool done = rc == SQLITE_DONE;
                 if (!done)
