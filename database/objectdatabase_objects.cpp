@@ -337,6 +337,11 @@ bool ObjectDataBase::readSubIndexRows(quint8 line, bool range, quint16 firstInde
             if (range)
                 statement += " WHERE objectindex BETWEEN ? AND ?";
             sqlite3_stmt *row = nullptr;
+            // The cells are read through the values sqlite3_column_value
+            // gives, one call into the connection per cell instead of two or
+            // three; SQLite lets them be read so while the connection's
+            // mutex is held, as it is for the whole read.
+            const ConnectionMutex held(db);
             if (sqlite3_prepare_v2(db, statement.constData(), statement.size(), &row, nullptr) == SQLITE_OK) {
                 mObjectStatements.fetch_add(1, std::memory_order_relaxed);
                 if (range) {
@@ -367,12 +372,13 @@ bool ObjectDataBase::readSubIndexRows(quint8 line, bool range, quint16 firstInde
                 std::string lastBytes[31];
                 QString lastText[31];
                 const auto text = [row, &cell, &lastBytes, &lastText](int i) -> QString {
-                    switch (sqlite3_column_type(row, i)) {
+                    sqlite3_value *value = sqlite3_column_value(row, i);
+                    switch (sqlite3_value_type(value)) {
                     case SQLITE_NULL:
                         return QString();
                     case SQLITE_TEXT: {
-                        const char *bytes = reinterpret_cast<const char *>(sqlite3_column_text(row, i));
-                        const int size = sqlite3_column_bytes(row, i);
+                        const char *bytes = reinterpret_cast<const char *>(sqlite3_value_text(value));
+                        const int size = sqlite3_value_bytes(value);
                         if (size_t(size) == lastBytes[i].size()
                             && std::memcmp(bytes, lastBytes[i].data(), size_t(size)) == 0 && !lastText[i].isNull())
                             return lastText[i];
@@ -387,34 +393,36 @@ bool ObjectDataBase::readSubIndexRows(quint8 line, bool range, quint16 firstInde
                         if (ascii) {
                             lastText[i] = QString::fromLatin1(lastBytes[i].data(), size);
                         } else {
-                            const auto *data = static_cast<const QChar *>(sqlite3_column_text16(row, i));
-                            lastText[i] = QString(data, sqlite3_column_bytes16(row, i) / int(sizeof(QChar)));
+                            const auto *data = static_cast<const QChar *>(sqlite3_value_text16(value));
+                            lastText[i] = QString(data, sqlite3_value_bytes16(value) / int(sizeof(QChar)));
                         }
                         return lastText[i];
                     }
                     case SQLITE_INTEGER:
-                        return QString::number(qlonglong(sqlite3_column_int64(row, i)));
+                        return QString::number(qlonglong(sqlite3_value_int64(value)));
                     default:
                         return cell(i).toString();
                     }
                 };
                 const auto integer = [row, &cell](int i) -> qlonglong {
-                    switch (sqlite3_column_type(row, i)) {
+                    sqlite3_value *value = sqlite3_column_value(row, i);
+                    switch (sqlite3_value_type(value)) {
                     case SQLITE_NULL:
                         return 0;
                     case SQLITE_INTEGER:
-                        return sqlite3_column_int64(row, i);
+                        return sqlite3_value_int64(value);
                     default:
                         return cell(i).toLongLong();
                     }
                 };
                 // toUInt reads a text cell as an unsigned number.
                 const auto unsignedInteger = [row, &cell](int i) -> uint {
-                    switch (sqlite3_column_type(row, i)) {
+                    sqlite3_value *value = sqlite3_column_value(row, i);
+                    switch (sqlite3_value_type(value)) {
                     case SQLITE_NULL:
                         return 0;
                     case SQLITE_INTEGER:
-                        return uint(sqlite3_column_int64(row, i));
+                        return uint(sqlite3_value_int64(value));
                     default:
                         return cell(i).toUInt();
                     }
