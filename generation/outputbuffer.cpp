@@ -234,7 +234,7 @@ void OutputBuffer::append(const QChar *data, int size)
     handOverFullBlock();
 }
 
-OutputBuffer &OutputBuffer::operator<<(QLatin1String text)
+OutputBuffer &OutputBuffer::appendLatin1(QLatin1String text)
 {
     const int size = text.size();
     if (size <= 0) {
