@@ -1395,6 +1395,10 @@ private:
     QMap<quint8, QMap<quint32, SUBINDEX_DATA_T>> mSubCache;
     // Lines whose cached records are complete (see hasCompleteSubCache).
     QSet<quint8> mCompleteSubCache;
+    // The sub-indices of each object of a complete line, in ascending
+    // order, gathered from its records when getSubIndices first asks; a
+    // change of the line's set of cached sub-indices drops them.
+    mutable QHash<quint8, QHash<quint16, QList<quint8>>> mSubListCache;
     // Object record cache: per line, by index (see cacheAllIndices).
     QMap<quint8, QMap<quint16, INDEX_DATA_T>> mIndexCache;
     // Drops the cached object records of a line after a write.

@@ -13,6 +13,7 @@ void ObjectDataBase::cacheAllSubs(quint8 line, quint16 index)
         QMutexLocker cacheLock(&mCacheMutex);
         mSubCache.remove(line);
         mCompleteSubCache.remove(line);
+        mSubListCache.remove(line);
     }
 
     QMap<quint32, SUBINDEX_DATA_T> records;
@@ -31,6 +32,7 @@ void ObjectDataBase::cacheSubRange(quint8 line, quint16 firstIndex, quint16 last
         QMutexLocker cacheLock(&mCacheMutex);
         mSubCache.remove(line);
         mCompleteSubCache.remove(line);
+        mSubListCache.remove(line);
     }
     QMap<quint32, SUBINDEX_DATA_T> records;
     if (!getSubIndexDataRange(line, firstIndex, lastIndex, records))
@@ -99,6 +101,7 @@ void ObjectDataBase::clearCachedSubs(quint8 line)
     QMutexLocker cacheLock(&mCacheMutex);
     mSubCache.remove(line);
     mCompleteSubCache.remove(line);
+    mSubListCache.remove(line);
 }
 
 void ObjectDataBase::clearAllCachedSubs()
@@ -106,6 +109,7 @@ void ObjectDataBase::clearAllCachedSubs()
     QMutexLocker cacheLock(&mCacheMutex);
     mSubCache.clear();
     mCompleteSubCache.clear();
+    mSubListCache.clear();
 }
 
 void ObjectDataBase::clearCachedSubNames()
@@ -124,8 +128,10 @@ void ObjectDataBase::refreshCachedSub(quint8 line, quint16 index, quint8 sub, co
         auto it = lineIt->find(subCacheKey(index, sub));
         if (it != lineIt->end())
             it.value() = storedForm(data);
-        else if (mCompleteSubCache.contains(line))
+        else if (mCompleteSubCache.contains(line)) {
             lineIt->insert(subCacheKey(index, sub), storedForm(data));
+            mSubListCache.remove(line);
+        }
     }
     auto nameIt = mSubNameCache.find(subNameCacheKey(line, index, sub));
     if (nameIt != mSubNameCache.end())
@@ -172,6 +178,7 @@ void ObjectDataBase::forgetCachedSubs(quint8 line, quint16 index, int sub)
     // A forgotten entry may still exist in the file: the line is no longer
     // complete.
     mCompleteSubCache.remove(line);
+    mSubListCache.remove(line);
     auto lineIt = mSubCache.find(line);
     if (lineIt != mSubCache.end()) {
         auto it = lineIt->lowerBound(subCacheKey(index, quint8(firstSub)));
@@ -189,6 +196,7 @@ void ObjectDataBase::forgetCachedLine(quint8 line)
     mIndexCache.remove(line);
     mSubCache.remove(line);
     mCompleteSubCache.remove(line);
+    mSubListCache.remove(line);
     for (auto it = mSubNameCache.begin(); it != mSubNameCache.end();) {
         if (((it.key() >> 8) & 0xFF) == line)
             it = mSubNameCache.erase(it);

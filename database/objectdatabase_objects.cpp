@@ -337,6 +337,11 @@ bool ObjectDataBase::readSubIndexRows(quint8 line, bool range, quint16 firstInde
             if (range)
                 statement += " WHERE objectindex BETWEEN ? AND ?";
             sqlite3_stmt *row = nullptr;
+            // The cells are read through the values sqlite3_column_value
+            // gives, one call into the connection per cell instead of two or
+            // three; SQLite lets them be read so while the connection's
+            // mutex is held, as it is for the whole read.
+            const ConnectionMutex held(db);
             if (sqlite3_prepare_v2(db, statement.constData(), statement.size(), &row, nullptr) == SQLITE_OK) {
                 mObjectStatements.fetch_add(1, std::memory_order_relaxed);
                 if (range) {
@@ -364,56 +369,60 @@ bool ObjectDataBase::readSubIndexRows(quint8 line, bool range, quint16 firstInde
                 // The texts of a column repeat from row to row ("rw", "0"):
                 // a text equal to the one before shares its string, which
                 // costs neither a conversion nor memory of its own.
-                QByteArray lastBytes[31];
+                std::string lastBytes[31];
                 QString lastText[31];
                 const auto text = [row, &cell, &lastBytes, &lastText](int i) -> QString {
-                    switch (sqlite3_column_type(row, i)) {
+                    sqlite3_value *value = sqlite3_column_value(row, i);
+                    switch (sqlite3_value_type(value)) {
                     case SQLITE_NULL:
                         return QString();
                     case SQLITE_TEXT: {
-                        const char *bytes = reinterpret_cast<const char *>(sqlite3_column_text(row, i));
-                        const int size = sqlite3_column_bytes(row, i);
-                        if (size == lastBytes[i].size() && std::memcmp(bytes, lastBytes[i].constData(), size_t(size)) == 0
-                            && !lastText[i].isNull())
+                        const char *bytes = reinterpret_cast<const char *>(sqlite3_value_text(value));
+                        const int size = sqlite3_value_bytes(value);
+                        if (size_t(size) == lastBytes[i].size()
+                            && std::memcmp(bytes, lastBytes[i].data(), size_t(size)) == 0 && !lastText[i].isNull())
                             return lastText[i];
                         bool ascii = true;
                         for (int at = 0; at < size && ascii; ++at)
                             ascii = uchar(bytes[at]) < 0x80;
                         // ASCII reads the same in every encoding; other texts
                         // are converted by SQLite, as for the driver.
-                        // The bytes are kept first: the UTF-16 form frees them.
-                        lastBytes[i] = QByteArray(bytes, size);
+                        // The bytes are kept first (in a buffer used again
+                        // from row to row): the UTF-16 form frees them.
+                        lastBytes[i].assign(bytes, size_t(size));
                         if (ascii) {
-                            lastText[i] = QString::fromLatin1(lastBytes[i].constData(), size);
+                            lastText[i] = QString::fromLatin1(lastBytes[i].data(), size);
                         } else {
-                            const auto *data = static_cast<const QChar *>(sqlite3_column_text16(row, i));
-                            lastText[i] = QString(data, sqlite3_column_bytes16(row, i) / int(sizeof(QChar)));
+                            const auto *data = static_cast<const QChar *>(sqlite3_value_text16(value));
+                            lastText[i] = QString(data, sqlite3_value_bytes16(value) / int(sizeof(QChar)));
                         }
                         return lastText[i];
                     }
                     case SQLITE_INTEGER:
-                        return QString::number(qlonglong(sqlite3_column_int64(row, i)));
+                        return QString::number(qlonglong(sqlite3_value_int64(value)));
                     default:
                         return cell(i).toString();
                     }
                 };
                 const auto integer = [row, &cell](int i) -> qlonglong {
-                    switch (sqlite3_column_type(row, i)) {
+                    sqlite3_value *value = sqlite3_column_value(row, i);
+                    switch (sqlite3_value_type(value)) {
                     case SQLITE_NULL:
                         return 0;
                     case SQLITE_INTEGER:
-                        return sqlite3_column_int64(row, i);
+                        return sqlite3_value_int64(value);
                     default:
                         return cell(i).toLongLong();
                     }
                 };
                 // toUInt reads a text cell as an unsigned number.
                 const auto unsignedInteger = [row, &cell](int i) -> uint {
-                    switch (sqlite3_column_type(row, i)) {
+                    sqlite3_value *value = sqlite3_column_value(row, i);
+                    switch (sqlite3_value_type(value)) {
                     case SQLITE_NULL:
                         return 0;
                     case SQLITE_INTEGER:
-                        return uint(sqlite3_column_int64(row, i));
+                        return uint(sqlite3_value_int64(value));
                     default:
                         return cell(i).toUInt();
                     }
@@ -422,7 +431,14 @@ bool ObjectDataBase::readSubIndexRows(quint8 line, bool range, quint16 firstInde
                 const auto flag = [&integer](int i) { return integer(i) != 0; };
                 int rc;
                 while ((rc = sqlite3_step(row)) == SQLITE_ROW) {
-                    SUBINDEX_DATA_T d;
+                    // The record is filled where the map keeps it; a key
+                    // met twice (only in a damaged file) starts afresh, as
+                    // the later row replaces the earlier one.
+                    const int held = subs.size();
+                    SUBINDEX_DATA_T &d =
+                        subs[subCacheKey(quint16(unsignedInteger(29)), quint8(unsignedInteger(30)))];
+                    if (subs.size() == held)
+                        d = SUBINDEX_DATA_T();
                     d.name = pooled(0);
                     d.datatype = quint16(unsignedInteger(1));
                     d.accesstype = text(2);
@@ -451,9 +467,11 @@ bool ObjectDataBase::readSubIndexRows(quint8 line, bool range, quint16 firstInde
                     d.managedbyqzt = flag(25);
                     d.signalid = unsignedInteger(26);
                     d.nvstorage = flag(27) ? 1 : 0;
-                    if (sqlite3_column_type(row, 28) != SQLITE_NULL)
+                    // A number (the 0 of a new row) is no map: the empty
+                    // map the record starts with.
+                    const int metadataType = sqlite3_column_type(row, 28);
+                    if (metadataType != SQLITE_NULL && metadataType != SQLITE_INTEGER)
                         decodeMetaData(cell(28), d.metadata);
-                    subs.insert(subCacheKey(quint16(unsignedInteger(29)), quint8(unsignedInteger(30))), d);
                 }
                 const bool done = rc == SQLITE_DONE;
                 if (!done)

@@ -150,16 +150,19 @@ QList<quint8> ObjectDataBase::getSubIndices(quint8 line, quint16 index, quint8 f
         QMutexLocker cacheLock(&mCacheMutex);
         const auto lineIt = mSubCache.constFind(line);
         if (lineIt != mSubCache.constEnd() && mCompleteSubCache.contains(line)) {
-            // Gathered first, so the list is allocated once at its size.
-            quint8 subs[256];
-            int count = 0;
-            for (auto it = lineIt->lowerBound(subCacheKey(index, first));
-                 it != lineIt->constEnd() && (it.key() >> 8) == index; ++it)
-                subs[count++] = quint8(it.key() & 0xFF);
-            result.reserve(count);
-            for (int i = 0; i < count; ++i)
-                result.append(subs[i]);
-            return result;
+            // The lists of the line's objects are gathered in one walk over
+            // its records, and kept for the next callers.
+            auto lists = mSubListCache.find(line);
+            if (lists == mSubListCache.end()) {
+                lists = mSubListCache.insert(line, {});
+                for (auto it = lineIt->constBegin(); it != lineIt->constEnd(); ++it)
+                    (*lists)[quint16(it.key() >> 8)].append(quint8(it.key() & 0xFF));
+            }
+            const QList<quint8> subs = lists->value(index);
+            int from = 0;
+            while (from < subs.size() && subs.at(from) < first)
+                ++from;
+            return from == 0 ? subs : subs.mid(from);
         }
     }
     Query q(this);

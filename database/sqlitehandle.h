@@ -23,6 +23,25 @@ inline sqlite3 *sqliteHandle(const QSqlDatabase &database)
     return *static_cast<sqlite3 *const *>(handle.constData());
 }
 
+// Holds a connection's own mutex for a scope: the values of a statement's
+// current row (sqlite3_column_value) may then be read through the
+// sqlite3_value_* calls, which take no mutex of their own.
+class ConnectionMutex
+{
+public:
+    explicit ConnectionMutex(sqlite3 *db)
+        : mMutex(sqlite3_db_mutex(db))
+    {
+        sqlite3_mutex_enter(mMutex);
+    }
+    ~ConnectionMutex() { sqlite3_mutex_leave(mMutex); }
+    ConnectionMutex(const ConnectionMutex &) = delete;
+    ConnectionMutex &operator=(const ConnectionMutex &) = delete;
+
+private:
+    sqlite3_mutex *mMutex;
+};
+
 // The SQLite statement behind a query that has been prepared or run; null
 // when there is none (a statement that could not be prepared, or another
 // driver).

@@ -208,14 +208,17 @@ void GeneratorMainHandler::generateOutput(bool ignoreCheckErrors)
 
     classifyLines();
 
-    // The records of a line are cached for the whole run where they are
-    // few. A long line is read by the check a range of objects at a time,
-    // so that the check holds no more than one range of its records, and is
-    // cached for the generators after the check.
+    // The records of a line (its sub-indices and its objects) are cached
+    // for the whole run where they are few: the check and the generators
+    // read them once. A long line is read by the check a range of objects
+    // at a time, so that the check holds no more than one range of its
+    // records, and is cached for the generators after the check.
     for (unsigned char line : qAsConst(mLines)) {
         const int subs = mDataBase->getLineSubIndexCount(line);
-        if (subs >= 0 && subs <= kWholeLineSubs)
+        if (subs >= 0 && subs <= kWholeLineSubs) {
             cacheLineSubs(line);
+            mDataBase->cacheAllIndices(line);
+        }
     }
     mDataBase->cacheStrings();
 
@@ -228,6 +231,7 @@ void GeneratorMainHandler::generateOutput(bool ignoreCheckErrors)
     const quint32 errors = checkModel();
     if (!handleCheckLog(errors, ignoreCheckErrors)) {
         mDataBase->clearAllCachedSubs();
+        mDataBase->clearAllCachedIndices();
         emit finished(CheckFailed);
         return;
     }
@@ -236,16 +240,19 @@ void GeneratorMainHandler::generateOutput(bool ignoreCheckErrors)
     if (!folder.isDir() || !folder.isWritable()) {
         print(tr("ABORT - The output folder %1 is not writeable.").arg(mOutputDirectory));
         mDataBase->clearAllCachedSubs();
+        mDataBase->clearAllCachedIndices();
         emit finished(OutputNotWritable);
         return;
     }
 
     // Every generator of the run walks the same objects: they are read
-    // once, after the check and its corrections.
+    // once, after the check and its corrections, where the run has not
+    // held them since before the check (a write drops what it changes).
     for (unsigned char line : qAsConst(mLines)) {
         if (!mDataBase->hasCompleteSubCache(line))
             cacheLineSubs(line);
-        mDataBase->cacheAllIndices(line);
+        if (!mDataBase->hasIndexCache(line))
+            mDataBase->cacheAllIndices(line);
     }
 
     runGeneratorSequence();

@@ -65,7 +65,13 @@ quint32 ModelChecker::startCANopenCheck(quint8 checkedLine, ObjectDataBase *data
     } else {
         checkedLineSubsRead = db->getLineSubIndexLists(line, checkedLineSubs);
     }
-    checkedLineObjectsRead = db->getLineIndexData(line, checkedLineObjects);
+    // A run that holds the line's object records gives them from there.
+    if (db->hasIndexCache(line)) {
+        checkedLineObjects = db->cachedIndices(line);
+        checkedLineObjectsRead = true;
+    } else {
+        checkedLineObjectsRead = db->getLineIndexData(line, checkedLineObjects);
+    }
     checkedLineSrdoSubs = srdoMappedSubs();
     checkedLineNodeIds = deviceNodeIds();
     queueCorrections = true;

@@ -6,6 +6,7 @@
 #include "objectdatabase.h"
 
 #include <QCoreApplication>
+#include <algorithm>
 #include <QHash>
 #include <QRegularExpression>
 #include <QSet>
@@ -153,9 +154,38 @@ void ModelChecker::checkSharedVariables(const QList<quint8> &lines, quint32 &cou
     // type. A signal of another C type than another signal or object of
     // that name cannot share the variable. Expressions (&, ., ->) are the
     // application's and not declared.
+    // Where a variable is named: an object's sub-index, an SPN or a raw CAN
+    // signal of a line. Its text is made only for a message that names it.
+    struct Place
+    {
+        enum Kind { Object, Spn, Signal } kind;
+        quint8 line;
+        quint32 first;  // index, PGN or CAN-ID
+        quint32 second; // sub-index or SPN
+        QString signal; // the signal's name as the message gives it
+        QString text() const
+        {
+            QString where;
+            switch (kind) {
+            case Object:
+                where = tr("Line %1, object 0x%2-0x%3: ")
+                            .arg(line)
+                            .arg(objectIndexText(quint16(first)), subIndexText(quint8(second)));
+                break;
+            case Spn:
+                where = tr("Line %1, PGN %2, SPN %3: ").arg(line).arg(first).arg(second);
+                break;
+            case Signal:
+                where = tr("Line %1, CAN-ID 0x%2, signal %3: ").arg(line).arg(QString::number(first, 16), signal);
+                break;
+            }
+            where.chop(2); // ": "
+            return where;
+        }
+    };
     struct First
     {
-        QString where;
+        Place where;
         QString type;
     };
     QHash<QString, First> declared; // by an SPN or signal
@@ -164,16 +194,19 @@ void ModelChecker::checkSharedVariables(const QList<quint8> &lines, quint32 &cou
     // "block[0].state" and "block[1].state" are two variables of one
     // structure), in the order the holders are met; a variable of two
     // holders is named in a warning unless its types were refused.
-    QHash<QString, QStringList> holders;
+    QHash<QString, QList<Place>> holders;
     QStringList variables;
     QSet<QString> refused;
-    const auto use = [&](QString where, const QString &varname, quint16 datatype, quint32 bits, bool signal) {
-        where.chop(2); // ": "
+    const auto use = [&](const Place &where, const QString &varname, quint16 datatype, quint32 bits, bool signal) {
+        // White space (as \s matches it) is no part of the variable.
         static const QRegularExpression space(QStringLiteral("\\s"));
-        const QString variable = QString(varname).remove(space);
+        const bool spaced = std::any_of(varname.cbegin(), varname.cend(), [](QChar c) {
+            return c == QLatin1Char(' ') || (c.unicode() >= 0x09 && c.unicode() <= 0x0D);
+        });
+        const QString variable = spaced ? QString(varname).remove(space) : varname;
         if (variable.isEmpty())
             return;
-        QStringList &held = holders[variable];
+        QList<Place> &held = holders[variable];
         if (held.isEmpty())
             variables << variable;
         held << where;
@@ -198,10 +231,10 @@ void ModelChecker::checkSharedVariables(const QList<quint8> &lines, quint32 &cou
         for (const First &other : qAsConst(others)) {
             if (other.type == type)
                 continue;
-            reportError(ErrorPrefix + where + QStringLiteral(": ")
+            reportError(ErrorPrefix + where.text() + QStringLiteral(": ")
                             + tr("The variable '%1' is also the variable of %2, which is of the type %3, not %4: one "
                                  "variable has one type.")
-                                  .arg(base.toHtmlEscaped(), other.where, other.type.toHtmlEscaped(),
+                                  .arg(base.toHtmlEscaped(), other.where.text(), other.type.toHtmlEscaped(),
                                        type.toHtmlEscaped()),
                         count);
             refused.insert(variable);
@@ -219,7 +252,7 @@ void ModelChecker::checkSharedVariables(const QList<quint8> &lines, quint32 &cou
                  db->getSubsByProperty(l, QStringLiteral("implementation"), QStringLiteral("2"))) {
                 ObjectDataBase::SUBINDEX_DATA_T sub;
                 if (a.index >= 0x1000 && db->getSubIndexData(l, a.index, a.subIndex, sub))
-                    use(tr("Line %1, object 0x%2-0x%3: ").arg(l).arg(objectIndexText(a.index), subIndexText(a.subIndex)),
+                    use({Place::Object, l, a.index, a.subIndex, QString()},
                         Helper::substituteVariables(sub.varname, a.index, a.subIndex), sub.datatype,
                         quint32(sub.size) * 8, false);
             }
@@ -229,8 +262,8 @@ void ModelChecker::checkSharedVariables(const QList<quint8> &lines, quint32 &cou
                 for (const ObjectDataBase::PGNWithSPNs &group : db->getPGNsWithSPNs(l, direction, 0, 0xFFFFFFFFu)) {
                     for (const ObjectDataBase::SPN &spn : group.spns) {
                         if (spn.implementation != 0)
-                            use(tr("Line %1, PGN %2, SPN %3: ").arg(l).arg(group.number).arg(spn.spnnumber),
-                                spn.varname, spn.datatype, spn.bitsize, true);
+                            use({Place::Spn, l, group.number, spn.spnnumber, QString()}, spn.varname, spn.datatype,
+                                spn.bitsize, true);
                     }
                 }
             }
@@ -243,17 +276,20 @@ void ModelChecker::checkSharedVariables(const QList<quint8> &lines, quint32 &cou
                             element.name.trimmed().isEmpty()
                                 ? QString::number(element.number)
                                 : (QLatin1Char('"') + element.name + QLatin1Char('"')).toHtmlEscaped();
-                        use(tr("Line %1, CAN-ID 0x%2, signal %3: ").arg(l).arg(QString::number(message.id, 16), signal),
-                            element.varname, element.datatype, element.bitsize, true);
+                        use({Place::Signal, l, message.id, 0, signal}, element.varname, element.datatype,
+                            element.bitsize, true);
                     }
                 }
             }
         }
     }
     for (const QString &variable : qAsConst(variables)) {
-        const QStringList &held = holders.value(variable);
-        if (held.size() < 2 || refused.contains(variable))
+        const QList<Place> &placesHeld = holders.value(variable);
+        if (placesHeld.size() < 2 || refused.contains(variable))
             continue;
+        QStringList held;
+        for (const Place &place : placesHeld)
+            held << place.text();
         report(WarningPrefix
                + tr("The variable '%1' is held by %2 holders: %3. They read and write one variable; give each its "
                     "own name unless they share it on purpose.")

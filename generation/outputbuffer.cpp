@@ -3,8 +3,13 @@
 #include <QIODevice>
 #include <QtEndian>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace {
 
+#ifndef __SSE2__
 quint64 load64(const void *at)
 {
     quint64 value;
@@ -76,6 +81,102 @@ void narrowAscii(char *out, const ushort *chars, int size)
         out[at] = char(chars[at]);
 }
 
+bool narrowIfAscii(char *out, const ushort *chars, int size)
+{
+    if (!isAscii(chars, size))
+        return false;
+    narrowAscii(out, chars, size);
+    return true;
+}
+
+bool copyIfAscii(char *out, const char *bytes, int size)
+{
+    if (!isAscii(reinterpret_cast<const uchar *>(bytes), size))
+        return false;
+    std::memcpy(out, bytes, size_t(size));
+    return true;
+}
+#else
+quint64 load64(const void *at)
+{
+    quint64 value;
+    std::memcpy(&value, at, sizeof value);
+    return value;
+}
+
+quint32 load32(const void *at)
+{
+    quint32 value;
+    std::memcpy(&value, at, sizeof value);
+    return value;
+}
+
+// Narrows size UTF-16 code units to bytes at out and tells whether they
+// were all ASCII; out has room for size bytes. Where they were not, the
+// bytes written are no text and must be written again. Eight units go at a
+// time, the last eight overlapping the ones before; a text shorter than
+// eight units goes one unit at a time.
+bool narrowIfAscii(char *out, const ushort *chars, int size)
+{
+    if (size < 8) {
+        ushort any = 0;
+        for (int at = 0; at < size; ++at) {
+            any |= chars[at];
+            out[at] = char(chars[at]);
+        }
+        return any < 0x80;
+    }
+    const auto narrowEight = [out, chars](int at) {
+        const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i *>(chars + at));
+        _mm_storel_epi64(reinterpret_cast<__m128i *>(out + at), _mm_packus_epi16(units, units));
+        return units;
+    };
+    __m128i any = narrowEight(size - 8);
+    for (int at = 0; at + 8 <= size; at += 8)
+        any = _mm_or_si128(any, narrowEight(at));
+    const __m128i high = _mm_and_si128(any, _mm_set1_epi16(short(0xFF80)));
+    return _mm_movemask_epi8(_mm_cmpeq_epi8(high, _mm_setzero_si128())) == 0xFFFF;
+}
+
+// Copies size bytes to out and tells whether they were all ASCII: sixteen
+// at a time, the last sixteen overlapping the ones before, a shorter text
+// as two overlapping words.
+bool copyIfAscii(char *out, const char *bytes, int size)
+{
+    if (size >= 16) {
+        const auto copySixteen = [out, bytes](int at) {
+            const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i *>(bytes + at));
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(out + at), block);
+            return block;
+        };
+        __m128i any = copySixteen(size - 16);
+        for (int at = 0; at + 16 <= size; at += 16)
+            any = _mm_or_si128(any, copySixteen(at));
+        return _mm_movemask_epi8(any) == 0;
+    }
+    if (size >= 8) {
+        const quint64 first = load64(bytes);
+        const quint64 last = load64(bytes + size - 8);
+        std::memcpy(out, &first, sizeof first);
+        std::memcpy(out + size - 8, &last, sizeof last);
+        return ((first | last) & 0x8080808080808080ull) == 0;
+    }
+    if (size >= 4) {
+        const quint32 first = load32(bytes);
+        const quint32 last = load32(bytes + size - 4);
+        std::memcpy(out, &first, sizeof first);
+        std::memcpy(out + size - 4, &last, sizeof last);
+        return ((first | last) & 0x80808080u) == 0;
+    }
+    uchar any = 0;
+    for (int at = 0; at < size; ++at) {
+        any |= uchar(bytes[at]);
+        out[at] = bytes[at];
+    }
+    return any < 0x80;
+}
+#endif
+
 } // namespace
 
 void OutputBuffer::start(QIODevice *device, qint64 sizeHint)
@@ -117,15 +218,14 @@ void OutputBuffer::handOver()
     mUsed = 0;
 }
 
-// Most generated text is ASCII: it is narrowed straight into the buffer,
-// anything else goes through the UTF-8 converter.
+// Most generated text is ASCII: it is narrowed straight into the buffer
+// and tested in the same pass; anything else goes through the UTF-8
+// converter, over what the pass left.
 void OutputBuffer::append(const QChar *data, int size)
 {
     if (size <= 0)
         return;
-    const ushort *chars = reinterpret_cast<const ushort *>(data);
-    if (isAscii(chars, size)) {
-        narrowAscii(room(size), chars, size);
+    if (narrowIfAscii(room(size), reinterpret_cast<const ushort *>(data), size)) {
         mUsed += size;
     } else {
         const QByteArray utf8 = QString::fromRawData(data, size).toUtf8();
@@ -134,12 +234,13 @@ void OutputBuffer::append(const QChar *data, int size)
     handOverFullBlock();
 }
 
-OutputBuffer &OutputBuffer::operator<<(QLatin1String text)
+OutputBuffer &OutputBuffer::appendLatin1(QLatin1String text)
 {
-    const uchar *data = reinterpret_cast<const uchar *>(text.data());
     const int size = text.size();
-    if (isAscii(data, size)) {
-        appendBytes(text.data(), size);
+    if (size <= 0) {
+        // nothing to add
+    } else if (copyIfAscii(room(size), text.data(), size)) {
+        mUsed += size;
     } else {
         const QByteArray utf8 = QString(text).toUtf8();
         appendBytes(utf8.constData(), utf8.size());

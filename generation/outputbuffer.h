@@ -44,7 +44,27 @@ public:
         append(text.constData(), text.size());
         return *this;
     }
-    OutputBuffer &operator<<(QLatin1String text);
+    // A text of 8 to 16 characters (most of those given as literals) is
+    // copied here as two overlapping words; another one, or one that is not
+    // ASCII, by appendLatin1.
+    OutputBuffer &operator<<(QLatin1String text)
+    {
+        const int size = text.size();
+        if (size >= 8 && size <= 16 && mUsed + 16 <= mCapacity) {
+            quint64 first;
+            quint64 last;
+            std::memcpy(&first, text.data(), sizeof first);
+            std::memcpy(&last, text.data() + size - 8, sizeof last);
+            if (((first | last) & 0x8080808080808080ull) == 0) {
+                std::memcpy(mData + mUsed, &first, sizeof first);
+                std::memcpy(mData + mUsed + size - 8, &last, sizeof last);
+                mUsed += size;
+                handOverFullBlock();
+                return *this;
+            }
+        }
+        return appendLatin1(text);
+    }
     OutputBuffer &operator<<(const char *text) { return *this << QLatin1String(text); }
     OutputBuffer &operator<<(char c)
     {
@@ -96,6 +116,7 @@ private:
         mUsed += size;
     }
     void append(const QChar *data, int size);
+    OutputBuffer &appendLatin1(QLatin1String text);
     void handOverFullBlock()
     {
         if (mUsed >= kBlock)

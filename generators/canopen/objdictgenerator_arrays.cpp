@@ -5,6 +5,7 @@
 #include "objdictgenerator_p.h"
 
 #include "cohelper.h"
+#include "ctext.h"
 #include "datatypetable.h"
 #include "helper.h"
 
@@ -158,10 +159,10 @@ struct ValueList
 
 QString ObjDictGenerator::indexStrFromKey(uint k) const
 {
-    const QString where = QStringLiteral("0x%1:%2").arg((k >> 8) & 0xFFFF, 4, 16, QLatin1Char('0')).arg(k & 0xFF);
-    if (isMultiLine())
-        return QStringLiteral(" /* %1-%2 */").arg(k >> 24).arg(where);
-    return QStringLiteral(" /* %1 */").arg(where);
+    // " /* 0x2000:1 */", on a multi-line device " /* 1-0x2000:1 */".
+    const QString line = isMultiLine() ? QString::number(k >> 24) + QLatin1Char('-') : QString();
+    return QLatin1String(" /* ") + line + QLatin1String("0x") + CText::hex((k >> 8) & 0xFFFF, 4) + QLatin1Char(':')
+        + QString::number(k & 0xFF) + QLatin1String(" */");
 }
 
 bool ObjDictGenerator::isWriteable(const QString &accessType)

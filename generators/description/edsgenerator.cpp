@@ -440,6 +440,10 @@ void EDSGenerator::appendSubInfo(OutputBuffer &out, const ObjectDataBase::SUBIND
 
 QString EDSGenerator::numberText(quint16 fileType, quint16 projectType, const QString &text)
 {
+    // No type of a numeric range writes its longest value in fewer than 21
+    // characters: a text that short is written as it is.
+    if (text.size() <= 21)
+        return text;
     const int longest = EdsParser::longestNumberText(fileType);
     const QString trimmed = text.trimmed();
     if (longest == 0 || trimmed.size() <= longest)

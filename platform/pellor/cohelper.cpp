@@ -71,8 +71,17 @@ QString COHelper::index2DataTypeString(quint16 dataType)
 {
     if (dataType == CAN::NO_DATATYPE)
         return noDataTypeName();
-    if (const DataTypeInfo* info = findDataType(dataType))
-        return QString::fromLatin1(info->name);
+    // The names of the table's types, built once: generators ask for them
+    // at every sub-index.
+    static const QHash<quint16, QString> names = [] {
+        QHash<quint16, QString> built;
+        for (const DataTypeInfo* info = DataTypeTable::begin(); info != DataTypeTable::end(); ++info)
+            built.insert(info->code, QString::fromLatin1(findDataType(info->code)->name));
+        return built;
+    }();
+    const auto named = names.constFind(dataType);
+    if (named != names.constEnd())
+        return named.value();
     return unnamedPrefix() + QStringLiteral("%1").arg(dataType, 4, 16, QLatin1Char('0'));
 }
 

@@ -71,9 +71,10 @@ void TestOutputBuffer::textsAsUtf8()
 }
 
 // Texts are tested and copied several characters at a time: for every
-// length up to past two words, a text that is ASCII throughout and one with
-// a single other character at each position arrive as their UTF-8, whether
-// given as QString or as Latin-1.
+// length up to past two blocks of sixteen, a text that is ASCII throughout
+// and one with a single other character at each position arrive as their
+// UTF-8, whether given as QString or as Latin-1; so does a QString with a
+// character beyond Latin-1 whose low byte is ASCII at each position.
 void TestOutputBuffer::everyLengthAndPosition()
 {
     QBuffer device;
@@ -81,7 +82,7 @@ void TestOutputBuffer::everyLengthAndPosition()
     OutputBuffer out;
     out.start(&device);
     QByteArray expected;
-    for (int length = 0; length <= 20; ++length) {
+    for (int length = 0; length <= 40; ++length) {
         QString ascii;
         for (int at = 0; at < length; ++at)
             ascii += QLatin1Char(char('a' + at));
@@ -95,6 +96,13 @@ void TestOutputBuffer::everyLengthAndPosition()
             const QByteArray latin1 = text.toLatin1();
             out << text << '|' << QLatin1String(latin1) << '\n';
             expected += text.toUtf8() + '|' + text.toUtf8() + '\n';
+        }
+        // A character beyond Latin-1 whose low byte is ASCII.
+        for (int at = 0; at < length; ++at) {
+            QString other = ascii;
+            other[at] = QChar(0x0141);
+            out << other << '\n';
+            expected += other.toUtf8() + '\n';
         }
     }
     out.finish();
