@@ -441,22 +441,26 @@ void TestProjectLifecycle::requestsDuringTheLockWait_data()
 {
     QTest::addColumn<QString>("request");
     QTest::addColumn<int>("answer"); // to the unsaved-changes question of Quit
-    QTest::newRow("Ctrl+S") << "save" << 0;
-    QTest::newRow("File > Quit, cancelled") << "quit" << int(QMessageBox::Cancel);
+    QTest::addColumn<bool>("saveFails"); // the waiting save fails once it may write
+    QTest::newRow("Ctrl+S") << "save" << 0 << false;
+    QTest::newRow("File > Quit, cancelled") << "quit" << int(QMessageBox::Cancel) << false;
+    QTest::newRow("File > Quit after a failed save, cancelled") << "quit" << int(QMessageBox::Cancel) << true;
     // Last: the program's end also ends every event loop started later in
     // this run, the wait's among them.
-    QTest::newRow("window close, discarded") << "close" << int(QMessageBox::Discard);
+    QTest::newRow("window close, discarded") << "close" << int(QMessageBox::Discard) << false;
 }
 
 // A second save, a close of the window or Quit asked while Save waits for
 // another program's save of the file is held, not run in the wait nor
 // dropped: it is carried out once the save has ended. The second save
 // writes the file again; Quit and the close ask about the change made
-// since, and end the program or not by the answer.
+// since, and end the program or not by the answer. After a failed save,
+// Quit follows its box and asks about the changes the save did not keep.
 void TestProjectLifecycle::requestsDuringTheLockWait()
 {
     QFETCH(QString, request);
     QFETCH(int, answer);
+    QFETCH(bool, saveFails);
 
     ScriptedPrompt prompt;
     Desktop desktop;
@@ -477,6 +481,9 @@ void TestProjectLifecycle::requestsDuringTheLockWait()
         ~Unhook() { ProjectFileWriter::setStepHook(nullptr); }
     } unhook;
 
+    rlimit unlimited{};
+    void (*oldHandler)(int) = SIG_DFL;
+    QCOMPARE(::getrlimit(RLIMIT_FSIZE, &unlimited), 0);
     int fired = 0;
     bool heldAtOnce = false;
     QTimer during;
@@ -492,24 +499,40 @@ void TestProjectLifecycle::requestsDuringTheLockWait()
                 desktop.action("actionQuit")->trigger();
             heldAtOnce = sCommitted == 0 && !userSettings().contains("Geometry/size");
         }
-        if (fired == 4)
+        if (fired == 4) {
+            if (saveFails) {
+                // A write past 4 KiB fails (EFBIG) instead of raising SIGXFSZ.
+                oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+                rlimit small = unlimited;
+                small.rlim_cur = 4096;
+                ::setrlimit(RLIMIT_FSIZE, &small);
+            }
             file.close();
+        }
     });
+    if (saveFails)
+        prompt.message(failure(QStringLiteral("Cannot save project file."), ScriptedPrompt::AnyText), QMessageBox::Ok);
     during.start();
     desktop.action("actionSave_Project")->trigger();
     during.stop();
+    if (saveFails) {
+        ::setrlimit(RLIMIT_FSIZE, &unlimited);
+        std::signal(SIGXFSZ, oldHandler);
+    }
     QVERIFY(fired >= 4);
     QVERIFY(heldAtOnce);
-    QCOMPARE(sCommitted.load(), 1);
-    QVERIFY(!desktop.modified());
-    // A change after the save: the held Quit asks about it.
+    QCOMPARE(sCommitted.load(), saveFails ? 0 : 1);
+    QCOMPARE(desktop.modified(), saveFails);
+    // A change after the save (or the one the failed save did not keep):
+    // the held Quit asks about it.
     if (answer) {
-        changeLine0(desktop.db(), QStringLiteral("after"));
+        if (!saveFails)
+            changeLine0(desktop.db(), QStringLiteral("after"));
         prompt.message(unsavedQuestion(), answer);
     }
     Desktop::settle();
     QCOMPARE(prompt.pending(), 0);
-    QCOMPARE(sCommitted.load(), request == QLatin1String("save") ? 2 : 1);
+    QCOMPARE(sCommitted.load(), request == QLatin1String("save") ? 2 : saveFails ? 0 : 1);
     // The program's end keeps the window's geometry.
     QCOMPARE(userSettings().contains("Geometry/size"), answer == QMessageBox::Discard);
 }
