@@ -19,6 +19,7 @@
 #include <condition_variable>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 #include <atomic>
@@ -187,6 +188,39 @@ void countCommits(ProjectFileWriter::Step step, const QString &)
     if (step == ProjectFileWriter::Committed)
         ++sCommitted;
 }
+
+// While it lives, every write of this process past 4 KiB of a file fails
+// (EFBIG) instead of raising SIGXFSZ, as on a full disk.
+class SmallFileSizeLimit
+{
+public:
+    SmallFileSizeLimit()
+    {
+        if (::getrlimit(RLIMIT_FSIZE, &mBefore) != 0)
+            return;
+        mRead = true;
+        mOldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit small = mBefore;
+        small.rlim_cur = 4096;
+        mOn = ::setrlimit(RLIMIT_FSIZE, &small) == 0;
+    }
+    ~SmallFileSizeLimit()
+    {
+        if (!mRead)
+            return;
+        ::setrlimit(RLIMIT_FSIZE, &mBefore);
+        std::signal(SIGXFSZ, mOldHandler);
+    }
+    SmallFileSizeLimit(const SmallFileSizeLimit &) = delete;
+    SmallFileSizeLimit &operator=(const SmallFileSizeLimit &) = delete;
+    bool on() const { return mOn; }
+
+private:
+    rlimit mBefore{};
+    void (*mOldHandler)(int) = SIG_DFL;
+    bool mRead = false; // mBefore holds the limit to go back to
+    bool mOn = false;
+};
 
 QStringList recentEntries(const Desktop &desktop)
 {
@@ -481,9 +515,7 @@ void TestProjectLifecycle::requestsDuringTheLockWait()
         ~Unhook() { ProjectFileWriter::setStepHook(nullptr); }
     } unhook;
 
-    rlimit unlimited{};
-    void (*oldHandler)(int) = SIG_DFL;
-    QCOMPARE(::getrlimit(RLIMIT_FSIZE, &unlimited), 0);
+    std::optional<SmallFileSizeLimit> smallFiles;
     int fired = 0;
     bool heldAtOnce = false;
     QTimer during;
@@ -500,13 +532,8 @@ void TestProjectLifecycle::requestsDuringTheLockWait()
             heldAtOnce = sCommitted == 0 && !userSettings().contains("Geometry/size");
         }
         if (fired == 4) {
-            if (saveFails) {
-                // A write past 4 KiB fails (EFBIG) instead of raising SIGXFSZ.
-                oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-                rlimit small = unlimited;
-                small.rlim_cur = 4096;
-                ::setrlimit(RLIMIT_FSIZE, &small);
-            }
+            if (saveFails)
+                smallFiles.emplace();
             file.close();
         }
     });
@@ -515,10 +542,8 @@ void TestProjectLifecycle::requestsDuringTheLockWait()
     during.start();
     desktop.action("actionSave_Project")->trigger();
     during.stop();
-    if (saveFails) {
-        ::setrlimit(RLIMIT_FSIZE, &unlimited);
-        std::signal(SIGXFSZ, oldHandler);
-    }
+    QCOMPARE(smallFiles && smallFiles->on(), saveFails);
+    smallFiles.reset();
     QVERIFY(fired >= 4);
     QVERIFY(heldAtOnce);
     QCOMPARE(sCommitted.load(), saveFails ? 0 : 1);
@@ -620,21 +645,13 @@ void TestProjectLifecycle::failedSaveNamesTheReason()
     else
         changeLine0(desktop.db(), QStringLiteral("mine"));
     prompt.message(failure(QStringLiteral("Cannot save project file."), ScriptedPrompt::AnyText), QMessageBox::Ok);
-    rlimit limit{};
-    QCOMPARE(::getrlimit(RLIMIT_FSIZE, &limit), 0);
-    const rlimit unlimited = limit;
-    void (*oldHandler)(int) = SIG_DFL;
+    std::optional<SmallFileSizeLimit> smallFiles;
     if (cause == QLatin1String("space")) {
-        // A write past 4 KiB fails (EFBIG) instead of raising SIGXFSZ.
-        oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-        limit.rlim_cur = 4096;
-        QCOMPARE(::setrlimit(RLIMIT_FSIZE, &limit), 0);
+        smallFiles.emplace();
+        QVERIFY(smallFiles->on());
     }
     desktop.action(target.isEmpty() ? "actionSave_Project" : "actionSave_Project_as")->trigger();
-    if (cause == QLatin1String("space")) {
-        ::setrlimit(RLIMIT_FSIZE, &unlimited);
-        std::signal(SIGXFSZ, oldHandler);
-    }
+    smallFiles.reset();
     QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     Desktop::settle();
     QCOMPARE(prompt.pending(), 0);
