@@ -1,5 +1,7 @@
 #include "descriptionfilenames.h"
 
+#include "cohelper.h"
+
 namespace DescriptionFileNames
 {
 
@@ -28,10 +30,9 @@ QString htmlDocumentation(const QString &folder, const QString &project, int lin
 
 QString xdd(const QString &folder, const QString &vendorId, const QString &project, int line)
 {
-    bool ok = false;
-    quint64 vendor = vendorId.trimmed().toULongLong(&ok, 0);
-    if (!ok)
-        vendor = 0;
+    // The vendor ID is read as every other reader of the value reads it.
+    const COHelper::IntegerValue value = COHelper::readInteger(CAN::UNSIGNED32, vendorId);
+    const quint64 vendor = value.status == COHelper::IntegerValue::Ok ? value.bits : 0;
     const QString vendorPart = QStringLiteral("%1").arg(vendor, 8, 16, QLatin1Char('0'));
     return perLine(folder, vendorPart + QLatin1Char('_') + project, line, QStringLiteral(".xdd"));
 }

@@ -29,7 +29,7 @@ QString htmlDocumentation(const QString &folder, const QString &project, int lin
 // The XDD file: "<vendor>_<project>.xdd", of a line "<vendor>_<project>_<line>.xdd".
 // vendorId is the value text of the vendor ID (sub-index 1 of 0x1018); the
 // vendor part is it as eight lower-case hexadecimal digits, zeros for a
-// text that is no number.
+// text that is no UNSIGNED32 number (as COHelper::readInteger reads it).
 QString xdd(const QString &folder, const QString &vendorId, const QString &project, int line);
 } // namespace DescriptionFileNames
 

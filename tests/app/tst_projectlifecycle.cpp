@@ -19,6 +19,7 @@
 #include <condition_variable>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 #include <atomic>
@@ -187,6 +188,39 @@ void countCommits(ProjectFileWriter::Step step, const QString &)
     if (step == ProjectFileWriter::Committed)
         ++sCommitted;
 }
+
+// While it lives, every write of this process past 4 KiB of a file fails
+// (EFBIG) instead of raising SIGXFSZ, as on a full disk.
+class SmallFileSizeLimit
+{
+public:
+    SmallFileSizeLimit()
+    {
+        if (::getrlimit(RLIMIT_FSIZE, &mBefore) != 0)
+            return;
+        mRead = true;
+        mOldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit small = mBefore;
+        small.rlim_cur = 4096;
+        mOn = ::setrlimit(RLIMIT_FSIZE, &small) == 0;
+    }
+    ~SmallFileSizeLimit()
+    {
+        if (!mRead)
+            return;
+        ::setrlimit(RLIMIT_FSIZE, &mBefore);
+        std::signal(SIGXFSZ, mOldHandler);
+    }
+    SmallFileSizeLimit(const SmallFileSizeLimit &) = delete;
+    SmallFileSizeLimit &operator=(const SmallFileSizeLimit &) = delete;
+    bool on() const { return mOn; }
+
+private:
+    rlimit mBefore{};
+    void (*mOldHandler)(int) = SIG_DFL;
+    bool mRead = false; // mBefore holds the limit to go back to
+    bool mOn = false;
+};
 
 QStringList recentEntries(const Desktop &desktop)
 {
@@ -441,22 +475,26 @@ void TestProjectLifecycle::requestsDuringTheLockWait_data()
 {
     QTest::addColumn<QString>("request");
     QTest::addColumn<int>("answer"); // to the unsaved-changes question of Quit
-    QTest::newRow("Ctrl+S") << "save" << 0;
-    QTest::newRow("File > Quit, cancelled") << "quit" << int(QMessageBox::Cancel);
+    QTest::addColumn<bool>("saveFails"); // the waiting save fails once it may write
+    QTest::newRow("Ctrl+S") << "save" << 0 << false;
+    QTest::newRow("File > Quit, cancelled") << "quit" << int(QMessageBox::Cancel) << false;
+    QTest::newRow("File > Quit after a failed save, cancelled") << "quit" << int(QMessageBox::Cancel) << true;
     // Last: the program's end also ends every event loop started later in
     // this run, the wait's among them.
-    QTest::newRow("window close, discarded") << "close" << int(QMessageBox::Discard);
+    QTest::newRow("window close, discarded") << "close" << int(QMessageBox::Discard) << false;
 }
 
 // A second save, a close of the window or Quit asked while Save waits for
 // another program's save of the file is held, not run in the wait nor
 // dropped: it is carried out once the save has ended. The second save
 // writes the file again; Quit and the close ask about the change made
-// since, and end the program or not by the answer.
+// since, and end the program or not by the answer. After a failed save,
+// Quit follows its box and asks about the changes the save did not keep.
 void TestProjectLifecycle::requestsDuringTheLockWait()
 {
     QFETCH(QString, request);
     QFETCH(int, answer);
+    QFETCH(bool, saveFails);
 
     ScriptedPrompt prompt;
     Desktop desktop;
@@ -477,6 +515,7 @@ void TestProjectLifecycle::requestsDuringTheLockWait()
         ~Unhook() { ProjectFileWriter::setStepHook(nullptr); }
     } unhook;
 
+    std::optional<SmallFileSizeLimit> smallFiles;
     int fired = 0;
     bool heldAtOnce = false;
     QTimer during;
@@ -492,24 +531,33 @@ void TestProjectLifecycle::requestsDuringTheLockWait()
                 desktop.action("actionQuit")->trigger();
             heldAtOnce = sCommitted == 0 && !userSettings().contains("Geometry/size");
         }
-        if (fired == 4)
+        if (fired == 4) {
+            if (saveFails)
+                smallFiles.emplace();
             file.close();
+        }
     });
+    if (saveFails)
+        prompt.message(failure(QStringLiteral("Cannot save project file."), ScriptedPrompt::AnyText), QMessageBox::Ok);
     during.start();
     desktop.action("actionSave_Project")->trigger();
     during.stop();
+    QCOMPARE(smallFiles && smallFiles->on(), saveFails);
+    smallFiles.reset();
     QVERIFY(fired >= 4);
     QVERIFY(heldAtOnce);
-    QCOMPARE(sCommitted.load(), 1);
-    QVERIFY(!desktop.modified());
-    // A change after the save: the held Quit asks about it.
+    QCOMPARE(sCommitted.load(), saveFails ? 0 : 1);
+    QCOMPARE(desktop.modified(), saveFails);
+    // A change after the save (or the one the failed save did not keep):
+    // the held Quit asks about it.
     if (answer) {
-        changeLine0(desktop.db(), QStringLiteral("after"));
+        if (!saveFails)
+            changeLine0(desktop.db(), QStringLiteral("after"));
         prompt.message(unsavedQuestion(), answer);
     }
     Desktop::settle();
     QCOMPARE(prompt.pending(), 0);
-    QCOMPARE(sCommitted.load(), request == QLatin1String("save") ? 2 : 1);
+    QCOMPARE(sCommitted.load(), request == QLatin1String("save") ? 2 : saveFails ? 0 : 1);
     // The program's end keeps the window's geometry.
     QCOMPARE(userSettings().contains("Geometry/size"), answer == QMessageBox::Discard);
 }
@@ -597,21 +645,13 @@ void TestProjectLifecycle::failedSaveNamesTheReason()
     else
         changeLine0(desktop.db(), QStringLiteral("mine"));
     prompt.message(failure(QStringLiteral("Cannot save project file."), ScriptedPrompt::AnyText), QMessageBox::Ok);
-    rlimit limit{};
-    QCOMPARE(::getrlimit(RLIMIT_FSIZE, &limit), 0);
-    const rlimit unlimited = limit;
-    void (*oldHandler)(int) = SIG_DFL;
+    std::optional<SmallFileSizeLimit> smallFiles;
     if (cause == QLatin1String("space")) {
-        // A write past 4 KiB fails (EFBIG) instead of raising SIGXFSZ.
-        oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-        limit.rlim_cur = 4096;
-        QCOMPARE(::setrlimit(RLIMIT_FSIZE, &limit), 0);
+        smallFiles.emplace();
+        QVERIFY(smallFiles->on());
     }
     desktop.action(target.isEmpty() ? "actionSave_Project" : "actionSave_Project_as")->trigger();
-    if (cause == QLatin1String("space")) {
-        ::setrlimit(RLIMIT_FSIZE, &unlimited);
-        std::signal(SIGXFSZ, oldHandler);
-    }
+    smallFiles.reset();
     QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     Desktop::settle();
     QCOMPARE(prompt.pending(), 0);

@@ -1,9 +1,10 @@
 // File viewer: title, highlighter by suffix, plain-text loading, reload
 // after the file changes on disk (also when replaced by rename, and once
 // for a file another program writes in many parts, the window answering
-// throughout), font steps, search bar and search, deletion on close; what
-// is no regular file is refused, and a large, endless, long-lined or
-// many-lined file is shown in part.
+// throughout), font steps, search bar and search, deletion on close (also
+// while a load is shown in parts or read); what is no regular file is
+// refused, and a large, endless, long-lined or many-lined file is shown in
+// part.
 #include "fileviewerdialog.h"
 
 #include <QFile>
@@ -54,6 +55,7 @@ private slots:
     void fontSteps();
     void setTextSize();
     void searchBarAndSearch();
+    void deletedWhenClosed_data();
     void deletedWhenClosed();
     void refusesWhatIsNoRegularFile_data();
     void refusesWhatIsNoRegularFile();
@@ -291,14 +293,30 @@ void TestFileViewerDialog::searchBarAndSearch()
     QVERIFY(!dialog->findChild<QPushButton *>("pushButton")->isVisible());
 }
 
+void TestFileViewerDialog::deletedWhenClosed_data()
+{
+    QTest::addColumn<QString>("load");
+    QTest::newRow("loaded") << "none";
+    QTest::newRow("first load in parts") << "parts";
+    QTest::newRow("reload being read") << "reading";
+}
+
+// Closed while a load is still handed to the view or read on its thread,
+// the dialog goes as well, and what the load had left to do does not touch
+// it afterwards.
 void TestFileViewerDialog::deletedWhenClosed()
 {
-    const QString path = dir->filePath("d.c");
-    writeFile(path, "x\n");
-    QPointer<FileViewerDialog> dialog = open(path);
+    QFETCH(QString, load);
+    const QString path = dir->filePath("d.log");
+    writeFile(path, load == QLatin1String("none") ? QByteArray("x\n") : QByteArray("int a;\n").repeated(1 << 20));
+    QPointer<FileViewerDialog> dialog = load == QLatin1String("parts") ? openNoWait(path) : open(path);
     dialog->show();
+    if (load == QLatin1String("reading"))
+        dialog->timerElapsed();
+    QCOMPARE(dialog->isLoading(), load != QLatin1String("none"));
     dialog->close();
     QTRY_VERIFY(dialog.isNull());
+    QCoreApplication::processEvents();
 }
 
 void TestFileViewerDialog::refusesWhatIsNoRegularFile_data()
