@@ -1455,8 +1455,9 @@ private:
     bool writeBatchObjects(const QList<IndexEntry> &objects);
     bool writeBatchSubIndices(const QList<SubEntry> &subs);
     // Binds the values of a batch sub-index row that differ from those of
-    // previous (all of them without one) on the prepared insert.
-    void bindBatchSubRow(QSqlQuery &row, const SubEntry &e, const SubEntry *previous);
+    // previous (all of them without one) on the prepared insert; the SQLite
+    // result code of the first bind that failed, SQLITE_OK when none did.
+    int bindBatchSubRow(sqlite3_stmt *row, const SubEntry &e, const SubEntry *previous);
     bool insertSubIndexRow(Query &q, quint8 line, quint16 index, quint8 sub,
                            const SUBINDEX_DATA_T &data, const char *signature);
     // Keeps the caches current after a write of a sub-index.
