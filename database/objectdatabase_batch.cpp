@@ -83,6 +83,13 @@ bool ObjectDataBase::addIndicesAndSubIndices(const QList<ObjectDataBase::IndexEn
             clearAllCachedSubs();
             allStored = false;
         }
+        // The pages the batch wrote are in the working copy's file now; an
+        // import of many batches would otherwise hold the whole new
+        // dictionary a second time in SQLite's page cache while the file
+        // it reads is still in memory. The few pages the next batch needs
+        // are read again.
+        if (sqlite3 *const handle = sqliteHandle(mDatabase))
+            sqlite3_db_release_memory(handle);
     }
 
     for (const IndexEntry &e : objects)
