@@ -19,6 +19,10 @@
 
 #include <limits>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 bool ObjectDataBase::saveDataBase(QString path)
 {
     if (path.isEmpty())
@@ -50,6 +54,14 @@ int pragmaNumber(sqlite3 *handle, const char *pragma)
         value = sqlite3_column_int(statement, 0);
     sqlite3_finalize(statement);
     return value;
+}
+
+// Gives the memory the C library holds free back to the system.
+void releaseFreeHeap()
+{
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
 }
 
 } // namespace
@@ -103,8 +115,12 @@ public:
             // with the cache kept small meanwhile, a large project is held
             // once as its image, not a second time as cached pages.
             const int cachePages = pragmaNumber(handle, "PRAGMA cache_size");
-            if (cachePages != 0)
+            if (cachePages != 0) {
                 sqlite3_exec(handle, "PRAGMA cache_size = 256", nullptr, nullptr, nullptr);
+                // The pages the cache gave up go back to the system before
+                // the image takes as many again.
+                releaseFreeHeap();
+            }
             bytes = sqlite3_serialize(handle, "main", &size, 0);
             if (cachePages != 0) {
                 const QByteArray restore = "PRAGMA cache_size = " + QByteArray::number(cachePages);
