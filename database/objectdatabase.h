@@ -574,9 +574,9 @@ public:
     void cacheStrings();
     // Deletes every text that no string-id column of any line refers to.
     void cleanUpStrings();
-    // Runs statement (one column of string ids) on the connection's own
-    // SQLite handle and gives each id to take; false with the SQLite error
-    // text in error when it cannot run.
+    // Runs statement (columns of string ids) on the connection's own SQLite
+    // handle and gives each id of each row to take; false with the SQLite
+    // error text in error when it cannot run.
     bool readIdColumn(const QString &statement, const std::function<void(quint32)> &take, QString &error) const;
     bool createTableStrings(QSqlQuery &query);
 
