@@ -499,8 +499,8 @@ bool runBeside(const QString &name, const QStringList &arguments, QTextStream &o
     }
     pass(true);
     if (goals().size() == goalsBefore && name != QFileInfo(QCoreApplication::applicationFilePath()).fileName())
-        goals() << QStringLiteral("GOAL %1 %2: printed no goal line; its figures are above")
-                       .arg(name, arguments.join(QLatin1Char(' ')));
+        goals() << QStringLiteral("GOAL %1: printed no goal line; its figures are above")
+                       .arg(QStringList(QStringList{name} + arguments).join(QLatin1Char(' ')));
     return bench.exitStatus() == QProcess::NormalExit && bench.exitCode() == 0;
 }
 
