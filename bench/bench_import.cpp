@@ -257,7 +257,11 @@ bool benchConsole(const QTemporaryDir &dir)
     }
     const int subs = 11; // and sub-index 0: twelve sub-objects
     std::printf("\nzvx_cli -project p -import f.eds -s (import, check, generation, save), objects x 12 "
-                "sub-objects, best of 3 (the import alone: of 5)\n");
+                "sub-objects, best of 3 (the import alone: of 5); peak MB: %s\n",
+                ChildRunDetail::spawner().isEmpty()
+                    ? "of the child forked from this benchmark (bench_childspawn not built), so at least this "
+                      "benchmark's own"
+                    : "zvx_cli's own, started from bench_childspawn");
     std::printf("%8s %9s %10s %12s %10s %12s %10s\n", "objects", "EDS MB", "import ms", ".qvxp ms", "peak MB",
                 ".qvxt ms", "peak MB");
     QMap<int, double> importTimes;

@@ -12,13 +12,15 @@
 // its ratio to the floor's, and the machine's load, as it may be shared. The last lines give how the run grows from 2,000 to 8,000
 // objects and from 1,000 to 4,000, and the CPU time of 4,000 objects
 // against its floor; then the console program's import, check and save of
-// the 50 MB EDS file (7,137 record objects of 60 sub-objects) against a
-// Python parse of the same file; then the import alone into a new project
+// the 50 MB EDS file (7,137 record objects of 60 sub-objects) against
+// python-canopen's parse of the same file; then the import alone into a new project
 // with its time and peak resident memory against the file's size; last the
 // text form against its floors (bench_objectdatabase --text-form, where it
 // is built beside this program); last the desktop's figures of bench_guiopen
 // (open, a click in the object tree, a page switch: median of five rounds
-// with their spread).
+// with their spread). Each goal is printed on a line "GOAL ..." (met or not
+// met, the median with its spread, the load beside it), those of the
+// benchmarks it starts included, and all of them again at the end.
 //   bench_run            all of it
 //   bench_run --run      the console runs only
 //   bench_run --import   the 50 MB import only
@@ -61,6 +63,28 @@
 namespace {
 
 constexpr int kSubs = 8;
+
+// The goal lines of this run and of the benchmarks it starts, printed again
+// together at its end.
+QStringList &goals()
+{
+    static QStringList lines;
+    return lines;
+}
+
+void printGoal(QTextStream &out, const QString &line)
+{
+    goals() << line;
+    out << line << "\n";
+    out.flush();
+}
+
+// The load before and after a figure's runs.
+QString loadSpan(const QString &before)
+{
+    const QString after = BenchFloor::loadAverage();
+    return before == after ? before : before + QStringLiteral(" to ") + after;
+}
 constexpr quint16 kFirstIndex = 0x3000;
 
 bool buildProject(int objects, const QString &path)
@@ -147,6 +171,7 @@ bool benchRuns(const QTemporaryDir &dir, QTextStream &out)
     out.flush();
     QMap<int, BenchFloor::Samples> cpuTimes;
     QMap<int, BenchFloor::Samples> ratios;
+    QMap<int, QString> loads;
     for (const int objects : {1000, 2000, 4000, 8000}) {
         const QString folder = dir.filePath(QStringLiteral("run%1").arg(objects));
         QDir().mkpath(folder);
@@ -182,6 +207,7 @@ bool benchRuns(const QTemporaryDir &dir, QTextStream &out)
         const qint64 bytes = folderBytes(folder, files);
         cpuTimes.insert(objects, runCpu);
         ratios.insert(objects, ratio);
+        loads.insert(objects, loadSpan(load));
         out << QStringLiteral("%1 %2 %3 %4 %5 %6 %7 %8\n")
                    .arg(objects, 8)
                    .arg(floorCpu.text(1), 22)
@@ -189,15 +215,14 @@ bool benchRuns(const QTemporaryDir &dir, QTextStream &out)
                    .arg(ratio.text(2, QStringLiteral("x")), 20)
                    .arg(runMs.text(1), 24)
                    .arg(peak, 8, 'f', 0)
-                   .arg(load, 6)
+                   .arg(loads.value(objects), 6)
                    .arg(QStringLiteral("%1 files, %2 MB").arg(files).arg(bytes / 1048576.0, 0, 'f', 1), 20);
         out.flush();
         QDir(folder).removeRecursively();
     }
-    const double cpuRatio = ratios.value(4000).median();
-    out << QStringLiteral("4,000 objects, CPU time against .dump: %1 (goal 2.5x: %2)\n")
-               .arg(ratios.value(4000).text(2, QStringLiteral("x")))
-               .arg(BenchFloor::verdict(cpuRatio, 2.5));
+    printGoal(out, BenchFloor::goalLine(QStringLiteral("check + generate, 4,000 objects x 8, CPU time against .dump"),
+                                        ratios.value(4000).text(2, QStringLiteral("x")), ratios.value(4000).median(),
+                                        2.5, QStringLiteral("2.5x"), loads.value(4000)));
     const double growth = cpuTimes.value(4000).median() / cpuTimes.value(1000).median();
     out << QStringLiteral("CPU time(4,000)/time(1,000), of the medians: %1 (goal 4.3: %2)\n")
                .arg(growth, 0, 'f', 2)
@@ -344,18 +369,19 @@ bool writeEmptyProject(const QString &path)
 // The console program importing the 50 MB EDS file into an empty project,
 // checking it and saving it (`zvx_cli -project empty.qvxp -import 50mb.eds
 // -s`; the empty project fails the check, so nothing is generated), against
-// python-canopen's import_od of the same file. Where python-canopen cannot
-// be imported the floor is Python's configparser reading the file, the
-// first step of python-canopen's parse and so less than all of it; the
-// figure says which floor it used. Every sub-index 0 is "const", so the
-// check corrects its implementation type in every object, and every other
-// sub-object asks for a limit check that the project switches off, which
-// gives some 330,000 warnings. Five runs of each, interleaved; the CPU ratio of each pair.
+// python-canopen's import_od of the same file, taken from shared/peers
+// beside the checkout and run by /usr/bin/python3 (BenchFloor::pythonFloor;
+// where it is not at hand, configparser's read, and the figure says so).
+// Every sub-index 0 is "const", so the check corrects its implementation
+// type in every object, and every other sub-object asks for a limit check
+// that the project switches off, which gives some 330,000 warnings. Five
+// runs of each, interleaved; the CPU ratio of each pair, and the peak
+// resident memory of zvx_cli itself against the file's size.
 bool benchConsoleImport(const QTemporaryDir &dir, QTextStream &out)
 {
     const QString program = QCoreApplication::applicationDirPath() + QStringLiteral("/zvx_cli");
-    const QString python = QStandardPaths::findExecutable(QStringLiteral("python3"));
-    if (!QFileInfo(program).isExecutable() || python.isEmpty()) {
+    const BenchFloor::PythonFloor python = BenchFloor::pythonFloor(QStringLiteral(ZVX_SOURCE_DIR));
+    if (!QFileInfo(program).isExecutable() || python.python.isEmpty()) {
         out << "zvx_cli or python3 not found\n";
         return false;
     }
@@ -372,26 +398,22 @@ bool benchConsoleImport(const QTemporaryDir &dir, QTextStream &out)
     }
     const double fileMb = QFileInfo(eds).size() / 1048576.0;
 
-    ChildRun probe;
-    const bool canopen = runChild(python, {QStringLiteral("-c"), QStringLiteral("import canopen")}, folder, probe)
-        && probe.exitCode == 0;
-    const QString parse = canopen
-        ? QStringLiteral("import sys, canopen\ncanopen.import_od(sys.argv[1])\n")
-        : QStringLiteral("import sys, configparser\n"
-                         "p = configparser.RawConfigParser(inline_comment_prefixes=(';',))\n"
-                         "p.optionxform = str\n"
-                         "p.read(sys.argv[1], encoding='latin-1')\n");
     const QString load = BenchFloor::loadAverage();
     BenchFloor::Samples floorCpu;
     BenchFloor::Samples runCpu;
     BenchFloor::Samples runMs;
     BenchFloor::Samples ratio;
     BenchFloor::Samples peak;
+    bool ownPeak = true;
     for (int attempt = 0; attempt < kRuns; ++attempt) {
         ChildRun floor;
-        if (!runChild(python, {QStringLiteral("-c"), parse, eds}, folder, floor) || floor.exitCode != 0) {
-            out << "python3 failed on " << eds << "\n";
-            return false;
+        {
+            const BenchFloor::ScopedEnvironment path("PYTHONPATH", python.pythonPath);
+            if (!runChild(python.python, {QStringLiteral("-c"), python.script, eds}, folder, floor)
+                || floor.exitCode != 0) {
+                out << python.python << " failed on " << eds << "\n";
+                return false;
+            }
         }
         QFile::remove(project);
         QFile::remove(project + QStringLiteral(".bak"));
@@ -410,46 +432,92 @@ bool benchConsoleImport(const QTemporaryDir &dir, QTextStream &out)
         runMs.add(run.ms);
         ratio.add(run.cpuMs / floor.cpuMs);
         peak.add(run.peakMb);
+        ownPeak = ownPeak && run.ownPeak;
     }
+    const QString loads = loadSpan(load);
     out << QStringLiteral("zvx_cli -project empty.qvxp -import 50mb.eds -s (%1 MB, 7137 objects x 60 "
                           "sub-objects) against %2 of the same file; median (lowest-highest) of %3 "
                           "interleaved runs, load %4\n")
                .arg(fileMb, 0, 'f', 1)
-               .arg(canopen ? QStringLiteral("python-canopen's import_od")
-                            : QStringLiteral("configparser's read (python-canopen cannot be imported)"))
+               .arg(python.name)
                .arg(kRuns)
-               .arg(load);
+               .arg(loads);
     out << QStringLiteral("  zvx_cli CPU %1, python CPU %2, zvx_cli wall %3\n")
                .arg(runCpu.text(0, QStringLiteral(" ms")), floorCpu.text(0, QStringLiteral(" ms")),
                     runMs.text(0, QStringLiteral(" ms")));
-    out << QStringLiteral("  CPU ratio %1 (goal 0.08x: %2)\n")
-               .arg(ratio.text(3, QStringLiteral("x")))
-               .arg(BenchFloor::verdict(ratio.median(), 0.08));
+    printGoal(out, BenchFloor::goalLine(QStringLiteral("50 MB EDS import + check + save, CPU time against %1")
+                                            .arg(python.canopen ? QStringLiteral("python-canopen's import_od")
+                                                                : QStringLiteral("configparser (python-canopen "
+                                                                                 "not at hand)")),
+                                        ratio.text(3, QStringLiteral("x")), ratio.median(), 0.08,
+                                        QStringLiteral("0.08x"), loads));
     BenchFloor::Samples peakRatio;
     for (double mb : peak.values)
         peakRatio.add(mb / fileMb);
-    out << QStringLiteral("  zvx_cli peak resident %1: %2 the file (goal 3.0x: %3)\n")
-               .arg(peak.text(0, QStringLiteral(" MB")), peakRatio.text(2, QStringLiteral("x")))
-               .arg(BenchFloor::verdict(peakRatio.highest(), 3.0));
-    out.flush();
+    out << QStringLiteral("  zvx_cli peak resident %1%2\n")
+               .arg(peak.text(0, QStringLiteral(" MB")))
+               .arg(ownPeak ? QString() : QStringLiteral(" (forked from this benchmark: at least its own peak)"));
+    printGoal(out, BenchFloor::goalLine(QStringLiteral("the 50 MB run's peak resident memory against the file"),
+                                        peakRatio.text(2, QStringLiteral("x")), peakRatio.median(), 2.0,
+                                        QStringLiteral("2x"), loads));
     QDir(folder).removeRecursively();
     return true;
+}
+
+// Runs a benchmark beside this program with its output passed on as it
+// comes, and its goal lines gathered for the summary.
+bool runBeside(const QString &name, const QStringList &arguments, QTextStream &out)
+{
+    const QString program = QCoreApplication::applicationDirPath() + QLatin1Char('/') + name;
+    if (!QFileInfo(program).isExecutable()) {
+        out << name << " not built beside bench_run: no figures of it\n";
+        return true;
+    }
+    out.flush();
+    QProcess bench;
+    bench.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    bench.start(program, arguments);
+    if (!bench.waitForStarted(-1))
+        return false;
+    QByteArray pending;
+    const int goalsBefore = goals().size();
+    const auto pass = [&](bool all) {
+        pending += bench.readAllStandardOutput();
+        int end;
+        while ((end = pending.indexOf('\n')) >= 0 || (all && !pending.isEmpty())) {
+            const QString line = QString::fromUtf8(pending.left(end < 0 ? pending.size() : end));
+            pending.remove(0, end < 0 ? pending.size() : end + 1);
+            if (line.startsWith(QLatin1String("GOAL ")))
+                goals() << line;
+            out << line << "\n";
+        }
+        out.flush();
+    };
+    while (bench.state() != QProcess::NotRunning) {
+        bench.waitForReadyRead(1000);
+        pass(false);
+    }
+    pass(true);
+    if (goals().size() == goalsBefore && name != QFileInfo(QCoreApplication::applicationFilePath()).fileName())
+        goals() << QStringLiteral("GOAL %1: printed no goal line; its figures are above")
+                       .arg(QStringList(QStringList{name} + arguments).join(QLatin1Char(' ')));
+    return bench.exitStatus() == QProcess::NormalExit && bench.exitCode() == 0;
 }
 
 // The desktop figures (open, a click in the object tree, a page switch) of
 // bench_guiopen beside this program, printed as it prints them.
 bool runDesktop(QTextStream &out)
 {
-    const QString program = QCoreApplication::applicationDirPath() + QStringLiteral("/bench_guiopen");
-    if (!QFileInfo(program).isExecutable()) {
-        out << "bench_guiopen not found beside the benchmark\n";
-        return false;
-    }
+    return runBeside(QStringLiteral("bench_guiopen"), QStringList(), out);
+}
+
+// Every goal line of the run, together.
+void printGoals(QTextStream &out)
+{
+    out << "\nGoals of this run (median (lowest-highest) of " << kRuns << " or more interleaved pairs):\n";
+    for (const QString &line : qAsConst(goals()))
+        out << "  " << line.mid(5) << "\n";
     out.flush();
-    QProcess desktop;
-    desktop.setProcessChannelMode(QProcess::ForwardedChannels);
-    desktop.start(program, QStringList());
-    return desktop.waitForFinished(-1) && desktop.exitStatus() == QProcess::NormalExit && desktop.exitCode() == 0;
 }
 
 } // namespace
@@ -480,37 +548,32 @@ int main(int argc, char **argv)
     QTemporaryDir dir;
     if (!dir.isValid())
         return 1;
-    if (consoleImportOnly)
-        return benchConsoleImport(dir, out) ? 0 : 1;
+    if (consoleImportOnly) {
+        const bool ok = benchConsoleImport(dir, out);
+        printGoals(out);
+        return ok ? 0 : 1;
+    }
     if (app.arguments().contains(QStringLiteral("--desktop")))
         return runDesktop(out) ? 0 : 1;
     if (!importOnly && !benchRuns(dir, out))
         return 1;
     if (importOnly)
         return benchImport(dir, out) ? 0 : 1;
-    if (runsOnly)
+    if (runsOnly) {
+        printGoals(out);
         return 0;
+    }
     if (!benchConsoleImport(dir, out))
         return 1;
     // The import's peak memory is measured in a process of its own, which
     // holds nothing of the runs before.
-    out.flush();
-    QProcess import;
-    import.setProcessChannelMode(QProcess::ForwardedChannels);
-    import.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--import")});
-    if (!import.waitForFinished(-1) || import.exitStatus() != QProcess::NormalExit || import.exitCode() != 0)
+    if (!runBeside(QFileInfo(QCoreApplication::applicationFilePath()).fileName(), {QStringLiteral("--import")}, out))
         return 1;
     // The text form against its floors, where its benchmark is built beside
     // this one.
-    const QString textForm = QCoreApplication::applicationDirPath() + QStringLiteral("/bench_objectdatabase");
-    if (!QFileInfo(textForm).isExecutable()) {
-        out << "bench_objectdatabase not built beside bench_run: no text form figures\n";
-    } else {
-        QProcess text;
-        text.setProcessChannelMode(QProcess::ForwardedChannels);
-        text.start(textForm, {QStringLiteral("--text-form")});
-        if (!text.waitForFinished(-1) || text.exitStatus() != QProcess::NormalExit || text.exitCode() != 0)
-            return 1;
-    }
-    return runDesktop(out) ? 0 : 1;
+    if (!runBeside(QStringLiteral("bench_objectdatabase"), {QStringLiteral("--text-form")}, out))
+        return 1;
+    const bool desktop = runDesktop(out);
+    printGoals(out);
+    return desktop ? 0 : 1;
 }

@@ -6,9 +6,13 @@
 // (`sqlite3 file .dump > /dev/null`) and copying it (`VACUUM INTO`). Each
 // floor is the best of three runs.
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
+#include <QProcessEnvironment>
+#include <QStandardPaths>
 #include <QString>
 #include <QStringList>
 
@@ -122,6 +126,96 @@ inline QString verdict(double value, double goal)
 {
     return value <= goal ? QStringLiteral("meets") : QStringLiteral("misses");
 }
+
+// One goal as the benchmarks print it, on a line of its own that begins
+// with "GOAL " (bench_run gathers these lines from the benchmarks it starts
+// and prints them together at its end): the measure, the median with its
+// spread, the goal, met or not met, and the load beside it.
+inline QString goalLine(const QString &measure, const QString &figure, double median, double goal,
+                        const QString &goalText, const QString &load)
+{
+    return QStringLiteral("GOAL %1: %2, goal %3: %4 (load %5)")
+        .arg(measure, figure, goalText, median >= 0 && median <= goal ? QStringLiteral("met") : QStringLiteral("not met"),
+             load);
+}
+
+// The floor of the 50 MB import: python-canopen's import_od where the copy
+// kept in shared/peers/python-canopen beside the checkout (in the checkout's
+// parent folder or one above it) imports with /usr/bin/python3, else
+// Python's configparser reading the file (the first step of python-canopen's
+// parse, so less than all of it).
+struct PythonFloor
+{
+    QString python;     // the interpreter
+    QString pythonPath; // PYTHONPATH for it, empty for none
+    bool canopen = false;
+    QString name;       // which floor, as the figures name it
+    QString script;     // reads the file given as its first argument
+};
+
+inline PythonFloor pythonFloor(const QString &checkout)
+{
+    PythonFloor floor;
+    floor.python = QStringLiteral("/usr/bin/python3");
+    if (!QFileInfo(floor.python).isExecutable())
+        floor.python = QStandardPaths::findExecutable(QStringLiteral("python3"));
+    QDir folder(checkout);
+    while (folder.cdUp()) {
+        const QString peer = folder.filePath(QStringLiteral("shared/peers/python-canopen"));
+        if (QFileInfo(peer + QStringLiteral("/canopen")).isDir()) {
+            QProcess probe;
+            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+            environment.insert(QStringLiteral("PYTHONPATH"), peer);
+            probe.setProcessEnvironment(environment);
+            probe.start(floor.python, {QStringLiteral("-c"), QStringLiteral("import canopen")});
+            if (probe.waitForFinished(-1) && probe.exitStatus() == QProcess::NormalExit && probe.exitCode() == 0) {
+                floor.pythonPath = peer;
+                floor.canopen = true;
+            }
+            break;
+        }
+    }
+    if (floor.canopen) {
+        floor.name = QStringLiteral("python-canopen's import_od (%1)").arg(floor.pythonPath);
+        floor.script = QStringLiteral("import sys, canopen\ncanopen.import_od(sys.argv[1])\n");
+    } else {
+        floor.name = QStringLiteral("configparser's read (python-canopen not found or not importable beside %1)")
+                         .arg(checkout);
+        floor.script = QStringLiteral("import sys, configparser\n"
+                                      "p = configparser.RawConfigParser(inline_comment_prefixes=(';',))\n"
+                                      "p.optionxform = str\n"
+                                      "p.read(sys.argv[1], encoding='latin-1')\n");
+    }
+    return floor;
+}
+
+// Sets an environment variable for the children started while it lives.
+class ScopedEnvironment
+{
+public:
+    ScopedEnvironment(const char *name, const QString &value)
+        : mName(name)
+        , mHad(qEnvironmentVariableIsSet(name))
+        , mBefore(qgetenv(name))
+    {
+        if (!value.isEmpty())
+            qputenv(name, QFile::encodeName(value));
+    }
+    ~ScopedEnvironment()
+    {
+        if (mHad)
+            qputenv(mName, mBefore);
+        else
+            qunsetenv(mName);
+    }
+    ScopedEnvironment(const ScopedEnvironment &) = delete;
+    ScopedEnvironment &operator=(const ScopedEnvironment &) = delete;
+
+private:
+    const char *mName;
+    bool mHad;
+    QByteArray mBefore;
+};
 
 } // namespace BenchFloor
 

@@ -574,6 +574,10 @@ public:
     void cacheStrings();
     // Deletes every text that no string-id column of any line refers to.
     void cleanUpStrings();
+    // Runs statement (columns of string ids) on the connection's own SQLite
+    // handle and gives each id of each row to take; false with the SQLite
+    // error text in error when it cannot run.
+    bool readIdColumn(const QString &statement, const std::function<void(quint32)> &take, QString &error) const;
     bool createTableStrings(QSqlQuery &query);
 
     // ---------------------------------------------------------------------
@@ -1459,8 +1463,9 @@ private:
     bool writeBatchObjects(const QList<IndexEntry> &objects);
     bool writeBatchSubIndices(const QList<SubEntry> &subs);
     // Binds the values of a batch sub-index row that differ from those of
-    // previous (all of them without one) on the prepared insert.
-    void bindBatchSubRow(QSqlQuery &row, const SubEntry &e, const SubEntry *previous);
+    // previous (all of them without one) on the prepared insert; the SQLite
+    // result code of the first bind that failed, SQLITE_OK when none did.
+    int bindBatchSubRow(sqlite3_stmt *row, const SubEntry &e, const SubEntry *previous);
     bool insertSubIndexRow(Query &q, quint8 line, quint16 index, quint8 sub,
                            const SUBINDEX_DATA_T &data, const char *signature);
     // Keeps the caches current after a write of a sub-index.

@@ -5,8 +5,11 @@
 #include "objectdatabase.h"
 #include "sqlitehandle.h"
 
+#include <QDebug>
 #include <QMutexLocker>
 #include <QSet>
+
+#include <memory>
 
 namespace {
 
@@ -80,6 +83,13 @@ bool ObjectDataBase::addIndicesAndSubIndices(const QList<ObjectDataBase::IndexEn
             clearAllCachedSubs();
             allStored = false;
         }
+        // The pages the batch wrote are in the working copy's file now; an
+        // import of many batches would otherwise hold the whole new
+        // dictionary a second time in SQLite's page cache while the file
+        // it reads is still in memory. The few pages the next batch needs
+        // are read again.
+        if (sqlite3 *const handle = sqliteHandle(mDatabase))
+            sqlite3_db_release_memory(handle);
     }
 
     for (const IndexEntry &e : objects)
@@ -144,65 +154,121 @@ bool ObjectDataBase::writeBatchObjects(const QList<IndexEntry> &objects)
 
 bool ObjectDataBase::writeBatchSubIndices(const QList<SubEntry> &subs)
 {
+    // The rows go straight to the connection's SQLite handle, one prepared
+    // insert per line reused for every row: the Qt driver would bind all
+    // columns again and build a result for each of the many rows.
+    sqlite3 *const handle = sqliteHandle(mDatabase);
+    if (!handle) {
+        mLastStatementError = QStringLiteral("no SQLite connection");
+        qDebug().noquote() << kBatchSignature << mLastStatementError;
+        return subs.isEmpty();
+    }
+    std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt *)> row(nullptr, sqlite3_finalize);
+    QString statement;
+    const auto fail = [&]() {
+        mLastStatementError = QString::fromUtf8(sqlite3_errmsg(handle));
+        qDebug().noquote() << kBatchSignature << statement << mLastStatementError;
+    };
     bool allStored = true;
-    Query q(this);
-    QSqlQuery &row = q.query();
     int preparedLine = -1;
     const SubEntry *previous = nullptr;
     for (const SubEntry &e : subs) {
         if (e.line != preparedLine) {
             previous = nullptr;
+            preparedLine = -1;
             QString marks = QStringLiteral("?, ?");
             for (int i = 0; i < kSubDataColumnCount; ++i)
                 marks += QLatin1String(", ?");
-            if (!row.prepare(QStringLiteral("INSERT OR REPLACE INTO %1 (objectindex, subindex, %2) VALUES (%3)")
-                                 .arg(lineTable("SubObjects", e.line), subIndexDataColumns(), marks))) {
-                logFailure(kBatchSignature, row);
+            statement = QStringLiteral("INSERT OR REPLACE INTO %1 (objectindex, subindex, %2) VALUES (%3)")
+                            .arg(lineTable("SubObjects", e.line), subIndexDataColumns(), marks);
+            const QByteArray text = statement.toUtf8();
+            sqlite3_stmt *prepared = nullptr;
+            const int rc = sqlite3_prepare_v2(handle, text.constData(), text.size(), &prepared, nullptr);
+            row.reset(prepared);
+            if (rc != SQLITE_OK) {
+                fail();
                 allStored = false;
-                preparedLine = -1;
                 continue;
             }
             preparedLine = e.line;
         }
-        const SUBINDEX_DATA_T &d = e.data;
-        if (refuseUnkeptText({d.name, d.description, d.denotation, d.accesstype, d.allowedaccesstypes,
-                              d.currentvalue, d.defaultvalue, d.lowlimit, d.uplimit, d.varname})) {
+        if (preparedLine < 0) {
             allStored = false;
             continue;
         }
-        bindBatchSubRow(row, e, previous);
-        const bool ok = execCounted(q, kBatchSignature);
+        const SUBINDEX_DATA_T &d = e.data;
+        const QString *texts[] = {&d.name,         &d.description,  &d.denotation, &d.accesstype,
+                                  &d.allowedaccesstypes, &d.currentvalue, &d.defaultvalue, &d.lowlimit,
+                                  &d.uplimit,      &d.varname};
+        bool unkept = false;
+        for (const QString *text : texts)
+            unkept = unkept || unkeptCharacter(*text) >= 0;
+        if (unkept) {
+            QVariantList values;
+            for (const QString *text : texts)
+                values << *text;
+            if (refuseUnkeptText(values)) {
+                allStored = false;
+                continue;
+            }
+        }
+        mObjectStatements.fetch_add(1, std::memory_order_relaxed);
+        int rc = bindBatchSubRow(row.get(), e, previous);
+        if (rc == SQLITE_OK)
+            rc = sqlite3_step(row.get());
+        const bool ok = rc == SQLITE_DONE;
         if (!ok)
+            fail();
+        // The bindings stay for the next row; only those that differ are
+        // bound again.
+        sqlite3_reset(row.get());
+        if (!ok) {
             allStored = false;
+            // Every column is bound again after a failure.
+            previous = nullptr;
+            continue;
+        }
         if (!e.data.metadata.isEmpty())
             saveSubIndexMetaData(e.line, e.index, e.subIndex, e.data.metadata);
-        if (ok)
-            refreshCachedSub(e.line, e.index, e.subIndex, e.data);
+        refreshCachedSub(e.line, e.index, e.subIndex, e.data);
         previous = &e;
     }
     return allStored;
 }
 
-void ObjectDataBase::bindBatchSubRow(QSqlQuery &row, const SubEntry &e, const SubEntry *previous)
+int ObjectDataBase::bindBatchSubRow(sqlite3_stmt *row, const SubEntry &e, const SubEntry *previous)
 {
-    // The columns in the order in which readSubIndexRecord reads them. A
-    // bound value stays bound from one row to the next, so only the values
-    // that differ from the previous row are bound again: most columns of an
-    // imported dictionary repeat.
+    // The columns in the order in which readSubIndexRecord reads them, each
+    // bound as the Qt driver binds its value (a number as an integer, a
+    // null text as NULL, any other text as UTF-16). A bound value stays
+    // bound from one row to the next, so only the values that differ from
+    // the previous row are bound again: most columns of an imported
+    // dictionary repeat. A text is bound where it is held (the rows outlive
+    // the statement's steps), one beginning with a byte-order mark as a
+    // copy that keeps that character.
     const SUBINDEX_DATA_T &d = e.data;
     const SUBINDEX_DATA_T *p = previous ? &previous->data : nullptr;
     int at = 0;
-    const auto put = [&row, &at](bool changed, const QVariant &value) {
-        if (changed)
-            row.bindValue(at, value);
+    int rc = SQLITE_OK;
+    const auto put = [&](bool changed, qint64 value) {
         ++at;
+        if (changed && rc == SQLITE_OK)
+            rc = sqlite3_bind_int64(row, at, value);
     };
     const auto text = [&](bool changed, const QString &value) {
-        put(changed, changed ? QVariant(utf16Bound(value)) : QVariant());
+        ++at;
+        if (!changed || rc != SQLITE_OK)
+            return;
+        if (value.isNull()) {
+            rc = sqlite3_bind_null(row, at);
+        } else if (beginsWithByteOrderMark(value)) {
+            const QString bound = utf16Bound(value);
+            rc = sqlite3_bind_text16(row, at, bound.utf16(), int(bound.size() * sizeof(QChar)), SQLITE_TRANSIENT);
+        } else {
+            rc = sqlite3_bind_text16(row, at, value.utf16(), int(value.size() * sizeof(QChar)), SQLITE_STATIC);
+        }
     };
-    const auto pooled = [&](bool changed, const QString &value) {
-        put(changed, changed ? QVariant(getStringId(value)) : QVariant());
-    };
+    const auto pooled = [&](bool changed, const QString &value) { put(changed, changed ? getStringId(value) : 0); };
     put(!previous || e.index != previous->index, int(e.index));
     put(!previous || e.subIndex != previous->subIndex, int(e.subIndex));
     pooled(!p || d.name != p->name, d.name);
@@ -219,7 +285,7 @@ void ObjectDataBase::bindBatchSubRow(QSqlQuery &row, const SubEntry &e, const Su
     put(!p || !(d.pdomapping == p->pdomapping), int(d.pdomapping.toUInt() & 0xFF));
     put(!p || d.refuseread != p->refuseread, int(d.refuseread));
     put(!p || d.refusewrite != p->refusewrite, int(d.refusewrite));
-    put(!p || d.size != p->size, d.size);
+    put(!p || d.size != p->size, qint64(d.size));
     text(!p || d.uplimit != p->uplimit, d.uplimit);
     text(!p || d.varname != p->varname, d.varname);
     put(!p || quint8(d.category) != quint8(p->category), int(quint8(d.category)));
@@ -231,7 +297,8 @@ void ObjectDataBase::bindBatchSubRow(QSqlQuery &row, const SubEntry &e, const Su
     pooled(!p || d.denotation != p->denotation, d.denotation);
     put(!p || d.sharedlines != p->sharedlines, int(d.sharedlines));
     put(!p || d.managedbyqzt != p->managedbyqzt, int(d.managedbyqzt));
-    put(!p || d.signalid != p->signalid, d.signalid);
+    put(!p || d.signalid != p->signalid, qint64(d.signalid));
     put(!p || d.nvstorage != p->nvstorage, int(d.nvstorage));
     put(!p, 0); // metadata: saved by the caller when the record has some
+    return rc;
 }

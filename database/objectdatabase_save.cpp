@@ -19,6 +19,10 @@
 
 #include <limits>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 bool ObjectDataBase::saveDataBase(QString path)
 {
     if (path.isEmpty())
@@ -37,6 +41,30 @@ bool ObjectDataBase::projectFileChangedByOther() const
 {
     return mProjectFileChanged;
 }
+
+namespace {
+
+// The number a pragma that reads a setting gives, 0 when it gives none.
+int pragmaNumber(sqlite3 *handle, const char *pragma)
+{
+    sqlite3_stmt *statement = nullptr;
+    int value = 0;
+    if (sqlite3_prepare_v2(handle, pragma, -1, &statement, nullptr) == SQLITE_OK
+        && sqlite3_step(statement) == SQLITE_ROW)
+        value = sqlite3_column_int(statement, 0);
+    sqlite3_finalize(statement);
+    return value;
+}
+
+// Gives the memory the C library holds free back to the system.
+void releaseFreeHeap()
+{
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
+}
+
+} // namespace
 
 // The save's own writes (the scratch lines and unused strings removed, the
 // saving program's rows) run in a transaction of their own: a save whose
@@ -81,7 +109,24 @@ public:
         releaseImage();
         sqlite3 *const handle = sqliteHandle(mDb->mDatabase);
         sqlite3_int64 size = 0;
-        unsigned char *const bytes = handle ? sqlite3_serialize(handle, "main", &size, 0) : nullptr;
+        unsigned char *bytes = nullptr;
+        if (handle) {
+            // The image is read page by page through SQLite's page cache:
+            // with the cache kept small meanwhile, a large project is held
+            // once as its image, not a second time as cached pages.
+            const int cachePages = pragmaNumber(handle, "PRAGMA cache_size");
+            if (cachePages != 0) {
+                sqlite3_exec(handle, "PRAGMA cache_size = 256", nullptr, nullptr, nullptr);
+                // The pages the cache gave up go back to the system before
+                // the image takes as many again.
+                releaseFreeHeap();
+            }
+            bytes = sqlite3_serialize(handle, "main", &size, 0);
+            if (cachePages != 0) {
+                const QByteArray restore = "PRAGMA cache_size = " + QByteArray::number(cachePages);
+                sqlite3_exec(handle, restore.constData(), nullptr, nullptr, nullptr);
+            }
+        }
         if (!bytes || size > std::numeric_limits<int>::max()) {
             mDb->mLastError = ObjectDataBase::tr("The project could not be read for the save: %1")
                                   .arg(handle ? QString::fromUtf8(sqlite3_errmsg(handle)) : QString());

@@ -3,11 +3,15 @@
 // keep the texts read or written so far, so repeated texts cost no statement.
 
 #include "objectdatabase.h"
+#include "sqlitehandle.h"
 
 #include <QDebug>
 #include <QMutexLocker>
 #include <QSet>
 #include <QSqlError>
+
+#include <iterator>
+#include <memory>
 
 namespace {
 
@@ -41,9 +45,8 @@ QString poolText(const QString &text)
 // A read that failed only because an older or partial file lacks the table
 // or column refers to nothing; any other failure leaves the references
 // unknown.
-bool isMissingTableOrColumn(const QSqlError &error)
+bool isMissingTableOrColumn(const QString &text)
 {
-    const QString text = error.databaseText();
     return text.contains(QLatin1String("no such table")) || text.contains(QLatin1String("no such column"));
 }
 
@@ -184,36 +187,105 @@ void ObjectDataBase::cacheStrings()
     mStringPoolComplete = complete;
 }
 
+namespace {
+
+// The value of an id cell as a Qt query reads it with toUInt(): an integer
+// directly, anything else (rare: NULL, or a file written by hand) through
+// the value the Qt driver gives.
+quint32 idCell(sqlite3_stmt *statement, int column)
+{
+    switch (sqlite3_column_type(statement, column)) {
+    case SQLITE_INTEGER:
+        return quint32(sqlite3_column_int64(statement, column));
+    case SQLITE_NULL:
+        return 0;
+    case SQLITE_FLOAT:
+        return QVariant(sqlite3_column_double(statement, column)).toUInt();
+    case SQLITE_BLOB:
+        return QVariant(QByteArray(static_cast<const char *>(sqlite3_column_blob(statement, column)),
+                                   sqlite3_column_bytes(statement, column)))
+            .toUInt();
+    default:
+        return QVariant(QString(reinterpret_cast<const QChar *>(sqlite3_column_text16(statement, column)),
+                                sqlite3_column_bytes16(statement, column) / int(sizeof(QChar))))
+            .toUInt();
+    }
+}
+
+} // namespace
+
+bool ObjectDataBase::readIdColumn(const QString &statement, const std::function<void(quint32)> &take,
+                                  QString &error) const
+{
+    error.clear();
+    // Straight from the connection's SQLite handle: the clean-up reads every
+    // row of the largest tables, one id each.
+    sqlite3 *const handle = sqliteHandle(mDatabase);
+    if (!handle) {
+        error = QStringLiteral("no SQLite connection");
+        return false;
+    }
+    mObjectStatements.fetch_add(1, std::memory_order_relaxed);
+    const QByteArray text = statement.toUtf8();
+    sqlite3_stmt *prepared = nullptr;
+    int rc = sqlite3_prepare_v2(handle, text.constData(), text.size(), &prepared, nullptr);
+    std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt *)> finalizer(prepared, sqlite3_finalize);
+    if (rc == SQLITE_OK) {
+        const int columns = sqlite3_column_count(prepared);
+        while ((rc = sqlite3_step(prepared)) == SQLITE_ROW) {
+            for (int column = 0; column < columns; ++column)
+                take(idCell(prepared, column));
+        }
+    }
+    if (rc == SQLITE_OK || rc == SQLITE_DONE)
+        return true;
+    error = QString::fromUtf8(sqlite3_errmsg(handle));
+    qDebug().noquote() << "ObjectDataBase::cleanUpStrings" << statement << error;
+    return false;
+}
+
 void ObjectDataBase::cleanUpStrings()
 {
+    StatementLock lock(this);
     QList<quint32> allIds;
-    {
-        Query q(this);
-        q->setForwardOnly(true);
-        if (!runCounted(q, QStringLiteral("SELECT id FROM Strings"), {}, Q_FUNC_INFO)) {
-            cacheStrings();
-            return;
-        }
-        while (q->next())
-            allIds.append(q->value(0).toUInt());
+    QString error;
+    if (!readIdColumn(QStringLiteral("SELECT id FROM Strings"), [&allIds](quint32 id) { allIds.append(id); },
+                      error)) {
+        cacheStrings();
+        return;
     }
 
     QSet<quint32> referenced;
     bool referencesKnown = true;
     const QList<quint8> lines = getNodes();
+    const auto take = [&referenced](quint32 id) { referenced.insert(id); };
     for (const quint8 line : lines) {
-        for (const StringColumn &c : kStringColumns) {
+        // The columns of one table are read in one pass over it; where
+        // that fails because an older or partial file lacks one of them,
+        // each column on its own.
+        for (int first = 0; first < int(std::size(kStringColumns));) {
+            const StringColumn &c = kStringColumns[first];
+            int end = first + 1;
+            QStringList columns{QLatin1String(c.column)};
+            while (end < int(std::size(kStringColumns)) && qstrcmp(kStringColumns[end].table, c.table) == 0)
+                columns << QLatin1String(kStringColumns[end++].column);
             const QString table = c.perLine ? lineTable(c.table, line) : QString::fromLatin1(c.table);
-            Query q(this);
-            q->setForwardOnly(true);
-            if (!runCounted(q, QStringLiteral("SELECT %1 FROM %2").arg(QLatin1String(c.column), table), {},
-                            Q_FUNC_INFO)) {
-                if (!isMissingTableOrColumn(q->lastError()))
-                    referencesKnown = false;
-                continue;
+            const auto read = [&](const QStringList &names) {
+                return readIdColumn(QStringLiteral("SELECT %1 FROM %2").arg(names.join(QStringLiteral(", ")), table),
+                                    take, error);
+            };
+            if (!read(columns) && columns.size() > 1 && isMissingTableOrColumn(error)) {
+                for (const QString &column : qAsConst(columns)) {
+                    // A read that failed only because the table or column
+                    // is missing refers to nothing.
+                    if (!read({column}) && !isMissingTableOrColumn(error))
+                        referencesKnown = false;
+                }
+            } else if (!error.isEmpty() && !isMissingTableOrColumn(error)) {
+                referencesKnown = false;
             }
-            while (q->next())
-                referenced.insert(q->value(0).toUInt());
+            error.clear();
+            first = end;
         }
     }
 

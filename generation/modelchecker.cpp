@@ -9,6 +9,7 @@
 #include <QDebug>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <limits>
 
 const QString ModelChecker::ErrorPrefix = QStringLiteral("<strong>Error: </strong>");
@@ -215,7 +216,8 @@ ModelChecker::NodeIdDefaults ModelChecker::nodeIdDefaults(quint16 type, const CO
                                                           const COHelper::IntegerValue *up)
 {
     NodeIdDefaults result;
-    for (const quint8 nodeId : nodeIds) {
+    enum Fit { Fits, OutOfType, OutOfLimits };
+    const auto fit = [&](quint8 nodeId) {
         // The sum as the one reading reads a number of the type, so that
         // its range is the type's.
         COHelper::IntegerValue held;
@@ -224,8 +226,25 @@ ModelChecker::NodeIdDefaults ModelChecker::nodeIdDefaults(quint16 type, const CO
         else if (offset.bits <= std::numeric_limits<quint64>::max() - nodeId)
             held = COHelper::readInteger(type, QString::number(offset.toUnsigned() + nodeId));
         if (!held.isOk())
+            return OutOfType;
+        if (low && up && low->isOk() && up->isOk() && (held.compare(*low) < 0 || held.compare(*up) > 0))
+            return OutOfLimits;
+        return Fits;
+    };
+    if (nodeIds.isEmpty())
+        return result;
+    // The type's range and the limits are each one span of numbers, and the
+    // sums grow with the node-ID: when the sums of the lowest and of the
+    // highest node-ID fit, every sum between them fits too. Only a default
+    // that fails for some node-ID is read for each of them.
+    const auto span = std::minmax_element(nodeIds.cbegin(), nodeIds.cend());
+    if (fit(*span.first) == Fits && fit(*span.second) == Fits)
+        return result;
+    for (const quint8 nodeId : nodeIds) {
+        const Fit held = fit(nodeId);
+        if (held == OutOfType)
             result.outOfType.append(nodeId);
-        else if (low && up && low->isOk() && up->isOk() && (held.compare(*low) < 0 || held.compare(*up) > 0))
+        else if (held == OutOfLimits)
             result.outOfLimits.append(nodeId);
     }
     return result;

@@ -202,6 +202,12 @@ protected:
         quint16 index = 0;
         QString value;
         bool managedConst = false;
+        // Sub-index 0 as the check read it, and the project's write count
+        // then: while nothing has been written since, the record is what a
+        // read would give, and storing the correction does not read it again.
+        ObjectDataBase::SUBINDEX_DATA_T record;
+        quint64 recordWrites = 0;
+        bool hasRecord = false;
     };
     // The queued correction of the object, added when it has none yet.
     Sub0Correction &sub0Correction(quint16 index);

@@ -119,7 +119,11 @@ void ModelChecker::checkIndex(quint16 index, bool &corrected)
                 && !noAutoCorrection && sub0.accesstype == QLatin1String("const")) {
                 report(QStringLiteral("<i>Corrected: Object 0x%1-0</i>:").arg(idx)
                        + tr("'Managed Const' is used as implementation type for this subindex."));
-                sub0Correction(index).managedConst = true;
+                Sub0Correction &correction = sub0Correction(index);
+                correction.managedConst = true;
+                correction.record = sub0;
+                correction.recordWrites = db->writeCount();
+                correction.hasRecord = true;
                 corrected = true;
             }
         }
@@ -245,15 +249,29 @@ void ModelChecker::storeSub0Corrections()
     queuedSub0Corrections.clear();
     // In the order found, each object's value before its implementation
     // type: the record stored again holds the corrected value.
-    db->runInTransaction([this, &corrections] {
+    // A record read before any write of the project is still current when
+    // the first correction of its object is stored: the writes before it
+    // were those of other objects.
+    const quint64 writes = db->writeCount();
+    db->runInTransaction([this, &corrections, writes] {
+        QSet<quint16> written;
         for (const Sub0Correction &correction : corrections) {
+            const bool first = !written.contains(correction.index);
+            written.insert(correction.index);
             if (!correction.value.isNull())
                 db->setSubIndexValue(line, correction.index, 0, correction.value);
+            if (!correction.managedConst)
+                continue;
             ObjectDataBase::SUBINDEX_DATA_T fresh;
-            if (correction.managedConst && db->getSubIndexData(line, correction.index, 0, fresh)) {
-                fresh.implementation = 1;
-                db->addSubIndex(line, correction.index, 0, fresh);
+            if (first && correction.hasRecord && correction.recordWrites == writes) {
+                fresh = correction.record;
+                if (!correction.value.isNull())
+                    fresh.defaultvalue = correction.value;
+            } else if (!db->getSubIndexData(line, correction.index, 0, fresh)) {
+                continue;
             }
+            fresh.implementation = 1;
+            db->addSubIndex(line, correction.index, 0, fresh);
         }
     });
 }

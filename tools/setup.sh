@@ -22,6 +22,10 @@ PACKAGES=(
 # (Debian 12 has no python3-canopen).
 OPTIONAL_PACKAGES=(
   python3-canopen
+  # python-canopen's own dependency: with it, the python-canopen kept in
+  # ../shared/peers/ (beside the checkout, where present) imports, and
+  # bench_run measures the 50 MB import against its parse.
+  python3-can
   # Kills the console program at a chosen system call in a test.
   strace
   # The 32-bit C library headers: generated C is also checked with gcc -m32.

@@ -1250,6 +1250,22 @@ bool readTextBytes(const QString &fileName, Source &source, QString &error)
         error = EdsParser::tr("%1: not a text file (NUL byte at offset %2).").arg(file).arg(nul);
         return false;
     }
+    // Bytes below 0x80 alone are valid UTF-8: most description files are
+    // ASCII and need no decoding to tell.
+    const char *const data = bytes.constData();
+    const int size = bytes.size();
+    int ascii = 0;
+    for (quint64 word; ascii + 8 <= size; ascii += 8) {
+        std::memcpy(&word, data + ascii, 8);
+        if (word & 0x8080808080808080ull)
+            break;
+    }
+    while (ascii < size && uchar(data[ascii]) < 0x80)
+        ++ascii;
+    if (ascii == size) {
+        source.utf8 = true;
+        return true;
+    }
     QTextDecoder utf8(QTextCodec::codecForName("UTF-8"), QTextCodec::IgnoreHeader);
     constexpr int piece = 1 << 20;
     for (int at = 0; at < bytes.size() && !utf8.hasFailure(); at += piece)

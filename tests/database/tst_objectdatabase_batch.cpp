@@ -4,6 +4,9 @@
 
 #include "objectdatabase.h"
 
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QtTest>
 
 using Sub = ObjectDataBase::SUBINDEX_DATA_T;
@@ -20,6 +23,44 @@ private slots:
 };
 
 namespace {
+
+// The stored sub-index rows of line 0 and 3, every column but those that
+// hold text ids (the pools number their texts in the order they met them)
+// as SQL quotes it, so that NULL, an empty text, a number and a text differ.
+QStringList storedSubRows(ObjectDataBase &db, const QString &path)
+{
+    if (!db.saveDataBase(path))
+        return {QStringLiteral("save failed")};
+    QStringList rows;
+    {
+        QSqlDatabase file = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("rows"));
+        file.setDatabaseName(path);
+        if (!file.open())
+            return {QStringLiteral("open failed")};
+        for (const char *table : {"SubObjects0", "SubObjects3"}) {
+            QSqlQuery q(file);
+            if (!q.exec(QStringLiteral("SELECT quote(objectindex), quote(subindex), quote(datatype), quote(accesstype), "
+                                       "quote(defaultvalue), quote(currentvalue), quote(pdomapping), quote(lowlimit), "
+                                       "quote(uplimit), quote(size), quote(defaultineds), quote(limitineds), "
+                                       "quote(refuseread), quote(refusewrite), quote(allowedaccesstypes), "
+                                       "quote(implementation), quote(varname), quote(category), "
+                                       "quote(writedefaulttoeds), quote(cyclicread), quote(dcfcomponent), "
+                                       "quote(changedbyuser), quote(wizardsource), quote(sharedlines), "
+                                       "quote(managedbyqzt), quote(signalid), quote(nvstorage), quote(metadata) "
+                                       "FROM %1 ORDER BY objectindex, subindex")
+                            .arg(QLatin1String(table))))
+                rows << q.lastError().text();
+            while (q.next()) {
+                QStringList cells;
+                for (int i = 0; i < 28; ++i)
+                    cells << q.value(i).toString();
+                rows << cells.join(QLatin1Char('|'));
+            }
+        }
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("rows"));
+    return rows;
+}
 
 // Every stored field of a sub-index, so that a difference shows by name.
 QString dump(const Sub &s)
@@ -76,6 +117,17 @@ QList<ObjectDataBase::SubEntry> varied(quint8 line, quint16 index, int count, co
         s.denotation = i == 4 ? QStringLiteral("Denoted") : QString();
         s.signalid = quint32(i == 5 ? 9 : 0);
         s.nvstorage = quint8(i == 1);
+        // Values at the edges of how a value is bound: a text that begins
+        // with a byte-order mark, an empty text that is not null, numbers
+        // beyond the range of a signed 32-bit integer.
+        if (i == 6)
+            s.defaultvalue = QString(QChar(0xFEFF)) + QStringLiteral("5");
+        if (i == 7)
+            s.lowlimit = QStringLiteral("");
+        if (i == 8)
+            s.size = 0x80000001u;
+        if (i == 9)
+            s.signalid = 0xFFFFFFF0u;
         if (i == 3)
             s.metadata.insert(QStringLiteral("key"), QStringLiteral("value"));
         entries << e;
@@ -89,6 +141,7 @@ void tst_ObjectDataBaseBatch::sameAsSingleWrites_data()
 {
     QTest::addColumn<int>("count");
     QTest::newRow("few new texts") << 6;
+    QTest::newRow("edge values") << 10;
     QTest::newRow("many new texts") << 120;
 }
 
@@ -133,13 +186,25 @@ void tst_ObjectDataBaseBatch::sameAsSingleWrites()
         QVERIFY(single.getIndexData(o.line, o.index, a) && batch.getIndexData(o.line, o.index, b));
         QCOMPARE(dump(b), dump(a));
     }
-    for (const auto &e : subs) {
-        Sub a;
-        Sub b;
-        QVERIFY(single.getSubIndexData(e.line, e.index, e.subIndex, a));
-        QVERIFY(batch.getSubIndexData(e.line, e.index, e.subIndex, b));
-        QCOMPARE(dump(b), dump(a));
+    for (bool cached : {true, false}) {
+        if (!cached) {
+            single.clearAllCachedSubs();
+            batch.clearAllCachedSubs();
+        }
+        for (const auto &e : subs) {
+            Sub a;
+            Sub b;
+            QVERIFY(single.getSubIndexData(e.line, e.index, e.subIndex, a));
+            QVERIFY(batch.getSubIndexData(e.line, e.index, e.subIndex, b));
+            QCOMPARE(dump(b), dump(a));
+        }
     }
+    // The rows themselves, as the saved files hold them.
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QStringList singleRows = storedSubRows(single, dir.filePath(QStringLiteral("single.qvxp")));
+    QCOMPARE(storedSubRows(batch, dir.filePath(QStringLiteral("batch.qvxp"))), singleRows);
+    QCOMPARE(singleRows.size(), subs.size());
     // The pool gives each text one id, known ones included.
     QCOMPARE(batch.getStringId(QStringLiteral("A0")), batch.getStringId(QStringLiteral("A0")));
     batch.clearAllCachedSubs();

@@ -33,6 +33,7 @@ private slots:
     void nullTextIsStoredAsEmptyText();
     void cleanUpKeepsReferencedStrings_data();
     void cleanUpKeepsReferencedStrings();
+    void cleanUpReadsTableWithoutAColumn();
 };
 
 void TestObjectDataBaseStrings::newTextGetsNextIdOnce()
@@ -191,6 +192,27 @@ void TestObjectDataBaseStrings::cleanUpKeepsReferencedStrings()
     QCOMPARE(db.objectStatementCount(), before);
     QVERIFY(db.getString(dropped).isEmpty());
     QVERIFY(db.objectStatementCount() > before);
+}
+
+// An older file whose table lacks one of the string columns: the texts its
+// other columns refer to stay.
+void TestObjectDataBaseStrings::cleanUpReadsTableWithoutAColumn()
+{
+    ObjectDataBase db;
+    QVERIFY(db.createNewDataBase());
+    QVERIFY(db.executeSql(QStringLiteral("ALTER TABLE SubObjects0 DROP COLUMN denotation"), {}));
+    const int name = db.getStringId(QStringLiteral("sub name"));
+    const int description = db.getStringId(QStringLiteral("sub description"));
+    const int dropped = db.getStringId(QStringLiteral("dropped text"));
+    QVERIFY(db.executeSql(QStringLiteral("INSERT INTO SubObjects0 (objectindex, subindex, datatype, accesstype, "
+                                         "implementation, name, description) VALUES (1, 0, 5, 'ro', 0, ?, ?)"),
+                          {name, description}));
+
+    db.cleanUpStrings();
+
+    QCOMPARE(column(db, QStringLiteral("SELECT string FROM Strings WHERE id IN (?, ?, ?) ORDER BY id"),
+                    {name, description, dropped}),
+             (QStringList{QStringLiteral("sub name"), QStringLiteral("sub description")}));
 }
 
 QTEST_MAIN(TestObjectDataBaseStrings)
