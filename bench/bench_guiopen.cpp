@@ -48,6 +48,7 @@
 #include <sys/resource.h>
 
 #include "benchapp.h"
+#include "benchfloor.h"
 #include "desktopsession.h"
 #include "edsimporter.h"
 #include "objectdatabase.h"
@@ -406,9 +407,10 @@ int main(int argc, char **argv)
         out << "importing the benchmark EDS failed\n";
         return 1;
     }
+    const QString loadBefore = load();
     out << QStringLiteral("desktop window (%4, %1), load before %2; median of %3 interleaved rounds "
                           "(lowest-highest)\n")
-               .arg(QGuiApplication::platformName(), load())
+               .arg(QGuiApplication::platformName(), loadBefore)
                .arg(rounds)
                .arg(QCoreApplication::applicationName());
     out.flush();
@@ -441,6 +443,24 @@ int main(int argc, char **argv)
                        .arg(medianAndSpread(figures.at(i).values.value(key)), -18)
                        .arg(kind.goalMs > 0 ? QStringLiteral(" (goal %1 ms)").arg(kind.goalMs) : QString());
         }
+    }
+    // The open's goals of the grown project, as bench_run gathers them.
+    const QString loads = loadBefore == load() ? loadBefore : loadBefore + QStringLiteral(" to ") + load();
+    const struct
+    {
+        int project;
+        double goalMs;
+    } openGoals[] = {{0, 200}, {1, 250}};
+    for (const auto &goal : openGoals) {
+        QList<double> values = figures.at(goal.project).values.value(QStringLiteral("open"));
+        std::sort(values.begin(), values.end());
+        const int n = values.size();
+        const double median = n == 0 ? -1 : n % 2 ? values.at(n / 2) : (values.at(n / 2 - 1) + values.at(n / 2)) / 2;
+        out << BenchFloor::goalLine(QStringLiteral("desktop open of the %1-object %2").arg(kObjects)
+                                        .arg(projects.at(goal.project).first.mid(5)),
+                                    medianAndSpread(values), median, goal.goalMs,
+                                    QStringLiteral("%1 ms").arg(goal.goalMs), loads)
+            << "\n";
     }
     out << "load after " << load() << "\n";
     return 0;

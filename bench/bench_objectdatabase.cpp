@@ -233,6 +233,18 @@ void textFormRatios(QTextStream &out)
         if (!written || !read)
             out << "  (failed: write " << written << ", read " << read << ')';
         out << '\n';
+        if (objects == 2000 || objects == 8000) {
+            const QString loads = load == BenchFloor::loadAverage()
+                ? load : load + QStringLiteral(" to ") + BenchFloor::loadAverage();
+            out << BenchFloor::goalLine(QStringLiteral("text form read against .dump, %1 objects").arg(objects),
+                                        readRatio.text(2, QStringLiteral("x")), read ? readRatio.median() : -1, 3,
+                                        QStringLiteral("3x"), loads)
+                << '\n'
+                << BenchFloor::goalLine(QStringLiteral("text form write against VACUUM INTO, %1 objects").arg(objects),
+                                        writeRatio.text(2, QStringLiteral("x")), written ? writeRatio.median() : -1, 4,
+                                        QStringLiteral("4x"), loads)
+                << '\n';
+        }
         out.flush();
     }
     if (reads.contains(2000) && reads.contains(8000))
