@@ -4,6 +4,7 @@
 // lines of a CSV source, the file information of an EDS file, and the rules
 // every imported object passes through.
 
+#include "screenshot.h"
 #include "edsimporter.h"
 #include "fileimportdialog.h"
 #include "modelchecker.h"
@@ -1090,6 +1091,8 @@ void tst_FileImportDialog::refusedAtImport()
     widget<QComboBox>("cbImplementation")->setCurrentIndex(choice);
     selectAll();
     import();
+    saveScreenshot(dialog, QStringLiteral("fileimport_refused_%1")
+                               .arg(QString::fromUtf8(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('_'))));
     QCOMPARE(result().split(QLatin1Char('\n')), said);
 
     // The check refuses exactly what the import named: the type or the name
