@@ -1145,7 +1145,8 @@ void tst_ObjectDataBaseTextForm::numbersStoredAsBySingleWrites()
         QCOMPARE(file.write(text), qint64(text.size()));
     }
     ObjectDataBase fromText;
-    QVERIFY2(fromText.openDataBase(textFile, true), qPrintable(fromText.getLastErrorString()));
+    QString error;
+    QVERIFY2(read(fromText, textFile, &error), qPrintable(error));
     const QString row = QStringLiteral("objectindex = 4120 AND subindex = 1");
     for (const QString &column : columns) {
         source.db->setSubindexSqlValue(QStringLiteral("SubObjects0"), QStringLiteral("0x1018"), QStringLiteral("1"),
