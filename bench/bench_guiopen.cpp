@@ -2,7 +2,9 @@
 // unless QT_QPA_PLATFORM names a display, shown) with projects of 2,000
 // objects and with the pump example:
 // - the open, from openProject until the open procedure has finished (the
-//   project's notices delivered), and how often the object dictionary page
+//   window reports no put-off work: the project's notices delivered, the
+//   pages refreshed and painted), in time and in processor time (the bench
+//   waits without spinning), and how often the object dictionary page
 //   built its tree for it, beside the floor of one build (a build is counted
 //   at each reset of the tree's model, which every full rebuild starts with);
 // - what the user waits for at a click in the object tree (the editor form
@@ -38,6 +40,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextStream>
+#include <QTimer>
 #include <QEventLoop>
 #include <QToolBox>
 #include <QTreeWidget>
@@ -277,24 +280,43 @@ bool runOnce(const QString &project, Figures &figures, QString &error)
         error = QStringLiteral("the project did not open");
         return false;
     }
-    // The open procedure ends a few milliseconds later from the event loop;
-    // the project's notices reach the pages within their refresh delay.
-    QElapsedTimer quiet;
-    quiet.start();
+    // The open procedure ends a few milliseconds later from the event loop:
+    // the project's notices reach the pages within their refresh delay and
+    // the window finishes the open. The open has finished when the window
+    // reports no put-off work left and the events that work posted (the
+    // paint included) are handled. The bench then waits a second more, to
+    // see whether a page builds its tree once more; such a build ends the
+    // open later. Every wait blocks until the next event (the ticker wakes
+    // it), so the time the bench waits costs no processor time of its own.
+    QTimer ticker;
+    ticker.start(5);
+    const auto handled = [] {
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+        QCoreApplication::sendPostedEvents();
+    };
+    QElapsedTimer limit;
+    limit.start();
+    while (window->pendingWork() > 0 && limit.elapsed() < 10000)
+        handled();
+    settle();
     double lastBuildMs = timer.nsecsElapsed() / 1e6;
     double lastBuildCpu = cpuMs();
+    QElapsedTimer quiet;
+    quiet.start();
     int seen = builds;
     while (quiet.elapsed() < 1000) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        handled();
         if (builds != seen) {
             seen = builds;
-            quiet.restart();
-        }
-        if (quiet.elapsed() < 100) {
+            while (window->pendingWork() > 0 && limit.elapsed() < 10000)
+                handled();
+            settle();
             lastBuildMs = timer.nsecsElapsed() / 1e6;
             lastBuildCpu = cpuMs();
+            quiet.restart();
         }
     }
+    ticker.stop();
     QObject::disconnect(counting);
     figures.values[QStringLiteral("open")] << lastBuildMs;
     figures.values[QStringLiteral("open CPU")] << lastBuildCpu - cpuBefore;

@@ -542,38 +542,57 @@ inline void TableRows::addRaw(const QByteArray &data, int keyFrom, int keyTo, in
                               QTextCodec *codec)
 {
     const char *d = data.constData();
-    // Levels: "\" (or "/") separates them; a key with "%" escapes is read
-    // as text.
-    int first = -1;
-    int second = -1;
-    int extra = -1;
-    for (int i = keyFrom; i < keyTo; ++i) {
-        const char c = d[i];
-        if (c == '%') {
-            addText(TextFormIni::unescapedKey(data, keyFrom, keyTo),
-                    TextFormIni::unescapedValue(data, valueFrom, valueTo, codec));
-            return;
-        }
-        if (c == '\\' || c == '/') {
-            if (first < 0)
-                first = i;
-            else if (second < 0)
-                second = i;
-            else if (extra < 0)
-                extra = i;
+    // The usual line: the row of the line before, a level separator and a
+    // column without escapes or further levels. Only the column's bytes
+    // are looked at; any other line takes the whole key's reading below.
+    int rowEnd = -1;
+    const int rowSize = mRowBytes.size();
+    if (mRowBytesValid && keyTo - keyFrom > rowSize + 1
+        && (d[keyFrom + rowSize] == '\\' || d[keyFrom + rowSize] == '/')
+        && std::memcmp(mRowBytes.constData(), d + keyFrom, rowSize) == 0) {
+        rowEnd = keyFrom + rowSize;
+        for (int i = rowEnd + 1; i < keyTo; ++i) {
+            const char c = d[i];
+            if (c == '%' || c == '\\' || c == '/') {
+                rowEnd = -1;
+                break;
+            }
         }
     }
-    const int rowEnd = mSubObjects ? second : first;
-    if (first <= keyFrom || (mSubObjects && second <= first + 1))
-        return;
-    // The column: not empty and one level only.
-    if (rowEnd + 1 >= keyTo || (mSubObjects ? extra >= 0 : second >= 0))
-        return;
-    if (!sameRowBytes(d + keyFrom, rowEnd - keyFrom)) {
-        QString row = QString::fromLatin1(d + keyFrom, rowEnd - keyFrom);
-        row.replace(QLatin1Char('\\'), QLatin1Char('/'));
-        startRow(row);
-        mRowBytes = QByteArray(d + keyFrom, rowEnd - keyFrom);
+    if (rowEnd < 0) {
+        // Levels: "\" (or "/") separates them; a key with "%" escapes is
+        // read as text.
+        int first = -1;
+        int second = -1;
+        int extra = -1;
+        for (int i = keyFrom; i < keyTo; ++i) {
+            const char c = d[i];
+            if (c == '%') {
+                addText(TextFormIni::unescapedKey(data, keyFrom, keyTo),
+                        TextFormIni::unescapedValue(data, valueFrom, valueTo, codec));
+                return;
+            }
+            if (c == '\\' || c == '/') {
+                if (first < 0)
+                    first = i;
+                else if (second < 0)
+                    second = i;
+                else if (extra < 0)
+                    extra = i;
+            }
+        }
+        rowEnd = mSubObjects ? second : first;
+        if (first <= keyFrom || (mSubObjects && second <= first + 1))
+            return;
+        // The column: not empty and one level only.
+        if (rowEnd + 1 >= keyTo || (mSubObjects ? extra >= 0 : second >= 0))
+            return;
+        if (!sameRowBytes(d + keyFrom, rowEnd - keyFrom)) {
+            QString row = QString::fromLatin1(d + keyFrom, rowEnd - keyFrom);
+            row.replace(QLatin1Char('\\'), QLatin1Char('/'));
+            startRow(row);
+            mRowBytes = QByteArray(d + keyFrom, rowEnd - keyFrom);
+        }
     }
     const int column = mColumns.columnOf(d + rowEnd + 1, keyTo - rowEnd - 1);
     if (column < 0)

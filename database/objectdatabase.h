@@ -1523,6 +1523,9 @@ private:
     // ends and whenever the statement cache is cleared (so before any
     // close). Guarded by the statement lock.
     mutable QHash<GenericShape, sqlite3_stmt *> mRawGenericStatements;
+    // Meanwhile, the columns of integer affinity of each table written (a
+    // bit per place in genericColumns()); cleared with the statements.
+    mutable QHash<QString, quint64> mRawIntegerColumns;
     int mRawStatementDepth = 0;
     void finalizeRawStatements() const;
     // Runs statement (kept under shape) with the values bound as the Qt

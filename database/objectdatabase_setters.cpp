@@ -113,6 +113,7 @@ void ObjectDataBase::finalizeRawStatements() const
     for (sqlite3_stmt *statement : qAsConst(mRawGenericStatements))
         sqlite3_finalize(statement);
     mRawGenericStatements.clear();
+    mRawIntegerColumns.clear();
 }
 
 bool ObjectDataBase::runRaw(const GenericShape &shape, const QString &statement, int valueCount,
@@ -214,10 +215,11 @@ namespace {
 // leading U+FEFF.
 struct BoundValue
 {
-    enum Kind { Null, Utf8, Utf16, Blob } kind = Null;
+    enum Kind { Null, Utf8, Utf16, Blob, Integer } kind = Null;
     int column = -1;
     const char *data = nullptr;
     int size = 0;
+    qint64 number = 0; // of an Integer
     QByteArray bytes;
     QString text;
     QString utf16; // the text as bound as UTF-16
@@ -254,6 +256,8 @@ struct BoundValue
             return sqlite3_bind_text16(statement, at, utf16.utf16(), int(utf16.size() * sizeof(QChar)), SQLITE_STATIC);
         case Blob:
             return sqlite3_bind_blob(statement, at, data, size, SQLITE_STATIC);
+        case Integer:
+            return sqlite3_bind_int64(statement, at, number);
         default:
             return sqlite3_bind_text(statement, at, data, size, SQLITE_STATIC);
         }
@@ -268,11 +272,54 @@ struct BoundValue
             return text;
         case Blob:
             return bytes;
+        case Integer:
+            return QString::number(number);
         default:
             return text.isNull() ? QString::fromUtf8(data, size) : text;
         }
     }
 };
+
+// The number of bytes that are a decimal integer as SQLite writes one
+// (an optional "-", no leading zero, no "-0"), short enough for 64 bits;
+// false for any other bytes.
+bool canonicalInteger(const char *bytes, int size, qint64 &number)
+{
+    const bool negative = size > 0 && bytes[0] == '-';
+    const int digits = size - int(negative);
+    if (digits < 1 || digits > 18 || (bytes[negative] == '0' && (digits > 1 || negative)))
+        return false;
+    qint64 value = 0;
+    for (int i = int(negative); i < size; ++i) {
+        const char c = bytes[i];
+        if (c < '0' || c > '9')
+            return false;
+        value = value * 10 + (c - '0');
+    }
+    number = negative ? -value : value;
+    return true;
+}
+
+// The columns of table (a bit per place in names) whose declared type
+// gives them integer affinity: SQLite stores a text there that is a
+// decimal integer as that integer, so binding the integer stores the same
+// value without the conversion.
+quint64 integerColumns(sqlite3 *db, const QString &table, const QStringList &names)
+{
+    quint64 mask = 0;
+    if (!db)
+        return mask;
+    const QByteArray tableName = table.toUtf8();
+    for (int column = 0; column < names.size() && column < 64; ++column) {
+        const char *declared = nullptr;
+        if (sqlite3_table_column_metadata(db, nullptr, tableName.constData(), names.at(column).toUtf8().constData(),
+                                          &declared, nullptr, nullptr, nullptr, nullptr)
+                == SQLITE_OK
+            && declared && QByteArray(declared).toUpper().contains("INT"))
+            mask |= quint64(1) << column;
+    }
+    return mask;
+}
 
 } // namespace
 
@@ -309,6 +356,16 @@ bool ObjectDataBase::setGenericCells(const QString &table, quint8 line, const QV
     static const Places subPlaces = placesOf(true);
     const Places &places = isSubIndex ? subPlaces : objectPlaces;
 
+    // Inside a transaction's raw statements, a number for a column of
+    // integer affinity is bound as that number (the table's columns are
+    // looked up once per transaction).
+    quint64 integers = 0;
+    if (mRawStatementDepth > 0) {
+        auto known = mRawIntegerColumns.constFind(table);
+        if (known == mRawIntegerColumns.constEnd())
+            known = mRawIntegerColumns.insert(table, integerColumns(sqliteHandle(mDatabase), table, names));
+        integers = known.value();
+    }
     QVarLengthArray<BoundValue, 32> bound(names.size());
     // Where each column was given last: key columns move the row in that
     // order.
@@ -337,7 +394,12 @@ bool ObjectDataBase::setGenericCells(const QString &table, quint8 line, const QV
             const int id = getStringId(cell.plain ? QString::fromLatin1(cell.plain, cell.size) : cell.value.toString());
             if (id < 0)
                 return false; // the pool failed: a row must not refer to no text
-            value.setText(QString::number(id));
+            if (integers & (quint64(1) << cell.column)) {
+                value.kind = BoundValue::Integer;
+                value.number = id;
+            } else {
+                value.setText(QString::number(id));
+            }
         } else if (cell.plain) {
             if (isSubIndex && cell.size == 0)
                 continue;
@@ -345,6 +407,8 @@ bool ObjectDataBase::setGenericCells(const QString &table, quint8 line, const QV
             value.kind = cell.size == 0 ? BoundValue::Null : BoundValue::Utf8;
             value.data = cell.plain;
             value.size = cell.size;
+            if ((integers & (quint64(1) << cell.column)) && canonicalInteger(cell.plain, cell.size, value.number))
+                value.kind = BoundValue::Integer;
         } else {
             const bool keepText = cell.column == places.defaultValue || cell.column == places.currentValue;
             const QString text = keepText ? cell.value.toString() : cell.value.toString().simplified();

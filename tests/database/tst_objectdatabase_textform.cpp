@@ -173,6 +173,8 @@ private slots:
     void storedIdBeyondAByteIsRefused();
     void subIndexColumnsComeBack();
     void blankDescriptionsComeBack();
+    void numbersStoredAsBySingleWrites_data();
+    void numbersStoredAsBySingleWrites();
     void storedValueThatIsNoInteger_data();
     void storedValueThatIsNoInteger();
     void storedValueTheTextFormCannotRead_data();
@@ -1104,6 +1106,54 @@ void tst_ObjectDataBaseTextForm::subIndexColumnsComeBack()
             field = field.section(QLatin1Char('='), 0, 0) + (field.startsWith(QLatin1String("denotation")) ? "=" : "=0");
     }
     QCOMPARE(subFields(fromOlder, 0, 0x1018, 2), expected);
+}
+
+void tst_ObjectDataBaseTextForm::numbersStoredAsBySingleWrites_data()
+{
+    QTest::addColumn<QByteArray>("value");
+    for (const char *value : {"7", "-3", "0", "007", "-0", "+5", "123456789012345678", "1234567890123456789",
+                              "99999999999999999999", "-9223372036854775808", "1.5", "1e3", "0x10", "12a", "-"})
+        QTest::newRow(value) << QByteArray(value);
+}
+
+// A value of the text form in a column of integer affinity (size, category)
+// and of text affinity (varname) is stored with the type and value that the
+// single write of the same text stores: a number as the integer it is, any
+// other text as SQLite converts it.
+void tst_ObjectDataBaseTextForm::numbersStoredAsBySingleWrites()
+{
+    QFETCH(QByteArray, value);
+    Project source;
+    buildSmallProject(*source.db);
+    if (QTest::currentTestFailed())
+        return;
+    QTemporaryDir dir;
+    const QString textFile = dir.filePath(QStringLiteral("plant.qvxt"));
+    QVERIFY2(source.db->saveDataBase(textFile), qPrintable(source.db->getLastErrorString()));
+    const QStringList columns{QStringLiteral("size"), QStringLiteral("category"), QStringLiteral("varname")};
+    QByteArray text = readAll(textFile);
+    for (const QString &column : columns) {
+        const QByteArray key = "\n0x1018\\0x1\\" + column.toLatin1() + '=';
+        const int at = text.indexOf(key);
+        QVERIFY2(at >= 0, key.constData());
+        const int end = text.indexOf('\n', at + key.size());
+        text.replace(at + key.size(), end - at - key.size(), value);
+    }
+    {
+        QFile file(textFile);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QCOMPARE(file.write(text), qint64(text.size()));
+    }
+    ObjectDataBase fromText;
+    QString error;
+    QVERIFY2(read(fromText, textFile, &error), qPrintable(error));
+    const QString row = QStringLiteral("objectindex = 4120 AND subindex = 1");
+    for (const QString &column : columns) {
+        source.db->setSubindexSqlValue(QStringLiteral("SubObjects0"), QStringLiteral("0x1018"), QStringLiteral("1"),
+                                       column, QString::fromLatin1(value));
+        QCOMPARE(cell(fromText, QStringLiteral("SubObjects0"), column, row),
+                 cell(*source.db, QStringLiteral("SubObjects0"), column, row));
+    }
 }
 
 // Descriptions of blank lines only, as a block of ";;" lines imports them,
