@@ -5,10 +5,6 @@
 
 #include <cmath>
 
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
-
 ObjectListWriter::ObjectListWriter(const QString &label, const QString &suffix, bool blankAfterObject)
     : DescriptionWriter(label, QStringLiteral("%1/%2") + suffix)
     , mSuffix(suffix)
@@ -108,30 +104,7 @@ ObjectListWriter::Row::Row(ObjectListWriter &writer)
 
 bool ObjectListWriter::Row::needsQuotes(const QString &field)
 {
-    const ushort *units = reinterpret_cast<const ushort *>(field.constData());
-    const int size = field.size();
-    int at = 0;
-#ifdef __SSE2__
-    // Every field of every row is tested: eight units at a time.
-    const __m128i comma = _mm_set1_epi16(',');
-    const __m128i quote = _mm_set1_epi16('"');
-    const __m128i lineFeed = _mm_set1_epi16('\n');
-    const __m128i carriageReturn = _mm_set1_epi16('\r');
-    for (; at + 8 <= size; at += 8) {
-        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i *>(units + at));
-        const __m128i hits = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(block, comma), _mm_cmpeq_epi16(block, quote)),
-                                          _mm_or_si128(_mm_cmpeq_epi16(block, lineFeed),
-                                                       _mm_cmpeq_epi16(block, carriageReturn)));
-        if (_mm_movemask_epi8(hits) != 0)
-            return true;
-    }
-#endif
-    for (; at < size; ++at) {
-        const ushort u = units[at];
-        if (u == ',' || u == '"' || u == '\n' || u == '\r')
-            return true;
-    }
-    return false;
+    return holdsLineBreak(field, true);
 }
 
 void ObjectListWriter::Row::quoted(const QString &field)
