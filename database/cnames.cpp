@@ -5,10 +5,11 @@
 #include "generatednames.h"
 
 #include <QHash>
-#include <QRegularExpression>
 #include <QSet>
 #include <QStringList>
 
+#include <algorithm>
+#include <iterator>
 #include <limits>
 
 namespace CNames
@@ -114,10 +115,16 @@ bool isTakenAtFileScope(const QString &word)
         "uintptr_t", "intmax_t", "uintmax_t", "size_t", "ptrdiff_t", "offsetof", "memcpy", "memset", "memcmp",
         "memmove", "strlen", "strcpy", "strncpy", "strcmp",
     });
-    // The stacks' families of names.
-    static const QRegularExpression families(
-        QStringLiteral("^(?:CO_|CORE_|J1939_|RAWCAN_|UDS_|ISOTP_|MP_PROT_|RET_|coEvent|udsStackInit)"));
-    return names.contains(word) || families.match(word).hasMatch() || GeneratedNames::isFileScope(word);
+    // The stacks' families of names: every name that begins so.
+    static const QLatin1String families[] = {
+        QLatin1String("CO_"),    QLatin1String("CORE_"),    QLatin1String("J1939_"), QLatin1String("RAWCAN_"),
+        QLatin1String("UDS_"),   QLatin1String("ISOTP_"),   QLatin1String("MP_PROT_"), QLatin1String("RET_"),
+        QLatin1String("coEvent"), QLatin1String("udsStackInit"),
+    };
+    return names.contains(word)
+        || std::any_of(std::begin(families), std::end(families),
+                       [&word](QLatin1String family) { return word.startsWith(family); })
+        || GeneratedNames::isFileScope(word);
 }
 
 // The finding about a name of file scope of the project, which the

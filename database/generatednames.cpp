@@ -145,7 +145,26 @@ bool isFileScope(const QString &word)
         }
         return QRegularExpression(QStringLiteral("^(?:") + alternatives.join(QLatin1Char('|')) + QLatin1Char(')'));
     }();
-    return exact.contains(word) || families.match(word).hasMatch();
+    // The first characters the families can begin with: a word that
+    // begins otherwise (most names of a project) needs no match.
+    static const QSet<QChar> familyStarts = [] {
+        QSet<QChar> starts;
+        for (const Name &name : table()) {
+            if (name.kind != Kind::Family && name.kind != Kind::LineFamily && name.kind != Kind::Numbered)
+                continue;
+            const QString spelling = QLatin1String(name.spelling);
+            // An empty family would take every word: never skipped.
+            starts.insert(spelling.isEmpty() ? QChar() : spelling.at(0));
+            if (name.kind == Kind::LineFamily)
+                starts.insert(QLatin1Char('l'));
+        }
+        return starts;
+    }();
+    if (exact.contains(word))
+        return true;
+    if (!familyStarts.contains(QChar()) && (word.isEmpty() || !familyStarts.contains(word.at(0))))
+        return false;
+    return families.match(word).hasMatch();
 }
 
 namespace {

@@ -610,6 +610,11 @@ public:
     // Every object of a line with its sub-indices in ascending order, in
     // one statement of two columns.
     bool getLineSubIndexLists(quint8 line, QHash<quint16, QList<quint8>> &subs) const;
+    // The display names (the denotation where there is one, else the name)
+    // of the sub-indices of a line, or of one object when index is not 0,
+    // by (index << 8) | sub, in one statement: what getSubIndexName gives
+    // with its denotation preferred.
+    bool getLineSubIndexNames(quint8 line, quint16 index, QMap<quint32, QString> &names) const;
     // How many sub-indices a line holds; -1 when the statement failed.
     int getLineSubIndexCount(quint8 line) const;
     // How each sub-index of a line is implemented, by (index << 8) | sub,

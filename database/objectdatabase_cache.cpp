@@ -71,29 +71,35 @@ void ObjectDataBase::cacheAllSubNames(quint8 line, quint16 index)
         }
     }
     QMap<quint32, QString> names;
-    {
-        Query q(this);
-        q->setForwardOnly(true);
-        QString statement = QStringLiteral("SELECT denotation, name, objectindex, subindex FROM %1")
-                                .arg(lineTable("SubObjects", line));
-        QVariantList values;
-        if (index != 0) {
-            statement += QStringLiteral(" WHERE objectindex = ?");
-            values.append(int(index));
-        }
-        if (!runCounted(q, statement, values, Q_FUNC_INFO))
-            return;
-        while (q->next()) {
-            const QString denotation = getString(q->value(0).toInt());
-            const QString name = denotation.isEmpty() ? getString(q->value(1).toInt()) : denotation;
-            names.insert(subNameCacheKey(line, quint16(q->value(2).toUInt()), quint8(q->value(3).toUInt())), name);
-        }
-    }
+    if (!getLineSubIndexNames(line, index, names))
+        return;
 
     // Entries of other lines and objects stay.
     QMutexLocker cacheLock(&mCacheMutex);
     for (auto it = names.constBegin(); it != names.constEnd(); ++it)
-        mSubNameCache.insert(it.key(), it.value());
+        mSubNameCache.insert(subNameCacheKey(line, quint16(it.key() >> 8), quint8(it.key() & 0xFF)), it.value());
+}
+
+bool ObjectDataBase::getLineSubIndexNames(quint8 line, quint16 index, QMap<quint32, QString> &names) const
+{
+    names.clear();
+    Query q(this);
+    q->setForwardOnly(true);
+    QString statement = QStringLiteral("SELECT denotation, name, objectindex, subindex FROM %1")
+                            .arg(lineTable("SubObjects", line));
+    QVariantList values;
+    if (index != 0) {
+        statement += QStringLiteral(" WHERE objectindex = ?");
+        values.append(int(index));
+    }
+    if (!runCounted(q, statement, values, Q_FUNC_INFO))
+        return false;
+    while (q->next()) {
+        const QString denotation = getString(q->value(0).toInt());
+        const QString name = denotation.isEmpty() ? getString(q->value(1).toInt()) : denotation;
+        names.insert(subCacheKey(quint16(q->value(2).toUInt()), quint8(q->value(3).toUInt())), name);
+    }
+    return true;
 }
 
 void ObjectDataBase::clearCachedSubs(quint8 line)

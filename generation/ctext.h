@@ -9,30 +9,43 @@
 // Small text rules of generated C shared by the J1939 writers.
 namespace CText {
 
+// The prefix followed by the number in at least width lower-case
+// hexadecimal digits, padded with zeros: one allocation of the final size,
+// filled in place (indices and sub-indices are formatted for every row).
+template <int PrefixSize>
+inline QString prefixedHex(const char (&prefix)[PrefixSize], quint32 value, int width)
+{
+    static const char digits[] = "0123456789abcdef";
+    char buffer[8];
+    int count = 0;
+    do {
+        buffer[7 - count++] = digits[value & 0xF];
+        value >>= 4;
+    } while (value != 0);
+    const int zeros = qMax(0, width - count);
+    QString text(PrefixSize - 1 + zeros + count, Qt::Uninitialized);
+    QChar *out = text.data();
+    for (int i = 0; i < PrefixSize - 1; ++i)
+        *out++ = QLatin1Char(prefix[i]);
+    for (int i = 0; i < zeros; ++i)
+        *out++ = QLatin1Char('0');
+    for (int i = 8 - count; i < 8; ++i)
+        *out++ = QLatin1Char(buffer[i]);
+    return text;
+}
+
 // The number in at least width lower-case hexadecimal digits, padded with
 // zeros, without prefix: the form of indices and sub-indices in generated
 // files and documentation.
 inline QString hex(quint32 value, int width)
 {
-    static const char digits[] = "0123456789abcdef";
-    QChar buffer[8];
-    int count = 0;
-    do {
-        buffer[7 - count++] = QLatin1Char(digits[value & 0xF]);
-        value >>= 4;
-    } while (value != 0);
-    QString text;
-    text.reserve(qMax(width, count));
-    for (int i = count; i < width; ++i)
-        text += QLatin1Char('0');
-    text.append(buffer + 8 - count, count);
-    return text;
+    return prefixedHex("", value, width);
 }
 
 // The same with the "0x" prefix.
 inline QString hex0x(quint32 value, int width)
 {
-    return QLatin1String("0x") + hex(value, width);
+    return prefixedHex("0x", value, width);
 }
 
 // The text with every occurrence of before, from left to right and not

@@ -25,6 +25,20 @@ QString hex4(quint32 value)
 // Upper-cased with every space made an underscore.
 QString upperNoSpaces(const QString &text)
 {
+    // Names are ASCII as a rule: upper-cased here in one pass, without the
+    // Unicode tables (which map an ASCII letter no differently).
+    const int size = text.size();
+    const QChar *from = text.constData();
+    QString ascii(size, Qt::Uninitialized);
+    QChar *to = ascii.data();
+    bool isAscii = true;
+    for (int at = 0; at < size && isAscii; ++at) {
+        const ushort u = from[at].unicode();
+        isAscii = u < 0x80;
+        to[at] = QChar(u >= 'a' && u <= 'z' ? ushort(u - ('a' - 'A')) : u == ' ' ? ushort('_') : u);
+    }
+    if (isAscii)
+        return ascii;
     QString result = text.toUpper();
     result.replace(QLatin1Char(' '), QLatin1Char('_'));
     return result;

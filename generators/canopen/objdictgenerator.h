@@ -88,7 +88,8 @@ protected:
     void initRpdo(QString &out, quint8 line, quint16 index);
 
     // Helpers of the sections.
-    QString indexStrFromKey(uint key) const;
+    // Appends the comment naming the sub-object of a key to an array element.
+    void appendKeyComment(QString &text, uint key) const;
     static bool isWriteable(const QString &accessType);
     QString toByteValues(const QString &text) const;
     QString getObjectAddress(quint8 line, quint16 index, quint8 sub);

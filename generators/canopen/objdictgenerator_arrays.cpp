@@ -157,12 +157,41 @@ struct ValueList
 
 } // namespace
 
-QString ObjDictGenerator::indexStrFromKey(uint k) const
+void ObjDictGenerator::appendKeyComment(QString &text, uint k) const
 {
-    // " /* 0x2000:1 */", on a multi-line device " /* 1-0x2000:1 */".
-    const QString line = isMultiLine() ? QString::number(k >> 24) + QLatin1Char('-') : QString();
-    return QLatin1String(" /* ") + line + QLatin1String("0x") + CText::hex((k >> 8) & 0xFFFF, 4) + QLatin1Char(':')
-        + QString::number(k & 0xFF) + QLatin1String(" */");
+    // " /* 0x2000:1 */", on a multi-line device " /* 1-0x2000:1 */". The
+    // comment is formatted into a local buffer and appended at once: the
+    // arrays hold one per element.
+    static const char digits[] = "0123456789abcdef";
+    char buffer[32];
+    int at = 0;
+    const auto put = [&](const char *word) {
+        while (*word)
+            buffer[at++] = *word++;
+    };
+    const auto decimal = [&](uint value) {
+        char reversed[10];
+        int count = 0;
+        do {
+            reversed[count++] = char('0' + value % 10);
+            value /= 10;
+        } while (value != 0);
+        while (count > 0)
+            buffer[at++] = reversed[--count];
+    };
+    put(" /* ");
+    if (isMultiLine()) {
+        decimal(k >> 24);
+        buffer[at++] = '-';
+    }
+    put("0x");
+    const uint index = (k >> 8) & 0xFFFF;
+    for (int shift = 12; shift >= 0; shift -= 4)
+        buffer[at++] = digits[(index >> shift) & 0xF];
+    buffer[at++] = ':';
+    decimal(k & 0xFF);
+    put(" */");
+    text.append(QLatin1String(buffer, at));
 }
 
 bool ObjDictGenerator::isWriteable(const QString &accessType)
@@ -239,7 +268,9 @@ bool ObjDictGenerator::defineManagedVariables()
             for (int i = 0; i < values[f].size(); ++i) {
                 if (i > 0)
                     t += f == I32 ? QStringLiteral(",\n ") : QStringLiteral(",\n");
-                t += QLatin1Char('\t') + elementText(f, values[f].at(i), true) + indexStrFromKey(keys[f].at(i));
+                t += QLatin1Char('\t');
+                t += elementText(f, values[f].at(i), true);
+                appendKeyComment(t, keys[f].at(i));
             }
             t += QLatin1String("};\n");
         } else {
@@ -516,8 +547,9 @@ bool ObjDictGenerator::defineApplicationVariables()
                       stackName(StackName::ConstStorageClass), stackName(StackName::Const), QLatin1String(familyNames[f]))
                  .arg(names[f].size());
         for (int i = 0; i < names[f].size(); ++i) {
-            t += QLatin1Char('\t') + variableAddress(names[f].at(i));
-            t += indexStrFromKey(keys[f].at(i));
+            t += QLatin1Char('\t');
+            t += variableAddress(names[f].at(i));
+            appendKeyComment(t, keys[f].at(i));
             if (i + 1 < names[f].size())
                 t += QLatin1String(",\n");
         }

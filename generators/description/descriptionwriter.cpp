@@ -10,6 +10,10 @@
 #include <QFileInfo>
 #include <QSettings>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 DescriptionWriter::DescriptionWriter(const QString &label, const QString &pattern)
     : mLabel(label)
     , mPattern(pattern)
@@ -100,9 +104,37 @@ QString DescriptionWriter::itemName(quint16 index, int sub)
     return tr("Object %1 sub-index %2").arg(object, CText::hex0x(quint32(sub), 2));
 }
 
+bool DescriptionWriter::holdsLineBreak(const QString &text, bool csvSpecial)
+{
+    // Every field of every row is tested: one pass, eight units at a time.
+    const ushort *units = reinterpret_cast<const ushort *>(text.constData());
+    const int size = text.size();
+    int at = 0;
+#ifdef __SSE2__
+    const __m128i lineFeed = _mm_set1_epi16('\n');
+    const __m128i carriageReturn = _mm_set1_epi16('\r');
+    const __m128i comma = _mm_set1_epi16(csvSpecial ? ',' : '\n');
+    const __m128i quote = _mm_set1_epi16(csvSpecial ? '"' : '\n');
+    for (; at + 8 <= size; at += 8) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i *>(units + at));
+        const __m128i hits =
+            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(block, lineFeed), _mm_cmpeq_epi16(block, carriageReturn)),
+                         _mm_or_si128(_mm_cmpeq_epi16(block, comma), _mm_cmpeq_epi16(block, quote)));
+        if (_mm_movemask_epi8(hits) != 0)
+            return true;
+    }
+#endif
+    for (; at < size; ++at) {
+        const ushort u = units[at];
+        if (u == '\n' || u == '\r' || (csvSpecial && (u == ',' || u == '"')))
+            return true;
+    }
+    return false;
+}
+
 QString DescriptionWriter::singleLine(const QString &text, const QString &where)
 {
-    if (!text.contains(QLatin1Char('\n')) && !text.contains(QLatin1Char('\r')))
+    if (!holdsLineBreak(text))
         return text;
     if (!mLineBreakNoted.contains(where)) {
         mLineBreakNoted.insert(where);
@@ -113,7 +145,7 @@ QString DescriptionWriter::singleLine(const QString &text, const QString &where)
 
 QString DescriptionWriter::singleLine(const QString &text, quint16 index, int sub)
 {
-    if (!text.contains(QLatin1Char('\n')) && !text.contains(QLatin1Char('\r')))
+    if (!holdsLineBreak(text))
         return text;
     return singleLine(text, itemName(index, sub));
 }

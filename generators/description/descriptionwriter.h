@@ -44,6 +44,9 @@ public:
     static QStringList lineBreakPieces(const QString &text);
     // The text with each line break (CR LF, CR or LF) written as one blank.
     static QString blankedLineBreaks(const QString &text);
+    // Whether text holds a line break (LF or CR), with csvSpecial also a
+    // comma or a quotation mark: the characters a CSV field is quoted for.
+    static bool holdsLineBreak(const QString &text, bool csvSpecial = false);
 
     // How hints name an item: "Object 0x1018" for the object itself (sub
     // below 0), "Object 0x1018 sub-index 0x05" for a sub-index.

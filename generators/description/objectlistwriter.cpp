@@ -104,12 +104,7 @@ ObjectListWriter::Row::Row(ObjectListWriter &writer)
 
 bool ObjectListWriter::Row::needsQuotes(const QString &field)
 {
-    for (const QChar c : field) {
-        const ushort u = c.unicode();
-        if (u == ',' || u == '"' || u == '\n' || u == '\r')
-            return true;
-    }
-    return false;
+    return holdsLineBreak(field, true);
 }
 
 void ObjectListWriter::Row::quoted(const QString &field)

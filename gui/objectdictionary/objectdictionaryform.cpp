@@ -15,6 +15,8 @@
 #include <QMenu>
 #include <QSettings>
 
+#include <algorithm>
+
 namespace {
 
 struct SegmentRange
@@ -380,15 +382,36 @@ QTreeWidgetItem *ObjectDictionaryForm::createIndexItem(quint16 index, const QStr
 
 QString ObjectDictionaryForm::subIndexText(quint16 index, quint8 subIndex) const
 {
-    const QString name = mProjectDatabase->getSubIndexName(mCurrentLine, index, subIndex, true);
-    return QStringLiteral("%1 - %2").arg(subIndex).arg(Helper::substituteVariables(name, index, subIndex));
+    return subIndexText(index, subIndex, mProjectDatabase->getSubIndexName(mCurrentLine, index, subIndex, true));
 }
 
-QList<QTreeWidgetItem *> ObjectDictionaryForm::createSubIndexItems(quint16 index) const
+QString ObjectDictionaryForm::subIndexText(quint16 index, quint8 subIndex, const QString &name)
 {
+    const QString shown = Helper::substituteVariables(name, index, subIndex);
+    // "<sub> - <name>", built in one allocation: a tree of a large project
+    // holds tens of thousands.
+    const int digits = subIndex >= 100 ? 3 : subIndex >= 10 ? 2 : 1;
+    QString text(digits + 3 + shown.size(), Qt::Uninitialized);
+    QChar *out = text.data();
+    for (int at = digits - 1, value = subIndex; at >= 0; --at, value /= 10)
+        out[at] = QLatin1Char(char('0' + value % 10));
+    out += digits;
+    *out++ = QLatin1Char(' ');
+    *out++ = QLatin1Char('-');
+    *out++ = QLatin1Char(' ');
+    std::copy(shown.constBegin(), shown.constEnd(), out);
+    return text;
+}
+
+QList<QTreeWidgetItem *> ObjectDictionaryForm::createSubIndexItems(quint16 index,
+                                                                 const QMap<quint32, QString> &names)
+{
+    // The names are keyed (index << 8) | sub: an object's sub-indices follow
+    // each other in ascending order.
     QList<QTreeWidgetItem *> items;
-    for (quint8 sub : mProjectDatabase->getSubIndices(mCurrentLine, index, 0))
-        items.append(new QTreeWidgetItem(QStringList(subIndexText(index, sub))));
+    const quint32 first = quint32(index) << 8;
+    for (auto it = names.lowerBound(first); it != names.constEnd() && it.key() <= (first | 0xFF); ++it)
+        items.append(new QTreeWidgetItem(QStringList(subIndexText(index, quint8(it.key() & 0xFF), it.value()))));
     return items;
 }
 
@@ -400,58 +423,65 @@ void ObjectDictionaryForm::updateAllTree()
     ObjectDataBase *db = mProjectDatabase;
     const quint8 line = mCurrentLine;
 
-    db->cacheAllSubNames(line, 0);
     dropHiddenSegments();
     ui->treeWidget->clear();
+
+    // The objects of the line and the names of all their sub-indices, each
+    // read in one statement rather than one per object.
+    QMap<quint16, ObjectDataBase::INDEX_DATA_T> objects;
+    db->getLineIndexData(line, objects);
+    QMap<quint32, QString> subNames;
+    db->getLineSubIndexNames(line, 0, subNames);
+    const auto objectsOf = [&objects](const SegmentRange &segment) {
+        QList<QMap<quint16, ObjectDataBase::INDEX_DATA_T>::const_iterator> found;
+        for (auto it = qAsConst(objects).lowerBound(segment.first); it != objects.constEnd() && it.key() <= segment.last;
+             ++it)
+            found.append(it);
+        return found;
+    };
 
     for (int i = 0; i < 5; ++i) {
         mSegments[i] = new QTreeWidgetItem(QStringList(tr(Segments[i].name)));
         // The two variable segments are shown only while they hold objects.
-        if (i < 3 || !db->getIndices(line, Segments[i].first, Segments[i].last).isEmpty())
+        if (i < 3 || !objectsOf(Segments[i]).isEmpty())
             ui->treeWidget->addTopLevelItem(mSegments[i]);
     }
 
     QList<QTreeWidgetItem *> communication;
-    for (quint16 index : db->getIndices(line, Segments[0].first, Segments[0].last)) {
-        QTreeWidgetItem *item = createIndexItem(
-            index, Helper::substituteVariables(db->getIndexName(line, index), index, 0));
-        ObjectDataBase::INDEX_DATA_T record;
-        if (db->getIndexData(line, index, record))
-            colourItem(item, record.device_class, true);
-        item->addChildren(createSubIndexItems(index));
+    for (const auto &object : objectsOf(Segments[0])) {
+        const quint16 index = object.key();
+        QTreeWidgetItem *item = createIndexItem(index, Helper::substituteVariables(object->name, index, 0));
+        colourItem(item, object->device_class, true);
+        item->addChildren(createSubIndexItems(index, subNames));
         communication.append(item);
     }
     mSegments[0]->addChildren(communication);
 
-    for (quint16 index : db->getIndices(line, Segments[1].first, Segments[1].last)) {
-        QTreeWidgetItem *item = createIndexItem(
-            index, Helper::substituteVariables(db->getIndexName(line, index), index, 0));
+    for (const auto &object : objectsOf(Segments[1])) {
+        const quint16 index = object.key();
+        QTreeWidgetItem *item = createIndexItem(index, Helper::substituteVariables(object->name, index, 0));
         mSegments[1]->addChild(item);
-        item->addChildren(createSubIndexItems(index));
+        item->addChildren(createSubIndexItems(index, subNames));
     }
 
-    for (quint16 index : db->getIndices(line, Segments[2].first, Segments[2].last)) {
-        ObjectDataBase::INDEX_DATA_T record;
-        const bool read = db->getIndexData(line, index, record);
-        QTreeWidgetItem *item =
-            createIndexItem(index, read ? Helper::substituteVariables(record.name, index, 0) : QString());
-        if (read)
-            colourItem(item, record.device_class, false);
+    for (const auto &object : objectsOf(Segments[2])) {
+        const quint16 index = object.key();
+        QTreeWidgetItem *item = createIndexItem(index, Helper::substituteVariables(object->name, index, 0));
+        colourItem(item, object->device_class, false);
         mSegments[2]->addChild(item);
-        item->addChildren(createSubIndexItems(index));
+        item->addChildren(createSubIndexItems(index, subNames));
     }
 
     // Network and gateway variables show their names as stored.
     for (int segment = 3; segment < 5; ++segment) {
-        for (quint16 index : db->getIndices(line, Segments[segment].first, Segments[segment].last)) {
-            ObjectDataBase::INDEX_DATA_T record;
-            const bool read = db->getIndexData(line, index, record);
-            QTreeWidgetItem *item = createIndexItem(index, read ? record.name : QString());
+        for (const auto &object : objectsOf(Segments[segment])) {
+            const quint16 index = object.key();
+            QTreeWidgetItem *item = createIndexItem(index, object->name);
             mSegments[segment]->addChild(item);
-            item->addChildren(createSubIndexItems(index));
+            item->addChildren(createSubIndexItems(index, subNames));
         }
     }
-
+    // The rebuild leaves no display names cached, as it always has.
     db->clearCachedSubNames();
 }
 

@@ -129,8 +129,9 @@ private:
     void itemChosen(QTreeWidgetItem *item);
     QTreeWidgetItem *findIndexItemByPrefix(quint16 index) const;
     QTreeWidgetItem *createIndexItem(quint16 index, const QString &name) const;
-    QList<QTreeWidgetItem *> createSubIndexItems(quint16 index) const;
+    static QList<QTreeWidgetItem *> createSubIndexItems(quint16 index, const QMap<quint32, QString> &names);
     QString subIndexText(quint16 index, quint8 subIndex) const;
+    static QString subIndexText(quint16 index, quint8 subIndex, const QString &name);
     void gotoObjectItem(quint16 index, QTreeWidgetItem **hit);
     void showItem(QTreeWidgetItem *item);
     void dropHiddenSegments();

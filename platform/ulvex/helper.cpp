@@ -98,7 +98,12 @@ void Helper::initSettings(quint8)
 
 QString Helper::substituteVariables(const QString& text, quint16, quint8 subIndex)
 {
-    if (!text.contains(QLatin1Char('$')))
+    // Most texts hold no variable; the generators ask for every name.
+    const QChar *at = text.constData();
+    const QChar *const end = at + text.size();
+    while (at != end && *at != QLatin1Char('$'))
+        ++at;
+    if (at == end)
         return text;
     return expandNumbers(expandNodeId(text), subIndex);
 }
