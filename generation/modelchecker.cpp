@@ -256,7 +256,6 @@ void ModelChecker::checkNodeIdDefault(const QString &where, const ObjectDataBase
 {
     const QList<quint8> nodeIds = checkedLineNodeIds.isEmpty() ? deviceNodeIds() : checkedLineNodeIds;
     const NodeIdDefaults fit = nodeIdDefaults(sub.datatype, offset, nodeIds, low, up);
-    const QString value = sub.defaultvalue.toHtmlEscaped();
     const bool lineNodeId = nodeIds.size() == 1;
     const auto whichNodeIds = [lineNodeId](const QList<quint8> &failing) {
         if (lineNodeId)
@@ -267,11 +266,12 @@ void ModelChecker::checkNodeIdDefault(const QString &where, const ObjectDataBase
     if (!fit.outOfType.isEmpty())
         reportError(ErrorPrefix + where
                     + tr("The defaultvalue %1 does not fit to the datatype %2 %3.")
-                          .arg(value, COHelper::index2DataTypeString(sub.datatype), whichNodeIds(fit.outOfType)));
+                          .arg(sub.defaultvalue.toHtmlEscaped(), COHelper::index2DataTypeString(sub.datatype),
+                               whichNodeIds(fit.outOfType)));
     if (!fit.outOfLimits.isEmpty())
         reportError(ErrorPrefix + where
                     + tr("The defaultvalue %1 is not in the range of the limits %2.")
-                          .arg(value, whichNodeIds(fit.outOfLimits)));
+                          .arg(sub.defaultvalue.toHtmlEscaped(), whichNodeIds(fit.outOfLimits)));
 }
 
 QString ModelChecker::nodeIdsText(const QList<quint8> &nodeIds)

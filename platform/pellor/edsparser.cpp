@@ -579,8 +579,12 @@ private:
     {
         const char *data = text.data();
         const int length = end - begin;
+        // The first letter is told apart before the whole key is compared
+        // (the key names are ASCII letters).
+        const uchar first = uchar(data[begin]) | 0x20;
         for (int k = 0; k < KeyCount; ++k) {
-            if (length == keyInfo[k].name.size() && qstrnicmp(data + begin, keyInfo[k].name.data(), uint(length)) == 0)
+            if (length == keyInfo[k].name.size() && first == (uchar(keyInfo[k].name.at(0).toLatin1()) | 0x20)
+                && qstrnicmp(data + begin, keyInfo[k].name.data(), uint(length)) == 0)
                 return k;
         }
         return KeyCount;
