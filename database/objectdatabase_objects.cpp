@@ -28,6 +28,30 @@ bool flag(const QVariant &v)
     return v.toLongLong() != 0;
 }
 
+// Reads the rows of a statement without parameters straight from the
+// connection's SQLite handle, without a Qt value per cell, handing each row
+// to take; the caller holds the statement lock. False, with the reason in
+// the debug output, when the statement cannot run or fails on the way.
+template <typename Take>
+bool readRowsDirectly(sqlite3 *db, const QString &statement, const char *signature, Take take)
+{
+    if (!db) {
+        qDebug().noquote() << signature << statement << "no SQLite connection";
+        return false;
+    }
+    const QByteArray text = statement.toUtf8();
+    sqlite3_stmt *row = nullptr;
+    int rc = sqlite3_prepare_v2(db, text.constData(), text.size(), &row, nullptr);
+    if (rc == SQLITE_OK) {
+        while ((rc = sqlite3_step(row)) == SQLITE_ROW)
+            take(row);
+    }
+    if (rc != SQLITE_DONE)
+        qDebug().noquote() << signature << statement << QString::fromUtf8(sqlite3_errmsg(db));
+    sqlite3_finalize(row);
+    return rc == SQLITE_DONE;
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -291,24 +315,26 @@ bool ObjectDataBase::getSubIndexDataRange(quint8 line, quint16 firstIndex, quint
 bool ObjectDataBase::getLineSubIndexLists(quint8 line, QHash<quint16, QList<quint8>> &subs) const
 {
     subs.clear();
-    Query q(this);
-    q->setForwardOnly(true);
-    if (!runCounted(q,
-                    QStringLiteral("SELECT objectindex, subindex FROM %1 ORDER BY objectindex, subindex")
-                        .arg(lineTable("SubObjects", line)),
-                    {}, Q_FUNC_INFO))
-        return false;
+    // A long line's rows come straight from the connection.
+    StatementLock lock(this);
+    mObjectStatements.fetch_add(1, std::memory_order_relaxed);
     QList<quint8> *current = nullptr;
     int currentIndex = -1;
-    while (q->next()) {
-        const int index = int(quint16(q->value(0).toUInt()));
-        if (index != currentIndex) {
-            current = &subs[quint16(index)];
-            currentIndex = index;
-        }
-        current->append(quint8(q->value(1).toUInt()));
-    }
-    return true;
+    const bool read = readRowsDirectly(
+        sqliteHandle(mDatabase),
+        QStringLiteral("SELECT objectindex, subindex FROM %1 ORDER BY objectindex, subindex")
+            .arg(lineTable("SubObjects", line)),
+        Q_FUNC_INFO, [&subs, &current, &currentIndex](sqlite3_stmt *row) {
+            const int index = int(quint16(unsignedCell(row, 0)));
+            if (index != currentIndex) {
+                current = &subs[quint16(index)];
+                currentIndex = index;
+            }
+            current->append(quint8(unsignedCell(row, 1)));
+        });
+    if (!read)
+        subs.clear();
+    return read;
 }
 
 int ObjectDataBase::getLineSubIndexCount(quint8 line) const
@@ -349,23 +375,7 @@ bool ObjectDataBase::readSubIndexRows(quint8 line, bool range, quint16 firstInde
                     sqlite3_bind_int(row, 2, int(lastIndex));
                 }
                 // The value the driver gives for a cell of the current row.
-                const auto cell = [row](int i) -> QVariant {
-                    switch (sqlite3_column_type(row, i)) {
-                    case SQLITE_INTEGER:
-                        return QVariant(qlonglong(sqlite3_column_int64(row, i)));
-                    case SQLITE_FLOAT:
-                        return QVariant(sqlite3_column_double(row, i));
-                    case SQLITE_BLOB:
-                        return QVariant(QByteArray(static_cast<const char *>(sqlite3_column_blob(row, i)),
-                                                   sqlite3_column_bytes(row, i)));
-                    case SQLITE_NULL:
-                        return QVariant(QVariant::String);
-                    default: {
-                        const auto *text = static_cast<const QChar *>(sqlite3_column_text16(row, i));
-                        return QVariant(QString(text, sqlite3_column_bytes16(row, i) / int(sizeof(QChar))));
-                    }
-                    }
-                };
+                const auto cell = [row](int i) { return driverValue(row, i); };
                 // The texts of a column repeat from row to row ("rw", "0"):
                 // a text equal to the one before shares its string, which
                 // costs neither a conversion nor memory of its own.
@@ -507,20 +517,22 @@ bool ObjectDataBase::readSubIndexRows(quint8 line, bool range, quint16 firstInde
 bool ObjectDataBase::getLineSubImplementations(quint8 line, QMap<quint32, SubImplementation> &subs) const
 {
     subs.clear();
-    Query q(this);
-    q->setForwardOnly(true);
-    if (!runCounted(q,
-                    QStringLiteral("SELECT implementation, sharedlines, objectindex, subindex FROM %1")
-                        .arg(lineTable("SubObjects", line)),
-                    {}, Q_FUNC_INFO))
-        return false;
-    while (q->next()) {
-        SubImplementation kind;
-        kind.implementation = quint8(q->value(0).toUInt());
-        kind.sharedlines = flag(q->value(1));
-        subs.insert(subCacheKey(quint16(q->value(2).toUInt()), quint8(q->value(3).toUInt())), kind);
-    }
-    return true;
+    // A long line's rows come straight from the connection.
+    StatementLock lock(this);
+    mObjectStatements.fetch_add(1, std::memory_order_relaxed);
+    const bool read = readRowsDirectly(
+        sqliteHandle(mDatabase),
+        QStringLiteral("SELECT implementation, sharedlines, objectindex, subindex FROM %1")
+            .arg(lineTable("SubObjects", line)),
+        Q_FUNC_INFO, [&subs](sqlite3_stmt *row) {
+            SubImplementation kind;
+            kind.implementation = quint8(unsignedCell(row, 0));
+            kind.sharedlines = integerCell(row, 1) != 0;
+            subs.insert(subCacheKey(quint16(unsignedCell(row, 2)), quint8(unsignedCell(row, 3))), kind);
+        });
+    if (!read)
+        subs.clear();
+    return read;
 }
 
 bool ObjectDataBase::getSavedIndex(ObjectDataBase::INDEX_DATA_T &data) const

@@ -19,9 +19,7 @@
 
 #include <limits>
 
-#ifdef __GLIBC__
-#include <malloc.h>
-#endif
+#include "freeheap.h"
 
 bool ObjectDataBase::saveDataBase(QString path)
 {
@@ -54,14 +52,6 @@ int pragmaNumber(sqlite3 *handle, const char *pragma)
         value = sqlite3_column_int(statement, 0);
     sqlite3_finalize(statement);
     return value;
-}
-
-// Gives the memory the C library holds free back to the system.
-void releaseFreeHeap()
-{
-#ifdef __GLIBC__
-    malloc_trim(0);
-#endif
 }
 
 } // namespace
@@ -119,7 +109,7 @@ public:
                 sqlite3_exec(handle, "PRAGMA cache_size = 256", nullptr, nullptr, nullptr);
                 // The pages the cache gave up go back to the system before
                 // the image takes as many again.
-                releaseFreeHeap();
+                zvxos::releaseFreeHeap();
             }
             bytes = sqlite3_serialize(handle, "main", &size, 0);
             if (cachePages != 0) {

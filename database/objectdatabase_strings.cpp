@@ -194,22 +194,7 @@ namespace {
 // the value the Qt driver gives.
 quint32 idCell(sqlite3_stmt *statement, int column)
 {
-    switch (sqlite3_column_type(statement, column)) {
-    case SQLITE_INTEGER:
-        return quint32(sqlite3_column_int64(statement, column));
-    case SQLITE_NULL:
-        return 0;
-    case SQLITE_FLOAT:
-        return QVariant(sqlite3_column_double(statement, column)).toUInt();
-    case SQLITE_BLOB:
-        return QVariant(QByteArray(static_cast<const char *>(sqlite3_column_blob(statement, column)),
-                                   sqlite3_column_bytes(statement, column)))
-            .toUInt();
-    default:
-        return QVariant(QString(reinterpret_cast<const QChar *>(sqlite3_column_text16(statement, column)),
-                                sqlite3_column_bytes16(statement, column) / int(sizeof(QChar))))
-            .toUInt();
-    }
+    return quint32(unsignedCell(statement, column));
 }
 
 } // namespace

@@ -42,6 +42,54 @@ private:
     sqlite3_mutex *mMutex;
 };
 
+// The value the Qt driver gives for a cell of a statement's current row,
+// for the readers that take the rows from the handle directly and convert
+// a cell as a Qt query would.
+inline QVariant driverValue(sqlite3_stmt *statement, int column)
+{
+    switch (sqlite3_column_type(statement, column)) {
+    case SQLITE_INTEGER:
+        return QVariant(qlonglong(sqlite3_column_int64(statement, column)));
+    case SQLITE_FLOAT:
+        return QVariant(sqlite3_column_double(statement, column));
+    case SQLITE_BLOB:
+        return QVariant(QByteArray(static_cast<const char *>(sqlite3_column_blob(statement, column)),
+                                   sqlite3_column_bytes(statement, column)));
+    case SQLITE_NULL:
+        return QVariant(QVariant::String);
+    default:
+        return QVariant(QString(static_cast<const QChar *>(sqlite3_column_text16(statement, column)),
+                                sqlite3_column_bytes16(statement, column) / int(sizeof(QChar))));
+    }
+}
+
+// A cell read as toUInt() and toLongLong() read the driver's value: an
+// integer directly (nearly every cell of the number columns), anything else
+// through that value.
+inline uint unsignedCell(sqlite3_stmt *statement, int column)
+{
+    switch (sqlite3_column_type(statement, column)) {
+    case SQLITE_INTEGER:
+        return uint(sqlite3_column_int64(statement, column));
+    case SQLITE_NULL:
+        return 0;
+    default:
+        return driverValue(statement, column).toUInt();
+    }
+}
+
+inline qlonglong integerCell(sqlite3_stmt *statement, int column)
+{
+    switch (sqlite3_column_type(statement, column)) {
+    case SQLITE_INTEGER:
+        return sqlite3_column_int64(statement, column);
+    case SQLITE_NULL:
+        return 0;
+    default:
+        return driverValue(statement, column).toLongLong();
+    }
+}
+
 // The SQLite statement behind a query that has been prepared or run; null
 // when there is none (a statement that could not be prepared, or another
 // driver).

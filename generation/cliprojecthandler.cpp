@@ -14,12 +14,10 @@
 
 #include <limits>
 #include <memory>
-#ifdef __GLIBC__
-#include <malloc.h>
-#endif
 
 #include "csvimporter.h"
 #include "edsimporter.h"
+#include "freeheap.h"
 
 CliProjectHandler::CliProjectHandler(ObjectDataBase *database, GeneratorMainHandler *handler,
                                      QObject *parent)
@@ -87,17 +85,6 @@ bool CliProjectHandler::openSqlBasedProject(QString path)
     return mDataBase && mDataBase->openDataBase(path, true);
 }
 
-namespace {
-
-void releaseFreeHeap()
-{
-#ifdef __GLIBC__
-    malloc_trim(0);
-#endif
-}
-
-} // namespace
-
 bool CliProjectHandler::setImportFile(QString path, bool acceptIcsv)
 {
     const QFileInfo file(path);
@@ -154,7 +141,7 @@ bool CliProjectHandler::setImportFile(QString path, bool acceptIcsv)
     // the C library keeps for that thread after it has ended: given back
     // now, the check and the save that follow in this thread do not add
     // their memory to it.
-    releaseFreeHeap();
+    zvxos::releaseFreeHeap();
 
     if (!importError.isEmpty())
         return fail(Q_FUNC_INFO, importError);

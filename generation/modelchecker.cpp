@@ -255,8 +255,25 @@ void ModelChecker::checkNodeIdDefault(const QString &where, const ObjectDataBase
                                       const COHelper::IntegerValue *up)
 {
     const QList<quint8> nodeIds = checkedLineNodeIds.isEmpty() ? deviceNodeIds() : checkedLineNodeIds;
-    const NodeIdDefaults fit = nodeIdDefaults(sub.datatype, offset, nodeIds, low, up);
-    const QString value = sub.defaultvalue.toHtmlEscaped();
+    NodeIdDefaults fit;
+    if (checkedLineNodeIds.isEmpty()) {
+        fit = nodeIdDefaults(sub.datatype, offset, nodeIds, low, up);
+    } else {
+        // The key holds every input of nodeIdDefaults but the line's
+        // node-IDs; a limit not given has the status -1.
+        const auto limitStatus = [](const COHelper::IntegerValue *limit) {
+            return limit ? int(limit->status) : -1;
+        };
+        const NodeIdFitKey key(sub.datatype, offset.bits, offset.negative, limitStatus(low), low ? low->bits : 0,
+                               low && low->negative, limitStatus(up), up ? up->bits : 0, up && up->negative);
+        const auto known = checkedLineNodeIdFits.find(key);
+        if (known != checkedLineNodeIdFits.end()) {
+            fit = known->second;
+        } else {
+            fit = nodeIdDefaults(sub.datatype, offset, nodeIds, low, up);
+            checkedLineNodeIdFits.emplace(key, fit);
+        }
+    }
     const bool lineNodeId = nodeIds.size() == 1;
     const auto whichNodeIds = [lineNodeId](const QList<quint8> &failing) {
         if (lineNodeId)
@@ -267,11 +284,12 @@ void ModelChecker::checkNodeIdDefault(const QString &where, const ObjectDataBase
     if (!fit.outOfType.isEmpty())
         reportError(ErrorPrefix + where
                     + tr("The defaultvalue %1 does not fit to the datatype %2 %3.")
-                          .arg(value, COHelper::index2DataTypeString(sub.datatype), whichNodeIds(fit.outOfType)));
+                          .arg(sub.defaultvalue.toHtmlEscaped(), COHelper::index2DataTypeString(sub.datatype),
+                               whichNodeIds(fit.outOfType)));
     if (!fit.outOfLimits.isEmpty())
         reportError(ErrorPrefix + where
                     + tr("The defaultvalue %1 is not in the range of the limits %2.")
-                          .arg(value, whichNodeIds(fit.outOfLimits)));
+                          .arg(sub.defaultvalue.toHtmlEscaped(), whichNodeIds(fit.outOfLimits)));
 }
 
 QString ModelChecker::nodeIdsText(const QList<quint8> &nodeIds)

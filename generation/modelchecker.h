@@ -10,6 +10,9 @@
 #include <QString>
 #include <QVariant>
 
+#include <map>
+#include <tuple>
+
 #include "cantypes.h"
 #include "cohelper.h"
 #include "featureset.h"
@@ -285,6 +288,11 @@ protected:
     // The node-IDs the device of the line being checked may hold
     // (deviceNodeIds), read once for every default written relative to it.
     QList<quint8> checkedLineNodeIds;
+    // What nodeIdDefaults gave over checkedLineNodeIds, by data type, offset
+    // and limits: the defaults of a line repeat, and the answer depends on
+    // nothing else.
+    using NodeIdFitKey = std::tuple<quint16, quint64, bool, int, quint64, bool, int, quint64, bool>;
+    std::map<NodeIdFitKey, NodeIdDefaults> checkedLineNodeIdFits;
     ObjectDataBase *countedTableRowsDb = nullptr;
     QList<Sub0Correction> queuedSub0Corrections;
     bool queueCorrections = false;

@@ -74,6 +74,7 @@ quint32 ModelChecker::startCANopenCheck(quint8 checkedLine, ObjectDataBase *data
     }
     checkedLineSrdoSubs = srdoMappedSubs();
     checkedLineNodeIds = deviceNodeIds();
+    checkedLineNodeIdFits.clear();
     queueCorrections = true;
     const QList<quint16> indices = db->getIndices(line, 0x1000, 0xFFFF);
     // About 4,000 sub-objects per range.
@@ -104,6 +105,7 @@ quint32 ModelChecker::startCANopenCheck(quint8 checkedLine, ObjectDataBase *data
     checkedLineObjectsRead = false;
     checkedLineSrdoSubs.clear();
     checkedLineNodeIds.clear();
+    checkedLineNodeIdFits.clear();
     if (cachedBefore) {
         // The records as corrected.
         const QMap<quint32, ObjectDataBase::SUBINDEX_DATA_T> records = db->cachedSubs(line);

@@ -312,28 +312,59 @@ bool hexValue(const QStringRef &digits, int maxDigits, uint &value)
     return ok;
 }
 
+uint unitCode(QChar c)
+{
+    return c.unicode();
+}
+
+uint unitCode(char c)
+{
+    return uchar(c);
+}
+
+bool unitIsSpace(QChar c)
+{
+    return c.isSpace();
+}
+
+// The bytes given here are ASCII: these are the characters QChar::isSpace
+// takes among them.
+bool unitIsSpace(char c)
+{
+    return c == ' ' || (c >= 0x09 && c <= 0x0D);
+}
+
 // An unsigned number in the notation of CiA 306 (the C notation): "0x" for
 // hexadecimal, a leading 0 for octal, else decimal. A trailing ";" comment
-// is ignored.
-bool parseNumber(QStringRef text, quint64 &value)
+// is ignored. The text is given as characters, or as the bytes of an ASCII
+// text, which read the same.
+template <typename Unit>
+bool parseNumberUnits(const Unit *text, int size, quint64 &value)
 {
-    const int comment = text.indexOf(QLatin1Char(';'));
-    if (comment >= 0)
-        text.truncate(comment);
-    text = text.trimmed();
-    int base = 10;
-    if (text.startsWith(QLatin1String("0x"), Qt::CaseInsensitive)) {
-        base = 16;
-        text = text.mid(2);
-    } else if (text.size() > 1 && text.startsWith(QLatin1Char('0'))) {
-        base = 8;
-        text = text.mid(1);
+    for (int i = 0; i < size; ++i) {
+        if (unitCode(text[i]) == ';') {
+            size = i;
+            break;
+        }
     }
-    if (text.isEmpty())
+    int begin = 0;
+    while (begin < size && unitIsSpace(text[begin]))
+        ++begin;
+    while (size > begin && unitIsSpace(text[size - 1]))
+        --size;
+    int base = 10;
+    if (size - begin >= 2 && unitCode(text[begin]) == '0' && (unitCode(text[begin + 1]) | 0x20) == 'x') {
+        base = 16;
+        begin += 2;
+    } else if (size - begin > 1 && unitCode(text[begin]) == '0') {
+        base = 8;
+        begin += 1;
+    }
+    if (begin == size)
         return false;
     quint64 result = 0;
-    for (const QChar c : text) {
-        const int digit = digitValue(c);
+    for (int i = begin; i < size; ++i) {
+        const int digit = digitValue(QChar(ushort(unitCode(text[i]))));
         if (digit >= base)
             return false;
         if (result > (std::numeric_limits<quint64>::max() - quint64(digit)) / quint64(base))
@@ -342,6 +373,11 @@ bool parseNumber(QStringRef text, quint64 &value)
     }
     value = result;
     return true;
+}
+
+bool parseNumber(QStringRef text, quint64 &value)
+{
+    return parseNumberUnits(text.unicode(), text.size(), value);
 }
 
 bool parseNumber(const QString &text, quint64 &value)
@@ -543,8 +579,12 @@ private:
     {
         const char *data = text.data();
         const int length = end - begin;
+        // The first letter is told apart before the whole key is compared
+        // (the key names are ASCII letters).
+        const uchar first = uchar(data[begin]) | 0x20;
         for (int k = 0; k < KeyCount; ++k) {
-            if (length == keyInfo[k].name.size() && qstrnicmp(data + begin, keyInfo[k].name.data(), uint(length)) == 0)
+            if (length == keyInfo[k].name.size() && first == (uchar(keyInfo[k].name.at(0).toLatin1()) | 0x20)
+                && qstrnicmp(data + begin, keyInfo[k].name.data(), uint(length)) == 0)
                 return k;
         }
         return KeyCount;
@@ -985,14 +1025,49 @@ private:
     // or out of range makes the file unusable.
     quint64 number(const ObjectSection &section, Key key, quint64 max) const
     {
-        const QString written = value(section, key);
         quint64 result = 0;
-        if (!parseNumber(written, result))
-            fail(section, key, EdsParser::tr("%1 \"%2\" is not a number.").arg(keyInfo[key].name, written.left(40)));
+        if (!readNumber(section, key, result))
+            fail(section, key, EdsParser::tr("%1 \"%2\" is not a number.")
+                                   .arg(keyInfo[key].name, value(section, key).left(40)));
         if (result > max)
             fail(section, key, EdsParser::tr("%1 %2 is out of range (at most %3).")
-                                   .arg(keyInfo[key].name, written.left(40)).arg(max));
+                                   .arg(keyInfo[key].name, value(section, key).left(40)).arg(max));
         return result;
+    }
+
+    // The bytes of an entry's value as written (trimmed); false where the
+    // section has no such entry.
+    bool valueBytes(const ObjectSection &section, int key, const char *&bytes, int &length) const
+    {
+        if (!section.has(key))
+            return false;
+        int end = 0;
+        IniReader::valueExtent(text, key, section.keys[key], end);
+        bytes = text.data() + section.keys[key];
+        length = end - section.keys[key];
+        return true;
+    }
+
+    static bool isAscii(const char *bytes, int length)
+    {
+        for (int i = 0; i < length; ++i) {
+            if (uchar(bytes[i]) >= 0x80)
+                return false;
+        }
+        return true;
+    }
+
+    // The number an entry's value gives, as parseNumber reads its text: an
+    // ASCII value (nearly all) is read on its bytes, without decoding it.
+    bool readNumber(const ObjectSection &section, int key, quint64 &result) const
+    {
+        const char *bytes = nullptr;
+        int length = 0;
+        if (!valueBytes(section, key, bytes, length))
+            return false;
+        if (isAscii(bytes, length))
+            return parseNumberUnits(bytes, length, result);
+        return parseNumber(value(section, key), result);
     }
 
     quint64 optionalNumber(const ObjectSection &section, Key key, quint64 max, quint64 absent) const
@@ -1004,7 +1079,7 @@ private:
     quint64 flags(const ObjectSection &section, Key key) const
     {
         quint64 result = 0;
-        if (!section.has(key) || !parseNumber(value(section, key), result))
+        if (!readNumber(section, key, result))
             return 0;
         return result;
     }
@@ -1021,6 +1096,16 @@ private:
         static const QString known[] = {QStringLiteral("ro"), QStringLiteral("wo"), QStringLiteral("rw"),
                                         QStringLiteral("rwr"), QStringLiteral("rww"), QStringLiteral("const")};
         required(section, AccessType);
+        // Written as one of them, it is found on the bytes.
+        const char *bytes = nullptr;
+        int length = 0;
+        if (valueBytes(section, AccessType, bytes, length)) {
+            for (const QString &access : known) {
+                if (length == access.size() && isAscii(bytes, length)
+                    && QLatin1String(bytes, length) == access)
+                    return access;
+            }
+        }
         const QString written = value(section, AccessType);
         for (const QString &access : known) {
             if (written == access)

@@ -43,6 +43,7 @@ private slots:
     void disabledCobIdKeepsNodeId();
     void nodeIdDefaults_data();
     void nodeIdDefaults();
+    void nodeIdDefaultsRepeated();
     void integer24IsRefused_data();
     void integer24IsRefused();
 
@@ -430,6 +431,64 @@ void TestModelCheckerObjDict::nodeIdDefaults()
     } else {
         QCOMPARE(about.size(), 1);
         QVERIFY2(about.first().contains(finding), qPrintable(about.first()));
+    }
+}
+
+// The same default written relative to the node-ID on many objects of a
+// line: each object gets the finding its own data type and limits give, the
+// repeated ones included.
+void TestModelCheckerObjDict::nodeIdDefaultsRepeated()
+{
+    ObjectDataBase db;
+    QVERIFY(db.createNewDataBase());
+    QVERIFY(db.setGeneralSettingsValue("co_node_id", ""));
+    QVERIFY(db.setGeneralSettingsValue("limit_check", "1"));
+    struct Case
+    {
+        quint16 index;
+        int type;
+        QString low; // empty: no limits
+        QString up;
+        QString finding; // empty: none about the value
+    };
+    const QString limits = "is not in the range of the limits for the node-IDs 50 to 127";
+    const QString type = "does not fit to the datatype UNSIGNED8 for the node-IDs 113 to 127";
+    const QList<Case> cases{{0x2000, CAN::UNSIGNED32, "0x81", "0xC0", limits},
+                            {0x2001, CAN::UNSIGNED32, "0x81", "0x10E", QString()},
+                            {0x2002, CAN::UNSIGNED32, "0x81", "0xC0", limits},
+                            {0x2003, CAN::UNSIGNED8, "", "", type},
+                            {0x2004, CAN::UNSIGNED32, "", "", QString()},
+                            {0x2005, CAN::UNSIGNED8, "", "", type}};
+    for (const Case &c : cases) {
+        ObjectDataBase::INDEX_DATA_T object;
+        object.objecttype = CANopen::VAR;
+        object.name = QString("Value%1").arg(c.index, 0, 16);
+        QVERIFY(db.addIndex(0, c.index, object));
+        ObjectDataBase::SUBINDEX_DATA_T sub;
+        sub.name = object.name;
+        sub.datatype = quint16(c.type);
+        sub.accesstype = "rw";
+        sub.defaultvalue = "$NODEID+0x8F";
+        sub.limitineds = !c.low.isEmpty();
+        sub.lowlimit = c.low;
+        sub.uplimit = c.up;
+        QVERIFY(db.addSubIndex(0, c.index, 0, sub));
+    }
+
+    const QStringList findings = checkLine0(db);
+    for (const Case &c : cases) {
+        const QString prefix = QString("<strong>Error: </strong>Object 0x%1-0x00: ").arg(c.index, 4, 16, QChar('0'));
+        QStringList about;
+        for (const QString &f : findings) {
+            if (f.startsWith(prefix) && (f.contains("range of the limits") || f.contains("fit to the datatype")))
+                about << f;
+        }
+        if (c.finding.isEmpty()) {
+            QVERIFY2(about.isEmpty(), qPrintable(about.join('\n')));
+        } else {
+            QCOMPARE(about.size(), 1);
+            QVERIFY2(about.first().contains(c.finding), qPrintable(about.first()));
+        }
     }
 }
 
