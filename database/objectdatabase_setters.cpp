@@ -41,10 +41,47 @@ bool lineOfTable(const QString &table, QLatin1String base, quint8 &line)
     return true;
 }
 
+// Whether a table name that lineOfTable read is in the form lineTable
+// gives it: its number has no leading zero.
+bool isLineTableForm(const QString &table, const char *base)
+{
+    const int digits = table.size() - int(qstrlen(base));
+    return digits == 1 || (digits > 1 && table.at(table.size() - digits) != QLatin1Char('0'));
+}
+
 // An index or sub-index text: hexadecimal after "0x", decimal otherwise.
 // A number beyond max names no entry (it would be cut to another one).
 bool keyOfText(const QString &text, qint64 max, uint &key)
 {
+    // The usual key, decimal or "0x" and hexadecimal digits without blanks
+    // or sign, is read here at once; it reads as below.
+    const int size = text.size();
+    const QChar *c = text.constData();
+    const bool hex = size > 2 && c[0] == QLatin1Char('0') && (c[1] == QLatin1Char('x') || c[1] == QLatin1Char('X'));
+    const int from = hex ? 2 : 0;
+    if (size > from && size - from <= 7) {
+        uint n = 0;
+        int i = from;
+        for (; i < size; ++i) {
+            const ushort u = c[i].unicode();
+            uint digit = 0;
+            if (u >= '0' && u <= '9')
+                digit = u - '0';
+            else if (hex && u >= 'a' && u <= 'f')
+                digit = u - 'a' + 10;
+            else if (hex && u >= 'A' && u <= 'F')
+                digit = u - 'A' + 10;
+            else
+                break;
+            n = n * (hex ? 16 : 10) + digit;
+        }
+        if (i == size) {
+            if (!TableKeys::inRange(n, max))
+                return false;
+            key = n;
+            return true;
+        }
+    }
     const QString t = text.trimmed();
     bool ok = false;
     uint n = 0;
@@ -184,7 +221,7 @@ bool ObjectDataBase::setObjectIndexSqlCells(QString table, QString index, const 
     if (!lineOfTable(table, QLatin1String("Objects"), line) || !keyOfText(index, TableKeys::kMaxObjectIndex, objectIndex))
         return true;
     forgetCachedIndices(line);
-    return setGenericCells(lineTable("Objects", line), line, {int(objectIndex)}, cells, false);
+    return setGenericCells(isLineTableForm(table, "Objects") ? table : lineTable("Objects", line), line, {int(objectIndex)}, cells, false);
 }
 
 bool ObjectDataBase::setSubindexSqlCells(QString table, QString index, QString sub, const GenericCells &cells)
@@ -198,7 +235,7 @@ bool ObjectDataBase::setSubindexSqlCells(QString table, QString index, QString s
         || !keyOfText(sub, TableKeys::kMaxSubIndex, subIndex))
         return true;
     const bool written =
-        setGenericCells(lineTable("SubObjects", line), line, {int(objectIndex), int(subIndex)}, cells, true);
+        setGenericCells(isLineTableForm(table, "SubObjects") ? table : lineTable("SubObjects", line), line, {int(objectIndex), int(subIndex)}, cells, true);
     // A generator reading through the caches must see the new values.
     forgetCachedSubs(line, quint16(objectIndex), int(subIndex));
     return written;

@@ -12,6 +12,10 @@
 #include <vector>
 #include <cstring>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace TextFormIni {
 
 namespace {
@@ -39,6 +43,34 @@ constexpr SpecialBytes kSpecialBytes;
 inline bool isSpecial(char c)
 {
     return kSpecialBytes.flags[uchar(c)];
+}
+
+// The position of the first special byte in [i, end), or end: sixteen
+// bytes at a time where the processor compares them at once.
+inline int skipPlain(const char *d, int i, int end)
+{
+#ifdef __SSE2__
+    const __m128i newline = _mm_set1_epi8('\n');
+    const __m128i ret = _mm_set1_epi8('\r');
+    const __m128i quote = _mm_set1_epi8('"');
+    const __m128i semicolon = _mm_set1_epi8(';');
+    const __m128i equals = _mm_set1_epi8('=');
+    const __m128i backslash = _mm_set1_epi8('\\');
+    while (end - i >= 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(d + i));
+        const __m128i hit = _mm_or_si128(
+            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, newline), _mm_cmpeq_epi8(v, ret)),
+                         _mm_or_si128(_mm_cmpeq_epi8(v, quote), _mm_cmpeq_epi8(v, semicolon))),
+            _mm_or_si128(_mm_cmpeq_epi8(v, equals), _mm_cmpeq_epi8(v, backslash)));
+        const int mask = _mm_movemask_epi8(hit);
+        if (mask != 0)
+            return i + __builtin_ctz(unsigned(mask));
+        i += 16;
+    }
+#endif
+    while (i < end && !isSpecial(d[i]))
+        ++i;
+    return i;
 }
 
 bool isHexDigit(uint c)
@@ -588,12 +620,10 @@ bool Reader::readLine(int &pos, int end, int &lineStart, int &lineLength, int &e
         ++lineStart;
     int i = lineStart;
     while (i < end) {
-        char ch = d[i];
-        while (!isSpecial(ch)) {
-            if (++i == end)
-                goto done;
-            ch = d[i];
-        }
+        i = skipPlain(d, i, end);
+        if (i == end)
+            goto done;
+        const char ch = d[i];
         ++i;
         if (ch == '=') {
             if (!inQuotes && equals == -1)

@@ -164,33 +164,41 @@ void tst_ObjectDataBaseSetters::blankValues()
 
 void tst_ObjectDataBaseSetters::indexTexts_data()
 {
+    QTest::addColumn<QString>("line"); // the number after the table name
     QTest::addColumn<QString>("index");
     QTest::addColumn<QString>("sub");
     QTest::addColumn<int>("expectedIndex"); // -1: no object is written
     QTest::addColumn<int>("expectedSub");   // -1: no sub-index is written
 
-    QTest::newRow("hexadecimal") << "0x1a00" << "0xa" << 0x1A00 << 0x0A;
-    QTest::newRow("upper-case hexadecimal") << "0x1A00" << "0x0A" << 0x1A00 << 0x0A;
-    QTest::newRow("decimal") << "6656" << "10" << 0x1A00 << 10;
-    QTest::newRow("sub-index 0") << "0x1a00" << "0x0" << 0x1A00 << 0;
-    QTest::newRow("no number") << "idx" << "0x1" << -1 << -1;
-    QTest::newRow("bare prefix") << "0x" << "0x1" << -1 << -1;
-    QTest::newRow("negative") << "-1" << "0x1" << -1 << -1;
-    QTest::newRow("index too large") << "0x11a00" << "0x1" << -1 << -1;
-    QTest::newRow("sub-index too large") << "0x1a00" << "0x101" << 0x1A00 << -1;
-    QTest::newRow("sub-index no number") << "0x1a00" << "one" << 0x1A00 << -1;
+    QTest::newRow("hexadecimal") << "2" << "0x1a00" << "0xa" << 0x1A00 << 0x0A;
+    QTest::newRow("upper-case hexadecimal") << "2" << "0x1A00" << "0x0A" << 0x1A00 << 0x0A;
+    QTest::newRow("decimal") << "2" << "6656" << "10" << 0x1A00 << 10;
+    QTest::newRow("sub-index 0") << "2" << "0x1a00" << "0x0" << 0x1A00 << 0;
+    QTest::newRow("no number") << "2" << "idx" << "0x1" << -1 << -1;
+    QTest::newRow("bare prefix") << "2" << "0x" << "0x1" << -1 << -1;
+    QTest::newRow("negative") << "2" << "-1" << "0x1" << -1 << -1;
+    QTest::newRow("index too large") << "2" << "0x11a00" << "0x1" << -1 << -1;
+    QTest::newRow("sub-index too large") << "2" << "0x1a00" << "0x101" << 0x1A00 << -1;
+    QTest::newRow("blanks around") << "2" << " 0x1a00 " << "\t0xa" << 0x1A00 << 0x0A;
+    QTest::newRow("upper-case prefix") << "2" << "0X1A00" << "0XA" << 0x1A00 << 0x0A;
+    QTest::newRow("leading zeros") << "2" << "0006656" << "0x000a" << 0x1A00 << 0x0A;
+    QTest::newRow("many leading zeros") << "2" << "000000006656" << "0x00000000a" << 0x1A00 << 0x0A;
+    QTest::newRow("decimal too large") << "2" << "65536" << "0x1" << -1 << -1;
+    QTest::newRow("line with a leading zero") << "02" << "0x1a00" << "0xa" << 0x1A00 << 0x0A;
+    QTest::newRow("sub-index no number") << "2" << "0x1a00" << "one" << 0x1A00 << -1;
 }
 
 void tst_ObjectDataBaseSetters::indexTexts()
 {
+    QFETCH(QString, line);
     QFETCH(QString, index);
     QFETCH(QString, sub);
     QFETCH(int, expectedIndex);
     QFETCH(int, expectedSub);
 
-    mDb->setObjectIndexSqlValue(QStringLiteral("Objects2"), index, QStringLiteral("objecttype"),
+    mDb->setObjectIndexSqlValue(QStringLiteral("Objects") + line, index, QStringLiteral("objecttype"),
                                 QStringLiteral("9"));
-    mDb->setSubindexSqlValue(QStringLiteral("SubObjects2"), index, sub, QStringLiteral("uplimit"),
+    mDb->setSubindexSqlValue(QStringLiteral("SubObjects") + line, index, sub, QStringLiteral("uplimit"),
                              QStringLiteral("255"));
 
     if (expectedIndex < 0) {
