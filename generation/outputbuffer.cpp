@@ -9,7 +9,6 @@
 
 namespace {
 
-#ifndef __SSE2__
 quint64 load64(const void *at)
 {
     quint64 value;
@@ -24,6 +23,7 @@ quint32 load32(const void *at)
     return value;
 }
 
+#ifndef __SSE2__
 // Whether the size bytes at data are all ASCII. Eight bytes are tested at a
 // time, the last eight (overlapping) among them, so a short text costs a
 // few instructions and no loop over single bytes.
@@ -97,20 +97,6 @@ bool copyIfAscii(char *out, const char *bytes, int size)
     return true;
 }
 #else
-quint64 load64(const void *at)
-{
-    quint64 value;
-    std::memcpy(&value, at, sizeof value);
-    return value;
-}
-
-quint32 load32(const void *at)
-{
-    quint32 value;
-    std::memcpy(&value, at, sizeof value);
-    return value;
-}
-
 // Narrows size UTF-16 code units to bytes at out and tells whether they
 // were all ASCII; out has room for size bytes. Where they were not, the
 // bytes written are no text and must be written again. Eight units go at a
