@@ -232,26 +232,44 @@ QStringList tableNames(const QSqlDatabase &database)
     return tables;
 }
 
-} // namespace
-
-QStringList DatabaseTextConverter::dataNotKept(const QSqlDatabase &source, const QSqlDatabase &reference)
+// The table's name without its line number; empty for a scratch line's
+// table, which is no part of the device.
+QString notKeptBase(const QString &table)
 {
     static const QRegularExpression perLine(QStringLiteral("^(\\D+?)(\\d+)$"));
+    const QRegularExpressionMatch match = perLine.match(table);
+    if (!match.hasMatch())
+        return table;
+    const int line = match.captured(2).toInt();
+    if (line == 254 || line == 255)
+        return QString();
+    return match.captured(1);
+}
+
+} // namespace
+
+DatabaseTextConverter::NotKeptRows DatabaseTextConverter::notKeptRows(const QSqlDatabase &database)
+{
+    NotKeptRows rows;
+    for (const QString &table : tableNames(database)) {
+        const QString base = notKeptBase(table);
+        if (!base.isEmpty() && !notKeptName(base).isEmpty())
+            rows.insert(table, tableRows(database, table));
+    }
+    return rows;
+}
+
+QStringList DatabaseTextConverter::dataNotKept(const QSqlDatabase &source, const NotKeptRows &reference)
+{
     QStringList kinds;
     for (const QString &table : tableNames(source)) {
-        QString base = table;
-        const QRegularExpressionMatch match = perLine.match(table);
-        if (match.hasMatch()) {
-            // The scratch lines are no part of the device.
-            const int line = match.captured(2).toInt();
-            if (line == 254 || line == 255)
-                continue;
-            base = match.captured(1);
-        }
+        const QString base = notKeptBase(table);
+        if (base.isEmpty())
+            continue;
         const QString kind = notKeptName(base);
         if (kind.isEmpty() || kinds.contains(kind))
             continue;
-        if (tableRows(source, table) != tableRows(reference, table))
+        if (tableRows(source, table) != reference.value(table))
             kinds << kind;
     }
     return kinds;

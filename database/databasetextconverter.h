@@ -135,8 +135,11 @@ public:
     // The kinds of data (as the user calls them, in table order) that the
     // project at source holds beyond what project and line creation put into
     // reference, a new project with the same lines, and that the text form
-    // does not keep.
-    static QStringList dataNotKept(const QSqlDatabase &source, const QSqlDatabase &reference);
+    // does not keep. The reference is given as notKeptRows read it.
+    using NotKeptRows = QHash<QString, QStringList>;
+    static QStringList dataNotKept(const QSqlDatabase &source, const NotKeptRows &reference);
+    // The rows of each table of database that dataNotKept compares.
+    static NotKeptRows notKeptRows(const QSqlDatabase &database);
 
     // Why the last conversion returned false; empty after a success.
     QString lastError() const;

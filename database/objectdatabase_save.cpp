@@ -13,6 +13,9 @@
 #include <QDebug>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
+#include <QMutex>
+#include <QMutexLocker>
 #include <QScopedPointer>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -305,16 +308,35 @@ QString ObjectDataBase::textFormLossNotice(const QString &path) const
 QStringList ObjectDataBase::textFormLosses() const
 {
     // A text form read back is a new project with the same lines; whatever
-    // differs from one in the tables the text form leaves out is lost.
-    ObjectDataBase reference;
-    if (!reference.createNewDataBase())
-        return QStringList();
+    // differs from one in the tables the text form leaves out is lost. Such
+    // a project depends on its lines alone: its rows are read once for each
+    // set of lines, not built again at every save.
+    QList<quint8> lines;
     for (quint8 line : getNodes()) {
         if (line != 0 && line < 254)
+            lines << line;
+    }
+    static QMutex referencesMutex;
+    static QMap<QList<quint8>, DatabaseTextConverter::NotKeptRows> references;
+    DatabaseTextConverter::NotKeptRows referenceRows;
+    {
+        QMutexLocker locker(&referencesMutex);
+        const auto known = references.constFind(lines);
+        if (known != references.constEnd())
+            referenceRows = known.value();
+    }
+    if (referenceRows.isEmpty()) {
+        ObjectDataBase reference;
+        if (!reference.createNewDataBase())
+            return QStringList();
+        for (quint8 line : qAsConst(lines))
             reference.addNode(line, NODE_DATA_T());
+        referenceRows = DatabaseTextConverter::notKeptRows(reference.mDatabase);
+        QMutexLocker locker(&referencesMutex);
+        references.insert(lines, referenceRows);
     }
     StatementLock lock(this);
-    return DatabaseTextConverter::dataNotKept(mDatabase, reference.mDatabase);
+    return DatabaseTextConverter::dataNotKept(mDatabase, referenceRows);
 }
 
 bool ObjectDataBase::toText(QString path)
