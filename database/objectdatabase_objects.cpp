@@ -377,11 +377,18 @@ bool ObjectDataBase::readSubIndexRows(quint8 line, bool range, quint16 firstInde
                 // The value the driver gives for a cell of the current row.
                 const auto cell = [row](int i) { return driverValue(row, i); };
                 // The texts of a column repeat from row to row ("rw", "0"):
-                // a text equal to the one before shares its string, which
-                // costs neither a conversion nor memory of its own.
-                std::string lastBytes[31];
-                QString lastText[31];
-                const auto text = [row, &cell, &lastBytes, &lastText](int i) -> QString {
+                // a text equal to one of the last few of its column shares
+                // its string, which costs neither a conversion nor memory of
+                // its own.
+                struct RecentText
+                {
+                    std::string bytes;
+                    QString text;
+                };
+                constexpr int recentCount = 4;
+                RecentText recent[31][recentCount];
+                int nextRecent[31] = {};
+                const auto text = [row, &cell, &recent, &nextRecent](int i) -> QString {
                     sqlite3_value *value = sqlite3_column_value(row, i);
                     switch (sqlite3_value_type(value)) {
                     case SQLITE_NULL:
@@ -389,9 +396,13 @@ bool ObjectDataBase::readSubIndexRows(quint8 line, bool range, quint16 firstInde
                     case SQLITE_TEXT: {
                         const char *bytes = reinterpret_cast<const char *>(sqlite3_value_text(value));
                         const int size = sqlite3_value_bytes(value);
-                        if (size_t(size) == lastBytes[i].size()
-                            && std::memcmp(bytes, lastBytes[i].data(), size_t(size)) == 0 && !lastText[i].isNull())
-                            return lastText[i];
+                        RecentText *column = recent[i];
+                        for (int slot = 0; slot < recentCount; ++slot) {
+                            const RecentText &known = column[slot];
+                            if (size_t(size) == known.bytes.size() && !known.text.isNull()
+                                && std::memcmp(bytes, known.bytes.data(), size_t(size)) == 0)
+                                return known.text;
+                        }
                         bool ascii = true;
                         for (int at = 0; at < size && ascii; ++at)
                             ascii = uchar(bytes[at]) < 0x80;
@@ -399,14 +410,16 @@ bool ObjectDataBase::readSubIndexRows(quint8 line, bool range, quint16 firstInde
                         // are converted by SQLite, as for the driver.
                         // The bytes are kept first (in a buffer used again
                         // from row to row): the UTF-16 form frees them.
-                        lastBytes[i].assign(bytes, size_t(size));
+                        RecentText &kept = column[nextRecent[i]];
+                        nextRecent[i] = (nextRecent[i] + 1) % recentCount;
+                        kept.bytes.assign(bytes, size_t(size));
                         if (ascii) {
-                            lastText[i] = QString::fromLatin1(lastBytes[i].data(), size);
+                            kept.text = QString::fromLatin1(kept.bytes.data(), size);
                         } else {
                             const auto *data = static_cast<const QChar *>(sqlite3_value_text16(value));
-                            lastText[i] = QString(data, sqlite3_value_bytes16(value) / int(sizeof(QChar)));
+                            kept.text = QString(data, sqlite3_value_bytes16(value) / int(sizeof(QChar)));
                         }
-                        return lastText[i];
+                        return kept.text;
                     }
                     case SQLITE_INTEGER:
                         return QString::number(qlonglong(sqlite3_value_int64(value)));
@@ -439,16 +452,20 @@ bool ObjectDataBase::readSubIndexRows(quint8 line, bool range, quint16 firstInde
                 };
                 const auto pooled = [this, &integer](int i) { return getString(int(integer(i))); };
                 const auto flag = [&integer](int i) { return integer(i) != 0; };
+                // The new record of every row is a copy of this one: its
+                // texts are literals, so copying them costs no counting.
+                const SUBINDEX_DATA_T blank;
                 int rc;
                 while ((rc = sqlite3_step(row)) == SQLITE_ROW) {
                     // The record is filled where the map keeps it; a key
                     // met twice (only in a damaged file) starts afresh, as
-                    // the later row replaces the earlier one.
-                    const int held = subs.size();
-                    SUBINDEX_DATA_T &d =
-                        subs[subCacheKey(quint16(unsignedInteger(29)), quint8(unsignedInteger(30)))];
-                    if (subs.size() == held)
-                        d = SUBINDEX_DATA_T();
+                    // the later row replaces the earlier one. The rows come
+                    // in key order as a rule: the hint at the end then adds
+                    // each without a search from the root (any other order
+                    // is inserted as without the hint).
+                    SUBINDEX_DATA_T &d = *subs.insert(
+                        subs.constEnd(), subCacheKey(quint16(unsignedInteger(29)), quint8(unsignedInteger(30))),
+                        blank);
                     d.name = pooled(0);
                     d.datatype = quint16(unsignedInteger(1));
                     d.accesstype = text(2);
