@@ -683,6 +683,11 @@ public:
     void cacheAllSubNames(quint8 line, quint16 index);
     void clearCachedSubs(quint8 line);
     void clearAllCachedSubs();
+    // For a program that ends right after: the caches of records, names and
+    // strings are emptied without freeing them record by record (the
+    // process gives their memory back whole). Reads go to the file from
+    // then on, as after clearing them.
+    void leaveCachesToProcessEnd();
     void clearCachedSubNames();
 
     // Object record cache of a generation run: filled for a whole line in
