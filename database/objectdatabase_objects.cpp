@@ -503,7 +503,7 @@ bool ObjectDataBase::readSubIndexRows(quint8 line, bool range, quint16 firstInde
                     }
                     return slot.text;
                 };
-                const auto flag = [&integer](int i) { return integer(i) != 0; };
+                const auto flag = [&integer](int i) __attribute__((always_inline)) { return integer(i) != 0; };
                 // The new record of every row is a copy of this one: its
                 // texts are literals, so copying them costs no counting.
                 const SUBINDEX_DATA_T blank;
