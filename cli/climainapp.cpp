@@ -109,6 +109,8 @@ void CLIMainApp::start()
     // Only a run that saves compares the file with what it opened, so only
     // such a run reads the whole file for that.
     mainHandler->setProjectSaved(save);
+    // Without a save the program ends with the run.
+    mainHandler->setRunEndsProcess(!save);
     if (!mainHandler->openProject(projectFile)) {
         printReason();
         returnCode = OpenFailed;

@@ -683,6 +683,11 @@ public:
     void cacheAllSubNames(quint8 line, quint16 index);
     void clearCachedSubs(quint8 line);
     void clearAllCachedSubs();
+    // For a program that ends right after: the caches of records, names and
+    // strings are emptied without freeing them record by record (the
+    // process gives their memory back whole). Reads go to the file from
+    // then on, as after clearing them.
+    void leaveCachesToProcessEnd();
     void clearCachedSubNames();
 
     // Object record cache of a generation run: filled for a whole line in
@@ -1123,6 +1128,9 @@ public:
     // over a file opened that way compares the file's size and modification
     // time only.
     void setHashesOpenedFile(bool on) { mHashesOpenedFile = on; }
+    // How many opens of this object ran SQLite's full integrity check on
+    // their working copy (a copy of bytes checked before skips it).
+    int fullIntegrityChecks() const { return mFullIntegrityChecks; }
     // How long a save waits at most for another program's save of the same
     // file (its lock) before it is refused; by default that of
     // ProjectFileWriter. A program whose thread must answer meanwhile sets
@@ -1358,6 +1366,7 @@ private:
     ProjectFileState mProjectFileState;
     bool mProjectFileChanged = false;
     bool mHashesOpenedFile = true;
+    int mFullIntegrityChecks = 0;
     // -1: the wait of ProjectFileWriter.
     int mSaveLockWaitMs = -1;
     quint8 mDescriptionLine = 0;
@@ -1630,7 +1639,10 @@ private:
     // (after its indexes were built again when they alone were damaged),
     // has at least one line below the scratch lines and its schema is no
     // newer than this program's. mLastError says why not.
-    bool acceptWorkingCopy(const QString &workingPath, const QString &path);
+    // copiedBytes and copiedHash describe the bytes copied (-1: not
+    // known); bytes that passed the full check before skip it.
+    bool acceptWorkingCopy(const QString &workingPath, const QString &path, qint64 copiedBytes,
+                           const QByteArray &copiedHash);
     // Runs SQLite's integrity check (quick: without comparing the indexes
     // with their tables) on the database of query. False with the first
     // finding, or the statement's error, in finding.

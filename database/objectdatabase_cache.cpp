@@ -118,6 +118,34 @@ void ObjectDataBase::clearAllCachedSubs()
     mSubListCache.clear();
 }
 
+void ObjectDataBase::leaveCachesToProcessEnd()
+{
+    // What is left is kept reachable from here until the process ends.
+    struct LeftCaches
+    {
+        decltype(mSubCache) subs;
+        decltype(mSubListCache) subLists;
+        decltype(mIndexCache) objects;
+        decltype(mSubNameCache) names;
+        decltype(mStrings) strings;
+        decltype(mStringIds) stringIds;
+        LeftCaches *earlier = nullptr;
+    };
+    static LeftCaches *left = nullptr;
+    auto *caches = new LeftCaches;
+    QMutexLocker cacheLock(&mCacheMutex);
+    caches->subs.swap(mSubCache);
+    caches->subLists.swap(mSubListCache);
+    caches->objects.swap(mIndexCache);
+    caches->names.swap(mSubNameCache);
+    caches->strings.swap(mStrings);
+    caches->stringIds.swap(mStringIds);
+    mCompleteSubCache.clear();
+    mStringPoolComplete = false;
+    caches->earlier = left;
+    left = caches;
+}
+
 void ObjectDataBase::clearCachedSubNames()
 {
     QMutexLocker cacheLock(&mCacheMutex);

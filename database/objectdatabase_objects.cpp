@@ -11,6 +11,11 @@
 #include "sqlitehandle.h"
 
 #include <cstring>
+#include <deque>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
 
 namespace {
 
@@ -51,6 +56,56 @@ bool readRowsDirectly(sqlite3 *db, const QString &statement, const char *signatu
     sqlite3_finalize(row);
     return rc == SQLITE_DONE;
 }
+
+// The texts of one column of a read: a text whose bytes were read before
+// in the same column is shared, without a conversion or memory of its own.
+// The last few texts are compared first (the rows of an object repeat
+// them); any other is looked up among at most kKnown texts of the column.
+class ColumnTexts
+{
+public:
+    // The text of a TEXT cell as the driver gives it.
+    QString take(sqlite3_value *value)
+    {
+        const char *bytes = reinterpret_cast<const char *>(sqlite3_value_text(value));
+        const size_t size = size_t(sqlite3_value_bytes(value));
+        for (const Recent &known : mRecent) {
+            if (size == known.bytes.size() && !known.text.isNull()
+                && std::memcmp(bytes, known.bytes.data(), size) == 0)
+                return known.text;
+        }
+        Recent &kept = mRecent[mNext];
+        mNext = (mNext + 1) % kRecent;
+        const auto found = mKnown.find(std::string_view(bytes, size));
+        if (found != mKnown.end()) {
+            kept.bytes.assign(found->first.data(), found->first.size());
+            kept.text = found->second;
+            return kept.text;
+        }
+        // The bytes are kept first: the UTF-16 form frees them.
+        kept.bytes.assign(bytes, size);
+        kept.text = textOfValue(value, kept.bytes.data(), int(size));
+        if (mKnown.size() < kKnown) {
+            mKeys.push_back(kept.bytes);
+            mKnown.emplace(std::string_view(mKeys.back()), kept.text);
+        }
+        return kept.text;
+    }
+
+private:
+    static constexpr int kRecent = 4;
+    static constexpr size_t kKnown = 512;
+    struct Recent
+    {
+        std::string bytes;
+        QString text;
+    };
+    Recent mRecent[kRecent];
+    int mNext = 0;
+    // The keys point into mKeys, whose strings never move.
+    std::unordered_map<std::string_view, QString> mKnown;
+    std::deque<std::string> mKeys;
+};
 
 } // namespace
 
@@ -284,18 +339,30 @@ bool ObjectDataBase::getIndexData(quint8 line, quint16 index, ObjectDataBase::IN
 bool ObjectDataBase::getLineIndexData(quint8 line, QMap<quint16, ObjectDataBase::INDEX_DATA_T> &objects) const
 {
     objects.clear();
-    Query q(this);
-    q->setForwardOnly(true);
-    if (!runCounted(q,
-                    QStringLiteral("SELECT %1, objectindex FROM %2").arg(indexDataColumns(), lineTable("Objects", line)),
-                    {}, Q_FUNC_INFO))
-        return false;
-    while (q->next()) {
-        INDEX_DATA_T data;
-        readIndexRecord(q.query(), data);
-        objects.insert(quint16(q->value(8).toUInt()), data);
-    }
-    return true;
+    // The objects of a line come straight from the connection, each cell
+    // converted as readIndexRecord converts the driver's value. The rows
+    // come in key order as a rule: each is added at the end without a
+    // search; a key met twice (only in a damaged file) takes the later row.
+    StatementLock lock(this);
+    mObjectStatements.fetch_add(1, std::memory_order_relaxed);
+    const INDEX_DATA_T blank;
+    const bool read = readRowsDirectly(
+        sqliteHandle(mDatabase),
+        QStringLiteral("SELECT %1, objectindex FROM %2").arg(indexDataColumns(), lineTable("Objects", line)),
+        Q_FUNC_INFO, [this, &objects, &blank](sqlite3_stmt *row) {
+            INDEX_DATA_T &data = *objects.insert(objects.constEnd(), quint16(unsignedCell(row, 8)), blank);
+            data.name = getString(int(integerCell(row, 0)));
+            data.datatype = quint16(unsignedCell(row, 1));
+            data.objecttype = int(integerCell(row, 2));
+            data.description = getString(int(integerCell(row, 3)));
+            data.category = int(integerCell(row, 4));
+            data.device_class = getString(int(integerCell(row, 5)));
+            data.fwsupported = integerCell(row, 6) != 0;
+            decodeMetaData(driverValue(row, 7), data.metadata);
+        });
+    if (!read)
+        objects.clear();
+    return read;
 }
 
 bool ObjectDataBase::getLineSubIndexData(quint8 line, quint16 index,
@@ -377,57 +444,25 @@ bool ObjectDataBase::readSubIndexRows(quint8 line, bool range, quint16 firstInde
                 // The value the driver gives for a cell of the current row.
                 const auto cell = [row](int i) { return driverValue(row, i); };
                 // The texts of a column repeat from row to row ("rw", "0"):
-                // a text equal to one of the last few of its column shares
-                // its string, which costs neither a conversion nor memory of
-                // its own.
-                struct RecentText
-                {
-                    std::string bytes;
-                    QString text;
-                };
-                constexpr int recentCount = 4;
-                RecentText recent[31][recentCount];
-                int nextRecent[31] = {};
-                const auto text = [row, &cell, &recent, &nextRecent](int i) -> QString {
+                // a text read before in the same column shares its string,
+                // which costs neither a conversion nor memory of its own.
+                ColumnTexts texts[31];
+                const auto text = [row, &cell, &texts](int i) -> QString {
                     sqlite3_value *value = sqlite3_column_value(row, i);
                     switch (sqlite3_value_type(value)) {
                     case SQLITE_NULL:
                         return QString();
-                    case SQLITE_TEXT: {
-                        const char *bytes = reinterpret_cast<const char *>(sqlite3_value_text(value));
-                        const int size = sqlite3_value_bytes(value);
-                        RecentText *column = recent[i];
-                        for (int slot = 0; slot < recentCount; ++slot) {
-                            const RecentText &known = column[slot];
-                            if (size_t(size) == known.bytes.size() && !known.text.isNull()
-                                && std::memcmp(bytes, known.bytes.data(), size_t(size)) == 0)
-                                return known.text;
-                        }
-                        bool ascii = true;
-                        for (int at = 0; at < size && ascii; ++at)
-                            ascii = uchar(bytes[at]) < 0x80;
-                        // ASCII reads the same in every encoding; other texts
-                        // are converted by SQLite, as for the driver.
-                        // The bytes are kept first (in a buffer used again
-                        // from row to row): the UTF-16 form frees them.
-                        RecentText &kept = column[nextRecent[i]];
-                        nextRecent[i] = (nextRecent[i] + 1) % recentCount;
-                        kept.bytes.assign(bytes, size_t(size));
-                        if (ascii) {
-                            kept.text = QString::fromLatin1(kept.bytes.data(), size);
-                        } else {
-                            const auto *data = static_cast<const QChar *>(sqlite3_value_text16(value));
-                            kept.text = QString(data, sqlite3_value_bytes16(value) / int(sizeof(QChar)));
-                        }
-                        return kept.text;
-                    }
+                    case SQLITE_TEXT:
+                        return texts[i].take(value);
                     case SQLITE_INTEGER:
                         return QString::number(qlonglong(sqlite3_value_int64(value)));
                     default:
                         return cell(i).toString();
                     }
                 };
-                const auto integer = [row, &cell](int i) -> qlonglong {
+                // The number readers are inlined at each of their many
+                // places: a call each would cost nearly what the cell does.
+                const auto integer = [row, &cell](int i) __attribute__((always_inline)) -> qlonglong {
                     sqlite3_value *value = sqlite3_column_value(row, i);
                     switch (sqlite3_value_type(value)) {
                     case SQLITE_NULL:
@@ -439,7 +474,7 @@ bool ObjectDataBase::readSubIndexRows(quint8 line, bool range, quint16 firstInde
                     }
                 };
                 // toUInt reads a text cell as an unsigned number.
-                const auto unsignedInteger = [row, &cell](int i) -> uint {
+                const auto unsignedInteger = [row, &cell](int i) __attribute__((always_inline)) -> uint {
                     sqlite3_value *value = sqlite3_column_value(row, i);
                     switch (sqlite3_value_type(value)) {
                     case SQLITE_NULL:
@@ -450,8 +485,25 @@ bool ObjectDataBase::readSubIndexRows(quint8 line, bool range, quint16 firstInde
                         return cell(i).toUInt();
                     }
                 };
-                const auto pooled = [this, &integer](int i) { return getString(int(integer(i))); };
-                const auto flag = [&integer](int i) { return integer(i) != 0; };
+                // The pooled texts of the read by their id: the names of a
+                // line are few and repeat, and each is looked up once.
+                struct PooledText
+                {
+                    int id = -1;
+                    QString text;
+                };
+                constexpr int pooledSlots = 256;
+                std::vector<PooledText> pooledTexts(pooledSlots);
+                const auto pooled = [this, &integer, &pooledTexts](int i) {
+                    const int id = int(integer(i));
+                    PooledText &slot = pooledTexts[size_t(uint(id) % uint(pooledSlots))];
+                    if (slot.id != id || id == -1) {
+                        slot.text = getString(id);
+                        slot.id = id;
+                    }
+                    return slot.text;
+                };
+                const auto flag = [&integer](int i) __attribute__((always_inline)) { return integer(i) != 0; };
                 // The new record of every row is a copy of this one: its
                 // texts are literals, so copying them costs no counting.
                 const SUBINDEX_DATA_T blank;

@@ -5,6 +5,7 @@
 #include "objectdatabase.h"
 #include "sqlitehandle.h"
 
+#include "checkedimages.h"
 #include "databasetextconverter.h"
 #include "opennotes.h"
 #include "regularfile.h"
@@ -143,6 +144,10 @@ bool ObjectDataBase::openDataBase(QString path, bool)
     // The project file as it is copied: a later save over it compares the
     // file with this.
     ProjectFileState opened;
+    // The working copy's bytes as copied: a copy whose bytes passed the
+    // full integrity check before is not checked in full again.
+    qint64 copiedBytes = -1;
+    QByteArray copiedHash;
     QFile from;
     QString error;
     bool copied = RegularFile::open(path, kMaxProjectFileSize, from, error);
@@ -178,10 +183,13 @@ bool ObjectDataBase::openDataBase(QString path, bool)
         QFile to(workingPath);
         ProjectFileHash hash;
         qint64 bytes = 0;
-        copied = copyOver(from, to, mHashesOpenedFile ? &hash : nullptr, bytes, error);
-        if (copied)
+        copied = copyOver(from, to, &hash, bytes, error);
+        if (copied) {
+            copiedBytes = bytes;
+            copiedHash = hash.result();
             opened = ProjectFileState::ofReadFile(from.handle(), path, bytes,
-                                                  mHashesOpenedFile ? hash.result() : QByteArray());
+                                                  mHashesOpenedFile ? copiedHash : QByteArray());
+        }
     }
     from.close();
     if (!copied) {
@@ -196,7 +204,7 @@ bool ObjectDataBase::openDataBase(QString path, bool)
     // A damaged file, one without a line or with a view, and one of a newer
     // schema are refused while the open project is still untouched, so
     // nothing can save over it.
-    if (!acceptWorkingCopy(workingPath, path)) {
+    if (!acceptWorkingCopy(workingPath, path, copiedBytes, copiedHash)) {
         releaseWorkingCopy(workingPath);
         return false;
     }
@@ -475,7 +483,8 @@ bool mendIndexes(QSqlDatabase &db, const QStringList &findings)
 
 } // namespace
 
-bool ObjectDataBase::acceptWorkingCopy(const QString &workingPath, const QString &path)
+bool ObjectDataBase::acceptWorkingCopy(const QString &workingPath, const QString &path, qint64 copiedBytes,
+                                       const QByteArray &copiedHash)
 {
     const QString connectionName = mDatabase.connectionName() + QStringLiteral("_check");
     bool accepted = true;
@@ -529,10 +538,17 @@ bool ObjectDataBase::acceptWorkingCopy(const QString &workingPath, const QString
             // but what its table holds, so it is built again from the
             // table before anything reads the copy. Queries through a
             // damaged index would miss rows, and a save would write the
-            // damage again.
-            if (accepted) {
+            // damage again. Bytes that passed the check before (written by
+            // a save or opened earlier) are these very bytes again.
+            const bool checkedBefore = accepted && copiedBytes >= 0 && copiedBytes == QFileInfo(workingPath).size()
+                && CheckedImages::contains(copiedBytes, copiedHash);
+            if (accepted && !checkedBefore) {
+                ++mFullIntegrityChecks;
                 QString finding;
-                if (!checkIntegrity(check, false, finding)) {
+                if (checkIntegrity(check, false, finding)) {
+                    if (copiedBytes >= 0)
+                        CheckedImages::record(copiedBytes, copiedHash);
+                } else {
                     QString structural;
                     const bool pagesSound = checkIntegrity(check, true, structural);
                     check.finish();

@@ -5,6 +5,7 @@
 
 #include "objectdatabase.h"
 
+#include "checkedimages.h"
 #include "databasetextconverter.h"
 #include "projectfilewriter.h"
 #include "sqlitehandle.h"
@@ -262,6 +263,9 @@ bool ObjectDataBase::saveDatabaseAsSql(QString path)
     content.clear();
     transaction.releaseImage();
     transaction.commit();
+    // The file holds the image that passed the check above: its next open
+    // need not check it again.
+    CheckedImages::record(written.size, written.hash);
     mProjectPath = path;
     // The next save compares the file with what this one wrote.
     mProjectFileState = written;

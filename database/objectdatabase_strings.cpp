@@ -168,18 +168,31 @@ void ObjectDataBase::cacheStrings()
     QHash<QString, quint32> ids;
     bool complete = false;
     {
-        Query q(this);
-        q->setForwardOnly(true);
-        if (runCounted(q, QStringLiteral("SELECT id, string FROM Strings"), {}, Q_FUNC_INFO)) {
-            complete = true;
-            while (q->next()) {
-                const quint32 id = q->value(0).toUInt();
-                const QString text = q->value(1).toString();
+        // The pool is read straight from the connection, each cell
+        // converted as the driver converts it.
+        StatementLock lock(this);
+        sqlite3 *const handle = sqliteHandle(mDatabase);
+        sqlite3_stmt *statement = nullptr;
+        mObjectStatements.fetch_add(1, std::memory_order_relaxed);
+        if (handle && sqlite3_prepare_v2(handle, "SELECT id, string FROM Strings", -1, &statement, nullptr) == SQLITE_OK) {
+            const ConnectionMutex held(handle);
+            // As for a query: the pool is complete when its statement ran;
+            // a later failure ends the rows.
+            int rc = sqlite3_step(statement);
+            complete = rc == SQLITE_ROW || rc == SQLITE_DONE;
+            for (; rc == SQLITE_ROW; rc = sqlite3_step(statement)) {
+                const quint32 id = quint32(unsignedCell(statement, 0));
+                const QString text = textCell(statement, 1);
                 strings.insert(id, text);
                 // A text stored more than once keeps the id of its last row.
                 ids.insert(text, id);
             }
+            if (rc != SQLITE_DONE)
+                qDebug() << Q_FUNC_INFO << QString::fromUtf8(sqlite3_errmsg(handle));
+        } else if (handle) {
+            qDebug() << Q_FUNC_INFO << QString::fromUtf8(sqlite3_errmsg(handle));
         }
+        sqlite3_finalize(statement);
     }
     QMutexLocker lock(&mCacheMutex);
     mStrings.swap(strings);

@@ -14,9 +14,9 @@
 struct XXH3_state_s;
 
 // The hash of a project file's bytes (XXH3, 128 bits). It only tells
-// whether a file is the one this program read or wrote before; it is held
-// in memory and never stored, so it guards against accidents, not against
-// an attacker.
+// whether a file is the one this program read or wrote before (in memory,
+// and in the user's own list of checked images, see CheckedImages), so it
+// guards against accidents, not against an attacker.
 class ProjectFileHash
 {
 public:

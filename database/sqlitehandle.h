@@ -90,6 +90,36 @@ inline qlonglong integerCell(sqlite3_stmt *statement, int column)
     }
 }
 
+// The text of a TEXT value as the Qt driver gives it, from its UTF-8 bytes
+// (size of them, read from value): ASCII reads the same in every encoding;
+// any other text is converted by SQLite to UTF-16, as for the driver. The
+// bytes may be freed by that conversion: they are not read after it.
+inline QString textOfValue(sqlite3_value *value, const char *bytes, int size)
+{
+    for (int at = 0; at < size; ++at) {
+        if (uchar(bytes[at]) >= 0x80) {
+            const auto *data = static_cast<const QChar *>(sqlite3_value_text16(value));
+            return QString(data, sqlite3_value_bytes16(value) / int(sizeof(QChar)));
+        }
+    }
+    return QString::fromLatin1(bytes, size);
+}
+
+// A cell read as toString() reads the driver's value; the caller holds the
+// connection's mutex (see ConnectionMutex).
+inline QString textCell(sqlite3_stmt *statement, int column)
+{
+    sqlite3_value *value = sqlite3_column_value(statement, column);
+    switch (sqlite3_value_type(value)) {
+    case SQLITE_NULL:
+        return QString();
+    case SQLITE_TEXT:
+        return textOfValue(value, reinterpret_cast<const char *>(sqlite3_value_text(value)), sqlite3_value_bytes(value));
+    default:
+        return driverValue(statement, column).toString();
+    }
+}
+
 // The SQLite statement behind a query that has been prepared or run; null
 // when there is none (a statement that could not be prepared, or another
 // driver).

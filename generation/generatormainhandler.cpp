@@ -230,8 +230,7 @@ void GeneratorMainHandler::generateOutput(bool ignoreCheckErrors)
 
     const quint32 errors = checkModel();
     if (!handleCheckLog(errors, ignoreCheckErrors)) {
-        mDataBase->clearAllCachedSubs();
-        mDataBase->clearAllCachedIndices();
+        dropRunCaches();
         emit finished(CheckFailed);
         return;
     }
@@ -239,8 +238,7 @@ void GeneratorMainHandler::generateOutput(bool ignoreCheckErrors)
     const QFileInfo folder(mOutputDirectory);
     if (!folder.isDir() || !folder.isWritable()) {
         print(tr("ABORT - The output folder %1 is not writeable.").arg(mOutputDirectory));
-        mDataBase->clearAllCachedSubs();
-        mDataBase->clearAllCachedIndices();
+        dropRunCaches();
         emit finished(OutputNotWritable);
         return;
     }
@@ -258,11 +256,20 @@ void GeneratorMainHandler::generateOutput(bool ignoreCheckErrors)
     runGeneratorSequence();
 
     mGeneratedFiles = endGenerators();
-    mDataBase->clearAllCachedSubs();
-    mDataBase->clearAllCachedIndices();
+    dropRunCaches();
     print(tr("Generation finished."));
     runPostGenProcess();
     emit finished(mGeneratorFailed ? GeneratorFailed : Success);
+}
+
+void GeneratorMainHandler::dropRunCaches()
+{
+    if (mRunEndsProcess) {
+        mDataBase->leaveCachesToProcessEnd();
+        return;
+    }
+    mDataBase->clearAllCachedSubs();
+    mDataBase->clearAllCachedIndices();
 }
 
 void GeneratorMainHandler::cacheLineSubs(quint8 line)

@@ -56,6 +56,10 @@ public:
     // Whether the run will save the project it opens (see
     // ObjectDataBase::setHashesOpenedFile); called before openProject.
     void setProjectSaved(bool saved);
+    // Whether the process ends right after the run, with nothing saved or
+    // read after it: the run then leaves its caches to the process end
+    // instead of freeing them record by record.
+    void setRunEndsProcess(bool ends) { mRunEndsProcess = ends; }
     bool setImportFile(QString path);
     bool applyDbModifier(QString path);
     bool saveProject();
@@ -106,6 +110,8 @@ private:
     void classifyLines();
     // Caches the records and names of every sub-index of the line.
     void cacheLineSubs(quint8 line);
+    // Gives up the records the run cached.
+    void dropRunCaches();
     // The most sub-indices of a line whose records the run caches before
     // the check (about 18 MB of records).
     static constexpr int kWholeLineSubs = 65536;
@@ -156,6 +162,7 @@ private:
 
     bool mJ1939Supported = false;
     bool mStartedHidden = false;
+    bool mRunEndsProcess = false;
     QPointer<ObjectDataBase> mDataBase;
     CliProjectHandler *mCliProject = nullptr;
     QString mOutputDirectory;

@@ -60,6 +60,7 @@ private slots:
     void fillCoversLineOrObject();
     void cachedLineWithoutEntry();
     void clearing();
+    void cachesLeftToProcessEnd();
     void deletedLineLeavesNoCache();
     void newProjectLeavesNoCache();
     void failedFill();
@@ -158,6 +159,32 @@ void TestObjectDataBaseCache::clearing()
 
     db.clearAllCachedSubs();
     QVERIFY(readRanStatement(db, 1, 0x2000, 0, read));
+}
+
+// Caches left to the process end answer nothing more: every read goes to
+// the file and sees the project as it is, writes included.
+void TestObjectDataBaseCache::cachesLeftToProcessEnd()
+{
+    ObjectDataBase db;
+    makeProject(db);
+    const int id = db.getStringId(QStringLiteral("N1"));
+    db.cacheAllSubs(0, 0);
+    db.cacheAllSubNames(0, 0);
+    db.cacheAllIndices(0);
+    db.cacheStrings();
+    Sub read;
+    QVERIFY(!readRanStatement(db, 0, 0x2000, 1, read));
+
+    db.leaveCachesToProcessEnd();
+    QVERIFY(!db.hasCompleteSubCache(0));
+    QVERIFY(!db.hasIndexCache(0));
+    QVERIFY(readRanStatement(db, 0, 0x2000, 1, read));
+    QCOMPARE(read.name, QStringLiteral("N1"));
+    QCOMPARE(db.getSubIndexName(0, 0x2000, 0, true), QStringLiteral("D0"));
+    QCOMPARE(db.getStringId(QStringLiteral("N1")), id);
+    QVERIFY(db.setSubIndexValue(0, 0x2000, 1, QStringLiteral("9")));
+    QVERIFY(readRanStatement(db, 0, 0x2000, 1, read));
+    QCOMPARE(read.defaultvalue, QStringLiteral("9"));
 }
 
 void TestObjectDataBaseCache::deletedLineLeavesNoCache()

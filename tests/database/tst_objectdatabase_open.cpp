@@ -2,6 +2,7 @@
 // damaged files and files of a newer schema, the edition check, line
 // types, UDS services and further opens on the same object.
 
+#include "checkedimages.h"
 #include "objectdatabase.h"
 #include "opennotes.h"
 
@@ -174,6 +175,7 @@ private slots:
     void versionThatIsNoNumberIsUpgraded_data();
     void versionThatIsNoNumberIsUpgraded();
     void manyOpensKeepOneWorkingCopy();
+    void fullCheckOncePerImage();
 
 private:
     QTemporaryDir mDir;
@@ -637,6 +639,72 @@ void tst_ObjectDataBaseOpen::manyOpensKeepOneWorkingCopy()
         QCOMPARE(db.getSubIndexValue(0, 0x2000, 0), QStringLiteral("2"));
     }
     QCOMPARE(workingFilesAndLocks(), before);
+}
+
+// SQLite's full integrity check runs once per file image: a file as a save
+// wrote it, or as an earlier open checked it, opens without it. A file
+// changed in one byte of an index page (same length) is checked and
+// refused or mended as every damaged file; a list of checked images that
+// cannot be read or written only means that the check runs.
+void tst_ObjectDataBaseOpen::fullCheckOncePerImage()
+{
+    QTemporaryDir dir;
+    const QString saved = savedProject(dir.filePath(QStringLiteral("saved.qvxp")), QStringLiteral("3"));
+    QVERIFY(!saved.isEmpty());
+    QVERIFY(QFile::exists(CheckedImages::listPath()));
+    {
+        ObjectDataBase db;
+        QVERIFY(db.openDataBase(saved, false));
+        QCOMPARE(db.fullIntegrityChecks(), 0);
+        QCOMPARE(db.getSubIndexValue(0, 0x2000, 0), QStringLiteral("3"));
+    }
+
+    // One byte of the index's page changed, the length kept.
+    const QString damaged = dir.filePath(QStringLiteral("damaged.qvxp"));
+    {
+        QByteArray bytes = fileContent(saved);
+        const int page = rootPage(saved, QStringLiteral("sqlite_autoindex_SubObjects0_1"));
+        QVERIFY(page > 1);
+        const int last = page * 4096 - 1;
+        QVERIFY(last < bytes.size());
+        bytes[last] = char(bytes.at(last) ^ 0x01);
+        QVERIFY(writeFile(damaged, bytes));
+        QVERIFY(pragmaOfFile(damaged, QStringLiteral("integrity_check")) != QLatin1String("ok"));
+    }
+    for (int round = 0; round < 2; ++round) {
+        ObjectDataBase db;
+        const bool opened = db.openDataBase(damaged, false);
+        QCOMPARE(db.fullIntegrityChecks(), 1);
+        if (opened)
+            QVERIFY(OpenNotes::of(&db).value(0).contains(QLatin1String("built again")));
+        else
+            QVERIFY(!db.getLastErrorString().isEmpty());
+    }
+
+    // A file never checked takes the check once; its next open finds it
+    // in the list.
+    const QByteArray image = fileContent(saved);
+    QVERIFY(QFile::remove(CheckedImages::listPath()));
+    for (int expected : {1, 0}) {
+        ObjectDataBase db;
+        QVERIFY(db.openDataBase(saved, false));
+        QCOMPARE(db.fullIntegrityChecks(), expected);
+    }
+    QCOMPARE(fileContent(saved), image);
+
+    // A list that cannot be read or written: every open checks the file
+    // and opens it.
+    QVERIFY(QFile::remove(CheckedImages::listPath()));
+    QVERIFY(QDir().mkpath(CheckedImages::listPath()));
+    for (int round = 0; round < 2; ++round) {
+        ObjectDataBase db;
+        QVERIFY(db.openDataBase(saved, false));
+        QCOMPARE(db.fullIntegrityChecks(), 1);
+    }
+    ObjectDataBase db;
+    QVERIFY(db.openDataBase(saved, false));
+    QVERIFY(db.saveDataBase(dir.filePath(QStringLiteral("again.qvxp"))));
+    QVERIFY(QDir().rmdir(CheckedImages::listPath()));
 }
 
 QTEST_MAIN(tst_ObjectDataBaseOpen)
