@@ -237,13 +237,29 @@ OutputBuffer &OutputBuffer::appendLatin1(QLatin1String text)
 
 OutputBuffer &OutputBuffer::number(quint64 value)
 {
-    char digits[20];
-    int count = 0;
+    // The digits are counted first and written backwards in place; a
+    // number of 32 bits (most are) in 32-bit steps.
+    int count = 1;
+    if (value <= 0xFFFFFFFFu) {
+        quint32 small = quint32(value);
+        for (quint32 power = 10; count < 10 && small >= power; power *= 10)
+            ++count;
+        char *end = room(count) + count;
+        mUsed += count;
+        do {
+            *--end = char('0' + small % 10);
+            small /= 10;
+        } while (small != 0);
+        return *this;
+    }
+    for (quint64 power = 10; count < 20 && value >= power; power *= 10)
+        ++count;
+    char *end = room(count) + count;
+    mUsed += count;
     do {
-        digits[19 - count++] = char('0' + value % 10);
+        *--end = char('0' + value % 10);
         value /= 10;
     } while (value != 0);
-    appendBytes(digits + 20 - count, count);
     return *this;
 }
 
@@ -258,18 +274,22 @@ OutputBuffer &OutputBuffer::number(qint64 value)
 
 OutputBuffer &OutputBuffer::hex(quint32 value, int width)
 {
+    // The digits are counted first and written backwards in place, the
+    // padding zeros after them.
     static const char digits[] = "0123456789abcdef";
-    char buffer[8];
-    int count = 0;
+    int count = 1;
+    while (count < 8 && (value >> (4 * count)) != 0)
+        ++count;
+    const int size = qMax(width, count);
+    char *const begin = room(size);
+    char *end = begin + size;
+    mUsed += size;
     do {
-        buffer[7 - count++] = digits[value & 0xF];
+        *--end = digits[value & 0xF];
         value >>= 4;
     } while (value != 0);
-    if (width > count) {
-        std::memset(room(width - count), '0', size_t(width - count));
-        mUsed += width - count;
-    }
-    appendBytes(buffer + 8 - count, count);
+    while (end != begin)
+        *--end = '0';
     return *this;
 }
 

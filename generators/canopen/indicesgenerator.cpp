@@ -44,6 +44,41 @@ QString upperNoSpaces(const QString &text)
     return result;
 }
 
+// The define name of a text: prefix, then the text upper-cased with every
+// space made an underscore, cleaned as a macro name. An ASCII text is
+// written in one pass into a string of its final size.
+QString defineName(QLatin1String prefix, const QString &text)
+{
+    const int size = text.size();
+    const QChar *from = text.constData();
+    // Room for the suffix of a repeated name (see resolveName).
+    QString name;
+    name.reserve(prefix.size() + size + 8);
+    name.resize(prefix.size() + size);
+    QChar *to = name.data();
+    for (int at = 0; at < prefix.size(); ++at)
+        *to++ = QLatin1Char(prefix.data()[at]);
+    for (int at = 0; at < size; ++at) {
+        const ushort u = from[at].unicode();
+        if (u >= 0x80)
+            return CNames::macroName(QString(prefix) + upperNoSpaces(text));
+        to[at] = QChar(u >= 'a' && u <= 'z' ? ushort(u - ('a' - 'A')) : u == ' ' ? ushort('_') : u);
+    }
+    return CNames::macroName(std::move(name));
+}
+
+// Appends the decimal digits of value.
+void appendDecimal(QString &text, uint value)
+{
+    QChar digits[10];
+    int count = 0;
+    do {
+        digits[9 - count++] = QLatin1Char(char('0' + value % 10));
+        value /= 10;
+    } while (value != 0);
+    text.append(digits + 10 - count, count);
+}
+
 bool isRealLine(quint8 line)
 {
     // 254 (object clipboard) and 255 (import staging) are never lines.
@@ -132,7 +167,7 @@ void IndicesGenerator::writeHexDefine(quint8 line, bool subObject, const QString
 
 void IndicesGenerator::writeDefineName(quint8 line, bool subObject, const QString &name)
 {
-    mText << (subObject ? "#define  " : "#define ");
+    mText << (subObject ? QLatin1String("#define  ") : QLatin1String("#define "));
     if (multiLine || forcedMultiLine) {
         mText << "L";
         mText.number(uint(line)) << '_';
@@ -143,12 +178,12 @@ void IndicesGenerator::writeDefineName(quint8 line, bool subObject, const QStrin
 
 bool IndicesGenerator::resolveName(Kind kind, QString &name, quint16 index, quint32 id, quint32 spn)
 {
-    auto it = mDefineNames.find(name);
-    if (it == mDefineNames.end()) {
-        mDefineNames.insert(name, 0);
+    // A name not yet taken is registered in the same lookup that asks.
+    const int known = mDefineNames.size();
+    uint &count = mDefineNames[name];
+    if (mDefineNames.size() != known)
         return true;
-    }
-    QString candidate;
+    // The suffixed name is formed in place.
     switch (kind) {
     case Kind::Sub:
         if (index <= 0x1FFF)
@@ -156,58 +191,94 @@ bool IndicesGenerator::resolveName(Kind kind, QString &name, quint16 index, quin
         [[fallthrough]];
     case Kind::Object:
     case Kind::Pgn:
-        candidate = name + QString::number(++it.value());
+        appendDecimal(name, ++count);
         break;
     case Kind::CanMessage:
     case Kind::DataElement:
-        ++it.value();
-        candidate = name + QLatin1Char('_') + hex4(id);
+        ++count;
+        name += QLatin1Char('_') + hex4(id);
         break;
     case Kind::Spn:
-        ++it.value();
-        candidate = name + QLatin1Char('_') + hex4(id);
-        if (mDefineNames.contains(candidate))
-            candidate += QLatin1Char('_') + QString::number(spn);
+        ++count;
+        name += QLatin1Char('_') + hex4(id);
+        if (mDefineNames.contains(name))
+            name += QLatin1Char('_') + QString::number(spn);
         break;
     }
     // The suffixed name is registered too, and a suffixed name that is
     // already taken is counted on, so that no macro is defined twice.
-    const QString base = candidate;
+    QString base;
     uint extra = 0;
-    while (mDefineNames.contains(candidate))
-        candidate = base + QLatin1Char('_') + QString::number(++extra);
-    mDefineNames.insert(candidate, 0);
-    name = candidate;
-    return true;
+    for (;;) {
+        const int taken = mDefineNames.size();
+        mDefineNames[name];
+        if (mDefineNames.size() != taken)
+            return true;
+        if (base.isNull())
+            base = name;
+        name = base + QLatin1Char('_') + QString::number(++extra);
+    }
 }
 
-void IndicesGenerator::generateIndexDefine(quint8 line, quint16 index)
+void IndicesGenerator::generateIndexDefines(quint8 line, bool &aborted)
 {
-    ObjectDataBase::INDEX_DATA_T object;
-    if (!database->getIndexData(line, index, object))
-        return;
+    // A generation run holds the line's records: they are read in place.
+    // Without them each object is read on its own.
+    const bool objectsCached = database->hasIndexCache(line);
+    const bool subsCached = database->hasCompleteSubCache(line);
+    const QMap<quint16, ObjectDataBase::INDEX_DATA_T> objects =
+        objectsCached ? database->cachedIndices(line) : QMap<quint16, ObjectDataBase::INDEX_DATA_T>();
+    const QMap<quint32, ObjectDataBase::SUBINDEX_DATA_T> lineSubs =
+        subsCached ? database->cachedSubs(line) : QMap<quint32, ObjectDataBase::SUBINDEX_DATA_T>();
+    for (quint16 index : database->getIndices(line, 0x1000, 0xFFFF)) {
+        if (aborted || abortRequested.load()) {
+            qDebug("Generation aborted");
+            aborted = true;
+            return;
+        }
+        ObjectDataBase::INDEX_DATA_T read;
+        const ObjectDataBase::INDEX_DATA_T *object = nullptr;
+        if (objectsCached) {
+            const auto it = objects.constFind(index);
+            if (it != objects.constEnd())
+                object = &it.value();
+        } else if (database->getIndexData(line, index, read)) {
+            object = &read;
+        }
+        if (!object)
+            continue;
+        QMap<quint32, ObjectDataBase::SUBINDEX_DATA_T> readSubs;
+        if (!subsCached && (object->objecttype == 8 || object->objecttype == 9))
+            database->getLineSubIndexData(line, index, readSubs);
+        generateIndexDefine(line, index, *object, subsCached ? lineSubs : readSubs);
+    }
+}
 
+void IndicesGenerator::generateIndexDefine(quint8 line, quint16 index, const ObjectDataBase::INDEX_DATA_T &object,
+                                           const QMap<quint32, ObjectDataBase::SUBINDEX_DATA_T> &subs)
+{
     QString name;
-    const QString objectDefine = object.metadata.value(QStringLiteral("objectdefine"));
-    if (!objectDefine.isEmpty())
-        name = CNames::objectDefineName(objectDefine);
+    const auto objectDefine = object.metadata.constFind(QStringLiteral("objectdefine"));
+    if (objectDefine != object.metadata.constEnd() && !objectDefine.value().isEmpty())
+        name = CNames::objectDefineName(objectDefine.value());
     else
-        name = replaceInvalidCharacters(
-            QStringLiteral("I_") + upperNoSpaces(Helper::substituteVariables(object.name, index, 0)));
+        name = defineName(QLatin1String("I_"), Helper::substituteVariables(object.name, index, 0));
     if (resolveName(Kind::Object, name, index, 0, 0))
         writeHexDefine(line, false, name, index);
 
     if (object.objecttype != 8 && object.objecttype != 9)
         return;
-    for (quint8 sub : database->getSubIndices(line, index, 1)) {
-        ObjectDataBase::SUBINDEX_DATA_T data;
-        database->getSubIndexData(line, index, sub, data);
-        QString start = data.name;
-        const auto define = data.metadata.constFind(QStringLiteral("subdefine"));
-        if (define != data.metadata.constEnd() && !define.value().isEmpty())
-            start = upperNoSpaces(define.value());
-        QString subName = replaceInvalidCharacters(
-            QStringLiteral("S_") + upperNoSpaces(Helper::substituteVariables(start, index, sub)));
+    const QString subDefine = QStringLiteral("subdefine");
+    for (auto it = subs.lowerBound((quint32(index) << 8) | 1); it != subs.constEnd() && (it.key() >> 8) == index;
+         ++it) {
+        const ObjectDataBase::SUBINDEX_DATA_T &data = it.value();
+        const quint8 sub = quint8(it.key() & 0xFF);
+        const auto define = data.metadata.constFind(subDefine);
+        QString subName =
+            define != data.metadata.constEnd() && !define.value().isEmpty()
+                ? defineName(QLatin1String("S_"),
+                             Helper::substituteVariables(upperNoSpaces(define.value()), index, sub))
+                : defineName(QLatin1String("S_"), Helper::substituteVariables(data.name, index, sub));
         if (resolveName(Kind::Sub, subName, index, 0, 0))
             writeHexDefine(line, true, subName, sub);
     }
@@ -219,8 +290,7 @@ void IndicesGenerator::genCANIDDefine(quint8 line, quint32 canId, quint8 directi
     if (!database->getCANIDData(line, canId, direction, message))
         return;
     const QString value = QStringLiteral("\t%1u").arg(position + 1);
-    QString name = replaceInvalidCharacters(
-        QStringLiteral("ID_") + upperNoSpaces(Helper::substituteVariables(message.name, quint16(canId), 0)));
+    QString name = defineName(QLatin1String("ID_"), Helper::substituteVariables(message.name, quint16(canId), 0));
     if (resolveName(Kind::CanMessage, name, 0, canId, 0))
         writeDefine(line, false, name, value);
     // The by-number name is the same in both directions; it is written once
@@ -241,7 +311,7 @@ void IndicesGenerator::generateDataElementDefine(quint8 line, quint32 canId, qui
     QString elementName;
     if (!database->getDataElementName(line, canId, direction, number, elementName))
         return;
-    QString name = replaceInvalidCharacters(QStringLiteral("S_") + upperNoSpaces(elementName));
+    QString name = defineName(QLatin1String("S_"), elementName);
     if (resolveName(Kind::DataElement, name, 0, canId, 0))
         writeDefine(line, false, name, QStringLiteral("\t%1u").arg(number + 1));
 }
@@ -251,8 +321,7 @@ void IndicesGenerator::genPGNDefine(quint8 line, quint32 pgn, quint8 direction)
     ObjectDataBase::PGN group;
     if (!database->getPGNData(line, pgn, direction, group))
         return;
-    QString name = replaceInvalidCharacters(
-        QStringLiteral("PGN_") + upperNoSpaces(Helper::substituteVariables(group.name, quint16(pgn), 0)));
+    QString name = defineName(QLatin1String("PGN_"), Helper::substituteVariables(group.name, quint16(pgn), 0));
     if (resolveName(Kind::Pgn, name, 0, pgn, 0))
         writeDefine(line, false, name, QStringLiteral("\t%1u /* 0x%2 */").arg(pgn).arg(hex4(pgn)));
     for (quint32 spn : database->getSPNs(line, pgn, direction))
@@ -265,7 +334,7 @@ void IndicesGenerator::generateSpnDefine(quint8 line, quint32 pgn, quint8 direct
     QString spnName;
     if (!database->getSPNName(line, pgn, direction, spn, spnName))
         return;
-    QString name = replaceInvalidCharacters(QStringLiteral("SPN_") + upperNoSpaces(spnName));
+    QString name = defineName(QLatin1String("SPN_"), spnName);
     if (resolveName(Kind::Spn, name, 0, pgn, spn))
         writeDefine(line, false, name, QStringLiteral("\t%1u").arg(spn));
 }
@@ -306,14 +375,7 @@ void IndicesGenerator::doJob()
             for (quint32 id : database->getCANIDs(line, direction))
                 mDefineNames.insert(QStringLiteral("ID_") + hex4(id), 0);
         }
-        for (quint16 index : database->getIndices(line, 0x1000, 0xFFFF)) {
-            if (aborted || abortRequested.load()) {
-                qDebug("Generation aborted");
-                aborted = true;
-                break;
-            }
-            generateIndexDefine(line, index);
-        }
+        generateIndexDefines(line, aborted);
         for (quint8 direction : {Receive, Transmit}) {
             const QList<quint32> ids = database->getCANIDs(line, direction);
             for (int i = 0; i < ids.size(); ++i)

@@ -8,6 +8,7 @@
 #include <QString>
 
 #include "abstractgenerator.h"
+#include "objectdatabase.h"
 #include "outputbuffer.h"
 
 class OutputFile;
@@ -42,7 +43,12 @@ private:
 
     QString outputPath() const;
     bool prepareOutputFile();
-    void generateIndexDefine(quint8 line, quint16 index);
+    // The defines of the line's objects and their sub-objects.
+    void generateIndexDefines(quint8 line, bool &aborted);
+    // Those of one object; subs holds its sub-objects by (index << 8) | sub
+    // (and may hold those of other objects).
+    void generateIndexDefine(quint8 line, quint16 index, const ObjectDataBase::INDEX_DATA_T &object,
+                             const QMap<quint32, ObjectDataBase::SUBINDEX_DATA_T> &subs);
     void genCANIDDefine(quint8 line, quint32 canId, quint8 direction, quint32 position);
     void generateDataElementDefine(quint8 line, quint32 canId, quint8 direction, quint32 number);
     void genPGNDefine(quint8 line, quint32 pgn, quint8 direction);
