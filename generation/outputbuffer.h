@@ -44,37 +44,12 @@ public:
         append(text.constData(), text.size());
         return *this;
     }
-    // A text of up to 16 characters (most of those given as literals) is
-    // copied here, one of 4 to 16 as two overlapping words; a longer one,
-    // or one that is not ASCII, by appendLatin1.
+    // A text of 8 to 16 characters (most of those given as literals) is
+    // copied here as two overlapping words; another one, or one that is not
+    // ASCII, by appendLatin1.
     OutputBuffer &operator<<(QLatin1String text)
     {
         const int size = text.size();
-        if (size > 0 && size < 4 && mUsed + 4 <= mCapacity) {
-            const char *from = text.data();
-            char *to = mData + mUsed;
-            uchar any = 0;
-            for (int at = 0; at < size; ++at)
-                any |= uchar(to[at] = from[at]);
-            if (any < 0x80) {
-                mUsed += size;
-                handOverFullBlock();
-                return *this;
-            }
-        }
-        if (size >= 4 && size < 8 && mUsed + 8 <= mCapacity) {
-            quint32 first;
-            quint32 last;
-            std::memcpy(&first, text.data(), sizeof first);
-            std::memcpy(&last, text.data() + size - 4, sizeof last);
-            if (((first | last) & 0x80808080u) == 0) {
-                std::memcpy(mData + mUsed, &first, sizeof first);
-                std::memcpy(mData + mUsed + size - 4, &last, sizeof last);
-                mUsed += size;
-                handOverFullBlock();
-                return *this;
-            }
-        }
         if (size >= 8 && size <= 16 && mUsed + 16 <= mCapacity) {
             quint64 first;
             quint64 last;

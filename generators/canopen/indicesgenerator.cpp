@@ -10,7 +10,11 @@
 #include "generatorregistry.h"
 #include "objdictgenerator_p.h"
 #include "helper.h"
+#include "linesubrecords.h"
 #include "objectdatabase.h"
+
+#include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -46,16 +50,14 @@ QString upperNoSpaces(const QString &text)
 
 // The define name of a text: prefix, then the text upper-cased with every
 // space made an underscore, cleaned as a macro name. An ASCII text is
-// written in one pass into a string of its final size.
-QString defineName(QLatin1String prefix, const QString &text)
+// written in one pass into `room`, a string kept for the purpose: while no
+// copy of the result outlives the next call, its storage is used again.
+QString defineName(QString &room, QLatin1String prefix, const QString &text)
 {
     const int size = text.size();
     const QChar *from = text.constData();
-    // Room for the suffix of a repeated name (see resolveName).
-    QString name;
-    name.reserve(prefix.size() + size + 8);
-    name.resize(prefix.size() + size);
-    QChar *to = name.data();
+    room.resize(prefix.size() + size);
+    QChar *to = room.data();
     for (int at = 0; at < prefix.size(); ++at)
         *to++ = QLatin1Char(prefix.data()[at]);
     for (int at = 0; at < size; ++at) {
@@ -64,7 +66,7 @@ QString defineName(QLatin1String prefix, const QString &text)
             return CNames::macroName(QString(prefix) + upperNoSpaces(text));
         to[at] = QChar(u >= 'a' && u <= 'z' ? ushort(u - ('a' - 'A')) : u == ' ' ? ushort('_') : u);
     }
-    return CNames::macroName(std::move(name));
+    return CNames::macroName(room);
 }
 
 // Appends the decimal digits of value.
@@ -176,14 +178,96 @@ void IndicesGenerator::writeDefineName(quint8 line, bool subObject, const QStrin
     mText.pad(25 - name.size());
 }
 
+void IndicesGenerator::NameRegister::clear()
+{
+    mChars.clear();
+    std::fill(mSlots.begin(), mSlots.end(), Slot());
+    mCount = 0;
+}
+
+uint IndicesGenerator::NameRegister::hashOf(QStringView name)
+{
+    uint hash = 0;
+    const QChar *chars = name.data();
+    for (qsizetype at = 0; at < name.size(); ++at)
+        hash = hash * 31 + chars[at].unicode();
+    return hash;
+}
+
+bool IndicesGenerator::NameRegister::holds(const Slot &slot, QStringView name, uint hash) const
+{
+    return slot.hash == hash && slot.size == name.size()
+           && std::memcmp(name.data(), mChars.data() + slot.offset, size_t(name.size()) * sizeof(ushort)) == 0;
+}
+
+void IndicesGenerator::NameRegister::grow()
+{
+    std::vector<Slot> old(qMax<size_t>(1024, 2 * mSlots.size()));
+    old.swap(mSlots);
+    mMask = uint(mSlots.size() - 1);
+    mShift = 32;
+    for (size_t bits = mSlots.size(); bits > 1; bits >>= 1)
+        --mShift;
+    for (const Slot &slot : old) {
+        if (slot.size < 0)
+            continue;
+        uint at = slotOf(slot.hash);
+        while (mSlots[at].size >= 0)
+            at = (at + 1) & mMask;
+        mSlots[at] = slot;
+    }
+}
+
+uint &IndicesGenerator::NameRegister::take(QStringView name, bool &added)
+{
+    // Kept at most half full.
+    if (2 * size_t(mCount + 1) > mSlots.size())
+        grow();
+    const uint hash = hashOf(name);
+    for (uint at = slotOf(hash);; at = (at + 1) & mMask) {
+        Slot &slot = mSlots[at];
+        if (slot.size < 0) {
+            slot.size = int(name.size());
+            slot.offset = uint(mChars.size());
+            slot.hash = hash;
+            slot.count = 0;
+            const ushort *chars = reinterpret_cast<const ushort *>(name.data());
+            mChars.insert(mChars.end(), chars, chars + name.size());
+            ++mCount;
+            added = true;
+            return slot.count;
+        }
+        if (holds(slot, name, hash)) {
+            added = false;
+            return slot.count;
+        }
+    }
+}
+
+bool IndicesGenerator::NameRegister::contains(QStringView name) const
+{
+    if (mSlots.empty())
+        return false;
+    const uint hash = hashOf(name);
+    for (uint at = slotOf(hash);; at = (at + 1) & mMask) {
+        const Slot &slot = mSlots[at];
+        if (slot.size < 0)
+            return false;
+        if (holds(slot, name, hash))
+            return true;
+    }
+}
+
 bool IndicesGenerator::resolveName(Kind kind, QString &name, quint16 index, quint32 id, quint32 spn)
 {
     // A name not yet taken is registered in the same lookup that asks.
-    const int known = mDefineNames.size();
-    uint &count = mDefineNames[name];
-    if (mDefineNames.size() != known)
+    bool added = false;
+    uint &count = mDefineNames.take(name, added);
+    if (added)
         return true;
-    // The suffixed name is formed in place.
+    // The suffixed name is formed in a string kept for it.
+    QString &candidate = mCandidateText;
+    candidate.resize(0);
     switch (kind) {
     case Kind::Sub:
         if (index <= 0x1FFF)
@@ -191,18 +275,23 @@ bool IndicesGenerator::resolveName(Kind kind, QString &name, quint16 index, quin
         [[fallthrough]];
     case Kind::Object:
     case Kind::Pgn:
-        appendDecimal(name, ++count);
+        candidate += name;
+        appendDecimal(candidate, ++count);
         break;
     case Kind::CanMessage:
     case Kind::DataElement:
         ++count;
-        name += QLatin1Char('_') + hex4(id);
+        candidate += name;
+        candidate += QLatin1Char('_');
+        candidate += hex4(id);
         break;
     case Kind::Spn:
         ++count;
-        name += QLatin1Char('_') + hex4(id);
-        if (mDefineNames.contains(name))
-            name += QLatin1Char('_') + QString::number(spn);
+        candidate += name;
+        candidate += QLatin1Char('_');
+        candidate += hex4(id);
+        if (mDefineNames.contains(candidate))
+            candidate += QLatin1Char('_') + QString::number(spn);
         break;
     }
     // The suffixed name is registered too, and a suffixed name that is
@@ -210,26 +299,24 @@ bool IndicesGenerator::resolveName(Kind kind, QString &name, quint16 index, quin
     QString base;
     uint extra = 0;
     for (;;) {
-        const int taken = mDefineNames.size();
-        mDefineNames[name];
-        if (mDefineNames.size() != taken)
-            return true;
+        mDefineNames.take(candidate, added);
+        if (added)
+            break;
         if (base.isNull())
-            base = name;
-        name = base + QLatin1Char('_') + QString::number(++extra);
+            base = candidate;
+        candidate = base + QLatin1Char('_') + QString::number(++extra);
     }
+    name = candidate;
+    return true;
 }
 
 void IndicesGenerator::generateIndexDefines(quint8 line, bool &aborted)
 {
     // A generation run holds the line's records: they are read in place.
-    // Without them each object is read on its own.
     const bool objectsCached = database->hasIndexCache(line);
-    const bool subsCached = database->hasCompleteSubCache(line);
     const QMap<quint16, ObjectDataBase::INDEX_DATA_T> objects =
         objectsCached ? database->cachedIndices(line) : QMap<quint16, ObjectDataBase::INDEX_DATA_T>();
-    const QMap<quint32, ObjectDataBase::SUBINDEX_DATA_T> lineSubs =
-        subsCached ? database->cachedSubs(line) : QMap<quint32, ObjectDataBase::SUBINDEX_DATA_T>();
+    LineSubRecords records(*database, line);
     for (quint16 index : database->getIndices(line, 0x1000, 0xFFFF)) {
         if (aborted || abortRequested.load()) {
             qDebug("Generation aborted");
@@ -245,40 +332,36 @@ void IndicesGenerator::generateIndexDefines(quint8 line, bool &aborted)
         } else if (database->getIndexData(line, index, read)) {
             object = &read;
         }
-        if (!object)
-            continue;
-        QMap<quint32, ObjectDataBase::SUBINDEX_DATA_T> readSubs;
-        if (!subsCached && (object->objecttype == 8 || object->objecttype == 9))
-            database->getLineSubIndexData(line, index, readSubs);
-        generateIndexDefine(line, index, *object, subsCached ? lineSubs : readSubs);
+        if (object)
+            generateIndexDefine(line, index, *object, records);
     }
 }
 
 void IndicesGenerator::generateIndexDefine(quint8 line, quint16 index, const ObjectDataBase::INDEX_DATA_T &object,
-                                           const QMap<quint32, ObjectDataBase::SUBINDEX_DATA_T> &subs)
+                                           LineSubRecords &records)
 {
     QString name;
     const auto objectDefine = object.metadata.constFind(QStringLiteral("objectdefine"));
     if (objectDefine != object.metadata.constEnd() && !objectDefine.value().isEmpty())
         name = CNames::objectDefineName(objectDefine.value());
     else
-        name = defineName(QLatin1String("I_"), Helper::substituteVariables(object.name, index, 0));
+        name = defineName(mNameText, QLatin1String("I_"), Helper::substituteVariables(object.name, index, 0));
     if (resolveName(Kind::Object, name, index, 0, 0))
         writeHexDefine(line, false, name, index);
 
     if (object.objecttype != 8 && object.objecttype != 9)
         return;
     const QString subDefine = QStringLiteral("subdefine");
-    for (auto it = subs.lowerBound((quint32(index) << 8) | 1); it != subs.constEnd() && (it.key() >> 8) == index;
-         ++it) {
+    const LineSubRecords::Range subs = records.object(index, 1);
+    for (auto it = subs.begin; it != subs.end; ++it) {
         const ObjectDataBase::SUBINDEX_DATA_T &data = it.value();
         const quint8 sub = quint8(it.key() & 0xFF);
         const auto define = data.metadata.constFind(subDefine);
         QString subName =
             define != data.metadata.constEnd() && !define.value().isEmpty()
-                ? defineName(QLatin1String("S_"),
+                ? defineName(mNameText, QLatin1String("S_"),
                              Helper::substituteVariables(upperNoSpaces(define.value()), index, sub))
-                : defineName(QLatin1String("S_"), Helper::substituteVariables(data.name, index, sub));
+                : defineName(mNameText, QLatin1String("S_"), Helper::substituteVariables(data.name, index, sub));
         if (resolveName(Kind::Sub, subName, index, 0, 0))
             writeHexDefine(line, true, subName, sub);
     }
@@ -290,7 +373,7 @@ void IndicesGenerator::genCANIDDefine(quint8 line, quint32 canId, quint8 directi
     if (!database->getCANIDData(line, canId, direction, message))
         return;
     const QString value = QStringLiteral("\t%1u").arg(position + 1);
-    QString name = defineName(QLatin1String("ID_"), Helper::substituteVariables(message.name, quint16(canId), 0));
+    QString name = defineName(mNameText, QLatin1String("ID_"), Helper::substituteVariables(message.name, quint16(canId), 0));
     if (resolveName(Kind::CanMessage, name, 0, canId, 0))
         writeDefine(line, false, name, value);
     // The by-number name is the same in both directions; it is written once
@@ -311,7 +394,7 @@ void IndicesGenerator::generateDataElementDefine(quint8 line, quint32 canId, qui
     QString elementName;
     if (!database->getDataElementName(line, canId, direction, number, elementName))
         return;
-    QString name = defineName(QLatin1String("S_"), elementName);
+    QString name = defineName(mNameText, QLatin1String("S_"), elementName);
     if (resolveName(Kind::DataElement, name, 0, canId, 0))
         writeDefine(line, false, name, QStringLiteral("\t%1u").arg(number + 1));
 }
@@ -321,7 +404,7 @@ void IndicesGenerator::genPGNDefine(quint8 line, quint32 pgn, quint8 direction)
     ObjectDataBase::PGN group;
     if (!database->getPGNData(line, pgn, direction, group))
         return;
-    QString name = defineName(QLatin1String("PGN_"), Helper::substituteVariables(group.name, quint16(pgn), 0));
+    QString name = defineName(mNameText, QLatin1String("PGN_"), Helper::substituteVariables(group.name, quint16(pgn), 0));
     if (resolveName(Kind::Pgn, name, 0, pgn, 0))
         writeDefine(line, false, name, QStringLiteral("\t%1u /* 0x%2 */").arg(pgn).arg(hex4(pgn)));
     for (quint32 spn : database->getSPNs(line, pgn, direction))
@@ -334,7 +417,7 @@ void IndicesGenerator::generateSpnDefine(quint8 line, quint32 pgn, quint8 direct
     QString spnName;
     if (!database->getSPNName(line, pgn, direction, spn, spnName))
         return;
-    QString name = defineName(QLatin1String("SPN_"), spnName);
+    QString name = defineName(mNameText, QLatin1String("SPN_"), spnName);
     if (resolveName(Kind::Spn, name, 0, pgn, spn))
         writeDefine(line, false, name, QStringLiteral("\t%1u").arg(spn));
 }
@@ -353,6 +436,7 @@ void IndicesGenerator::doJob()
         return;
 
     bool aborted = false;
+    bool added = false;
     for (quint8 line : qAsConst(mLines)) {
         if (!isRealLine(line))
             continue;
@@ -367,13 +451,13 @@ void IndicesGenerator::doJob()
             for (const char *taken :
                  {GeneratedNames::IndicesGuard, GeneratedNames::NumberOfEntries, GeneratedNames::DefineGuard,
                   GeneratedNames::UserGuard, GeneratedNames::IndicationGuard, GeneratedNames::ExternDeclGuard})
-                mDefineNames.insert(QLatin1String(taken), 0);
+                mDefineNames.take(QString(QLatin1String(taken)), added);
         }
         // A message's by-number define wins over a by-name one that would
         // take its name: the by-name one gets the suffix of a repeated name.
         for (quint8 direction : {Receive, Transmit}) {
             for (quint32 id : database->getCANIDs(line, direction))
-                mDefineNames.insert(QStringLiteral("ID_") + hex4(id), 0);
+                mDefineNames.take(QString(QStringLiteral("ID_") + hex4(id)), added);
         }
         generateIndexDefines(line, aborted);
         for (quint8 direction : {Receive, Transmit}) {

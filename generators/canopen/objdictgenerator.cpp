@@ -322,7 +322,8 @@ const QVector<ObjDictGenerator::LinePlan> &ObjDictGenerator::linePlans()
             }
             if (compactArrayDescription)
                 object.sameStart = CompactRun::start(
-                    index, object.subs, isV4(), [&object](quint8 sub) -> const ObjectDataBase::SUBINDEX_DATA_T & {
+                    index, object.subs.toList(), isV4(),
+                    [&object](quint8 sub) -> const ObjectDataBase::SUBINDEX_DATA_T & {
                         const auto at = std::lower_bound(object.subs.cbegin(), object.subs.cend(), sub);
                         return *object.records.at(int(at - object.subs.cbegin()));
                     });
@@ -335,12 +336,12 @@ const QVector<ObjDictGenerator::LinePlan> &ObjDictGenerator::linePlans()
                     continue;
                 if (line != 0 && data.sharedlines)
                     continue;
-                object.described << object.subs.at(at);
+                ++object.described;
             }
             // A missing sub-index 0 reads as a managed one: the object still
             // gets its row.
             object.assignRow = (object.hasSub0 ? *object.records.first() : subData(line, index, 0)).implementation != 3;
-            plan.descRows += object.described.size();
+            plan.descRows += object.described;
             plan.assignRows += object.assignRow ? 1 : 0;
             mObjectSlots.insert((uint(line) << 16) | index, qMakePair(mPlans.size(), plan.objects.size()));
             plan.objects << object;

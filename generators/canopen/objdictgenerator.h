@@ -132,11 +132,11 @@ protected:
     struct ObjectPlan
     {
         quint16 index = 0;
-        QList<quint8> subs;       // all sub-indices, ascending
+        QVector<quint8> subs;     // all sub-indices, ascending
         // The record of each of subs, read in place from the line's records.
         QVector<const ObjectDataBase::SUBINDEX_DATA_T *> records;
         quint8 sameStart = 255;   // start of the compact run, 255 without
-        QList<quint8> described;  // sub-indices that get a description row
+        int described = 0;        // sub-indices that get a description row
         bool hasSub0 = false;
         bool assignRow = false;   // gets a row in od_assign
     };

@@ -178,7 +178,9 @@ void ObjDictGenerator::appendImplementationDataType(OutputBuffer &out, quint16 d
         putBase();
         const bool above0 = sub > 0;
         const char *suffix = nullptr;
-        if (index == 0x1005 || index == 0x1006 || index == 0x1019)
+        if (index >= 0x2000)
+            ; // no communication object
+        else if (index == 0x1005 || index == 0x1006 || index == 0x1019)
             suffix = "_SYNC";
         else if (index == 0x1003 || index == 0x1014 || index == 0x1015)
             suffix = "_EMCY";
@@ -370,7 +372,7 @@ bool ObjDictGenerator::assignIndex(OutputBuffer &out, quint8 line, quint16 index
     const uint startKey = line0Object ? uint(index) : ((uint(line) << 24) | index);
     out << "\t{ 0x";
     out.hex(index, 4) << "u, ";
-    out.number(rows->described.size()) << "u, ";
+    out.number(rows->described) << "u, ";
     out.number(uint(highest)) << "u, " << code << ", ";
     out.number(uint(descriptionStartRows.value(startKey, 0))) << "u },\n";
     return true;
@@ -394,7 +396,12 @@ QString ObjDictGenerator::variableAddress(const QString &name)
     const QString trimmed = name.trimmed();
     if (trimmed.startsWith(QLatin1Char('&')))
         return trimmed;
-    return QLatin1String("&(") + name + QLatin1Char(')');
+    QString address;
+    address.reserve(name.size() + 3);
+    address += QLatin1String("&(");
+    address += name;
+    address += QLatin1Char(')');
+    return address;
 }
 
 QString ObjDictGenerator::getObjectAddress(quint8 line, quint16 index, quint8 sub)
