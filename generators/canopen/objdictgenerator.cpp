@@ -194,6 +194,12 @@ void ObjDictGenerator::doJob()
 
     if (!prepareOutputFile())
         return;
+    // Room in the position maps for every record of the planned lines.
+    int records = 0;
+    for (const LinePlan &plan : linePlans())
+        records += plan.records.size();
+    variablePositions.reserve(records);
+    constPositions.reserve(records);
     defineManagedVariables();
     defineAllConsts();
     if (settingDecimal("generate_string_defaults") > 0)
@@ -222,25 +228,38 @@ void ObjDictGenerator::doJob()
     commitOutputFile(dynamic_cast<OutputFile *>(outputFile.data()));
 }
 
+void ObjDictGenerator::PositionMap::rehash(int size)
+{
+    const QVector<quint64> old = mSlots;
+    mSlots = QVector<quint64>(size, Empty);
+    mMask = uint(size - 1);
+    mShift = 32;
+    for (int bits = size; bits > 1; bits >>= 1)
+        --mShift;
+    mCount = 0;
+    for (const quint64 slot : old) {
+        if (slot != Empty)
+            insert(uint(slot >> 32), quint16(slot));
+    }
+}
+
+void ObjDictGenerator::PositionMap::reserve(int count)
+{
+    int size = qMax(1024, mSlots.size());
+    while (size < 2 * count)
+        size *= 2;
+    if (size > mSlots.size())
+        rehash(size);
+}
+
 void ObjDictGenerator::PositionMap::insert(uint key, quint16 position)
 {
     // Kept at most half full; a key with all bits set is no sub-object's.
-    if (2 * (mCount + 1) > mSlots.size()) {
-        const QVector<quint64> old = mSlots;
-        const int size = qMax(1024, 2 * old.size());
-        mSlots = QVector<quint64>(size, Empty);
-        mMask = uint(size - 1);
-        mShift = 32;
-        for (int bits = size; bits > 1; bits >>= 1)
-            --mShift;
-        mCount = 0;
-        for (const quint64 slot : old) {
-            if (slot != Empty)
-                insert(uint(slot >> 32), quint16(slot));
-        }
-    }
+    if (2 * (mCount + 1) > mSlots.size())
+        rehash(qMax(1024, 2 * mSlots.size()));
+    quint64 *table = mSlots.data();
     for (uint at = slotOf(key);; at = (at + 1) & mMask) {
-        quint64 &slot = mSlots[int(at)];
+        quint64 &slot = table[at];
         if (slot == Empty) {
             ++mCount;
         } else if (uint(slot >> 32) != key) {

@@ -173,6 +173,8 @@ protected:
     class PositionMap
     {
     public:
+        // Room for count entries without growing.
+        void reserve(int count);
         void insert(uint key, quint16 position);
         quint16 value(uint key, quint16 missing) const
         {
@@ -189,6 +191,7 @@ protected:
 
     private:
         static constexpr quint64 Empty = ~quint64(0);
+        void rehash(int size);
         uint slotOf(uint key) const { return (key * 0x9E3779B1u) >> mShift; }
         QVector<quint64> mSlots;
         uint mMask = 0;
