@@ -163,15 +163,18 @@ void IndicesGenerator::writeDefine(quint8 line, bool subObject, const QString &n
 void IndicesGenerator::writeHexDefine(quint8 line, bool subObject, const QString &name, quint32 value)
 {
     writeDefineName(line, subObject, name);
-    mText << "\t0x";
-    mText.hex(value, 1) << "u\n";
+    mText.literal("\t0x");
+    mText.hex(value, 1).literal("u\n");
 }
 
 void IndicesGenerator::writeDefineName(quint8 line, bool subObject, const QString &name)
 {
-    mText << (subObject ? QLatin1String("#define  ") : QLatin1String("#define "));
+    if (subObject)
+        mText.literal("#define  ");
+    else
+        mText.literal("#define ");
     if (multiLine || forcedMultiLine) {
-        mText << "L";
+        mText << 'L';
         mText.number(uint(line)) << '_';
     }
     mText << name;

@@ -95,6 +95,8 @@ protected:
     QString getObjectAddress(quint8 line, quint16 index, quint8 sub);
     // The address of an application variable in a static initialiser.
     static QString variableAddress(const QString &name);
+    // The same appended to out.
+    static void appendVariableAddress(QString &out, const QString &name);
     bool updatePdoVarName(quint8 line, quint16 index, QString &name);
     quint16 getTPDO(quint8 line, quint32 mappingValue);
     bool isStaticMapping(quint8 line, quint16 index);

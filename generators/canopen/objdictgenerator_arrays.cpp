@@ -567,7 +567,7 @@ bool ObjDictGenerator::defineApplicationVariables()
                  .arg(names[f].size());
         for (int i = 0; i < names[f].size(); ++i) {
             t += QLatin1Char('\t');
-            t += variableAddress(names[f].at(i));
+            appendVariableAddress(t, names[f].at(i));
             appendKeyComment(t, keys[f].at(i));
             if (i + 1 < names[f].size())
                 t += QLatin1String(",\n");

@@ -115,13 +115,13 @@ bool ObjDictGenerator::describeSubObject(OutputBuffer &out, quint8 line, const O
     const quint16 dataType = generatedAs(data.datatype);
     const uint k = key(line, index, sub);
     const quint16 constant = constPositions.value(k, 0);
-    out << "\t{ (UNSIGNED8)";
-    out.number(uint(sub)) << "u, ";
+    out.literal("\t{ (UNSIGNED8)");
+    out.number(uint(sub)).literal("u, ");
     appendImplementationDataType(out, dataType, data.implementation, index, sub);
-    out << ", (UNSIGNED16)";
+    out.literal(", (UNSIGNED16)");
     const quint16 reference =
         data.implementation == 1 ? constant : getReferencePosition(line, index, sub, data.sharedlines);
-    out.number(uint(reference)) << "u, ";
+    out.number(uint(reference)).literal("u, ");
 
     // The start of the compact run ends the object's rows.
     const bool compactStart = object.sameStart != 255 && object.sameStart == sub;
@@ -129,19 +129,21 @@ bool ObjDictGenerator::describeSubObject(OutputBuffer &out, quint8 line, const O
         lastSub = sub;
     appendODAttributes(out, dataType, data.accesstype, data.pdomapping, data.defaultineds, data.limitineds,
                        data.nvstorage != 0, compactStart);
-    out << ",  (UNSIGNED16)";
+    out.literal(",  (UNSIGNED16)");
     out.number(uint(constant));
     if (limitCheck()) {
-        out << "u, (UNSIGNED16)";
-        out.number(uint(lowLimitPositions.value(k, 0))) << "u, (UNSIGNED16)";
+        out.literal("u, (UNSIGNED16)");
+        out.number(uint(lowLimitPositions.value(k, 0))).literal("u, (UNSIGNED16)");
         out.number(uint(highLimitPositions.value(k, 0)));
     }
-    out << "u},/* ";
-    if (isMultiLine())
-        out.number(uint(line)) << '-';
-    out << "0x";
+    if (isMultiLine()) {
+        out.literal("u},/* ");
+        out.number(uint(line)).literal("-0x");
+    } else {
+        out.literal("u},/* 0x");
+    }
     out.hex(index, 4) << ':';
-    out.number(uint(sub)) << "*/ \n";
+    out.number(uint(sub)).literal("*/ \n");
     return true;
 }
 
@@ -392,16 +394,22 @@ bool ObjDictGenerator::isStaticMapping(quint8 line, quint16 index)
 
 QString ObjDictGenerator::variableAddress(const QString &name)
 {
+    QString address;
+    appendVariableAddress(address, name);
+    return address;
+}
+
+void ObjDictGenerator::appendVariableAddress(QString &out, const QString &name)
+{
     // A name that begins with "&" is an address expression already.
     const QString trimmed = name.trimmed();
-    if (trimmed.startsWith(QLatin1Char('&')))
-        return trimmed;
-    QString address;
-    address.reserve(name.size() + 3);
-    address += QLatin1String("&(");
-    address += name;
-    address += QLatin1Char(')');
-    return address;
+    if (trimmed.startsWith(QLatin1Char('&'))) {
+        out += trimmed;
+        return;
+    }
+    out += QLatin1String("&(");
+    out += name;
+    out += QLatin1Char(')');
 }
 
 QString ObjDictGenerator::getObjectAddress(quint8 line, quint16 index, quint8 sub)
