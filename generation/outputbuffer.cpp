@@ -163,6 +163,26 @@ bool copyIfAscii(char *out, const char *bytes, int size)
 }
 #endif
 
+// The count of decimal digits of value, which has at most maxDigits.
+template <typename Unsigned>
+int decimalDigits(Unsigned value, int maxDigits)
+{
+    int count = 1;
+    for (Unsigned power = 10; count < maxDigits && value >= power; power *= 10)
+        ++count;
+    return count;
+}
+
+// Writes the decimal digits of value backwards, the last one before end.
+template <typename Unsigned>
+void writeDecimal(char *end, Unsigned value)
+{
+    do {
+        *--end = char('0' + value % 10);
+        value /= 10;
+    } while (value != 0);
+}
+
 } // namespace
 
 void OutputBuffer::start(QIODevice *device, qint64 sizeHint)
@@ -239,27 +259,14 @@ OutputBuffer &OutputBuffer::number(quint64 value)
 {
     // The digits are counted first and written backwards in place; a
     // number of 32 bits (most are) in 32-bit steps.
-    int count = 1;
-    if (value <= 0xFFFFFFFFu) {
-        quint32 small = quint32(value);
-        for (quint32 power = 10; count < 10 && small >= power; power *= 10)
-            ++count;
-        char *end = room(count) + count;
-        mUsed += count;
-        do {
-            *--end = char('0' + small % 10);
-            small /= 10;
-        } while (small != 0);
-        return *this;
-    }
-    for (quint64 power = 10; count < 20 && value >= power; power *= 10)
-        ++count;
-    char *end = room(count) + count;
+    const bool small = value <= 0xFFFFFFFFu;
+    const int count = small ? decimalDigits(quint32(value), 10) : decimalDigits(value, 20);
+    char *const end = room(count) + count;
     mUsed += count;
-    do {
-        *--end = char('0' + value % 10);
-        value /= 10;
-    } while (value != 0);
+    if (small)
+        writeDecimal(end, quint32(value));
+    else
+        writeDecimal(end, value);
     return *this;
 }
 
