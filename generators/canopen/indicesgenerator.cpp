@@ -69,16 +69,20 @@ QString defineName(QString &room, QLatin1String prefix, const QString &text)
     return CNames::macroName(room);
 }
 
-// Appends the decimal digits of value.
-void appendDecimal(QString &text, uint value)
+// The text becomes name followed by the decimal digits of value.
+void setSuffixed(QString &text, const QString &name, uint value)
 {
-    QChar digits[10];
-    int count = 0;
+    int digits = 1;
+    for (uint rest = value; rest >= 10; rest /= 10)
+        ++digits;
+    text.resize(name.size() + digits);
+    QChar *to = text.data();
+    std::copy(name.constData(), name.constData() + name.size(), to);
+    to += name.size() + digits;
     do {
-        digits[9 - count++] = QLatin1Char(char('0' + value % 10));
+        *--to = QLatin1Char(char('0' + value % 10));
         value /= 10;
     } while (value != 0);
-    text.append(digits + 10 - count, count);
 }
 
 bool isRealLine(quint8 line)
@@ -190,11 +194,20 @@ void IndicesGenerator::NameRegister::clear()
 
 uint IndicesGenerator::NameRegister::hashOf(QStringView name)
 {
-    uint hash = 0;
+    // Four characters at a time, the last few one by one.
     const QChar *chars = name.data();
-    for (qsizetype at = 0; at < name.size(); ++at)
-        hash = hash * 31 + chars[at].unicode();
-    return hash;
+    const qsizetype size = name.size();
+    quint64 hash = quint64(size) * 0x9E3779B97F4A7C15ull;
+    qsizetype at = 0;
+    for (; at + 4 <= size; at += 4) {
+        quint64 word;
+        std::memcpy(&word, chars + at, sizeof word);
+        hash = (hash ^ word) * 0x9E3779B97F4A7C15ull;
+        hash ^= hash >> 32;
+    }
+    for (; at < size; ++at)
+        hash = (hash ^ chars[at].unicode()) * 0x100000001B3ull;
+    return uint(hash ^ (hash >> 29));
 }
 
 bool IndicesGenerator::NameRegister::holds(const Slot &slot, QStringView name, uint hash) const
@@ -270,7 +283,6 @@ bool IndicesGenerator::resolveName(Kind kind, QString &name, quint16 index, quin
         return true;
     // The suffixed name is formed in a string kept for it.
     QString &candidate = mCandidateText;
-    candidate.resize(0);
     switch (kind) {
     case Kind::Sub:
         if (index <= 0x1FFF)
@@ -278,18 +290,19 @@ bool IndicesGenerator::resolveName(Kind kind, QString &name, quint16 index, quin
         [[fallthrough]];
     case Kind::Object:
     case Kind::Pgn:
-        candidate += name;
-        appendDecimal(candidate, ++count);
+        setSuffixed(candidate, name, ++count);
         break;
     case Kind::CanMessage:
     case Kind::DataElement:
         ++count;
+        candidate.resize(0);
         candidate += name;
         candidate += QLatin1Char('_');
         candidate += hex4(id);
         break;
     case Kind::Spn:
         ++count;
+        candidate.resize(0);
         candidate += name;
         candidate += QLatin1Char('_');
         candidate += hex4(id);
