@@ -244,11 +244,11 @@ private:
     void writeLineInitFunction(QString &out, quint8 line, bool dynamic, const QVector<LinePlan> &plans);
 
     const ObjectPlan *objectPlan(quint8 line, quint16 index);
-    // Calls visit(index, sub, record) for every sub-index of the line whose
-    // object exists (of one kind of implementation only where
+    // Calls visit(index, sub, record) for every sub-index of the plan's
+    // line whose object exists (of one kind of implementation only where
     // implementation is not negative), in ascending order.
     template <typename Visit>
-    void forEachLineSub(quint8 line, int implementation, Visit visit);
+    void forEachLineSub(const LinePlan &plan, int implementation, Visit visit);
     bool limitCheck();
 
     bool mPlanReady = false;

@@ -158,16 +158,18 @@ struct ValueList
 } // namespace
 
 template <typename Visit>
-void ObjDictGenerator::forEachLineSub(quint8 line, int implementation, Visit visit)
+void ObjDictGenerator::forEachLineSub(const LinePlan &plan, int implementation, Visit visit)
 {
-    // A generation run holds the line's records and objects: the records
-    // are walked in place, in key order.
+    // A generation run holds the line's records and objects: the objects
+    // below 0x1000 are walked in the records, those of the plan through
+    // the plan's own records, in key order.
+    const quint8 line = plan.line;
     const auto records = mLineRecords.constFind(line);
     if (records != mLineRecords.constEnd() && database->hasIndexCache(line)) {
         const QMap<quint16, ObjectDataBase::INDEX_DATA_T> objects = database->cachedIndices(line);
         int object = -1;
         bool exists = false;
-        for (auto it = records->constBegin(); it != records->constEnd(); ++it) {
+        for (auto it = records->constBegin(); it != records->constEnd() && it.key() < (0x1000u << 8); ++it) {
             const quint16 index = quint16(it.key() >> 8);
             if (index != object) {
                 object = index;
@@ -175,6 +177,13 @@ void ObjDictGenerator::forEachLineSub(quint8 line, int implementation, Visit vis
             }
             if (exists && (implementation < 0 || it->implementation == implementation))
                 visit(index, quint8(it.key() & 0xFF), it.value());
+        }
+        for (const ObjectPlan &planned : plan.objects) {
+            for (int at = 0; at < planned.subs.size(); ++at) {
+                const ObjectDataBase::SUBINDEX_DATA_T &data = *planned.records.at(at);
+                if (implementation < 0 || data.implementation == implementation)
+                    visit(planned.index, planned.subs.at(at), data);
+            }
         }
         return;
     }
@@ -266,7 +275,7 @@ bool ObjDictGenerator::defineManagedVariables()
     QString t = QStringLiteral("\n/* definition of managed variables */\n");
     for (const LinePlan &plan : linePlans()) {
         const quint8 line = plan.line;
-        forEachLineSub(line, 0, [&](quint16 index, quint8 sub, const ObjectDataBase::SUBINDEX_DATA_T &data) {
+        forEachLineSub(plan, 0, [&](quint16 index, quint8 sub, const ObjectDataBase::SUBINDEX_DATA_T &data) {
             if (!managedTaken(index, sub) || (data.sharedlines && line != 0))
                 return;
             const int family = familyOf(data.datatype);
@@ -332,7 +341,7 @@ void ObjDictGenerator::defineAllConsts()
     for (const LinePlan &plan : linePlans()) {
         const quint8 line = plan.line;
         // Every sub-object of the line, the objects below 0x1000 included.
-        forEachLineSub(line, -1, [&](quint16 index, quint8 sub, const ObjectDataBase::SUBINDEX_DATA_T &data) {
+        forEachLineSub(plan, -1, [&](quint16 index, quint8 sub, const ObjectDataBase::SUBINDEX_DATA_T &data) {
             const uint k = key(line, index, sub);
             // A node-id formula of a number contributes its offset; the
             // node-id is added when the stack starts. A string's text is
@@ -527,7 +536,7 @@ bool ObjDictGenerator::defineApplicationVariables()
 
     for (const LinePlan &plan : linePlans()) {
         const quint8 line = plan.line;
-        forEachLineSub(line, 2, [&](quint16 index, quint8 sub, const ObjectDataBase::SUBINDEX_DATA_T &data) {
+        forEachLineSub(plan, 2, [&](quint16 index, quint8 sub, const ObjectDataBase::SUBINDEX_DATA_T &data) {
             const uint k = key(line, index, sub);
             const QString name = Helper::substituteVariables(data.varname, index, sub);
             const int family = familyOf(data.datatype);
