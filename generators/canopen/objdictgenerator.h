@@ -194,7 +194,10 @@ protected:
     private:
         static constexpr quint64 Empty = ~quint64(0);
         void rehash(int size);
-        uint slotOf(uint key) const { return (key * 0x9E3779B1u) >> mShift; }
+        // The sub-objects of one object get neighbouring slots from a
+        // place spread by the object: the sections ask for them in key
+        // order, so one object's entries share a cache line.
+        uint slotOf(uint key) const { return ((((key >> 8) * 0x9E3779B1u) >> mShift) + (key & 0xFF)) & mMask; }
         QVector<quint64> mSlots;
         uint mMask = 0;
         int mShift = 32;
