@@ -281,8 +281,8 @@ OutputBuffer &OutputBuffer::number(qint64 value)
 
 OutputBuffer &OutputBuffer::hex(quint32 value, int width)
 {
-    // The digits are counted first and written backwards in place, the
-    // padding zeros after them.
+    // The digits are counted first and written backwards in place, then
+    // the padding zeros in front of them.
     static const char digits[] = "0123456789abcdef";
     int count = 1;
     while (count < 8 && (value >> (4 * count)) != 0)

@@ -1,7 +1,6 @@
 #ifndef INDICESGENERATOR_H
 #define INDICESGENERATOR_H
 
-#include <QHash>
 #include <QSet>
 #include <QList>
 #include <QPointer>
