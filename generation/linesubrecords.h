@@ -35,12 +35,33 @@ public:
         return mDatabase.getSubIndexData(mLine, index, sub, mRead) ? &mRead : nullptr;
     }
 
+    // The records of one object's sub-objects from `first` on, ascending,
+    // by (index << 8) | sub: a range of the complete cache, else read in
+    // one statement. Valid until the next call.
+    struct Range
+    {
+        QMap<quint32, ObjectDataBase::SUBINDEX_DATA_T>::const_iterator begin;
+        QMap<quint32, ObjectDataBase::SUBINDEX_DATA_T>::const_iterator end;
+        bool isEmpty() const { return begin == end; }
+    };
+    Range object(quint16 index, quint8 first = 0)
+    {
+        const QMap<quint32, ObjectDataBase::SUBINDEX_DATA_T> *records = &mRecords;
+        if (!mCached) {
+            mObject.clear();
+            mDatabase.getLineSubIndexData(mLine, index, mObject);
+            records = &mObject;
+        }
+        return {records->lowerBound((quint32(index) << 8) | first), records->lowerBound((quint32(index) + 1) << 8)};
+    }
+
 private:
     const ObjectDataBase &mDatabase;
     quint8 mLine;
     bool mCached;
     QMap<quint32, ObjectDataBase::SUBINDEX_DATA_T> mRecords;
     ObjectDataBase::SUBINDEX_DATA_T mRead;
+    QMap<quint32, ObjectDataBase::SUBINDEX_DATA_T> mObject;
 };
 
 #endif // LINESUBRECORDS_H

@@ -163,6 +163,26 @@ bool copyIfAscii(char *out, const char *bytes, int size)
 }
 #endif
 
+// The count of decimal digits of value, which has at most maxDigits.
+template <typename Unsigned>
+int decimalDigits(Unsigned value, int maxDigits)
+{
+    int count = 1;
+    for (Unsigned power = 10; count < maxDigits && value >= power; power *= 10)
+        ++count;
+    return count;
+}
+
+// Writes the decimal digits of value backwards, the last one before end.
+template <typename Unsigned>
+void writeDecimal(char *end, Unsigned value)
+{
+    do {
+        *--end = char('0' + value % 10);
+        value /= 10;
+    } while (value != 0);
+}
+
 } // namespace
 
 void OutputBuffer::start(QIODevice *device, qint64 sizeHint)
@@ -237,13 +257,16 @@ OutputBuffer &OutputBuffer::appendLatin1(QLatin1String text)
 
 OutputBuffer &OutputBuffer::number(quint64 value)
 {
-    char digits[20];
-    int count = 0;
-    do {
-        digits[19 - count++] = char('0' + value % 10);
-        value /= 10;
-    } while (value != 0);
-    appendBytes(digits + 20 - count, count);
+    // The digits are counted first and written backwards in place; a
+    // number of 32 bits (most are) in 32-bit steps.
+    const bool small = value <= 0xFFFFFFFFu;
+    const int count = small ? decimalDigits(quint32(value), 10) : decimalDigits(value, 20);
+    char *const end = room(count) + count;
+    mUsed += count;
+    if (small)
+        writeDecimal(end, quint32(value));
+    else
+        writeDecimal(end, value);
     return *this;
 }
 
@@ -258,18 +281,22 @@ OutputBuffer &OutputBuffer::number(qint64 value)
 
 OutputBuffer &OutputBuffer::hex(quint32 value, int width)
 {
+    // The digits are counted first and written backwards in place, then
+    // the padding zeros in front of them.
     static const char digits[] = "0123456789abcdef";
-    char buffer[8];
-    int count = 0;
+    int count = 1;
+    while (count < 8 && (value >> (4 * count)) != 0)
+        ++count;
+    const int size = qMax(width, count);
+    char *const begin = room(size);
+    char *end = begin + size;
+    mUsed += size;
     do {
-        buffer[7 - count++] = digits[value & 0xF];
+        *--end = digits[value & 0xF];
         value >>= 4;
     } while (value != 0);
-    if (width > count) {
-        std::memset(room(width - count), '0', size_t(width - count));
-        mUsed += width - count;
-    }
-    appendBytes(buffer + 8 - count, count);
+    while (end != begin)
+        *--end = '0';
     return *this;
 }
 

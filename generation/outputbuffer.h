@@ -66,6 +66,16 @@ public:
         return appendLatin1(text);
     }
     OutputBuffer &operator<<(const char *text) { return *this << QLatin1String(text); }
+    // An ASCII literal of the program (`out.literal("u, ")`), copied as its
+    // bytes: its size is known where it is written, so the copy is a few
+    // moves and no test.
+    template <int N>
+    OutputBuffer &literal(const char (&text)[N])
+    {
+        appendBytes(text, N - 1);
+        handOverFullBlock();
+        return *this;
+    }
     OutputBuffer &operator<<(char c)
     {
         *room(1) = c;
@@ -88,7 +98,15 @@ public:
     OutputBuffer &number(qint64 value);
     OutputBuffer &number(quint64 value);
     OutputBuffer &number(int value) { return number(qint64(value)); }
-    OutputBuffer &number(uint value) { return number(quint64(value)); }
+    // One digit (most sub-indices and many positions) is written here.
+    OutputBuffer &number(uint value)
+    {
+        if (value < 10 && mUsed < mCapacity) {
+            mData[mUsed++] = char('0' + value);
+            return *this;
+        }
+        return number(quint64(value));
+    }
     // The number in at least width lower-case hexadecimal digits, padded
     // with zeros, without prefix (as CText::hex).
     OutputBuffer &hex(quint32 value, int width);

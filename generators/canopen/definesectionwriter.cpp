@@ -1,5 +1,7 @@
 #include "definesectionwriter.h"
 
+#include "linesubrecords.h"
+
 #include "abstractgenerator.h"
 #include "commongeneratorhelper.h"
 #include "ctext.h"
@@ -183,9 +185,10 @@ int DefineSectionWriter::assignedObjectCount(quint8 line) const
     // An object whose sub-index 0 is virtual lives in the virtual object
     // dictionary only; a missing sub-index 0 reads as a managed one.
     int count = 0;
+    LineSubRecords records(*database, line);
     for (quint16 index : database->getIndices(line, 0x1000, 0xFFFF)) {
-        ObjectDataBase::SUBINDEX_DATA_T sub0;
-        if (!database->getSubIndexData(line, index, 0, sub0) || sub0.implementation != 3)
+        const ObjectDataBase::SUBINDEX_DATA_T *sub0 = records.find(index, 0);
+        if (!sub0 || sub0->implementation != 3)
             ++count;
     }
     return count;

@@ -632,11 +632,9 @@ QString DefineSectionWriter::dataTypeSwitches() const
         const QList<quint16> indices = database->getIndices(node, 0x1000, 0xFFFF);
         LineSubRecords records(*database, node);
         for (quint16 index : indices) {
-            const QList<quint8> subs = database->getSubIndices(node, index, 0);
-            for (quint8 sub : subs) {
-                const ObjectDataBase::SUBINDEX_DATA_T *data = records.find(index, sub);
-                if (!data)
-                    continue;
+            const LineSubRecords::Range subs = records.object(index);
+            for (auto it = subs.begin; it != subs.end; ++it) {
+                const ObjectDataBase::SUBINDEX_DATA_T *data = &it.value();
                 const DataTypeTable::Row *row = DataTypeTable::find(data->datatype);
                 if (row && row->isGenerated() && row->extended)
                     extendedTypes = true;

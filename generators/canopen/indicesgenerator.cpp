@@ -10,7 +10,11 @@
 #include "generatorregistry.h"
 #include "objdictgenerator_p.h"
 #include "helper.h"
+#include "linesubrecords.h"
 #include "objectdatabase.h"
+
+#include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -42,6 +46,43 @@ QString upperNoSpaces(const QString &text)
     QString result = text.toUpper();
     result.replace(QLatin1Char(' '), QLatin1Char('_'));
     return result;
+}
+
+// The define name of a text: prefix, then the text upper-cased with every
+// space made an underscore, cleaned as a macro name. An ASCII text is
+// written in one pass into `room`, a string kept for the purpose: while no
+// copy of the result outlives the next call, its storage is used again.
+QString defineName(QString &room, QLatin1String prefix, const QString &text)
+{
+    const int size = text.size();
+    const QChar *from = text.constData();
+    room.resize(prefix.size() + size);
+    QChar *to = room.data();
+    for (int at = 0; at < prefix.size(); ++at)
+        *to++ = QLatin1Char(prefix.data()[at]);
+    for (int at = 0; at < size; ++at) {
+        const ushort u = from[at].unicode();
+        if (u >= 0x80)
+            return CNames::macroName(QString(prefix) + upperNoSpaces(text));
+        to[at] = QChar(u >= 'a' && u <= 'z' ? ushort(u - ('a' - 'A')) : u == ' ' ? ushort('_') : u);
+    }
+    return CNames::macroName(room);
+}
+
+// The text becomes name followed by the decimal digits of value.
+void setSuffixed(QString &text, const QString &name, uint value)
+{
+    int digits = 1;
+    for (uint rest = value; rest >= 10; rest /= 10)
+        ++digits;
+    text.resize(name.size() + digits);
+    QChar *to = text.data();
+    std::copy(name.constData(), name.constData() + name.size(), to);
+    to += name.size() + digits;
+    do {
+        *--to = QLatin1Char(char('0' + value % 10));
+        value /= 10;
+    } while (value != 0);
 }
 
 bool isRealLine(quint8 line)
@@ -126,29 +167,122 @@ void IndicesGenerator::writeDefine(quint8 line, bool subObject, const QString &n
 void IndicesGenerator::writeHexDefine(quint8 line, bool subObject, const QString &name, quint32 value)
 {
     writeDefineName(line, subObject, name);
-    mText << "\t0x";
-    mText.hex(value, 1) << "u\n";
+    mText.literal("\t0x");
+    mText.hex(value, 1).literal("u\n");
 }
 
 void IndicesGenerator::writeDefineName(quint8 line, bool subObject, const QString &name)
 {
-    mText << (subObject ? "#define  " : "#define ");
+    if (subObject)
+        mText.literal("#define  ");
+    else
+        mText.literal("#define ");
     if (multiLine || forcedMultiLine) {
-        mText << "L";
+        mText << 'L';
         mText.number(uint(line)) << '_';
     }
     mText << name;
     mText.pad(25 - name.size());
 }
 
+void IndicesGenerator::NameRegister::clear()
+{
+    mChars.clear();
+    std::fill(mSlots.begin(), mSlots.end(), Slot());
+    mCount = 0;
+}
+
+uint IndicesGenerator::NameRegister::hashOf(QStringView name)
+{
+    // Four characters at a time, the last few one by one.
+    const QChar *chars = name.data();
+    const qsizetype size = name.size();
+    quint64 hash = quint64(size) * 0x9E3779B97F4A7C15ull;
+    qsizetype at = 0;
+    for (; at + 4 <= size; at += 4) {
+        quint64 word;
+        std::memcpy(&word, chars + at, sizeof word);
+        hash = (hash ^ word) * 0x9E3779B97F4A7C15ull;
+        hash ^= hash >> 32;
+    }
+    for (; at < size; ++at)
+        hash = (hash ^ chars[at].unicode()) * 0x100000001B3ull;
+    return uint(hash ^ (hash >> 29));
+}
+
+bool IndicesGenerator::NameRegister::holds(const Slot &slot, QStringView name, uint hash) const
+{
+    return slot.hash == hash && slot.size == name.size()
+           && std::memcmp(name.data(), mChars.data() + slot.offset, size_t(name.size()) * sizeof(ushort)) == 0;
+}
+
+void IndicesGenerator::NameRegister::grow()
+{
+    std::vector<Slot> old(qMax<size_t>(1024, 2 * mSlots.size()));
+    old.swap(mSlots);
+    mMask = uint(mSlots.size() - 1);
+    mShift = 32;
+    for (size_t bits = mSlots.size(); bits > 1; bits >>= 1)
+        --mShift;
+    for (const Slot &slot : old) {
+        if (slot.size < 0)
+            continue;
+        uint at = slotOf(slot.hash);
+        while (mSlots[at].size >= 0)
+            at = (at + 1) & mMask;
+        mSlots[at] = slot;
+    }
+}
+
+uint &IndicesGenerator::NameRegister::take(QStringView name, bool &added)
+{
+    // Kept at most half full.
+    if (2 * size_t(mCount + 1) > mSlots.size())
+        grow();
+    const uint hash = hashOf(name);
+    for (uint at = slotOf(hash);; at = (at + 1) & mMask) {
+        Slot &slot = mSlots[at];
+        if (slot.size < 0) {
+            slot.size = int(name.size());
+            slot.offset = uint(mChars.size());
+            slot.hash = hash;
+            slot.count = 0;
+            const ushort *chars = reinterpret_cast<const ushort *>(name.data());
+            mChars.insert(mChars.end(), chars, chars + name.size());
+            ++mCount;
+            added = true;
+            return slot.count;
+        }
+        if (holds(slot, name, hash)) {
+            added = false;
+            return slot.count;
+        }
+    }
+}
+
+bool IndicesGenerator::NameRegister::contains(QStringView name) const
+{
+    if (mSlots.empty())
+        return false;
+    const uint hash = hashOf(name);
+    for (uint at = slotOf(hash);; at = (at + 1) & mMask) {
+        const Slot &slot = mSlots[at];
+        if (slot.size < 0)
+            return false;
+        if (holds(slot, name, hash))
+            return true;
+    }
+}
+
 bool IndicesGenerator::resolveName(Kind kind, QString &name, quint16 index, quint32 id, quint32 spn)
 {
-    auto it = mDefineNames.find(name);
-    if (it == mDefineNames.end()) {
-        mDefineNames.insert(name, 0);
+    // A name not yet taken is registered in the same lookup that asks.
+    bool added = false;
+    uint &count = mDefineNames.take(name, added);
+    if (added)
         return true;
-    }
-    QString candidate;
+    // The suffixed name is formed in a string kept for it.
+    QString &candidate = mCandidateText;
     switch (kind) {
     case Kind::Sub:
         if (index <= 0x1FFF)
@@ -156,58 +290,94 @@ bool IndicesGenerator::resolveName(Kind kind, QString &name, quint16 index, quin
         [[fallthrough]];
     case Kind::Object:
     case Kind::Pgn:
-        candidate = name + QString::number(++it.value());
+        setSuffixed(candidate, name, ++count);
         break;
     case Kind::CanMessage:
     case Kind::DataElement:
-        ++it.value();
-        candidate = name + QLatin1Char('_') + hex4(id);
+        ++count;
+        candidate.resize(0);
+        candidate += name;
+        candidate += QLatin1Char('_');
+        candidate += hex4(id);
         break;
     case Kind::Spn:
-        ++it.value();
-        candidate = name + QLatin1Char('_') + hex4(id);
+        ++count;
+        candidate.resize(0);
+        candidate += name;
+        candidate += QLatin1Char('_');
+        candidate += hex4(id);
         if (mDefineNames.contains(candidate))
             candidate += QLatin1Char('_') + QString::number(spn);
         break;
     }
     // The suffixed name is registered too, and a suffixed name that is
     // already taken is counted on, so that no macro is defined twice.
-    const QString base = candidate;
+    QString base;
     uint extra = 0;
-    while (mDefineNames.contains(candidate))
+    for (;;) {
+        mDefineNames.take(candidate, added);
+        if (added)
+            break;
+        if (base.isNull())
+            base = candidate;
         candidate = base + QLatin1Char('_') + QString::number(++extra);
-    mDefineNames.insert(candidate, 0);
+    }
     name = candidate;
     return true;
 }
 
-void IndicesGenerator::generateIndexDefine(quint8 line, quint16 index)
+void IndicesGenerator::generateIndexDefines(quint8 line, bool &aborted)
 {
-    ObjectDataBase::INDEX_DATA_T object;
-    if (!database->getIndexData(line, index, object))
-        return;
+    // A generation run holds the line's records: they are read in place.
+    const bool objectsCached = database->hasIndexCache(line);
+    const QMap<quint16, ObjectDataBase::INDEX_DATA_T> objects =
+        objectsCached ? database->cachedIndices(line) : QMap<quint16, ObjectDataBase::INDEX_DATA_T>();
+    LineSubRecords records(*database, line);
+    for (quint16 index : database->getIndices(line, 0x1000, 0xFFFF)) {
+        if (aborted || abortRequested.load()) {
+            qDebug("Generation aborted");
+            aborted = true;
+            return;
+        }
+        ObjectDataBase::INDEX_DATA_T read;
+        const ObjectDataBase::INDEX_DATA_T *object = nullptr;
+        if (objectsCached) {
+            const auto it = objects.constFind(index);
+            if (it != objects.constEnd())
+                object = &it.value();
+        } else if (database->getIndexData(line, index, read)) {
+            object = &read;
+        }
+        if (object)
+            generateIndexDefine(line, index, *object, records);
+    }
+}
 
+void IndicesGenerator::generateIndexDefine(quint8 line, quint16 index, const ObjectDataBase::INDEX_DATA_T &object,
+                                           LineSubRecords &records)
+{
     QString name;
-    const QString objectDefine = object.metadata.value(QStringLiteral("objectdefine"));
-    if (!objectDefine.isEmpty())
-        name = CNames::objectDefineName(objectDefine);
+    const auto objectDefine = object.metadata.constFind(QStringLiteral("objectdefine"));
+    if (objectDefine != object.metadata.constEnd() && !objectDefine.value().isEmpty())
+        name = CNames::objectDefineName(objectDefine.value());
     else
-        name = replaceInvalidCharacters(
-            QStringLiteral("I_") + upperNoSpaces(Helper::substituteVariables(object.name, index, 0)));
+        name = defineName(mNameText, QLatin1String("I_"), Helper::substituteVariables(object.name, index, 0));
     if (resolveName(Kind::Object, name, index, 0, 0))
         writeHexDefine(line, false, name, index);
 
     if (object.objecttype != 8 && object.objecttype != 9)
         return;
-    for (quint8 sub : database->getSubIndices(line, index, 1)) {
-        ObjectDataBase::SUBINDEX_DATA_T data;
-        database->getSubIndexData(line, index, sub, data);
-        QString start = data.name;
-        const auto define = data.metadata.constFind(QStringLiteral("subdefine"));
-        if (define != data.metadata.constEnd() && !define.value().isEmpty())
-            start = upperNoSpaces(define.value());
-        QString subName = replaceInvalidCharacters(
-            QStringLiteral("S_") + upperNoSpaces(Helper::substituteVariables(start, index, sub)));
+    const QString subDefine = QStringLiteral("subdefine");
+    const LineSubRecords::Range subs = records.object(index, 1);
+    for (auto it = subs.begin; it != subs.end; ++it) {
+        const ObjectDataBase::SUBINDEX_DATA_T &data = it.value();
+        const quint8 sub = quint8(it.key() & 0xFF);
+        const auto define = data.metadata.constFind(subDefine);
+        QString subName =
+            define != data.metadata.constEnd() && !define.value().isEmpty()
+                ? defineName(mNameText, QLatin1String("S_"),
+                             Helper::substituteVariables(upperNoSpaces(define.value()), index, sub))
+                : defineName(mNameText, QLatin1String("S_"), Helper::substituteVariables(data.name, index, sub));
         if (resolveName(Kind::Sub, subName, index, 0, 0))
             writeHexDefine(line, true, subName, sub);
     }
@@ -219,8 +389,7 @@ void IndicesGenerator::genCANIDDefine(quint8 line, quint32 canId, quint8 directi
     if (!database->getCANIDData(line, canId, direction, message))
         return;
     const QString value = QStringLiteral("\t%1u").arg(position + 1);
-    QString name = replaceInvalidCharacters(
-        QStringLiteral("ID_") + upperNoSpaces(Helper::substituteVariables(message.name, quint16(canId), 0)));
+    QString name = defineName(mNameText, QLatin1String("ID_"), Helper::substituteVariables(message.name, quint16(canId), 0));
     if (resolveName(Kind::CanMessage, name, 0, canId, 0))
         writeDefine(line, false, name, value);
     // The by-number name is the same in both directions; it is written once
@@ -241,7 +410,7 @@ void IndicesGenerator::generateDataElementDefine(quint8 line, quint32 canId, qui
     QString elementName;
     if (!database->getDataElementName(line, canId, direction, number, elementName))
         return;
-    QString name = replaceInvalidCharacters(QStringLiteral("S_") + upperNoSpaces(elementName));
+    QString name = defineName(mNameText, QLatin1String("S_"), elementName);
     if (resolveName(Kind::DataElement, name, 0, canId, 0))
         writeDefine(line, false, name, QStringLiteral("\t%1u").arg(number + 1));
 }
@@ -251,8 +420,7 @@ void IndicesGenerator::genPGNDefine(quint8 line, quint32 pgn, quint8 direction)
     ObjectDataBase::PGN group;
     if (!database->getPGNData(line, pgn, direction, group))
         return;
-    QString name = replaceInvalidCharacters(
-        QStringLiteral("PGN_") + upperNoSpaces(Helper::substituteVariables(group.name, quint16(pgn), 0)));
+    QString name = defineName(mNameText, QLatin1String("PGN_"), Helper::substituteVariables(group.name, quint16(pgn), 0));
     if (resolveName(Kind::Pgn, name, 0, pgn, 0))
         writeDefine(line, false, name, QStringLiteral("\t%1u /* 0x%2 */").arg(pgn).arg(hex4(pgn)));
     for (quint32 spn : database->getSPNs(line, pgn, direction))
@@ -265,7 +433,7 @@ void IndicesGenerator::generateSpnDefine(quint8 line, quint32 pgn, quint8 direct
     QString spnName;
     if (!database->getSPNName(line, pgn, direction, spn, spnName))
         return;
-    QString name = replaceInvalidCharacters(QStringLiteral("SPN_") + upperNoSpaces(spnName));
+    QString name = defineName(mNameText, QLatin1String("SPN_"), spnName);
     if (resolveName(Kind::Spn, name, 0, pgn, spn))
         writeDefine(line, false, name, QStringLiteral("\t%1u").arg(spn));
 }
@@ -284,6 +452,7 @@ void IndicesGenerator::doJob()
         return;
 
     bool aborted = false;
+    bool added = false;
     for (quint8 line : qAsConst(mLines)) {
         if (!isRealLine(line))
             continue;
@@ -298,22 +467,15 @@ void IndicesGenerator::doJob()
             for (const char *taken :
                  {GeneratedNames::IndicesGuard, GeneratedNames::NumberOfEntries, GeneratedNames::DefineGuard,
                   GeneratedNames::UserGuard, GeneratedNames::IndicationGuard, GeneratedNames::ExternDeclGuard})
-                mDefineNames.insert(QLatin1String(taken), 0);
+                mDefineNames.take(QString(QLatin1String(taken)), added);
         }
         // A message's by-number define wins over a by-name one that would
         // take its name: the by-name one gets the suffix of a repeated name.
         for (quint8 direction : {Receive, Transmit}) {
             for (quint32 id : database->getCANIDs(line, direction))
-                mDefineNames.insert(QStringLiteral("ID_") + hex4(id), 0);
+                mDefineNames.take(QString(QStringLiteral("ID_") + hex4(id)), added);
         }
-        for (quint16 index : database->getIndices(line, 0x1000, 0xFFFF)) {
-            if (aborted || abortRequested.load()) {
-                qDebug("Generation aborted");
-                aborted = true;
-                break;
-            }
-            generateIndexDefine(line, index);
-        }
+        generateIndexDefines(line, aborted);
         for (quint8 direction : {Receive, Transmit}) {
             const QList<quint32> ids = database->getCANIDs(line, direction);
             for (int i = 0; i < ids.size(); ++i)

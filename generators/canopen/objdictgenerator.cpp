@@ -1,5 +1,7 @@
 #include "objdictgenerator.h"
 
+#include <algorithm>
+
 #include "generatorregistry.h"
 #include "objdictgenerator_p.h"
 
@@ -192,6 +194,12 @@ void ObjDictGenerator::doJob()
 
     if (!prepareOutputFile())
         return;
+    // Room in the position maps for every record of the planned lines.
+    int records = 0;
+    for (const LinePlan &plan : linePlans())
+        records += plan.records.size();
+    variablePositions.reserve(records);
+    constPositions.reserve(records);
     defineManagedVariables();
     defineAllConsts();
     if (settingDecimal("generate_string_defaults") > 0)
@@ -218,6 +226,48 @@ void ObjDictGenerator::doJob()
 
     mText.finish();
     commitOutputFile(dynamic_cast<OutputFile *>(outputFile.data()));
+}
+
+void ObjDictGenerator::PositionMap::rehash(int size)
+{
+    const QVector<quint64> old = mSlots;
+    mSlots = QVector<quint64>(size, Empty);
+    mMask = uint(size - 1);
+    mShift = 32;
+    for (int bits = size; bits > 1; bits >>= 1)
+        --mShift;
+    mCount = 0;
+    for (const quint64 slot : old) {
+        if (slot != Empty)
+            insert(uint(slot >> 32), quint16(slot));
+    }
+}
+
+void ObjDictGenerator::PositionMap::reserve(int count)
+{
+    int size = qMax(1024, mSlots.size());
+    while (size < 2 * count)
+        size *= 2;
+    if (size > mSlots.size())
+        rehash(size);
+}
+
+void ObjDictGenerator::PositionMap::insert(uint key, quint16 position)
+{
+    // Kept at most half full; a key with all bits set is no sub-object's.
+    if (2 * (mCount + 1) > mSlots.size())
+        rehash(qMax(1024, 2 * mSlots.size()));
+    quint64 *table = mSlots.data();
+    for (uint at = slotOf(key);; at = (at + 1) & mMask) {
+        quint64 &slot = table[at];
+        if (slot == Empty) {
+            ++mCount;
+        } else if (uint(slot >> 32) != key) {
+            continue;
+        }
+        slot = (quint64(key) << 32) | position;
+        return;
+    }
 }
 
 // ---------------------------------------------------------------------------
@@ -249,22 +299,6 @@ const ObjectDataBase::SUBINDEX_DATA_T &ObjDictGenerator::subData(quint8 line, qu
     return it.value();
 }
 
-quint8 ObjDictGenerator::getSameStartSub(quint8 line, quint16 index)
-{
-    if (!compactArrayDescription)
-        return 255;
-    return getSameStartSub(line, index, database->getSubIndices(line, index, 0));
-}
-
-quint8 ObjDictGenerator::getSameStartSub(quint8 line, quint16 index, const QList<quint8> &subs)
-{
-    if (!compactArrayDescription)
-        return 255;
-    return CompactRun::start(index, subs, isV4(), [&](quint8 sub) -> const ObjectDataBase::SUBINDEX_DATA_T & {
-        return subData(line, index, sub);
-    });
-}
-
 const QVector<ObjDictGenerator::LinePlan> &ObjDictGenerator::linePlans()
 {
     if (mPlanReady)
@@ -282,35 +316,51 @@ const QVector<ObjDictGenerator::LinePlan> &ObjDictGenerator::linePlans()
         // them too.
         if (!database->hasCompleteSubCache(line))
             database->cacheAllSubs(line, 0);
-        const QMap<quint32, ObjectDataBase::SUBINDEX_DATA_T> records = database->cachedSubs(line);
+        LinePlan plan;
+        plan.line = line;
+        plan.records = database->cachedSubs(line);
+        const QMap<quint32, ObjectDataBase::SUBINDEX_DATA_T> &records = plan.records;
         if (database->hasCompleteSubCache(line))
             mLineRecords.insert(line, records);
         auto record = records.constBegin();
-        LinePlan plan;
-        plan.line = line;
+        plan.objects.reserve(indices.size());
         for (quint16 index : indices) {
             ObjectPlan object;
             object.index = index;
             while (record != records.constEnd() && quint16(record.key() >> 8) < index)
                 ++record;
+            const auto first = record;
+            int count = 0;
             for (; record != records.constEnd() && quint16(record.key() >> 8) == index; ++record)
-                object.subs.append(quint8(record.key() & 0xFF));
-            object.sameStart = getSameStartSub(line, index, object.subs);
+                ++count;
+            object.subs.reserve(count);
+            object.records.reserve(count);
+            for (auto it = first; it != record; ++it) {
+                object.subs.append(quint8(it.key() & 0xFF));
+                object.records.append(&it.value());
+            }
+            if (compactArrayDescription)
+                object.sameStart = CompactRun::start(
+                    index, object.subs.toList(), isV4(),
+                    [&object](quint8 sub) -> const ObjectDataBase::SUBINDEX_DATA_T & {
+                        const auto at = std::lower_bound(object.subs.cbegin(), object.subs.cend(), sub);
+                        return *object.records.at(int(at - object.subs.cbegin()));
+                    });
             object.hasSub0 = !object.subs.isEmpty() && object.subs.first() == 0;
-            for (quint8 sub : qAsConst(object.subs)) {
-                if (sub > object.sameStart)
+            for (int at = 0; at < object.subs.size(); ++at) {
+                if (object.subs.at(at) > object.sameStart)
                     break;
-                const ObjectDataBase::SUBINDEX_DATA_T &data = subData(line, index, sub);
+                const ObjectDataBase::SUBINDEX_DATA_T &data = *object.records.at(at);
                 if (data.implementation == 3)
                     continue;
                 if (line != 0 && data.sharedlines)
                     continue;
-                object.described << sub;
+                ++object.described;
             }
             // A missing sub-index 0 reads as a managed one: the object still
             // gets its row.
-            object.assignRow = subData(line, index, 0).implementation != 3;
-            plan.descRows += object.described.size();
+            object.assignRow = (object.hasSub0 ? *object.records.first() : subData(line, index, 0)).implementation != 3;
+            plan.descRows += object.described;
             plan.assignRows += object.assignRow ? 1 : 0;
             mObjectSlots.insert((uint(line) << 16) | index, qMakePair(mPlans.size(), plan.objects.size()));
             plan.objects << object;

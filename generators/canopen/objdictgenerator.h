@@ -95,19 +95,24 @@ protected:
     QString getObjectAddress(quint8 line, quint16 index, quint8 sub);
     // The address of an application variable in a static initialiser.
     static QString variableAddress(const QString &name);
+    // The same appended to out.
+    static void appendVariableAddress(QString &out, const QString &name);
     bool updatePdoVarName(quint8 line, quint16 index, QString &name);
     quint16 getTPDO(quint8 line, quint32 mappingValue);
     bool isStaticMapping(quint8 line, quint16 index);
-    bool describeSubObject(OutputBuffer &out, quint8 line, quint16 index, quint8 sub, quint8 &lastSub);
+    struct ObjectPlan;
+    // The description row of the sub-object at position `at` of the
+    // object's plan.
+    bool describeSubObject(OutputBuffer &out, quint8 line, const ObjectPlan &object, int at, quint8 &lastSub);
     void appendODAttributes(OutputBuffer &out, quint16 dataType, const QString &accessType, PDOMapping mapping,
                             bool defaultInEds, bool limitInEds, bool nvStorage, bool compactStart) const;
     // The description's data type macro, padded to 18 characters; TIME_OF_DAY
     // and TIME_DIFFERENCE are described as UNSIGNED48.
     void appendImplementationDataType(OutputBuffer &out, quint16 dataType, quint8 implementation, quint16 index,
                                       quint8 sub) const;
-    quint16 getReferencePosition(quint8 line, quint16 index, quint8 sub);
-    quint8 getSameStartSub(quint8 line, quint16 index);
-    quint8 getSameStartSub(quint8 line, quint16 index, const QList<quint8> &subs);
+    // The reference column of a description row; `shared` is the
+    // sub-object's sharedlines flag.
+    quint16 getReferencePosition(quint8 line, quint16 index, quint8 sub, bool shared) const;
     bool assignIndex(OutputBuffer &out, quint8 line, quint16 index, bool compact);
 
     // Appends text to the open output file (UTF-8). The job's own file is
@@ -129,9 +134,11 @@ protected:
     struct ObjectPlan
     {
         quint16 index = 0;
-        QList<quint8> subs;       // all sub-indices, ascending
+        QVector<quint8> subs;     // all sub-indices, ascending
+        // The record of each of subs, read in place from the line's records.
+        QVector<const ObjectDataBase::SUBINDEX_DATA_T *> records;
         quint8 sameStart = 255;   // start of the compact run, 255 without
-        QList<quint8> described;  // sub-indices that get a description row
+        int described = 0;        // sub-indices that get a description row
         bool hasSub0 = false;
         bool assignRow = false;   // gets a row in od_assign
     };
@@ -139,6 +146,9 @@ protected:
     {
         quint8 line = 0;
         QVector<ObjectPlan> objects; // objects 0x1000..0xFFFF, ascending
+        // The records of the line the plan was made from (key (index << 8)
+        // | sub), held while the plan is: the objects' records point into it.
+        QMap<quint32, ObjectDataBase::SUBINDEX_DATA_T> records;
         int assignRows = 0;
         int descRows = 0;
     };
@@ -160,11 +170,44 @@ protected:
     bool mWholeFileBuffered = false;
     // Upper-case short names of the data types, per type code.
     mutable QHash<quint16, QString> mDataTypeBases;
-    QMap<uint, quint16> variablePositions;
-    QMap<uint, quint16> constPositions;
-    QMap<uint, quint16> lowLimitPositions;
-    QMap<uint, quint16> highLimitPositions;
-    QMap<uint, quint16> descriptionStartRows;
+    // A position in a table per sub-object key (see key()), for a whole
+    // dictionary: one open-addressed array, no allocation per entry.
+    class PositionMap
+    {
+    public:
+        // Room for count entries without growing.
+        void reserve(int count);
+        void insert(uint key, quint16 position);
+        quint16 value(uint key, quint16 missing) const
+        {
+            if (mSlots.isEmpty())
+                return missing;
+            for (uint at = slotOf(key);; at = (at + 1) & mMask) {
+                const quint64 slot = mSlots.at(int(at));
+                if (slot == Empty)
+                    return missing;
+                if (uint(slot >> 32) == key)
+                    return quint16(slot);
+            }
+        }
+
+    private:
+        static constexpr quint64 Empty = ~quint64(0);
+        void rehash(int size);
+        // The sub-objects of one object get neighbouring slots from a
+        // place spread by the object: the sections ask for them in key
+        // order, so one object's entries share a cache line.
+        uint slotOf(uint key) const { return ((((key >> 8) * 0x9E3779B1u) >> mShift) + (key & 0xFF)) & mMask; }
+        QVector<quint64> mSlots;
+        uint mMask = 0;
+        int mShift = 32;
+        int mCount = 0;
+    };
+    PositionMap variablePositions;
+    PositionMap constPositions;
+    PositionMap lowLimitPositions;
+    PositionMap highLimitPositions;
+    PositionMap descriptionStartRows;
     QMap<uint, uint> stringDefaultOffsets;
     QMap<uint, uint> stringDefaultLengths;
 
@@ -204,6 +247,11 @@ private:
     void writeLineInitFunction(QString &out, quint8 line, bool dynamic, const QVector<LinePlan> &plans);
 
     const ObjectPlan *objectPlan(quint8 line, quint16 index);
+    // Calls visit(index, sub, record) for every sub-index of the plan's
+    // line whose object exists (of one kind of implementation only where
+    // implementation is not negative), in ascending order.
+    template <typename Visit>
+    void forEachLineSub(const LinePlan &plan, int implementation, Visit visit);
     bool limitCheck();
 
     bool mPlanReady = false;

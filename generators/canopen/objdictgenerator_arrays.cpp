@@ -157,6 +157,53 @@ struct ValueList
 
 } // namespace
 
+template <typename Visit>
+void ObjDictGenerator::forEachLineSub(const LinePlan &plan, int implementation, Visit visit)
+{
+    // A generation run holds the line's records and objects: the objects
+    // below 0x1000 are walked in the records, those of the plan through
+    // the plan's own records, in key order.
+    const quint8 line = plan.line;
+    const auto records = mLineRecords.constFind(line);
+    if (records != mLineRecords.constEnd() && database->hasIndexCache(line)) {
+        const QMap<quint16, ObjectDataBase::INDEX_DATA_T> objects = database->cachedIndices(line);
+        int object = -1;
+        bool exists = false;
+        for (auto it = records->constBegin(); it != records->constEnd() && it.key() < (0x1000u << 8); ++it) {
+            const quint16 index = quint16(it.key() >> 8);
+            if (index != object) {
+                object = index;
+                exists = objects.contains(index);
+            }
+            if (exists && (implementation < 0 || it->implementation == implementation))
+                visit(index, quint8(it.key() & 0xFF), it.value());
+        }
+        for (const ObjectPlan &planned : plan.objects) {
+            for (int at = 0; at < planned.subs.size(); ++at) {
+                const ObjectDataBase::SUBINDEX_DATA_T &data = *planned.records.at(at);
+                if (implementation < 0 || data.implementation == implementation)
+                    visit(planned.index, planned.subs.at(at), data);
+            }
+        }
+        return;
+    }
+    QList<ObjectDataBase::SubAddress> subs;
+    if (implementation < 0) {
+        for (quint16 index : database->getIndices(line, 0x0000, 0xFFFF)) {
+            for (quint8 sub : database->getSubIndices(line, index, 0))
+                subs << ObjectDataBase::SubAddress(index, sub);
+        }
+    } else {
+        subs = database->getSubsByProperty(line, QStringLiteral("implementation"), QString::number(implementation));
+    }
+    for (const ObjectDataBase::SubAddress &a : qAsConst(subs)) {
+        bool exists = false;
+        const ObjectDataBase::SUBINDEX_DATA_T &data = subData(line, a.index, a.subIndex, &exists);
+        if (exists)
+            visit(a.index, a.subIndex, data);
+    }
+}
+
 void ObjDictGenerator::appendKeyComment(QString &text, uint k) const
 {
     // " /* 0x2000:1 */", on a multi-line device " /* 1-0x2000:1 */". The
@@ -228,22 +275,17 @@ bool ObjDictGenerator::defineManagedVariables()
     QString t = QStringLiteral("\n/* definition of managed variables */\n");
     for (const LinePlan &plan : linePlans()) {
         const quint8 line = plan.line;
-        const auto subs = database->getSubsByProperty(line, QStringLiteral("implementation"), QStringLiteral("0"));
-        for (const ObjectDataBase::SubAddress &a : subs) {
-            if (!managedTaken(a.index, a.subIndex))
-                continue;
-            bool exists = false;
-            const ObjectDataBase::SUBINDEX_DATA_T &data = subData(line, a.index, a.subIndex, &exists);
-            if (!exists || (data.sharedlines && line != 0))
-                continue;
+        forEachLineSub(plan, 0, [&](quint16 index, quint8 sub, const ObjectDataBase::SUBINDEX_DATA_T &data) {
+            if (!managedTaken(index, sub) || (data.sharedlines && line != 0))
+                return;
             const int family = familyOf(data.datatype);
             if (family == NoFamily)
-                continue;
-            const uint k = key(line, a.index, a.subIndex);
+                return;
+            const uint k = key(line, index, sub);
             values[family] << readValue(family, data.datatype, data.defaultvalue);
             keys[family] << k;
             variablePositions.insert(k, quint16(values[family].size() - 1));
-        }
+        });
     }
 
     // The data type structure has no place for INTEGER24 arrays: they are
@@ -299,17 +341,8 @@ void ObjDictGenerator::defineAllConsts()
     for (const LinePlan &plan : linePlans()) {
         const quint8 line = plan.line;
         // Every sub-object of the line, the objects below 0x1000 included.
-        QList<ObjectDataBase::SubAddress> subs;
-        for (quint16 index : database->getIndices(line, 0x0000, 0xFFFF)) {
-            for (quint8 sub : database->getSubIndices(line, index, 0))
-                subs << ObjectDataBase::SubAddress(index, sub);
-        }
-        for (const ObjectDataBase::SubAddress &a : qAsConst(subs)) {
-            bool exists = false;
-            const ObjectDataBase::SUBINDEX_DATA_T &data = subData(line, a.index, a.subIndex, &exists);
-            if (!exists)
-                continue;
-            const uint k = key(line, a.index, a.subIndex);
+        forEachLineSub(plan, -1, [&](quint16 index, quint8 sub, const ObjectDataBase::SUBINDEX_DATA_T &data) {
+            const uint k = key(line, index, sub);
             // A node-id formula of a number contributes its offset; the
             // node-id is added when the stack starts. A string's text is
             // written as the project holds it.
@@ -333,7 +366,7 @@ void ObjDictGenerator::defineAllConsts()
                     constPositions.insert(k, quint16(utf8Texts.size() - 1));
                 }
             }
-        }
+        });
     }
 
     // INTEGER24 constants only where a PDO mapping table names them (see
@@ -503,20 +536,15 @@ bool ObjDictGenerator::defineApplicationVariables()
 
     for (const LinePlan &plan : linePlans()) {
         const quint8 line = plan.line;
-        const auto subs = database->getSubsByProperty(line, QStringLiteral("implementation"), QStringLiteral("2"));
-        for (const ObjectDataBase::SubAddress &a : subs) {
-            bool exists = false;
-            const ObjectDataBase::SUBINDEX_DATA_T &data = subData(line, a.index, a.subIndex, &exists);
-            if (!exists)
-                continue;
-            const uint k = key(line, a.index, a.subIndex);
-            const QString name = Helper::substituteVariables(data.varname, a.index, a.subIndex);
+        forEachLineSub(plan, 2, [&](quint16 index, quint8 sub, const ObjectDataBase::SUBINDEX_DATA_T &data) {
+            const uint k = key(line, index, sub);
+            const QString name = Helper::substituteVariables(data.varname, index, sub);
             const int family = familyOf(data.datatype);
             if (family != NoFamily) {
                 names[family] << name;
                 keys[family] << k;
                 variablePositions.insert(k, quint16(names[family].size() - 1));
-                continue;
+                return;
             }
             int kind = -1;
             switch (data.datatype) {
@@ -527,11 +555,11 @@ bool ObjDictGenerator::defineApplicationVariables()
             default: break;
             }
             if (kind < 0)
-                continue;
+                return;
             stringNames[kind] << name;
             stringSizes[kind] << data.size;
             variablePositions.insert(k, quint16(stringNames[kind].size() - 1));
-        }
+        });
     }
 
     // Mapping tables name application variables directly, and the data
@@ -548,7 +576,7 @@ bool ObjDictGenerator::defineApplicationVariables()
                  .arg(names[f].size());
         for (int i = 0; i < names[f].size(); ++i) {
             t += QLatin1Char('\t');
-            t += variableAddress(names[f].at(i));
+            appendVariableAddress(t, names[f].at(i));
             appendKeyComment(t, keys[f].at(i));
             if (i + 1 < names[f].size())
                 t += QLatin1String(",\n");

@@ -8,6 +8,8 @@
 #include "datatypetable.h"
 #include "helper.h"
 
+#include <cstring>
+
 using namespace ObjDictText;
 
 namespace {
@@ -27,6 +29,47 @@ bool isLowerAscii(const QString &text)
     return true;
 }
 
+// Whether the text is the word, character for character.
+bool isWord(const QString &text, QLatin1String word)
+{
+    if (text.size() != word.size())
+        return false;
+    const QChar *chars = text.constData();
+    for (int at = 0; at < word.size(); ++at) {
+        if (chars[at].unicode() != uchar(word.data()[at]))
+            return false;
+    }
+    return true;
+}
+
+// A text of a row gathered before it goes to the output in one piece.
+struct RowText
+{
+    char bytes[192];
+    int size = 0;
+    void put(QLatin1String word)
+    {
+        std::memcpy(bytes + size, word.data(), size_t(word.size()));
+        size += word.size();
+    }
+    void put(const char *word) { put(QLatin1String(word)); }
+    // The text if it is ASCII; false (and nothing added) otherwise.
+    bool putAscii(const QString &text)
+    {
+        if (size + text.size() > int(sizeof bytes))
+            return false;
+        const QChar *chars = text.constData();
+        for (int at = 0; at < text.size(); ++at) {
+            if (chars[at].unicode() >= 0x80)
+                return false;
+            bytes[size + at] = char(chars[at].unicode());
+        }
+        size += text.size();
+        return true;
+    }
+    QLatin1String text() const { return QLatin1String(bytes, size); }
+};
+
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -42,14 +85,14 @@ bool ObjDictGenerator::describeObjects()
     for (const LinePlan &plan : linePlans()) {
         for (const ObjectPlan &object : plan.objects) {
             quint8 last = 255;
-            for (quint8 sub : object.subs) {
-                if (sub > last)
+            for (int at = 0; at < object.subs.size(); ++at) {
+                if (object.subs.at(at) > last)
                     break;
                 // An object without sub-index 0 starts at its first row, so
                 // that its assignment row never points at another object.
-                if (sub == 0 || (!object.hasSub0 && sub == object.subs.first()))
+                if (at == 0)
                     descriptionStartRows.insert((uint(plan.line) << 24) | object.index, row);
-                if (describeSubObject(out, plan.line, object.index, sub, last))
+                if (describeSubObject(out, plan.line, object, at, last))
                     ++row;
             }
         }
@@ -59,45 +102,48 @@ bool ObjDictGenerator::describeObjects()
     return true;
 }
 
-bool ObjDictGenerator::describeSubObject(OutputBuffer &out, quint8 line, quint16 index, quint8 sub, quint8 &lastSub)
+bool ObjDictGenerator::describeSubObject(OutputBuffer &out, quint8 line, const ObjectPlan &object, int at,
+                                         quint8 &lastSub)
 {
     lastSub = 255;
-    const ObjectDataBase::SUBINDEX_DATA_T &data = subData(line, index, sub);
+    const ObjectDataBase::SUBINDEX_DATA_T &data = *object.records.at(at);
     if ((line != 0 && data.sharedlines) || data.implementation == 3)
         return false;
+    const quint16 index = object.index;
+    const quint8 sub = object.subs.at(at);
     // The row describes the value as the stack type that holds it.
     const quint16 dataType = generatedAs(data.datatype);
     const uint k = key(line, index, sub);
-    out << "\t{ (UNSIGNED8)";
-    out.number(uint(sub)) << "u, ";
+    const quint16 constant = constPositions.value(k, 0);
+    out.literal("\t{ (UNSIGNED8)");
+    out.number(uint(sub)).literal("u, ");
     appendImplementationDataType(out, dataType, data.implementation, index, sub);
-    out << ", ";
-    const quint16 reference = data.implementation == 1 ? constPositions.value(k, 0)
-                                                       : getReferencePosition(line, index, sub);
-    out << "(UNSIGNED16)";
-    out.number(uint(reference)) << "u, ";
+    out.literal(", (UNSIGNED16)");
+    const quint16 reference =
+        data.implementation == 1 ? constant : getReferencePosition(line, index, sub, data.sharedlines);
+    out.number(uint(reference)).literal("u, ");
 
     // The start of the compact run ends the object's rows.
-    const ObjectPlan *object = objectPlan(line, index);
-    const quint8 sameStart = object ? object->sameStart : 255;
-    const bool compactStart = sameStart != 255 && sameStart == sub;
+    const bool compactStart = object.sameStart != 255 && object.sameStart == sub;
     if (compactStart)
         lastSub = sub;
     appendODAttributes(out, dataType, data.accesstype, data.pdomapping, data.defaultineds, data.limitineds,
                        data.nvstorage != 0, compactStart);
-    out << ",  (UNSIGNED16)";
-    out.number(uint(constPositions.value(k, 0)));
+    out.literal(",  (UNSIGNED16)");
+    out.number(uint(constant));
     if (limitCheck()) {
-        out << "u, (UNSIGNED16)";
-        out.number(uint(lowLimitPositions.value(k, 0))) << "u, (UNSIGNED16)";
+        out.literal("u, (UNSIGNED16)");
+        out.number(uint(lowLimitPositions.value(k, 0))).literal("u, (UNSIGNED16)");
         out.number(uint(highLimitPositions.value(k, 0)));
     }
-    out << "u},/* ";
-    if (isMultiLine())
-        out.number(uint(line)) << '-';
-    out << "0x";
+    if (isMultiLine()) {
+        out.literal("u},/* ");
+        out.number(uint(line)).literal("-0x");
+    } else {
+        out.literal("u},/* 0x");
+    }
     out.hex(index, 4) << ':';
-    out.number(uint(sub)) << "*/ \n";
+    out.number(uint(sub)).literal("*/ \n");
     return true;
 }
 
@@ -108,24 +154,35 @@ void ObjDictGenerator::appendImplementationDataType(OutputBuffer &out, quint16 d
     if (baseIt == mDataTypeBases.constEnd())
         baseIt = mDataTypeBases.insert(dataType, stackTypeName(dataType));
     const QString &base = baseIt.value();
-    int length = 9; // "CO_DTYPE_"
+    // The macro is gathered and written at once; a base name that is not
+    // ASCII (none of the table's) goes through the buffer's converter.
+    RowText macro;
+    macro.put("CO_DTYPE_");
+    int length = 9;
+    const auto putBase = [&]() {
+        if (!macro.putAscii(base)) {
+            out << macro.text() << base;
+            macro.size = 0;
+        }
+        length += base.size();
+    };
 
     if (implementation == 1) {
-        if (base == QLatin1String("OS")) {
-            out << "CO_DTYPE_VS";
+        if (isWord(base, QLatin1String("OS"))) {
+            macro.put("VS");
             length += 2;
         } else {
-            out << "CO_DTYPE_" << base;
-            length += base.size();
+            putBase();
         }
-        out << "_CONST";
+        macro.put("_CONST");
         length += 6;
     } else {
-        out << "CO_DTYPE_" << base;
-        length += base.size();
+        putBase();
         const bool above0 = sub > 0;
         const char *suffix = nullptr;
-        if (index == 0x1005 || index == 0x1006 || index == 0x1019)
+        if (index >= 0x2000)
+            ; // no communication object
+        else if (index == 0x1005 || index == 0x1006 || index == 0x1019)
             suffix = "_SYNC";
         else if (index == 0x1003 || index == 0x1014 || index == 0x1015)
             suffix = "_EMCY";
@@ -180,14 +237,16 @@ void ObjDictGenerator::appendImplementationDataType(OutputBuffer &out, quint16 d
                 suffix = "_PTR";
         }
         if (suffix) {
-            out << suffix;
-            length += int(qstrlen(suffix));
+            const QLatin1String word(suffix);
+            macro.put(word);
+            length += word.size();
         }
     }
+    out << macro.text();
     out.pad(18 - length);
 }
 
-quint16 ObjDictGenerator::getReferencePosition(quint8 line, quint16 index, quint8 sub)
+quint16 ObjDictGenerator::getReferencePosition(quint8 line, quint16 index, quint8 sub, bool shared) const
 {
     const bool above0 = sub > 0;
     switch (index) {
@@ -221,7 +280,6 @@ quint16 ObjDictGenerator::getReferencePosition(quint8 line, quint16 index, quint
         return index;
     if (index == 0x1F2C && above0)
         return index;
-    const bool shared = subData(line, index, sub).sharedlines;
     return variablePositions.value(key(shared ? 0 : line, index, sub), 0);
 }
 
@@ -229,43 +287,46 @@ void ObjDictGenerator::appendODAttributes(OutputBuffer &text, quint16 dataType, 
                                           PDOMapping mapping, bool defaultInEds, bool limitInEds, bool nvStorage,
                                           bool compactStart) const
 {
+    // The attributes are gathered and written at once.
+    RowText attributes;
     if (dataType <= 8 || dataType == CAN::UNSIGNED24)
-        text << QLatin1String("CO_ATTR_NUM | ");
+        attributes.put("CO_ATTR_NUM | ");
     const bool mappable = !mapping.isEqualToType(PDOMapping::NOT_MAPPABLE);
     // Access types are stored in lower case; another spelling is folded.
     const QString folded = isLowerAscii(accessType) ? QString() : accessType.toLower();
     const QString &access = folded.isNull() ? accessType : folded;
-    if (access == QLatin1String("const") || access == QLatin1String("ro")) {
-        text << QLatin1String("CO_ATTR_READ");
+    if (isWord(access, QLatin1String("const")) || isWord(access, QLatin1String("ro"))) {
+        attributes.put("CO_ATTR_READ");
         if (mappable)
-            text << QLatin1String(" | CO_ATTR_MAP_TR");
-    } else if (access == QLatin1String("wo")) {
-        text << QLatin1String("CO_ATTR_WRITE");
+            attributes.put(" | CO_ATTR_MAP_TR");
+    } else if (isWord(access, QLatin1String("wo"))) {
+        attributes.put("CO_ATTR_WRITE");
         if (mappable)
-            text << QLatin1String(" | CO_ATTR_MAP_REC");
-    } else if (access == QLatin1String("rwr")) {
-        text << QLatin1String("CO_ATTR_READ | CO_ATTR_WRITE");
+            attributes.put(" | CO_ATTR_MAP_REC");
+    } else if (isWord(access, QLatin1String("rwr"))) {
+        attributes.put("CO_ATTR_READ | CO_ATTR_WRITE");
         if (mappable)
-            text << QLatin1String(" | CO_ATTR_MAP_TR");
-    } else if (access == QLatin1String("rww")) {
-        text << QLatin1String("CO_ATTR_READ | CO_ATTR_WRITE");
+            attributes.put(" | CO_ATTR_MAP_TR");
+    } else if (isWord(access, QLatin1String("rww"))) {
+        attributes.put("CO_ATTR_READ | CO_ATTR_WRITE");
         if (mappable)
-            text << QLatin1String(" | CO_ATTR_MAP_REC");
+            attributes.put(" | CO_ATTR_MAP_REC");
     } else {
-        text << QLatin1String("CO_ATTR_READ | CO_ATTR_WRITE");
+        attributes.put("CO_ATTR_READ | CO_ATTR_WRITE");
         if (mappable)
-            text << QLatin1String(" | CO_ATTR_MAP_TR | CO_ATTR_MAP_REC");
+            attributes.put(" | CO_ATTR_MAP_TR | CO_ATTR_MAP_REC");
     }
     if (defaultInEds)
-        text << QLatin1String(" | CO_ATTR_DEFVAL");
+        attributes.put(" | CO_ATTR_DEFVAL");
     // The stack checks limits only of the types whose limits are
     // generated; for the others the row's limit positions point nowhere.
     if (limitInEds && hasGeneratedLimits(dataType))
-        text << QLatin1String(" | CO_ATTR_LIMIT");
+        attributes.put(" | CO_ATTR_LIMIT");
     if (nvStorage)
-        text << QLatin1String(" | CO_ATTR_STORE");
+        attributes.put(" | CO_ATTR_STORE");
     if (compactStart)
-        text << QLatin1String(" | CO_ATTR_COMPACT");
+        attributes.put(" | CO_ATTR_COMPACT");
+    text << attributes.text();
 }
 
 // ---------------------------------------------------------------------------
@@ -313,7 +374,7 @@ bool ObjDictGenerator::assignIndex(OutputBuffer &out, quint8 line, quint16 index
     const uint startKey = line0Object ? uint(index) : ((uint(line) << 24) | index);
     out << "\t{ 0x";
     out.hex(index, 4) << "u, ";
-    out.number(rows->described.size()) << "u, ";
+    out.number(rows->described) << "u, ";
     out.number(uint(highest)) << "u, " << code << ", ";
     out.number(uint(descriptionStartRows.value(startKey, 0))) << "u },\n";
     return true;
@@ -333,10 +394,22 @@ bool ObjDictGenerator::isStaticMapping(quint8 line, quint16 index)
 
 QString ObjDictGenerator::variableAddress(const QString &name)
 {
+    QString address;
+    appendVariableAddress(address, name);
+    return address;
+}
+
+void ObjDictGenerator::appendVariableAddress(QString &out, const QString &name)
+{
     // A name that begins with "&" is an address expression already.
-    if (name.trimmed().startsWith(QLatin1Char('&')))
-        return name.trimmed();
-    return QStringLiteral("&(%1)").arg(name);
+    const QString trimmed = name.trimmed();
+    if (trimmed.startsWith(QLatin1Char('&'))) {
+        out += trimmed;
+        return;
+    }
+    out += QLatin1String("&(");
+    out += name;
+    out += QLatin1Char(')');
 }
 
 QString ObjDictGenerator::getObjectAddress(quint8 line, quint16 index, quint8 sub)

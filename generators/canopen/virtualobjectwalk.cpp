@@ -38,9 +38,9 @@ bool VirtualObjectWalk::present(ObjectDataBase &database)
     for (quint8 line : consideredLines(database)) {
         LineSubRecords records(database, line);
         for (quint16 index : database.getIndices(line, 0x1000, 0xFFFF)) {
-            for (quint8 sub : database.getSubIndices(line, index, 0)) {
-                const ObjectDataBase::SUBINDEX_DATA_T *data = records.find(index, sub);
-                if (data && data->implementation == VirtualObject)
+            const LineSubRecords::Range subs = records.object(index);
+            for (auto it = subs.begin; it != subs.end; ++it) {
+                if (it->implementation == VirtualObject)
                     return true;
             }
         }
@@ -101,22 +101,26 @@ VirtualObjectWalk::VirtualObjectWalk(ObjectDataBase &database)
     for (quint8 line : qAsConst(mLines)) {
         LineSubRecords records(database, line);
         for (quint16 index : database.getIndices(line, 0x1000, 0xFFFF)) {
-            const QList<quint8> subs = database.getSubIndices(line, index, 0);
+            const LineSubRecords::Range subs = records.object(index);
             if (subs.isEmpty())
                 continue;
-            const quint8 start = sameStartSub(database, line, index);
+            // Asked at the first virtual sub-object: most objects have none.
+            int start = -1;
             ObjectRange range;
             bool anyVirtual = false;
             bool inCompactRun = false;
             bool sharedObject = false;
-            for (quint8 sub : subs) {
-                const ObjectDataBase::SUBINDEX_DATA_T *record = records.find(index, sub);
-                if (!record)
-                    continue;
+            quint8 highestSub = 0;
+            for (auto it = subs.begin; it != subs.end; ++it) {
+                const quint8 sub = quint8(it.key() & 0xFF);
+                const ObjectDataBase::SUBINDEX_DATA_T *record = &it.value();
+                highestSub = sub;
                 if (sub == 0)
                     sharedObject = record->sharedlines;
                 if (record->implementation != VirtualObject)
                     continue;
+                if (start < 0)
+                    start = sameStartSub(database, line, index);
                 ObjectDataBase::SUBINDEX_DATA_T data = *record;
                 anyVirtual = true;
                 if (line != 0 && data.sharedlines)
@@ -149,7 +153,8 @@ VirtualObjectWalk::VirtualObjectWalk(ObjectDataBase &database)
                 if (row.compact)
                     inCompactRun = true;
             }
-            if (line == 0)
+            // Only a later line asks for the rows of line 0.
+            if (line == 0 && mLines.size() > 1)
                 line0Objects.insert(index, range);
             if (!anyVirtual)
                 continue;
@@ -157,7 +162,7 @@ VirtualObjectWalk::VirtualObjectWalk(ObjectDataBase &database)
             Assignment assignment;
             assignment.line = line;
             assignment.index = index;
-            assignment.highestSub = subs.last();
+            assignment.highestSub = highestSub;
             ObjectDataBase::INDEX_DATA_T object;
             database.getIndexData(line, index, object);
             assignment.objectType = object.objecttype;

@@ -304,10 +304,16 @@ void TestAddons::indicesGolden_data()
     QTest::addColumn<QList<quint8>>("lines");
     QTest::addColumn<bool>("multiLine");
     QTest::addColumn<bool>("forced");
-    QTest::newRow("one line") << "indices_one_line.h" << QList<quint8>{0} << false << false;
-    QTest::newRow("two lines") << "indices_two_lines.h" << QList<quint8>{0, 1} << true << false;
-    QTest::newRow("forced") << "indices_forced.h" << QList<quint8>{0} << false << true;
-    QTest::newRow("empty") << "indices_empty.h" << QList<quint8>{0} << false << false;
+    // Records cached as a generation run holds them are read in place; the
+    // file is the one written from records read object by object.
+    QTest::addColumn<bool>("cached");
+    QTest::newRow("one line") << "indices_one_line.h" << QList<quint8>{0} << false << false << false;
+    QTest::newRow("one line, records cached") << "indices_one_line.h" << QList<quint8>{0} << false << false << true;
+    QTest::newRow("two lines") << "indices_two_lines.h" << QList<quint8>{0, 1} << true << false << false;
+    QTest::newRow("two lines, records cached")
+        << "indices_two_lines.h" << QList<quint8>{0, 1} << true << false << true;
+    QTest::newRow("forced") << "indices_forced.h" << QList<quint8>{0} << false << true << false;
+    QTest::newRow("empty") << "indices_empty.h" << QList<quint8>{0} << false << false << false;
 }
 
 void TestAddons::indicesGolden()
@@ -316,10 +322,18 @@ void TestAddons::indicesGolden()
     QFETCH(QList<quint8>, lines);
     QFETCH(bool, multiLine);
     QFETCH(bool, forced);
+    QFETCH(bool, cached);
     addNodes(lines);
     if (golden != QLatin1String("indices_empty.h")) {
         for (quint8 line : lines)
             namesFixture(line);
+    }
+    if (cached) {
+        for (quint8 line : lines) {
+            mDb->cacheAllIndices(line);
+            mDb->cacheAllSubs(line, 0);
+            QVERIFY(mDb->hasIndexCache(line) && mDb->hasCompleteSubCache(line));
+        }
     }
     if (forced)
         QVERIFY(mDb->setMiscSettingsValue(QStringLiteral("generateML"), QStringLiteral("true")));

@@ -72,6 +72,20 @@ void tst_ObjDict::goldenFiles()
     QVERIFY(!source.isEmpty());
 
     checkConsistency(source);
+    // With the records cached as a generation run holds them, the records
+    // are read in place: the same file.
+    QTemporaryDir cachedOut;
+    const Builder cachedBuild = [&build](ObjectDataBase &db) {
+        build(db);
+        for (quint8 line : db.getNodes()) {
+            if (line < 254) {
+                db.cacheAllIndices(line);
+                db.cacheAllSubs(line, 0);
+            }
+        }
+    };
+    QVERIFY(generate(cachedBuild, cachedOut.path(), compact, cam));
+    QCOMPARE(GeneratedText::read(cachedOut.filePath(QStringLiteral("gen_objdict.c"))), source);
     // The configuration header of the same project counts the same rows.
     // The configuration header of the same project counts the same rows
     // and switches on the data types the file uses.
