@@ -1,6 +1,7 @@
 #include "htmlpage.h"
 
 #include "ctext.h"
+#include "plaintext.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -73,6 +74,27 @@ QString stringConvert(const QString &text)
     return converted(text, true);
 }
 
+void appendEscaped(OutputBuffer &out, const QString &text)
+{
+    if (!PlainText::append<'&', '<', '>', '"', '\''>(out, text))
+        out << converted(text, false);
+}
+
+void appendConverted(OutputBuffer &out, const QString &text)
+{
+    if (!PlainText::append<'&', '<', '>', '"', '\'', '\n'>(out, text))
+        out << converted(text, true);
+}
+
+void ShadedRows::open(OutputBuffer &out)
+{
+    ++mCount;
+    if (mCount % 2)
+        PlainText::literal(out, "   <tr class=\"alt\">\n");
+    else
+        PlainText::literal(out, "   <tr>\n");
+}
+
 QString generationTime()
 {
     return QLocale::c().toString(QDateTime::currentDateTime(), QStringLiteral("ddd MMM d HH:mm:ss yyyy"));
@@ -117,12 +139,6 @@ QString head(const QString &projectName, const QString &titleKind, const QString
                        "}\n"
                        "</style>\n </head>\n  <body>\n");
     return t;
-}
-
-QString ShadedRows::open()
-{
-    ++mCount;
-    return (mCount % 2) ? QStringLiteral("   <tr class=\"alt\">\n") : QStringLiteral("   <tr>\n");
 }
 
 } // namespace HtmlPage

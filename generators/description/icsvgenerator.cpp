@@ -2,7 +2,6 @@
 
 #include "cohelper.h"
 #include "generatorregistry.h"
-#include "helper.h"
 
 ICSVGenerator::ICSVGenerator()
     : ObjectListWriter(QStringLiteral("ICSV documentation"), QStringLiteral(".icsv"), true)
@@ -20,6 +19,17 @@ QString ICSVGenerator::headerText() const
     return text;
 }
 
+namespace {
+
+// The description on one line, its white space runs as one blank; most
+// descriptions of a large project are empty.
+QString simplified(const QString &description)
+{
+    return description.isEmpty() ? QString() : description.simplified();
+}
+
+} // namespace
+
 bool ICSVGenerator::documentIndex(quint16 index, const ObjectDataBase::INDEX_DATA_T &object,
                                   const ObjectDataBase::SUBINDEX_DATA_T *sub0)
 {
@@ -35,10 +45,10 @@ bool ICSVGenerator::documentIndex(quint16 index, const ObjectDataBase::INDEX_DAT
     else
         row.empty();
     row.text(COHelper::index2DataTypeString(object.datatype))
-        .text(Helper::substituteVariables(object.name, index, 0))
+        .name(object.name, index, 0)
         .empty(6);
     if (mIncludeDescription)
-        row.text(object.description.simplified());
+        row.text(simplified(object.description));
     row.empty(6).end();
     return true;
 }
@@ -58,9 +68,9 @@ bool ICSVGenerator::documentSubIndex(quint16 index, quint8 subIndex, const Objec
     else
         row.empty();
     row.text(COHelper::index2DataTypeString(arraySub0 ? object.datatype : sub.datatype))
-        .text(Helper::substituteVariables(sub.name, index, subIndex));
+        .name(sub.name, index, subIndex);
     if (sub.implementation == 2)
-        row.text(Helper::substituteVariables(sub.varname, index, subIndex));
+        row.name(sub.varname, index, subIndex);
     else
         row.empty();
     row.text(sub.accesstype)
@@ -69,7 +79,7 @@ bool ICSVGenerator::documentSubIndex(quint16 index, quint8 subIndex, const Objec
         .number(sub.writedefaulttoeds)
         .value(sub.datatype, sub.defaultvalue);
     if (mIncludeDescription)
-        row.text((varSub0 ? object.description : sub.description).simplified());
+        row.text(simplified(varSub0 ? object.description : sub.description));
     row.number(sub.size)
         .text(implementationName(sub.implementation))
         .word(sub.limitineds ? QLatin1String("yes") : QLatin1String("no"))

@@ -2,6 +2,10 @@
 
 #include "cohelper.h"
 #include "ctext.h"
+#include "helper.h"
+#include "plaintext.h"
+
+#include <cstring>
 
 #include <cmath>
 
@@ -107,6 +111,22 @@ bool ObjectListWriter::Row::needsQuotes(const QString &field)
     return holdsLineBreak(field, true);
 }
 
+namespace {
+
+// A text is written as it stands unless it holds what it is quoted for; a
+// name also unless it holds "$", which starts a variable.
+bool appendField(OutputBuffer &out, const QString &field)
+{
+    return PlainText::append<'\r', '\n', ',', '"'>(out, field);
+}
+
+bool appendName(OutputBuffer &out, const QString &field)
+{
+    return PlainText::append<'\r', '\n', ',', '"', '$'>(out, field);
+}
+
+} // namespace
+
 void ObjectListWriter::Row::quoted(const QString &field)
 {
     mOut << '"';
@@ -118,37 +138,72 @@ void ObjectListWriter::Row::quoted(const QString &field)
     mOut << field.mid(from) << '"';
 }
 
-ObjectListWriter::Row &ObjectListWriter::Row::text(const QString &field)
+void ObjectListWriter::Row::put(const QString &field)
 {
-    separate();
+    if (appendField(mOut, field))
+        return;
     if (needsQuotes(field))
         quoted(field);
     else
         mOut << field;
+}
+
+void ObjectListWriter::Row::putJoined(const QString &first, const QString &second)
+{
+    if (PlainText::appendJoined<'\r', '\n', ',', '"'>(mOut, first, second))
+        return;
+    if (needsQuotes(first) || needsQuotes(second))
+        quoted(first + QLatin1Char(' ') + second);
+    else
+        mOut << first << ' ' << second;
+}
+
+ObjectListWriter::Row &ObjectListWriter::Row::text(const QString &field)
+{
+    separate();
+    put(field);
+    return *this;
+}
+
+// A name without "$" holds no variable: it is written in the same pass that
+// tests it.
+ObjectListWriter::Row &ObjectListWriter::Row::name(const QString &field, quint16 index, quint8 sub)
+{
+    separate();
+    if (!appendName(mOut, field))
+        put(Helper::substituteVariables(field, index, sub));
     return *this;
 }
 
 ObjectListWriter::Row &ObjectListWriter::Row::joined(const QString &first, const QString &second)
 {
     separate();
-    if (needsQuotes(first) || needsQuotes(second))
-        quoted(first + QLatin1Char(' ') + second);
-    else
-        mOut << first << ' ' << second;
+    putJoined(first, second);
+    return *this;
+}
+
+ObjectListWriter::Row &ObjectListWriter::Row::joinedNames(const QString &object, const QString &field, quint16 index,
+                                                          quint8 sub)
+{
+    separate();
+    if (!PlainText::appendJoined<'\r', '\n', ',', '"', '$'>(mOut, object, field))
+        putJoined(Helper::substituteVariables(object, index, 0), Helper::substituteVariables(field, index, sub));
     return *this;
 }
 
 ObjectListWriter::Row &ObjectListWriter::Row::word(QLatin1String field)
 {
     separate();
-    mOut << field;
+    const int size = field.size();
+    std::memcpy(mOut.reserve(size), field.data(), size_t(size));
+    mOut.commit(size);
     return *this;
 }
 
 ObjectListWriter::Row &ObjectListWriter::Row::hex0x(quint32 value, int width)
 {
     separate();
-    mOut << "0x";
+    mOut << '0' << 'x';
     mOut.hex(value, width);
     return *this;
 }

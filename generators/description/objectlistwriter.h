@@ -53,9 +53,15 @@ protected:
         explicit Row(ObjectListWriter &writer);
         // A text of the project.
         Row &text(const QString &field);
+        // A name of the project, its variables expanded as
+        // Helper::substituteVariables does for the sub-index of the object.
+        Row &name(const QString &field, quint16 index, quint8 sub);
         // first, a blank and second as one field (an object's and its
         // sub-index's name).
         Row &joined(const QString &first, const QString &second);
+        // The object's name (expanded for sub-index 0), a blank and the
+        // sub-index's name (expanded for sub) as one field.
+        Row &joinedNames(const QString &object, const QString &field, quint16 index, quint8 sub);
         Row &word(QLatin1String field);
         Row &hex0x(quint32 value, int width);
         Row &number(quint64 value);
@@ -74,6 +80,9 @@ protected:
             if (mFields++ > 0)
                 mOut << ',';
         }
+        // A text of the project as it stands, or quoted where it must be.
+        void put(const QString &field);
+        void putJoined(const QString &first, const QString &second);
         void quoted(const QString &field);
 
         OutputBuffer &mOut;
