@@ -4,6 +4,7 @@
 #include "datatypetable.h"
 #include "ctext.h"
 #include "descriptionfilenames.h"
+#include "helper.h"
 #include "objectdatabase.h"
 #include "plaintext.h"
 
@@ -123,6 +124,19 @@ QString DescriptionWriter::singleLine(const QString &text, quint16 index, int su
     if (!holdsLineBreak(text))
         return text;
     return singleLine(text, itemName(index, sub));
+}
+
+void DescriptionWriter::appendSingleLine(OutputBuffer &out, const QString &text, quint16 index, int sub)
+{
+    if (!PlainText::append<'\r', '\n'>(out, text))
+        out << singleLine(text, index, sub);
+}
+
+void DescriptionWriter::appendSingleLineName(OutputBuffer &out, const QString &name, quint16 index, int sub)
+{
+    // A name without "$" holds no variable.
+    if (!PlainText::append<'\r', '\n', '$'>(out, name))
+        out << singleLine(Helper::substituteVariables(name, index, sub < 0 ? quint8(0) : quint8(sub)), index, sub);
 }
 
 bool DescriptionWriter::implementationInfoWanted()

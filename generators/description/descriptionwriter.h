@@ -97,6 +97,14 @@ protected:
     // itemName names it; the name is formed only for a text that needs it.
     QString singleLine(const QString &text, quint16 index, int sub);
 
+    // singleLine of a text of an object or sub-index appended to out: a text
+    // without a line break is written as it stands, with no copy.
+    void appendSingleLine(OutputBuffer &out, const QString &text, quint16 index, int sub);
+    // The same for a name, its variables expanded as
+    // Helper::substituteVariables does (sub below 0: the object's name,
+    // expanded for sub-index 0).
+    void appendSingleLineName(OutputBuffer &out, const QString &name, quint16 index, int sub);
+
     // Tested between the objects of a job: true when an abort was
     // requested, which is noted once in the developer diagnostics.
     bool abortSeen();
@@ -110,6 +118,13 @@ protected:
     // The record of one sub-object: from the records taken, else read from
     // the project; null when there is none. Valid until the next call.
     const ObjectDataBase::SUBINDEX_DATA_T *subRecord(quint8 line, quint16 index, quint8 sub);
+    // Whether the records of the line are read in place: a record that
+    // subRecord or forEachSubRecord gives then stays valid until the
+    // records are released.
+    bool subRecordsInPlace(quint8 line) const
+    {
+        return mSubRecords && mSubRecords->line() == line && mSubRecords->cached();
+    }
     // The record of one object: from the run's cache of the line's objects
     // when it has one (read in place), else read from the project; null when
     // there is none. Valid until the next call.
@@ -123,7 +138,7 @@ protected:
     template <typename Visit>
     void forEachSubRecord(quint8 line, quint16 index, Visit visit)
     {
-        if (mSubRecords && mSubRecords->line() == line && mSubRecords->cached()) {
+        if (subRecordsInPlace(line)) {
             const QMap<quint32, ObjectDataBase::SUBINDEX_DATA_T> &records = mSubRecords->records();
             for (auto it = records.lowerBound(quint32(index) << 8); it != records.constEnd() && (it.key() >> 8) == index;
                  ++it)

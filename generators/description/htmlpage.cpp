@@ -86,15 +86,6 @@ void appendConverted(OutputBuffer &out, const QString &text)
         out << converted(text, true);
 }
 
-void ShadedRows::open(OutputBuffer &out)
-{
-    ++mCount;
-    if (mCount % 2)
-        PlainText::literal(out, "   <tr class=\"alt\">\n");
-    else
-        PlainText::literal(out, "   <tr>\n");
-}
-
 QString generationTime()
 {
     return QLocale::c().toString(QDateTime::currentDateTime(), QStringLiteral("ddd MMM d HH:mm:ss yyyy"));

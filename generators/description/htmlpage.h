@@ -1,7 +1,7 @@
 #ifndef HTMLPAGE_H
 #define HTMLPAGE_H
 
-#include "outputbuffer.h"
+#include "plaintext.h"
 
 #include <QString>
 #include <QtGlobal>
@@ -49,7 +49,14 @@ public:
         return (mCount % 2) ? QLatin1String("   <tr class=\"alt\">\n") : QLatin1String("   <tr>\n");
     }
     // The same tag appended to a page's buffer.
-    void open(OutputBuffer &out);
+    void open(OutputBuffer &out)
+    {
+        ++mCount;
+        if (mCount % 2)
+            PlainText::literal(out, "   <tr class=\"alt\">\n");
+        else
+            PlainText::literal(out, "   <tr>\n");
+    }
 
 private:
     quint8 mCount = 0;
