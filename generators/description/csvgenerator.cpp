@@ -20,7 +20,6 @@ bool CSVGenerator::documentSubIndex(quint16 index, quint8 subIndex, const Object
     if (!outputFile)
         return false;
 
-    const auto yesNo = [](bool flag) { return flag ? QLatin1String("yes") : QLatin1String("no"); };
     Row row(*this);
     row.hex0x(index, 4).hex0x(subIndex, 2);
     if (object.objecttype != CANopen::VAR)
@@ -31,18 +30,18 @@ bool CSVGenerator::documentSubIndex(quint16 index, quint8 subIndex, const Object
     if (sub.implementation == 2)
         row.name(sub.varname, index, subIndex);
     else
-        row.word(QLatin1String("NONE"));
+        row.word("NONE");
     row.text(sub.lowlimit)
         .text(sub.uplimit)
-        .word(yesNo(sub.defaultineds))
-        .word(yesNo(sub.limitineds))
-        .word(yesNo(sub.refuseread))
-        .word(yesNo(sub.refusewrite));
+        .yesNo(sub.defaultineds)
+        .yesNo(sub.limitineds)
+        .yesNo(sub.refuseread)
+        .yesNo(sub.refusewrite);
     row.number(sub.writedefaulttoeds).text(implementationName(sub.implementation)).number(quint32(sub.size));
     if (subIndex == 0 && object.objecttype == CANopen::ARRAY)
-        row.word(QLatin1String("ARRAY"));
+        row.word("ARRAY");
     else if (subIndex == 0 && object.objecttype == CANopen::RECORD)
-        row.word(QLatin1String("RECORD"));
+        row.word("RECORD");
     else
         row.empty();
     row.text(sub.pdomapping.getCSVStringValue());

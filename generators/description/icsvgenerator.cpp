@@ -39,9 +39,9 @@ bool ICSVGenerator::documentIndex(quint16 index, const ObjectDataBase::INDEX_DAT
     Row row(*this);
     row.hex0x(index, 4).empty();
     if (object.objecttype == CANopen::ARRAY)
-        row.word(QLatin1String("ARRAY"));
+        row.word("ARRAY");
     else if (object.objecttype == CANopen::RECORD)
-        row.word(QLatin1String("RECORD"));
+        row.word("RECORD");
     else
         row.empty();
     row.text(COHelper::index2DataTypeString(object.datatype))
@@ -64,7 +64,7 @@ bool ICSVGenerator::documentSubIndex(quint16 index, quint8 subIndex, const Objec
     Row row(*this);
     row.hex0x(index, 4).hex0x(subIndex, 2);
     if (varSub0)
-        row.word(QLatin1String("VARIABLE"));
+        row.word("VARIABLE");
     else
         row.empty();
     row.text(COHelper::index2DataTypeString(arraySub0 ? object.datatype : sub.datatype))
@@ -75,17 +75,17 @@ bool ICSVGenerator::documentSubIndex(quint16 index, quint8 subIndex, const Objec
         row.empty();
     row.text(sub.accesstype)
         .text(sub.pdomapping.getCSVStringValue())
-        .word(sub.defaultineds ? QLatin1String("1") : QLatin1String("0"))
+        .bit(sub.defaultineds)
         .number(sub.writedefaulttoeds)
         .value(sub.datatype, sub.defaultvalue);
     if (mIncludeDescription)
         row.text(simplified(varSub0 ? object.description : sub.description));
     row.number(sub.size)
         .text(implementationName(sub.implementation))
-        .word(sub.limitineds ? QLatin1String("yes") : QLatin1String("no"))
+        .yesNo(sub.limitineds)
         .text(sub.lowlimit)
         .text(sub.uplimit)
-        .word(sub.nvstorage != 0 ? QLatin1String("yes") : QLatin1String("no"))
+        .yesNo(sub.nvstorage != 0)
         .end();
     return true;
 }

@@ -5,7 +5,6 @@
 #include "helper.h"
 #include "plaintext.h"
 
-#include <cstring>
 
 #include <cmath>
 
@@ -188,15 +187,6 @@ ObjectListWriter::Row &ObjectListWriter::Row::joinedNames(const QString &object,
     separate();
     if (!PlainText::appendJoined<'\r', '\n', ',', '"', '$'>(mOut, object, field))
         putJoined(Helper::substituteVariables(object, index, 0), Helper::substituteVariables(field, index, sub));
-    return *this;
-}
-
-ObjectListWriter::Row &ObjectListWriter::Row::word(QLatin1String field)
-{
-    separate();
-    const int size = field.size();
-    std::memcpy(mOut.reserve(size), field.data(), size_t(size));
-    mOut.commit(size);
     return *this;
 }
 

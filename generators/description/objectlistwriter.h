@@ -3,6 +3,7 @@
 
 #include "descriptionwriter.h"
 #include "objectdatabase.h"
+#include "plaintext.h"
 
 // The job shared by the two comma-separated object lists (ICSV and the
 // older CSV form): header, one block per object from 0x1000 to 0xFFFF with
@@ -62,7 +63,23 @@ protected:
         // The object's name (expanded for sub-index 0), a blank and the
         // sub-index's name (expanded for sub) as one field.
         Row &joinedNames(const QString &object, const QString &field, quint16 index, quint8 sub);
-        Row &word(QLatin1String field);
+        // A word of the program's own, given as a literal.
+        template <int N>
+        Row &word(const char (&field)[N])
+        {
+            separate();
+            PlainText::literal(mOut, field);
+            return *this;
+        }
+        // "yes" or "no".
+        Row &yesNo(bool yes) { return yes ? word("yes") : word("no"); }
+        // "1" or "0".
+        Row &bit(bool one)
+        {
+            separate();
+            mOut << (one ? '1' : '0');
+            return *this;
+        }
         Row &hex0x(quint32 value, int width);
         Row &number(quint64 value);
         Row &empty(int count = 1);
