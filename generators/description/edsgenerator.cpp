@@ -4,7 +4,6 @@
 
 #include <QBuffer>
 
-#include "ctext.h"
 #include "descriptionfilenames.h"
 #include "edsparser.h"
 
@@ -22,11 +21,6 @@ namespace {
 
 const QString DefineKey = QStringLiteral("eds_define");
 const QString DataTypeKey = QStringLiteral("eds_datatype");
-
-QString hex4(quint16 index)
-{
-    return CText::hex(index, 4);
-}
 
 bool belongsTo(const QMap<QString, QString> &metadata, const QString &define)
 {
@@ -100,6 +94,7 @@ void EDSGenerator::doJob()
     selectDescriptionLine();
     if (!prepareOutputFile())
         return;
+    takeSubRecords(activeLine);
     writeFileInfo();
     writeDeviceInfo();
     writeDummyUsage();
@@ -112,7 +107,6 @@ void EDSGenerator::doJob()
         indices.removeAll(0x1030);
         indices.removeAll(0x1032);
     }
-    takeSubRecords(activeLine);
     for (quint16 index : qAsConst(indices)) {
         if (abortSeen())
             break;
@@ -226,11 +220,17 @@ QList<quint16> EDSGenerator::selectedObjects(quint16 first, quint16 last)
 
 bool EDSGenerator::generateObjectLists()
 {
-    const auto list = [](const QString &name, const QList<quint16> &indices) {
-        QString text = QStringLiteral("[%1]\nSupportedObjects=%2\n").arg(name).arg(indices.size());
-        for (int n = 0; n < indices.size(); ++n)
-            text += QStringLiteral("%1=0x%2\n").arg(n + 1).arg(hex4(indices.at(n)));
-        return text + QLatin1Char('\n');
+    OutputBuffer &out = text();
+    const auto list = [&out](QLatin1String name, const QList<quint16> &indices) {
+        out << '[' << name;
+        literal(out, "]\nSupportedObjects=");
+        out.number(indices.size()) << '\n';
+        for (int n = 0; n < indices.size(); ++n) {
+            out.number(n + 1);
+            literal(out, "=0x");
+            out.hex(indices.at(n), 4) << '\n';
+        }
+        out << '\n';
     };
     // Only the mandatory objects that this file describes are listed: a
     // listed object without its section makes the file unreadable.
@@ -246,10 +246,11 @@ bool EDSGenerator::generateObjectLists()
             optional << index;
     }
     optional << selectedObjects(0x6000, 0xCFFF);
+    const QList<quint16> manufacturer = selectedObjects(0x2000, 0x5FFF);
 
-    write(list(QStringLiteral("MandatoryObjects"), mandatory)
-          + list(QStringLiteral("ManufacturerObjects"), selectedObjects(0x2000, 0x5FFF))
-          + list(QStringLiteral("OptionalObjects"), optional));
+    list(QLatin1String("MandatoryObjects"), mandatory);
+    list(QLatin1String("ManufacturerObjects"), manufacturer);
+    list(QLatin1String("OptionalObjects"), optional);
     return true;
 }
 
@@ -264,10 +265,10 @@ bool EDSGenerator::writeAdditionalSections()
 QList<quint16> EDSGenerator::reduceObjectList(quint8 line, QList<quint16> &indices, const QString &define)
 {
     QList<quint16> result;
+    static const QMap<QString, QString> noMetadata;
     for (quint16 index : indices) {
-        ObjectDataBase::INDEX_DATA_T object;
-        database->getIndexData(line, index, object);
-        if (belongsTo(object.metadata, define))
+        const ObjectDataBase::INDEX_DATA_T *object = objectRecord(line, index);
+        if (belongsTo(object ? object->metadata : noMetadata, define))
             result << index;
     }
     return result;
