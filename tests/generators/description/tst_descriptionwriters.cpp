@@ -8,12 +8,14 @@
 #include "icsvgenerator.h"
 #include "importedobject.h"
 #include "objectdatabase.h"
+#include "plaintext.h"
 #include "textdocgenerator.h"
 #include "xddgenerator.h"
 #include "xddimporter.h"
 
 #include "../../import/importrunner.h"
 
+#include <QBuffer>
 #include <QRegularExpression>
 #include <QtTest>
 
@@ -116,6 +118,7 @@ private slots:
     void xddElements();
     void icsvLayout();
     void commasAndQuotesAreQuoted();
+    void plainTextAtEveryLengthAndPosition();
     void cachedRecordsWriteAsRead_data();
     void cachedRecordsWriteAsRead();
     void objectListRoundTrip_data();
@@ -1063,6 +1066,54 @@ void TestDescriptionWriters::icsvLayout()
 
 // A text with a comma or a quote is written quoted, as RFC 4180 has it; a
 // plain text as it stands; neither gives a hint.
+// The test that decides whether a text is written as it stands: a stop, a
+// character beyond ASCII (also one whose low byte is a stop) at every
+// position of texts of every length up to five blocks, alone and joined.
+void TestDescriptionWriters::plainTextAtEveryLengthAndPosition()
+{
+    QBuffer device;
+    device.open(QIODevice::WriteOnly);
+    OutputBuffer out;
+    out.start(&device);
+    QByteArray expected;
+    const QList<ushort> kinds{',', '$', '\n', 0x00fc, 0x012c, 0x240a};
+    const auto holdsStop = [](const QString &text) { return PlainText::holds<false, ',', '\n'>(text); };
+    const auto holdsStopOrMore = [](const QString &text) { return PlainText::holds<true, ',', '\n'>(text); };
+    const auto append = [&out](const QString &text) { return PlainText::append<',', '\n'>(out, text); };
+    const auto appendJoined = [&out](const QString &first, const QString &second) {
+        return PlainText::appendJoined<',', '\n'>(out, first, second);
+    };
+    for (int length = 0; length <= 40; ++length) {
+        QString plain;
+        for (int at = 0; at < length; ++at)
+            plain += QLatin1Char(char('a' + at % 26));
+        QVERIFY(!holdsStopOrMore(plain));
+        QVERIFY(append(plain));
+        QVERIFY(appendJoined(plain, plain));
+        expected += plain.toLatin1() + plain.toLatin1() + ' ' + plain.toLatin1();
+        for (int at = 0; at < length; ++at) {
+            for (ushort kind : kinds) {
+                QString text = plain;
+                text[at] = QChar(kind);
+                const bool stop = kind == ',' || kind == '\n';
+                QCOMPARE(holdsStop(text), stop);
+                QCOMPARE(holdsStopOrMore(text), stop || kind >= 0x80);
+                const bool asItStands = !stop && kind < 0x80;
+                QCOMPARE(append(text), asItStands);
+                QCOMPARE(appendJoined(plain, text), asItStands);
+                QCOMPARE(appendJoined(text, plain), asItStands);
+                if (asItStands)
+                    expected += text.toLatin1() + plain.toLatin1() + ' ' + text.toLatin1() + text.toLatin1() + ' '
+                        + plain.toLatin1();
+                out << '|';
+                expected += '|';
+            }
+        }
+    }
+    out.finish();
+    QCOMPARE(device.data(), expected);
+}
+
 void TestDescriptionWriters::cachedRecordsWriteAsRead_data()
 {
     QTest::addColumn<QString>("kind");
