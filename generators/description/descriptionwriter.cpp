@@ -105,7 +105,7 @@ QString DescriptionWriter::itemName(quint16 index, int sub)
 
 bool DescriptionWriter::holdsLineBreak(const QString &text, bool csvSpecial)
 {
-    return csvSpecial ? PlainText::holds<false, '\r', '\n', ',', '"'>(text) : PlainText::holds<false, '\r', '\n'>(text);
+    return csvSpecial ? PlainText::CsvSpecials::holds(text) : PlainText::LineBreaks::holds(text);
 }
 
 QString DescriptionWriter::singleLine(const QString &text, const QString &where)
@@ -128,14 +128,14 @@ QString DescriptionWriter::singleLine(const QString &text, quint16 index, int su
 
 void DescriptionWriter::appendSingleLine(OutputBuffer &out, const QString &text, quint16 index, int sub)
 {
-    if (!PlainText::append<'\r', '\n'>(out, text))
+    if (!PlainText::LineBreaks::append(out, text))
         out << singleLine(text, index, sub);
 }
 
 void DescriptionWriter::appendSingleLineName(OutputBuffer &out, const QString &name, quint16 index, int sub)
 {
     // A name without "$" holds no variable.
-    if (!PlainText::append<'\r', '\n', '$'>(out, name))
+    if (!PlainText::LineBreaksOrVariable::append(out, name))
         out << singleLine(Helper::substituteVariables(name, index, sub < 0 ? quint8(0) : quint8(sub)), index, sub);
 }
 

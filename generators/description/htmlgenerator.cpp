@@ -80,7 +80,7 @@ QString HTMLGenerator::commentTable() const
 void HTMLGenerator::appendName(OutputBuffer &out, const QString &name, quint16 index, quint8 sub)
 {
     // A name without "$" holds no variable: most are written as they stand.
-    if (!PlainText::append<'&', '<', '>', '"', '\'', '$'>(out, name))
+    if (!PlainText::MarkupOrVariable::append(out, name))
         HtmlPage::appendEscaped(out, Helper::substituteVariables(name, index, sub));
 }
 

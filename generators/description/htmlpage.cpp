@@ -76,13 +76,13 @@ QString stringConvert(const QString &text)
 
 void appendEscaped(OutputBuffer &out, const QString &text)
 {
-    if (!PlainText::append<'&', '<', '>', '"', '\''>(out, text))
+    if (!PlainText::Markup::append(out, text))
         out << converted(text, false);
 }
 
 void appendConverted(OutputBuffer &out, const QString &text)
 {
-    if (!PlainText::append<'&', '<', '>', '"', '\'', '\n'>(out, text))
+    if (!PlainText::MarkupOrLineFeed::append(out, text))
         out << converted(text, true);
 }
 

@@ -5,7 +5,6 @@
 #include "helper.h"
 #include "plaintext.h"
 
-
 #include <cmath>
 
 ObjectListWriter::ObjectListWriter(const QString &label, const QString &suffix, bool blankAfterObject)
@@ -110,22 +109,6 @@ bool ObjectListWriter::Row::needsQuotes(const QString &field)
     return holdsLineBreak(field, true);
 }
 
-namespace {
-
-// A text is written as it stands unless it holds what it is quoted for; a
-// name also unless it holds "$", which starts a variable.
-bool appendField(OutputBuffer &out, const QString &field)
-{
-    return PlainText::append<'\r', '\n', ',', '"'>(out, field);
-}
-
-bool appendName(OutputBuffer &out, const QString &field)
-{
-    return PlainText::append<'\r', '\n', ',', '"', '$'>(out, field);
-}
-
-} // namespace
-
 void ObjectListWriter::Row::quoted(const QString &field)
 {
     mOut << '"';
@@ -139,7 +122,7 @@ void ObjectListWriter::Row::quoted(const QString &field)
 
 void ObjectListWriter::Row::put(const QString &field)
 {
-    if (appendField(mOut, field))
+    if (PlainText::CsvSpecials::append(mOut, field))
         return;
     if (needsQuotes(field))
         quoted(field);
@@ -149,7 +132,7 @@ void ObjectListWriter::Row::put(const QString &field)
 
 void ObjectListWriter::Row::putJoined(const QString &first, const QString &second)
 {
-    if (PlainText::appendJoined<'\r', '\n', ',', '"'>(mOut, first, second))
+    if (PlainText::CsvSpecials::appendJoined(mOut, first, second))
         return;
     if (needsQuotes(first) || needsQuotes(second))
         quoted(first + QLatin1Char(' ') + second);
@@ -169,15 +152,8 @@ ObjectListWriter::Row &ObjectListWriter::Row::text(const QString &field)
 ObjectListWriter::Row &ObjectListWriter::Row::name(const QString &field, quint16 index, quint8 sub)
 {
     separate();
-    if (!appendName(mOut, field))
+    if (!PlainText::CsvSpecialsOrVariable::append(mOut, field))
         put(Helper::substituteVariables(field, index, sub));
-    return *this;
-}
-
-ObjectListWriter::Row &ObjectListWriter::Row::joined(const QString &first, const QString &second)
-{
-    separate();
-    putJoined(first, second);
     return *this;
 }
 
@@ -185,7 +161,7 @@ ObjectListWriter::Row &ObjectListWriter::Row::joinedNames(const QString &object,
                                                           quint8 sub)
 {
     separate();
-    if (!PlainText::appendJoined<'\r', '\n', ',', '"', '$'>(mOut, object, field))
+    if (!PlainText::CsvSpecialsOrVariable::appendJoined(mOut, object, field))
         putJoined(Helper::substituteVariables(object, index, 0), Helper::substituteVariables(field, index, sub));
     return *this;
 }

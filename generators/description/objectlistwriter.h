@@ -57,9 +57,6 @@ protected:
         // A name of the project, its variables expanded as
         // Helper::substituteVariables does for the sub-index of the object.
         Row &name(const QString &field, quint16 index, quint8 sub);
-        // first, a blank and second as one field (an object's and its
-        // sub-index's name).
-        Row &joined(const QString &first, const QString &second);
         // The object's name (expanded for sub-index 0), a blank and the
         // sub-index's name (expanded for sub) as one field.
         Row &joinedNames(const QString &object, const QString &field, quint16 index, quint8 sub);

@@ -99,43 +99,60 @@ inline bool scan(char *out, const ushort *data, int size)
 
 } // namespace Detail
 
-// Whether text holds one of the stops; beyondAscii: also a character beyond
-// ASCII.
-template <bool BeyondAscii, char... Stops>
-inline bool holds(const QString &text)
-{
-    return Detail::scan<false, BeyondAscii, Stops...>(nullptr, reinterpret_cast<const ushort *>(text.constData()),
-                                                      text.size());
-}
-
-// Appends text to out as it stands when it is ASCII and holds none of the
-// stops; false, with nothing written, otherwise.
+// One set of stops and the tests made with it.
 template <char... Stops>
-inline bool append(OutputBuffer &out, const QString &text)
+struct Set
 {
-    const int size = text.size();
-    char *at = out.reserve(size);
-    if (Detail::scan<true, true, Stops...>(at, reinterpret_cast<const ushort *>(text.constData()), size))
-        return false;
-    out.commit(size);
-    return true;
-}
+    // Whether text holds one of the stops (with beyondAscii, or a character
+    // beyond ASCII).
+    template <bool BeyondAscii = false>
+    static bool holds(const QString &text)
+    {
+        return Detail::scan<false, BeyondAscii, Stops...>(
+            nullptr, reinterpret_cast<const ushort *>(text.constData()), text.size());
+    }
 
-// The same for first, one blank and second as one piece.
-template <char... Stops>
-inline bool appendJoined(OutputBuffer &out, const QString &first, const QString &second)
-{
-    const int firstSize = first.size();
-    const int size = firstSize + 1 + second.size();
-    char *at = out.reserve(size);
-    if (Detail::scan<true, true, Stops...>(at, reinterpret_cast<const ushort *>(first.constData()), firstSize)
-        || Detail::scan<true, true, Stops...>(at + firstSize + 1,
-                                              reinterpret_cast<const ushort *>(second.constData()), second.size()))
-        return false;
-    at[firstSize] = ' ';
-    out.commit(size);
-    return true;
-}
+    // Appends text to out as it stands when it is ASCII and holds none of
+    // the stops; false, with nothing written, otherwise.
+    static bool append(OutputBuffer &out, const QString &text)
+    {
+        const int size = text.size();
+        char *at = out.reserve(size);
+        if (Detail::scan<true, true, Stops...>(at, reinterpret_cast<const ushort *>(text.constData()), size))
+            return false;
+        out.commit(size);
+        return true;
+    }
+
+    // The same for first, one blank and second as one piece.
+    static bool appendJoined(OutputBuffer &out, const QString &first, const QString &second)
+    {
+        const int firstSize = first.size();
+        const int size = firstSize + 1 + second.size();
+        char *at = out.reserve(size);
+        if (Detail::scan<true, true, Stops...>(at, reinterpret_cast<const ushort *>(first.constData()), firstSize)
+            || Detail::scan<true, true, Stops...>(at + firstSize + 1,
+                                                  reinterpret_cast<const ushort *>(second.constData()),
+                                                  second.size()))
+            return false;
+        at[firstSize] = ' ';
+        out.commit(size);
+        return true;
+    }
+};
+
+// The sets the writers test for: line breaks (a line-based file); what a
+// CSV field is quoted for; the markup characters a page escapes; each of
+// them with "$" for a name, whose variables are expanded first.
+using LineBreaks = Set<'\r', '\n'>;
+using LineBreaksOrVariable = Set<'\r', '\n', '$'>;
+using CsvSpecials = Set<'\r', '\n', ',', '"'>;
+using CsvSpecialsOrVariable = Set<'\r', '\n', ',', '"', '$'>;
+using Markup = Set<'&', '<', '>', '"', '\''>;
+using MarkupOrVariable = Set<'&', '<', '>', '"', '\'', '$'>;
+// For a description on a page also the line feed, written as "<br>".
+using MarkupOrLineFeed = Set<'&', '<', '>', '"', '\'', '\n'>;
+using Variable = Set<'$'>;
 
 // Appends an ASCII text of the program's own, given as a literal, in one
 // copy of a size known when compiling.

@@ -41,7 +41,7 @@ namespace {
 // without "$" holds none and is written as it stands.
 void appendName(OutputBuffer &out, const QString &name, quint16 index, quint8 sub)
 {
-    if (!PlainText::append<'$'>(out, name))
+    if (!PlainText::Variable::append(out, name))
         out << Helper::substituteVariables(name, index, sub);
 }
 

@@ -1077,11 +1077,12 @@ void TestDescriptionWriters::plainTextAtEveryLengthAndPosition()
     out.start(&device);
     QByteArray expected;
     const QList<ushort> kinds{',', '$', '\n', 0x00fc, 0x012c, 0x240a};
-    const auto holdsStop = [](const QString &text) { return PlainText::holds<false, ',', '\n'>(text); };
-    const auto holdsStopOrMore = [](const QString &text) { return PlainText::holds<true, ',', '\n'>(text); };
-    const auto append = [&out](const QString &text) { return PlainText::append<',', '\n'>(out, text); };
+    using Stops = PlainText::Set<',', '\n'>;
+    const auto holdsStop = [](const QString &text) { return Stops::holds(text); };
+    const auto holdsStopOrMore = [](const QString &text) { return Stops::holds<true>(text); };
+    const auto append = [&out](const QString &text) { return Stops::append(out, text); };
     const auto appendJoined = [&out](const QString &first, const QString &second) {
-        return PlainText::appendJoined<',', '\n'>(out, first, second);
+        return Stops::appendJoined(out, first, second);
     };
     for (int length = 0; length <= 40; ++length) {
         QString plain;
