@@ -21,6 +21,9 @@ public:
     }
 
     quint8 line() const { return mLine; }
+    // Whether the records are the complete cache, and the cache itself.
+    bool cached() const { return mCached; }
+    const QMap<quint32, ObjectDataBase::SUBINDEX_DATA_T> &records() const { return mRecords; }
 
     // The record of one sub-object, null when there is none (a complete
     // cache holds every row). Valid until the next call.

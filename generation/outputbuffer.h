@@ -116,6 +116,16 @@ public:
     // Bytes of the file gathered so far (written and buffered).
     qint64 size() const { return mHandedOver + mUsed; }
 
+    // For a writer that forms a piece in place: room for count bytes at the
+    // end, of which commit takes the first used; what is not committed is
+    // not written.
+    char *reserve(int count) { return room(count); }
+    void commit(int used)
+    {
+        mUsed += used;
+        handOverFullBlock();
+    }
+
 private:
     // Room for count more bytes at the end of what is gathered; the caller
     // writes them and counts them into mUsed.

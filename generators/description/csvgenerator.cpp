@@ -2,7 +2,6 @@
 
 #include "cohelper.h"
 #include "generatorregistry.h"
-#include "helper.h"
 
 CSVGenerator::CSVGenerator()
     : ObjectListWriter(QStringLiteral("CSV documentation"), QStringLiteral(".csv"), false)
@@ -21,30 +20,28 @@ bool CSVGenerator::documentSubIndex(quint16 index, quint8 subIndex, const Object
     if (!outputFile)
         return false;
 
-    const auto yesNo = [](bool flag) { return flag ? QLatin1String("yes") : QLatin1String("no"); };
     Row row(*this);
     row.hex0x(index, 4).hex0x(subIndex, 2);
-    const QString name = Helper::substituteVariables(object.name, index, 0);
     if (object.objecttype != CANopen::VAR)
-        row.joined(name, Helper::substituteVariables(sub.name, index, subIndex));
+        row.joinedNames(object.name, sub.name, index, subIndex);
     else
-        row.text(name);
+        row.name(object.name, index, 0);
     row.text(COHelper::index2DataTypeString(sub.datatype)).text(sub.accesstype).value(sub.datatype, sub.defaultvalue);
     if (sub.implementation == 2)
-        row.text(Helper::substituteVariables(sub.varname, index, subIndex));
+        row.name(sub.varname, index, subIndex);
     else
-        row.word(QLatin1String("NONE"));
+        row.word("NONE");
     row.text(sub.lowlimit)
         .text(sub.uplimit)
-        .word(yesNo(sub.defaultineds))
-        .word(yesNo(sub.limitineds))
-        .word(yesNo(sub.refuseread))
-        .word(yesNo(sub.refusewrite));
+        .yesNo(sub.defaultineds)
+        .yesNo(sub.limitineds)
+        .yesNo(sub.refuseread)
+        .yesNo(sub.refusewrite);
     row.number(sub.writedefaulttoeds).text(implementationName(sub.implementation)).number(quint32(sub.size));
     if (subIndex == 0 && object.objecttype == CANopen::ARRAY)
-        row.word(QLatin1String("ARRAY"));
+        row.word("ARRAY");
     else if (subIndex == 0 && object.objecttype == CANopen::RECORD)
-        row.word(QLatin1String("RECORD"));
+        row.word("RECORD");
     else
         row.empty();
     row.text(sub.pdomapping.getCSVStringValue());

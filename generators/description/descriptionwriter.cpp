@@ -4,15 +4,14 @@
 #include "datatypetable.h"
 #include "ctext.h"
 #include "descriptionfilenames.h"
+#include "helper.h"
 #include "objectdatabase.h"
+#include "plaintext.h"
 
 #include <QDebug>
 #include <QFileInfo>
 #include <QSettings>
 
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
 
 DescriptionWriter::DescriptionWriter(const QString &label, const QString &pattern)
     : mLabel(label)
@@ -106,30 +105,7 @@ QString DescriptionWriter::itemName(quint16 index, int sub)
 
 bool DescriptionWriter::holdsLineBreak(const QString &text, bool csvSpecial)
 {
-    // Every field of every row is tested: one pass, eight units at a time.
-    const ushort *units = reinterpret_cast<const ushort *>(text.constData());
-    const int size = text.size();
-    int at = 0;
-#ifdef __SSE2__
-    const __m128i lineFeed = _mm_set1_epi16('\n');
-    const __m128i carriageReturn = _mm_set1_epi16('\r');
-    const __m128i comma = _mm_set1_epi16(csvSpecial ? ',' : '\n');
-    const __m128i quote = _mm_set1_epi16(csvSpecial ? '"' : '\n');
-    for (; at + 8 <= size; at += 8) {
-        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i *>(units + at));
-        const __m128i hits =
-            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(block, lineFeed), _mm_cmpeq_epi16(block, carriageReturn)),
-                         _mm_or_si128(_mm_cmpeq_epi16(block, comma), _mm_cmpeq_epi16(block, quote)));
-        if (_mm_movemask_epi8(hits) != 0)
-            return true;
-    }
-#endif
-    for (; at < size; ++at) {
-        const ushort u = units[at];
-        if (u == '\n' || u == '\r' || (csvSpecial && (u == ',' || u == '"')))
-            return true;
-    }
-    return false;
+    return csvSpecial ? PlainText::CsvSpecials::holds(text) : PlainText::LineBreaks::holds(text);
 }
 
 QString DescriptionWriter::singleLine(const QString &text, const QString &where)
@@ -148,6 +124,19 @@ QString DescriptionWriter::singleLine(const QString &text, quint16 index, int su
     if (!holdsLineBreak(text))
         return text;
     return singleLine(text, itemName(index, sub));
+}
+
+void DescriptionWriter::appendSingleLine(OutputBuffer &out, const QString &text, quint16 index, int sub)
+{
+    if (!PlainText::LineBreaks::append(out, text))
+        out << singleLine(text, index, sub);
+}
+
+void DescriptionWriter::appendSingleLineName(OutputBuffer &out, const QString &name, quint16 index, int sub)
+{
+    // A name without "$" holds no variable.
+    if (!PlainText::LineBreaksOrVariable::append(out, name))
+        out << singleLine(Helper::substituteVariables(name, index, sub < 0 ? quint8(0) : quint8(sub)), index, sub);
 }
 
 bool DescriptionWriter::implementationInfoWanted()
@@ -231,11 +220,30 @@ bool DescriptionWriter::abortSeen()
 void DescriptionWriter::takeSubRecords(quint8 line)
 {
     mSubRecords.reset(database ? new LineSubRecords(*database, line) : nullptr);
+    mObjectsCached = database && database->hasIndexCache(line);
+    mObjectsLine = line;
+    if (mObjectsCached)
+        mObjectRecords = database->cachedIndices(line);
 }
 
 void DescriptionWriter::releaseSubRecords()
 {
     mSubRecords.reset();
+    mObjectsCached = false;
+    mObjectRecords.clear();
+}
+
+const ObjectDataBase::INDEX_DATA_T *DescriptionWriter::objectRecord(quint8 line, quint16 index)
+{
+    if (mObjectsCached && mObjectsLine == line) {
+        const QMap<quint16, ObjectDataBase::INDEX_DATA_T> &objects = mObjectRecords;
+        const auto it = objects.constFind(index);
+        return it == objects.constEnd() ? nullptr : &it.value();
+    }
+    mReadObject = ObjectDataBase::INDEX_DATA_T();
+    if (!database || !database->getIndexData(line, index, mReadObject))
+        return nullptr;
+    return &mReadObject;
 }
 
 const ObjectDataBase::SUBINDEX_DATA_T *DescriptionWriter::subRecord(quint8 line, quint16 index, quint8 sub)

@@ -97,6 +97,14 @@ protected:
     // itemName names it; the name is formed only for a text that needs it.
     QString singleLine(const QString &text, quint16 index, int sub);
 
+    // singleLine of a text of an object or sub-index appended to out: a text
+    // without a line break is written as it stands, with no copy.
+    void appendSingleLine(OutputBuffer &out, const QString &text, quint16 index, int sub);
+    // The same for a name, its variables expanded as
+    // Helper::substituteVariables does (sub below 0: the object's name,
+    // expanded for sub-index 0).
+    void appendSingleLineName(OutputBuffer &out, const QString &name, quint16 index, int sub);
+
     // Tested between the objects of a job: true when an abort was
     // requested, which is noted once in the developer diagnostics.
     bool abortSeen();
@@ -110,8 +118,38 @@ protected:
     // The record of one sub-object: from the records taken, else read from
     // the project; null when there is none. Valid until the next call.
     const ObjectDataBase::SUBINDEX_DATA_T *subRecord(quint8 line, quint16 index, quint8 sub);
+    // Whether the records of the line are read in place: a record that
+    // subRecord or forEachSubRecord gives then stays valid until the
+    // records are released.
+    bool subRecordsInPlace(quint8 line) const
+    {
+        return mSubRecords && mSubRecords->line() == line && mSubRecords->cached();
+    }
+    // The record of one object: from the run's cache of the line's objects
+    // when it has one (read in place), else read from the project; null when
+    // there is none. Valid until the next call.
+    const ObjectDataBase::INDEX_DATA_T *objectRecord(quint8 line, quint16 index);
     // The record a missing sub-object counts with: every field at its default.
     static const ObjectDataBase::SUBINDEX_DATA_T &noSubRecord();
+    // Calls visit(sub, record) for each sub-index of the object, in
+    // ascending order, record as subRecord gives it. Over the records taken
+    // from a complete cache this is one walk over the object's records in
+    // place, with no list and no search per sub-index.
+    template <typename Visit>
+    void forEachSubRecord(quint8 line, quint16 index, Visit visit)
+    {
+        if (subRecordsInPlace(line)) {
+            const QMap<quint32, ObjectDataBase::SUBINDEX_DATA_T> &records = mSubRecords->records();
+            for (auto it = records.lowerBound(quint32(index) << 8); it != records.constEnd() && (it.key() >> 8) == index;
+                 ++it)
+                visit(quint8(it.key() & 0xFF), &it.value());
+            return;
+        }
+        if (!database)
+            return;
+        for (quint8 sub : database->getSubIndices(line, index, 0))
+            visit(sub, subRecord(line, index, sub));
+    }
 
     QPointer<OutputFile> outputFile;
 
@@ -123,6 +161,12 @@ private:
     QSet<QString> mLineBreakNoted;
     std::unique_ptr<LineSubRecords> mSubRecords;
     ObjectDataBase::SUBINDEX_DATA_T mReadRecord;
+    // The cache of the line's objects, shared and only read, taken with the
+    // sub-object records.
+    bool mObjectsCached = false;
+    quint8 mObjectsLine = 0;
+    QMap<quint16, ObjectDataBase::INDEX_DATA_T> mObjectRecords;
+    ObjectDataBase::INDEX_DATA_T mReadObject;
 };
 
 #endif // DESCRIPTIONWRITER_H

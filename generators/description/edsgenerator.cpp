@@ -4,26 +4,23 @@
 
 #include <QBuffer>
 
-#include "ctext.h"
 #include "descriptionfilenames.h"
 #include "edsparser.h"
 
 #include "generatorregistry.h"
 #include "helper.h"
+#include "plaintext.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QLocale>
 
+using PlainText::literal;
+
 namespace {
 
 const QString DefineKey = QStringLiteral("eds_define");
 const QString DataTypeKey = QStringLiteral("eds_datatype");
-
-QString hex4(quint16 index)
-{
-    return CText::hex(index, 4);
-}
 
 bool belongsTo(const QMap<QString, QString> &metadata, const QString &define)
 {
@@ -97,6 +94,7 @@ void EDSGenerator::doJob()
     selectDescriptionLine();
     if (!prepareOutputFile())
         return;
+    takeSubRecords(activeLine);
     writeFileInfo();
     writeDeviceInfo();
     writeDummyUsage();
@@ -109,7 +107,6 @@ void EDSGenerator::doJob()
         indices.removeAll(0x1030);
         indices.removeAll(0x1032);
     }
-    takeSubRecords(activeLine);
     for (quint16 index : qAsConst(indices)) {
         if (abortSeen())
             break;
@@ -223,11 +220,17 @@ QList<quint16> EDSGenerator::selectedObjects(quint16 first, quint16 last)
 
 bool EDSGenerator::generateObjectLists()
 {
-    const auto list = [](const QString &name, const QList<quint16> &indices) {
-        QString text = QStringLiteral("[%1]\nSupportedObjects=%2\n").arg(name).arg(indices.size());
-        for (int n = 0; n < indices.size(); ++n)
-            text += QStringLiteral("%1=0x%2\n").arg(n + 1).arg(hex4(indices.at(n)));
-        return text + QLatin1Char('\n');
+    OutputBuffer &out = text();
+    const auto list = [&out](QLatin1String name, const QList<quint16> &indices) {
+        out << '[' << name;
+        literal(out, "]\nSupportedObjects=");
+        out.number(indices.size()) << '\n';
+        for (int n = 0; n < indices.size(); ++n) {
+            out.number(n + 1);
+            literal(out, "=0x");
+            out.hex(indices.at(n), 4) << '\n';
+        }
+        out << '\n';
     };
     // Only the mandatory objects that this file describes are listed: a
     // listed object without its section makes the file unreadable.
@@ -243,10 +246,11 @@ bool EDSGenerator::generateObjectLists()
             optional << index;
     }
     optional << selectedObjects(0x6000, 0xCFFF);
+    const QList<quint16> manufacturer = selectedObjects(0x2000, 0x5FFF);
 
-    write(list(QStringLiteral("MandatoryObjects"), mandatory)
-          + list(QStringLiteral("ManufacturerObjects"), selectedObjects(0x2000, 0x5FFF))
-          + list(QStringLiteral("OptionalObjects"), optional));
+    list(QLatin1String("MandatoryObjects"), mandatory);
+    list(QLatin1String("ManufacturerObjects"), manufacturer);
+    list(QLatin1String("OptionalObjects"), optional);
     return true;
 }
 
@@ -261,24 +265,11 @@ bool EDSGenerator::writeAdditionalSections()
 QList<quint16> EDSGenerator::reduceObjectList(quint8 line, QList<quint16> &indices, const QString &define)
 {
     QList<quint16> result;
-    for (quint16 index : indices) {
-        ObjectDataBase::INDEX_DATA_T object;
-        database->getIndexData(line, index, object);
-        if (belongsTo(object.metadata, define))
-            result << index;
-    }
-    return result;
-}
-
-QList<quint8> EDSGenerator::reduceSubList(quint8 line, quint16 index, QList<quint8> &subIndices,
-                                          const QString &define)
-{
-    QList<quint8> result;
     static const QMap<QString, QString> noMetadata;
-    for (quint8 sub : subIndices) {
-        const ObjectDataBase::SUBINDEX_DATA_T *record = subRecord(line, index, sub);
-        if (belongsTo(record ? record->metadata : noMetadata, define))
-            result << sub;
+    for (quint16 index : indices) {
+        const ObjectDataBase::INDEX_DATA_T *object = objectRecord(line, index);
+        if (belongsTo(object ? object->metadata : noMetadata, define))
+            result << index;
     }
     return result;
 }
@@ -334,15 +325,18 @@ QString EDSGenerator::descriptionLines(const QString &description)
 
 bool EDSGenerator::generateIndexSection(quint16 index)
 {
+    static const ObjectDataBase::INDEX_DATA_T noObject;
     const quint8 line = activeLine;
     OutputBuffer &out = text();
     out << '[';
-    out.hex(index, 4) << "]\n";
-    ObjectDataBase::INDEX_DATA_T object;
-    database->getIndexData(line, index, object);
+    out.hex(index, 4);
+    literal(out, "]\nParameterName=");
+    const ObjectDataBase::INDEX_DATA_T *record = objectRecord(line, index);
+    const ObjectDataBase::INDEX_DATA_T &object = record ? *record : noObject;
     mItemIndex = index;
     mItemSub = -1;
-    out << "ParameterName=" << singleLine(Helper::substituteVariables(object.name, index, 0), index, -1) << '\n';
+    appendSingleLineName(out, object.name, index, -1);
+    out << '\n';
 
     if (!mCanFd && index == 0x1000 && object.objecttype == CANopen::ARRAY) {
         describeClassical1000();
@@ -350,45 +344,55 @@ bool EDSGenerator::generateIndexSection(quint16 index)
         return true;
     }
 
-    out << "ObjectType=";
+    literal(out, "ObjectType=");
     out.number(uint(object.objecttype)) << '\n';
     if (object.objecttype == CANopen::ARRAY || object.objecttype == CANopen::RECORD) {
-        QList<quint8> all = database->getSubIndices(line, index, 0);
-        const QList<quint8> subs = reduceSubList(line, index, all, mDefine);
-        out << "SubNumber=";
-        out.number(subs.size()) << '\n';
-        out << descriptionLines(object.description);
-        for (quint8 s : subs) {
-            const ObjectDataBase::SUBINDEX_DATA_T *record = subRecord(line, index, s);
-            const ObjectDataBase::SUBINDEX_DATA_T &sub = record ? *record : noSubRecord();
-            out << "\n[";
-            out.hex(index, 4) << "sub";
-            out.hex(s, 1) << "]\n";
+        // The sub-indices that belong to this file, with their records
+        // where these stay valid.
+        static const QMap<QString, QString> noMetadata;
+        mSubs.clear();
+        forEachSubRecord(line, index, [this](quint8 sub, const ObjectDataBase::SUBINDEX_DATA_T *subRecord) {
+            if (belongsTo(subRecord ? subRecord->metadata : noMetadata, mDefine))
+                mSubs.append(qMakePair(sub, subRecord));
+        });
+        const bool inPlace = subRecordsInPlace(line);
+        literal(out, "SubNumber=");
+        out.number(mSubs.size()) << '\n';
+        if (!object.description.isEmpty())
+            out << descriptionLines(object.description);
+        for (const auto &entry : qAsConst(mSubs)) {
+            const quint8 s = entry.first;
+            const ObjectDataBase::SUBINDEX_DATA_T *subRecord = inPlace ? entry.second : this->subRecord(line, index, s);
+            const ObjectDataBase::SUBINDEX_DATA_T &sub = subRecord ? *subRecord : noSubRecord();
+            literal(out, "\n[");
+            out.hex(index, 4);
+            literal(out, "sub");
+            out.hex(s, 1);
+            literal(out, "]\nParameterName=");
             mItemSub = s;
-            out << "ParameterName=" << singleLine(Helper::substituteVariables(sub.name, index, s), index, s)
-                << "\nObjectType=7\n";
-            if (index >= 0x2000 && s == 0 && !subs.isEmpty()) {
-                ObjectDataBase::SUBINDEX_DATA_T counted = sub;
-                counted.defaultvalue = QString::number(subs.last());
-                appendSubInfo(out, counted);
+            appendSingleLineName(out, sub.name, index, s);
+            literal(out, "\nObjectType=7\n");
+            if (index >= 0x2000 && s == 0) {
+                // The count of an array or record of the manufacturer or
+                // profile range is its highest sub-index.
+                const QString count = QString::number(mSubs.last().first);
+                appendSubInfo(out, sub, &count);
             } else {
                 appendSubInfo(out, sub);
             }
         }
     } else if (object.objecttype == CANopen::VAR || object.objecttype == 2) {
-        const ObjectDataBase::SUBINDEX_DATA_T *record = subRecord(line, index, 0);
+        const ObjectDataBase::SUBINDEX_DATA_T *subRecord = this->subRecord(line, index, 0);
         mItemSub = 0;
         // The section of a variable stands for the object and its sub-index
         // 0 at once, and a reader gives its block of description lines to
         // both: one block is written, the object's description or, where it
         // has none, the sub-index's.
-        if (object.description.isEmpty() || (record && record->description == object.description)) {
-            appendSubInfo(out, record ? *record : noSubRecord());
-        } else {
-            ObjectDataBase::SUBINDEX_DATA_T described = record ? *record : noSubRecord();
-            described.description = object.description;
-            appendSubInfo(out, described);
-        }
+        const ObjectDataBase::SUBINDEX_DATA_T &sub = subRecord ? *subRecord : noSubRecord();
+        if (object.description.isEmpty() || (subRecord && subRecord->description == object.description))
+            appendSubInfo(out, sub);
+        else
+            appendSubInfo(out, sub, nullptr, &object.description);
     }
     out << '\n';
     return true;
@@ -406,43 +410,64 @@ bool EDSGenerator::generateSubInfo(QTextStream &stream, const ObjectDataBase::SU
     return true;
 }
 
-void EDSGenerator::appendSubInfo(OutputBuffer &out, const ObjectDataBase::SUBINDEX_DATA_T &sub)
+void EDSGenerator::appendSubInfo(OutputBuffer &out, const ObjectDataBase::SUBINDEX_DATA_T &sub,
+                                 const QString *defaultValue, const QString *description)
 {
     quint16 dataType = descriptionDataType(sub.datatype);
-    if (sub.metadata.contains(DataTypeKey)) {
+    if (!sub.metadata.isEmpty() && sub.metadata.contains(DataTypeKey)) {
         bool ok = false;
         const quint64 value = sub.metadata.value(DataTypeKey).toULongLong(&ok, 0);
         dataType = ok ? quint16(value) : 0;
     }
     const quint16 index = mItemIndex;
     const int item = mItemSub;
-    out << "DataType=";
-    out.number(uint(dataType)) << "\nAccessType=" << singleLine(sub.accesstype, index, item) << "\nPDOMapping=";
+    literal(out, "DataType=");
+    out.number(uint(dataType));
+    literal(out, "\nAccessType=");
+    appendSingleLine(out, sub.accesstype, index, item);
+    literal(out, "\nPDOMapping=");
     out.number(uint(sub.pdomapping.toBinary())) << '\n';
+    const QString &value = defaultValue ? *defaultValue : sub.defaultvalue;
     const bool writeDefault = sub.writedefaulttoeds == 2 || (sub.writedefaulttoeds == 1 && sub.defaultineds);
-    if (writeDefault && !sub.defaultvalue.isEmpty()) {
-        const QString value = sub.defaultvalue.startsWith(QLatin1String("|x"))
-            ? sub.defaultvalue.mid(2)
-            : numberText(dataType, sub.datatype, sub.defaultvalue);
-        out << "DefaultValue=" << singleLine(value, index, item) << '\n';
+    if (writeDefault && !value.isEmpty()) {
+        literal(out, "DefaultValue=");
+        if (value.startsWith(QLatin1String("|x")))
+            appendSingleLine(out, value.mid(2), index, item);
+        else
+            appendNumberText(out, dataType, sub.datatype, value);
+        out << '\n';
     }
     if (sub.limitineds) {
-        out << "LowLimit=" << singleLine(numberText(dataType, sub.datatype, sub.lowlimit), index, item);
-        out << "\nHighLimit=" << singleLine(numberText(dataType, sub.datatype, sub.uplimit), index, item) << '\n';
+        literal(out, "LowLimit=");
+        appendNumberText(out, dataType, sub.datatype, sub.lowlimit);
+        literal(out, "\nHighLimit=");
+        appendNumberText(out, dataType, sub.datatype, sub.uplimit);
+        out << '\n';
     }
     const int flags = (sub.refusewrite ? 1 : 0) | (sub.refuseread ? 2 : 0);
     if (flags != 0) {
-        out << "ObjFlags=";
+        literal(out, "ObjFlags=");
         out.number(flags) << '\n';
     }
-    out << descriptionLines(sub.description);
+    const QString &lines = description ? *description : sub.description;
+    if (!lines.isEmpty())
+        out << descriptionLines(lines);
+}
+
+void EDSGenerator::appendNumberText(OutputBuffer &out, quint16 fileType, quint16 projectType, const QString &text)
+{
+    // A text too short to shorten is written as it stands.
+    if (text.size() <= NumberTextKept)
+        appendSingleLine(out, text, mItemIndex, mItemSub);
+    else
+        appendSingleLine(out, numberText(fileType, projectType, text), mItemIndex, mItemSub);
 }
 
 QString EDSGenerator::numberText(quint16 fileType, quint16 projectType, const QString &text)
 {
     // No type of a numeric range writes its longest value in fewer than 21
     // characters: a text that short is written as it is.
-    if (text.size() <= 21)
+    if (text.size() <= NumberTextKept)
         return text;
     const int longest = EdsParser::longestNumberText(fileType);
     const QString trimmed = text.trimmed();

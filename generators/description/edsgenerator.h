@@ -5,6 +5,8 @@
 #include "objectdatabase.h"
 
 #include <QList>
+#include <QPair>
+#include <QVector>
 #include <QTextStream>
 
 // Writes the electronic data sheet (CiA 306, EDS 4.0) of one CANopen line
@@ -22,7 +24,6 @@ public:
     QString outputFileName() const;
 
     QList<quint16> reduceObjectList(quint8 line, QList<quint16> &indices, const QString &define);
-    QList<quint8> reduceSubList(quint8 line, quint16 index, QList<quint8> &subIndices, const QString &define);
     QList<QString> getSubIndicesEDSDefines(quint8 line, quint16 index);
 
     bool prepareOutputFile();
@@ -67,8 +68,17 @@ private:
     QString mDefine;
     bool mCanFd;
     bool mClassical;
-    // The sub-object's entries from DataType on, appended to text.
-    void appendSubInfo(OutputBuffer &out, const ObjectDataBase::SUBINDEX_DATA_T &sub);
+    // The sub-object's entries from DataType on, appended to text;
+    // defaultValue and description, where given, stand for the record's.
+    void appendSubInfo(OutputBuffer &out, const ObjectDataBase::SUBINDEX_DATA_T &sub,
+                       const QString *defaultValue = nullptr, const QString *description = nullptr);
+    // numberText of a default or limit of the item being written, appended
+    // on one line.
+    void appendNumberText(OutputBuffer &out, quint16 fileType, quint16 projectType, const QString &text);
+    // The longest number text that numberText keeps as it stands.
+    static constexpr int NumberTextKept = 21;
+    // The sub-indices of the object being written that belong to the file.
+    QVector<QPair<quint8, const ObjectDataBase::SUBINDEX_DATA_T *>> mSubs;
 
     // The object or sub-object being written (sub -1: the object), as
     // hints name it.

@@ -5,9 +5,11 @@
 #include "generatorregistry.h"
 #include "helper.h"
 #include "objectdatabase.h"
+#include "plaintext.h"
 
 
 using HtmlPage::escape;
+using PlainText::literal;
 
 HTMLGenerator::HTMLGenerator()
     : DescriptionWriter(QStringLiteral("HTML documentation"), QStringLiteral("%1/%2.html"))
@@ -75,81 +77,129 @@ QString HTMLGenerator::commentTable() const
     return t + QLatin1String("  </table>\n  </div>\n<br />\n<br />\n");
 }
 
-QString HTMLGenerator::createTOC(quint16 index)
+void HTMLGenerator::appendName(OutputBuffer &out, const QString &name, quint16 index, quint8 sub)
 {
-    ObjectDataBase::INDEX_DATA_T object;
-    if (!database->getIndexData(activeLine, index, object))
-        return QString();
-    QString t;
+    // A name without "$" holds no variable: most are written as they stand.
+    if (!PlainText::MarkupOrVariable::append(out, name))
+        HtmlPage::appendEscaped(out, Helper::substituteVariables(name, index, sub));
+}
+
+void HTMLGenerator::createTOC(quint16 index)
+{
+    const ObjectDataBase::INDEX_DATA_T *object = objectRecord(activeLine, index);
+    if (!object)
+        return;
+    OutputBuffer &out = text();
     if (index >= 0x2000 && index <= 0x5FFF && mManufacturerBreakPending) {
-        t += QLatin1String("<br>\n");
+        literal(out, "<br>\n");
         mManufacturerBreakPending = false;
     } else if (index >= 0x6000 && mProfileBreakPending) {
-        t += QLatin1String("<br>\n");
+        literal(out, "<br>\n");
         mProfileBreakPending = false;
     }
-    return t + QLatin1String("<a href=\"#") + QString::number(index) + QLatin1String("\">")
-        + HtmlPage::hexNumber(index) + QLatin1Char(' ') + escape(Helper::substituteVariables(object.name, index, 0))
-        + QLatin1String("</a><br>\n");
+    literal(out, "<a href=\"#");
+    out.number(uint(index));
+    literal(out, "\">0x");
+    out.hex(index, 4) << ' ';
+    appendName(out, object->name, index, 0);
+    literal(out, "</a><br>\n");
 }
 
 void HTMLGenerator::describeIndex(quint16 index)
 {
-    ObjectDataBase::INDEX_DATA_T object;
-    if (!database->getIndexData(activeLine, index, object))
+    const ObjectDataBase::INDEX_DATA_T *record = objectRecord(activeLine, index);
+    if (!record)
         return;
+    const ObjectDataBase::INDEX_DATA_T &object = *record;
     mRows.reset();
     OutputBuffer &out = text();
-    out << " <p>\n  <table border=\"1\" width=\"600\">\n   <tr>\n    <th colspan=\"2\" id=\"";
-    out.number(uint(index)) << "\"> Object: 0x";
-    out.hex(index, 4) << ' ' << escape(Helper::substituteVariables(object.name, index, 0)) << "</th>\n";
-    out << "   </tr>\n   <tr>\n    <td width=\"250\">Object Code</td>\n    <td>"
-        << COHelper::objectCode2String(CANopen::ObjectCode(object.objecttype)) << "</td>\n   </tr>\n";
-    if (!object.description.isEmpty())
-        out << mRows.open() << "    <td>Description</td>\n    <td>" << HtmlPage::stringConvert(object.description)
-            << "</td>\n   </tr>\n";
-    out << "  </table>\n";
-    for (quint8 sub : database->getSubIndices(activeLine, index, 0))
-        describeSubIndex(index, sub);
-    out << " </p>\n  <hr noshade width=\"600\" align=\"left\"/>\n";
+    literal(out, " <p>\n  <table border=\"1\" width=\"600\">\n   <tr>\n    <th colspan=\"2\" id=\"");
+    out.number(uint(index));
+    literal(out, "\"> Object: 0x");
+    out.hex(index, 4) << ' ';
+    appendName(out, object.name, index, 0);
+    literal(out, "</th>\n   </tr>\n   <tr>\n    <td width=\"250\">Object Code</td>\n    <td>");
+    out << COHelper::objectCode2String(CANopen::ObjectCode(object.objecttype));
+    literal(out, "</td>\n   </tr>\n");
+    if (!object.description.isEmpty()) {
+        mRows.open(out);
+        literal(out, "    <td>Description</td>\n    <td>");
+        HtmlPage::appendConverted(out, object.description);
+        literal(out, "</td>\n   </tr>\n");
+    }
+    literal(out, "  </table>\n");
+    forEachSubRecord(activeLine, index, [this, index](quint8 sub, const ObjectDataBase::SUBINDEX_DATA_T *subRecord) {
+        describeSubIndex(index, sub, subRecord);
+    });
+    literal(out, " </p>\n  <hr noshade width=\"600\" align=\"left\"/>\n");
 }
 
-void HTMLGenerator::describeSubIndex(quint16 index, quint8 subIndex)
+void HTMLGenerator::describeSubIndex(quint16 index, quint8 subIndex, const ObjectDataBase::SUBINDEX_DATA_T *record)
 {
     OutputBuffer &out = text();
     // The break before the table is written also for a sub-index that
     // cannot be read.
-    out << " <br/>\n";
-    const ObjectDataBase::SUBINDEX_DATA_T *record = subRecord(activeLine, index, subIndex);
+    literal(out, " <br/>\n");
     if (!record)
         return;
     const ObjectDataBase::SUBINDEX_DATA_T &sub = *record;
-    out << "  <table border=\"1\" width=\"600\">\n";
-    auto row = [&](const char *first, const QString &second) {
-        out << mRows.open() << first << "    <td>" << second << "</td>\n   </tr>\n";
+    // Each row: its shaded opening, the label and the opening of the value
+    // cell as one literal, the value, the closing.
+    const auto open = [&](const auto &label) {
+        mRows.open(out);
+        literal(out, label);
     };
-    out << mRows.open() << "    <td style=\"font-weight:bold\">Sub </td>\n    <td style=\"font-weight:bold\">0x";
-    out.hex(subIndex, 2) << "</td>\n   </tr>\n";
-    row("    <td>Name </td>\n", escape(Helper::substituteVariables(sub.name, index, subIndex)));
-    row("    <td width=\"250\">Data Type</td>\n", COHelper::index2DataTypeString(sub.datatype));
-    row("    <td>Access </td>\n", escape(sub.accesstype));
-    if (sub.defaultineds || sub.implementation == 1)
-        row("    <td>Defaultvalue </td>\n", escape(sub.defaultvalue));
+    const auto close = [&out] { literal(out, "</td>\n   </tr>\n"); };
+    literal(out, "  <table border=\"1\" width=\"600\">\n");
+    open("    <td style=\"font-weight:bold\">Sub </td>\n    <td style=\"font-weight:bold\">0x");
+    out.hex(subIndex, 2);
+    close();
+    open("    <td>Name </td>\n    <td>");
+    appendName(out, sub.name, index, subIndex);
+    close();
+    open("    <td width=\"250\">Data Type</td>\n    <td>");
+    out << COHelper::index2DataTypeString(sub.datatype);
+    close();
+    open("    <td>Access </td>\n    <td>");
+    HtmlPage::appendEscaped(out, sub.accesstype);
+    close();
+    if (sub.defaultineds || sub.implementation == 1) {
+        open("    <td>Defaultvalue </td>\n    <td>");
+        HtmlPage::appendEscaped(out, sub.defaultvalue);
+        close();
+    }
     if (sub.limitineds) {
-        row("    <td>Low Limit </td>\n", escape(sub.lowlimit));
-        row("    <td>High Limit </td>\n", escape(sub.uplimit));
+        open("    <td>Low Limit </td>\n    <td>");
+        HtmlPage::appendEscaped(out, sub.lowlimit);
+        close();
+        open("    <td>High Limit </td>\n    <td>");
+        HtmlPage::appendEscaped(out, sub.uplimit);
+        close();
     }
-    if (!sub.description.isEmpty())
-        row("    <td>Description</td>\n", HtmlPage::stringConvert(sub.description));
-    row("    <td>PDO Mapping</td>\n", COHelper::pdoMapping2String(sub.pdomapping));
+    if (!sub.description.isEmpty()) {
+        open("    <td>Description</td>\n    <td>");
+        HtmlPage::appendConverted(out, sub.description);
+        close();
+    }
+    open("    <td>PDO Mapping</td>\n    <td>");
+    out << COHelper::pdoMapping2String(sub.pdomapping);
+    close();
     if (mImplementationInfo) {
-        row("    <td>Implementation Type</td>\n", COHelper::implementation2String(sub.implementation));
-        if (sub.implementation == 2)
-            row("    <td>Variable Name</td>\n", escape(Helper::substituteVariables(sub.varname, index, subIndex)));
-        if (sub.size != 0)
-            row("    <td>Size in bytes </td>\n", QString::number(quint32(sub.size)));
+        open("    <td>Implementation Type</td>\n    <td>");
+        out << COHelper::implementation2String(sub.implementation);
+        close();
+        if (sub.implementation == 2) {
+            open("    <td>Variable Name</td>\n    <td>");
+            appendName(out, sub.varname, index, subIndex);
+            close();
+        }
+        if (sub.size != 0) {
+            open("    <td>Size in bytes </td>\n    <td>");
+            out.number(uint(quint32(sub.size)));
+            close();
+        }
     }
-    out << "  </table>\n";
+    literal(out, "  </table>\n");
 }
 
 void HTMLGenerator::doJob()
@@ -171,13 +221,13 @@ void HTMLGenerator::doJob()
     const QList<quint16> indices = database->getIndices(activeLine, 0x1000, 0xFFFF);
     write(QStringLiteral(" <div class=\"toc\">\n<a href=\"#gen\">Generation Information</a><br />\n"
                          "<a href=\"#com\">Comment</a><br />\n"));
+    takeSubRecords(activeLine);
     for (quint16 index : indices) {
         if (abortSeen())
             break;
-        write(createTOC(index));
+        createTOC(index);
     }
     write(QStringLiteral("  </div>\n  <div class=\"center\">\n"));
-    takeSubRecords(activeLine);
     for (quint16 index : indices) {
         if (abortSeen())
             break;

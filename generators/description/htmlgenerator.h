@@ -24,10 +24,10 @@ public:
     QString outputFileName(bool perLine) const;
 
     bool prepareOutputFile();
-    QString createTOC(quint16 index);
+    // The object's line of the table of contents, appended to the page.
+    void createTOC(quint16 index);
     // The object's tables, appended to the page.
     void describeIndex(quint16 index);
-    void describeSubIndex(quint16 index, quint8 subIndex);
 
 public slots:
     void doJob() override;
@@ -35,6 +35,10 @@ public slots:
 private:
     QString generationInformation() const;
     QString commentTable() const;
+    // The table of one sub-index (record null: one that cannot be read).
+    void describeSubIndex(quint16 index, quint8 subIndex, const ObjectDataBase::SUBINDEX_DATA_T *record);
+    // A name of the project, its variables expanded for the sub-index, escaped.
+    static void appendName(OutputBuffer &out, const QString &name, quint16 index, quint8 sub);
 
     bool mImplementationInfo = false;
     bool mManufacturerBreakPending = true;

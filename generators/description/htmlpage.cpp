@@ -1,6 +1,7 @@
 #include "htmlpage.h"
 
 #include "ctext.h"
+#include "plaintext.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -73,6 +74,18 @@ QString stringConvert(const QString &text)
     return converted(text, true);
 }
 
+void appendEscaped(OutputBuffer &out, const QString &text)
+{
+    if (!PlainText::Markup::append(out, text))
+        out << converted(text, false);
+}
+
+void appendConverted(OutputBuffer &out, const QString &text)
+{
+    if (!PlainText::MarkupOrLineFeed::append(out, text))
+        out << converted(text, true);
+}
+
 QString generationTime()
 {
     return QLocale::c().toString(QDateTime::currentDateTime(), QStringLiteral("ddd MMM d HH:mm:ss yyyy"));
@@ -117,12 +130,6 @@ QString head(const QString &projectName, const QString &titleKind, const QString
                        "}\n"
                        "</style>\n </head>\n  <body>\n");
     return t;
-}
-
-QString ShadedRows::open()
-{
-    ++mCount;
-    return (mCount % 2) ? QStringLiteral("   <tr class=\"alt\">\n") : QStringLiteral("   <tr>\n");
 }
 
 } // namespace HtmlPage

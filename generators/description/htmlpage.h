@@ -1,6 +1,8 @@
 #ifndef HTMLPAGE_H
 #define HTMLPAGE_H
 
+#include "plaintext.h"
+
 #include <QString>
 #include <QtGlobal>
 
@@ -15,6 +17,11 @@ QString escape(const QString &text);
 // A description made fit for a page: escaped, then the German umlauts and
 // "ß" written as their entities and every line feed as "<br>".
 QString stringConvert(const QString &text);
+
+// escape and stringConvert of a text appended to a page's buffer: a text
+// that holds nothing to convert is written as it stands, with no copy.
+void appendEscaped(OutputBuffer &out, const QString &text);
+void appendConverted(OutputBuffer &out, const QString &text);
 
 // The local date and time of generation in the C locale
 // ("Tue Mar 5 14:03:09 2024").
@@ -36,7 +43,20 @@ class ShadedRows
 public:
     void reset() { mCount = 0; }
     // The opening tag of the next row: "alt" for the first, third, ...
-    QString open();
+    QLatin1String open()
+    {
+        ++mCount;
+        return (mCount % 2) ? QLatin1String("   <tr class=\"alt\">\n") : QLatin1String("   <tr>\n");
+    }
+    // The same tag appended to a page's buffer.
+    void open(OutputBuffer &out)
+    {
+        ++mCount;
+        if (mCount % 2)
+            PlainText::literal(out, "   <tr class=\"alt\">\n");
+        else
+            PlainText::literal(out, "   <tr>\n");
+    }
 
 private:
     quint8 mCount = 0;

@@ -2,7 +2,6 @@
 
 #include "cohelper.h"
 #include "generatorregistry.h"
-#include "helper.h"
 
 ICSVGenerator::ICSVGenerator()
     : ObjectListWriter(QStringLiteral("ICSV documentation"), QStringLiteral(".icsv"), true)
@@ -20,6 +19,17 @@ QString ICSVGenerator::headerText() const
     return text;
 }
 
+namespace {
+
+// The description on one line, its white space runs as one blank; most
+// descriptions of a large project are empty.
+QString simplified(const QString &description)
+{
+    return description.isEmpty() ? QString() : description.simplified();
+}
+
+} // namespace
+
 bool ICSVGenerator::documentIndex(quint16 index, const ObjectDataBase::INDEX_DATA_T &object,
                                   const ObjectDataBase::SUBINDEX_DATA_T *sub0)
 {
@@ -29,16 +39,16 @@ bool ICSVGenerator::documentIndex(quint16 index, const ObjectDataBase::INDEX_DAT
     Row row(*this);
     row.hex0x(index, 4).empty();
     if (object.objecttype == CANopen::ARRAY)
-        row.word(QLatin1String("ARRAY"));
+        row.word("ARRAY");
     else if (object.objecttype == CANopen::RECORD)
-        row.word(QLatin1String("RECORD"));
+        row.word("RECORD");
     else
         row.empty();
     row.text(COHelper::index2DataTypeString(object.datatype))
-        .text(Helper::substituteVariables(object.name, index, 0))
+        .name(object.name, index, 0)
         .empty(6);
     if (mIncludeDescription)
-        row.text(object.description.simplified());
+        row.text(simplified(object.description));
     row.empty(6).end();
     return true;
 }
@@ -54,28 +64,28 @@ bool ICSVGenerator::documentSubIndex(quint16 index, quint8 subIndex, const Objec
     Row row(*this);
     row.hex0x(index, 4).hex0x(subIndex, 2);
     if (varSub0)
-        row.word(QLatin1String("VARIABLE"));
+        row.word("VARIABLE");
     else
         row.empty();
     row.text(COHelper::index2DataTypeString(arraySub0 ? object.datatype : sub.datatype))
-        .text(Helper::substituteVariables(sub.name, index, subIndex));
+        .name(sub.name, index, subIndex);
     if (sub.implementation == 2)
-        row.text(Helper::substituteVariables(sub.varname, index, subIndex));
+        row.name(sub.varname, index, subIndex);
     else
         row.empty();
     row.text(sub.accesstype)
         .text(sub.pdomapping.getCSVStringValue())
-        .word(sub.defaultineds ? QLatin1String("1") : QLatin1String("0"))
+        .bit(sub.defaultineds)
         .number(sub.writedefaulttoeds)
         .value(sub.datatype, sub.defaultvalue);
     if (mIncludeDescription)
-        row.text((varSub0 ? object.description : sub.description).simplified());
+        row.text(simplified(varSub0 ? object.description : sub.description));
     row.number(sub.size)
         .text(implementationName(sub.implementation))
-        .word(sub.limitineds ? QLatin1String("yes") : QLatin1String("no"))
+        .yesNo(sub.limitineds)
         .text(sub.lowlimit)
         .text(sub.uplimit)
-        .word(sub.nvstorage != 0 ? QLatin1String("yes") : QLatin1String("no"))
+        .yesNo(sub.nvstorage != 0)
         .end();
     return true;
 }

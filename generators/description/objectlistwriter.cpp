@@ -2,6 +2,8 @@
 
 #include "cohelper.h"
 #include "ctext.h"
+#include "helper.h"
+#include "plaintext.h"
 
 #include <cmath>
 
@@ -118,37 +120,56 @@ void ObjectListWriter::Row::quoted(const QString &field)
     mOut << field.mid(from) << '"';
 }
 
-ObjectListWriter::Row &ObjectListWriter::Row::text(const QString &field)
+void ObjectListWriter::Row::put(const QString &field)
 {
-    separate();
+    if (PlainText::CsvSpecials::append(mOut, field))
+        return;
     if (needsQuotes(field))
         quoted(field);
     else
         mOut << field;
-    return *this;
 }
 
-ObjectListWriter::Row &ObjectListWriter::Row::joined(const QString &first, const QString &second)
+void ObjectListWriter::Row::putJoined(const QString &first, const QString &second)
 {
-    separate();
+    if (PlainText::CsvSpecials::appendJoined(mOut, first, second))
+        return;
     if (needsQuotes(first) || needsQuotes(second))
         quoted(first + QLatin1Char(' ') + second);
     else
         mOut << first << ' ' << second;
+}
+
+ObjectListWriter::Row &ObjectListWriter::Row::text(const QString &field)
+{
+    separate();
+    put(field);
     return *this;
 }
 
-ObjectListWriter::Row &ObjectListWriter::Row::word(QLatin1String field)
+// A name without "$" holds no variable: it is written in the same pass that
+// tests it.
+ObjectListWriter::Row &ObjectListWriter::Row::name(const QString &field, quint16 index, quint8 sub)
 {
     separate();
-    mOut << field;
+    if (!PlainText::CsvSpecialsOrVariable::append(mOut, field))
+        put(Helper::substituteVariables(field, index, sub));
+    return *this;
+}
+
+ObjectListWriter::Row &ObjectListWriter::Row::joinedNames(const QString &object, const QString &field, quint16 index,
+                                                          quint8 sub)
+{
+    separate();
+    if (!PlainText::CsvSpecialsOrVariable::appendJoined(mOut, object, field))
+        putJoined(Helper::substituteVariables(object, index, 0), Helper::substituteVariables(field, index, sub));
     return *this;
 }
 
 ObjectListWriter::Row &ObjectListWriter::Row::hex0x(quint32 value, int width)
 {
     separate();
-    mOut << "0x";
+    mOut << '0' << 'x';
     mOut.hex(value, width);
     return *this;
 }

@@ -3,6 +3,7 @@
 
 #include "descriptionwriter.h"
 #include "objectdatabase.h"
+#include "plaintext.h"
 
 // The job shared by the two comma-separated object lists (ICSV and the
 // older CSV form): header, one block per object from 0x1000 to 0xFFFF with
@@ -53,10 +54,29 @@ protected:
         explicit Row(ObjectListWriter &writer);
         // A text of the project.
         Row &text(const QString &field);
-        // first, a blank and second as one field (an object's and its
-        // sub-index's name).
-        Row &joined(const QString &first, const QString &second);
-        Row &word(QLatin1String field);
+        // A name of the project, its variables expanded as
+        // Helper::substituteVariables does for the sub-index of the object.
+        Row &name(const QString &field, quint16 index, quint8 sub);
+        // The object's name (expanded for sub-index 0), a blank and the
+        // sub-index's name (expanded for sub) as one field.
+        Row &joinedNames(const QString &object, const QString &field, quint16 index, quint8 sub);
+        // A word of the program's own, given as a literal.
+        template <int N>
+        Row &word(const char (&field)[N])
+        {
+            separate();
+            PlainText::literal(mOut, field);
+            return *this;
+        }
+        // "yes" or "no".
+        Row &yesNo(bool yes) { return yes ? word("yes") : word("no"); }
+        // "1" or "0".
+        Row &bit(bool one)
+        {
+            separate();
+            mOut << (one ? '1' : '0');
+            return *this;
+        }
         Row &hex0x(quint32 value, int width);
         Row &number(quint64 value);
         Row &empty(int count = 1);
@@ -74,6 +94,9 @@ protected:
             if (mFields++ > 0)
                 mOut << ',';
         }
+        // A text of the project as it stands, or quoted where it must be.
+        void put(const QString &field);
+        void putJoined(const QString &first, const QString &second);
         void quoted(const QString &field);
 
         OutputBuffer &mOut;

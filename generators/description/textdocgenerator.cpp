@@ -5,6 +5,9 @@
 #include "generatorregistry.h"
 #include "helper.h"
 #include "objectdatabase.h"
+#include "plaintext.h"
+
+using PlainText::literal;
 
 
 TextDocGenerator::TextDocGenerator()
@@ -32,38 +35,64 @@ bool TextDocGenerator::prepareOutputFile()
     return true;
 }
 
+namespace {
+
+// A name of the project, its variables expanded for the sub-index; a name
+// without "$" holds none and is written as it stands.
+void appendName(OutputBuffer &out, const QString &name, quint16 index, quint8 sub)
+{
+    if (!PlainText::Variable::append(out, name))
+        out << Helper::substituteVariables(name, index, sub);
+}
+
+} // namespace
+
 bool TextDocGenerator::documentIndex(quint8 line, quint16 index)
 {
-    ObjectDataBase::INDEX_DATA_T object;
-    if (!outputFile || !database->getIndexData(line, index, object))
+    const ObjectDataBase::INDEX_DATA_T *record = outputFile ? objectRecord(line, index) : nullptr;
+    if (!record)
         return false;
+    const ObjectDataBase::INDEX_DATA_T &object = *record;
     OutputBuffer &out = text();
-    out << "\nIndex:       0x";
-    out.hex(index, 4) << " - " << Helper::substituteVariables(object.name, index, 0) << '\n';
-    out << "DataType:    " << COHelper::index2DataTypeString(object.datatype) << '\n';
-    out << "ObjectCode:  " << COHelper::objectCode2String(CANopen::ObjectCode(object.objecttype)) << '\n';
-    if (!object.description.isEmpty())
-        out << "Description: " << object.description << '\n';
+    literal(out, "\nIndex:       0x");
+    out.hex(index, 4);
+    literal(out, " - ");
+    appendName(out, object.name, index, 0);
+    literal(out, "\nDataType:    ");
+    out << COHelper::index2DataTypeString(object.datatype);
+    literal(out, "\nObjectCode:  ");
+    out << COHelper::objectCode2String(CANopen::ObjectCode(object.objecttype)) << '\n';
+    if (!object.description.isEmpty()) {
+        literal(out, "Description: ");
+        out << object.description << '\n';
+    }
     return true;
 }
 
-bool TextDocGenerator::documentSubIndex(quint8 line, quint16 index, quint8 subIndex)
+bool TextDocGenerator::documentSubIndex(quint16 index, quint8 subIndex, const ObjectDataBase::SUBINDEX_DATA_T *record)
 {
-    const ObjectDataBase::SUBINDEX_DATA_T *record = outputFile ? subRecord(line, index, subIndex) : nullptr;
-    if (!record)
+    if (!outputFile || !record)
         return false;
     const ObjectDataBase::SUBINDEX_DATA_T &sub = *record;
     OutputBuffer &out = text();
-    out << "  Sub:          0x";
-    out.hex(subIndex, 2) << " - " << Helper::substituteVariables(sub.name, index, subIndex) << '\n';
-    out << "  DataType:     " << COHelper::index2DataTypeString(sub.datatype) << '\n';
-    if (!sub.defaultvalue.isEmpty())
-        out << "  DefaultValue: " << sub.defaultvalue << '\n';
-    out << "  AccessType:   " << sub.accesstype << '\n';
-    out << "  PDOMapping:   ";
+    literal(out, "  Sub:          0x");
+    out.hex(subIndex, 2);
+    literal(out, " - ");
+    appendName(out, sub.name, index, subIndex);
+    literal(out, "\n  DataType:     ");
+    out << COHelper::index2DataTypeString(sub.datatype) << '\n';
+    if (!sub.defaultvalue.isEmpty()) {
+        literal(out, "  DefaultValue: ");
+        out << sub.defaultvalue << '\n';
+    }
+    literal(out, "  AccessType:   ");
+    out << sub.accesstype;
+    literal(out, "\n  PDOMapping:   ");
     out.number(uint(quint8(sub.pdomapping.toUInt()))) << '\n';
-    if (!sub.description.isEmpty())
-        out << "  Description: " << sub.description << '\n';
+    if (!sub.description.isEmpty()) {
+        literal(out, "  Description: ");
+        out << sub.description << '\n';
+    }
     return true;
 }
 
@@ -78,8 +107,9 @@ void TextDocGenerator::doJob()
         if (abortSeen())
             break;
         documentIndex(activeLine, index);
-        for (quint8 sub : database->getSubIndices(activeLine, index, 0))
-            documentSubIndex(activeLine, index, sub);
+        forEachSubRecord(activeLine, index, [this, index](quint8 sub, const ObjectDataBase::SUBINDEX_DATA_T *record) {
+            documentSubIndex(index, sub, record);
+        });
     }
     releaseSubRecords();
     finishOutputFile();

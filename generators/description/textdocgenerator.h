@@ -22,7 +22,9 @@ public:
 
     bool prepareOutputFile();
     bool documentIndex(quint8 line, quint16 index);
-    bool documentSubIndex(quint8 line, quint16 index, quint8 subIndex);
+    // One sub-index (record null: one that cannot be read, which is left
+    // out).
+    bool documentSubIndex(quint16 index, quint8 subIndex, const ObjectDataBase::SUBINDEX_DATA_T *record);
 
 public slots:
     void doJob() override;

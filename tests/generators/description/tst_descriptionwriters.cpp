@@ -4,14 +4,18 @@
 #include "edsgenerator.h"
 #include "edsimporter.h"
 #include "generatorregistry.h"
+#include "htmlgenerator.h"
 #include "icsvgenerator.h"
 #include "importedobject.h"
 #include "objectdatabase.h"
+#include "plaintext.h"
+#include "textdocgenerator.h"
 #include "xddgenerator.h"
 #include "xddimporter.h"
 
 #include "../../import/importrunner.h"
 
+#include <QBuffer>
 #include <QRegularExpression>
 #include <QtTest>
 
@@ -114,6 +118,9 @@ private slots:
     void xddElements();
     void icsvLayout();
     void commasAndQuotesAreQuoted();
+    void plainTextAtEveryLengthAndPosition();
+    void cachedRecordsWriteAsRead_data();
+    void cachedRecordsWriteAsRead();
     void objectListRoundTrip_data();
     void objectListRoundTrip();
     void lineBreaksInTexts_data();
@@ -1059,6 +1066,136 @@ void TestDescriptionWriters::icsvLayout()
 
 // A text with a comma or a quote is written quoted, as RFC 4180 has it; a
 // plain text as it stands; neither gives a hint.
+// The test that decides whether a text is written as it stands: a stop, a
+// character beyond ASCII (also one whose low byte is a stop) at every
+// position of texts of every length up to five blocks, alone and joined.
+void TestDescriptionWriters::plainTextAtEveryLengthAndPosition()
+{
+    QBuffer device;
+    device.open(QIODevice::WriteOnly);
+    OutputBuffer out;
+    out.start(&device);
+    QByteArray expected;
+    const QList<ushort> kinds{',', '$', '\n', 0x00fc, 0x012c, 0x240a};
+    using Stops = PlainText::Set<',', '\n'>;
+    const auto holdsStop = [](const QString &text) { return Stops::holds(text); };
+    const auto holdsStopOrMore = [](const QString &text) { return Stops::holds<true>(text); };
+    const auto append = [&out](const QString &text) { return Stops::append(out, text); };
+    const auto appendJoined = [&out](const QString &first, const QString &second) {
+        return Stops::appendJoined(out, first, second);
+    };
+    for (int length = 0; length <= 40; ++length) {
+        QString plain;
+        for (int at = 0; at < length; ++at)
+            plain += QLatin1Char(char('a' + at % 26));
+        QVERIFY(!holdsStopOrMore(plain));
+        QVERIFY(append(plain));
+        QVERIFY(appendJoined(plain, plain));
+        expected += plain.toLatin1() + plain.toLatin1() + ' ' + plain.toLatin1();
+        for (int at = 0; at < length; ++at) {
+            for (ushort kind : kinds) {
+                QString text = plain;
+                text[at] = QChar(kind);
+                const bool stop = kind == ',' || kind == '\n';
+                QCOMPARE(holdsStop(text), stop);
+                QCOMPARE(holdsStopOrMore(text), stop || kind >= 0x80);
+                const bool asItStands = !stop && kind < 0x80;
+                QCOMPARE(append(text), asItStands);
+                QCOMPARE(appendJoined(plain, text), asItStands);
+                QCOMPARE(appendJoined(text, plain), asItStands);
+                if (asItStands)
+                    expected += text.toLatin1() + plain.toLatin1() + ' ' + text.toLatin1() + text.toLatin1() + ' '
+                        + plain.toLatin1();
+                out << '|';
+                expected += '|';
+            }
+        }
+    }
+    out.finish();
+    QCOMPARE(device.data(), expected);
+}
+
+void TestDescriptionWriters::cachedRecordsWriteAsRead_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QStringList>("fragments");
+    QTest::newRow("csv") << "csv" << "Pump.csv"
+                         << QStringList{"\n0x2000,0x00,\"Pump, main\",UNSIGNED8,rw,5,",
+                                        "\n0x2001,0x01,\"Gr\u00f6\u00dfe <b>&co Flow 1 of \"\"pump\"\"\",UNSIGNED16,",
+                                        "\n0x2001,0x02,Gr\u00f6\u00dfe <b>&co ab,UNSIGNED8,ro,1,NONE,",
+                                        "\n0x2002,0x02,Elements Elem 2,UNSIGNED8,rw,7,var_2,0,100,"};
+    QTest::newRow("icsv") << "icsv" << "Pump.icsv"
+                          << QStringList{"\n0x2000,0x00,VARIABLE,UNSIGNED8,\"Pump, main\",,rw,",
+                                         "\n0x2001,0x01,,UNSIGNED16,\"Flow 1 of \"\"pump\"\"\",,rw,",
+                                         "\n0x2002,0x02,,UNSIGNED8,Elem 2,var_2,rw,"};
+    QTest::newRow("eds") << "eds" << "Pump.eds"
+                         << QStringList{"\n[2001]\nParameterName=Gr\u00f6\u00dfe <b>&co\nObjectType=9\nSubNumber=3\n",
+                                        "\n[2001sub1]\nParameterName=Flow 1 of \"pump\"\n",
+                                        "\n[2002sub2]\nParameterName=Elem 2\n"};
+    QTest::newRow("html") << "html" << "Pump.html"
+                          << QStringList{"> Object: 0x2001 Gr\u00f6\u00dfe &lt;b&gt;&amp;co</th>",
+                                         "<td>Flow 1 of &quot;pump&quot;</td>",
+                                         "<td>Line one<br>&Ouml;l</td>",
+                                         "<a href=\"#8194\">0x2002 Elements</a><br>"};
+    QTest::newRow("textdoc") << "textdoc" << "Pump_doc.txt"
+                             << QStringList{"\nIndex:       0x2001 - Gr\u00f6\u00dfe <b>&co\n",
+                                            "  Sub:          0x01 - Flow 1 of \"pump\"\n",
+                                            "  Sub:          0x02 - Elem 2\n"};
+}
+
+// Texts that are written as they stand and texts that need quotes, escapes,
+// variables expanded or more than ASCII: each writer writes the same file
+// from the records it reads and from the complete cache a checked run
+// leaves, and writes each text as its file form has it.
+void TestDescriptionWriters::cachedRecordsWriteAsRead()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, file);
+    QFETCH(QStringList, fragments);
+    Sub main = sub(QStringLiteral("Pump, main"), CAN::UNSIGNED8, QStringLiteral("rw"), QStringLiteral("5"));
+    addObject(0x2000, 7, main.name, CAN::UNSIGNED8, {main});
+    Sub flow = sub(QStringLiteral("Flow $s of \"pump\""), CAN::UNSIGNED16, QStringLiteral("rw"), QStringLiteral("0x10"));
+    addObject(0x2001, 9, QString::fromUtf8("Gr\xc3\xb6\xc3\x9f" "e <b>&co"), CAN::UNSIGNED32,
+              {sub(QStringLiteral("Highest sub-index supported"), CAN::UNSIGNED8, QStringLiteral("ro"),
+                   QStringLiteral("2")),
+               flow, sub(QStringLiteral("ab"), CAN::UNSIGNED8, QStringLiteral("ro"), QStringLiteral("1"))});
+    Sub element = sub(QStringLiteral("Elem $s"), CAN::UNSIGNED8, QStringLiteral("rw"), QStringLiteral("7"));
+    element.implementation = 2;
+    element.varname = QStringLiteral("var_$s");
+    element.limitineds = true;
+    element.lowlimit = QStringLiteral("0");
+    element.uplimit = QStringLiteral("100");
+    element.description = QString::fromUtf8("Line one\n\xc3\x96l");
+    addObject(0x2002, 8, QStringLiteral("Elements"), CAN::UNSIGNED8,
+              {sub(QStringLiteral("Count"), CAN::UNSIGNED8, QStringLiteral("ro"), QStringLiteral("2")), element,
+               element});
+
+    const auto write = [&]() -> QByteArray {
+        std::unique_ptr<AbstractGenerator> writer;
+        if (kind == QLatin1String("html"))
+            writer = std::make_unique<HTMLGenerator>();
+        else if (kind == QLatin1String("textdoc"))
+            writer = std::make_unique<TextDocGenerator>();
+        else
+            writer = makeWriter(kind);
+        if (!run(*writer) || writer->getWasError())
+            return QByteArray();
+        QFile written(mDir->filePath(file));
+        return written.open(QIODevice::ReadOnly) ? written.readAll() : QByteArray();
+    };
+    const QByteArray read = write();
+    QVERIFY(!read.isEmpty());
+    mDb->cacheAllIndices(0);
+    mDb->cacheAllSubs(0, 0);
+    QVERIFY(mDb->hasIndexCache(0) && mDb->hasCompleteSubCache(0));
+    const QByteArray cached = write();
+    QCOMPARE(cached, read);
+    const QString text = QString::fromUtf8(cached);
+    for (const QString &fragment : fragments)
+        QVERIFY2(text.contains(fragment), qPrintable(fragment + QLatin1String("\n---\n") + text));
+}
+
 void TestDescriptionWriters::commasAndQuotesAreQuoted()
 {
     addObject(0x2001, 7, QStringLiteral("List"), CAN::VISIBLE_STRING,
