@@ -625,6 +625,24 @@ public:
         bool sharedlines = false;
     };
     bool getLineSubImplementations(quint8 line, QMap<quint32, SubImplementation> &subs) const;
+    // How many sub-indices each object of a line has, by index, in one
+    // statement over the table's key: for passes that read a long line a
+    // range of objects at a time and size the ranges by it.
+    bool getLineSubCounts(quint8 line, QHash<quint16, int> &counts) const;
+    // The sub-indices of a line from firstIndex on that are kept in a
+    // variable of the application (implementation 2) and whose object
+    // exists, in key order, with what names and types the variable: from
+    // the line's records where the run holds them all, else in one
+    // statement.
+    struct VariableSub
+    {
+        quint16 index = 0;
+        quint8 subIndex = 0;
+        QString varname;
+        quint16 datatype = 0;
+        quint32 size = 0;
+    };
+    QList<VariableSub> getLineVariableSubs(quint8 line, quint16 firstIndex) const;
     // The object on the clipboard (line 254, index 0xF000).
     bool getSavedIndex(ObjectDataBase::INDEX_DATA_T &data) const;
     bool addSubIndex(quint8 line, quint16 index, quint8 sub, ObjectDataBase::SUBINDEX_DATA_T data);
