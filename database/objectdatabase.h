@@ -625,10 +625,6 @@ public:
         bool sharedlines = false;
     };
     bool getLineSubImplementations(quint8 line, QMap<quint32, SubImplementation> &subs) const;
-    // How many sub-indices each object of a line has, by index, in one
-    // statement over the table's key: for passes that read a long line a
-    // range of objects at a time and size the ranges by it.
-    bool getLineSubCounts(quint8 line, QHash<quint16, int> &counts) const;
     // The sub-indices of a line from firstIndex on that are kept in a
     // variable of the application (implementation 2) and whose object
     // exists, in key order, with what names and types the variable: from

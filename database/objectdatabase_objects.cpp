@@ -552,22 +552,6 @@ bool ObjectDataBase::getLineSubImplementations(quint8 line, QMap<quint32, SubImp
     return read;
 }
 
-bool ObjectDataBase::getLineSubCounts(quint8 line, QHash<quint16, int> &counts) const
-{
-    counts.clear();
-    // The unique key's index holds both columns: the count reads no row.
-    StatementLock lock(this);
-    mObjectStatements.fetch_add(1, std::memory_order_relaxed);
-    const bool read = readRowsDirectly(
-        sqliteHandle(mDatabase),
-        QStringLiteral("SELECT objectindex, count(*) FROM %1 GROUP BY objectindex").arg(lineTable("SubObjects", line)),
-        Q_FUNC_INFO,
-        [&counts](sqlite3_stmt *row) { counts.insert(quint16(unsignedCell(row, 0)), int(integerCell(row, 1))); });
-    if (!read)
-        counts.clear();
-    return read;
-}
-
 bool ObjectDataBase::getSavedIndex(ObjectDataBase::INDEX_DATA_T &data) const
 {
     return getIndexData(kClipboardLine, kClipboardIndex, data);

@@ -290,12 +290,15 @@ QList<ObjectDataBase::VariableSub> ObjectDataBase::getLineVariableSubs(quint8 li
             return result;
         }
     }
-    // The cells are read as the record of getSubIndexData reads them.
+    // The cells are read as the record of getSubIndexData reads them. The
+    // table is scanned in its own order and the rows found are sorted:
+    // walking the key's index instead would look up every row of the line
+    // through it.
     Query q(this);
     q->setForwardOnly(true);
     if (!runCounted(q,
                     QStringLiteral("SELECT s.objectindex, s.subindex, s.varname, s.datatype, s.size FROM %1 AS s "
-                                   "WHERE s.implementation = 2 AND s.objectindex >= ? "
+                                   "NOT INDEXED WHERE s.implementation = 2 AND s.objectindex >= ? "
                                    "AND EXISTS (SELECT 1 FROM %2 AS o WHERE o.objectindex = s.objectindex) "
                                    "ORDER BY s.objectindex, s.subindex")
                         .arg(lineTable("SubObjects", line), lineTable("Objects", line)),

@@ -56,16 +56,12 @@ quint32 ModelChecker::startCANopenCheck(quint8 checkedLine, ObjectDataBase *data
     // cached records current, and the check leaves no cache behind that it
     // did not find.
     const bool cachedBefore = db->hasCompleteSubCache(line);
-    // How many sub-indices each object has, to size the ranges.
-    QHash<quint16, int> subCounts;
     if (cachedBefore) {
         const QMap<quint32, ObjectDataBase::SUBINDEX_DATA_T> records = db->cachedSubs(line);
         checkedLineSubs.clear();
         for (auto it = records.constBegin(); it != records.constEnd(); ++it)
             checkedLineSubs[quint16(it.key() >> 8)].append(quint8(it.key() & 0xFF));
         checkedLineSubsRead = true;
-    } else {
-        db->getLineSubCounts(line, subCounts);
     }
     // A run that holds the line's object records gives them from there.
     if (db->hasIndexCache(line)) {
@@ -87,7 +83,9 @@ quint32 ModelChecker::startCANopenCheck(quint8 checkedLine, ObjectDataBase *data
     // them are those after them.
     TableRows lineRows;
     bool lineRowsCounted = !cachedBefore && line <= 31;
-    // About 4,000 sub-objects per range.
+    // At most about 4,000 sub-objects per range, sized by the objects
+    // without a read of the sub-objects: a variable holds its one
+    // sub-index, any other object as many as 256.
     constexpr int kRangeSubs = 4096;
     int rangeEnd = 0;
     for (int i = 0; i < indices.size(); ++i) {
@@ -95,9 +93,10 @@ quint32 ModelChecker::startCANopenCheck(quint8 checkedLine, ObjectDataBase *data
         if (!cachedBefore && i >= rangeEnd) {
             int subs = 0;
             rangeEnd = i;
-            do
-                subs += subCounts.value(indices.at(rangeEnd++));
-            while (rangeEnd < indices.size() && subs < kRangeSubs);
+            do {
+                const auto object = checkedLineObjects.constFind(indices.at(rangeEnd++));
+                subs += object != checkedLineObjects.constEnd() && object->objecttype == CANopen::VAR ? 1 : 256;
+            } while (rangeEnd < indices.size() && subs < kRangeSubs);
             db->cacheSubRange(line, index, indices.at(rangeEnd - 1));
             // The range's sub-index lists and table rows, from a copy
             // dropped before the objects are checked: a correction then
@@ -107,8 +106,9 @@ quint32 ModelChecker::startCANopenCheck(quint8 checkedLine, ObjectDataBase *data
             for (auto it = records.constBegin(); it != records.constEnd(); ++it)
                 checkedLineSubs[quint16(it.key() >> 8)].append(quint8(it.key() & 0xFF));
             // A range whose read failed leaves the cache empty: its objects
-            // are then read one at a time, and the line's rows afterwards.
-            checkedLineSubsRead = subs == 0 || !records.isEmpty();
+            // are then read one at a time, and the line's rows afterwards
+            // (as they are for a range without sub-objects).
+            checkedLineSubsRead = !records.isEmpty();
             if (!checkedLineSubsRead)
                 lineRowsCounted = false;
             else if (lineRowsCounted)
