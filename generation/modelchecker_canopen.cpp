@@ -83,10 +83,10 @@ quint32 ModelChecker::startCANopenCheck(quint8 checkedLine, ObjectDataBase *data
     // them are those after them.
     TableRows lineRows;
     bool lineRowsCounted = !cachedBefore && line <= 31;
-    // At most about 4,000 sub-objects per range, sized by the objects
-    // without a read of the sub-objects: a variable holds its one
-    // sub-index, any other object as many as 256.
-    constexpr int kRangeSubs = 4096;
+    // At most 16,384 sub-objects per range (some 4,000 of a line of records
+    // of 60), sized by the objects without a read of the sub-objects: a
+    // variable holds its one sub-index, any other object as many as 256.
+    constexpr int kRangeSubs = 16384;
     int rangeEnd = 0;
     for (int i = 0; i < indices.size(); ++i) {
         const quint16 index = indices.at(i);

@@ -254,17 +254,19 @@ void TestModelCheckerObjDict::tableRowsOfLineReadInRanges()
     ObjectDataBase db;
     QVERIFY(db.createNewDataBase());
     QVERIFY(db.setGeneralSettingsValue("compact_array_description", compactRuns ? "1" : "0"));
+    // More records than one range holds, then variables.
+    constexpr int records = 80, variables = 10, subs = 40, runFrom = 25;
     QList<ObjectDataBase::SubEntry> entries;
     for (int l = 0; l <= checkedLine; ++l) {
         if (l > 0)
             QVERIFY(db.addNode(quint8(l), ObjectDataBase::NODE_DATA_T()));
-        for (int i = 0; i < 40; ++i) {
+        for (int i = 0; i < records + variables; ++i) {
             const quint16 index = quint16(0x2000 + i);
             ObjectDataBase::INDEX_DATA_T object;
-            object.objecttype = i < 30 ? CANopen::RECORD : CANopen::VAR;
+            object.objecttype = i < records ? CANopen::RECORD : CANopen::VAR;
             object.name = "Object";
             QVERIFY(db.addIndex(quint8(l), index, object));
-            for (int sub = 0; sub < (i < 30 ? 150 : 1); ++sub) {
+            for (int sub = 0; sub < (i < records ? subs : 1); ++sub) {
                 ObjectDataBase::SubEntry entry;
                 entry.line = quint8(l);
                 entry.index = index;
@@ -278,9 +280,10 @@ void TestModelCheckerObjDict::tableRowsOfLineReadInRanges()
                     d.defaultvalue = "1";
                     d.implementation = quint8(i % 3 == 0 ? 0 : i % 3 == 1 ? 3 : 1);
                 } else {
-                    // A run of equal sub-objects from 100 on, where no
-                    // other value ends it.
-                    d.defaultvalue = sub >= 100 && !(i % 5 == 0 && sub == 149) ? "0" : QString::number(sub);
+                    // A run of equal sub-objects at the end, where no other
+                    // value ends it.
+                    d.defaultvalue =
+                        sub >= runFrom && !(i % 5 == 0 && sub == subs - 1) ? "0" : QString::number(sub);
                     d.implementation = quint8(i % 2 == 0 && sub % 7 == 0 ? 3 : 0);
                     d.sharedlines = i % 4 < 2 && sub % 5 == 0;
                 }
@@ -300,8 +303,9 @@ void TestModelCheckerObjDict::tableRowsOfLineReadInRanges()
         const QPair<quint64, quint64> counted = checker.counted(quint8(l));
         QCOMPARE(counted, checker.count(&db, quint8(l), compactRuns));
         // Not every sub-object has a row of its own.
-        QVERIFY(counted.first > 0 && counted.first < 30 * 150 + 10);
-        QCOMPARE(counted.second, quint64(40 - 13)); // sub-index 0 of every third object is virtual
+        QVERIFY(counted.first > 0 && counted.first < quint64(records * subs + variables));
+        // Sub-index 0 of every third object is virtual.
+        QCOMPARE(counted.second, quint64(records + variables - (records + variables) / 3));
     }
 }
 
