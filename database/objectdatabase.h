@@ -627,9 +627,9 @@ public:
     bool getLineSubImplementations(quint8 line, QMap<quint32, SubImplementation> &subs) const;
     // The sub-indices of a line from firstIndex on that are kept in a
     // variable of the application (implementation 2) and whose object
-    // exists, in key order, with what names and types the variable: from
-    // the line's records where the run holds them all, else in one
-    // statement.
+    // exists, in key order, each with its variable name, data type and
+    // size: from the line's records where the run holds them all, else in
+    // one statement.
     struct VariableSub
     {
         quint16 index = 0;

@@ -175,16 +175,16 @@ protected:
     // description rows are counted in 8 bits, and the per-line table names
     // are built from one letter per line.
     void checkObjectDescriptionSize(quint16 index, bool compactRuns, bool v4Stack);
-    // The first-row numbers of the description and assignment tables are
-    // 16 bits wide: the rows up to the end of the checked line must fit.
-    // The rows one line adds to those tables.
+    // The rows one line adds to the description and assignment tables.
     struct TableRows
     {
         quint64 description = 0;
         quint64 assignment = 0;
     };
-    // lineRows: the checked line's rows where its check counted them, else
-    // they are counted from records (its cached records) or read.
+    // The first-row numbers of those tables are 16 bits wide: the rows up
+    // to the end of the checked line must fit. lineRows: the checked line's
+    // rows where its check counted them, else they are counted from records
+    // (its cached records) or read.
     void checkTableRows(bool compactRuns, bool v4Stack,
                         const QMap<quint32, ObjectDataBase::SUBINDEX_DATA_T> *records = nullptr,
                         const TableRows *lineRows = nullptr);
