@@ -607,9 +607,6 @@ public:
     // one statement.
     bool getSubIndexDataRange(quint8 line, quint16 firstIndex, quint16 lastIndex,
                               QMap<quint32, ObjectDataBase::SUBINDEX_DATA_T> &subs) const;
-    // Every object of a line with its sub-indices in ascending order, in
-    // one statement of two columns.
-    bool getLineSubIndexLists(quint8 line, QHash<quint16, QList<quint8>> &subs) const;
     // The display names (the denotation where there is one, else the name)
     // of the sub-indices of a line, or of one object when index is not 0,
     // by (index << 8) | sub, in one statement: what getSubIndexName gives
