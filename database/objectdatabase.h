@@ -607,9 +607,6 @@ public:
     // one statement.
     bool getSubIndexDataRange(quint8 line, quint16 firstIndex, quint16 lastIndex,
                               QMap<quint32, ObjectDataBase::SUBINDEX_DATA_T> &subs) const;
-    // Every object of a line with its sub-indices in ascending order, in
-    // one statement of two columns.
-    bool getLineSubIndexLists(quint8 line, QHash<quint16, QList<quint8>> &subs) const;
     // The display names (the denotation where there is one, else the name)
     // of the sub-indices of a line, or of one object when index is not 0,
     // by (index << 8) | sub, in one statement: what getSubIndexName gives
@@ -625,6 +622,20 @@ public:
         bool sharedlines = false;
     };
     bool getLineSubImplementations(quint8 line, QMap<quint32, SubImplementation> &subs) const;
+    // The sub-indices of a line from firstIndex on that are kept in a
+    // variable of the application (implementation 2) and whose object
+    // exists, in key order, each with its variable name, data type and
+    // size: from the line's records where the run holds them all, else in
+    // one statement.
+    struct VariableSub
+    {
+        quint16 index = 0;
+        quint8 subIndex = 0;
+        QString varname;
+        quint16 datatype = 0;
+        quint32 size = 0;
+    };
+    QList<VariableSub> getLineVariableSubs(quint8 line, quint16 firstIndex) const;
     // The object on the clipboard (line 254, index 0xF000).
     bool getSavedIndex(ObjectDataBase::INDEX_DATA_T &data) const;
     bool addSubIndex(quint8 line, quint16 index, quint8 sub, ObjectDataBase::SUBINDEX_DATA_T data);

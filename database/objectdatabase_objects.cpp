@@ -379,31 +379,6 @@ bool ObjectDataBase::getSubIndexDataRange(quint8 line, quint16 firstIndex, quint
     return readSubIndexRows(line, true, firstIndex, lastIndex, subs);
 }
 
-bool ObjectDataBase::getLineSubIndexLists(quint8 line, QHash<quint16, QList<quint8>> &subs) const
-{
-    subs.clear();
-    // A long line's rows come straight from the connection.
-    StatementLock lock(this);
-    mObjectStatements.fetch_add(1, std::memory_order_relaxed);
-    QList<quint8> *current = nullptr;
-    int currentIndex = -1;
-    const bool read = readRowsDirectly(
-        sqliteHandle(mDatabase),
-        QStringLiteral("SELECT objectindex, subindex FROM %1 ORDER BY objectindex, subindex")
-            .arg(lineTable("SubObjects", line)),
-        Q_FUNC_INFO, [&subs, &current, &currentIndex](sqlite3_stmt *row) {
-            const int index = int(quint16(unsignedCell(row, 0)));
-            if (index != currentIndex) {
-                current = &subs[quint16(index)];
-                currentIndex = index;
-            }
-            current->append(quint8(unsignedCell(row, 1)));
-        });
-    if (!read)
-        subs.clear();
-    return read;
-}
-
 int ObjectDataBase::getLineSubIndexCount(quint8 line) const
 {
     Query q(this);

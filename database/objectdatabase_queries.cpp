@@ -265,6 +265,57 @@ QList<ObjectDataBase::SubAddress> ObjectDataBase::getSubsByProperty(quint8 line,
     return result;
 }
 
+QList<ObjectDataBase::VariableSub> ObjectDataBase::getLineVariableSubs(quint8 line, quint16 firstIndex) const
+{
+    QList<VariableSub> result;
+    const auto add = [&result](quint16 index, quint8 sub, const SUBINDEX_DATA_T &d) {
+        VariableSub v;
+        v.index = index;
+        v.subIndex = sub;
+        v.varname = d.varname;
+        v.datatype = d.datatype;
+        v.size = d.size;
+        result.append(v);
+    };
+    {
+        QMutexLocker cacheLock(&mCacheMutex);
+        const auto subs = mSubCache.constFind(line);
+        const auto objects = mIndexCache.constFind(line);
+        if (subs != mSubCache.constEnd() && mCompleteSubCache.contains(line) && objects != mIndexCache.constEnd()) {
+            for (auto it = subs->lowerBound(subCacheKey(firstIndex, 0)); it != subs->constEnd(); ++it) {
+                const quint16 index = quint16(it.key() >> 8);
+                if (it->implementation == 2 && objects->contains(index))
+                    add(index, quint8(it.key() & 0xFF), it.value());
+            }
+            return result;
+        }
+    }
+    // The cells are read as the record of getSubIndexData reads them. The
+    // table is scanned in its own order and the rows found are sorted:
+    // walking the key's index instead would look up every row of the line
+    // through it.
+    Query q(this);
+    q->setForwardOnly(true);
+    if (!runCounted(q,
+                    QStringLiteral("SELECT s.objectindex, s.subindex, s.varname, s.datatype, s.size FROM %1 AS s "
+                                   "NOT INDEXED WHERE s.implementation = 2 AND s.objectindex >= ? "
+                                   "AND EXISTS (SELECT 1 FROM %2 AS o WHERE o.objectindex = s.objectindex) "
+                                   "ORDER BY s.objectindex, s.subindex")
+                        .arg(lineTable("SubObjects", line), lineTable("Objects", line)),
+                    {int(firstIndex)}, Q_FUNC_INFO))
+        return result;
+    while (q->next()) {
+        VariableSub v;
+        v.index = quint16(q->value(0).toUInt());
+        v.subIndex = quint8(q->value(1).toUInt());
+        v.varname = q->value(2).toString();
+        v.datatype = quint16(q->value(3).toUInt());
+        v.size = q->value(4).toUInt();
+        result.append(v);
+    }
+    return result;
+}
+
 quint16 ObjectDataBase::getNextFreeIndex(quint8 line, quint16 first) const
 {
     const QList<quint16> used = getIndices(line, first, 0xFFFF);

@@ -175,16 +175,24 @@ protected:
     // description rows are counted in 8 bits, and the per-line table names
     // are built from one letter per line.
     void checkObjectDescriptionSize(quint16 index, bool compactRuns, bool v4Stack);
-    // The first-row numbers of the description and assignment tables are
-    // 16 bits wide: the rows up to the end of the checked line must fit.
-    void checkTableRows(bool compactRuns, bool v4Stack,
-                        const QMap<quint32, ObjectDataBase::SUBINDEX_DATA_T> *records = nullptr);
-    // The rows one line adds to those tables.
+    // The rows one line adds to the description and assignment tables.
     struct TableRows
     {
         quint64 description = 0;
         quint64 assignment = 0;
     };
+    // The first-row numbers of those tables are 16 bits wide: the rows up
+    // to the end of the checked line must fit. lineRows: the checked line's
+    // rows where its check counted them, else they are counted from records
+    // (its cached records) or read.
+    void checkTableRows(bool compactRuns, bool v4Stack,
+                        const QMap<quint32, ObjectDataBase::SUBINDEX_DATA_T> *records = nullptr,
+                        const TableRows *lineRows = nullptr);
+    // Adds the rows of the objects indices (ascending) of tableLine to rows,
+    // from records that hold every sub-index of them.
+    static void addTableRows(quint8 tableLine, const QList<quint16> &indices,
+                             const QMap<quint32, ObjectDataBase::SUBINDEX_DATA_T> &records, bool compactRuns,
+                             bool v4Stack, TableRows &rows);
     // records: the checked line's cached records, or null to read them.
     TableRows lineTableRows(quint8 tableLine, bool compactRuns, bool v4Stack,
                             const QMap<quint32, ObjectDataBase::SUBINDEX_DATA_T> *records = nullptr);
@@ -276,8 +284,9 @@ protected:
     // the project check, another database or other description settings
     // start the count afresh.
     QMap<quint8, TableRows> countedTableRows;
-    // The sub-indices of each object of the line being checked (its
-    // corrections change values, never which sub-indices exist).
+    // The sub-indices of each object of the line being checked, or of the
+    // range of its objects that the check holds (its corrections change
+    // values, never which sub-indices exist).
     QHash<quint16, QList<quint8>> checkedLineSubs;
     bool checkedLineSubsRead = false;
     // The objects of the line being checked, read in one statement.

@@ -62,8 +62,6 @@ quint32 ModelChecker::startCANopenCheck(quint8 checkedLine, ObjectDataBase *data
         for (auto it = records.constBegin(); it != records.constEnd(); ++it)
             checkedLineSubs[quint16(it.key() >> 8)].append(quint8(it.key() & 0xFF));
         checkedLineSubsRead = true;
-    } else {
-        checkedLineSubsRead = db->getLineSubIndexLists(line, checkedLineSubs);
     }
     // A run that holds the line's object records gives them from there.
     if (db->hasIndexCache(line)) {
@@ -77,18 +75,44 @@ quint32 ModelChecker::startCANopenCheck(quint8 checkedLine, ObjectDataBase *data
     checkedLineNodeIdFits.clear();
     queueCorrections = true;
     const QList<quint16> indices = db->getIndices(line, 0x1000, 0xFFFF);
-    // About 4,000 sub-objects per range.
-    constexpr int kRangeSubs = 4096;
+    // The table rows of a line read in ranges are counted from each range
+    // while it is held, so the line is not read again for them. The
+    // corrections of the object pass change only sub-index 0, and neither
+    // whether it is virtual nor whether it is shared, nor anything of a
+    // compact run (which leaves sub-index 0 out): the rows counted before
+    // them are those after them.
+    TableRows lineRows;
+    bool lineRowsCounted = !cachedBefore && line <= 31;
+    // At most 16,384 sub-objects per range (some 4,000 of a line of records
+    // of 60), sized by the objects without a read of the sub-objects: a
+    // variable holds its one sub-index, any other object as many as 256.
+    constexpr int kRangeSubs = 16384;
     int rangeEnd = 0;
     for (int i = 0; i < indices.size(); ++i) {
         const quint16 index = indices.at(i);
         if (!cachedBefore && i >= rangeEnd) {
             int subs = 0;
             rangeEnd = i;
-            do
-                subs += checkedLineSubs.value(indices.at(rangeEnd++)).size();
-            while (rangeEnd < indices.size() && subs < kRangeSubs);
+            do {
+                const auto object = checkedLineObjects.constFind(indices.at(rangeEnd++));
+                subs += object != checkedLineObjects.constEnd() && object->objecttype == CANopen::VAR ? 1 : 256;
+            } while (rangeEnd < indices.size() && subs < kRangeSubs);
             db->cacheSubRange(line, index, indices.at(rangeEnd - 1));
+            // The range's sub-index lists and table rows, from a copy
+            // dropped before the objects are checked: a correction then
+            // changes the cached records without copying them.
+            const QMap<quint32, ObjectDataBase::SUBINDEX_DATA_T> records = db->cachedSubs(line);
+            checkedLineSubs.clear();
+            for (auto it = records.constBegin(); it != records.constEnd(); ++it)
+                checkedLineSubs[quint16(it.key() >> 8)].append(quint8(it.key() & 0xFF));
+            // A range whose read failed leaves the cache empty: its objects
+            // are then read one at a time, and the line's rows afterwards
+            // (as they are for a range without sub-objects).
+            checkedLineSubsRead = !records.isEmpty();
+            if (!checkedLineSubsRead)
+                lineRowsCounted = false;
+            else if (lineRowsCounted)
+                addTableRows(line, indices.mid(i, rangeEnd - i), records, compactRuns, v4Stack, lineRows);
         }
         // A long check keeps the program responsive.
         QCoreApplication::processEvents(QEventLoop::AllEvents);
@@ -111,7 +135,7 @@ quint32 ModelChecker::startCANopenCheck(quint8 checkedLine, ObjectDataBase *data
         const QMap<quint32, ObjectDataBase::SUBINDEX_DATA_T> records = db->cachedSubs(line);
         checkTableRows(compactRuns, v4Stack, db->hasCompleteSubCache(line) ? &records : nullptr);
     } else {
-        checkTableRows(compactRuns, v4Stack, nullptr);
+        checkTableRows(compactRuns, v4Stack, nullptr, lineRowsCounted ? &lineRows : nullptr);
     }
     checkPdoMappings(state, corrected);
     checkPdoCommunication();

@@ -248,14 +248,10 @@ void ModelChecker::checkSharedVariables(const QList<quint8> &lines, quint32 &cou
     for (quint8 l : lines) {
         const int type = int(checknumbers::decimal(db->getGeneralSettingsValue(QStringLiteral("line%1type").arg(l))));
         if (type == 1 || type == 5) {
-            for (const ObjectDataBase::SubAddress &a :
-                 db->getSubsByProperty(l, QStringLiteral("implementation"), QStringLiteral("2"))) {
-                ObjectDataBase::SUBINDEX_DATA_T sub;
-                if (a.index >= 0x1000 && db->getSubIndexData(l, a.index, a.subIndex, sub))
-                    use({Place::Object, l, a.index, a.subIndex, QString()},
-                        Helper::substituteVariables(sub.varname, a.index, a.subIndex), sub.datatype,
-                        quint32(sub.size) * 8, false);
-            }
+            for (const ObjectDataBase::VariableSub &sub : db->getLineVariableSubs(l, 0x1000))
+                use({Place::Object, l, sub.index, sub.subIndex, QString()},
+                    Helper::substituteVariables(sub.varname, sub.index, sub.subIndex), sub.datatype,
+                    quint32(sub.size) * 8, false);
         }
         for (quint8 direction : {receive, transmit}) {
             if (type == 2 || type == 5) {

@@ -112,6 +112,23 @@ void countTableRows(quint8 line, const QList<quint16> &indices, const QMap<quint
 
 } // namespace
 
+void ModelChecker::addTableRows(quint8 tableLine, const QList<quint16> &indices,
+                                const QMap<quint32, ObjectDataBase::SUBINDEX_DATA_T> &records, bool compactRuns,
+                                bool v4Stack, TableRows &rows)
+{
+    countTableRows(
+        tableLine, indices, records,
+        [&records, compactRuns, v4Stack](quint16 index, const QList<quint8> &subs) {
+            if (!compactRuns)
+                return quint8(255);
+            return CompactRun::start(index, subs, v4Stack,
+                                     [&records, index](quint8 sub) -> const ObjectDataBase::SUBINDEX_DATA_T & {
+                                         return *records.find((quint32(index) << 8) | sub);
+                                     });
+        },
+        rows.description, rows.assignment);
+}
+
 ModelChecker::TableRows ModelChecker::lineTableRows(quint8 tableLine, bool compactRuns, bool v4Stack,
                                                    const QMap<quint32, ObjectDataBase::SUBINDEX_DATA_T> *cached)
 {
@@ -141,34 +158,17 @@ ModelChecker::TableRows ModelChecker::lineTableRows(quint8 tableLine, bool compa
         for (int at = 0; at < indices.size(); at += kRangeObjects) {
             const QList<quint16> range = indices.mid(at, kRangeObjects);
             db->getSubIndexDataRange(tableLine, range.first(), range.last(), records);
-            countTableRows(
-                tableLine, range, records,
-                [&records, v4Stack](quint16 index, const QList<quint8> &subs) {
-                    return CompactRun::start(
-                        index, subs, v4Stack, [&records, index](quint8 sub) -> const ObjectDataBase::SUBINDEX_DATA_T & {
-                            return *records.find((quint32(index) << 8) | sub);
-                        });
-                },
-                rows.description, rows.assignment);
+            addTableRows(tableLine, range, records, compactRuns, v4Stack, rows);
         }
         return rows;
     }
-    countTableRows(
-        tableLine, indices, records,
-        [&records, compactRuns, v4Stack](quint16 index, const QList<quint8> &subs) {
-            if (!compactRuns)
-                return quint8(255);
-            return CompactRun::start(index, subs, v4Stack,
-                                     [&records, index](quint8 sub) -> const ObjectDataBase::SUBINDEX_DATA_T & {
-                                         return *records.find((quint32(index) << 8) | sub);
-                                     });
-        },
-        rows.description, rows.assignment);
+    addTableRows(tableLine, indices, records, compactRuns, v4Stack, rows);
     return rows;
 }
 
 void ModelChecker::checkTableRows(bool compactRuns, bool v4Stack,
-                                  const QMap<quint32, ObjectDataBase::SUBINDEX_DATA_T> *records)
+                                  const QMap<quint32, ObjectDataBase::SUBINDEX_DATA_T> *records,
+                                  const TableRows *lineRows)
 {
     // The rows gen_objdict.c writes for the lines 0 to 31 that hold objects
     // from 0x1000 on, in line order, into tables shared by all lines.
@@ -189,7 +189,10 @@ void ModelChecker::checkTableRows(bool compactRuns, bool v4Stack,
         // its corrections.
         auto counted = countedTableRows.find(l);
         if (counted == countedTableRows.end())
-            counted = countedTableRows.insert(l, lineTableRows(l, compactRuns, v4Stack, l == line ? records : nullptr));
+            counted = countedTableRows.insert(l, l == line && lineRows
+                                                     ? *lineRows
+                                                     : lineTableRows(l, compactRuns, v4Stack,
+                                                                     l == line ? records : nullptr));
         descriptionRows += counted->description;
         assignmentRows += counted->assignment;
     }

@@ -685,18 +685,47 @@ void TestModelCheckerCNames::sharedVariableHolders()
             QVERIFY(db.addDataElement(2, id, message.direction, 0, element));
         }
     }
-    ModelChecker checker;
-    QSignalSpy spy(&checker, &ModelChecker::newError);
-    QCOMPARE(checker.startGlobalCheck(&db), quint32(errors));
-    QStringList named;
-    for (const QList<QVariant> &finding : spy) {
-        if (aboutSharing(finding.at(0).toString()))
-            named << finding.at(0).toString();
+    // Variables of sub-objects below 0x1000 or without an object are no
+    // holders: each names the first holder's variable.
+    ObjectDataBase::INDEX_DATA_T low;
+    low.objecttype = CANopen::VAR;
+    low.name = QStringLiteral("Low");
+    QVERIFY(db.addIndex(0, 0x0FF0, low));
+    ObjectDataBase::SUBINDEX_DATA_T stray;
+    stray.datatype = CAN::UNSIGNED8;
+    stray.size = 1;
+    stray.accesstype = QStringLiteral("rw");
+    stray.implementation = 2;
+    stray.varname = holders.first().name;
+    QVERIFY(db.addSubIndex(0, 0x0FF0, 0, stray));
+    QVERIFY(db.addSubIndex(0, 0x2FFF, 0, stray));
+
+    // Read from the file, then from the records a generation run holds.
+    QStringList all;
+    for (const bool cached : {false, true}) {
+        if (cached) {
+            db.cacheAllSubs(0, 0);
+            db.cacheAllIndices(0);
+        }
+        ModelChecker checker;
+        QSignalSpy spy(&checker, &ModelChecker::newError);
+        QCOMPARE(checker.startGlobalCheck(&db), quint32(errors));
+        QStringList named;
+        QStringList texts;
+        for (const QList<QVariant> &finding : spy) {
+            texts << finding.at(0).toString();
+            if (aboutSharing(finding.at(0).toString()))
+                named << finding.at(0).toString();
+        }
+        QCOMPARE(named, findings);
+        for (const QString &finding : qAsConst(named))
+            QCOMPARE(ModelChecker::findingKind(finding), finding.contains(QLatin1String("Error"))
+                                                             ? ModelChecker::Error
+                                                             : ModelChecker::Warning);
+        if (cached)
+            QCOMPARE(texts, all);
+        all = texts;
     }
-    QCOMPARE(named, findings);
-    for (const QString &finding : qAsConst(named))
-        QCOMPARE(ModelChecker::findingKind(finding), finding.contains(QLatin1String("Error")) ? ModelChecker::Error
-                                                                                             : ModelChecker::Warning);
 }
 
 // The tables of a raw CAN message are named by its identifier: a project

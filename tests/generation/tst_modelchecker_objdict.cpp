@@ -24,6 +24,24 @@ public:
     }
 };
 
+// The table rows of the lines a check has counted, and those counted
+// afresh from a line's records.
+class CountedRowsChecker : public ModelChecker
+{
+public:
+    QPair<quint64, quint64> counted(quint8 tableLine) const
+    {
+        const TableRows rows = countedTableRows.value(tableLine);
+        return {rows.description, rows.assignment};
+    }
+    QPair<quint64, quint64> count(ObjectDataBase *database, quint8 tableLine, bool compactRuns)
+    {
+        db = database;
+        const TableRows rows = lineTableRows(tableLine, compactRuns, false);
+        return {rows.description, rows.assignment};
+    }
+};
+
 } // namespace
 
 class TestModelCheckerObjDict : public QObject
@@ -37,6 +55,8 @@ private slots:
     void lineTableNames();
     void tableRows_data();
     void tableRows();
+    void tableRowsOfLineReadInRanges_data();
+    void tableRowsOfLineReadInRanges();
     void subObjectValues_data();
     void subObjectValues();
     void disabledCobIdKeepsNodeId_data();
@@ -210,6 +230,83 @@ void TestModelCheckerObjDict::tableRows()
     // The check leaves the run's caches as it found them.
     for (int l = 0; l < lines; ++l)
         QCOMPARE(db.hasCompleteSubCache(quint8(l)), cached);
+}
+
+void TestModelCheckerObjDict::tableRowsOfLineReadInRanges_data()
+{
+    QTest::addColumn<bool>("compactRuns");
+    QTest::addColumn<int>("checkedLine"); // line 1 counts line 0 first and shares sub-objects with it
+    QTest::newRow("line 0") << false << 0;
+    QTest::newRow("line 0, compact runs") << true << 0;
+    QTest::newRow("line 1") << false << 1;
+    QTest::newRow("line 1, compact runs") << true << 1;
+}
+
+void TestModelCheckerObjDict::tableRowsOfLineReadInRanges()
+{
+    // A line that the run has not cached is checked a range of objects at
+    // a time, and its table rows are counted from each range while the
+    // check holds it: over several ranges, with virtual and shared
+    // sub-objects, runs of equal ones and corrected sub-indices 0, they are
+    // the rows counted from the line's records after the check.
+    QFETCH(bool, compactRuns);
+    QFETCH(int, checkedLine);
+    ObjectDataBase db;
+    QVERIFY(db.createNewDataBase());
+    QVERIFY(db.setGeneralSettingsValue("compact_array_description", compactRuns ? "1" : "0"));
+    // More records than one range holds, then variables.
+    constexpr int records = 80, variables = 10, subs = 40, runFrom = 25;
+    QList<ObjectDataBase::SubEntry> entries;
+    for (int l = 0; l <= checkedLine; ++l) {
+        if (l > 0)
+            QVERIFY(db.addNode(quint8(l), ObjectDataBase::NODE_DATA_T()));
+        for (int i = 0; i < records + variables; ++i) {
+            const quint16 index = quint16(0x2000 + i);
+            ObjectDataBase::INDEX_DATA_T object;
+            object.objecttype = i < records ? CANopen::RECORD : CANopen::VAR;
+            object.name = "Object";
+            QVERIFY(db.addIndex(quint8(l), index, object));
+            for (int sub = 0; sub < (i < records ? subs : 1); ++sub) {
+                ObjectDataBase::SubEntry entry;
+                entry.line = quint8(l);
+                entry.index = index;
+                entry.subIndex = quint8(sub);
+                ObjectDataBase::SUBINDEX_DATA_T &d = entry.data;
+                d.name = "Sub";
+                d.accesstype = sub == 0 ? "const" : "rw";
+                if (sub == 0) {
+                    // The check corrects the value and, where managed, the
+                    // implementation type.
+                    d.defaultvalue = "1";
+                    d.implementation = quint8(i % 3 == 0 ? 0 : i % 3 == 1 ? 3 : 1);
+                } else {
+                    // A run of equal sub-objects at the end, where no other
+                    // value ends it.
+                    d.defaultvalue =
+                        sub >= runFrom && !(i % 5 == 0 && sub == subs - 1) ? "0" : QString::number(sub);
+                    d.implementation = quint8(i % 2 == 0 && sub % 7 == 0 ? 3 : 0);
+                    d.sharedlines = i % 4 < 2 && sub % 5 == 0;
+                }
+                entries << entry;
+            }
+        }
+    }
+    QVERIFY(db.addSubIndices(entries));
+    const quint8 checked = quint8(checkedLine);
+    CountedRowsChecker checker;
+    bool corrected = false;
+    checker.startCANopenCheck(checked, &db, corrected);
+    QVERIFY(corrected);
+    QVERIFY(!db.hasCompleteSubCache(checked));
+    for (int l = 0; l <= checkedLine; ++l) {
+        db.cacheAllSubs(quint8(l), 0);
+        const QPair<quint64, quint64> counted = checker.counted(quint8(l));
+        QCOMPARE(counted, checker.count(&db, quint8(l), compactRuns));
+        // Not every sub-object has a row of its own.
+        QVERIFY(counted.first > 0 && counted.first < quint64(records * subs + variables));
+        // Sub-index 0 of every third object is virtual.
+        QCOMPARE(counted.second, quint64(records + variables - (records + variables) / 3));
+    }
 }
 
 void TestModelCheckerObjDict::subObjectValues_data()
