@@ -48,6 +48,8 @@ public:
     // The text of a message line as the console shows it: tags removed,
     // the character entities of the markup decoded.
     static QString plainText(const QString &line);
+    // The same appended to out, without a text of its own in between.
+    static void appendPlainText(QString &out, const QString &line);
 
 private:
     // Writes the text to standard output and flushes it; with logged also

@@ -75,8 +75,10 @@ public:
     static bool checkValue(CAN::CANopenDataType type, const QString &value);
     // A value text of an integer type as the generated files read it: an
     // empty text as 0 and, where formula is set, the offset of a node-id
-    // formula; everything else through COHelper::readInteger.
-    static COHelper::IntegerValue readCheckedValue(quint16 type, const QString &text, bool formula);
+    // formula; everything else through COHelper::readInteger. isFormula,
+    // where given, tells whether the text was read as such a formula.
+    static COHelper::IntegerValue readCheckedValue(quint16 type, const QString &text, bool formula,
+                                                   bool *isFormula = nullptr);
     // The COB-ID text with the invalid bit (bit 31) set, keeping a node-ID
     // formula before the number.
     static QString disableCob(QString cobId);

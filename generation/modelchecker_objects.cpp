@@ -11,6 +11,8 @@
 #include <QRegularExpression>
 #include <QStringBuilder>
 
+#include <optional>
+
 // Checks of one object and its sub-objects on the checked line.
 
 namespace {
@@ -50,9 +52,43 @@ QString insteadAdvice(const DataTypeTable::Row &row)
     return ModelChecker::tr("Use %1 instead where the values lie between %2 and %3.").arg(name, low, high);
 }
 
-const QStringList validAccessTypes = {QStringLiteral("ro"),  QStringLiteral("const"),
-                                      QStringLiteral("rw"),  QStringLiteral("rwr"),
-                                      QStringLiteral("rww"), QStringLiteral("wo")};
+bool isValidAccessType(const QString &access)
+{
+    return access == QLatin1String("ro") || access == QLatin1String("const") || access == QLatin1String("rw")
+        || access == QLatin1String("rwr") || access == QLatin1String("rww") || access == QLatin1String("wo");
+}
+
+// "Object 0x<index>-0x<sub-index>: ", the numbers as objectIndexText and
+// subIndexText write them, made in one allocation: every sub-object's
+// findings begin with it.
+QString subObjectWhere(quint16 index, quint8 subIndex)
+{
+    static const char digits[] = "0123456789abcdef";
+    static const char head[] = "Object 0x";
+    QString where(int(sizeof head) - 1 + 4 + 3 + 2 + 2, Qt::Uninitialized);
+    QChar *out = where.data();
+    for (const char *c = head; *c; ++c)
+        *out++ = QLatin1Char(*c);
+    for (int shift = 12; shift >= 0; shift -= 4)
+        *out++ = QLatin1Char(digits[(index >> shift) & 0xF]);
+    *out++ = QLatin1Char('-');
+    *out++ = QLatin1Char('0');
+    *out++ = QLatin1Char('x');
+    *out++ = QLatin1Char(digits[subIndex >> 4]);
+    *out++ = QLatin1Char(digits[subIndex & 0xF]);
+    *out++ = QLatin1Char(':');
+    *out++ = QLatin1Char(' ');
+    return where;
+}
+
+// The record of a sub-object as the line's cache holds it, looked at in
+// place in the shared copy *cache; null where the cache does not hold it.
+const ObjectDataBase::SUBINDEX_DATA_T *cachedRecord(const QMap<quint32, ObjectDataBase::SUBINDEX_DATA_T> &cache,
+                                                    quint16 index, quint8 subIndex)
+{
+    const auto it = cache.constFind(quint32(index) << 8 | subIndex);
+    return it == cache.constEnd() ? nullptr : &it.value();
+}
 
 // The default value goes into the EDS/XDD file when it is always written or
 // written because the sub-object has one.
@@ -101,7 +137,12 @@ void ModelChecker::checkIndex(quint16 index, bool &corrected)
         reportError(ErrorPrefix + tr("Object 0x%1: This array does not contain any sub-indices").arg(idx));
     } else {
         const quint8 highest = subs.last();
-        const quint8 sub0Value = quint8(checknumbers::cUnsigned(db->getSubIndexValue(line, index, 0)));
+        // Sub-index 0 in place where the line's cache holds it (nothing is
+        // written before the corrections are stored).
+        const QMap<quint32, ObjectDataBase::SUBINDEX_DATA_T> cache = db->cachedSubs(line);
+        const ObjectDataBase::SUBINDEX_DATA_T *cached = cachedRecord(cache, index, 0);
+        const quint8 sub0Value = quint8(
+            checknumbers::cUnsigned(cached ? cached->defaultvalue : db->getSubIndexValue(line, index, 0)));
         if (highest != sub0Value && !noAutoCorrection && checkSub0Required(line, index)) {
             report(CorrectedPrefix.arg(idx)
                    + tr("The value of subindex 0 does not fit to the highest subindex."));
@@ -109,8 +150,10 @@ void ModelChecker::checkIndex(quint16 index, bool &corrected)
             sub0Correction(index).value = QString::number(highest);
         }
 
-        ObjectDataBase::SUBINDEX_DATA_T sub0;
-        if (db->getSubIndexData(line, index, 0, sub0)) {
+        ObjectDataBase::SUBINDEX_DATA_T read;
+        const bool found = cached || db->getSubIndexData(line, index, 0, read);
+        const ObjectDataBase::SUBINDEX_DATA_T &sub0 = cached ? *cached : read;
+        if (found) {
             if (!sub0.defaultineds && checkSub0Required(line, index))
                 reportError(ErrorPrefix
                             + tr("Object 0x%1-0:The 'default value' flag must be set for this subindex.")
@@ -278,13 +321,26 @@ void ModelChecker::storeSub0Corrections()
 
 void ModelChecker::checkSub(quint16 index, quint8 subIndex, CANopen::ObjectCode objectCode)
 {
-    ObjectDataBase::SUBINDEX_DATA_T sub;
-    db->getSubIndexData(line, index, subIndex, sub); // a missing one keeps the defaults
-    if (subIndex == 0)
-        applyQueuedCorrection(index, sub);
+    // The record is looked at in place where the line's cache holds it; it
+    // is copied where the check reads it from the project or sees it with a
+    // queued correction of sub-index 0.
+    const QMap<quint32, ObjectDataBase::SUBINDEX_DATA_T> cache = db->cachedSubs(line);
+    const ObjectDataBase::SUBINDEX_DATA_T *cached = cachedRecord(cache, index, subIndex);
+    const bool corrects = subIndex == 0 && !queuedSub0Corrections.isEmpty()
+        && queuedSub0Corrections.last().index == index;
+    std::optional<ObjectDataBase::SUBINDEX_DATA_T> copy;
+    if (!cached || corrects) {
+        copy.emplace();
+        if (cached)
+            *copy = *cached;
+        else
+            db->getSubIndexData(line, index, subIndex, *copy); // a missing one keeps the defaults
+        if (subIndex == 0)
+            applyQueuedCorrection(index, *copy);
+    }
+    const ObjectDataBase::SUBINDEX_DATA_T &sub = copy ? *copy : *cached;
     // The findings' texts are each formed in one allocation.
-    const QString where = QLatin1String("Object 0x") % objectIndexText(index) % QLatin1String("-0x")
-        % subIndexText(subIndex) % QLatin1String(": ");
+    const QString where = subObjectWhere(index, subIndex);
     const quint16 type = sub.datatype;
     const bool isString = type == CAN::VISIBLE_STRING || type == CAN::OCTET_STRING || type == CAN::DOMAIN;
 
@@ -305,7 +361,7 @@ void ModelChecker::checkSub(quint16 index, quint8 subIndex, CANopen::ObjectCode 
                                   ? GeneratedNames::Writer::SrdoMapping
                                   : GeneratedNames::Writer::None);
     }
-    if (!validAccessTypes.contains(sub.accesstype))
+    if (!isValidAccessType(sub.accesstype))
         reportError(ErrorPrefix + where
                     + tr("The access type '%1' is invalid. Use ro, rw, const, wo, rww or rwr instead.")
                           .arg(sub.accesstype.toHtmlEscaped()));
@@ -331,7 +387,8 @@ void ModelChecker::checkSub(quint16 index, quint8 subIndex, CANopen::ObjectCode 
         // Each value as every generated file reads it: a value out of its
         // type's range, or a limit that is no number, is refused rather
         // than written cut or as 0.
-        const COHelper::IntegerValue value = readCheckedValue(type, sub.defaultvalue, true);
+        bool formula = false;
+        const COHelper::IntegerValue value = readCheckedValue(type, sub.defaultvalue, true, &formula);
         const COHelper::IntegerValue low = readCheckedValue(type, sub.lowlimit, false);
         const COHelper::IntegerValue up = readCheckedValue(type, sub.uplimit, false);
         if (value.status == COHelper::IntegerValue::OutOfRange || (sub.limitineds && (!low.isOk() || !up.isOk())))
@@ -341,7 +398,7 @@ void ModelChecker::checkSub(quint16 index, quint8 subIndex, CANopen::ObjectCode 
             reportError(ErrorPrefix + where
                         + tr("The default value '%1' is no number of the data type.")
                               .arg(sub.defaultvalue.toHtmlEscaped()));
-        if (value.isOk() && COHelper::splitNodeIdFormula(sub.defaultvalue)) {
+        if (value.isOk() && formula) {
             // The device holds the offset plus its node-ID.
             checkNodeIdDefault(where, sub, value, sub.limitineds ? &low : nullptr, sub.limitineds ? &up : nullptr);
         } else if (sub.limitineds && value.isOk() && low.isOk() && up.isOk()
