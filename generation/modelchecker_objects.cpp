@@ -11,6 +11,7 @@
 #include <QRegularExpression>
 #include <QStringBuilder>
 
+#include <algorithm>
 #include <optional>
 
 // Checks of one object and its sub-objects on the checked line.
@@ -52,33 +53,49 @@ QString insteadAdvice(const DataTypeTable::Row &row)
     return ModelChecker::tr("Use %1 instead where the values lie between %2 and %3.").arg(name, low, high);
 }
 
+// Whether the text holds the character.
+bool holds(const QString &text, char c)
+{
+    return std::any_of(text.cbegin(), text.cend(), [c](QChar t) { return t == QLatin1Char(c); });
+}
+
+// ro, const, rw, rwr, rww or wo.
 bool isValidAccessType(const QString &access)
 {
-    return access == QLatin1String("ro") || access == QLatin1String("const") || access == QLatin1String("rw")
-        || access == QLatin1String("rwr") || access == QLatin1String("rww") || access == QLatin1String("wo");
+    const QChar *a = access.constData();
+    switch (access.size()) {
+    case 2:
+        return (a[0] == QLatin1Char('r') && (a[1] == QLatin1Char('o') || a[1] == QLatin1Char('w')))
+            || (a[0] == QLatin1Char('w') && a[1] == QLatin1Char('o'));
+    case 3:
+        return a[0] == QLatin1Char('r') && a[1] == QLatin1Char('w')
+            && (a[2] == QLatin1Char('r') || a[2] == QLatin1Char('w'));
+    case 5:
+        return access == QLatin1String("const");
+    default:
+        return false;
+    }
 }
 
 // "Object 0x<index>-0x<sub-index>: ", the numbers as objectIndexText and
-// subIndexText write them, made in one allocation: every sub-object's
-// findings begin with it.
-QString subObjectWhere(quint16 index, quint8 subIndex)
+// subIndexText write them: every finding of a sub-object begins with it.
+constexpr int kSubObjectWhereSize = 20;
+void subObjectWhere(quint16 index, quint8 subIndex, char (&out)[kSubObjectWhereSize])
 {
     static const char digits[] = "0123456789abcdef";
     static const char head[] = "Object 0x";
-    QString where(int(sizeof head) - 1 + 4 + 3 + 2 + 2, Qt::Uninitialized);
-    QChar *out = where.data();
+    char *at = out;
     for (const char *c = head; *c; ++c)
-        *out++ = QLatin1Char(*c);
+        *at++ = *c;
     for (int shift = 12; shift >= 0; shift -= 4)
-        *out++ = QLatin1Char(digits[(index >> shift) & 0xF]);
-    *out++ = QLatin1Char('-');
-    *out++ = QLatin1Char('0');
-    *out++ = QLatin1Char('x');
-    *out++ = QLatin1Char(digits[subIndex >> 4]);
-    *out++ = QLatin1Char(digits[subIndex & 0xF]);
-    *out++ = QLatin1Char(':');
-    *out++ = QLatin1Char(' ');
-    return where;
+        *at++ = digits[(index >> shift) & 0xF];
+    *at++ = '-';
+    *at++ = '0';
+    *at++ = 'x';
+    *at++ = digits[subIndex >> 4];
+    *at++ = digits[subIndex & 0xF];
+    *at++ = ':';
+    *at++ = ' ';
 }
 
 // The record of a sub-object as the line's cache holds it, looked at in
@@ -339,47 +356,57 @@ void ModelChecker::checkSub(quint16 index, quint8 subIndex, CANopen::ObjectCode 
             applyQueuedCorrection(index, *copy);
     }
     const ObjectDataBase::SUBINDEX_DATA_T &sub = copy ? *copy : *cached;
-    // The findings' texts are each formed in one allocation.
-    const QString where = subObjectWhere(index, subIndex);
+    // The findings' texts are each formed in one allocation; the place they
+    // begin with is made a text of its own only for a finding that needs one.
+    char whereText[kSubObjectWhereSize];
+    subObjectWhere(index, subIndex, whereText);
+    const QLatin1String whereLatin1(whereText, kSubObjectWhereSize);
+    QString whereString;
+    const auto where = [&]() -> const QString & {
+        if (whereString.isNull())
+            whereString = whereLatin1;
+        return whereString;
+    };
     const quint16 type = sub.datatype;
     const bool isString = type == CAN::VISIBLE_STRING || type == CAN::OCTET_STRING || type == CAN::DOMAIN;
 
     if (!limitCheck && sub.limitineds && index > 0x0FFF)
-        report(WarningPrefix % where % limitCheckOffText);
+        report(WarningPrefix % whereLatin1 % limitCheckOffText);
     if ((objectCode == CANopen::ARRAY || objectCode == CANopen::RECORD) && sub.name.isEmpty())
-        reportError(ErrorPrefix + where + tr("The object does not have a name. (Required for EDS)"));
+        reportError(ErrorPrefix + where() + tr("The object does not have a name. (Required for EDS)"));
     if (sub.implementation == 2) {
         if (sub.varname.isEmpty())
-            reportError(ErrorPrefix + where + tr("The variable name is missing."));
-        if (sub.varname.contains(QLatin1Char(' ')) || sub.varname.contains(QLatin1Char(','))
-            || sub.varname.contains(QLatin1Char(';')))
-            reportError(ErrorPrefix + where
+            reportError(ErrorPrefix + where() + tr("The variable name is missing."));
+        if (std::any_of(sub.varname.cbegin(), sub.varname.cend(), [](QChar c) {
+                return c == QLatin1Char(' ') || c == QLatin1Char(',') || c == QLatin1Char(';');
+            }))
+            reportError(ErrorPrefix + where()
                         + tr("The variable name contains invalid characters like spaces or commas."));
         else if (!sub.varname.isEmpty())
-            checkVariableName(where, Helper::substituteVariables(sub.varname, index, subIndex),
+            checkVariableName(where(), Helper::substituteVariables(sub.varname, index, subIndex),
                               checkedLineSrdoSubs.contains(quint32(index) << 8 | subIndex)
                                   ? GeneratedNames::Writer::SrdoMapping
                                   : GeneratedNames::Writer::None);
     }
     if (!isValidAccessType(sub.accesstype))
-        reportError(ErrorPrefix + where
+        reportError(ErrorPrefix + where()
                     + tr("The access type '%1' is invalid. Use ro, rw, const, wo, rww or rwr instead.")
                           .arg(sub.accesstype.toHtmlEscaped()));
-    if (sub.implementation == 1 && sub.accesstype.contains(QLatin1Char('w')))
-        reportError(ErrorPrefix + where
+    if (sub.implementation == 1 && holds(sub.accesstype, 'w'))
+        reportError(ErrorPrefix + where()
                     + tr("The implementation type is Managed Const, but the access type allows write "
                          "access."));
     if (sub.implementation == 0) {
         if (type == CAN::OCTET_STRING)
-            reportError(ErrorPrefix + where
+            reportError(ErrorPrefix + where()
                         + tr("The implementation type 'Managed Variable' is not possible for octet "
                              "strings."));
         else if (type == CAN::VISIBLE_STRING)
-            reportError(ErrorPrefix + where
+            reportError(ErrorPrefix + where()
                         + tr("The implementation type 'Managed Variable' is not possible for visible "
                              "strings. Use 'Managed Const' or 'Variable' instead."));
         else if (type == CAN::UTF8_STRING)
-            reportError(ErrorPrefix + where
+            reportError(ErrorPrefix + where()
                         + tr("The implementation type 'Managed Variable' is not possible for UTF8 "
                              "strings. Use 'Managed Const' or 'Variable' instead."));
     }
@@ -389,39 +416,42 @@ void ModelChecker::checkSub(quint16 index, quint8 subIndex, CANopen::ObjectCode 
         // than written cut or as 0.
         bool formula = false;
         const COHelper::IntegerValue value = readCheckedValue(type, sub.defaultvalue, true, &formula);
-        const COHelper::IntegerValue low = readCheckedValue(type, sub.lowlimit, false);
-        const COHelper::IntegerValue up = readCheckedValue(type, sub.uplimit, false);
+        // The limits count only where they are written.
+        const COHelper::IntegerValue low =
+            sub.limitineds ? readCheckedValue(type, sub.lowlimit, false) : COHelper::IntegerValue();
+        const COHelper::IntegerValue up =
+            sub.limitineds ? readCheckedValue(type, sub.uplimit, false) : COHelper::IntegerValue();
         if (value.status == COHelper::IntegerValue::OutOfRange || (sub.limitineds && (!low.isOk() || !up.isOk())))
-            reportError(ErrorPrefix + where
+            reportError(ErrorPrefix + where()
                         + tr("The values of the limits or defaultvalue does to fit to the datatype."));
         if (value.status == COHelper::IntegerValue::NoNumber)
-            reportError(ErrorPrefix + where
+            reportError(ErrorPrefix + where()
                         + tr("The default value '%1' is no number of the data type.")
                               .arg(sub.defaultvalue.toHtmlEscaped()));
         if (value.isOk() && formula) {
             // The device holds the offset plus its node-ID.
-            checkNodeIdDefault(where, sub, value, sub.limitineds ? &low : nullptr, sub.limitineds ? &up : nullptr);
+            checkNodeIdDefault(where(), sub, value, sub.limitineds ? &low : nullptr, sub.limitineds ? &up : nullptr);
         } else if (sub.limitineds && value.isOk() && low.isOk() && up.isOk()
                    && (value.compare(low) < 0 || value.compare(up) > 0)) {
             // An empty default goes into the generated files as 0: the user
             // learns that the value is missing, not that a typed one is wrong.
             if (sub.defaultvalue.trimmed().isEmpty())
-                reportError(ErrorPrefix + where
+                reportError(ErrorPrefix + where()
                             + tr("The defaultvalue is missing. It is written as 0, which is not in the range of "
                                  "the limits."));
             else
-                reportError(ErrorPrefix + where + tr("The defaultvalue is not in the range of the limits."));
+                reportError(ErrorPrefix + where() + tr("The defaultvalue is not in the range of the limits."));
         }
     } else if (!isString && type != CAN::UTF8_STRING) {
         const CAN::CANopenDataType dataType = CAN::CANopenDataType(type);
         if (!checkValue(dataType, sub.defaultvalue)
             || (sub.limitineds && (!checkValue(dataType, sub.lowlimit) || !checkValue(dataType, sub.uplimit))))
-            reportError(ErrorPrefix + where
+            reportError(ErrorPrefix + where()
                         + tr("The values of the limits or defaultvalue does to fit to the datatype."));
         // A default the generated file cannot read as a number would go
         // into it as 0.
         if (COHelper::getDataLengthBits(type) > 0 && !defaultIsNumber(type, sub.defaultvalue))
-            reportError(ErrorPrefix + where
+            reportError(ErrorPrefix + where()
                         + tr("The default value '%1' is no number of the data type.")
                               .arg(sub.defaultvalue.toHtmlEscaped()));
     }
@@ -433,15 +463,15 @@ void ModelChecker::checkSub(quint16 index, quint8 subIndex, CANopen::ObjectCode 
     // checked.
     const DataTypeTable::Verdict verdict = DataTypeTable::objectDictionaryVerdict(type);
     if (verdict == DataTypeTable::Verdict::NoType)
-        reportError(ErrorPrefix + where + tr("Unknown or unsupported datatype."));
+        reportError(ErrorPrefix + where() + tr("Unknown or unsupported datatype."));
     if (const DataTypeTable::Row *row = DataTypeTable::find(type)) {
         if (verdict == DataTypeTable::Verdict::NotGenerated)
-            reportError(ErrorPrefix + where
+            reportError(ErrorPrefix + where()
                         + tr("The data type %1 is not supported by the generated object dictionary: the "
                              "stack has no %1 values. %2")
                               .arg(COHelper::index2DataTypeString(type), insteadAdvice(*row)));
         else if (limitCheck && sub.limitineds && index > 0x0FFF && !row->limitsGenerated)
-            report(WarningPrefix % where
+            report(WarningPrefix % whereLatin1
                    % tr("Limit Check is activated, but the stack checks no limits of %1 values: the limits of "
                         "this sub-object are not checked.")
                          .arg(COHelper::index2DataTypeString(type)));
