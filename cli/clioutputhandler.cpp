@@ -122,11 +122,18 @@ void CLIOutputHandler::appendPlainText(QString &out, const QString &line)
 void CLIOutputHandler::write(const QString &text, bool logged)
 {
     // Encoded once, for the console and the log alike.
-    const QByteArray bytes = text.toUtf8();
+    QByteArray bytes = text.toUtf8();
     std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
     std::fflush(stdout);
     if (!logged)
         return;
+    // A block of a buffer's size goes to the file as it is, not copied
+    // into the buffer first.
+    if (mBuffer.isEmpty() && bytes.size() >= LogBufferBytes && !mSpoolFailed) {
+        mBuffer = std::move(bytes);
+        spool();
+        return;
+    }
     mBuffer += bytes;
     if (mBuffer.size() >= LogBufferBytes)
         spool();

@@ -113,7 +113,10 @@ public:
     // its sub-objects; sets corrected when it changed the project.
     void checkIndex(quint16 index, bool &corrected);
     // One sub-object of the checked line; objectCode is its object's.
-    void checkSub(quint16 index, quint8 subIndex, CANopen::ObjectCode objectCode);
+    // cached is its record as the line's cache holds it, looked at in
+    // place; null where the cache does not hold it, which reads it.
+    void checkSub(quint16 index, quint8 subIndex, CANopen::ObjectCode objectCode,
+                  const ObjectDataBase::SUBINDEX_DATA_T *cached);
     // The rule for every variable name the generators write as C, on every
     // line kind: an addressable C expression whose names are no keyword,
     // reserved identifier or name of the generated files and the stacks

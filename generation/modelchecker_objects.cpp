@@ -217,8 +217,17 @@ void ModelChecker::checkIndex(quint16 index, bool &corrected)
 
     if (!queueCorrections)
         storeSub0Corrections();
-    for (quint8 sub : subs)
-        checkSub(index, sub, CANopen::ObjectCode(object.objecttype));
+    // The records of the sub-objects, one after the other in the line's
+    // cache, are walked there in key order (the checks write nothing).
+    const QMap<quint32, ObjectDataBase::SUBINDEX_DATA_T> cache = db->cachedSubs(line);
+    auto record = cache.lowerBound(quint32(index) << 8);
+    for (quint8 sub : subs) {
+        const quint32 key = quint32(index) << 8 | sub;
+        while (record != cache.constEnd() && record.key() < key)
+            ++record;
+        const bool cached = record != cache.constEnd() && record.key() == key;
+        checkSub(index, sub, CANopen::ObjectCode(object.objecttype), cached ? &record.value() : nullptr);
+    }
 }
 
 void ModelChecker::checkVariableName(const QString &where, const QString &name, unsigned writtenBy)
@@ -336,13 +345,11 @@ void ModelChecker::storeSub0Corrections()
     });
 }
 
-void ModelChecker::checkSub(quint16 index, quint8 subIndex, CANopen::ObjectCode objectCode)
+void ModelChecker::checkSub(quint16 index, quint8 subIndex, CANopen::ObjectCode objectCode,
+                            const ObjectDataBase::SUBINDEX_DATA_T *cached)
 {
-    // The record is looked at in place where the line's cache holds it; it
-    // is copied where the check reads it from the project or sees it with a
-    // queued correction of sub-index 0.
-    const QMap<quint32, ObjectDataBase::SUBINDEX_DATA_T> cache = db->cachedSubs(line);
-    const ObjectDataBase::SUBINDEX_DATA_T *cached = cachedRecord(cache, index, subIndex);
+    // The record is copied where the check reads it from the project or
+    // sees it with a queued correction of sub-index 0.
     const bool corrects = subIndex == 0 && !queuedSub0Corrections.isEmpty()
         && queuedSub0Corrections.last().index == index;
     std::optional<ObjectDataBase::SUBINDEX_DATA_T> copy;
