@@ -293,8 +293,11 @@ void ModelChecker::checkSharedVariables(const QList<quint8> &lines, quint32 &cou
             // The records in place where the line's cache holds them (the
             // pass writes nothing).
             const QMap<quint32, ObjectDataBase::SUBINDEX_DATA_T> cache = db->cachedSubs(l);
-            for (const ObjectDataBase::SubAddress &a :
-                 db->getSubsByProperty(l, QStringLiteral("implementation"), QStringLiteral("2"))) {
+            const QList<ObjectDataBase::SubAddress> addresses =
+                db->getSubsByProperty(l, QStringLiteral("implementation"), QStringLiteral("2"));
+            holders.reserve(holders.size() + size_t(addresses.size()));
+            holderAt.reserve(holderAt.size() + size_t(addresses.size()));
+            for (const ObjectDataBase::SubAddress &a : addresses) {
                 if (a.index < 0x1000)
                     continue;
                 const auto cached = cache.constFind(quint32(a.index) << 8 | a.subIndex);
