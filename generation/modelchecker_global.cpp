@@ -8,6 +8,7 @@
 
 #include <QCoreApplication>
 #include <algorithm>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 #include <QHash>
@@ -301,10 +302,11 @@ void ModelChecker::checkSharedVariables(const QList<quint8> &lines, quint32 &cou
                 if (a.index < 0x1000)
                     continue;
                 const auto cached = cache.constFind(quint32(a.index) << 8 | a.subIndex);
-                ObjectDataBase::SUBINDEX_DATA_T read;
-                if (cached == cache.constEnd() && !db->getSubIndexData(l, a.index, a.subIndex, read))
+                std::optional<ObjectDataBase::SUBINDEX_DATA_T> read;
+                if (cached == cache.constEnd()
+                    && !db->getSubIndexData(l, a.index, a.subIndex, read.emplace()))
                     continue;
-                const ObjectDataBase::SUBINDEX_DATA_T &sub = cached == cache.constEnd() ? read : cached.value();
+                const ObjectDataBase::SUBINDEX_DATA_T &sub = read ? *read : cached.value();
                 use({Place::Object, l, a.index, a.subIndex, QString()},
                     Helper::substituteVariables(sub.varname, a.index, a.subIndex), sub.datatype,
                     quint32(sub.size) * 8, false);

@@ -12,7 +12,8 @@
 #include <QStringBuilder>
 
 #include <algorithm>
-#include <optional>
+#include <cstring>
+#include <memory>
 
 // Checks of one object and its sub-objects on the checked line.
 
@@ -84,9 +85,8 @@ void subObjectWhere(quint16 index, quint8 subIndex, char (&out)[kSubObjectWhereS
 {
     static const char digits[] = "0123456789abcdef";
     static const char head[] = "Object 0x";
-    char *at = out;
-    for (const char *c = head; *c; ++c)
-        *at++ = *c;
+    std::memcpy(out, head, sizeof head - 1);
+    char *at = out + sizeof head - 1;
     for (int shift = 12; shift >= 0; shift -= 4)
         *at++ = digits[(index >> shift) & 0xF];
     *at++ = '-';
@@ -352,9 +352,9 @@ void ModelChecker::checkSub(quint16 index, quint8 subIndex, CANopen::ObjectCode 
     // sees it with a queued correction of sub-index 0.
     const bool corrects = subIndex == 0 && !queuedSub0Corrections.isEmpty()
         && queuedSub0Corrections.last().index == index;
-    std::optional<ObjectDataBase::SUBINDEX_DATA_T> copy;
+    std::unique_ptr<ObjectDataBase::SUBINDEX_DATA_T> copy;
     if (!cached || corrects) {
-        copy.emplace();
+        copy = std::make_unique<ObjectDataBase::SUBINDEX_DATA_T>();
         if (cached)
             *copy = *cached;
         else
