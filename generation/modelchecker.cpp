@@ -260,7 +260,7 @@ ModelChecker::NodeIdDefaults ModelChecker::nodeIdDefaults(quint16 type, const CO
     return result;
 }
 
-void ModelChecker::checkNodeIdDefault(const QString &where, const ObjectDataBase::SUBINDEX_DATA_T &sub,
+void ModelChecker::checkNodeIdDefault(QLatin1String where, const ObjectDataBase::SUBINDEX_DATA_T &sub,
                                       const COHelper::IntegerValue &offset, const COHelper::IntegerValue *low,
                                       const COHelper::IntegerValue *up)
 {

@@ -140,9 +140,9 @@ public:
     // A default of an integer type written relative to the node-ID, whose
     // offset reads Ok: the number the device holds, the offset plus each
     // node-ID it may hold, must be a number of the type and, where low and
-    // up are given, lie within them; an error names the node-IDs for which
-    // it does not.
-    void checkNodeIdDefault(const QString &where, const ObjectDataBase::SUBINDEX_DATA_T &sub,
+    // up are given, lie within them; an error, which begins with where (the
+    // sub-object), names the node-IDs for which it does not.
+    void checkNodeIdDefault(QLatin1String where, const ObjectDataBase::SUBINDEX_DATA_T &sub,
                             const COHelper::IntegerValue &offset, const COHelper::IntegerValue *low,
                             const COHelper::IntegerValue *up);
     // The data type of an SPN or raw CAN signal of the implementation kind:
@@ -298,6 +298,19 @@ protected:
     // nothing else.
     using NodeIdFitKey = std::tuple<quint16, quint64, bool, int, quint64, bool, int, quint64, bool>;
     std::map<NodeIdFitKey, NodeIdDefaults> checkedLineNodeIdFits;
+    // The limit texts the sub-object check read last and what they read as:
+    // the limits of a line's sub-objects repeat, and a text of one type
+    // always reads as the same number.
+    struct ReadLimit
+    {
+        bool read = false;
+        quint16 type = 0;
+        QString text;
+        COHelper::IntegerValue value;
+    };
+    const COHelper::IntegerValue &readLimit(ReadLimit &last, quint16 type, const QString &text);
+    ReadLimit lastLowLimit;
+    ReadLimit lastUpLimit;
     ObjectDataBase *countedTableRowsDb = nullptr;
     QList<Sub0Correction> queuedSub0Corrections;
     bool queueCorrections = false;

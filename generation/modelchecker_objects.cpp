@@ -345,6 +345,17 @@ void ModelChecker::storeSub0Corrections()
     });
 }
 
+const COHelper::IntegerValue &ModelChecker::readLimit(ReadLimit &last, quint16 type, const QString &text)
+{
+    if (!last.read || last.type != type || last.text != text) {
+        last.value = readCheckedValue(type, text, false);
+        last.type = type;
+        last.text = text;
+        last.read = true;
+    }
+    return last.value;
+}
+
 void ModelChecker::checkSub(quint16 index, quint8 subIndex, CANopen::ObjectCode objectCode,
                             const ObjectDataBase::SUBINDEX_DATA_T *cached)
 {
@@ -425,9 +436,9 @@ void ModelChecker::checkSub(quint16 index, quint8 subIndex, CANopen::ObjectCode 
         const COHelper::IntegerValue value = readCheckedValue(type, sub.defaultvalue, true, &formula);
         // The limits count only where they are written.
         const COHelper::IntegerValue low =
-            sub.limitineds ? readCheckedValue(type, sub.lowlimit, false) : COHelper::IntegerValue();
+            sub.limitineds ? readLimit(lastLowLimit, type, sub.lowlimit) : COHelper::IntegerValue();
         const COHelper::IntegerValue up =
-            sub.limitineds ? readCheckedValue(type, sub.uplimit, false) : COHelper::IntegerValue();
+            sub.limitineds ? readLimit(lastUpLimit, type, sub.uplimit) : COHelper::IntegerValue();
         if (value.status == COHelper::IntegerValue::OutOfRange || (sub.limitineds && (!low.isOk() || !up.isOk())))
             reportError(ErrorPrefix + where()
                         + tr("The values of the limits or defaultvalue does to fit to the datatype."));
@@ -437,7 +448,7 @@ void ModelChecker::checkSub(quint16 index, quint8 subIndex, CANopen::ObjectCode 
                               .arg(sub.defaultvalue.toHtmlEscaped()));
         if (value.isOk() && formula) {
             // The device holds the offset plus its node-ID.
-            checkNodeIdDefault(where(), sub, value, sub.limitineds ? &low : nullptr, sub.limitineds ? &up : nullptr);
+            checkNodeIdDefault(whereLatin1, sub, value, sub.limitineds ? &low : nullptr, sub.limitineds ? &up : nullptr);
         } else if (sub.limitineds && value.isOk() && low.isOk() && up.isOk()
                    && (value.compare(low) < 0 || value.compare(up) > 0)) {
             // An empty default goes into the generated files as 0: the user
