@@ -347,7 +347,11 @@ void ModelChecker::storeSub0Corrections()
 
 const COHelper::IntegerValue &ModelChecker::readLimit(ReadLimit &last, quint16 type, const QString &text)
 {
-    if (!last.read || last.type != type || last.text != text) {
+    // The records of a line share the storage of equal texts, which
+    // compares at once.
+    const bool same = last.read && last.type == type
+        && ((last.text.constData() == text.constData() && last.text.size() == text.size()) || last.text == text);
+    if (!same) {
         last.value = readCheckedValue(type, text, false);
         last.type = type;
         last.text = text;
