@@ -64,7 +64,12 @@ public:
         else
             mShapes[shapeRow(word)] |= shapeBit(word);
     }
-    bool contains(QStringView word) const { return mayHold(word) && mMap.find(word) != mMap.end(); }
+    bool contains(QStringView word) const
+    {
+        if (word.isEmpty())
+            return mHoldsEmpty;
+        return mayHold(word) && mMap.find(word) != mMap.end();
+    }
     Value value(QStringView word, Value fallback) const
     {
         if (!mayHold(word))
