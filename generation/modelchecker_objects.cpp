@@ -140,18 +140,24 @@ void ModelChecker::checkIndex(quint16 index, bool &corrected)
     if (!objectData(index, object))
         return; // a missing object has a name and no sub-index: nothing to find
     const QList<quint8> subs = objectSubs(index);
-    const QString idx = objectIndexText(index);
+    // The object's index as the findings write it, made for the first one.
+    QString idxText;
+    const auto idx = [&]() -> const QString & {
+        if (idxText.isNull())
+            idxText = objectIndexText(index);
+        return idxText;
+    };
 
     if (object.objecttype == CANopen::VAR) {
         if (object.name.isEmpty())
             reportError(ErrorPrefix
-                        + tr("Object 0x%1: The object does not have a name. (Required for EDS)").arg(idx));
+                        + tr("Object 0x%1: The object does not have a name. (Required for EDS)").arg(idx()));
         if (subs.size() >= 2)
             reportError(ErrorPrefix
-                        + tr("Object 0x%1: The object is a VARIABLE but has multiple subindices.").arg(idx));
+                        + tr("Object 0x%1: The object is a VARIABLE but has multiple subindices.").arg(idx()));
     } else if (subs.isEmpty()) {
         // Nothing else of the object as a whole is checked then.
-        reportError(ErrorPrefix + tr("Object 0x%1: This array does not contain any sub-indices").arg(idx));
+        reportError(ErrorPrefix + tr("Object 0x%1: This array does not contain any sub-indices").arg(idx()));
     } else {
         const quint8 highest = subs.last();
         // Sub-index 0 in place where the line's cache holds it (nothing is
@@ -161,23 +167,27 @@ void ModelChecker::checkIndex(quint16 index, bool &corrected)
         const quint8 sub0Value = quint8(
             checknumbers::cUnsigned(cached ? cached->defaultvalue : db->getSubIndexValue(line, index, 0)));
         if (highest != sub0Value && !noAutoCorrection && checkSub0Required(line, index)) {
-            report(CorrectedPrefix.arg(idx)
+            report(CorrectedPrefix.arg(idx())
                    + tr("The value of subindex 0 does not fit to the highest subindex."));
             corrected = true;
             sub0Correction(index).value = QString::number(highest);
         }
 
-        ObjectDataBase::SUBINDEX_DATA_T read;
-        const bool found = cached || db->getSubIndexData(line, index, 0, read);
-        const ObjectDataBase::SUBINDEX_DATA_T &sub0 = cached ? *cached : read;
+        // Read where the cache does not hold it; a missing one keeps the
+        // record defaults.
+        std::unique_ptr<ObjectDataBase::SUBINDEX_DATA_T> read;
+        if (!cached)
+            read = std::make_unique<ObjectDataBase::SUBINDEX_DATA_T>();
+        const bool found = cached || db->getSubIndexData(line, index, 0, *read);
+        const ObjectDataBase::SUBINDEX_DATA_T &sub0 = cached ? *cached : *read;
         if (found) {
             if (!sub0.defaultineds && checkSub0Required(line, index))
                 reportError(ErrorPrefix
                             + tr("Object 0x%1-0:The 'default value' flag must be set for this subindex.")
-                                  .arg(idx));
+                                  .arg(idx()));
             if (sub0.implementation != 1 && sub0.implementation != 3 && checkSub0Required(line, index)
                 && !noAutoCorrection && sub0.accesstype == QLatin1String("const")) {
-                report(QStringLiteral("<i>Corrected: Object 0x%1-0</i>:").arg(idx)
+                report(QStringLiteral("<i>Corrected: Object 0x%1-0</i>:").arg(idx())
                        + tr("'Managed Const' is used as implementation type for this subindex."));
                 Sub0Correction &correction = sub0Correction(index);
                 correction.managedConst = true;
@@ -192,10 +202,10 @@ void ModelChecker::checkIndex(quint16 index, bool &corrected)
             report(WarningPrefix
                    + tr("Object 0x%1-0:The defaultvalue of this subindex should be written into the "
                         "EDS/XDD file.")
-                         .arg(idx));
+                         .arg(idx()));
         if (object.name.isEmpty())
             reportError(ErrorPrefix
-                        + tr("Object 0x%1: The object does not have a name. (Required for EDS)").arg(idx));
+                        + tr("Object 0x%1: The object does not have a name. (Required for EDS)").arg(idx()));
     }
 
     // The object's define name is written into gen_indices.h as the
@@ -208,11 +218,11 @@ void ModelChecker::checkIndex(quint16 index, bool &corrected)
         if (macro.at(0) >= QLatin1Char('0') && macro.at(0) <= QLatin1Char('9'))
             reportError(ErrorPrefix
                         + tr("Object 0x%1: The define name '%2' begins with a digit and is no C name.")
-                              .arg(idx, define.toHtmlEscaped()));
+                              .arg(idx(), define.toHtmlEscaped()));
         else if (finding.verdict != CNames::Verdict::Fine)
             reportError(ErrorPrefix
                         + tr("Object 0x%1: The define name '%2' is written as %3.")
-                              .arg(idx, define.toHtmlEscaped(), cNameReason(finding)));
+                              .arg(idx(), define.toHtmlEscaped(), cNameReason(finding)));
     }
 
     if (!queueCorrections)
