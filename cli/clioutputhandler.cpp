@@ -45,6 +45,45 @@ int firstMarkup(const ushort *units, int size)
     return i;
 }
 
+// Appends the line to out as UTF-8 where it is plain ASCII text without
+// markup (each character one byte); false, with out unchanged, for any
+// other line.
+bool appendAsciiLine(QByteArray &out, const QString &line)
+{
+    const ushort *units = reinterpret_cast<const ushort *>(line.constData());
+    const int size = line.size();
+    const int at = out.size();
+    out.resize(at + size);
+    char *bytes = out.data() + at;
+    int i = 0;
+#if defined(__SSE2__)
+    // Eight characters are tested and written at a time; a line found not
+    // to be plain ASCII takes its bytes back.
+    const __m128i lt = _mm_set1_epi16('<');
+    const __m128i amp = _mm_set1_epi16('&');
+    const __m128i high = _mm_set1_epi16(short(0xFF80));
+    for (; i + 8 <= size; i += 8) {
+        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i *>(units + i));
+        const __m128i markup = _mm_or_si128(_mm_cmpeq_epi16(chunk, lt), _mm_cmpeq_epi16(chunk, amp));
+        const __m128i ascii = _mm_cmpeq_epi16(_mm_and_si128(chunk, high), _mm_setzero_si128());
+        if (_mm_movemask_epi8(_mm_andnot_si128(markup, ascii)) != 0xFFFF) {
+            out.resize(at);
+            return false;
+        }
+        _mm_storel_epi64(reinterpret_cast<__m128i *>(bytes + i), _mm_packus_epi16(chunk, chunk));
+    }
+#endif
+    for (; i < size; ++i) {
+        const ushort u = units[i];
+        if (u >= 0x80 || u == '<' || u == '&') {
+            out.resize(at);
+            return false;
+        }
+        bytes[i] = char(u);
+    }
+    return true;
+}
+
 } // namespace
 
 QString CLIOutputHandler::plainText(const QString &line)
@@ -122,7 +161,11 @@ void CLIOutputHandler::appendPlainText(QString &out, const QString &line)
 void CLIOutputHandler::write(const QString &text, bool logged)
 {
     // Encoded once, for the console and the log alike.
-    QByteArray bytes = text.toUtf8();
+    writeBytes(text.toUtf8(), logged);
+}
+
+void CLIOutputHandler::writeBytes(QByteArray bytes, bool logged)
+{
     std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
     std::fflush(stdout);
     if (!logged)
@@ -189,18 +232,23 @@ void CLIOutputHandler::printLine(QVariant line)
 
 void CLIOutputHandler::printLines(const QStringList &lines)
 {
-    // The block holds the lines with their tags; the plain texts are no
-    // longer.
+    // The block is UTF-8 at once: a line of plain ASCII text (most
+    // findings) goes in as its bytes, any other as its plain text encoded.
     int size = 0;
     for (const QString &line : lines)
         size += line.size() + 1;
-    QString block;
+    QByteArray block;
     block.reserve(size);
+    QString plain;
     for (const QString &line : lines) {
-        appendPlainText(block, line);
-        block += QLatin1Char('\n');
+        if (!appendAsciiLine(block, line)) {
+            plain.clear();
+            appendPlainText(plain, line);
+            block += plain.toUtf8();
+        }
+        block += '\n';
     }
-    write(block, true);
+    writeBytes(std::move(block), true);
 }
 
 bool CLIOutputHandler::writeLogging(QIODevice &device)

@@ -55,6 +55,8 @@ private:
     // Writes the text to standard output and flushes it; with logged also
     // appends it to the log.
     void write(const QString &text, bool logged);
+    // The same with the text in UTF-8.
+    void writeBytes(QByteArray bytes, bool logged);
     // Moves the log's buffer into its file; false when it stays in memory.
     bool spool();
 

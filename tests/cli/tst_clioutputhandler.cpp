@@ -17,6 +17,7 @@ private slots:
     void plainText();
     void logging();
     void blockOfLines();
+    void blockOfVariedLines();
     void longLogKeptOutOfMemory();
     void fullTemporaryFolderLosesNothing_data();
     void fullTemporaryFolderLosesNothing();
@@ -73,6 +74,29 @@ void TestCliOutputHandler::blockOfLines()
     block.printLines(lines);
     QCOMPARE(block.getLogging(), single.getLogging());
     QCOMPARE(block.getLogging(), QString("one\n\nWarning: <two>\n"));
+}
+
+void TestCliOutputHandler::blockOfVariedLines()
+{
+    // Plain ASCII lines of every length around eight characters, and lines
+    // that hold markup or characters beyond ASCII (also with the sign bit of
+    // 16 bits set) at any place, give the same log in a block as one by one.
+    QStringList lines;
+    for (int length = 0; length <= 18; ++length) {
+        const QString plain = QString(length, QLatin1Char('x'));
+        lines << plain;
+        for (const QString &special : {QStringLiteral("<b>"), QStringLiteral("&amp;"), QStringLiteral("\u00e9"),
+                                       QStringLiteral("\u8000"), QStringLiteral("\uffff"), QStringLiteral("\u007f")}) {
+            for (int at = 0; at <= length; at += 3)
+                lines << QString(plain).insert(at, special);
+        }
+    }
+    CLIOutputHandler single;
+    for (const QString &line : lines)
+        single.printLine(line);
+    CLIOutputHandler block;
+    block.printLines(lines);
+    QCOMPARE(block.getLogging(), single.getLogging());
 }
 
 void TestCliOutputHandler::longLogKeptOutOfMemory()
