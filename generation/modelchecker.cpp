@@ -8,6 +8,7 @@
 
 #include <QDebug>
 #include <QRegularExpression>
+#include <QStringBuilder>
 
 #include <algorithm>
 #include <limits>
@@ -260,7 +261,7 @@ ModelChecker::NodeIdDefaults ModelChecker::nodeIdDefaults(quint16 type, const CO
     return result;
 }
 
-void ModelChecker::checkNodeIdDefault(QLatin1String where, const ObjectDataBase::SUBINDEX_DATA_T &sub,
+void ModelChecker::checkNodeIdDefault(QStringView where, const ObjectDataBase::SUBINDEX_DATA_T &sub,
                                       const COHelper::IntegerValue &offset, const COHelper::IntegerValue *low,
                                       const COHelper::IntegerValue *up)
 {
@@ -292,13 +293,13 @@ void ModelChecker::checkNodeIdDefault(QLatin1String where, const ObjectDataBase:
             + tr(" (the line has no node-ID of its own)");
     };
     if (!fit.outOfType.isEmpty())
-        reportError(ErrorPrefix + where
-                    + tr("The defaultvalue %1 does not fit to the datatype %2 %3.")
+        reportError(ErrorPrefix % where
+                    % tr("The defaultvalue %1 does not fit to the datatype %2 %3.")
                           .arg(sub.defaultvalue.toHtmlEscaped(), COHelper::index2DataTypeString(sub.datatype),
                                whichNodeIds(fit.outOfType)));
     if (!fit.outOfLimits.isEmpty())
-        reportError(ErrorPrefix + where
-                    + tr("The defaultvalue %1 is not in the range of the limits %2.")
+        reportError(ErrorPrefix % where
+                    % tr("The defaultvalue %1 is not in the range of the limits %2.")
                           .arg(sub.defaultvalue.toHtmlEscaped(), whichNodeIds(fit.outOfLimits)));
 }
 

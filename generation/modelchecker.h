@@ -125,7 +125,7 @@ public:
     // functions that write the holder's variable (GeneratedNames::Writer
     // flags): their parameters and locals are refused as well, those of
     // other functions hide nothing there.
-    void checkVariableName(const QString &where, const QString &name, unsigned writtenBy);
+    void checkVariableName(QStringView where, const QString &name, unsigned writtenBy);
     // Whether a generation run writes the J1939 adapter sources: a project
     // with J1939 lines and no CANopen or raw CAN line, and j1939adapter 1.
     static bool generatesJ1939Adapter(ObjectDataBase *database);
@@ -142,7 +142,7 @@ public:
     // node-ID it may hold, must be a number of the type and, where low and
     // up are given, lie within them; an error, which begins with where (the
     // sub-object), names the node-IDs for which it does not.
-    void checkNodeIdDefault(QLatin1String where, const ObjectDataBase::SUBINDEX_DATA_T &sub,
+    void checkNodeIdDefault(QStringView where, const ObjectDataBase::SUBINDEX_DATA_T &sub,
                             const COHelper::IntegerValue &offset, const COHelper::IntegerValue *low,
                             const COHelper::IntegerValue *up);
     // The data type of an SPN or raw CAN signal of the implementation kind:

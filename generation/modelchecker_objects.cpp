@@ -12,7 +12,6 @@
 #include <QStringBuilder>
 
 #include <algorithm>
-#include <cstring>
 #include <memory>
 
 // Checks of one object and its sub-objects on the checked line.
@@ -81,21 +80,22 @@ bool isValidAccessType(const QString &access)
 // "Object 0x<index>-0x<sub-index>: ", the numbers as objectIndexText and
 // subIndexText write them: every finding of a sub-object begins with it.
 constexpr int kSubObjectWhereSize = 20;
-void subObjectWhere(quint16 index, quint8 subIndex, char (&out)[kSubObjectWhereSize])
+void subObjectWhere(quint16 index, quint8 subIndex, QChar (&out)[kSubObjectWhereSize])
 {
     static const char digits[] = "0123456789abcdef";
     static const char head[] = "Object 0x";
-    std::memcpy(out, head, sizeof head - 1);
-    char *at = out + sizeof head - 1;
+    QChar *at = out;
+    for (const char *c = head; *c; ++c)
+        *at++ = QLatin1Char(*c);
     for (int shift = 12; shift >= 0; shift -= 4)
-        *at++ = digits[(index >> shift) & 0xF];
-    *at++ = '-';
-    *at++ = '0';
-    *at++ = 'x';
-    *at++ = digits[subIndex >> 4];
-    *at++ = digits[subIndex & 0xF];
-    *at++ = ':';
-    *at++ = ' ';
+        *at++ = QLatin1Char(digits[(index >> shift) & 0xF]);
+    *at++ = QLatin1Char('-');
+    *at++ = QLatin1Char('0');
+    *at++ = QLatin1Char('x');
+    *at++ = QLatin1Char(digits[subIndex >> 4]);
+    *at++ = QLatin1Char(digits[subIndex & 0xF]);
+    *at++ = QLatin1Char(':');
+    *at++ = QLatin1Char(' ');
 }
 
 // The record of a sub-object as the line's cache holds it, looked at in
@@ -240,17 +240,17 @@ void ModelChecker::checkIndex(quint16 index, bool &corrected)
     }
 }
 
-void ModelChecker::checkVariableName(const QString &where, const QString &name, unsigned writtenBy)
+void ModelChecker::checkVariableName(QStringView where, const QString &name, unsigned writtenBy)
 {
     const CNames::Finding finding = CNames::checkAddressable(name, writtenBy);
     if (finding.verdict == CNames::Verdict::NoExpression)
-        reportError(ErrorPrefix + where
-                    + tr("The variable name '%1' is no addressable C expression (an identifier with optional "
+        reportError(ErrorPrefix % where
+                    % tr("The variable name '%1' is no addressable C expression (an identifier with optional "
                          ".member, ->member or [integer constant] parts, or & of such).")
                           .arg(name.toHtmlEscaped()));
     else if (finding.verdict != CNames::Verdict::Fine)
-        reportError(ErrorPrefix + where
-                    + tr("The variable name '%1' holds %2.").arg(name.toHtmlEscaped(), cNameReason(finding)));
+        reportError(ErrorPrefix % where
+                    % tr("The variable name '%1' holds %2.").arg(name.toHtmlEscaped(), cNameReason(finding)));
 }
 
 QString ModelChecker::cNameReason(const CNames::Finding &finding)
@@ -388,58 +388,52 @@ void ModelChecker::checkSub(quint16 index, quint8 subIndex, CANopen::ObjectCode 
             applyQueuedCorrection(index, *copy);
     }
     const ObjectDataBase::SUBINDEX_DATA_T &sub = copy ? *copy : *cached;
-    // The findings' texts are each formed in one allocation; the place they
-    // begin with is made a text of its own only for a finding that needs one.
-    char whereText[kSubObjectWhereSize];
+    // The findings' texts are each formed in one allocation, the place they
+    // begin with kept here.
+    QChar whereText[kSubObjectWhereSize];
     subObjectWhere(index, subIndex, whereText);
-    const QLatin1String whereLatin1(whereText, kSubObjectWhereSize);
-    QString whereString;
-    const auto where = [&]() -> const QString & {
-        if (whereString.isNull())
-            whereString = whereLatin1;
-        return whereString;
-    };
+    const QStringView where(whereText, kSubObjectWhereSize);
     const quint16 type = sub.datatype;
     const bool isString = type == CAN::VISIBLE_STRING || type == CAN::OCTET_STRING || type == CAN::DOMAIN;
 
     if (!limitCheck && sub.limitineds && index > 0x0FFF)
-        report(WarningPrefix % whereLatin1 % limitCheckOffText);
+        report(WarningPrefix % where % limitCheckOffText);
     if ((objectCode == CANopen::ARRAY || objectCode == CANopen::RECORD) && sub.name.isEmpty())
-        reportError(ErrorPrefix + where() + tr("The object does not have a name. (Required for EDS)"));
+        reportError(ErrorPrefix % where % tr("The object does not have a name. (Required for EDS)"));
     if (sub.implementation == 2) {
         if (sub.varname.isEmpty())
-            reportError(ErrorPrefix + where() + tr("The variable name is missing."));
+            reportError(ErrorPrefix % where % tr("The variable name is missing."));
         if (std::any_of(sub.varname.cbegin(), sub.varname.cend(), [](QChar c) {
                 return c == QLatin1Char(' ') || c == QLatin1Char(',') || c == QLatin1Char(';');
             }))
-            reportError(ErrorPrefix + where()
-                        + tr("The variable name contains invalid characters like spaces or commas."));
+            reportError(ErrorPrefix % where
+                        % tr("The variable name contains invalid characters like spaces or commas."));
         else if (!sub.varname.isEmpty())
-            checkVariableName(where(), Helper::substituteVariables(sub.varname, index, subIndex),
+            checkVariableName(where, Helper::substituteVariables(sub.varname, index, subIndex),
                               checkedLineSrdoSubs.contains(quint32(index) << 8 | subIndex)
                                   ? GeneratedNames::Writer::SrdoMapping
                                   : GeneratedNames::Writer::None);
     }
     if (!isValidAccessType(sub.accesstype))
-        reportError(ErrorPrefix + where()
-                    + tr("The access type '%1' is invalid. Use ro, rw, const, wo, rww or rwr instead.")
+        reportError(ErrorPrefix % where
+                    % tr("The access type '%1' is invalid. Use ro, rw, const, wo, rww or rwr instead.")
                           .arg(sub.accesstype.toHtmlEscaped()));
     if (sub.implementation == 1 && holds(sub.accesstype, 'w'))
-        reportError(ErrorPrefix + where()
-                    + tr("The implementation type is Managed Const, but the access type allows write "
+        reportError(ErrorPrefix % where
+                    % tr("The implementation type is Managed Const, but the access type allows write "
                          "access."));
     if (sub.implementation == 0) {
         if (type == CAN::OCTET_STRING)
-            reportError(ErrorPrefix + where()
-                        + tr("The implementation type 'Managed Variable' is not possible for octet "
+            reportError(ErrorPrefix % where
+                        % tr("The implementation type 'Managed Variable' is not possible for octet "
                              "strings."));
         else if (type == CAN::VISIBLE_STRING)
-            reportError(ErrorPrefix + where()
-                        + tr("The implementation type 'Managed Variable' is not possible for visible "
+            reportError(ErrorPrefix % where
+                        % tr("The implementation type 'Managed Variable' is not possible for visible "
                              "strings. Use 'Managed Const' or 'Variable' instead."));
         else if (type == CAN::UTF8_STRING)
-            reportError(ErrorPrefix + where()
-                        + tr("The implementation type 'Managed Variable' is not possible for UTF8 "
+            reportError(ErrorPrefix % where
+                        % tr("The implementation type 'Managed Variable' is not possible for UTF8 "
                              "strings. Use 'Managed Const' or 'Variable' instead."));
     }
     if (!isString && type != CAN::UTF8_STRING && COHelper::isIntegerType(type)) {
@@ -454,37 +448,37 @@ void ModelChecker::checkSub(quint16 index, quint8 subIndex, CANopen::ObjectCode 
         const COHelper::IntegerValue up =
             sub.limitineds ? readLimit(lastUpLimit, type, sub.uplimit) : COHelper::IntegerValue();
         if (value.status == COHelper::IntegerValue::OutOfRange || (sub.limitineds && (!low.isOk() || !up.isOk())))
-            reportError(ErrorPrefix + where()
-                        + tr("The values of the limits or defaultvalue does to fit to the datatype."));
+            reportError(ErrorPrefix % where
+                        % tr("The values of the limits or defaultvalue does to fit to the datatype."));
         if (value.status == COHelper::IntegerValue::NoNumber)
-            reportError(ErrorPrefix + where()
-                        + tr("The default value '%1' is no number of the data type.")
+            reportError(ErrorPrefix % where
+                        % tr("The default value '%1' is no number of the data type.")
                               .arg(sub.defaultvalue.toHtmlEscaped()));
         if (value.isOk() && formula) {
             // The device holds the offset plus its node-ID.
-            checkNodeIdDefault(whereLatin1, sub, value, sub.limitineds ? &low : nullptr, sub.limitineds ? &up : nullptr);
+            checkNodeIdDefault(where, sub, value, sub.limitineds ? &low : nullptr, sub.limitineds ? &up : nullptr);
         } else if (sub.limitineds && value.isOk() && low.isOk() && up.isOk()
                    && (value.compare(low) < 0 || value.compare(up) > 0)) {
             // An empty default goes into the generated files as 0: the user
             // learns that the value is missing, not that a typed one is wrong.
             if (sub.defaultvalue.trimmed().isEmpty())
-                reportError(ErrorPrefix + where()
-                            + tr("The defaultvalue is missing. It is written as 0, which is not in the range of "
+                reportError(ErrorPrefix % where
+                            % tr("The defaultvalue is missing. It is written as 0, which is not in the range of "
                                  "the limits."));
             else
-                reportError(ErrorPrefix + where() + tr("The defaultvalue is not in the range of the limits."));
+                reportError(ErrorPrefix % where % tr("The defaultvalue is not in the range of the limits."));
         }
     } else if (!isString && type != CAN::UTF8_STRING) {
         const CAN::CANopenDataType dataType = CAN::CANopenDataType(type);
         if (!checkValue(dataType, sub.defaultvalue)
             || (sub.limitineds && (!checkValue(dataType, sub.lowlimit) || !checkValue(dataType, sub.uplimit))))
-            reportError(ErrorPrefix + where()
-                        + tr("The values of the limits or defaultvalue does to fit to the datatype."));
+            reportError(ErrorPrefix % where
+                        % tr("The values of the limits or defaultvalue does to fit to the datatype."));
         // A default the generated file cannot read as a number would go
         // into it as 0.
         if (COHelper::getDataLengthBits(type) > 0 && !defaultIsNumber(type, sub.defaultvalue))
-            reportError(ErrorPrefix + where()
-                        + tr("The default value '%1' is no number of the data type.")
+            reportError(ErrorPrefix % where
+                        % tr("The default value '%1' is no number of the data type.")
                               .arg(sub.defaultvalue.toHtmlEscaped()));
     }
     // The stack reaches the value behind an object description row only
@@ -495,15 +489,15 @@ void ModelChecker::checkSub(quint16 index, quint8 subIndex, CANopen::ObjectCode 
     // checked.
     const DataTypeTable::Verdict verdict = DataTypeTable::objectDictionaryVerdict(type);
     if (verdict == DataTypeTable::Verdict::NoType)
-        reportError(ErrorPrefix + where() + tr("Unknown or unsupported datatype."));
+        reportError(ErrorPrefix % where % tr("Unknown or unsupported datatype."));
     if (const DataTypeTable::Row *row = DataTypeTable::find(type)) {
         if (verdict == DataTypeTable::Verdict::NotGenerated)
-            reportError(ErrorPrefix + where()
-                        + tr("The data type %1 is not supported by the generated object dictionary: the "
+            reportError(ErrorPrefix % where
+                        % tr("The data type %1 is not supported by the generated object dictionary: the "
                              "stack has no %1 values. %2")
                               .arg(COHelper::index2DataTypeString(type), insteadAdvice(*row)));
         else if (limitCheck && sub.limitineds && index > 0x0FFF && !row->limitsGenerated)
-            report(WarningPrefix % whereLatin1
+            report(WarningPrefix % where
                    % tr("Limit Check is activated, but the stack checks no limits of %1 values: the limits of "
                         "this sub-object are not checked.")
                          .arg(COHelper::index2DataTypeString(type)));
