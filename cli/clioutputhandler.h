@@ -48,11 +48,15 @@ public:
     // The text of a message line as the console shows it: tags removed,
     // the character entities of the markup decoded.
     static QString plainText(const QString &line);
+    // The same appended to out, without a text of its own in between.
+    static void appendPlainText(QString &out, const QString &line);
 
 private:
     // Writes the text to standard output and flushes it; with logged also
     // appends it to the log.
     void write(const QString &text, bool logged);
+    // The same with the text in UTF-8.
+    void writeBytes(QByteArray bytes, bool logged);
     // Moves the log's buffer into its file; false when it stays in memory.
     bool spool();
 

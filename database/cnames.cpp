@@ -3,10 +3,10 @@
 #include "cohelper.h"
 #include "datatypetable.h"
 #include "generatednames.h"
+#include "wordset.h"
 
-#include <QHash>
-#include <QSet>
 #include <QStringList>
+#include <QVarLengthArray>
 
 #include <algorithm>
 #include <iterator>
@@ -15,14 +15,6 @@
 namespace CNames
 {
 namespace {
-
-QSet<QString> wordSet(std::initializer_list<const char *> words)
-{
-    QSet<QString> set;
-    for (const char *w : words)
-        set.insert(QLatin1String(w));
-    return set;
-}
 
 bool isLetter(ushort u)
 {
@@ -52,9 +44,9 @@ bool isIdentifierText(const QString &name)
 
 } // namespace
 
-bool isKeyword(const QString &word)
+bool isKeyword(QStringView word)
 {
-    static const QSet<QString> keywords = wordSet({
+    static const WordSet keywords({
         // C99 to C23
         "auto", "break", "case", "char", "const", "continue", "default", "do", "double", "else", "enum", "extern",
         "float", "for", "goto", "if", "inline", "int", "long", "register", "restrict", "return", "short", "signed",
@@ -78,27 +70,27 @@ bool isKeyword(const QString &word)
     return keywords.contains(word);
 }
 
-bool isReserved(const QString &word)
+bool isReserved(QStringView word)
 {
     // C keeps every identifier that begins with "_" for names of file scope.
-    return word.startsWith(QLatin1Char('_'));
+    return !word.isEmpty() && word.front() == QLatin1Char('_');
 }
 
 namespace {
 
 // Reserved for every use, a member's name included.
-bool isReservedEverywhere(const QString &word)
+bool isReservedEverywhere(QStringView word)
 {
     return word.size() >= 2 && word.at(0) == QLatin1Char('_')
         && (word.at(1) == QLatin1Char('_') || (word.at(1) >= QLatin1Char('A') && word.at(1) <= QLatin1Char('Z')));
 }
 
 // What the stacks' headers and the generated files declare at file scope.
-bool isTakenAtFileScope(const QString &word)
+bool isTakenAtFileScope(QStringView word)
 {
     // The types, macros and functions of the stacks' headers and of the C
     // library headers that the generated files include.
-    static const QSet<QString> names = wordSet({
+    static const WordSet names({
         "NULL", "main", "BOOL_T", "BOOLEAN", "UNSIGNED8", "UNSIGNED16", "UNSIGNED24", "UNSIGNED32", "UNSIGNED40",
         "UNSIGNED48", "UNSIGNED56", "UNSIGNED64", "INTEGER8", "INTEGER16", "INTEGER24", "INTEGER32", "INTEGER40",
         "INTEGER48", "INTEGER56", "INTEGER64", "REAL32", "REAL64", "VIS_STRING", "OCTET_STRING", "UTF8_STRING",
@@ -123,31 +115,31 @@ bool isTakenAtFileScope(const QString &word)
     };
     return names.contains(word)
         || std::any_of(std::begin(families), std::end(families),
-                       [&word](QLatin1String family) { return word.startsWith(family); })
+                       [word](QLatin1String family) { return WordLookup::startsWith(word, family); })
         || GeneratedNames::isFileScope(word);
 }
 
 // The finding about a name of file scope of the project, which the
 // generated functions of writtenBy write.
-Finding checkFileScopeName(const QString &name, unsigned writtenBy)
+Finding checkFileScopeName(QStringView name, unsigned writtenBy)
 {
     if (isKeyword(name))
-        return {Verdict::Keyword, name};
+        return {Verdict::Keyword, name.toString()};
     if (isReserved(name))
-        return {Verdict::Reserved, name};
+        return {Verdict::Reserved, name.toString()};
     if (isTakenAtFileScope(name) || (GeneratedNames::localWriters(name) & writtenBy) != 0)
-        return {Verdict::Taken, name};
+        return {Verdict::Taken, name.toString()};
     return {};
 }
 
 } // namespace
 
-bool isTaken(const QString &word)
+bool isTaken(QStringView word)
 {
     return isTakenAtFileScope(word) || GeneratedNames::isLocal(word);
 }
 
-bool isIntegerConstant(const QString &text)
+bool isIntegerConstant(QStringView text)
 {
     // Digits and suffix apart: the suffix is the letters u, U, l and L at
     // the end (a hexadecimal digit is never one of them).
@@ -158,12 +150,12 @@ bool isIntegerConstant(const QString &text)
             break;
         --end;
     }
-    static const QSet<QString> suffixes =
-        wordSet({"", "u", "U", "l", "L", "ll", "LL", "ul", "uL", "Ul", "UL", "ull", "uLL", "Ull", "ULL", "lu", "lU",
-                 "Lu", "LU", "llu", "llU", "LLu", "LLU"});
-    if (!suffixes.contains(text.mid(end)))
+    static const WordSet suffixes({"", "u", "U", "l", "L", "ll", "LL", "ul", "uL", "Ul", "UL", "ull", "uLL", "Ull",
+                                   "ULL", "lu", "lU", "Lu", "LU", "llu", "llU", "LLu", "LLU"});
+    const QStringView suffix = text.mid(end);
+    if (!suffixes.contains(suffix))
         return false;
-    const QString digits = text.left(end);
+    const QStringView digits = text.left(end);
     if (digits.isEmpty())
         return false;
     int base = 10;
@@ -177,8 +169,10 @@ bool isIntegerConstant(const QString &text)
     }
     // An unsuffixed decimal constant, or one with l or ll only, has a signed
     // type (int, long, long long): it has no type above the largest of them.
-    const QString suffix = text.mid(end);
-    const bool isSigned = base == 10 && !suffix.contains(QLatin1Char('u')) && !suffix.contains(QLatin1Char('U'));
+    const bool unsignedSuffix = std::any_of(suffix.begin(), suffix.end(), [](QChar c) {
+        return c == QLatin1Char('u') || c == QLatin1Char('U');
+    });
+    const bool isSigned = base == 10 && !unsignedSuffix;
     const quint64 largest = isSigned ? quint64(std::numeric_limits<qint64>::max()) : std::numeric_limits<quint64>::max();
     quint64 value = 0;
     for (int i = start; i < digits.size(); ++i) {
@@ -215,41 +209,42 @@ bool isIdentifier(const QString &name)
 Finding checkAddressable(const QString &name, unsigned writtenBy)
 {
     // & (operand), & operand or operand; an operand is an identifier with
-    // .member, ->member and [constant] parts.
+    // .member, ->member and [constant] parts. The parts are looked at in
+    // place, never copied.
+    const QStringView text(name);
     int at = 0;
-    const int size = name.size();
+    const int size = text.size();
     bool parenthesised = false;
-    if (at < size && name.at(at) == QLatin1Char('&')) {
+    if (at < size && text.at(at) == QLatin1Char('&')) {
         ++at;
-        if (at < size && name.at(at) == QLatin1Char('(')) {
+        if (at < size && text.at(at) == QLatin1Char('(')) {
             ++at;
             parenthesised = true;
         }
     }
-    const auto identifier = [&](QString &word) {
+    QVarLengthArray<QStringView, 8> words;
+    const auto identifier = [&]() {
         const int start = at;
-        if (at >= size || !(isLetter(name.at(at).unicode()) || name.at(at) == QLatin1Char('_')))
+        if (at >= size || !(isLetter(text.at(at).unicode()) || text.at(at) == QLatin1Char('_')))
             return false;
-        while (at < size && isIdentifierChar(name.at(at).unicode()))
+        while (at < size && isIdentifierChar(text.at(at).unicode()))
             ++at;
-        word = name.mid(start, at - start);
+        words.append(text.mid(start, at - start));
         return true;
     };
-    QStringList words;
-    QString word;
-    if (!identifier(word))
+    if (!identifier())
         return {Verdict::NoExpression, QString()};
-    words << word;
     while (at < size) {
-        const QChar c = name.at(at);
-        if (c == QLatin1Char('.') || (c == QLatin1Char('-') && at + 1 < size && name.at(at + 1) == QLatin1Char('>'))) {
+        const QChar c = text.at(at);
+        if (c == QLatin1Char('.') || (c == QLatin1Char('-') && at + 1 < size && text.at(at + 1) == QLatin1Char('>'))) {
             at += c == QLatin1Char('.') ? 1 : 2;
-            if (!identifier(word))
+            if (!identifier())
                 return {Verdict::NoExpression, QString()};
-            words << word;
         } else if (c == QLatin1Char('[')) {
-            const int close = name.indexOf(QLatin1Char(']'), at);
-            if (close < 0 || !isIntegerConstant(name.mid(at + 1, close - at - 1)))
+            int close = at + 1;
+            while (close < size && text.at(close) != QLatin1Char(']'))
+                ++close;
+            if (close >= size || !isIntegerConstant(text.mid(at + 1, close - at - 1)))
                 return {Verdict::NoExpression, QString()};
             at = close + 1;
         } else {
@@ -257,26 +252,26 @@ Finding checkAddressable(const QString &name, unsigned writtenBy)
         }
     }
     if (parenthesised) {
-        if (at >= size || name.at(at) != QLatin1Char(')'))
+        if (at >= size || text.at(at) != QLatin1Char(')'))
             return {Verdict::NoExpression, QString()};
         ++at;
     }
     if (at != size)
         return {Verdict::NoExpression, QString()};
     // The first name is of file scope; a member's name is the structure's.
-    const Finding first = checkFileScopeName(words.first(), writtenBy);
+    const Finding first = checkFileScopeName(words.front(), writtenBy);
     if (first.verdict != Verdict::Fine)
         return first;
     for (int i = 1; i < words.size(); ++i) {
-        const QString &w = words.at(i);
+        const QStringView w = words.at(i);
         if (isKeyword(w))
-            return {Verdict::Keyword, w};
+            return {Verdict::Keyword, w.toString()};
         if (isReservedEverywhere(w))
-            return {Verdict::Reserved, w};
+            return {Verdict::Reserved, w.toString()};
         // A generated function's local hides no member; a name of file
         // scope (a macro among them) stands for a member as well.
         if (isTakenAtFileScope(w))
-            return {Verdict::Taken, w};
+            return {Verdict::Taken, w.toString()};
     }
     return {};
 }

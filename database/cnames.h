@@ -8,19 +8,20 @@
 #include "generatednames.h"
 
 #include <QString>
+#include <QStringView>
 
 namespace CNames
 {
 // A keyword of C (C99 to C23, the reserved _Xxx words included) or of the
 // compilers that build the generated files (asm, typeof, __attribute__,
 // __int128, _Float128, ...), which no name written as C may be.
-bool isKeyword(const QString &word);
+bool isKeyword(QStringView word);
 
 // An identifier that C reserves for its implementation where the generated
 // files write names of the project, at file scope: one that begins with an
 // underscore. (Two underscores or an underscore and a capital letter are
 // reserved for every use, a member's name included.)
-bool isReserved(const QString &word);
+bool isReserved(QStringView word);
 
 // A name that the generated files or the protocol stacks' headers already
 // declare or define: the stacks' types and macros (UNSIGNED8, NULL, CO_...,
@@ -28,14 +29,14 @@ bool isReserved(const QString &word);
 // names and families of names the generators write (GeneratedNames: od_...,
 // mv_..., addrTrCfg, j1939InitVars, ...). A name of the project that is one
 // of them would be declared twice, shadowed or replaced by a macro.
-bool isTaken(const QString &word);
+bool isTaken(QStringView word);
 
 // A C99 integer constant (decimal, octal with a leading 0, 0x hexadecimal,
 // with an optional u, l, ll suffix in any of C's orders) whose value has a
 // type of 64 bits at most: an unsuffixed or l/ll-suffixed decimal constant
 // is signed (int, long, long long), so it fits in 63 bits; an octal or
 // hexadecimal one, or one with a u, in 64 unsigned bits.
-bool isIntegerConstant(const QString &text);
+bool isIntegerConstant(QStringView text);
 
 // Why a name cannot be written as C; Fine when it can.
 enum class Verdict { Fine, NoExpression, Keyword, Reserved, Taken };

@@ -1,9 +1,6 @@
 #include "generatednames.h"
 
-#include <QHash>
-#include <QRegularExpression>
-#include <QSet>
-#include <QStringList>
+#include "wordset.h"
 
 namespace GeneratedNames
 {
@@ -122,75 +119,118 @@ const QVector<Name> &table()
     return names;
 }
 
-bool isFileScope(const QString &word)
-{
-    static const QSet<QString> exact = [] {
-        QSet<QString> set;
-        for (const Name &name : table()) {
-            if (name.kind == Kind::Name)
-                set.insert(QLatin1String(name.spelling));
-        }
-        return set;
-    }();
-    static const QRegularExpression families = [] {
-        QStringList alternatives;
-        for (const Name &name : table()) {
-            const QString spelling = QRegularExpression::escape(QLatin1String(name.spelling));
-            if (name.kind == Kind::Family)
-                alternatives << spelling;
-            else if (name.kind == Kind::LineFamily)
-                alternatives << QStringLiteral("(?:l[0-9]+_)?") + spelling;
-            else if (name.kind == Kind::Numbered)
-                alternatives << spelling + QStringLiteral("[0-9]");
-        }
-        return QRegularExpression(QStringLiteral("^(?:") + alternatives.join(QLatin1Char('|')) + QLatin1Char(')'));
-    }();
-    // The first characters the families can begin with: a word that
-    // begins otherwise (most names of a project) needs no match.
-    static const QSet<QChar> familyStarts = [] {
-        QSet<QChar> starts;
-        for (const Name &name : table()) {
-            if (name.kind != Kind::Family && name.kind != Kind::LineFamily && name.kind != Kind::Numbered)
-                continue;
-            const QString spelling = QLatin1String(name.spelling);
-            // An empty family would take every word: never skipped.
-            starts.insert(spelling.isEmpty() ? QChar() : spelling.at(0));
-            if (name.kind == Kind::LineFamily)
-                starts.insert(QLatin1Char('l'));
-        }
-        return starts;
-    }();
-    if (exact.contains(word))
-        return true;
-    if (!familyStarts.contains(QChar()) && (word.isEmpty() || !familyStarts.contains(word.at(0))))
-        return false;
-    return families.match(word).hasMatch();
-}
-
 namespace {
 
-// The Local names with the functions that declare them.
-const QHash<QString, unsigned> &locals()
+// A family of names as isFileScope tells it.
+struct Family
 {
-    static const QHash<QString, unsigned> writers = [] {
-        QHash<QString, unsigned> hash;
+    QLatin1String spelling;
+    Kind kind;
+};
+
+// The names of file scope spelt as they are, and the families by the
+// first character of their names (a line family's also under "l"; an
+// empty spelling under every character).
+struct FileScopeNames
+{
+    WordSet exact;
+    std::vector<Family> families[129];
+    static int row(QChar first) { return qMin<int>(first.unicode(), 128); }
+};
+
+const FileScopeNames &fileScopeNames()
+{
+    static const FileScopeNames names = [] {
+        FileScopeNames n;
+        for (const Name &name : table()) {
+            const Family family{QLatin1String(name.spelling), name.kind};
+            if (name.kind == Kind::Name) {
+                n.exact.insert(family.spelling);
+            } else if (name.kind != Kind::Local) {
+                for (int row = 0; row <= 128; ++row) {
+                    const bool begins = family.spelling.isEmpty()
+                        || FileScopeNames::row(QLatin1Char(family.spelling.at(0))) == row
+                        || (name.kind == Kind::LineFamily && row == 'l');
+                    if (begins)
+                        n.families[row].push_back(family);
+                }
+            }
+        }
+        return n;
+    }();
+    return names;
+}
+
+bool isAsciiDigit(QChar c)
+{
+    return c.unicode() >= '0' && c.unicode() <= '9';
+}
+
+// Whether the word is a name of the family: it begins with the spelling;
+// for a LineFamily alone or after "l", one or more digits and "_"; for a
+// Numbered one followed by a digit.
+bool inFamily(QStringView word, const Family &family)
+{
+    switch (family.kind) {
+    case Kind::Family:
+        return WordLookup::startsWith(word, family.spelling);
+    case Kind::LineFamily: {
+        if (WordLookup::startsWith(word, family.spelling))
+            return true;
+        if (word.size() < 3 || word.at(0) != QLatin1Char('l') || !isAsciiDigit(word.at(1)))
+            return false;
+        int at = 2;
+        while (at < word.size() && isAsciiDigit(word.at(at)))
+            ++at;
+        return at < word.size() && word.at(at) == QLatin1Char('_')
+            && WordLookup::startsWith(word.mid(at + 1), family.spelling);
+    }
+    case Kind::Numbered:
+        return WordLookup::startsWith(word, family.spelling) && word.size() > family.spelling.size()
+            && isAsciiDigit(word.at(family.spelling.size()));
+    case Kind::Name:
+    case Kind::Local:
+        break;
+    }
+    return false;
+}
+
+// The Local names with the functions that declare them.
+const WordMap<unsigned> &locals()
+{
+    static const WordMap<unsigned> writers = [] {
+        WordMap<unsigned> map;
         for (const Name &name : table()) {
             if (name.kind == Kind::Local)
-                hash[QLatin1String(name.spelling)] |= name.writers;
+                map.insert(QLatin1String(name.spelling), name.writers);
         }
-        return hash;
+        return map;
     }();
     return writers;
 }
 
 } // namespace
 
-bool isLocal(const QString &word)
+bool isFileScope(QStringView word)
+{
+    const FileScopeNames &names = fileScopeNames();
+    if (names.exact.contains(word))
+        return true;
+    // An empty word can be a name of an empty family only, which row 0
+    // holds with the others of no first character.
+    for (const Family &family : names.families[word.isEmpty() ? 0 : FileScopeNames::row(word.front())]) {
+        if (inFamily(word, family))
+            return true;
+    }
+    return false;
+}
+
+bool isLocal(QStringView word)
 {
     return locals().contains(word);
 }
 
-unsigned localWriters(const QString &word)
+unsigned localWriters(QStringView word)
 {
     return locals().value(word, Writer::None);
 }

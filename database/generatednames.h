@@ -13,6 +13,7 @@
 // generators write and fails on a name that this table misses.
 
 #include <QString>
+#include <QStringView>
 #include <QVector>
 
 namespace GeneratedNames
@@ -82,13 +83,13 @@ inline constexpr char NumberOfEntries[] = "S_NUMBER_OF_ENTRIES";
 const QVector<Name> &table();
 
 // Whether the word is one of the Local names.
-bool isLocal(const QString &word);
+bool isLocal(QStringView word);
 // Whether a generated file declares or defines the word at file scope (or
 // may, for a family); the Local names are not.
-bool isFileScope(const QString &word);
+bool isFileScope(QStringView word);
 // The functions that declare the word as a Local name (Writer flags);
 // Writer::None for any other word.
-unsigned localWriters(const QString &word);
+unsigned localWriters(QStringView word);
 } // namespace GeneratedNames
 
 #endif

@@ -8,6 +8,7 @@
 
 #include <QDebug>
 #include <QRegularExpression>
+#include <QStringBuilder>
 
 #include <algorithm>
 #include <limits>
@@ -113,16 +114,26 @@ void realRange(CAN::CANopenDataType type, qint64 &minimum, qint64 &maximum)
 
 } // namespace
 
-COHelper::IntegerValue ModelChecker::readCheckedValue(quint16 type, const QString &text, bool formula)
+COHelper::IntegerValue ModelChecker::readCheckedValue(quint16 type, const QString &text, bool formula,
+                                                      bool *isFormula)
 {
     // An empty value is written as 0; a node-id formula contributes its
     // offset, to which the stack adds the node-id.
-    QString number = text;
-    if (formula)
-        COHelper::splitNodeIdFormula(text, &number);
-    if (number.trimmed().isEmpty())
-        number = QStringLiteral("0");
-    return COHelper::readInteger(type, number);
+    // A formula holds the "$" of its marker.
+    QString offset;
+    const bool split = formula && std::any_of(text.cbegin(), text.cend(), [](QChar c) { return c == QLatin1Char('$'); })
+        && COHelper::splitNodeIdFormula(text, &offset);
+    if (isFormula)
+        *isFormula = split;
+    const QString &number = split ? offset : text;
+    COHelper::IntegerValue value = COHelper::readInteger(type, number);
+    // Only a text that is no number can be blank.
+    if (value.status == COHelper::IntegerValue::NoNumber
+        && std::all_of(number.cbegin(), number.cend(), [](QChar c) { return c.isSpace(); })) {
+        static const QString zero = QStringLiteral("0");
+        value = COHelper::readInteger(type, zero);
+    }
+    return value;
 }
 
 bool ModelChecker::checkValues(CAN::CANopenDataType type, const QList<QVariant> &values)
@@ -250,7 +261,7 @@ ModelChecker::NodeIdDefaults ModelChecker::nodeIdDefaults(quint16 type, const CO
     return result;
 }
 
-void ModelChecker::checkNodeIdDefault(const QString &where, const ObjectDataBase::SUBINDEX_DATA_T &sub,
+void ModelChecker::checkNodeIdDefault(QStringView where, const ObjectDataBase::SUBINDEX_DATA_T &sub,
                                       const COHelper::IntegerValue &offset, const COHelper::IntegerValue *low,
                                       const COHelper::IntegerValue *up)
 {
@@ -282,13 +293,13 @@ void ModelChecker::checkNodeIdDefault(const QString &where, const ObjectDataBase
             + tr(" (the line has no node-ID of its own)");
     };
     if (!fit.outOfType.isEmpty())
-        reportError(ErrorPrefix + where
-                    + tr("The defaultvalue %1 does not fit to the datatype %2 %3.")
+        reportError(ErrorPrefix % where
+                    % tr("The defaultvalue %1 does not fit to the datatype %2 %3.")
                           .arg(sub.defaultvalue.toHtmlEscaped(), COHelper::index2DataTypeString(sub.datatype),
                                whichNodeIds(fit.outOfType)));
     if (!fit.outOfLimits.isEmpty())
-        reportError(ErrorPrefix + where
-                    + tr("The defaultvalue %1 is not in the range of the limits %2.")
+        reportError(ErrorPrefix % where
+                    % tr("The defaultvalue %1 is not in the range of the limits %2.")
                           .arg(sub.defaultvalue.toHtmlEscaped(), whichNodeIds(fit.outOfLimits)));
 }
 

@@ -75,8 +75,10 @@ public:
     static bool checkValue(CAN::CANopenDataType type, const QString &value);
     // A value text of an integer type as the generated files read it: an
     // empty text as 0 and, where formula is set, the offset of a node-id
-    // formula; everything else through COHelper::readInteger.
-    static COHelper::IntegerValue readCheckedValue(quint16 type, const QString &text, bool formula);
+    // formula; everything else through COHelper::readInteger. isFormula,
+    // where given, tells whether the text was read as such a formula.
+    static COHelper::IntegerValue readCheckedValue(quint16 type, const QString &text, bool formula,
+                                                   bool *isFormula = nullptr);
     // The COB-ID text with the invalid bit (bit 31) set, keeping a node-ID
     // formula before the number.
     static QString disableCob(QString cobId);
@@ -111,7 +113,10 @@ public:
     // its sub-objects; sets corrected when it changed the project.
     void checkIndex(quint16 index, bool &corrected);
     // One sub-object of the checked line; objectCode is its object's.
-    void checkSub(quint16 index, quint8 subIndex, CANopen::ObjectCode objectCode);
+    // cached is its record as the line's cache holds it, looked at in
+    // place; null where the cache does not hold it, which reads it.
+    void checkSub(quint16 index, quint8 subIndex, CANopen::ObjectCode objectCode,
+                  const ObjectDataBase::SUBINDEX_DATA_T *cached);
     // The rule for every variable name the generators write as C, on every
     // line kind: an addressable C expression whose names are no keyword,
     // reserved identifier or name of the generated files and the stacks
@@ -120,7 +125,7 @@ public:
     // functions that write the holder's variable (GeneratedNames::Writer
     // flags): their parameters and locals are refused as well, those of
     // other functions hide nothing there.
-    void checkVariableName(const QString &where, const QString &name, unsigned writtenBy);
+    void checkVariableName(QStringView where, const QString &name, unsigned writtenBy);
     // Whether a generation run writes the J1939 adapter sources: a project
     // with J1939 lines and no CANopen or raw CAN line, and j1939adapter 1.
     static bool generatesJ1939Adapter(ObjectDataBase *database);
@@ -135,9 +140,9 @@ public:
     // A default of an integer type written relative to the node-ID, whose
     // offset reads Ok: the number the device holds, the offset plus each
     // node-ID it may hold, must be a number of the type and, where low and
-    // up are given, lie within them; an error names the node-IDs for which
-    // it does not.
-    void checkNodeIdDefault(const QString &where, const ObjectDataBase::SUBINDEX_DATA_T &sub,
+    // up are given, lie within them; an error, which begins with where (the
+    // sub-object), names the node-IDs for which it does not.
+    void checkNodeIdDefault(QStringView where, const ObjectDataBase::SUBINDEX_DATA_T &sub,
                             const COHelper::IntegerValue &offset, const COHelper::IntegerValue *low,
                             const COHelper::IntegerValue *up);
     // The data type of an SPN or raw CAN signal of the implementation kind:
@@ -302,6 +307,19 @@ protected:
     // nothing else.
     using NodeIdFitKey = std::tuple<quint16, quint64, bool, int, quint64, bool, int, quint64, bool>;
     std::map<NodeIdFitKey, NodeIdDefaults> checkedLineNodeIdFits;
+    // The limit texts the sub-object check read last and what they read as:
+    // the limits of a line's sub-objects repeat, and a text of one type
+    // always reads as the same number.
+    struct ReadLimit
+    {
+        bool read = false;
+        quint16 type = 0;
+        QString text;
+        COHelper::IntegerValue value;
+    };
+    const COHelper::IntegerValue &readLimit(ReadLimit &last, quint16 type, const QString &text);
+    ReadLimit lastLowLimit;
+    ReadLimit lastUpLimit;
     ObjectDataBase *countedTableRowsDb = nullptr;
     QList<Sub0Correction> queuedSub0Corrections;
     bool queueCorrections = false;

@@ -4,9 +4,12 @@
 #include "cnames.h"
 #include "helper.h"
 #include "objectdatabase.h"
+#include "wordset.h"
 
 #include <QCoreApplication>
 #include <algorithm>
+#include <unordered_map>
+#include <vector>
 #include <QHash>
 #include <QRegularExpression>
 #include <QSet>
@@ -183,19 +186,44 @@ void ModelChecker::checkSharedVariables(const QList<quint8> &lines, quint32 &cou
             return where;
         }
     };
+    // The first holder of a variable by the variable's base name; its C
+    // type is made only where another holder's is compared with it.
     struct First
     {
         Place where;
-        QString type;
+        quint16 datatype;
+        quint16 bitSize;
+        bool signal;
+        QString type() const
+        {
+            // A signal's variable is of the type its stack writes into it,
+            // an object's of the type its dictionary holds.
+            QString array;
+            const QString name = signal ? CNames::signalType(datatype, bitSize, &array)
+                                        : CNames::declaredType(datatype, bitSize, &array);
+            return name + array;
+        }
     };
-    QHash<QString, First> declared; // by an SPN or signal
-    QHash<QString, First> objects;  // by a CANopen object
+    using Firsts = std::unordered_map<QStringView, First, WordLookup::ViewHash>;
+    // The base names the two maps' keys are views of.
+    std::vector<QString> baseNames;
+    Firsts declared; // by an SPN or signal
+    Firsts objects;  // by a CANopen object
     // Every holder of one variable (a plain name, or one whole expression:
     // "block[0].state" and "block[1].state" are two variables of one
-    // structure), in the order the holders are met; a variable of two
-    // holders is named in a warning unless its types were refused.
-    QHash<QString, QList<Place>> holders;
-    QStringList variables;
+    // structure), in the order the variables are first met, each with its
+    // holders in the order they are met; a variable of two holders is
+    // named in a warning unless its types were refused.
+    struct Holders
+    {
+        QString variable;
+        Place first;
+        std::vector<Place> more;
+    };
+    std::vector<Holders> holders;
+    // By variable, a view of Holders::variable (whose text stays where it
+    // is when the vector moves its elements).
+    std::unordered_map<QStringView, size_t, WordLookup::ViewHash> holderAt;
     QSet<QString> refused;
     const auto use = [&](const Place &where, const QString &varname, quint16 datatype, quint32 bits, bool signal) {
         // White space (as \s matches it) is no part of the variable.
@@ -206,49 +234,66 @@ void ModelChecker::checkSharedVariables(const QList<quint8> &lines, quint32 &cou
         const QString variable = spaced ? QString(varname).remove(space) : varname;
         if (variable.isEmpty())
             return;
-        QList<Place> &held = holders[variable];
-        if (held.isEmpty())
-            variables << variable;
-        held << where;
-
-        const QString name = varname.trimmed();
-        if (name.contains(QLatin1Char('&')) || name.contains(QLatin1Char('.')) || name.contains(QLatin1Char('*')))
-            return;
-        const int open = name.indexOf(QLatin1Char('['));
-        const QString base = open < 0 ? name : name.left(open);
-        QString array;
-        // A signal's variable is of the type its stack writes into it, an
-        // object's of the type its dictionary holds.
-        const quint16 bitSize = quint16(qMin<quint32>(bits, 0xFFFF));
-        const QString type = (signal ? CNames::signalType(datatype, bitSize, &array)
-                                     : CNames::declaredType(datatype, bitSize, &array))
-                             + array;
-        QList<First> others;
-        if (declared.contains(base))
-            others << declared.value(base);
-        if (signal && objects.contains(base))
-            others << objects.value(base);
-        for (const First &other : qAsConst(others)) {
-            if (other.type == type)
-                continue;
-            reportError(ErrorPrefix + where.text() + QStringLiteral(": ")
-                            + tr("The variable '%1' is also the variable of %2, which is of the type %3, not %4: one "
-                                 "variable has one type.")
-                                  .arg(base.toHtmlEscaped(), other.where.text(), other.type.toHtmlEscaped(),
-                                       type.toHtmlEscaped()),
-                        count);
-            refused.insert(variable);
-            return;
+        const auto held = holderAt.find(QStringView(variable));
+        if (held == holderAt.end()) {
+            holders.push_back({variable, where, {}});
+            holderAt.emplace(QStringView(holders.back().variable), holders.size() - 1);
+        } else {
+            holders[held->second].more.push_back(where);
         }
-        QHash<QString, First> &firsts = signal ? declared : objects;
-        if (!firsts.contains(base))
-            firsts.insert(base, {where, type});
+
+        const QStringView name = QStringView(varname).trimmed();
+        int open = -1;
+        for (int i = 0; i < name.size(); ++i) {
+            const QChar c = name.at(i);
+            if (c == QLatin1Char('&') || c == QLatin1Char('.') || c == QLatin1Char('*'))
+                return;
+            if (c == QLatin1Char('[') && open < 0)
+                open = i;
+        }
+        const QStringView base = open < 0 ? name : name.left(open);
+        const quint16 bitSize = quint16(qMin<quint32>(bits, 0xFFFF));
+        const First *others[2];
+        int otherCount = 0;
+        const auto declaredIt = declared.find(base);
+        if (declaredIt != declared.end())
+            others[otherCount++] = &declaredIt->second;
+        if (signal) {
+            const auto objectIt = objects.find(base);
+            if (objectIt != objects.end())
+                others[otherCount++] = &objectIt->second;
+        }
+        if (otherCount > 0) {
+            const QString type = First{where, datatype, bitSize, signal}.type();
+            for (int i = 0; i < otherCount; ++i) {
+                const First &other = *others[i];
+                const QString otherType = other.type();
+                if (otherType == type)
+                    continue;
+                reportError(ErrorPrefix + where.text() + QStringLiteral(": ")
+                                + tr("The variable '%1' is also the variable of %2, which is of the type %3, not %4: "
+                                     "one variable has one type.")
+                                      .arg(base.toString().toHtmlEscaped(), other.where.text(),
+                                           otherType.toHtmlEscaped(), type.toHtmlEscaped()),
+                            count);
+                refused.insert(variable);
+                return;
+            }
+        }
+        Firsts &firsts = signal ? declared : objects;
+        if (firsts.find(base) == firsts.end()) {
+            baseNames.push_back(base.toString());
+            firsts.emplace(QStringView(baseNames.back()), First{where, datatype, bitSize, signal});
+        }
     };
     const quint8 receive = 0x77, transmit = 0x55;
     for (quint8 l : lines) {
         const int type = int(checknumbers::decimal(db->getGeneralSettingsValue(QStringLiteral("line%1type").arg(l))));
         if (type == 1 || type == 5) {
-            for (const ObjectDataBase::VariableSub &sub : db->getLineVariableSubs(l, 0x1000))
+            const QList<ObjectDataBase::VariableSub> subs = db->getLineVariableSubs(l, 0x1000);
+            holders.reserve(holders.size() + size_t(subs.size()));
+            holderAt.reserve(holderAt.size() + size_t(subs.size()));
+            for (const ObjectDataBase::VariableSub &sub : subs)
                 use({Place::Object, l, sub.index, sub.subIndex, QString()},
                     Helper::substituteVariables(sub.varname, sub.index, sub.subIndex), sub.datatype,
                     quint32(sub.size) * 8, false);
@@ -279,12 +324,13 @@ void ModelChecker::checkSharedVariables(const QList<quint8> &lines, quint32 &cou
             }
         }
     }
-    for (const QString &variable : qAsConst(variables)) {
-        const QList<Place> &placesHeld = holders.value(variable);
-        if (placesHeld.size() < 2 || refused.contains(variable))
+    for (const Holders &variableHolders : holders) {
+        const QString &variable = variableHolders.variable;
+        if (variableHolders.more.empty() || refused.contains(variable))
             continue;
         QStringList held;
-        for (const Place &place : placesHeld)
+        held << variableHolders.first.text();
+        for (const Place &place : variableHolders.more)
             held << place.text();
         report(WarningPrefix
                + tr("The variable '%1' is held by %2 holders: %3. They read and write one variable; give each its "

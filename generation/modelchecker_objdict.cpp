@@ -94,7 +94,8 @@ void countTableRows(quint8 line, const QList<quint16> &indices, const QMap<quint
         while (record != records.constEnd() && quint16(record.key() >> 8) < index)
             ++record;
         const auto first = record;
-        subs.clear();
+        // Emptied, not freed: the next object's sub-indices reuse its room.
+        subs.erase(subs.begin(), subs.end());
         for (; record != records.constEnd() && quint16(record.key() >> 8) == index; ++record)
             subs.append(quint8(record.key() & 0xFF));
         const quint8 start = runStart(index, subs);

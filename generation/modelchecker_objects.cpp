@@ -11,6 +11,9 @@
 #include <QRegularExpression>
 #include <QStringBuilder>
 
+#include <algorithm>
+#include <memory>
+
 // Checks of one object and its sub-objects on the checked line.
 
 namespace {
@@ -50,9 +53,59 @@ QString insteadAdvice(const DataTypeTable::Row &row)
     return ModelChecker::tr("Use %1 instead where the values lie between %2 and %3.").arg(name, low, high);
 }
 
-const QStringList validAccessTypes = {QStringLiteral("ro"),  QStringLiteral("const"),
-                                      QStringLiteral("rw"),  QStringLiteral("rwr"),
-                                      QStringLiteral("rww"), QStringLiteral("wo")};
+// Whether the text holds the character.
+bool holds(const QString &text, char c)
+{
+    return std::any_of(text.cbegin(), text.cend(), [c](QChar t) { return t == QLatin1Char(c); });
+}
+
+// ro, const, rw, rwr, rww or wo.
+bool isValidAccessType(const QString &access)
+{
+    const QChar *a = access.constData();
+    switch (access.size()) {
+    case 2:
+        return (a[0] == QLatin1Char('r') && (a[1] == QLatin1Char('o') || a[1] == QLatin1Char('w')))
+            || (a[0] == QLatin1Char('w') && a[1] == QLatin1Char('o'));
+    case 3:
+        return a[0] == QLatin1Char('r') && a[1] == QLatin1Char('w')
+            && (a[2] == QLatin1Char('r') || a[2] == QLatin1Char('w'));
+    case 5:
+        return access == QLatin1String("const");
+    default:
+        return false;
+    }
+}
+
+// "Object 0x<index>-0x<sub-index>: ", the numbers as objectIndexText and
+// subIndexText write them: every finding of a sub-object begins with it.
+constexpr int kSubObjectWhereSize = 20;
+void subObjectWhere(quint16 index, quint8 subIndex, QChar (&out)[kSubObjectWhereSize])
+{
+    static const char digits[] = "0123456789abcdef";
+    static const char head[] = "Object 0x";
+    QChar *at = out;
+    for (const char *c = head; *c; ++c)
+        *at++ = QLatin1Char(*c);
+    for (int shift = 12; shift >= 0; shift -= 4)
+        *at++ = QLatin1Char(digits[(index >> shift) & 0xF]);
+    *at++ = QLatin1Char('-');
+    *at++ = QLatin1Char('0');
+    *at++ = QLatin1Char('x');
+    *at++ = QLatin1Char(digits[subIndex >> 4]);
+    *at++ = QLatin1Char(digits[subIndex & 0xF]);
+    *at++ = QLatin1Char(':');
+    *at++ = QLatin1Char(' ');
+}
+
+// The record of a sub-object as the line's cache holds it, looked at in
+// place in the shared copy *cache; null where the cache does not hold it.
+const ObjectDataBase::SUBINDEX_DATA_T *cachedRecord(const QMap<quint32, ObjectDataBase::SUBINDEX_DATA_T> &cache,
+                                                    quint16 index, quint8 subIndex)
+{
+    const auto it = cache.constFind(quint32(index) << 8 | subIndex);
+    return it == cache.constEnd() ? nullptr : &it.value();
+}
 
 // The default value goes into the EDS/XDD file when it is always written or
 // written because the sub-object has one.
@@ -87,37 +140,54 @@ void ModelChecker::checkIndex(quint16 index, bool &corrected)
     if (!objectData(index, object))
         return; // a missing object has a name and no sub-index: nothing to find
     const QList<quint8> subs = objectSubs(index);
-    const QString idx = objectIndexText(index);
+    // The object's index as the findings write it, made for the first one.
+    QString idxText;
+    const auto idx = [&]() -> const QString & {
+        if (idxText.isNull())
+            idxText = objectIndexText(index);
+        return idxText;
+    };
 
     if (object.objecttype == CANopen::VAR) {
         if (object.name.isEmpty())
             reportError(ErrorPrefix
-                        + tr("Object 0x%1: The object does not have a name. (Required for EDS)").arg(idx));
+                        + tr("Object 0x%1: The object does not have a name. (Required for EDS)").arg(idx()));
         if (subs.size() >= 2)
             reportError(ErrorPrefix
-                        + tr("Object 0x%1: The object is a VARIABLE but has multiple subindices.").arg(idx));
+                        + tr("Object 0x%1: The object is a VARIABLE but has multiple subindices.").arg(idx()));
     } else if (subs.isEmpty()) {
         // Nothing else of the object as a whole is checked then.
-        reportError(ErrorPrefix + tr("Object 0x%1: This array does not contain any sub-indices").arg(idx));
+        reportError(ErrorPrefix + tr("Object 0x%1: This array does not contain any sub-indices").arg(idx()));
     } else {
         const quint8 highest = subs.last();
-        const quint8 sub0Value = quint8(checknumbers::cUnsigned(db->getSubIndexValue(line, index, 0)));
+        // Sub-index 0 in place where the line's cache holds it (nothing is
+        // written before the corrections are stored).
+        const QMap<quint32, ObjectDataBase::SUBINDEX_DATA_T> cache = db->cachedSubs(line);
+        const ObjectDataBase::SUBINDEX_DATA_T *cached = cachedRecord(cache, index, 0);
+        const quint8 sub0Value = quint8(
+            checknumbers::cUnsigned(cached ? cached->defaultvalue : db->getSubIndexValue(line, index, 0)));
         if (highest != sub0Value && !noAutoCorrection && checkSub0Required(line, index)) {
-            report(CorrectedPrefix.arg(idx)
+            report(CorrectedPrefix.arg(idx())
                    + tr("The value of subindex 0 does not fit to the highest subindex."));
             corrected = true;
             sub0Correction(index).value = QString::number(highest);
         }
 
-        ObjectDataBase::SUBINDEX_DATA_T sub0;
-        if (db->getSubIndexData(line, index, 0, sub0)) {
+        // Read where the cache does not hold it; a missing one keeps the
+        // record defaults.
+        std::unique_ptr<ObjectDataBase::SUBINDEX_DATA_T> read;
+        if (!cached)
+            read = std::make_unique<ObjectDataBase::SUBINDEX_DATA_T>();
+        const bool found = cached || db->getSubIndexData(line, index, 0, *read);
+        const ObjectDataBase::SUBINDEX_DATA_T &sub0 = cached ? *cached : *read;
+        if (found) {
             if (!sub0.defaultineds && checkSub0Required(line, index))
                 reportError(ErrorPrefix
                             + tr("Object 0x%1-0:The 'default value' flag must be set for this subindex.")
-                                  .arg(idx));
+                                  .arg(idx()));
             if (sub0.implementation != 1 && sub0.implementation != 3 && checkSub0Required(line, index)
                 && !noAutoCorrection && sub0.accesstype == QLatin1String("const")) {
-                report(QStringLiteral("<i>Corrected: Object 0x%1-0</i>:").arg(idx)
+                report(QStringLiteral("<i>Corrected: Object 0x%1-0</i>:").arg(idx())
                        + tr("'Managed Const' is used as implementation type for this subindex."));
                 Sub0Correction &correction = sub0Correction(index);
                 correction.managedConst = true;
@@ -132,10 +202,10 @@ void ModelChecker::checkIndex(quint16 index, bool &corrected)
             report(WarningPrefix
                    + tr("Object 0x%1-0:The defaultvalue of this subindex should be written into the "
                         "EDS/XDD file.")
-                         .arg(idx));
+                         .arg(idx()));
         if (object.name.isEmpty())
             reportError(ErrorPrefix
-                        + tr("Object 0x%1: The object does not have a name. (Required for EDS)").arg(idx));
+                        + tr("Object 0x%1: The object does not have a name. (Required for EDS)").arg(idx()));
     }
 
     // The object's define name is written into gen_indices.h as the
@@ -148,30 +218,39 @@ void ModelChecker::checkIndex(quint16 index, bool &corrected)
         if (macro.at(0) >= QLatin1Char('0') && macro.at(0) <= QLatin1Char('9'))
             reportError(ErrorPrefix
                         + tr("Object 0x%1: The define name '%2' begins with a digit and is no C name.")
-                              .arg(idx, define.toHtmlEscaped()));
+                              .arg(idx(), define.toHtmlEscaped()));
         else if (finding.verdict != CNames::Verdict::Fine)
             reportError(ErrorPrefix
                         + tr("Object 0x%1: The define name '%2' is written as %3.")
-                              .arg(idx, define.toHtmlEscaped(), cNameReason(finding)));
+                              .arg(idx(), define.toHtmlEscaped(), cNameReason(finding)));
     }
 
     if (!queueCorrections)
         storeSub0Corrections();
-    for (quint8 sub : subs)
-        checkSub(index, sub, CANopen::ObjectCode(object.objecttype));
+    // The records of the sub-objects, one after the other in the line's
+    // cache, are walked there in key order (the checks write nothing).
+    const QMap<quint32, ObjectDataBase::SUBINDEX_DATA_T> cache = db->cachedSubs(line);
+    auto record = cache.lowerBound(quint32(index) << 8);
+    for (quint8 sub : subs) {
+        const quint32 key = quint32(index) << 8 | sub;
+        while (record != cache.constEnd() && record.key() < key)
+            ++record;
+        const bool cached = record != cache.constEnd() && record.key() == key;
+        checkSub(index, sub, CANopen::ObjectCode(object.objecttype), cached ? &record.value() : nullptr);
+    }
 }
 
-void ModelChecker::checkVariableName(const QString &where, const QString &name, unsigned writtenBy)
+void ModelChecker::checkVariableName(QStringView where, const QString &name, unsigned writtenBy)
 {
     const CNames::Finding finding = CNames::checkAddressable(name, writtenBy);
     if (finding.verdict == CNames::Verdict::NoExpression)
-        reportError(ErrorPrefix + where
-                    + tr("The variable name '%1' is no addressable C expression (an identifier with optional "
+        reportError(ErrorPrefix % where
+                    % tr("The variable name '%1' is no addressable C expression (an identifier with optional "
                          ".member, ->member or [integer constant] parts, or & of such).")
                           .arg(name.toHtmlEscaped()));
     else if (finding.verdict != CNames::Verdict::Fine)
-        reportError(ErrorPrefix + where
-                    + tr("The variable name '%1' holds %2.").arg(name.toHtmlEscaped(), cNameReason(finding)));
+        reportError(ErrorPrefix % where
+                    % tr("The variable name '%1' holds %2.").arg(name.toHtmlEscaped(), cNameReason(finding)));
 }
 
 QString ModelChecker::cNameReason(const CNames::Finding &finding)
@@ -276,72 +355,106 @@ void ModelChecker::storeSub0Corrections()
     });
 }
 
-void ModelChecker::checkSub(quint16 index, quint8 subIndex, CANopen::ObjectCode objectCode)
+const COHelper::IntegerValue &ModelChecker::readLimit(ReadLimit &last, quint16 type, const QString &text)
 {
-    ObjectDataBase::SUBINDEX_DATA_T sub;
-    db->getSubIndexData(line, index, subIndex, sub); // a missing one keeps the defaults
-    if (subIndex == 0)
-        applyQueuedCorrection(index, sub);
-    // The findings' texts are each formed in one allocation.
-    const QString where = QLatin1String("Object 0x") % objectIndexText(index) % QLatin1String("-0x")
-        % subIndexText(subIndex) % QLatin1String(": ");
+    // The records of a line share the storage of equal texts, which
+    // compares at once.
+    const bool same = last.read && last.type == type
+        && ((last.text.constData() == text.constData() && last.text.size() == text.size()) || last.text == text);
+    if (!same) {
+        last.value = readCheckedValue(type, text, false);
+        last.type = type;
+        last.text = text;
+        last.read = true;
+    }
+    return last.value;
+}
+
+void ModelChecker::checkSub(quint16 index, quint8 subIndex, CANopen::ObjectCode objectCode,
+                            const ObjectDataBase::SUBINDEX_DATA_T *cached)
+{
+    // The record is copied where the check reads it from the project or
+    // sees it with a queued correction of sub-index 0.
+    const bool corrects = subIndex == 0 && !queuedSub0Corrections.isEmpty()
+        && queuedSub0Corrections.last().index == index;
+    std::unique_ptr<ObjectDataBase::SUBINDEX_DATA_T> copy;
+    if (!cached || corrects) {
+        copy = std::make_unique<ObjectDataBase::SUBINDEX_DATA_T>();
+        if (cached)
+            *copy = *cached;
+        else
+            db->getSubIndexData(line, index, subIndex, *copy); // a missing one keeps the defaults
+        if (subIndex == 0)
+            applyQueuedCorrection(index, *copy);
+    }
+    const ObjectDataBase::SUBINDEX_DATA_T &sub = copy ? *copy : *cached;
+    // The findings' texts are each formed in one allocation, the place they
+    // begin with kept here.
+    QChar whereText[kSubObjectWhereSize];
+    subObjectWhere(index, subIndex, whereText);
+    const QStringView where(whereText, kSubObjectWhereSize);
     const quint16 type = sub.datatype;
     const bool isString = type == CAN::VISIBLE_STRING || type == CAN::OCTET_STRING || type == CAN::DOMAIN;
 
     if (!limitCheck && sub.limitineds && index > 0x0FFF)
         report(WarningPrefix % where % limitCheckOffText);
     if ((objectCode == CANopen::ARRAY || objectCode == CANopen::RECORD) && sub.name.isEmpty())
-        reportError(ErrorPrefix + where + tr("The object does not have a name. (Required for EDS)"));
+        reportError(ErrorPrefix % where % tr("The object does not have a name. (Required for EDS)"));
     if (sub.implementation == 2) {
         if (sub.varname.isEmpty())
-            reportError(ErrorPrefix + where + tr("The variable name is missing."));
-        if (sub.varname.contains(QLatin1Char(' ')) || sub.varname.contains(QLatin1Char(','))
-            || sub.varname.contains(QLatin1Char(';')))
-            reportError(ErrorPrefix + where
-                        + tr("The variable name contains invalid characters like spaces or commas."));
+            reportError(ErrorPrefix % where % tr("The variable name is missing."));
+        if (std::any_of(sub.varname.cbegin(), sub.varname.cend(), [](QChar c) {
+                return c == QLatin1Char(' ') || c == QLatin1Char(',') || c == QLatin1Char(';');
+            }))
+            reportError(ErrorPrefix % where
+                        % tr("The variable name contains invalid characters like spaces or commas."));
         else if (!sub.varname.isEmpty())
             checkVariableName(where, Helper::substituteVariables(sub.varname, index, subIndex),
                               checkedLineSrdoSubs.contains(quint32(index) << 8 | subIndex)
                                   ? GeneratedNames::Writer::SrdoMapping
                                   : GeneratedNames::Writer::None);
     }
-    if (!validAccessTypes.contains(sub.accesstype))
-        reportError(ErrorPrefix + where
-                    + tr("The access type '%1' is invalid. Use ro, rw, const, wo, rww or rwr instead.")
+    if (!isValidAccessType(sub.accesstype))
+        reportError(ErrorPrefix % where
+                    % tr("The access type '%1' is invalid. Use ro, rw, const, wo, rww or rwr instead.")
                           .arg(sub.accesstype.toHtmlEscaped()));
-    if (sub.implementation == 1 && sub.accesstype.contains(QLatin1Char('w')))
-        reportError(ErrorPrefix + where
-                    + tr("The implementation type is Managed Const, but the access type allows write "
+    if (sub.implementation == 1 && holds(sub.accesstype, 'w'))
+        reportError(ErrorPrefix % where
+                    % tr("The implementation type is Managed Const, but the access type allows write "
                          "access."));
     if (sub.implementation == 0) {
         if (type == CAN::OCTET_STRING)
-            reportError(ErrorPrefix + where
-                        + tr("The implementation type 'Managed Variable' is not possible for octet "
+            reportError(ErrorPrefix % where
+                        % tr("The implementation type 'Managed Variable' is not possible for octet "
                              "strings."));
         else if (type == CAN::VISIBLE_STRING)
-            reportError(ErrorPrefix + where
-                        + tr("The implementation type 'Managed Variable' is not possible for visible "
+            reportError(ErrorPrefix % where
+                        % tr("The implementation type 'Managed Variable' is not possible for visible "
                              "strings. Use 'Managed Const' or 'Variable' instead."));
         else if (type == CAN::UTF8_STRING)
-            reportError(ErrorPrefix + where
-                        + tr("The implementation type 'Managed Variable' is not possible for UTF8 "
+            reportError(ErrorPrefix % where
+                        % tr("The implementation type 'Managed Variable' is not possible for UTF8 "
                              "strings. Use 'Managed Const' or 'Variable' instead."));
     }
     if (!isString && type != CAN::UTF8_STRING && COHelper::isIntegerType(type)) {
         // Each value as every generated file reads it: a value out of its
         // type's range, or a limit that is no number, is refused rather
         // than written cut or as 0.
-        const COHelper::IntegerValue value = readCheckedValue(type, sub.defaultvalue, true);
-        const COHelper::IntegerValue low = readCheckedValue(type, sub.lowlimit, false);
-        const COHelper::IntegerValue up = readCheckedValue(type, sub.uplimit, false);
+        bool formula = false;
+        const COHelper::IntegerValue value = readCheckedValue(type, sub.defaultvalue, true, &formula);
+        // The limits count only where they are written.
+        const COHelper::IntegerValue low =
+            sub.limitineds ? readLimit(lastLowLimit, type, sub.lowlimit) : COHelper::IntegerValue();
+        const COHelper::IntegerValue up =
+            sub.limitineds ? readLimit(lastUpLimit, type, sub.uplimit) : COHelper::IntegerValue();
         if (value.status == COHelper::IntegerValue::OutOfRange || (sub.limitineds && (!low.isOk() || !up.isOk())))
-            reportError(ErrorPrefix + where
-                        + tr("The values of the limits or defaultvalue does to fit to the datatype."));
+            reportError(ErrorPrefix % where
+                        % tr("The values of the limits or defaultvalue does to fit to the datatype."));
         if (value.status == COHelper::IntegerValue::NoNumber)
-            reportError(ErrorPrefix + where
-                        + tr("The default value '%1' is no number of the data type.")
+            reportError(ErrorPrefix % where
+                        % tr("The default value '%1' is no number of the data type.")
                               .arg(sub.defaultvalue.toHtmlEscaped()));
-        if (value.isOk() && COHelper::splitNodeIdFormula(sub.defaultvalue)) {
+        if (value.isOk() && formula) {
             // The device holds the offset plus its node-ID.
             checkNodeIdDefault(where, sub, value, sub.limitineds ? &low : nullptr, sub.limitineds ? &up : nullptr);
         } else if (sub.limitineds && value.isOk() && low.isOk() && up.isOk()
@@ -349,23 +462,23 @@ void ModelChecker::checkSub(quint16 index, quint8 subIndex, CANopen::ObjectCode 
             // An empty default goes into the generated files as 0: the user
             // learns that the value is missing, not that a typed one is wrong.
             if (sub.defaultvalue.trimmed().isEmpty())
-                reportError(ErrorPrefix + where
-                            + tr("The defaultvalue is missing. It is written as 0, which is not in the range of "
+                reportError(ErrorPrefix % where
+                            % tr("The defaultvalue is missing. It is written as 0, which is not in the range of "
                                  "the limits."));
             else
-                reportError(ErrorPrefix + where + tr("The defaultvalue is not in the range of the limits."));
+                reportError(ErrorPrefix % where % tr("The defaultvalue is not in the range of the limits."));
         }
     } else if (!isString && type != CAN::UTF8_STRING) {
         const CAN::CANopenDataType dataType = CAN::CANopenDataType(type);
         if (!checkValue(dataType, sub.defaultvalue)
             || (sub.limitineds && (!checkValue(dataType, sub.lowlimit) || !checkValue(dataType, sub.uplimit))))
-            reportError(ErrorPrefix + where
-                        + tr("The values of the limits or defaultvalue does to fit to the datatype."));
+            reportError(ErrorPrefix % where
+                        % tr("The values of the limits or defaultvalue does to fit to the datatype."));
         // A default the generated file cannot read as a number would go
         // into it as 0.
         if (COHelper::getDataLengthBits(type) > 0 && !defaultIsNumber(type, sub.defaultvalue))
-            reportError(ErrorPrefix + where
-                        + tr("The default value '%1' is no number of the data type.")
+            reportError(ErrorPrefix % where
+                        % tr("The default value '%1' is no number of the data type.")
                               .arg(sub.defaultvalue.toHtmlEscaped()));
     }
     // The stack reaches the value behind an object description row only
@@ -376,11 +489,11 @@ void ModelChecker::checkSub(quint16 index, quint8 subIndex, CANopen::ObjectCode 
     // checked.
     const DataTypeTable::Verdict verdict = DataTypeTable::objectDictionaryVerdict(type);
     if (verdict == DataTypeTable::Verdict::NoType)
-        reportError(ErrorPrefix + where + tr("Unknown or unsupported datatype."));
+        reportError(ErrorPrefix % where % tr("Unknown or unsupported datatype."));
     if (const DataTypeTable::Row *row = DataTypeTable::find(type)) {
         if (verdict == DataTypeTable::Verdict::NotGenerated)
-            reportError(ErrorPrefix + where
-                        + tr("The data type %1 is not supported by the generated object dictionary: the "
+            reportError(ErrorPrefix % where
+                        % tr("The data type %1 is not supported by the generated object dictionary: the "
                              "stack has no %1 values. %2")
                               .arg(COHelper::index2DataTypeString(type), insteadAdvice(*row)));
         else if (limitCheck && sub.limitineds && index > 0x0FFF && !row->limitsGenerated)

@@ -335,8 +335,24 @@ namespace {
 bool markerAt(const QString& text, int at)
 {
     static const QLatin1String marker("$NODEID");
-    return at >= 0 && text.size() - at >= marker.size()
-        && QStringRef(&text, at, marker.size()).compare(marker, Qt::CaseInsensitive) == 0;
+    if (at < 0 || text.size() - at < marker.size())
+        return false;
+    // ASCII characters compare by their ASCII letter case, as Qt folds them;
+    // any other character is left to Qt's folding.
+    const QChar* data = text.constData() + at;
+    bool ascii = true;
+    bool equal = true;
+    for (int i = 0; i < marker.size() && ascii; ++i) {
+        const ushort c = data[i].unicode();
+        ascii = c < 0x80;
+        const ushort lower = (c >= 'A' && c <= 'Z') ? ushort(c + ('a' - 'A')) : c;
+        const char m = marker.data()[i];
+        const ushort markerLower = (m >= 'A' && m <= 'Z') ? ushort(m + ('a' - 'A')) : ushort(m);
+        equal = equal && lower == markerLower;
+    }
+    if (ascii)
+        return equal;
+    return QStringRef(&text, at, marker.size()).compare(marker, Qt::CaseInsensitive) == 0;
 }
 
 // The number of a formula: one term without blanks, signs of addition or

@@ -4,6 +4,7 @@
 #include <QBuffer>
 
 #include <csignal>
+#include <utility>
 
 #include <sys/resource.h>
 
@@ -16,6 +17,7 @@ private slots:
     void plainText();
     void logging();
     void blockOfLines();
+    void blockOfVariedLines();
     void longLogKeptOutOfMemory();
     void fullTemporaryFolderLosesNothing_data();
     void fullTemporaryFolderLosesNothing();
@@ -74,6 +76,29 @@ void TestCliOutputHandler::blockOfLines()
     QCOMPARE(block.getLogging(), QString("one\n\nWarning: <two>\n"));
 }
 
+void TestCliOutputHandler::blockOfVariedLines()
+{
+    // Plain ASCII lines of every length around eight characters, and lines
+    // that hold markup or characters beyond ASCII (also with the sign bit of
+    // 16 bits set) at any place, give the same log in a block as one by one.
+    QStringList lines;
+    for (int length = 0; length <= 18; ++length) {
+        const QString plain = QString(length, QLatin1Char('x'));
+        lines << plain;
+        for (const QString &special : {QStringLiteral("<b>"), QStringLiteral("&amp;"), QStringLiteral("\u00e9"),
+                                       QStringLiteral("\u8000"), QStringLiteral("\uffff"), QStringLiteral("\u007f")}) {
+            for (int at = 0; at <= length; at += 3)
+                lines << QString(plain).insert(at, special);
+        }
+    }
+    CLIOutputHandler single;
+    for (const QString &line : lines)
+        single.printLine(line);
+    CLIOutputHandler block;
+    block.printLines(lines);
+    QCOMPARE(block.getLogging(), single.getLogging());
+}
+
 void TestCliOutputHandler::longLogKeptOutOfMemory()
 {
     // A log many times its buffer is handed over whole and in order, in
@@ -109,9 +134,15 @@ void TestCliOutputHandler::fullTemporaryFolderLosesNothing_data()
     // full, its last part (here under 16 KiB) when the log is handed over.
     QTest::addColumn<int>("room"); // bytes the temporary file may take, past the first part
     QTest::addColumn<bool>("beforeFirstPart");
-    QTest::newRow("no room at all") << 0 << true;
-    QTest::newRow("room for a piece of the first part") << 30000 << true;
-    QTest::newRow("room for all but the last part") << 100 << false;
+    // The lines one by one, or in blocks of the first part's size (which go
+    // to the file as they are while the buffer is empty).
+    QTest::addColumn<bool>("blocks");
+    QTest::newRow("no room at all") << 0 << true << false;
+    QTest::newRow("room for a piece of the first part") << 30000 << true << false;
+    QTest::newRow("room for all but the last part") << 100 << false << false;
+    QTest::newRow("blocks, no room at all") << 0 << true << true;
+    QTest::newRow("blocks, room for a piece of the first part") << 30000 << true << true;
+    QTest::newRow("blocks, room for all but the last part") << 100 << false << true;
 }
 
 // The temporary folder fills while the log is spooled (every write past a
@@ -121,6 +152,7 @@ void TestCliOutputHandler::fullTemporaryFolderLosesNothing()
 {
     QFETCH(int, room);
     QFETCH(bool, beforeFirstPart);
+    QFETCH(bool, blocks);
     const QString line = QStringLiteral("Warning: finding of a fixed length");
     const int lineBytes = line.size() + 1;
     const int firstPart = (CLIOutputHandler::LogBufferBytes + lineBytes - 1) / lineBytes * lineBytes;
@@ -138,10 +170,16 @@ void TestCliOutputHandler::fullTemporaryFolderLosesNothing()
     bool written = false;
     {
         CLIOutputHandler handler;
+        QStringList block;
         for (int i = 0; i < lines; ++i) {
-            handler.printLine(line);
+            if (!blocks)
+                handler.printLine(line);
+            else if ((block << line).size() * lineBytes == firstPart)
+                handler.printLines(std::exchange(block, {}));
             expected += line + QLatin1Char('\n');
         }
+        if (!block.isEmpty())
+            handler.printLines(block);
         written = log.open(QIODevice::WriteOnly) && handler.writeLogging(log);
         logging = handler.getLogging();
     }

@@ -165,6 +165,19 @@ void TestModelCheckerCANopen::objectRules_data()
         << QStringList{E("Object 0x2000-0x00: The access type 'r&lt;w&amp;' is invalid. Use ro, rw, const, wo, rww or "
                          "rwr instead.")}
         << 1;
+    QTest::newRow("access types one letter off")
+        << QStringList{"var 0 2000 access=wr", "var 0 2001 access=rwo", "var 0 2002 access=Const",
+                       "var 0 2003 access=wo", "var 0 2004 access=rww", "var 0 2005 access=r"}
+        << 0
+        << QStringList{E("Object 0x2000-0x00: The access type 'wr' is invalid. Use ro, rw, const, wo, rww or rwr "
+                         "instead."),
+                       E("Object 0x2001-0x00: The access type 'rwo' is invalid. Use ro, rw, const, wo, rww or rwr "
+                         "instead."),
+                       E("Object 0x2002-0x00: The access type 'Const' is invalid. Use ro, rw, const, wo, rww or rwr "
+                         "instead."),
+                       E("Object 0x2005-0x00: The access type 'r' is invalid. Use ro, rw, const, wo, rww or rwr "
+                         "instead.")}
+        << 4;
     QTest::newRow("VAR without name")
         << QStringList{"var 0 2000 name=\"\""} << 0
         << QStringList{E("Object 0x2000: The object does not have a name. (Required for EDS)")} << 1;
@@ -263,6 +276,15 @@ void TestModelCheckerCANopen::objectRules_data()
                          "range of the limits."),
                        E("Object 0x2002-0x00: The defaultvalue is not in the range of the limits.")}
         << 2;
+    // The same limit texts read as other numbers, or none, in another type.
+    QTest::newRow("limits: the same texts in another type")
+        << QStringList{"gen limit_check=1", "var 0 2000 type=5 limit=1 low=0 up=200 value=100",
+                       "var 0 2001 type=2 limit=1 low=0 up=200 value=100",
+                       "var 0 2002 type=5 limit=1 low=0 up=200 value=100",
+                       "var 0 2003 type=2 limit=1 low=0 up=100 value=100"}
+        << 0
+        << QStringList{E("Object 0x2001-0x00: The values of the limits or defaultvalue does to fit to the datatype.")}
+        << 1;
     QTest::newRow("limit check on: no warning")
         << QStringList{"gen limit_check=0x1", "var 0 2000 type=3 limit=1 low=-10 up=10 value=-11"} << 0
         << QStringList{E("Object 0x2000-0x00: The defaultvalue is not in the range of the limits.")} << 1;

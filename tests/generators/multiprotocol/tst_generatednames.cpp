@@ -441,6 +441,58 @@ private slots:
         }
     }
 
+    // The rule's word lists answer by spelling: a family's names by their
+    // beginning (a line family's also after "l", digits and "_", a numbered
+    // one's with a digit after it), any other name only as it is spelt,
+    // long names and the empty word included.
+    void takenBySpelling_data()
+    {
+        QTest::addColumn<QString>("word");
+        QTest::addColumn<bool>("taken");
+        QTest::addColumn<bool>("keyword");
+        QTest::newRow("line family") << "rx_mapping_1" << true << false;
+        QTest::newRow("line family after a line") << "l0_rx_mapping_a" << true << false;
+        QTest::newRow("line family after line 12") << "l12_tx_mapping_" << true << false;
+        QTest::newRow("line prefix without digits") << "l_rx_mapping_a" << false << false;
+        QTest::newRow("line prefix with a letter") << "lx0_rx_mapping_" << false << false;
+        QTest::newRow("line prefix without underscore") << "l0rx_mapping_" << false << false;
+        QTest::newRow("line prefix alone") << "l3_" << false << false;
+        QTest::newRow("short of the family") << "l0_rx_mappin" << false << false;
+        QTest::newRow("numbered") << "srdo1" << true << false;
+        QTest::newRow("numbered and more") << "srdo1_line0" << true << false;
+        QTest::newRow("numbered without number") << "srdo" << false << false;
+        QTest::newRow("numbered with a letter") << "srdox" << false << false;
+        QTest::newRow("family") << "od_x" << true << false;
+        QTest::newRow("short of a family") << "od" << false << false;
+        QTest::newRow("family of a spelling constant") << "addrTrCfg_l1" << true << false;
+        QTest::newRow("stack family") << "coEventX" << true << false;
+        QTest::newRow("name") << "canLineTable" << true << false;
+        QTest::newRow("name and more") << "canLineTables" << false << false;
+        QTest::newRow("local") << "canLine" << true << false;
+        QTest::newRow("local and more") << "values" << false << false;
+        QTest::newRow("name of 32 characters") << "userOverwriteStringDefaultvalues" << true << false;
+        QTest::newRow("one more") << "userOverwriteStringDefaultvaluesX" << false << false;
+        QTest::newRow("one less") << "userOverwriteStringDefaultvalue" << false << false;
+        QTest::newRow("empty") << "" << false << false;
+        QTest::newRow("project name") << "app_2" << false << false;
+        QTest::newRow("compiler keyword") << "__int128" << false << true;
+        QTest::newRow("short of a keyword") << "__int12" << false << false;
+        QTest::newRow("longest keyword") << "__builtin_offsetof" << false << true;
+        QTest::newRow("non-ASCII start") << QString::fromUtf8("\u00e9od_x") << false << false;
+    }
+
+    void takenBySpelling()
+    {
+        QFETCH(QString, word);
+        QFETCH(bool, taken);
+        QFETCH(bool, keyword);
+        QCOMPARE(CNames::isTaken(word), taken);
+        QCOMPARE(CNames::isKeyword(word), keyword);
+        // A part of a longer text is looked at as the part alone.
+        const QString text = QStringLiteral("x.") + word + QStringLiteral(".y");
+        QCOMPARE(CNames::isTaken(QStringView(text).mid(2, word.size())), taken);
+    }
+
     // The derived names keep clear of the generated ones: every table name
     // the rule refuses, and no generated name begins with "v_", the start
     // that the derivation's last fallback gives.

@@ -380,6 +380,9 @@ void tst_COHelper::nodeIdFormulas_data()
     QTest::newRow("no plus") << "$NODEID" << false << "" << false;
     QTest::newRow("nothing after the plus") << "$NODEID+ " << false << "" << false;
     QTest::newRow("nothing before the plus") << " +$NODEID" << false << "" << false;
+    QTest::newRow("one letter off") << "$NODEIE+1" << false << "" << false;
+    QTest::newRow("another mark") << "#NODEID+1" << false << "" << false;
+    QTest::newRow("a letter beyond ASCII") << QString::fromUtf8("$NODE\u0130D+1") << false << "" << false;
     QTest::newRow("longer word") << "$NODEIDS+1" << false << "" << false;
     QTest::newRow("longer word after") << "1+$NODEIDS" << false << "" << false;
     QTest::newRow("minus") << "$NODEID-1" << false << "" << false;
