@@ -85,8 +85,8 @@ void tst_ObjDict::goldenFiles()
         }
     };
     QVERIFY(generate(cachedBuild, cachedOut.path(), compact, cam));
-    QCOMPARE(GeneratedText::read(cachedOut.filePath(QStringLiteral("gen_objdict.c"))), source);
-    // The configuration header of the same project counts the same rows.
+    QCOMPARE(GeneratedText::maskBannerDate(GeneratedText::read(cachedOut.filePath(QStringLiteral("gen_objdict.c")))),
+             GeneratedText::maskBannerDate(source));
     // The configuration header of the same project counts the same rows
     // and switches on the data types the file uses.
     QTemporaryDir headerOut;

@@ -1190,7 +1190,8 @@ void TestDescriptionWriters::cachedRecordsWriteAsRead()
     mDb->cacheAllSubs(0, 0);
     QVERIFY(mDb->hasIndexCache(0) && mDb->hasCompleteSubCache(0));
     const QByteArray cached = write();
-    QCOMPARE(cached, read);
+    // The two files are written a moment apart.
+    QCOMPARE(GeneratedText::maskDates(QString::fromUtf8(cached)), GeneratedText::maskDates(QString::fromUtf8(read)));
     const QString text = QString::fromUtf8(cached);
     for (const QString &fragment : fragments)
         QVERIFY2(text.contains(fragment), qPrintable(fragment + QLatin1String("\n---\n") + text));
