@@ -9,12 +9,18 @@
 #include <QMutexLocker>
 #include <QSet>
 
+#include <array>
 #include <memory>
+#include <vector>
 
 namespace {
 
 // The columns of subIndexDataColumns.
 constexpr int kSubDataColumnCount = 29;
+
+// The rows of one run of the many-row insert of sub-indices: 64 rows of 31
+// columns keep far below the parameters a statement may have.
+constexpr int kRowsPerStatement = 64;
 
 const char kBatchSignature[] =
     "bool ObjectDataBase::addIndicesAndSubIndices(QList<ObjectDataBase::IndexEntry>, QList<ObjectDataBase::SubEntry>)";
@@ -154,47 +160,138 @@ bool ObjectDataBase::writeBatchObjects(const QList<IndexEntry> &objects)
 
 bool ObjectDataBase::writeBatchSubIndices(const QList<SubEntry> &subs)
 {
-    // The rows go straight to the connection's SQLite handle, one prepared
-    // insert per line reused for every row: the Qt driver would bind all
-    // columns again and build a result for each of the many rows.
+    // The rows go straight to the connection's SQLite handle, through two
+    // inserts per line prepared once and reused: one of kRowsPerStatement
+    // rows and one of a single row for the rest of a line's rows. The Qt
+    // driver would bind all columns again and build a result for each of
+    // the many rows; and each run of a statement opens and closes its
+    // cursors and seeks the key index from its root, which a statement of
+    // many rows does once for all of them.
     sqlite3 *const handle = sqliteHandle(mDatabase);
     if (!handle) {
         mLastStatementError = QStringLiteral("no SQLite connection");
         qDebug().noquote() << kBatchSignature << mLastStatementError;
         return subs.isEmpty();
     }
-    std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt *)> row(nullptr, sqlite3_finalize);
     QString statement;
     const auto fail = [&]() {
         mLastStatementError = QString::fromUtf8(sqlite3_errmsg(handle));
         qDebug().noquote() << kBatchSignature << statement << mLastStatementError;
     };
+    // The insert of rowCount rows into the line's table, prepared once;
+    // null when it does not prepare.
+    const auto prepared = [&](quint8 line, int rowCount) -> sqlite3_stmt * {
+        sqlite3_stmt *&kept = mBatchSubStatements[qMakePair(line, rowCount)];
+        if (kept)
+            return kept;
+        QString row = QStringLiteral("(?, ?");
+        for (int i = 0; i < kSubDataColumnCount; ++i)
+            row += QLatin1String(", ?");
+        row += QLatin1Char(')');
+        QStringList rows;
+        for (int i = 0; i < rowCount; ++i)
+            rows << row;
+        statement = QStringLiteral("INSERT OR REPLACE INTO %1 (objectindex, subindex, %2) VALUES %3")
+                        .arg(lineTable("SubObjects", line), subIndexDataColumns(), rows.join(QStringLiteral(", ")));
+        const QByteArray text = statement.toUtf8();
+        if (sqlite3_prepare_v2(handle, text.constData(), text.size(), &kept, nullptr) != SQLITE_OK) {
+            sqlite3_finalize(kept);
+            kept = nullptr;
+            mBatchSubStatements.remove(qMakePair(line, rowCount));
+            return nullptr;
+        }
+        return kept;
+    };
+    sqlite3_stmt *single = nullptr;
+    sqlite3_stmt *several = nullptr;
+    // The texts of the rows are bound where the rows hold them: nothing
+    // stays bound once the batch is written.
+    const auto unbind = [&]() {
+        for (sqlite3_stmt *kept : {single, several}) {
+            if (kept)
+                sqlite3_clear_bindings(kept);
+        }
+    };
+
+    // The bindings stay from one run of a statement to the next; only the
+    // values that differ from those of the row bound last at the same
+    // place are bound again (all of them where none is known).
+    const SubEntry *singleBound = nullptr;
+    std::array<const SubEntry *, kRowsPerStatement> severalBound{};
+    std::vector<const SubEntry *> rows;
+    rows.reserve(kRowsPerStatement);
+
+    const auto stored = [this](const SubEntry &e) {
+        if (!e.data.metadata.isEmpty())
+            saveSubIndexMetaData(e.line, e.index, e.subIndex, e.data.metadata);
+        refreshCachedSub(e.line, e.index, e.subIndex, e.data);
+    };
+    const auto writeSingle = [&](const SubEntry &e) {
+        mObjectStatements.fetch_add(1, std::memory_order_relaxed);
+        int rc = bindBatchSubRow(single, 0, e, singleBound);
+        if (rc == SQLITE_OK)
+            rc = sqlite3_step(single);
+        const bool ok = rc == SQLITE_DONE;
+        if (!ok) {
+            statement = QString::fromUtf8(sqlite3_sql(single));
+            fail();
+        }
+        sqlite3_reset(single);
+        // Every column is bound again after a failure.
+        singleBound = ok ? &e : nullptr;
+        if (ok)
+            stored(e);
+        return ok;
+    };
     bool allStored = true;
+    const auto writeRows = [&]() {
+        if (rows.empty())
+            return;
+        if (int(rows.size()) == kRowsPerStatement && several) {
+            mObjectStatements.fetch_add(1, std::memory_order_relaxed);
+            int rc = SQLITE_OK;
+            for (int r = 0; r < kRowsPerStatement && rc == SQLITE_OK; ++r)
+                rc = bindBatchSubRow(several, r * (kSubDataColumnCount + 2), *rows[r], severalBound[r]);
+            if (rc == SQLITE_OK)
+                rc = sqlite3_step(several);
+            sqlite3_reset(several);
+            if (rc == SQLITE_DONE) {
+                for (int r = 0; r < kRowsPerStatement; ++r) {
+                    severalBound[r] = rows[r];
+                    stored(*rows[r]);
+                }
+                rows.clear();
+                return;
+            }
+            // A row was refused: the rows are written one by one, so that
+            // only the refused ones are missing. Without a journal, SQLite
+            // keeps the rows the statement wrote before the refused one;
+            // written again, they replace themselves.
+            severalBound.fill(nullptr);
+        }
+        for (const SubEntry *e : rows) {
+            if (!writeSingle(*e))
+                allStored = false;
+        }
+        rows.clear();
+    };
+
     int preparedLine = -1;
-    const SubEntry *previous = nullptr;
     for (const SubEntry &e : subs) {
         if (e.line != preparedLine) {
-            previous = nullptr;
+            writeRows();
             preparedLine = -1;
-            QString marks = QStringLiteral("?, ?");
-            for (int i = 0; i < kSubDataColumnCount; ++i)
-                marks += QLatin1String(", ?");
-            statement = QStringLiteral("INSERT OR REPLACE INTO %1 (objectindex, subindex, %2) VALUES (%3)")
-                            .arg(lineTable("SubObjects", e.line), subIndexDataColumns(), marks);
-            const QByteArray text = statement.toUtf8();
-            sqlite3_stmt *prepared = nullptr;
-            const int rc = sqlite3_prepare_v2(handle, text.constData(), text.size(), &prepared, nullptr);
-            row.reset(prepared);
-            if (rc != SQLITE_OK) {
+            singleBound = nullptr;
+            severalBound.fill(nullptr);
+            unbind();
+            several = prepared(e.line, kRowsPerStatement);
+            single = prepared(e.line, 1);
+            if (!single) {
                 fail();
                 allStored = false;
                 continue;
             }
             preparedLine = e.line;
-        }
-        if (preparedLine < 0) {
-            allStored = false;
-            continue;
         }
         const SUBINDEX_DATA_T &d = e.data;
         const QString *texts[] = {&d.name,         &d.description,  &d.denotation, &d.accesstype,
@@ -212,31 +309,32 @@ bool ObjectDataBase::writeBatchSubIndices(const QList<SubEntry> &subs)
                 continue;
             }
         }
-        mObjectStatements.fetch_add(1, std::memory_order_relaxed);
-        int rc = bindBatchSubRow(row.get(), e, previous);
-        if (rc == SQLITE_OK)
-            rc = sqlite3_step(row.get());
-        const bool ok = rc == SQLITE_DONE;
-        if (!ok)
-            fail();
-        // The bindings stay for the next row; only those that differ are
-        // bound again.
-        sqlite3_reset(row.get());
-        if (!ok) {
-            allStored = false;
-            // Every column is bound again after a failure.
-            previous = nullptr;
+        if (!e.data.metadata.isEmpty()) {
+            // Its metadata is saved into its row at once, before a later
+            // row of the same key could replace that row.
+            writeRows();
+            if (!writeSingle(e))
+                allStored = false;
             continue;
         }
-        if (!e.data.metadata.isEmpty())
-            saveSubIndexMetaData(e.line, e.index, e.subIndex, e.data.metadata);
-        refreshCachedSub(e.line, e.index, e.subIndex, e.data);
-        previous = &e;
+        rows.push_back(&e);
+        if (int(rows.size()) == kRowsPerStatement)
+            writeRows();
     }
+    writeRows();
+    unbind();
     return allStored;
 }
 
-int ObjectDataBase::bindBatchSubRow(sqlite3_stmt *row, const SubEntry &e, const SubEntry *previous)
+void ObjectDataBase::finalizeBatchStatements() const
+{
+    StatementLock lock(this);
+    for (sqlite3_stmt *statement : qAsConst(mBatchSubStatements))
+        sqlite3_finalize(statement);
+    mBatchSubStatements.clear();
+}
+
+int ObjectDataBase::bindBatchSubRow(sqlite3_stmt *row, int offset, const SubEntry &e, const SubEntry *previous)
 {
     // The columns in the order in which readSubIndexRecord reads them, each
     // bound as the Qt driver binds its value (a number as an integer, a
@@ -248,7 +346,7 @@ int ObjectDataBase::bindBatchSubRow(sqlite3_stmt *row, const SubEntry &e, const 
     // copy that keeps that character.
     const SUBINDEX_DATA_T &d = e.data;
     const SUBINDEX_DATA_T *p = previous ? &previous->data : nullptr;
-    int at = 0;
+    int at = offset;
     int rc = SQLITE_OK;
     const auto put = [&](bool changed, qint64 value) {
         ++at;
