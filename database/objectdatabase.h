@@ -1469,9 +1469,12 @@ private:
     bool writeBatchSubIndices(const QList<SubEntry> &subs);
     // Binds the values of a batch sub-index row that differ from those of
     // previous (all of them without one) on the prepared insert, as the
-    // parameters after the first offset ones; the SQLite result code of the
-    // first bind that failed, SQLITE_OK when none did.
-    int bindBatchSubRow(sqlite3_stmt *row, int offset, const SubEntry &e, const SubEntry *previous);
+    // parameters after the first offset ones; short ASCII texts from copies
+    // in textSpace, which the row's place of the statement keeps for them.
+    // The SQLite result code of the first bind that failed, SQLITE_OK when
+    // none did.
+    int bindBatchSubRow(sqlite3_stmt *row, int offset, const SubEntry &e, const SubEntry *previous,
+                        char *textSpace);
     bool insertSubIndexRow(Query &q, quint8 line, quint16 index, quint8 sub,
                            const SUBINDEX_DATA_T &data, const char *signature);
     // Keeps the caches current after a write of a sub-index.

@@ -18,6 +18,22 @@ namespace {
 // The columns of subIndexDataColumns.
 constexpr int kSubDataColumnCount = 29;
 
+// Texts up to this length are bound from a copy of their bytes when they
+// are ASCII; the text columns of a row, and the bytes their copies take.
+constexpr int kShortText = 64;
+constexpr int kSubTextColumns = 7;
+constexpr size_t kBatchTextBytes = size_t(kSubTextColumns) * kShortText;
+
+bool isAscii(const QString &text)
+{
+    const QChar *chars = text.constData();
+    for (int i = 0, size = text.size(); i < size; ++i) {
+        if (chars[i].unicode() >= 0x80)
+            return false;
+    }
+    return true;
+}
+
 // The rows of one run of the many-row insert of sub-indices: 64 rows of 31
 // columns keep far below the parameters a statement may have.
 constexpr int kRowsPerStatement = 64;
@@ -44,10 +60,22 @@ bool ObjectDataBase::poolBatchTexts(const QList<IndexEntry> &objects, const QLis
             note(e.data.description);
             note(e.data.device_class);
         }
+        // A text that the record before holds too (the same characters in
+        // the same place: an imported dictionary shares its repeated texts)
+        // was noted with that one.
+        const auto same = [](const QString &a, const QString &b) {
+            return a.constData() == b.constData() && a.size() == b.size() && a.isNull() == b.isNull();
+        };
+        const SUBINDEX_DATA_T *previous = nullptr;
         for (const SubEntry &e : subs) {
-            note(e.data.name);
-            note(e.data.description);
-            note(e.data.denotation);
+            const SUBINDEX_DATA_T &d = e.data;
+            if (!previous || !same(d.name, previous->name))
+                note(d.name);
+            if (!previous || !same(d.description, previous->description))
+                note(d.description);
+            if (!previous || !same(d.denotation, previous->denotation))
+                note(d.denotation);
+            previous = &d;
         }
     }
     // The pool writer serves the batch as any other writer: the statement
@@ -218,6 +246,10 @@ bool ObjectDataBase::writeBatchSubIndices(const QList<SubEntry> &subs)
     // place are bound again (all of them where none is known).
     const SubEntry *singleBound = nullptr;
     std::array<const SubEntry *, kRowsPerStatement> severalBound{};
+    // The bytes of the short ASCII texts bound, for each row place of the
+    // inserts (the single row's last).
+    std::vector<char> textBytes(size_t(kRowsPerStatement + 1) * kBatchTextBytes);
+    const auto textSpace = [&textBytes](int place) { return textBytes.data() + size_t(place) * kBatchTextBytes; };
     std::vector<const SubEntry *> rows;
     rows.reserve(kRowsPerStatement);
 
@@ -228,7 +260,7 @@ bool ObjectDataBase::writeBatchSubIndices(const QList<SubEntry> &subs)
     };
     const auto writeSingle = [&](const SubEntry &e) {
         mObjectStatements.fetch_add(1, std::memory_order_relaxed);
-        int rc = bindBatchSubRow(single, 0, e, singleBound);
+        int rc = bindBatchSubRow(single, 0, e, singleBound, textSpace(kRowsPerStatement));
         if (rc == SQLITE_OK)
             rc = sqlite3_step(single);
         const bool ok = rc == SQLITE_DONE;
@@ -251,7 +283,8 @@ bool ObjectDataBase::writeBatchSubIndices(const QList<SubEntry> &subs)
             mObjectStatements.fetch_add(1, std::memory_order_relaxed);
             int rc = SQLITE_OK;
             for (int r = 0; r < kRowsPerStatement && rc == SQLITE_OK; ++r)
-                rc = bindBatchSubRow(several, r * (kSubDataColumnCount + 2), *rows[r], severalBound[r]);
+                rc = bindBatchSubRow(several, r * (kSubDataColumnCount + 2), *rows[r], severalBound[r],
+                                     textSpace(r));
             if (rc == SQLITE_OK)
                 rc = sqlite3_step(several);
             sqlite3_reset(several);
@@ -334,7 +367,8 @@ void ObjectDataBase::finalizeBatchStatements() const
     mBatchSubStatements.clear();
 }
 
-int ObjectDataBase::bindBatchSubRow(sqlite3_stmt *row, int offset, const SubEntry &e, const SubEntry *previous)
+int ObjectDataBase::bindBatchSubRow(sqlite3_stmt *row, int offset, const SubEntry &e, const SubEntry *previous,
+                                    char *textSpace)
 {
     // The columns in the order in which readSubIndexRecord reads them, each
     // bound as the Qt driver binds its value (a number as an integer, a
@@ -353,12 +387,24 @@ int ObjectDataBase::bindBatchSubRow(sqlite3_stmt *row, int offset, const SubEntr
         if (changed && rc == SQLITE_OK)
             rc = sqlite3_bind_int64(row, at, value);
     };
+    int textColumn = -1;
     const auto text = [&](bool changed, const QString &value) {
         ++at;
+        ++textColumn;
         if (!changed || rc != SQLITE_OK)
             return;
         if (value.isNull()) {
             rc = sqlite3_bind_null(row, at);
+        } else if (value.size() <= kShortText && isAscii(value)) {
+            // Most texts of a dictionary are short and ASCII: bound as the
+            // same characters in UTF-8 from the row's own copy, which stays
+            // until the text of that column is bound again, SQLite neither
+            // converts nor copies them.
+            char *const bytes = textSpace + size_t(textColumn) * kShortText;
+            const QChar *chars = value.constData();
+            for (int i = 0; i < value.size(); ++i)
+                bytes[i] = char(chars[i].unicode());
+            rc = sqlite3_bind_text(row, at, bytes, value.size(), SQLITE_STATIC);
         } else if (beginsWithByteOrderMark(value)) {
             const QString bound = utf16Bound(value);
             rc = sqlite3_bind_text16(row, at, bound.utf16(), int(bound.size() * sizeof(QChar)), SQLITE_TRANSIENT);
@@ -398,5 +444,6 @@ int ObjectDataBase::bindBatchSubRow(sqlite3_stmt *row, int offset, const SubEntr
     put(!p || d.signalid != p->signalid, qint64(d.signalid));
     put(!p || d.nvstorage != p->nvstorage, int(d.nvstorage));
     put(!p, 0); // metadata: saved by the caller when the record has some
+    Q_ASSERT(textColumn == kSubTextColumns - 1);
     return rc;
 }
