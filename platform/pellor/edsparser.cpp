@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <array>
 #include <initializer_list>
+#include <iterator>
 #include <cstring>
 #include <limits>
 #include <map>
@@ -490,6 +491,12 @@ private:
 
     void trim(int &begin, int &end) const
     {
+        // Nearly every line and entry begins and ends with a character that
+        // is plain ASCII and no white space: nothing to take off.
+        const char *const data = text.data();
+        const auto plain = [](uchar c) { return c > ' ' && c < 0x80; };
+        if (begin < end && plain(uchar(data[begin])) && plain(uchar(data[end - 1])))
+            return;
         while (begin < end) {
             const int space = text.spaceAt(begin, end);
             if (space == 0)
@@ -1145,15 +1152,15 @@ private:
         // The usual spellings share one text each.
         static const QString known[] = {QStringLiteral("ro"), QStringLiteral("wo"), QStringLiteral("rw"),
                                         QStringLiteral("rwr"), QStringLiteral("rww"), QStringLiteral("const")};
+        static const char *const knownBytes[] = {"ro", "wo", "rw", "rwr", "rww", "const"};
         required(section, AccessType);
         // Written as one of them, it is found on the bytes.
         const char *bytes = nullptr;
         int length = 0;
         if (valueBytes(section, AccessType, bytes, length)) {
-            for (const QString &access : known) {
-                if (length == access.size() && isAscii(bytes, length)
-                    && QLatin1String(bytes, length) == access)
-                    return access;
+            for (size_t i = 0; i < std::size(known); ++i) {
+                if (length == known[i].size() && std::memcmp(bytes, knownBytes[i], size_t(length)) == 0)
+                    return known[i];
             }
         }
         const QString written = value(section, AccessType);
