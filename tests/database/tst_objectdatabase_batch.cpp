@@ -130,6 +130,15 @@ QList<ObjectDataBase::SubEntry> varied(quint8 line, quint16 index, int count, co
             s.size = 0x80000001u;
         if (i == 9)
             s.signalid = 0xFFFFFFF0u;
+        // Texts bound from a copy of their bytes and texts bound as they
+        // are held, one after the other in the same column: ASCII at the
+        // longest copied and beyond, and other characters.
+        if (i == 10)
+            s.uplimit = QString(64, QLatin1Char('9'));
+        if (i == 11)
+            s.uplimit = QString(65, QLatin1Char('8'));
+        if (i == 12)
+            s.currentvalue = QStringLiteral("Gr\u00f6\u00dfe \u20ac");
         if (i == 3)
             s.metadata.insert(QStringLiteral("key"), QStringLiteral("value"));
         entries << e;
@@ -143,7 +152,7 @@ void tst_ObjectDataBaseBatch::sameAsSingleWrites_data()
 {
     QTest::addColumn<int>("count");
     QTest::newRow("few new texts") << 6;
-    QTest::newRow("edge values") << 10;
+    QTest::newRow("edge values") << 13;
     QTest::newRow("many new texts") << 120;
 }
 
