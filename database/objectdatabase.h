@@ -45,6 +45,7 @@
 #include "projectfilestate.h"
 #include "udssiddefinitions.h"
 
+struct sqlite3;
 struct sqlite3_stmt;
 
 class QEventLoop;
@@ -1544,6 +1545,13 @@ private:
     // before any close). Guarded by the statement lock.
     mutable QHash<QPair<quint8, int>, sqlite3_stmt *> mBatchSubStatements;
     void finalizeBatchStatements() const;
+    // The insert of rowCount sub-index rows into the line's table, kept in
+    // mBatchSubStatements under (line, use); null when it does not prepare,
+    // statement then holding its text. Use 0 is writeSubIndexRow's own.
+    sqlite3_stmt *subInsertStatement(sqlite3 *handle, quint8 line, int rowCount, int use, QString &statement) const;
+    // Writes one sub-index row (its texts pooled and checked by the caller);
+    // false with the debug line of the failure.
+    bool writeSubIndexRow(const SubEntry &e, const char *signature);
     // Runs statement (kept under shape) with the values bound as the Qt
     // driver binds them; false with the debug line of a failure when the
     // raw path is not available (rawAvailable false) or the statement fails.

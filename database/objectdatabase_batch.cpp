@@ -206,29 +206,8 @@ bool ObjectDataBase::writeBatchSubIndices(const QList<SubEntry> &subs)
         mLastStatementError = QString::fromUtf8(sqlite3_errmsg(handle));
         qDebug().noquote() << kBatchSignature << statement << mLastStatementError;
     };
-    // The insert of rowCount rows into the line's table, prepared once;
-    // null when it does not prepare.
-    const auto prepared = [&](quint8 line, int rowCount) -> sqlite3_stmt * {
-        sqlite3_stmt *&kept = mBatchSubStatements[qMakePair(line, rowCount)];
-        if (kept)
-            return kept;
-        QString row = QStringLiteral("(?, ?");
-        for (int i = 0; i < kSubDataColumnCount; ++i)
-            row += QLatin1String(", ?");
-        row += QLatin1Char(')');
-        QStringList rows;
-        for (int i = 0; i < rowCount; ++i)
-            rows << row;
-        statement = QStringLiteral("INSERT OR REPLACE INTO %1 (objectindex, subindex, %2) VALUES %3")
-                        .arg(lineTable("SubObjects", line), subIndexDataColumns(), rows.join(QStringLiteral(", ")));
-        const QByteArray text = statement.toUtf8();
-        if (sqlite3_prepare_v2(handle, text.constData(), text.size(), &kept, nullptr) != SQLITE_OK) {
-            sqlite3_finalize(kept);
-            kept = nullptr;
-            mBatchSubStatements.remove(qMakePair(line, rowCount));
-            return nullptr;
-        }
-        return kept;
+    const auto prepared = [&](quint8 line, int rowCount) {
+        return subInsertStatement(handle, line, rowCount, rowCount, statement);
     };
     sqlite3_stmt *single = nullptr;
     sqlite3_stmt *several = nullptr;
@@ -357,6 +336,58 @@ bool ObjectDataBase::writeBatchSubIndices(const QList<SubEntry> &subs)
     writeRows();
     unbind();
     return allStored;
+}
+
+sqlite3_stmt *ObjectDataBase::subInsertStatement(sqlite3 *handle, quint8 line, int rowCount, int use,
+                                               QString &statement) const
+{
+    sqlite3_stmt *&kept = mBatchSubStatements[qMakePair(line, use)];
+    if (kept)
+        return kept;
+    QString row = QStringLiteral("(?, ?");
+    for (int i = 0; i < kSubDataColumnCount; ++i)
+        row += QLatin1String(", ?");
+    row += QLatin1Char(')');
+    QStringList rows;
+    for (int i = 0; i < rowCount; ++i)
+        rows << row;
+    statement = QStringLiteral("INSERT OR REPLACE INTO %1 (objectindex, subindex, %2) VALUES %3")
+                    .arg(lineTable("SubObjects", line), subIndexDataColumns(), rows.join(QStringLiteral(", ")));
+    const QByteArray text = statement.toUtf8();
+    if (sqlite3_prepare_v2(handle, text.constData(), text.size(), &kept, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(kept);
+        kept = nullptr;
+        mBatchSubStatements.remove(qMakePair(line, use));
+        return nullptr;
+    }
+    return kept;
+}
+
+bool ObjectDataBase::writeSubIndexRow(const SubEntry &e, const char *signature)
+{
+    // Straight to the connection's SQLite handle through an insert kept
+    // prepared for the line: the Qt driver would bind each of the many
+    // columns through a variant. Every column is bound; nothing stays bound
+    // after the row is written.
+    sqlite3 *const handle = sqliteHandle(mDatabase);
+    QString statement;
+    sqlite3_stmt *const row = handle ? subInsertStatement(handle, e.line, 1, 0, statement) : nullptr;
+    if (!row) {
+        mLastStatementError = handle ? QString::fromUtf8(sqlite3_errmsg(handle)) : QStringLiteral("no SQLite connection");
+        qDebug().noquote() << signature << statement << mLastStatementError;
+        return false;
+    }
+    std::array<char, kBatchTextBytes> textBytes;
+    int rc = bindBatchSubRow(row, 0, e, nullptr, textBytes.data());
+    if (rc == SQLITE_OK)
+        rc = sqlite3_step(row);
+    if (rc != SQLITE_DONE) {
+        mLastStatementError = QString::fromUtf8(sqlite3_errmsg(handle));
+        qDebug().noquote() << signature << QString::fromUtf8(sqlite3_sql(row)) << mLastStatementError;
+    }
+    sqlite3_reset(row);
+    sqlite3_clear_bindings(row);
+    return rc == SQLITE_DONE;
 }
 
 void ObjectDataBase::finalizeBatchStatements() const
