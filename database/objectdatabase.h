@@ -45,6 +45,7 @@
 #include "projectfilestate.h"
 #include "udssiddefinitions.h"
 
+struct sqlite3;
 struct sqlite3_stmt;
 
 class QEventLoop;
@@ -1488,9 +1489,13 @@ private:
     bool writeBatchObjects(const QList<IndexEntry> &objects);
     bool writeBatchSubIndices(const QList<SubEntry> &subs);
     // Binds the values of a batch sub-index row that differ from those of
-    // previous (all of them without one) on the prepared insert; the SQLite
-    // result code of the first bind that failed, SQLITE_OK when none did.
-    int bindBatchSubRow(sqlite3_stmt *row, const SubEntry &e, const SubEntry *previous);
+    // previous (all of them without one) on the prepared insert, as the
+    // parameters after the first offset ones; short ASCII texts from copies
+    // in textSpace, which the row's place of the statement keeps for them.
+    // The SQLite result code of the first bind that failed, SQLITE_OK when
+    // none did.
+    int bindBatchSubRow(sqlite3_stmt *row, int offset, const SubEntry &e, const SubEntry *previous,
+                        char *textSpace);
     bool insertSubIndexRow(Query &q, quint8 line, quint16 index, quint8 sub,
                            const SUBINDEX_DATA_T &data, const char *signature);
     // Keeps the caches current after a write of a sub-index.
@@ -1553,6 +1558,20 @@ private:
     mutable QHash<QString, quint64> mRawIntegerColumns;
     int mRawStatementDepth = 0;
     void finalizeRawStatements() const;
+    // The sub-index inserts of writeBatchSubIndices by line and row count,
+    // kept prepared on the connection's SQLite handle from one batch to the
+    // next (an import writes many, and a statement of many rows takes long
+    // to prepare); finalised whenever the statement cache is cleared (so
+    // before any close). Guarded by the statement lock.
+    mutable QHash<QPair<quint8, int>, sqlite3_stmt *> mBatchSubStatements;
+    void finalizeBatchStatements() const;
+    // The insert of rowCount sub-index rows into the line's table, kept in
+    // mBatchSubStatements under (line, use); null when it does not prepare,
+    // statement then holding its text. Use 0 is writeSubIndexRow's own.
+    sqlite3_stmt *subInsertStatement(sqlite3 *handle, quint8 line, int rowCount, int use, QString &statement) const;
+    // Writes one sub-index row (its texts pooled and checked by the caller);
+    // false with the debug line of the failure.
+    bool writeSubIndexRow(const SubEntry &e, const char *signature);
     // Runs statement (kept under shape) with the values bound as the Qt
     // driver binds them; false with the debug line of a failure when the
     // raw path is not available (rawAvailable false) or the statement fails.

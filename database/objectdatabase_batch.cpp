@@ -9,12 +9,34 @@
 #include <QMutexLocker>
 #include <QSet>
 
+#include <array>
 #include <memory>
+#include <vector>
 
 namespace {
 
 // The columns of subIndexDataColumns.
 constexpr int kSubDataColumnCount = 29;
+
+// Texts up to this length are bound from a copy of their bytes when they
+// are ASCII; the text columns of a row, and the bytes their copies take.
+constexpr int kShortText = 64;
+constexpr int kSubTextColumns = 7;
+constexpr size_t kBatchTextBytes = size_t(kSubTextColumns) * kShortText;
+
+bool isAscii(const QString &text)
+{
+    const QChar *chars = text.constData();
+    for (int i = 0, size = text.size(); i < size; ++i) {
+        if (chars[i].unicode() >= 0x80)
+            return false;
+    }
+    return true;
+}
+
+// The rows of one run of the many-row insert of sub-indices: 64 rows of 31
+// columns keep far below the parameters a statement may have.
+constexpr int kRowsPerStatement = 64;
 
 const char kBatchSignature[] =
     "bool ObjectDataBase::addIndicesAndSubIndices(QList<ObjectDataBase::IndexEntry>, QList<ObjectDataBase::SubEntry>)";
@@ -38,10 +60,22 @@ bool ObjectDataBase::poolBatchTexts(const QList<IndexEntry> &objects, const QLis
             note(e.data.description);
             note(e.data.device_class);
         }
+        // A text that the record before holds too (the same characters in
+        // the same place: an imported dictionary shares its repeated texts)
+        // was noted with that one.
+        const auto same = [](const QString &a, const QString &b) {
+            return a.constData() == b.constData() && a.size() == b.size() && a.isNull() == b.isNull();
+        };
+        const SUBINDEX_DATA_T *previous = nullptr;
         for (const SubEntry &e : subs) {
-            note(e.data.name);
-            note(e.data.description);
-            note(e.data.denotation);
+            const SUBINDEX_DATA_T &d = e.data;
+            if (!previous || !same(d.name, previous->name))
+                note(d.name);
+            if (!previous || !same(d.description, previous->description))
+                note(d.description);
+            if (!previous || !same(d.denotation, previous->denotation))
+                note(d.denotation);
+            previous = &d;
         }
     }
     // The pool writer serves the batch as any other writer: the statement
@@ -154,47 +188,122 @@ bool ObjectDataBase::writeBatchObjects(const QList<IndexEntry> &objects)
 
 bool ObjectDataBase::writeBatchSubIndices(const QList<SubEntry> &subs)
 {
-    // The rows go straight to the connection's SQLite handle, one prepared
-    // insert per line reused for every row: the Qt driver would bind all
-    // columns again and build a result for each of the many rows.
+    // The rows go straight to the connection's SQLite handle, through two
+    // inserts per line prepared once and reused: one of kRowsPerStatement
+    // rows and one of a single row for the rest of a line's rows. The Qt
+    // driver would bind all columns again and build a result for each of
+    // the many rows; and each run of a statement opens and closes its
+    // cursors and seeks the key index from its root, which a statement of
+    // many rows does once for all of them.
     sqlite3 *const handle = sqliteHandle(mDatabase);
     if (!handle) {
         mLastStatementError = QStringLiteral("no SQLite connection");
         qDebug().noquote() << kBatchSignature << mLastStatementError;
         return subs.isEmpty();
     }
-    std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt *)> row(nullptr, sqlite3_finalize);
     QString statement;
     const auto fail = [&]() {
         mLastStatementError = QString::fromUtf8(sqlite3_errmsg(handle));
         qDebug().noquote() << kBatchSignature << statement << mLastStatementError;
     };
+    const auto prepared = [&](quint8 line, int rowCount) {
+        return subInsertStatement(handle, line, rowCount, rowCount, statement);
+    };
+    sqlite3_stmt *single = nullptr;
+    sqlite3_stmt *several = nullptr;
+    // The texts of the rows are bound where the rows hold them: nothing
+    // stays bound once the batch is written.
+    const auto unbind = [&]() {
+        for (sqlite3_stmt *kept : {single, several}) {
+            if (kept)
+                sqlite3_clear_bindings(kept);
+        }
+    };
+
+    // The bindings stay from one run of a statement to the next; only the
+    // values that differ from those of the row bound last at the same
+    // place are bound again (all of them where none is known).
+    const SubEntry *singleBound = nullptr;
+    std::array<const SubEntry *, kRowsPerStatement> severalBound{};
+    // The bytes of the short ASCII texts bound, for each row place of the
+    // inserts (the single row's last).
+    std::vector<char> textBytes(size_t(kRowsPerStatement + 1) * kBatchTextBytes);
+    const auto textSpace = [&textBytes](int place) { return textBytes.data() + size_t(place) * kBatchTextBytes; };
+    std::vector<const SubEntry *> rows;
+    rows.reserve(kRowsPerStatement);
+
+    const auto stored = [this](const SubEntry &e) {
+        if (!e.data.metadata.isEmpty())
+            saveSubIndexMetaData(e.line, e.index, e.subIndex, e.data.metadata);
+        refreshCachedSub(e.line, e.index, e.subIndex, e.data);
+    };
+    const auto writeSingle = [&](const SubEntry &e) {
+        mObjectStatements.fetch_add(1, std::memory_order_relaxed);
+        int rc = bindBatchSubRow(single, 0, e, singleBound, textSpace(kRowsPerStatement));
+        if (rc == SQLITE_OK)
+            rc = sqlite3_step(single);
+        const bool ok = rc == SQLITE_DONE;
+        if (!ok) {
+            statement = QString::fromUtf8(sqlite3_sql(single));
+            fail();
+        }
+        sqlite3_reset(single);
+        // Every column is bound again after a failure.
+        singleBound = ok ? &e : nullptr;
+        if (ok)
+            stored(e);
+        return ok;
+    };
     bool allStored = true;
+    const auto writeRows = [&]() {
+        if (rows.empty())
+            return;
+        if (int(rows.size()) == kRowsPerStatement && several) {
+            mObjectStatements.fetch_add(1, std::memory_order_relaxed);
+            int rc = SQLITE_OK;
+            for (int r = 0; r < kRowsPerStatement && rc == SQLITE_OK; ++r)
+                rc = bindBatchSubRow(several, r * (kSubDataColumnCount + 2), *rows[r], severalBound[r],
+                                     textSpace(r));
+            if (rc == SQLITE_OK)
+                rc = sqlite3_step(several);
+            sqlite3_reset(several);
+            if (rc == SQLITE_DONE) {
+                for (int r = 0; r < kRowsPerStatement; ++r) {
+                    severalBound[r] = rows[r];
+                    stored(*rows[r]);
+                }
+                rows.clear();
+                return;
+            }
+            // A row was refused: the rows are written one by one, so that
+            // only the refused ones are missing. Without a journal, SQLite
+            // keeps the rows the statement wrote before the refused one;
+            // written again, they replace themselves.
+            severalBound.fill(nullptr);
+        }
+        for (const SubEntry *e : rows) {
+            if (!writeSingle(*e))
+                allStored = false;
+        }
+        rows.clear();
+    };
+
     int preparedLine = -1;
-    const SubEntry *previous = nullptr;
     for (const SubEntry &e : subs) {
         if (e.line != preparedLine) {
-            previous = nullptr;
+            writeRows();
             preparedLine = -1;
-            QString marks = QStringLiteral("?, ?");
-            for (int i = 0; i < kSubDataColumnCount; ++i)
-                marks += QLatin1String(", ?");
-            statement = QStringLiteral("INSERT OR REPLACE INTO %1 (objectindex, subindex, %2) VALUES (%3)")
-                            .arg(lineTable("SubObjects", e.line), subIndexDataColumns(), marks);
-            const QByteArray text = statement.toUtf8();
-            sqlite3_stmt *prepared = nullptr;
-            const int rc = sqlite3_prepare_v2(handle, text.constData(), text.size(), &prepared, nullptr);
-            row.reset(prepared);
-            if (rc != SQLITE_OK) {
+            singleBound = nullptr;
+            severalBound.fill(nullptr);
+            unbind();
+            several = prepared(e.line, kRowsPerStatement);
+            single = prepared(e.line, 1);
+            if (!single) {
                 fail();
                 allStored = false;
                 continue;
             }
             preparedLine = e.line;
-        }
-        if (preparedLine < 0) {
-            allStored = false;
-            continue;
         }
         const SUBINDEX_DATA_T &d = e.data;
         const QString *texts[] = {&d.name,         &d.description,  &d.denotation, &d.accesstype,
@@ -212,31 +321,85 @@ bool ObjectDataBase::writeBatchSubIndices(const QList<SubEntry> &subs)
                 continue;
             }
         }
-        mObjectStatements.fetch_add(1, std::memory_order_relaxed);
-        int rc = bindBatchSubRow(row.get(), e, previous);
-        if (rc == SQLITE_OK)
-            rc = sqlite3_step(row.get());
-        const bool ok = rc == SQLITE_DONE;
-        if (!ok)
-            fail();
-        // The bindings stay for the next row; only those that differ are
-        // bound again.
-        sqlite3_reset(row.get());
-        if (!ok) {
-            allStored = false;
-            // Every column is bound again after a failure.
-            previous = nullptr;
+        if (!e.data.metadata.isEmpty()) {
+            // Its metadata is saved into its row at once, before a later
+            // row of the same key could replace that row.
+            writeRows();
+            if (!writeSingle(e))
+                allStored = false;
             continue;
         }
-        if (!e.data.metadata.isEmpty())
-            saveSubIndexMetaData(e.line, e.index, e.subIndex, e.data.metadata);
-        refreshCachedSub(e.line, e.index, e.subIndex, e.data);
-        previous = &e;
+        rows.push_back(&e);
+        if (int(rows.size()) == kRowsPerStatement)
+            writeRows();
     }
+    writeRows();
+    unbind();
     return allStored;
 }
 
-int ObjectDataBase::bindBatchSubRow(sqlite3_stmt *row, const SubEntry &e, const SubEntry *previous)
+sqlite3_stmt *ObjectDataBase::subInsertStatement(sqlite3 *handle, quint8 line, int rowCount, int use,
+                                               QString &statement) const
+{
+    sqlite3_stmt *&kept = mBatchSubStatements[qMakePair(line, use)];
+    if (kept)
+        return kept;
+    QString row = QStringLiteral("(?, ?");
+    for (int i = 0; i < kSubDataColumnCount; ++i)
+        row += QLatin1String(", ?");
+    row += QLatin1Char(')');
+    QStringList rows;
+    for (int i = 0; i < rowCount; ++i)
+        rows << row;
+    statement = QStringLiteral("INSERT OR REPLACE INTO %1 (objectindex, subindex, %2) VALUES %3")
+                    .arg(lineTable("SubObjects", line), subIndexDataColumns(), rows.join(QStringLiteral(", ")));
+    const QByteArray text = statement.toUtf8();
+    if (sqlite3_prepare_v2(handle, text.constData(), text.size(), &kept, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(kept);
+        kept = nullptr;
+        mBatchSubStatements.remove(qMakePair(line, use));
+        return nullptr;
+    }
+    return kept;
+}
+
+bool ObjectDataBase::writeSubIndexRow(const SubEntry &e, const char *signature)
+{
+    // Straight to the connection's SQLite handle through an insert kept
+    // prepared for the line: the Qt driver would bind each of the many
+    // columns through a variant. Every column is bound; nothing stays bound
+    // after the row is written.
+    sqlite3 *const handle = sqliteHandle(mDatabase);
+    QString statement;
+    sqlite3_stmt *const row = handle ? subInsertStatement(handle, e.line, 1, 0, statement) : nullptr;
+    if (!row) {
+        mLastStatementError = handle ? QString::fromUtf8(sqlite3_errmsg(handle)) : QStringLiteral("no SQLite connection");
+        qDebug().noquote() << signature << statement << mLastStatementError;
+        return false;
+    }
+    std::array<char, kBatchTextBytes> textBytes;
+    int rc = bindBatchSubRow(row, 0, e, nullptr, textBytes.data());
+    if (rc == SQLITE_OK)
+        rc = sqlite3_step(row);
+    if (rc != SQLITE_DONE) {
+        mLastStatementError = QString::fromUtf8(sqlite3_errmsg(handle));
+        qDebug().noquote() << signature << QString::fromUtf8(sqlite3_sql(row)) << mLastStatementError;
+    }
+    sqlite3_reset(row);
+    sqlite3_clear_bindings(row);
+    return rc == SQLITE_DONE;
+}
+
+void ObjectDataBase::finalizeBatchStatements() const
+{
+    StatementLock lock(this);
+    for (sqlite3_stmt *statement : qAsConst(mBatchSubStatements))
+        sqlite3_finalize(statement);
+    mBatchSubStatements.clear();
+}
+
+int ObjectDataBase::bindBatchSubRow(sqlite3_stmt *row, int offset, const SubEntry &e, const SubEntry *previous,
+                                    char *textSpace)
 {
     // The columns in the order in which readSubIndexRecord reads them, each
     // bound as the Qt driver binds its value (a number as an integer, a
@@ -248,19 +411,31 @@ int ObjectDataBase::bindBatchSubRow(sqlite3_stmt *row, const SubEntry &e, const 
     // copy that keeps that character.
     const SUBINDEX_DATA_T &d = e.data;
     const SUBINDEX_DATA_T *p = previous ? &previous->data : nullptr;
-    int at = 0;
+    int at = offset;
     int rc = SQLITE_OK;
     const auto put = [&](bool changed, qint64 value) {
         ++at;
         if (changed && rc == SQLITE_OK)
             rc = sqlite3_bind_int64(row, at, value);
     };
+    int textColumn = -1;
     const auto text = [&](bool changed, const QString &value) {
         ++at;
+        ++textColumn;
         if (!changed || rc != SQLITE_OK)
             return;
         if (value.isNull()) {
             rc = sqlite3_bind_null(row, at);
+        } else if (value.size() <= kShortText && isAscii(value)) {
+            // Most texts of a dictionary are short and ASCII: bound as the
+            // same characters in UTF-8 from the row's own copy, which stays
+            // until the text of that column is bound again, SQLite neither
+            // converts nor copies them.
+            char *const bytes = textSpace + size_t(textColumn) * kShortText;
+            const QChar *chars = value.constData();
+            for (int i = 0; i < value.size(); ++i)
+                bytes[i] = char(chars[i].unicode());
+            rc = sqlite3_bind_text(row, at, bytes, value.size(), SQLITE_STATIC);
         } else if (beginsWithByteOrderMark(value)) {
             const QString bound = utf16Bound(value);
             rc = sqlite3_bind_text16(row, at, bound.utf16(), int(bound.size() * sizeof(QChar)), SQLITE_TRANSIENT);
@@ -300,5 +475,6 @@ int ObjectDataBase::bindBatchSubRow(sqlite3_stmt *row, const SubEntry &e, const 
     put(!p || d.signalid != p->signalid, qint64(d.signalid));
     put(!p || d.nvstorage != p->nvstorage, int(d.nvstorage));
     put(!p, 0); // metadata: saved by the caller when the record has some
+    Q_ASSERT(textColumn == kSubTextColumns - 1);
     return rc;
 }

@@ -174,50 +174,31 @@ bool ObjectDataBase::insertSubIndexRow(Query &q, quint8 line, quint16 index, qui
     if (descriptionId < 0 || nameId < 0 || denotationId < 0)
         return false;
 
-    // Every value goes into its named column, so files whose later columns
-    // were appended in another order are written correctly.
-    const QString statement = QStringLiteral(
-        "INSERT OR REPLACE INTO %1 (objectindex, subindex, name, datatype, accesstype, defaultvalue, "
-        "currentvalue, pdomapping, lowlimit, uplimit, size, defaultineds, limitineds, refuseread, "
-        "refusewrite, allowedaccesstypes, implementation, varname, description, category, "
-        "writedefaulttoeds, cyclicread, dcfcomponent, changedbyuser, wizardsource, denotation, "
-        "sharedlines, managedbyqzt, signalid, nvstorage, metadata) "
-        "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
-                                  .arg(lineTable("SubObjects", line));
-    const QVariantList values = {int(index),
-                                 int(sub),
-                                 nameId,
-                                 int(d.datatype),
-                                 d.accesstype,
-                                 d.defaultvalue,
-                                 d.currentvalue,
-                                 int(d.pdomapping.toUInt() & 0xFF),
-                                 d.lowlimit,
-                                 d.uplimit,
-                                 d.size,
-                                 int(d.defaultineds),
-                                 int(d.limitineds),
-                                 int(d.refuseread),
-                                 int(d.refusewrite),
-                                 d.allowedaccesstypes,
-                                 int(d.implementation),
-                                 d.varname,
-                                 descriptionId,
-                                 int(quint8(d.category)),
-                                 int(d.writedefaulttoeds),
-                                 int(d.cyclicread),
-                                 int(d.dcfcomponent),
-                                 int(d.changedbyuser),
-                                 int(d.wizardsource),
-                                 denotationId,
-                                 int(d.sharedlines),
-                                 int(d.managedbyqzt),
-                                 d.signalid,
-                                 int(d.nvstorage),
-                                 0};
-    // Prepared once per line and kept by the connection: a row written
-    // again, alone or in a batch, is only rebound and run.
-    return runCounted(q, statement, values, signature);
+    // A text the project cannot keep refuses the row, the first of them in
+    // the order of the row's columns named.
+    const QString *texts[] = {&d.accesstype, &d.defaultvalue, &d.currentvalue, &d.lowlimit,
+                              &d.uplimit,    &d.allowedaccesstypes, &d.varname};
+    for (const QString *text : texts) {
+        if (unkeptCharacter(*text) < 0)
+            continue;
+        QVariantList values;
+        for (const QString *each : texts)
+            values << *each;
+        refuseUnkeptText(values);
+        return false;
+    }
+    // Every value goes into its named column (subIndexDataColumns), so
+    // files whose later columns were appended in another order are written
+    // correctly. The insert is prepared once per line and kept: a row
+    // written again, alone or in a batch, is only bound and run.
+    Q_UNUSED(q)
+    mObjectStatements.fetch_add(1, std::memory_order_relaxed);
+    SubEntry entry;
+    entry.line = line;
+    entry.index = index;
+    entry.subIndex = sub;
+    entry.data = d;
+    return writeSubIndexRow(entry, signature);
 }
 
 // ---------------------------------------------------------------------------

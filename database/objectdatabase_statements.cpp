@@ -154,6 +154,7 @@ void ObjectDataBase::clearStatementCache() const
     StatementLock lock(this);
     mStatements.clear();
     finalizeRawStatements();
+    finalizeBatchStatements();
 }
 
 bool ObjectDataBase::Query::exec(const char *signature)

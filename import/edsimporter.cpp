@@ -7,6 +7,8 @@
 #include <QFileInfo>
 #include <QHash>
 
+#include <utility>
+
 namespace {
 
 // A sub-object of a default PDO object: every one of them is written with
@@ -300,7 +302,7 @@ void EDSImporter::newSubIndex(const CANopenSubindex &subIndex)
             object.data.datatype = sub.datatype;
     }
 
-    queueSub(subIndex.index, subIndex.subIndex, sub);
+    queueSub(subIndex.index, subIndex.subIndex, std::move(sub));
 }
 
 void EDSImporter::setLimits(ObjectDataBase::SUBINDEX_DATA_T &sub, bool given, const QString &low,
@@ -422,13 +424,15 @@ void EDSImporter::addIdentityFromDeviceInfo()
     writePending();
 }
 
-void EDSImporter::queueSub(quint16 index, quint8 subIndex, const ObjectDataBase::SUBINDEX_DATA_T &sub)
+void EDSImporter::queueSub(quint16 index, quint8 subIndex, ObjectDataBase::SUBINDEX_DATA_T sub)
 {
-    ObjectDataBase::SubEntry entry;
+    // The record is made in the list, not copied into it.
+    pendingSubEntries.append(ObjectDataBase::SubEntry());
+    ObjectDataBase::SubEntry &entry = pendingSubEntries.last();
     entry.line = mActiveLine;
     entry.index = index;
     entry.subIndex = subIndex;
-    entry.data = sub;
+    entry.data = std::move(sub);
     if (index == 0x1018)
         identitySubsRead.insert(subIndex);
     const quint32 key = (quint32(index) << 8) | subIndex;
@@ -445,7 +449,6 @@ void EDSImporter::queueSub(quint16 index, quint8 subIndex, const ObjectDataBase:
             commentedSubsQueued.insert(key);
         }
     }
-    pendingSubEntries.append(entry);
 }
 
 void EDSImporter::writePending()

@@ -78,7 +78,7 @@ private:
     // nothing is made and each number not taken is noted; so is each text
     // that is no UNSIGNED32 number.
     void addIdentityFromDeviceInfo();
-    void queueSub(quint16 index, quint8 subIndex, const ObjectDataBase::SUBINDEX_DATA_T &sub);
+    void queueSub(quint16 index, quint8 subIndex, ObjectDataBase::SUBINDEX_DATA_T sub);
     // Writes the device information of the sections the parser read; true
     // when the file has a [DeviceInfo] section.
     bool writeDeviceInfo(const EdsParser &sections);

@@ -9,7 +9,9 @@
 #include <QVector>
 
 #include <algorithm>
+#include <array>
 #include <initializer_list>
+#include <iterator>
 #include <cstring>
 #include <limits>
 #include <map>
@@ -489,6 +491,12 @@ private:
 
     void trim(int &begin, int &end) const
     {
+        // Nearly every line and entry begins and ends with a character that
+        // is plain ASCII and no white space: nothing to take off.
+        const char *const data = text.data();
+        const auto plain = [](uchar c) { return c > ' ' && c < 0x80; };
+        if (begin < end && plain(uchar(data[begin])) && plain(uchar(data[end - 1])))
+            return;
         while (begin < end) {
             const int space = text.spaceAt(begin, end);
             if (space == 0)
@@ -575,6 +583,20 @@ private:
             OtherEntry{text.decode(valueBegin, valueEnd - valueBegin), lineNo};
     }
 
+    // Whether the bytes are the key name's letters, in either case (key
+    // names are ASCII letters and digits: a byte matches a letter of
+    // either case, anything else only itself).
+    static bool sameLetters(const char *bytes, const char *name, int length)
+    {
+        for (int i = 0; i < length; ++i) {
+            const uchar c = uchar(bytes[i]);
+            const uchar n = uchar(name[i]);
+            if (c != n && !(((n | 0x20) >= 'a' && (n | 0x20) <= 'z') && (c | 0x20) == (n | 0x20)))
+                return false;
+        }
+        return true;
+    }
+
     int keyOf(int begin, int end) const
     {
         const char *data = text.data();
@@ -584,7 +606,7 @@ private:
         const uchar first = uchar(data[begin]) | 0x20;
         for (int k = 0; k < KeyCount; ++k) {
             if (length == keyInfo[k].name.size() && first == (uchar(keyInfo[k].name.at(0).toLatin1()) | 0x20)
-                && qstrnicmp(data + begin, keyInfo[k].name.data(), uint(length)) == 0)
+                && sameLetters(data + begin, keyInfo[k].name.data(), length))
                 return k;
         }
         return KeyCount;
@@ -830,14 +852,52 @@ private:
         }
     }
 
-    // The value of an entry of the section, as written (trimmed).
+    // The value of an entry of the section, as written (trimmed). A value
+    // written as the last one read of the same key shares that one's text:
+    // the limits of a large file's sub-objects repeat from one to the next,
+    // and their records are held until they are written.
     QString value(const ObjectSection &section, int key) const
     {
         if (!section.has(key))
             return QString();
-        int end = 0;
-        IniReader::valueExtent(text, key, section.keys[key], end);
-        return text.decode(section.keys[key], end - section.keys[key]);
+        const int start = section.keys[key];
+        const int length = valueEnd(section, key) - start;
+        if (length <= 0)
+            return QString();
+        LastValue &last = lastValues[key];
+        if (last.length != length || std::memcmp(text.data() + last.start, text.data() + start, size_t(length)) != 0) {
+            last.start = start;
+            last.length = length;
+            last.text = text.decode(start, length);
+        }
+        return last.text;
+    }
+
+    // Where the value of an entry ends (IniReader::valueExtent), found once
+    // for each entry of the section whose record is being built.
+    int valueEnd(const ObjectSection &section, int key) const
+    {
+        if (&section != endsOf) {
+            endsOf = &section;
+            endsKnown = 0;
+        }
+        const quint32 bit = 1u << key;
+        if (!(endsKnown & bit)) {
+            IniReader::valueExtent(text, key, section.keys[key], ends[key]);
+            endsKnown |= bit;
+        }
+        return ends[key];
+    }
+
+    // EdsParser::longestNumberText of a data type, for the data type asked
+    // last: the sub-objects of an object mostly share theirs.
+    int longestNumberText(quint16 dataType) const
+    {
+        if (int(dataType) != longestAskedType) {
+            longestOfAskedType = EdsParser::longestNumberText(dataType);
+            longestAskedType = dataType;
+        }
+        return longestOfAskedType;
     }
 
     // The length in bytes of an entry's value as written; nothing decoded.
@@ -845,8 +905,7 @@ private:
     {
         if (!section.has(key))
             return 0;
-        int end = 0;
-        IniReader::valueExtent(text, key, section.keys[key], end);
+        const int end = valueEnd(section, key);
         return end - section.keys[key];
     }
 
@@ -857,8 +916,7 @@ private:
     {
         if (!section.has(key))
             return 0;
-        int end = 0;
-        IniReader::valueExtent(text, key, section.keys[key], end);
+        const int end = valueEnd(section, key);
         const int start = section.keys[key];
         if (!text.utf8)
             return end - start;
@@ -880,7 +938,7 @@ private:
     {
         if (!checking)
             return;
-        const int longest = EdsParser::longestNumberText(dataType);
+        const int longest = longestNumberText(dataType);
         if (longest == 0)
             return;
         for (const Key key : keys) {
@@ -1041,8 +1099,7 @@ private:
     {
         if (!section.has(key))
             return false;
-        int end = 0;
-        IniReader::valueExtent(text, key, section.keys[key], end);
+        const int end = valueEnd(section, key);
         bytes = text.data() + section.keys[key];
         length = end - section.keys[key];
         return true;
@@ -1095,15 +1152,15 @@ private:
         // The usual spellings share one text each.
         static const QString known[] = {QStringLiteral("ro"), QStringLiteral("wo"), QStringLiteral("rw"),
                                         QStringLiteral("rwr"), QStringLiteral("rww"), QStringLiteral("const")};
+        static const char *const knownBytes[] = {"ro", "wo", "rw", "rwr", "rww", "const"};
         required(section, AccessType);
         // Written as one of them, it is found on the bytes.
         const char *bytes = nullptr;
         int length = 0;
         if (valueBytes(section, AccessType, bytes, length)) {
-            for (const QString &access : known) {
-                if (length == access.size() && isAscii(bytes, length)
-                    && QLatin1String(bytes, length) == access)
-                    return access;
+            for (size_t i = 0; i < std::size(known); ++i) {
+                if (length == known[i].size() && std::memcmp(bytes, knownBytes[i], size_t(length)) == 0)
+                    return known[i];
             }
         }
         const QString written = value(section, AccessType);
@@ -1276,6 +1333,20 @@ private:
     // The bytes that the rows of the objects checked so far take in a
     // project, beyond their texts.
     mutable qint64 projected = 0;
+    // The text value gave last for each key, and the bytes it was read from.
+    struct LastValue
+    {
+        int start = 0;
+        int length = -1;
+        QString text;
+    };
+    mutable std::array<LastValue, KeyCount> lastValues;
+    // The value ends valueEnd found in the section endsOf (a bit per key).
+    mutable const ObjectSection *endsOf = nullptr;
+    mutable quint32 endsKnown = 0;
+    mutable int ends[KeyCount] = {};
+    mutable int longestAskedType = -1;
+    mutable int longestOfAskedType = 0;
 };
 
 } // namespace
@@ -1329,7 +1400,8 @@ bool readTextBytes(const QString &fileName, Source &source, QString &error)
     while (end > 0 && (bytes.at(end - 1) == '\0' || bytes.at(end - 1) == '\x1A'))
         --end;
     bytes.truncate(end);
-    const int nul = bytes.indexOf('\0');
+    const void *const nulAt = std::memchr(bytes.constData(), 0, size_t(bytes.size()));
+    const int nul = nulAt ? int(static_cast<const char *>(nulAt) - bytes.constData()) : -1;
     if (nul >= 0) {
         bytes.clear();
         error = EdsParser::tr("%1: not a text file (NUL byte at offset %2).").arg(file).arg(nul);

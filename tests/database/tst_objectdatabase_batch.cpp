@@ -20,6 +20,8 @@ private slots:
     void sameAsSingleWrites_data();
     void sameAsSingleWrites();
     void existingObjectsAndLock();
+    void repeatedAndRefusedRows_data();
+    void repeatedAndRefusedRows();
 };
 
 namespace {
@@ -128,6 +130,15 @@ QList<ObjectDataBase::SubEntry> varied(quint8 line, quint16 index, int count, co
             s.size = 0x80000001u;
         if (i == 9)
             s.signalid = 0xFFFFFFF0u;
+        // Texts bound from a copy of their bytes and texts bound as they
+        // are held, one after the other in the same column: ASCII at the
+        // longest copied and beyond, and other characters.
+        if (i == 10)
+            s.uplimit = QString(64, QLatin1Char('9'));
+        if (i == 11)
+            s.uplimit = QString(65, QLatin1Char('8'));
+        if (i == 12)
+            s.currentvalue = QStringLiteral("Gr\u00f6\u00dfe \u20ac");
         if (i == 3)
             s.metadata.insert(QStringLiteral("key"), QStringLiteral("value"));
         entries << e;
@@ -141,7 +152,7 @@ void tst_ObjectDataBaseBatch::sameAsSingleWrites_data()
 {
     QTest::addColumn<int>("count");
     QTest::newRow("few new texts") << 6;
-    QTest::newRow("edge values") << 10;
+    QTest::newRow("edge values") << 13;
     QTest::newRow("many new texts") << 120;
 }
 
@@ -254,6 +265,80 @@ void tst_ObjectDataBaseBatch::existingObjectsAndLock()
     db.setLockWriteAccess(false);
     QVERIFY(!db.existIndex(0, 0x2001));
     QVERIFY(!db.existSubIndex(0, 0x2001, 0));
+}
+
+void tst_ObjectDataBaseBatch::repeatedAndRefusedRows_data()
+{
+    // Where the repeated and the refused rows stand among the rows of the
+    // batch: the first statement of many rows, a later one, the rows left
+    // over after the last full statement.
+    QTest::addColumn<int>("count");
+    QTest::addColumn<int>("repeatAt");
+    QTest::addColumn<int>("refusedAt");
+    QTest::newRow("first rows") << 200 << 10 << 20;
+    QTest::newRow("later rows") << 200 << 100 << 70;
+    QTest::newRow("rows left over") << 200 << 195 << 198;
+}
+
+// A key that comes twice in one batch holds its later record, and a row
+// that SQLite refuses is missing alone (its key keeps the row it had), the
+// batch reported as not stored: the same as when each record is a batch of
+// its own.
+void tst_ObjectDataBaseBatch::repeatedAndRefusedRows()
+{
+    QFETCH(int, count);
+    QFETCH(int, repeatAt);
+    QFETCH(int, refusedAt);
+    QList<ObjectDataBase::SubEntry> subs = varied(0, 0x2000, count, QStringLiteral("R"));
+    ObjectDataBase::SubEntry again = subs.at(repeatAt - 5);
+    again.data.name = QStringLiteral("again");
+    again.data.defaultvalue = QStringLiteral("0x77");
+    again.data.metadata.clear();
+    subs.insert(repeatAt, again);
+    // An access type is never NULL.
+    subs[refusedAt].data.accesstype = QString();
+    const quint8 refusedSub = subs.at(refusedAt).subIndex;
+
+    ObjectDataBase one;
+    ObjectDataBase all;
+    for (ObjectDataBase *db : {&one, &all}) {
+        QVERIFY(db->createNewDataBase());
+        QVERIFY(db->addNode(3, ObjectDataBase::NODE_DATA_T()));
+        Sub kept;
+        kept.name = QStringLiteral("kept");
+        kept.accesstype = QStringLiteral("ro");
+        QVERIFY(db->addSubIndex(0, 0x2000, refusedSub, kept));
+    }
+    bool allStored = true;
+    for (const auto &e : qAsConst(subs))
+        allStored = one.addIndicesAndSubIndices({}, {e}) && allStored;
+    QVERIFY(!allStored);
+    QVERIFY(!all.addIndicesAndSubIndices({}, subs));
+
+    for (bool cached : {true, false}) {
+        if (!cached) {
+            one.clearAllCachedSubs();
+            all.clearAllCachedSubs();
+        }
+        for (int sub = 0; sub < count; ++sub) {
+            Sub a;
+            Sub b;
+            QVERIFY(one.getSubIndexData(0, 0x2000, quint8(sub), a));
+            QVERIFY(all.getSubIndexData(0, 0x2000, quint8(sub), b));
+            QCOMPARE(dump(b), dump(a));
+        }
+    }
+    Sub refused;
+    QVERIFY(all.getSubIndexData(0, 0x2000, refusedSub, refused));
+    QCOMPARE(refused.name, QStringLiteral("kept"));
+    Sub repeated;
+    QVERIFY(all.getSubIndexData(0, 0x2000, again.subIndex, repeated));
+    QCOMPARE(repeated.name, QStringLiteral("again"));
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QStringList oneRows = storedSubRows(one, dir.filePath(QStringLiteral("one.qvxp")));
+    QCOMPARE(storedSubRows(all, dir.filePath(QStringLiteral("all.qvxp"))), oneRows);
+    QCOMPARE(oneRows.size(), count);
 }
 
 QTEST_MAIN(tst_ObjectDataBaseBatch)
