@@ -1,5 +1,7 @@
 #include "checkedimages.h"
 
+#include "regularfile.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -25,12 +27,17 @@ struct Entry
 QList<Entry> readList()
 {
     QList<Entry> entries;
-    QFile file(CheckedImages::listPath());
-    if (!file.open(QIODevice::ReadOnly))
+    // A list of the largest size takes well under this bound. Only a
+    // regular file is read: a FIFO or device put in its place is passed over
+    // without waiting, as a list that is missing.
+    constexpr qint64 kMaxListSize = 16 * 1024;
+    const QString path = CheckedImages::listPath();
+    QFile file;
+    QString error;
+    QByteArray content;
+    if (!RegularFile::open(path, kMaxListSize, file, error, RegularFile::RefuseLinks)
+        || !RegularFile::readAll(file, path, kMaxListSize, content, error))
         return entries;
-    // A list of the largest size takes well under this; what lies beyond
-    // is no part of it.
-    const QByteArray content = file.read(16 * 1024);
     const QList<QByteArray> lines = content.split('\n');
     if (lines.isEmpty() || lines.first() != kHeader)
         return entries;
