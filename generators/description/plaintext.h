@@ -37,15 +37,20 @@ inline bool stops(ushort u)
 }
 
 #ifdef __SSE2__
-// The bits of the bytes among sixteen (units narrowed with saturation, so
-// that no unit beyond 255 reads as a stop) that are a stop or, with
-// beyondAscii, beyond ASCII.
+// The bits of the sixteen bytes of low and high, narrowed with unsigned
+// saturation into bytes (so that no unit beyond 255 reads as a stop), that
+// are a stop or, with beyondAscii, beyond ASCII. The narrowing reads units
+// as signed: one from 0x8000 up (a surrogate among them) becomes 0 there,
+// so the test beyond ASCII also narrows with signed saturation, which makes
+// such a unit 0x80.
 template <bool BeyondAscii, char... Stops>
-inline int hits(__m128i bytes)
+inline int hits(__m128i bytes, __m128i low, __m128i high)
 {
     __m128i any = _mm_setzero_si128();
     ((any = _mm_or_si128(any, _mm_cmpeq_epi8(bytes, _mm_set1_epi8(Stops)))), ...);
-    return _mm_movemask_epi8(any) | (BeyondAscii ? _mm_movemask_epi8(bytes) : 0);
+    if (!BeyondAscii)
+        return _mm_movemask_epi8(any);
+    return _mm_movemask_epi8(_mm_or_si128(any, _mm_or_si128(bytes, _mm_packs_epi16(low, high))));
 }
 #endif
 
@@ -63,7 +68,7 @@ inline bool scan(char *out, const ushort *data, int size)
             const __m128i bytes = _mm_packus_epi16(units, units);
             if (Narrow)
                 _mm_storel_epi64(reinterpret_cast<__m128i *>(out + at), bytes);
-            return hits<BeyondAscii, Stops...>(bytes);
+            return hits<BeyondAscii, Stops...>(bytes, units, units);
         };
         int found = eight(size - 8);
         for (int at = 0; at + 8 < size; at += 8)
@@ -75,7 +80,8 @@ inline bool scan(char *out, const ushort *data, int size)
         const __m128i last = _mm_loadl_epi64(reinterpret_cast<const __m128i *>(data + size - 4));
         // The low four bytes are the first four units, the next four the
         // last four.
-        const __m128i bytes = _mm_packus_epi16(_mm_unpacklo_epi64(first, last), _mm_setzero_si128());
+        const __m128i units = _mm_unpacklo_epi64(first, last);
+        const __m128i bytes = _mm_packus_epi16(units, _mm_setzero_si128());
         if (Narrow) {
             quint64 both;
             _mm_storel_epi64(reinterpret_cast<__m128i *>(&both), bytes);
@@ -84,7 +90,7 @@ inline bool scan(char *out, const ushort *data, int size)
             std::memcpy(out + size - 4, &tail, sizeof tail);
             std::memcpy(out, &head, sizeof head);
         }
-        return hits<BeyondAscii, Stops...>(bytes) != 0;
+        return hits<BeyondAscii, Stops...>(bytes, units, _mm_setzero_si128()) != 0;
     }
 #endif
     for (int at = 0; at < size; ++at) {

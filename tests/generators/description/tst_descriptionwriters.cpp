@@ -1076,7 +1076,7 @@ void TestDescriptionWriters::plainTextAtEveryLengthAndPosition()
     OutputBuffer out;
     out.start(&device);
     QByteArray expected;
-    const QList<ushort> kinds{',', '$', '\n', 0x00fc, 0x012c, 0x240a};
+    const QList<ushort> kinds{',', '$', '\n', 0x00fc, 0x012c, 0x240a, 0xac00, 0xd83d, 0xffff};
     using Stops = PlainText::Set<',', '\n'>;
     const auto holdsStop = [](const QString &text) { return Stops::holds(text); };
     const auto holdsStopOrMore = [](const QString &text) { return Stops::holds<true>(text); };
