@@ -201,6 +201,9 @@ bool ObjectDataBase::writeBatchSubIndices(const QList<SubEntry> &subs)
         qDebug().noquote() << kBatchSignature << mLastStatementError;
         return subs.isEmpty();
     }
+    // The inserts stay prepared until the batch ends (see
+    // finalizeBatchStatements).
+    mBatchStatementsInUse = true;
     QString statement;
     const auto fail = [&]() {
         mLastStatementError = QString::fromUtf8(sqlite3_errmsg(handle));
@@ -335,6 +338,9 @@ bool ObjectDataBase::writeBatchSubIndices(const QList<SubEntry> &subs)
     }
     writeRows();
     unbind();
+    mBatchStatementsInUse = false;
+    if (mBatchStatementsStale)
+        finalizeBatchStatements();
     return allStored;
 }
 
@@ -393,6 +399,9 @@ bool ObjectDataBase::writeSubIndexRow(const SubEntry &e, const char *signature)
 void ObjectDataBase::finalizeBatchStatements() const
 {
     StatementLock lock(this);
+    mBatchStatementsStale = mBatchStatementsInUse;
+    if (mBatchStatementsInUse)
+        return;
     for (sqlite3_stmt *statement : qAsConst(mBatchSubStatements))
         sqlite3_finalize(statement);
     mBatchSubStatements.clear();
