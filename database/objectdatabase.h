@@ -1564,6 +1564,11 @@ private:
     // to prepare); finalised whenever the statement cache is cleared (so
     // before any close). Guarded by the statement lock.
     mutable QHash<QPair<quint8, int>, sqlite3_stmt *> mBatchSubStatements;
+    // While writeBatchSubIndices steps its inserts, a clear of the cache by
+    // a query of its own (a metadata save that finds the cache full) only
+    // marks them stale; they are finalised when the batch ends.
+    mutable bool mBatchStatementsInUse = false;
+    mutable bool mBatchStatementsStale = false;
     void finalizeBatchStatements() const;
     // The insert of rowCount sub-index rows into the line's table, kept in
     // mBatchSubStatements under (line, use); null when it does not prepare,

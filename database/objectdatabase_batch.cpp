@@ -201,6 +201,9 @@ bool ObjectDataBase::writeBatchSubIndices(const QList<SubEntry> &subs)
         qDebug().noquote() << kBatchSignature << mLastStatementError;
         return subs.isEmpty();
     }
+    // The inserts stay prepared until the batch ends (see
+    // finalizeBatchStatements).
+    mBatchStatementsInUse = true;
     QString statement;
     const auto fail = [&]() {
         mLastStatementError = QString::fromUtf8(sqlite3_errmsg(handle));
@@ -335,6 +338,9 @@ bool ObjectDataBase::writeBatchSubIndices(const QList<SubEntry> &subs)
     }
     writeRows();
     unbind();
+    mBatchStatementsInUse = false;
+    if (mBatchStatementsStale)
+        finalizeBatchStatements();
     return allStored;
 }
 
@@ -393,6 +399,9 @@ bool ObjectDataBase::writeSubIndexRow(const SubEntry &e, const char *signature)
 void ObjectDataBase::finalizeBatchStatements() const
 {
     StatementLock lock(this);
+    mBatchStatementsStale = mBatchStatementsInUse;
+    if (mBatchStatementsInUse)
+        return;
     for (sqlite3_stmt *statement : qAsConst(mBatchSubStatements))
         sqlite3_finalize(statement);
     mBatchSubStatements.clear();
@@ -444,32 +453,35 @@ int ObjectDataBase::bindBatchSubRow(sqlite3_stmt *row, int offset, const SubEntr
         }
     };
     const auto pooled = [&](bool changed, const QString &value) { put(changed, changed ? getStringId(value) : 0); };
+    // A null text and an empty one compare equal as QStrings but are bound
+    // as NULL and as '': either one differs from the other.
+    const auto differs = [](const QString &a, const QString &b) { return a.isNull() != b.isNull() || a != b; };
     put(!previous || e.index != previous->index, int(e.index));
     put(!previous || e.subIndex != previous->subIndex, int(e.subIndex));
-    pooled(!p || d.name != p->name, d.name);
+    pooled(!p || differs(d.name, p->name), d.name);
     put(!p || d.datatype != p->datatype, int(d.datatype));
-    text(!p || d.accesstype != p->accesstype, d.accesstype);
-    text(!p || d.allowedaccesstypes != p->allowedaccesstypes, d.allowedaccesstypes);
-    text(!p || d.currentvalue != p->currentvalue, d.currentvalue);
+    text(!p || differs(d.accesstype, p->accesstype), d.accesstype);
+    text(!p || differs(d.allowedaccesstypes, p->allowedaccesstypes), d.allowedaccesstypes);
+    text(!p || differs(d.currentvalue, p->currentvalue), d.currentvalue);
     put(!p || d.defaultineds != p->defaultineds, int(d.defaultineds));
-    text(!p || d.defaultvalue != p->defaultvalue, d.defaultvalue);
-    pooled(!p || d.description != p->description, d.description);
+    text(!p || differs(d.defaultvalue, p->defaultvalue), d.defaultvalue);
+    pooled(!p || differs(d.description, p->description), d.description);
     put(!p || d.implementation != p->implementation, int(d.implementation));
     put(!p || d.limitineds != p->limitineds, int(d.limitineds));
-    text(!p || d.lowlimit != p->lowlimit, d.lowlimit);
+    text(!p || differs(d.lowlimit, p->lowlimit), d.lowlimit);
     put(!p || !(d.pdomapping == p->pdomapping), int(d.pdomapping.toUInt() & 0xFF));
     put(!p || d.refuseread != p->refuseread, int(d.refuseread));
     put(!p || d.refusewrite != p->refusewrite, int(d.refusewrite));
     put(!p || d.size != p->size, qint64(d.size));
-    text(!p || d.uplimit != p->uplimit, d.uplimit);
-    text(!p || d.varname != p->varname, d.varname);
+    text(!p || differs(d.uplimit, p->uplimit), d.uplimit);
+    text(!p || differs(d.varname, p->varname), d.varname);
     put(!p || quint8(d.category) != quint8(p->category), int(quint8(d.category)));
     put(!p || d.writedefaulttoeds != p->writedefaulttoeds, int(d.writedefaulttoeds));
     put(!p || d.cyclicread != p->cyclicread, int(d.cyclicread));
     put(!p || d.dcfcomponent != p->dcfcomponent, int(d.dcfcomponent));
     put(!p || d.changedbyuser != p->changedbyuser, int(d.changedbyuser));
     put(!p || d.wizardsource != p->wizardsource, int(d.wizardsource));
-    pooled(!p || d.denotation != p->denotation, d.denotation);
+    pooled(!p || differs(d.denotation, p->denotation), d.denotation);
     put(!p || d.sharedlines != p->sharedlines, int(d.sharedlines));
     put(!p || d.managedbyqzt != p->managedbyqzt, int(d.managedbyqzt));
     put(!p || d.signalid != p->signalid, qint64(d.signalid));

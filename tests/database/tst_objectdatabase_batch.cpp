@@ -126,6 +126,10 @@ QList<ObjectDataBase::SubEntry> varied(quint8 line, quint16 index, int count, co
             s.defaultvalue = QString(QChar(0xFEFF)) + QStringLiteral("5");
         if (i == 7)
             s.lowlimit = QStringLiteral("");
+        // An empty text that is not null, then a null one in the same
+        // column: the null one is bound again, not kept as the empty one.
+        if (i == 9)
+            s.currentvalue = QStringLiteral("");
         if (i == 8)
             s.size = 0x80000001u;
         if (i == 9)
