@@ -51,8 +51,9 @@ public:
     {
         const QMap<quint32, ObjectDataBase::SUBINDEX_DATA_T> *records = &mRecords;
         if (!mCached) {
-            mObject.clear();
-            mDatabase.getLineSubIndexData(mLine, index, mObject);
+            // The one object's rows also for index 0 (which the line's
+            // call takes for the whole line).
+            mDatabase.getSubIndexDataRange(mLine, index, index, mObject);
             records = &mObject;
         }
         return {records->lowerBound((quint32(index) << 8) | first), records->lowerBound((quint32(index) + 1) << 8)};

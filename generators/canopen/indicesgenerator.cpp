@@ -26,22 +26,28 @@ QString hex4(quint32 value)
     return QStringLiteral("%1").arg(value, 4, 16, QLatin1Char('0'));
 }
 
+// Writes text to `to` upper-cased with every space made an underscore;
+// false, at the first character beyond ASCII, when it is not ASCII. Names
+// are ASCII as a rule: upper-cased here in one pass, without the Unicode
+// tables (which map an ASCII letter no differently).
+bool putUpperNoSpaces(QChar *to, const QString &text)
+{
+    const int size = text.size();
+    const QChar *from = text.constData();
+    for (int at = 0; at < size; ++at) {
+        const ushort u = from[at].unicode();
+        if (u >= 0x80)
+            return false;
+        to[at] = QChar(u >= 'a' && u <= 'z' ? ushort(u - ('a' - 'A')) : u == ' ' ? ushort('_') : u);
+    }
+    return true;
+}
+
 // Upper-cased with every space made an underscore.
 QString upperNoSpaces(const QString &text)
 {
-    // Names are ASCII as a rule: upper-cased here in one pass, without the
-    // Unicode tables (which map an ASCII letter no differently).
-    const int size = text.size();
-    const QChar *from = text.constData();
-    QString ascii(size, Qt::Uninitialized);
-    QChar *to = ascii.data();
-    bool isAscii = true;
-    for (int at = 0; at < size && isAscii; ++at) {
-        const ushort u = from[at].unicode();
-        isAscii = u < 0x80;
-        to[at] = QChar(u >= 'a' && u <= 'z' ? ushort(u - ('a' - 'A')) : u == ' ' ? ushort('_') : u);
-    }
-    if (isAscii)
+    QString ascii(text.size(), Qt::Uninitialized);
+    if (putUpperNoSpaces(ascii.data(), text))
         return ascii;
     QString result = text.toUpper();
     result.replace(QLatin1Char(' '), QLatin1Char('_'));
@@ -54,18 +60,12 @@ QString upperNoSpaces(const QString &text)
 // copy of the result outlives the next call, its storage is used again.
 QString defineName(QString &room, QLatin1String prefix, const QString &text)
 {
-    const int size = text.size();
-    const QChar *from = text.constData();
-    room.resize(prefix.size() + size);
+    room.resize(prefix.size() + text.size());
     QChar *to = room.data();
     for (int at = 0; at < prefix.size(); ++at)
         *to++ = QLatin1Char(prefix.data()[at]);
-    for (int at = 0; at < size; ++at) {
-        const ushort u = from[at].unicode();
-        if (u >= 0x80)
-            return CNames::macroName(QString(prefix) + upperNoSpaces(text));
-        to[at] = QChar(u >= 'a' && u <= 'z' ? ushort(u - ('a' - 'A')) : u == ' ' ? ushort('_') : u);
-    }
+    if (!putUpperNoSpaces(to, text))
+        return CNames::macroName(QString(prefix) + upperNoSpaces(text));
     return CNames::macroName(room);
 }
 

@@ -165,8 +165,7 @@ using Variable = Set<'$'>;
 template <int N>
 inline void literal(OutputBuffer &out, const char (&text)[N])
 {
-    std::memcpy(out.reserve(N - 1), text, size_t(N - 1));
-    out.commit(N - 1);
+    out.literal(text);
 }
 
 } // namespace PlainText

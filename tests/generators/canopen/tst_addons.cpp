@@ -73,6 +73,7 @@ private slots:
     void indicesGolden_data();
     void indicesGolden();
     void indicesAbortKeepsMessagesAndTail();
+    void indicesManyRepeatedNames();
 
     void indicationGolden_data();
     void indicationGolden();
@@ -376,6 +377,28 @@ void TestAddons::indicesAbortKeepsMessagesAndTail()
     QVERIFY(text.contains(QLatin1String("PGN_EEC1")));
     QVERIFY(text.contains(QLatin1String("S_NUMBER_OF_ENTRIES      \t0x0u")));
     QVERIFY(text.endsWith(QLatin1String("#endif /* GEN_INDICES_H */\n")));
+}
+
+// A name repeated by hundreds of objects, more than the register holds at
+// first, is numbered on from its count; a suffixed name that an earlier
+// object already took is counted on, also while the register grows.
+void TestAddons::indicesManyRepeatedNames()
+{
+    addNodes({0});
+    addObject(0, 0x2000, 7, QStringLiteral("Same1"));
+    const int repeats = 700;
+    for (int i = 0; i < repeats; ++i)
+        addObject(0, quint16(0x2001 + i), 7, QStringLiteral("Same"));
+    const QString text = runIndices({0}, false);
+    QStringList expected{QStringLiteral("I_SAME1"), QStringLiteral("I_SAME")};
+    for (int k = 1; k < repeats; ++k)
+        expected << (k == 1 ? QStringLiteral("I_SAME1_1") : QStringLiteral("I_SAME%1").arg(k));
+    QStringList names;
+    const QRegularExpression define(QStringLiteral("^#define +(I_SAME\\S*)"), QRegularExpression::MultilineOption);
+    auto it = define.globalMatch(text);
+    while (it.hasNext())
+        names << it.next().captured(1);
+    QCOMPARE(names, expected);
 }
 
 // ---------------------------------------------------------------------------
