@@ -24,6 +24,12 @@ export HOME=$work/home XDG_CONFIG_HOME=$work/home/.config XDG_DATA_HOME=$work/ho
 mkdir -p "$XDG_CONFIG_HOME" "$XDG_DATA_HOME"
 
 projects=("$root/examples/pump.qvxt" "$root/examples/engine.qvxp" "$root/examples/gateway.qvxp")
+# The pump with an object name beyond ASCII: Hangul, an emoji (a surrogate
+# pair in UTF-16) and umlauts, which the writers' plain-text paths
+# must pass on as UTF-8 like any other text.
+sed -e 's/^0x1017\\name=.*/0x1017\\name=출력 바이트 😀 Größe/' "$root/examples/pump.qvxt" >"$work/pumpwide.qvxt"
+grep -q '^0x1017\\name=출력' "$work/pumpwide.qvxt"
+projects+=("$work/pumpwide.qvxt")
 if [[ $objects -gt 0 ]]; then
   "$bench" --save-project "$objects" "$work/bench$objects.qvxp"
   projects+=("$work/bench$objects.qvxp")
